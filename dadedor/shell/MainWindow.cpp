@@ -1,0 +1,68 @@
+#include "dadedor/shell/MainWindow.h"
+
+#include <cstdio>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QUuid>
+
+#include "lumcommon_source/LumMessageTags.h"
+
+MainWindow::MainWindow(bool bBatchMode, QWidget* pParent)
+    : QMainWindow(pParent), LumSysApp(this), m_bBatchMode(bBatchMode)
+{
+    m_timerSinceStart.Start();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::NewUniqueId(LumGuid& guidOut)
+{
+    const QUuid uuid = QUuid::createUuid();
+    guidOut.m_uiData1 = uuid.data1;
+    guidOut.m_usData2 = uuid.data2;
+    guidOut.m_usData3 = uuid.data3;
+    for (int i = 0; i < 8; ++i)
+        guidOut.m_aucData4[i] = uuid.data4[i];
+}
+
+void MainWindow::OutputMessage(const std::string& text)
+{
+    const SLumMessage message = ParseLumMessage(text);
+    if (m_bBatchMode)
+    {
+        if (message.m_eKind != ELumMessageKind::Error && message.m_eKind != ELumMessageKind::Alert &&
+            message.m_eKind != ELumMessageKind::Fatal)
+            return;
+        std::string line = message.m_sText;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+#pragma omp critical(LumMessageSink)
+        {
+            std::fprintf(stdout, "%s%s\n", kTagCommandLineError, line.c_str());
+            std::fflush(stdout);
+        }
+        return;
+    }
+#pragma omp critical(LumMessageSink)
+    {
+        std::fputs(message.m_sText.c_str(), stdout);
+        if (message.m_bFlush)
+            std::fflush(stdout);
+    }
+}
+
+bool MainWindow::IsBatchMode()
+{
+    return m_bBatchMode;
+}
+
+std::string MainWindow::GetApplicationFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+double MainWindow::GetSecondsSinceStart()
+{
+    m_timerSinceStart.Stop();
+    return m_timerSinceStart.ElapsedSeconds();
+}

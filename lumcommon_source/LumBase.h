@@ -1,0 +1,35 @@
+#pragma once
+// Root of the framework's single inheritance chain: an optional owned name and the
+// object-tagged message functions.
+#include <memory>
+#include <string>
+
+#include "lumcommon_source/LumFormat.h"
+
+class LumBase
+{
+public:
+    LumBase();
+    LumBase(const LumBase& other);
+    LumBase& operator=(const LumBase& other);
+    virtual ~LumBase();
+
+    // A new copy of the name, or "undefined" when the object has none.
+    virtual std::string GetName() const;
+    // An empty name leaves the object without a name buffer; answers true at this level.
+    virtual bool SetName(const std::string& name);
+    virtual void ClearPropertyChanges();
+
+    // True when the object holds a name buffer.
+    bool HasName() const { return m_pszName != nullptr; }
+
+    // "<error>" or "<warning>", the name, " - " and the text when the format is non-empty,
+    // a newline unless the text ends with one, then "<flush>"; sent to the message sink.
+    void PrintError(const char* pszFormat, ...) const LUM_PRINTF(2, 3);
+    void PrintWarning(const char* pszFormat, ...) const LUM_PRINTF(2, 3);
+
+private:
+    void PrintTagged(const char* pszTag, const char* pszFormat, va_list args) const;
+
+    std::unique_ptr<char[]> m_pszName;
+};

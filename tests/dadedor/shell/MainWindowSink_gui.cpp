@@ -1,0 +1,34 @@
+#include <QtCore/QUuid>
+
+#include "dadedor/shell/MainWindow.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+using MainWindowSinkTest = SylvaTest;
+
+TEST_F(MainWindowSinkTest, BatchModePrintsOnlyErrorsAsCommandLineLines)
+{
+    MainWindow window(true);  // the recording services stay registered
+    testing::internal::CaptureStdout();
+    window.OutputMessage("<warning>Trunk - dropped\n<flush>");
+    window.OutputMessage("plain text is dropped\n");
+    window.OutputMessage("<error>Trunk - no template node\n<flush>");
+    window.OutputMessage("<alert> Meshes cannot be dropped.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "<sylvaform error>Trunk - no template node\n<sylvaform error> Meshes cannot be dropped.\n");
+    EXPECT_TRUE(window.IsBatchMode());
+}
+
+TEST_F(MainWindowSinkTest, UniqueIdsAreNewGuids)
+{
+    MainWindow window(true);
+    LumGuid a, b;
+    window.NewUniqueId(a);
+    window.NewUniqueId(b);
+    EXPECT_FALSE(a.IsNull());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(QUuid::createUuid().version(), QUuid::Random);
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+// Main of the test programs that need no display.
+#include <gtest/gtest.h>
+
+#include "tests/support/RecordingSysApp.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    RecordingSysApp::Get();
+    return RUN_ALL_TESTS();
+}

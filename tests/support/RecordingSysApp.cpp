@@ -1,0 +1,99 @@
+#include "tests/support/RecordingSysApp.h"
+
+RecordingSysApp::RecordingSysApp() : LumSysApp(this)
+{
+    Reset();
+}
+
+RecordingSysApp& RecordingSysApp::Get()
+{
+    static RecordingSysApp* s_pApp = new RecordingSysApp();
+    return *s_pApp;
+}
+
+void RecordingSysApp::NewUniqueId(LumGuid& guidOut)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    guidOut = LumGuid();
+    guidOut.m_uiData1 = m_uiNextId++;
+    guidOut.m_usData2 = 0x5359;  // "SY": marks ids made by the tests
+}
+
+void RecordingSysApp::OutputMessage(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vMessages.push_back(text);
+}
+
+int RecordingSysApp::Ask(const SLumQuestion& question)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_vQuestions.push_back(question);
+    }
+    return LumAskQuestion(question);
+}
+
+int RecordingSysApp::ResolveNodeGeneratorConflict()
+{
+    SLumQuestion question;
+    question.m_sTitle = "Resolve Node/Generator Conflict";
+    question.m_vButtons = {"Generator", "Generator (clearing the conflicting node edit)", "Node", "Cancel"};
+    question.m_nDefaultAnswer = 3;
+    return Ask(question);
+}
+
+bool RecordingSysApp::ConfirmNodeEditLoss(unsigned int uiCount)
+{
+    SLumQuestion question;
+    question.m_sTitle = "Confirm Node Edit Loss";
+    question.m_sText = uiCount == 1 ? std::string("Warning: this action will result in the loss of 1 node edit.")
+                                    : FormatString("Warning: this action will result in the loss of %u node edits.",
+                                                   uiCount);
+    question.m_sInformativeText = "Continue?";
+    question.m_vButtons = {"Always Yes", "Yes", "No"};
+    question.m_nDefaultAnswer = 1;
+    return Ask(question) != 2;
+}
+
+std::string RecordingSysApp::GetApplicationFolder()
+{
+    return SYLVA_TEST_DATA_DIR;
+}
+
+std::vector<std::string> RecordingSysApp::Messages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vMessages;
+}
+
+std::string RecordingSysApp::AllText() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string all;
+    for (const std::string& m : m_vMessages)
+        all += m;
+    return all;
+}
+
+std::vector<SLumQuestion> RecordingSysApp::Questions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_vQuestions;
+}
+
+void RecordingSysApp::Reset()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_vMessages.clear();
+        m_vQuestions.clear();
+    }
+    m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
+    LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
+}
+
+void RecordingSysApp::AnswerWith(int nAnswer)
+{
+    LumSetAnswerHook([nAnswer](const SLumQuestion&) { return nAnswer; });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The application services of the test programs: records every message and question,
+// hands out deterministic unique ids and answers questions through the answer hook.
+// Registered once per process by the test main, before any test runs.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lumcommon_source/LumQuestion.h"
+#include "lumcommon_source/LumSysApp.h"
+
+class RecordingSysApp : public LumSysApp
+{
+public:
+    RecordingSysApp();
+
+    // The one registered instance of this process.
+    static RecordingSysApp& Get();
+
+    void NewUniqueId(LumGuid& guidOut) override;
+    void OutputMessage(const std::string& text) override;
+    int ResolveNodeGeneratorConflict() override;
+    bool ConfirmNodeEditLoss(unsigned int uiCount) override;
+    bool IsBatchMode() override { return m_bBatchMode; }
+    bool IsLoading() override { return m_bLoading; }
+    bool IsSaving() override { return m_bSaving; }
+    bool IsUndoRedo() override { return m_bUndoRedo; }
+    std::string GetApplicationFolder() override;
+
+    // Recorded messages, in arrival order (thread safe).
+    std::vector<std::string> Messages() const;
+    // All recorded messages joined, for substring checks.
+    std::string AllText() const;
+    // Recorded questions, in the order they were asked.
+    std::vector<SLumQuestion> Questions() const;
+
+    // Clears messages, questions and state flags, and installs an answer hook that gives
+    // the default answer of every question. Every test fixture calls it first.
+    void Reset();
+    // Answers every further question with nAnswer (recording it still).
+    void AnswerWith(int nAnswer);
+
+    bool m_bBatchMode = false;
+    bool m_bLoading = false;
+    bool m_bSaving = false;
+    bool m_bUndoRedo = false;
+
+private:
+    int Ask(const SLumQuestion& question);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_vMessages;
+    std::vector<SLumQuestion> m_vQuestions;
+    uint32_t m_uiNextId = 1;
+};

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite. The GL and widget tests run under a
+# virtual X server (Xvfb with Mesa's software renderer), started here.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/tools/setup.sh"
+cmake --build "$here/build" --parallel "$(nproc)"
+cd "$here/build"
+export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+exec xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
