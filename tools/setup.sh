@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpugixml-dev libfreeimage-dev libopenexr-dev libhdf5-dev
   libosd-dev libnvtt-dev libglm-dev libassimp-dev assimp-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxml2-utils gzip
+  xvfb xauth libxml2-utils gzip locales
 )
 
 missing=()
@@ -24,6 +24,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A comma-decimal locale, for the tests that prove files do not depend on the user's locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo_cmd[@]}" locale-gen >/dev/null
 fi
 
 build_type="${BUILD_TYPE:-RelWithDebInfo}"

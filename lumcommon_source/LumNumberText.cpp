@@ -1,0 +1,158 @@
+#include "lumcommon_source/LumNumberText.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+size_t SkipSpace(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\f' || text[i] == '\v'))
+        ++i;
+    return i;
+}
+
+// from_chars does not take a leading '+', and strtod's "inf"/"nan" spellings are not numbers
+// of our files; both are handled the C way except that non-finite words are refused.
+template <typename T>
+bool ParseFloating(std::string_view text, T& out, size_t* pnConsumed)
+{
+    size_t i = SkipSpace(text);
+    const size_t nStart = i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    if (i < text.size() && text[i] == '-' && nStart != i)
+        return false;  // "+-1"
+    T value{};
+    const char* pBegin = text.data() + i;
+    const auto result = std::from_chars(pBegin, text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return false;
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // strtod answers +-HUGE_VAL or 0 here; keep the sign and clamp to the largest finite value.
+        const bool bNegative = *pBegin == '-';
+        const char* p = pBegin + (bNegative ? 1 : 0);
+        bool bTiny = true;
+        while (p < result.ptr && *p != 'e' && *p != 'E')
+        {
+            if (*p >= '1' && *p <= '9')
+                bTiny = false;
+            ++p;
+        }
+        // A large mantissa with a negative exponent is still tiny; the exponent sign decides.
+        if (p < result.ptr && p + 1 < result.ptr && p[1] == '-')
+            bTiny = true;
+        value = bTiny ? T(0) : (bNegative ? -std::numeric_limits<T>::max() : std::numeric_limits<T>::max());
+    }
+    out = value;
+    if (pnConsumed)
+        *pnConsumed = static_cast<size_t>(result.ptr - text.data());
+    return true;
+}
+
+} // namespace
+
+std::string LumPrintG(double dValue, int nPrecision)
+{
+    char buffer[64];
+    if (std::isnan(dValue))
+        return std::signbit(dValue) ? "-nan" : "nan";
+    if (std::isinf(dValue))
+        return dValue < 0 ? "-inf" : "inf";
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), dValue, std::chars_format::general, nPrecision);
+    std::string text(buffer, result.ptr);
+    // to_chars writes the exponent with at least two digits, as printf does.
+    return text;
+}
+
+std::string LumPrintInt(long long nValue)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), nValue);
+    return std::string(buffer, result.ptr);
+}
+
+std::string LumPrintHex(unsigned long long uValue)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), uValue, 16);
+    return std::string(buffer, result.ptr);
+}
+
+std::string LumGcvt(double dValue, int nDigits)
+{
+    std::string text = LumPrintG(dValue, nDigits);
+    if (text.find_first_of("ni") != std::string::npos && text.find('e') == std::string::npos)
+        return text;  // nan, inf
+    const size_t nExponent = text.find('e');
+    const std::string mantissa = text.substr(0, nExponent);
+    if (mantissa.find('.') == std::string::npos)
+        text.insert(mantissa.size(), ".");
+    return text;
+}
+
+bool LumParseDouble(std::string_view text, double& dOut, size_t* pnConsumed)
+{
+    return ParseFloating(text, dOut, pnConsumed);
+}
+
+bool LumParseFloat(std::string_view text, float& fOut, size_t* pnConsumed)
+{
+    double d = 0.0;
+    if (!ParseFloating(text, d, pnConsumed))
+        return false;
+    if (d > std::numeric_limits<float>::max())
+        d = std::numeric_limits<float>::max();
+    else if (d < -std::numeric_limits<float>::max())
+        d = -std::numeric_limits<float>::max();
+    fOut = static_cast<float>(d);
+    return true;
+}
+
+bool LumParseInt(std::string_view text, long long& nOut, size_t* pnConsumed)
+{
+    size_t i = SkipSpace(text);
+    if (i < text.size() && text[i] == '+')
+    {
+        ++i;
+        if (i < text.size() && text[i] == '-')
+            return false;
+    }
+    long long value = 0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec == std::errc::invalid_argument)
+        return false;
+    if (result.ec == std::errc::result_out_of_range)
+        value = text[i] == '-' ? LLONG_MIN : LLONG_MAX;
+    nOut = value;
+    if (pnConsumed)
+        *pnConsumed = static_cast<size_t>(result.ptr - text.data());
+    return true;
+}
+
+bool LumParseInt(std::string_view text, int& nOut, size_t* pnConsumed)
+{
+    long long n = 0;
+    if (!LumParseInt(text, n, pnConsumed))
+        return false;
+    nOut = n > INT_MAX ? INT_MAX : (n < INT_MIN ? INT_MIN : static_cast<int>(n));
+    return true;
+}
+
+double LumToDouble(std::string_view text)
+{
+    double d = 0.0;
+    return LumParseDouble(text, d) ? d : 0.0;
+}
+
+int LumToInt(std::string_view text)
+{
+    int n = 0;
+    return LumParseInt(text, n) ? n : 0;
+}

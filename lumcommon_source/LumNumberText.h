@@ -1,0 +1,28 @@
+#pragma once
+// Numbers as text in the C numeric form (point as decimal separator), whatever the user's
+// locale, without touching the process locale. Every number written to or read from a file
+// goes through these helpers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// printf "%g" with the given precision (default 6): "0.5", "1", "1e+10", "-0.000123".
+std::string LumPrintG(double dValue, int nPrecision = 6);
+// printf "%d" and "%x".
+std::string LumPrintInt(long long nValue);
+std::string LumPrintHex(unsigned long long uValue);
+// The C runtime's _gcvt(value, digits) form: like "%.<digits>g" but the mantissa always
+// keeps its decimal point ("1.", "1.5", "1.e+10").
+std::string LumGcvt(double dValue, int nDigits = 6);
+
+// strtod/strtol in the C locale: leading white space is skipped, a leading '+' accepted.
+// On success the number and the count of characters read (white space included) are
+// returned; on failure false and nothing is written.
+bool LumParseDouble(std::string_view text, double& dOut, size_t* pnConsumed = nullptr);
+bool LumParseFloat(std::string_view text, float& fOut, size_t* pnConsumed = nullptr);
+bool LumParseInt(std::string_view text, long long& nOut, size_t* pnConsumed = nullptr);
+bool LumParseInt(std::string_view text, int& nOut, size_t* pnConsumed = nullptr);
+
+// atof/atoi semantics for attribute and child values: the leading number, or 0.
+double LumToDouble(std::string_view text);
+int LumToInt(std::string_view text);
