@@ -61,6 +61,12 @@ std::string RecordingSysApp::GetApplicationFolder()
     return SYLVA_TEST_DATA_DIR;
 }
 
+LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name,
+                                                  bool bSave)
+{
+    return m_fnCreateCurveProperty ? m_fnCreateCurveProperty(pContainer, name, bSave) : nullptr;
+}
+
 std::vector<std::string> RecordingSysApp::Messages() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -90,6 +96,7 @@ void RecordingSysApp::Reset()
         m_vQuestions.clear();
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
+    m_fnCreateCurveProperty = nullptr;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 
