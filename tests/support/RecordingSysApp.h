@@ -29,6 +29,9 @@ public:
     std::string GetApplicationFolder() override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
+    // Nearest-pixel resampling; counts its calls in m_nResampleCalls.
+    unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
+                                 int nNewWidth, int nNewHeight) override;
 
     // Recorded messages, in arrival order (thread safe).
     std::vector<std::string> Messages() const;
@@ -49,6 +52,7 @@ public:
     bool m_bUndoRedo = false;
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
+    int m_nResampleCalls = 0;
 
 private:
     int Ask(const SLumQuestion& question);
