@@ -115,8 +115,6 @@ void RecordingSysApp::Reset()
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
     m_fnCreateCurveProperty = nullptr;
-}
-
     m_nResampleCalls = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
