@@ -61,6 +61,24 @@ std::string RecordingSysApp::GetApplicationFolder()
     return SYLVA_TEST_DATA_DIR;
 }
 
+unsigned char* RecordingSysApp::ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
+                                              int nNewWidth, int nNewHeight)
+{
+    ++m_nResampleCalls;
+    if (!pPixels || nWidth <= 0 || nHeight <= 0 || nChannels <= 0 || nNewWidth <= 0 || nNewHeight <= 0)
+        return nullptr;
+    unsigned char* pOut = new unsigned char[static_cast<size_t>(nNewWidth) * nNewHeight * nChannels];
+    for (int y = 0; y < nNewHeight; ++y)
+        for (int x = 0; x < nNewWidth; ++x)
+        {
+            const int sx = x * nWidth / nNewWidth, sy = y * nHeight / nNewHeight;
+            for (int c = 0; c < nChannels; ++c)
+                pOut[(static_cast<size_t>(y) * nNewWidth + x) * nChannels + c] =
+                    pPixels[(static_cast<size_t>(sy) * nWidth + sx) * nChannels + c];
+        }
+    return pOut;
+}
+
 std::vector<std::string> RecordingSysApp::Messages() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -90,6 +108,7 @@ void RecordingSysApp::Reset()
         m_vQuestions.clear();
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
+    m_nResampleCalls = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 

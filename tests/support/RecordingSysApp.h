@@ -26,6 +26,9 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     std::string GetApplicationFolder() override;
+    // Nearest-pixel resampling; counts its calls in m_nResampleCalls.
+    unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
+                                 int nNewWidth, int nNewHeight) override;
 
     // Recorded messages, in arrival order (thread safe).
     std::vector<std::string> Messages() const;
@@ -44,6 +47,7 @@ public:
     bool m_bLoading = false;
     bool m_bSaving = false;
     bool m_bUndoRedo = false;
+    int m_nResampleCalls = 0;
 
 private:
     int Ask(const SLumQuestion& question);
