@@ -116,7 +116,14 @@ void RecordingSysApp::Reset()
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
     m_fnCreateCurveProperty = nullptr;
     m_nResampleCalls = 0;
+    m_nEditMode = 0;
+    m_vUndoSteps.clear();
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
+}
+
+void RecordingSysApp::AddUndoStep(LumPropertyContainer*, const std::string& stepText, bool)
+{
+    m_vUndoSteps.push_back(stepText);
 }
 
 void RecordingSysApp::AnswerWith(int nAnswer)

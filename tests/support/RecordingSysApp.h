@@ -26,6 +26,9 @@ public:
     bool IsLoading() override { return m_bLoading; }
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
+    int GetEditMode() override { return m_nEditMode; }
+    // Records the step text in m_vUndoSteps.
+    void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     std::string GetApplicationFolder() override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
@@ -53,6 +56,10 @@ public:
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
+    // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
+    int m_nEditMode = 0;
+    // Texts of the undo steps recorded, in order.
+    std::vector<std::string> m_vUndoSteps;
 
 private:
     int Ask(const SLumQuestion& question);
