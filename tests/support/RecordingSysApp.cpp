@@ -123,13 +123,7 @@ void RecordingSysApp::Reset()
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;
     m_nEditMode = 0;
-    m_vUndoSteps.clear();
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
-}
-
-void RecordingSysApp::AddUndoStep(LumPropertyContainer*, const std::string& stepText, bool)
-{
-    m_vUndoSteps.push_back(stepText);
 }
 
 void RecordingSysApp::AnswerWith(int nAnswer)

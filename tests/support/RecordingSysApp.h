@@ -27,8 +27,6 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     int GetEditMode() override { return m_nEditMode; }
-    // Records the step text in m_vUndoSteps.
-    void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
@@ -68,8 +66,6 @@ public:
     int m_nResampleCalls = 0;
     // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
     int m_nEditMode = 0;
-    // Texts of the undo steps recorded, in order.
-    std::vector<std::string> m_vUndoSteps;
 
 private:
     int Ask(const SLumQuestion& question);

@@ -237,7 +237,9 @@ TEST_F(NodeEditsTest, ClearingNodeEditsResetsAndUndeletes)
     pClear->SetBool(true);
     EXPECT_FALSE(m_pNode->HasEditTable());
     EXPECT_FALSE(m_pNode->IsDeleted());
-    EXPECT_EQ(App().m_vUndoSteps, std::vector<std::string>{"node reset"});
+    ASSERT_EQ(App().m_vUndoSteps.size(), 1u);
+    EXPECT_EQ(App().m_vUndoSteps[0].m_sText, "node reset");
+    EXPECT_EQ(App().m_vUndoSteps[0].m_pObject, m_pNode);
     EXPECT_TRUE(m_pNode->HasNodeProperties()) << "a selected node gets its properties back";
     EXPECT_FLOAT_EQ(static_cast<float>(m_pNode->FindProperty("Common:X")->GetFloat()), 0.0f);
 }
