@@ -73,7 +73,7 @@ void CNode::SetSelected(bool bSelected)
     if (bSelected && nMode < 4)
     {
         // Generator editing: the generator takes the selection, the node stays unselected.
-        m_pGenerator->LumSandboxIcon::SetSelected(true);
+        m_pGenerator->SetSelected(true);
         bNewState = false;
     }
     else if (bSelected)

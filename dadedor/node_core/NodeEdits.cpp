@@ -26,7 +26,7 @@ enum EEditOwner
 // only into a profile the edit already has.
 void CopyProfileInto(SNodeEdit& edit, const CSplineProperty& curve)
 {
-    const LumBezierSpline* pCurve = curve.m_pProfileCurve;
+    const LumBezierSpline* pCurve = curve.m_pProfileCurve.get();
     if (pCurve == nullptr)
         return;
     if (!pCurve->IsConstantZero() || edit.m_pProfile)

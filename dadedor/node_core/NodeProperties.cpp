@@ -336,7 +336,9 @@ void CNode::SetNodeEnumValue(int32_t nValue, int nRecord)
 
 CSplineProperty* CNode::CreateCurveProperty(const std::string& path)
 {
-    CSplineProperty* pCurve = new CSplineProperty(path, this, false);
+    CSplineProperty* pCurve = new CSplineProperty(path, this);
+    // Node-level curve properties live while the node is edited; their edits are saved instead.
+    pCurve->SetSavedWithObject(false);
     if (!AddProperty(pCurve))
     {
         DeleteProperty(pCurve);

@@ -138,8 +138,10 @@ TEST_F(NodeEditsTest, SelectingBuildsThePropertiesDeselectingRemovesThem)
     EXPECT_EQ(vNames, (std::vector<std::string>{"Generated", "True", "False"}));
     ASSERT_TRUE(m_pNode->GetEditProperty(REC_TYPE)->GetOptions(vNames, vValues));
     EXPECT_EQ(vNames, (std::vector<std::string>{"Generated", "Round", "Flat"}));
-    // Building the properties recorded no edit.
+    // Building the properties recorded no edit, and none of them is saved with the node.
     EXPECT_FALSE(m_pNode->HasEditTable());
+    for (int i = 0; i < m_pNode->GetPropertyCount(); ++i)
+        EXPECT_FALSE(m_pNode->GetProperty(i)->IsSavedWithObject()) << m_pNode->GetProperty(i)->GetName();
 
     // Building twice creates nothing new.
     m_pNode->BuildNodeProperties(CTestNode::Records());
