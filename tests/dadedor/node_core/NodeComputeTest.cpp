@@ -1,5 +1,6 @@
 // The node compute: growing a tree level by level, reconciling children, seed hashes,
 // placement from edits, and independence from the thread count.
+#include <algorithm>
 #include <cmath>
 
 #include "tests/dadedor/node_core/NodeTestKinds.h"
@@ -72,6 +73,29 @@ TEST_F(NodeComputeTest, GrowsThreeLevelsAndThenRests)
     // A second compute finds nothing dirty.
     EXPECT_EQ(Compute(), 0);
     EXPECT_EQ(pMiddle->m_nBuilds, 1);
+}
+
+TEST_F(NodeComputeTest, ComputedNodesClearTheirMessagesFirst)
+{
+    Compute(4);
+    // Every branch posted "C" once, from whichever thread computed it.
+    std::vector<CNode*> vCleared;
+    for (int t = 0; t < m_pBranchGen->m_cMessages.GetListCount(); ++t)
+    {
+        for (const auto& pair : m_pBranchGen->m_cMessages.GetPairs(t))
+        {
+            EXPECT_STREQ(pair.first, "C");
+            vCleared.push_back(pair.second);
+        }
+    }
+    std::sort(vCleared.begin(), vCleared.end());
+    std::vector<CNode*> vBranches(m_pBranchGen->m_vNodes.begin(), m_pBranchGen->m_vNodes.end());
+    std::sort(vBranches.begin(), vBranches.end());
+    EXPECT_EQ(vCleared, vBranches);
+    EXPECT_TRUE(m_pBranchGen->m_bMessagesChanged);
+    ChildrenOf(m_pRoot)[0]->QueueMessage("1Too thin");
+    EXPECT_STREQ(m_pBranchGen->m_cMessages.GetPairs(0).back().first, "1Too thin");
+    omp_set_num_threads(1);
 }
 
 TEST_F(NodeComputeTest, SurplusChildrenAreDeletedWithTheirSubtrees)
