@@ -5,6 +5,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -238,11 +239,20 @@ void CNodeSkin::RefineEdges(float fAmount)
         return uint32_t(vertices.size() - 1);
     };
 
+    // The list is kept sorted by priority, highest first. A split changes the first record,
+    // the neighbours it splits and the records it appends; those are sorted apart and merged
+    // back into the untouched rest, which stays in order: one pass per split instead of a
+    // full sort (equal priorities keep list order).
+    auto higher = [](const STriangleRefineRecord& a, const STriangleRefineRecord& b) {
+        return a.m_fPriority > b.m_fPriority;
+    };
+    std::stable_sort(refine.begin(), refine.end(), higher);
+    std::vector<char> vecChanged;
+    std::vector<STriangleRefineRecord> untouched, changed;
     while (refine.size() < nTarget && vertices.size() < UINT32_MAX - 4)
     {
-        std::stable_sort(refine.begin(), refine.end(), [](const STriangleRefineRecord& a, const STriangleRefineRecord& b) {
-            return a.m_fPriority > b.m_fPriority;
-        });
+        vecChanged.assign(refine.size(), 0);
+        vecChanged[0] = 1;
         STriangleRefineRecord& R = refine.front();
         const uint32_t C[3] = {R.m_auiCorners[0], R.m_auiCorners[1], R.m_auiCorners[2]};
         const float L0 = (vertices[C[0]].m_vPosition - vertices[C[1]].m_vPosition).Length();
@@ -280,6 +290,7 @@ void CNodeSkin::RefineEdges(float fAmount)
                 if (!CSkinVertex::NearlyEqual(mid, vertices[M2]))
                     M2 = appendVertex(mid);
                 refine[r] = makeRecord(A2, M2, C2);
+                vecChanged[r] = 1;
                 refine.push_back(makeRecord(M2, B2, C2));
             }
         }
@@ -291,6 +302,14 @@ void CNodeSkin::RefineEdges(float fAmount)
             refine.push_back(makeRecord(C[1], C[2], M));
             refine.push_back(makeRecord(C[2], C[0], M));
         }
+
+        untouched.clear();
+        changed.clear();
+        for (size_t r = 0; r < refine.size(); ++r)
+            (r < vecChanged.size() && !vecChanged[r] ? untouched : changed).push_back(refine[r]);
+        std::stable_sort(changed.begin(), changed.end(), higher);
+        refine.clear();
+        std::merge(untouched.begin(), untouched.end(), changed.begin(), changed.end(), std::back_inserter(refine), higher);
     }
 
     ReserveVertices(uint32_t(vertices.size()));
