@@ -96,7 +96,7 @@ void CNode::Compute()
                 continue;
             if (nEntry == PROP_ALLOW_FORCES)
             {
-                if (pProperty->GetInt() != 0)
+                if (pProperty->GetRawValue().m_ucBool != 0)
                     m_ucModelFlags |= MODEL_ALLOW_FORCES;
                 else
                     m_ucModelFlags &= ~MODEL_ALLOW_FORCES;
