@@ -1,48 +1,186 @@
+// The tree model object: construction and teardown, the node-template table, the root "Tree"
+// generator, the object lists and the small services nodes and generators call.
 #include "dadedor/tree_model/TreeModel.h"
+
+#include <algorithm>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "lumcommon_source/LumSysApp.h"
 
-CTreeModel::CTreeModel() = default;
+namespace {
+
+// One row of the node-kind table: the class name (the template is named after it) and the
+// factory of its template node; kinds whose class is not built yet have no factory.
+struct SNodeKind
+{
+    const char* m_pszClassName;
+    CNode* (*m_pfnCreate)();
+};
+
+// Indexed by ENodeKind.
+constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
+    {"CStartNode", nullptr},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
+    {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
+    {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
+    {"CBranchNode", nullptr}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
+    {"CFinNode", nullptr},    {"CFrondNode", nullptr},       {"CCardNode", nullptr},
+    {"CBranchMeshNode", nullptr}, {"CStitchNode", nullptr},  {"CTargetNode", nullptr},
+};
+
+// Clears an object's property changes (its preparation for deletion) and deletes it.
+template <typename T>
+void PrepareAndDelete(T* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    pObject->ClearPropertyChanges();
+    delete pObject;
+}
+
+} // namespace
+
+CTreeModel::CTreeModel()
+{
+    LumBase::SetName("Tree Model");
+
+    m_pGrowthCurve = new CSplineProperty("Growth", this);
+    m_pGrowthCurve->m_bHasProfileCurve = true;
+    m_pGrowthCurve->EnsureCurve();
+    m_pGrowthCurve->m_pProfileCurve->SetPreset(4);
+    m_pWindStrengthCurve = new CSplineProperty("Wind Strength", this);
+    m_pWindStrengthCurve->m_bHasProfileCurve = true;
+    m_pWindStrengthCurve->EnsureCurve();
+    m_pWindStrengthCurve->m_pProfileCurve->SetPreset(1);
+    m_sTimelineData.m_pGrowthCurve = m_pGrowthCurve;
+    m_sTimelineData.m_pWindCurve = m_pWindStrengthCurve;
+
+    CreateNodeTemplates();
+    // Without the Tree kind the model starts without a root; whoever installs that template
+    // creates the root generator.
+    if (m_vNodeTemplates[NODE_KIND_START] != nullptr)
+        CreateRootGenerator();
+}
 
 CTreeModel::~CTreeModel()
 {
-    for (CLink* pLink : m_vLinks)
-        delete pLink;
-    m_vLinks.clear();
-    for (CGenerator* pGenerator : m_vGenerators)
-        pGenerator->DeleteNodes();
-    for (CGenerator* pGenerator : m_vGenerators)
-        delete pGenerator;
-    m_vGenerators.clear();
+    StopCollisionThread();
+    DeleteAllObjects(true, true);
+    ClearAllRenderCaches();
+    delete m_pGrowthCurve;
+    delete m_pWindStrengthCurve;
+    m_pGrowthCurve = nullptr;
+    m_pWindStrengthCurve = nullptr;
+    m_sTimelineData.m_pGrowthCurve = nullptr;
+    m_sTimelineData.m_pWindCurve = nullptr;
 }
 
 LumTypeId CTreeModel::GetTypeId() const
 {
     LumTypeId id;
-    id.m_auiWords[0] = 0x54524545;  // "TREE"
-    id.m_auiWords[1] = 0x4D4F444C;  // "MODL"
+    id.m_auiWords[0] = 0x849e89e6u;
+    id.m_auiWords[1] = 0x4914ee35u;
+    id.m_auiWords[2] = 0x2d9055a5u;
+    id.m_auiWords[3] = 0x913948e4u;
     return id;
 }
 
-void CTreeModel::GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const
+void CTreeModel::Update()
 {
-    for (CLink* pLink : m_vLinks)
+    if (m_sTimelineData.m_bGrowth && m_pGrowthCurve != nullptr && m_pGrowthCurve->IsChanged())
     {
-        if (pLink->GetSource() == pGenerator)
-            vOut.push_back(pLink);
+        if (m_pRootNode != nullptr)
+            m_pRootNode->Invalidate();
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->RequestUpdate();
     }
 }
 
-void CTreeModel::GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const
+// ---------------------------------------------------------------------------------------------
+// Node templates
+
+void CTreeModel::CreateNodeTemplates()
 {
-    for (CLink* pLink : m_vLinks)
+    m_vNodeTemplates.assign(NODE_KIND_COUNT, nullptr);
+    for (uint32_t i = 0; i < NODE_KIND_COUNT; ++i)
     {
-        if (pLink->GetTarget() == pGenerator)
-            vOut.push_back(pLink);
+        if (kNodeKinds[i].m_pfnCreate != nullptr)
+            InstallTemplate(i, kNodeKinds[i].m_pfnCreate());
     }
 }
+
+void CTreeModel::InstallTemplate(uint32_t uiIndex, CNode* pTemplate)
+{
+    pTemplate->RegisterProperties();
+    BuildPropertyRecordIndex(*pTemplate);
+    pTemplate->LumBase::SetName(std::string(kNodeKinds[uiIndex].m_pszClassName) + " Template");
+    m_vNodeTemplates[uiIndex] = pTemplate;
+}
+
+CNode* CTreeModel::GetNodeTemplate(uint32_t uiIndex) const
+{
+    if (uiIndex >= m_vNodeTemplates.size())
+    {
+        LumSysApp::PrintMessage("<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
+                                "range (%d not int [0, %d))",
+                                static_cast<int>(uiIndex), static_cast<int>(m_vNodeTemplates.size()));
+        return nullptr;
+    }
+    return m_vNodeTemplates[uiIndex];
+}
+
+CNode* CTreeModel::FindNodeTemplateByName(const std::string& typeName) const
+{
+    for (CNode* pTemplate : m_vNodeTemplates)
+    {
+        if (pTemplate != nullptr && pTemplate->GetTypeName() == typeName)
+            return pTemplate;
+    }
+    return nullptr;
+}
+
+bool CTreeModel::SetNodeTemplate(uint32_t uiIndex, CNode* pTemplate)
+{
+    if (uiIndex >= m_vNodeTemplates.size() || pTemplate == nullptr)
+        return false;
+    CNode* pOld = m_vNodeTemplates[uiIndex];
+    m_vNodeTemplates[uiIndex] = nullptr;
+    if (pOld != pTemplate)
+        PrepareAndDelete(pOld);
+    InstallTemplate(uiIndex, pTemplate);
+    return true;
+}
+
+void CTreeModel::CreateRootGenerator()
+{
+    CNode* pTemplate = m_vNodeTemplates.empty() ? nullptr : m_vNodeTemplates[NODE_KIND_START];
+    if (pTemplate == nullptr)
+    {
+        LumSysApp::PrintMessage("<error>[INTERNAL ERROR - CTreeModel::CreateRootGenerator( )]No 'Tree' node template, "
+                                "the model has no root.\n");
+        return;
+    }
+    auto* pGenerator = new CGenerator(this, pTemplate);
+    AddGenerator(pGenerator);
+    pGenerator->SetLevel(0);
+
+    CNode* pTree = pTemplate->CreateInstance();
+    m_pRootNode = pTree;
+    pTree->LumBase::SetName("Tree");
+    AddChild(pTree, true);
+    pTree->SetGenerator(pGenerator);
+    pGenerator->AddNode(pTree);
+    pGenerator->ApplySeedsAndCurves(pTree, false, true);
+    pTree->Invalidate();
+    RequestCompute();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
 
 void CTreeModel::AddGenerator(CGenerator* pGenerator)
 {
@@ -56,20 +194,105 @@ void CTreeModel::AddLink(CLink* pLink)
         m_vLinks.push_back(pLink);
 }
 
+void CTreeModel::AddCollisionObject(LumDisplayObject* pObject)
+{
+    if (pObject != nullptr)
+        m_vCollisionObjects.push_back(pObject);
+}
+
+CGenerator* CTreeModel::FindTreeGenerator() const
+{
+    for (CGenerator* pGenerator : m_vGenerators)
+    {
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsTreeRoot())
+            return pGenerator;
+    }
+    return nullptr;
+}
+
+void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
+{
+    if (bGraph)
+    {
+        StopCollisionThread();
+        // Every node goes with the subtree of its topmost node. The generators' lists are
+        // emptied first, so that no deletion searches them (a search per node would make the
+        // teardown of a large model quadratic).
+        std::vector<CNode*> vTops;
+        for (CGenerator* pGenerator : m_vGenerators)
+        {
+            for (CNode* pNode : pGenerator->m_vNodes)
+            {
+                if (pNode->GetParentNode() == nullptr)
+                    vTops.push_back(pNode);
+            }
+            pGenerator->m_vNodes.clear();
+            pGenerator->m_vVisibleNodes.clear();
+            pGenerator->m_uNodeCount = 0;
+            pGenerator->m_uVisibleNodeCount = 0;
+            pGenerator->m_bChanged = true;
+        }
+        for (CNode* pTop : vTops)
+            ObjectManager::DeleteNodeDescendants(pTop, false, false);
+        for (CLink* pLink : m_vLinks)
+            PrepareAndDelete(pLink);
+        for (CGenerator* pGenerator : m_vGenerators)
+            PrepareAndDelete(pGenerator);
+        for (CForceObject* pForce : m_vForces)
+            PrepareAndDelete(pForce);
+        for (LumDisplayObject* pObject : m_vCollisionObjects)
+            PrepareAndDelete(pObject);
+        m_vGenerators.clear();
+        m_vLinks.clear();
+        m_vForces.clear();
+        m_vCollisionObjects.clear();
+        m_vWalkOrder.clear();
+        m_mapWalkState.clear();
+        m_vControlPointDropList.clear();
+        m_pEditedNode = nullptr;
+        m_pManipulatedNode = nullptr;
+        m_pLastInteractionNode = nullptr;
+    }
+    if (bTemplates)
+    {
+        for (CNode*& pTemplate : m_vNodeTemplates)
+        {
+            PrepareAndDelete(pTemplate);
+            pTemplate = nullptr;
+        }
+        m_vNodeTemplates.clear();
+    }
+    m_pRootNode = nullptr;
+}
+
+void CTreeModel::ClearAllRenderCaches()
+{
+    if (m_vGenerators.empty())
+        return;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->MakeGLContextCurrent();
+    // The generators' render caches free themselves with their generator; the cached GL
+    // buffers join here with the generator render cache.
+}
+
+std::string CTreeModel::GetSdkUserData() const
+{
+    // The Tree node's "Sylvaform SDK:User data" text once the Tree kind exists.
+    return std::string();
+}
+
 void CTreeModel::GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
                                  AssetChoiceList& vMeshes) const
 {
     vMaterials.clear();
     vDisplacements.clear();
     vMeshes.clear();
-    // The lists come from the asset library (CAssets::GetMaterialList, GetDisplacementList,
-    // GetMeshList) once the model owns one.
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
 {
-    // The control-point objects of the view join this list with the scene objects; until
-    // then only the nodes' own hooks run.
+    // The control-point objects of the view join this list with the scene objects; until then
+    // only the nodes' own hooks run.
     if (pNode != nullptr)
     {
         pNode->RemoveControlPoints();

@@ -1,85 +1,426 @@
 #pragma once
-// CTreeModel: the scene root of one model. It owns the generators and links of the
-// generation graph and drives the compute of the nodes.
+// CTreeModel: the scene root of one model. It owns the node templates (one per node kind),
+// the generators and links of the generation graph, the forces and collision objects, the
+// timeline record with the "Growth" and "Wind Strength" curves and the root "Tree" node (owned
+// through its generator), answers the generation-graph queries, and runs the compute: edits only
+// request it, the per-frame Update runs it, and it walks the nodes level by level from the Tree
+// node in OpenMP parallel loops.
 //
-// This class carries what the node core reads of its model: the root node, the compute
-// switches, the links, the control-point drop list, the global up axis and the compute
-// request. GUI thread, except RequestCompute, which compute threads may call.
+// Threads: everything runs on the GUI thread except RequestCompute, which compute workers may
+// call, and the node compute steps that Compute runs on OpenMP workers. The graph queries only
+// read the generator and link lists; they may run inside a compute while nothing changes them.
+// Failures are reported on the message sink ("<error>..."), never thrown.
 #include <atomic>
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dadedor/node_core/NodeAssetOptions.h"
+#include "dadedor/tree_model/TimelineSettings.h"
+#include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumTimer.h"
 #include "lumcommon_source/LumVector.h"
+#include "runtime_core/WindStateMgr.h"
 
 class CAssets;
+class CForceObject;
 class CGenerator;
 class CLink;
 class CNode;
+class CSplineProperty;
+class LumMasterXMLInterface;
 
-// Timeline state of the model.
-struct STimelineData
+// Kind indices of the node-template table.
+enum ENodeKind
 {
-    // The growth timeline is on: nodes are placed by the growth pass.
-    bool m_bGrowth = false;
+    NODE_KIND_START = 0,
+    NODE_KIND_SPINE,
+    NODE_KIND_LEAF,
+    NODE_KIND_ZONE,
+    NODE_KIND_PROXY,
+    NODE_KIND_CAGE,
+    NODE_KIND_SUBDIV,
+    NODE_KIND_BATCHED_LEAF,
+    NODE_KIND_LEAF_MESH,
+    NODE_KIND_BRANCH,
+    NODE_KIND_CAP,
+    NODE_KIND_KNOT,
+    NODE_KIND_FIN,
+    NODE_KIND_FROND,
+    NODE_KIND_CARD,
+    NODE_KIND_BRANCH_MESH,
+    NODE_KIND_STITCH,
+    NODE_KIND_TARGET,
+    NODE_KIND_COUNT
+};
+
+// What the model's per-frame update needs of the view it is drawn in: the matrices and
+// viewport of the dynamic level of detail and the view's keep-control-points switch.
+struct SModelView
+{
+    LumMatrix4 m_matModelView;
+    LumMatrix4 m_matProjection;
+    // x, y, width, height in pixels.
+    int m_anViewport[4] = {0, 0, 0, 0};
+    bool m_bKeepControlPoints = false;
+};
+
+// The result of the dynamic level-of-detail rule.
+struct SDynamicLod
+{
+    // 0 full detail .. 1 coarsest.
+    float m_fValue = 0.0f;
+    // 0 full detail .. LOD count - 1.
+    int m_nIndex = 0;
+    // 0 .. 1 within the current level.
+    float m_fTransition = 1.0f;
 };
 
 class CTreeModel : public LumDisplayObject
 {
 public:
+    // Builds the templates of every node kind that exists, the Tree generator with the Tree
+    // node (when the Tree kind exists) and the two curves, and requests a compute.
     CTreeModel();
-    // Deletes the links and the generators (after their nodes).
+    CTreeModel(const CTreeModel&) = delete;
+    CTreeModel& operator=(const CTreeModel&) = delete;
+    // Stops the collision solve, deletes every object, the templates and the curves.
     ~CTreeModel() override;
 
+    // The fixed type identifier 0x849e89e6 0x4914ee35 0x2d9055a5 0x913948e4.
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Tree Model"; }
+    std::string GetTypeName() const override { return "TreeModel"; }
     bool IsTransformable() const override { return false; }
+    // The display system's world-matrix and bounding walks stop here: the model walks its nodes.
     bool HandlesChildren() const override { return true; }
+    // The property-change step: with timeline growth on and a changed "Growth" curve, the Tree
+    // node is invalidated and an update is requested.
+    void Update() override;
+    // The model's own element (timeline, season labels, collision quality, curves, settings);
+    // the cursor is on the model's element and stays there. Missing items keep their values.
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
 
-    // Marks the model as needing a compute; safe from compute threads.
-    void RequestCompute() { m_bComputeRequested.store(true, std::memory_order_relaxed); }
-    bool IsComputeRequested() const { return m_bComputeRequested.load(std::memory_order_relaxed); }
-    void ClearComputeRequest() { m_bComputeRequested.store(false, std::memory_order_relaxed); }
+    // ---- Node templates (GUI thread) ----
+    // NODE_KIND_COUNT. A kind whose class is not built has no template (null).
+    uint32_t GetNodeTemplateCount() const { return static_cast<uint32_t>(m_vNodeTemplates.size()); }
+    // The template of a kind index, or null: an index not below the count also prints an
+    // internal error.
+    CNode* GetNodeTemplate(uint32_t uiIndex) const;
+    // The first template whose type name equals the text exactly, else null.
+    CNode* FindNodeTemplateByName(const std::string& typeName) const;
+    // Installs the template of a kind that the model's own table does not build (its class
+    // comes from elsewhere); the model owns it and deletes the one it replaces. The template's
+    // properties are registered and indexed here. False for an index out of range (nothing
+    // changes; the caller keeps the node).
+    bool SetNodeTemplate(uint32_t uiIndex, CNode* pTemplate);
+    // Creates the Tree generator (level 0) for template 0 and the Tree node named "Tree" as the
+    // model's display child, seeds it and requests a compute. Prints an error and creates
+    // nothing without a template 0.
+    void CreateRootGenerator();
 
-    // Appends every link whose source (GetLinksOutOf) or target (GetLinksInto) is the generator, in link order.
-    void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
-    void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
-
-    // Takes ownership of a generator or link and appends it to its list.
+    // ---- Objects ----
+    // Takes ownership of a generator or link and appends it to its list (null: nothing).
     void AddGenerator(CGenerator* pGenerator);
     void AddLink(CLink* pLink);
     const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
-
+    const std::vector<CLink*>& GetLinks() const { return m_vLinks; }
+    const std::vector<CForceObject*>& GetForces() const { return m_vForces; }
+    const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
+    // Takes ownership of a collision object (null: nothing).
+    void AddCollisionObject(LumDisplayObject* pObject);
+    // The first generator whose template is the root "Tree" kind, else null.
+    CGenerator* FindTreeGenerator() const;
+    CNode* GetRootNode() const { return m_pRootNode; }
+    // With bGraph: deletes the nodes of every generator, then the links, generators, forces and
+    // collision objects (each first cleared of its property changes). With bTemplates: the
+    // templates the same way. Always forgets the Tree node.
+    void DeleteAllObjects(bool bGraph, bool bTemplates);
+    // Frees the render cache of every generator (GL context made current first).
+    void ClearAllRenderCaches();
+    // The Tree node's SDK user-data text, empty without a Tree node.
+    std::string GetSdkUserData() const;
     // The asset library's material, displacement and mesh lists (empty without a library).
     void GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
                          AssetChoiceList& vMeshes) const;
-
     // Removes the control-point objects of a node (every node for null) and runs the node's
     // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
     // selected.
     void RemoveControlPoints(CNode* pNode, bool bForce);
+    // Appends a node whose control points the next update drops unless it is still selected.
+    void AddEditNode(CNode* pNode) { m_vControlPointDropList.push_back(pNode); }
 
+    // ---- Generation-graph queries (read the generator and link lists only) ----
+    // Direct neighbours, in link order; a neighbour joined by two links comes twice.
+    void GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    // Every generator below (above) the generator: first a whole level of children (parents),
+    // then the descendants (ancestors) of each in turn. Each generator comes once and the
+    // generator itself never, so a diamond or a cycle cannot repeat or loop. Appends; items on
+    // entry stay and are not expanded. No recursion: chains of any depth are safe.
+    void GetDescendantGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    // Every link whose source (GetLinksOutOf) or target (GetLinksInto) is the generator.
+    void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
+    void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
+    bool IsLinkedAsChild(const CGenerator* pGenerator) const;
+    // Run once after a model file was read: breaks link cycles and second links into one
+    // generator (each reported), drops stale generators with their links and repairs the
+    // collapse flags. No undo step, no compute request.
+    void CleanUpGeneratorsAfterLoad();
+
+    // ---- Compute ----
+    // Marks the model as needing a compute; any thread.
+    void RequestCompute() { m_bComputeRequested.store(true, std::memory_order_relaxed); }
+    bool IsComputeRequested() const { return m_bComputeRequested.load(std::memory_order_relaxed); }
+    void ClearComputeRequest() { m_bComputeRequested.store(false, std::memory_order_relaxed); }
+    // Invalidates the Tree node, requests a compute and an update.
+    void MarkTreeDirty();
+    // Suspends or resumes computing; resuming invalidates the Tree node.
+    void ToggleComputing();
+    bool IsComputingSuspended() const { return m_bComputingSuspended; }
+    // Ends the interactive degradation; with bDirtyTree the Tree node is invalidated and a
+    // compute requested.
+    void ResetInteraction(bool bDirtyTree);
+    // Clears the highlight when the application's highlight preference asks for it.
+    void ClearHighlightIfPreferred();
+    // The per-frame step: forces, the compute when requested, the edit nodes, the interaction
+    // level and the render-cache rules. pView may be null (no view: full detail).
+    void Update(const SModelView* pView);
+    // Runs a compute and, with timeline growth on, the growth pass. False when the compute was
+    // refused or the growth pass cancelled.
+    bool Compute();
+    // Milliseconds of the last compute.
+    float GetLastComputeTime() const { return m_fLastComputeTime; }
+    // The generators in compute order: the Tree generator, then its descendants (rebuilt before
+    // every compute).
+    const std::vector<CGenerator*>& GetWalkOrder() const { return m_vWalkOrder; }
+    // Rebuilds the walk order from the graph.
+    void BuildGeneratorOrder();
+    // True when the generator and every generator below it are hidden (as of the last compute).
+    bool IsAllHidden(const CGenerator* pGenerator) const;
+    // True when a node of the generator was reached by the last level walk.
+    bool WasReached(const CGenerator* pGenerator) const;
+    // With null: marks all nodes dirty of every generator whose template computes outside the
+    // level walk; otherwise the same for such parents and ancestors of a generator that has
+    // deferred nodes.
+    void InvalidateDeferredGenerators(CGenerator* pGenerator);
+    // Interaction state.
+    void SetInteractiveDegradation(bool bOn) { m_bInteractiveDegradation = bOn; }
+    void SetEditedNode(CNode* pNode) { m_pEditedNode = pNode; }
+    void SetInteractionNode(CNode* pNode);
+    CNode* GetInteractionNode() const { return m_pManipulatedNode; }
+    int GetLevelLimit() const { return m_nLevelLimit; }
+    bool IsInteracting() const { return m_bInteracting; }
+
+    // ---- Render caches and levels of detail (the rules that need no GL context) ----
+    // Marks the render caches stale; the next update rebuilds them.
+    void InvalidateRenderCaches();
+    // The generators whose caches a rebuild at the current level limit refreshes: those of the
+    // walk order whose level is not above the limit.
+    void GetGeneratorsToRebuild(std::vector<CGenerator*>& vOut) const;
+    // Rebuilds the render caches of a level of detail: the generators of GetGeneratorsToRebuild.
+    void UpdateRenderCaches(int nLod, bool bPreviewPass);
+    // The start rule of the collision solve: not in batch mode, no preview pass, no stale LOD
+    // caches, LOD 0, a solve pending, a collision quality above 0, no solve running and no
+    // interactive edit.
+    bool MayStartCollisionSolve(int nLod, bool bPreviewPass) const;
+    // Asks a running collision solve to stop and waits for it (under the model mutex).
+    void StopCollisionThread();
+    bool IsCollisionStopRequested() const;
+    // The dynamic level of detail from the view (mode, user value and model bounds).
+    void UpdateDynamicLod(const SModelView* pView);
+    // The rule itself: dProjected is the distance in pixels between the projected centre and
+    // the projected point one radius up, nArea the viewport area.
+    static SDynamicLod ComputeDynamicLod(int nMode, float fUserValue, float fRadius, double dProjected,
+                                         double dArea, int nLodCount, bool bForceLowest);
+    const SDynamicLod& GetDynamicLod() const { return m_sDynamicLod; }
+    void SetDynamicLodMode(int nMode, float fUserValue);
+    void SetFullDetailOverride(bool bOn) { m_bFullDetailOverride = bOn; }
+    void SetForceLowestLod(bool bOn) { m_bForceLowestLod = bOn; }
+    int GetLodCount() const { return m_nLodCount; }
+    void SetLodCount(int nCount) { m_nLodCount = nCount > 0 ? nCount : 1; }
+    void SetLodPreview(bool bOn) { m_bLodPreview = bOn; }
+    bool AreLodCachesStale() const { return m_bLodCachesStale; }
+    bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
+
+    // ---- Timeline ----
+    const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }
+    // Replaces the timeline record; working rates follow the branch rate shown (/10, /100),
+    // forces go off; a growth-relevant change invalidates the Tree node.
+    void SetTimelineData(const STimelineSettings& data);
+    CSplineProperty* GetGrowthCurve() const { return m_pGrowthCurve; }
+    CSplineProperty* GetWindStrengthCurve() const { return m_pWindStrengthCurve; }
+    // The growth frame: end frame x the "Growth" curve at current / end frame (float division,
+    // 0 when the end frame is 0); only with growth on.
+    void UpdateGrowthFrame();
+
+    // ---- Model settings (pushed by the Tree node's properties) ----
+    void SetBranchGeometryType(uint8_t ucType);
+    void SetLeafGeometryType(uint8_t ucType);
+    void SetSubdivisionGeometryType(uint8_t ucType);
+    uint8_t GetBranchGeometryType() const { return m_ucBranchGeometryType; }
+    uint8_t GetLeafGeometryType() const { return m_ucLeafGeometryType; }
+    uint8_t GetSubdivisionGeometryType() const { return m_ucSubdivisionGeometryType; }
+    void SetComputeVertexColors(bool bOn);
+    bool GetComputeVertexColors() const { return m_bComputeVertexColors; }
+    // With a Tree node: the LOD caches are no longer stale and the LOD count drops to 1.
+    void ResetToSingleLod();
+    void SetPreviewLod(int nLod);
+    int GetPreviewLod() const { return m_nPreviewLod; }
+    void SetCurrentFrame(uint32_t uiFrame);
+    // Nothing: the leaf-collision modes 2 to 4 handle this themselves.
+    void ResetLeafCollision() {}
+    int GetCollisionQuality() const { return m_eCollisionQuality; }
+    void SetCollisionQuality(int nQuality) { m_eCollisionQuality = nQuality; }
+    float GetResolutionLevel() const { return m_fResolution; }
+    float GetClusterPlaneScale() const { return m_fClusterPlaneScale; }
+    bool GetSphericalTests() const { return m_bSphericalTests; }
+    bool IsRenderStateStale() const { return m_bRenderStateStale; }
+    void ClearRenderStateStale() { m_bRenderStateStale = false; }
+
+    // ---- Forces and collision objects ----
+    // Adds a force (named uniquely from the base name unless it is already in the list), then
+    // refreshes the choices and rebinds the generators; selects it unless a document is being
+    // restored.
+    void AddForce(CForceObject* pForce, const std::string& baseName);
+    // The base name when no force other than pExcept bears it; else the stem (the text before
+    // the last space) and the highest number of the forces with that stem plus one.
+    std::string MakeUniqueForceName(const std::string& baseName, const CForceObject* pExcept) const;
+    // "base n" with the first n from 1 that no collision object bears.
+    std::string MakeUniqueCollisionObjectName(const std::string& base) const;
+    // Every generator rebuilds its force groups against the force list; clears the rebind flag.
+    void RebindForces();
+    void FlagForceRebind() { m_bRebindForces = true; }
+    bool IsForceRebindPending() const { return m_bRebindForces; }
+
+    // ---- State that the node core reads (public fields) ----
     // The root "Tree" node; not owned (its generator owns it).
     CNode* m_pRootNode = nullptr;
-    STimelineData m_sTimelineData;
-    // A compute re-places and rebuilds every node.
+    STimelineSettings m_sTimelineData;
+    // The full recompute after an interaction: every node's compute step re-places and
+    // rebuilds.
     bool m_bForceRecompute = false;
     // Generators at or above this level build no render data.
     int m_nShownLevelLimit = 1000000;
     // Set and cleared by the model during its compute.
     uint8_t m_ucComputeSwitch = 0;
-    // Nodes whose control points are to be dropped.
+    // The edit nodes: nodes whose control points the next update drops unless still selected.
     std::vector<CNode*> m_vControlPointDropList;
     // The model's asset library; not owned here.
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters.
-    int m_nWindStateType = 0;
+    int m_nWindStateType = 8;
 
 private:
-    std::atomic<bool> m_bComputeRequested{false};
+    struct SGeneratorWalkState
+    {
+        bool m_bAllHidden = false;
+        bool m_bReached = false;
+        bool m_bHasComputingChild = false;
+    };
+
+    void CreateNodeTemplates();
+    void InstallTemplate(uint32_t uiIndex, CNode* pTemplate);
+    bool RunCompute(bool& bCollisionChanged);
+    void UpdateGeneratorStates();
+    void ComputeDeferredNodes();
+    bool ComputeLevels(size_t uiReserve, bool& bCollisionChanged);
+    bool ComputeGrowthPass();
+    void UpdateBatchedLeaves();
+    void UpdateInteractionLevel();
+    void NormalizeNodeOrder();
+    void BreakLinkCyclesAndDiamonds();
+    void RemoveLink(CLink* pLink);
+    SGeneratorWalkState* FindWalkState(const CGenerator* pGenerator);
+    // GL side (TreeModelDraw.cpp). Unbinds the shader program; false (nothing done) while the
+    // program entry points are not loaded.
+    static bool UnbindGlProgram();
+    // The window coordinates of a point under the view's matrices and viewport (gluProject).
+    static bool ProjectToWindow(const SModelView& view, const LumVector3& point, LumVector3& windowOut);
+
+    // Objects.
+    std::vector<CNode*> m_vNodeTemplates;
     std::vector<CGenerator*> m_vGenerators;
+    std::vector<CGenerator*> m_vWalkOrder;
     std::vector<CLink*> m_vLinks;
+    std::vector<CForceObject*> m_vForces;
+    std::vector<LumDisplayObject*> m_vCollisionObjects;
+    std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
+
+    // Compute state.
+    std::atomic<bool> m_bComputeRequested{false};
+    bool m_bRenderCachesRebuild = false;
+    bool m_bRenderCachesInvalidate = false;
+    bool m_bComputed = false;
+    bool m_bRebindForces = false;
+    bool m_bKeepUpdating = false;
+    bool m_bComputingSuspended = false;
+    bool m_bRenderStateStale = false;
+    bool m_bLoading = false;
+    bool m_bSecondCompute = false;
+    bool m_bFirstComputePending = true;
+    bool m_bFirstComputeDone = false;
+    bool m_bLodDataReady = false;
+    bool m_bHighlight = false;
+    bool m_bProgressSuppressed = false;
+    bool m_bWindFromTree = false;
+    float m_fLastComputeTime = 0.0f;
+    LumTimer m_timerCompute;
+    LumBoundingBox m_boxModelBounds;
+
+    // Interaction.
+    bool m_bPartialCompute = false;
+    bool m_bInteractionOver = false;
+    bool m_bInteractiveDegradation = false;
+    bool m_bReleaseEndsInteraction = false;
+    bool m_bInteracting = false;
+    bool m_bHoldInteraction = false;
+    int m_nLevelLimit = INT_MAX;
+    CNode* m_pLastInteractionNode = nullptr;
+    CNode* m_pEditedNode = nullptr;
+    CNode* m_pManipulatedNode = nullptr;
+    bool m_bManipulatedValuePending = false;
+    float m_fManipulatedValue = -100.0f;
+
+    // Levels of detail.
+    SDynamicLod m_sDynamicLod;
+    float m_fDynamicLodUserValue = 0.0f;
+    int m_nDynamicLodMode = 0;
+    bool m_bFullDetailOverride = false;
+    bool m_bForceLowestLod = false;
+    bool m_bAmbientOcclusionDrawing = false;
+    int m_nPreviewLod = 0;
+    int m_nLodCount = 1;
+    bool m_bLodPreview = false;
+    bool m_bLodCachesStale = false;
+
+    // Settings.
+    uint8_t m_ucBranchGeometryType = 0;
+    uint8_t m_ucLeafGeometryType = 0;
+    uint8_t m_ucSubdivisionGeometryType = 0;
+    bool m_bComputeVertexColors = false;
+    float m_fResolution = 1.0f;
+    int m_eCollisionQuality = 0;
+    bool m_bSphericalTests = false;
+    float m_fClusterPlaneScale = 0.0f;
+
+    // Curves (owned) and the run-time wind state.
+    CSplineProperty* m_pGrowthCurve = nullptr;
+    CSplineProperty* m_pWindStrengthCurve = nullptr;
+    CWindStateMgr m_windState{8};
+
+    // Collision solve.
+    mutable std::mutex m_mutexModel;
+    bool m_bCollisionStop = false;
+    bool m_bCollisionSolvePending = false;
+    bool m_bCollisionSolveRunning = false;
 };

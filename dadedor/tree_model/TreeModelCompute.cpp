@@ -1,0 +1,637 @@
+// The compute pipeline: the per-frame update, the compute entry, the generator walk order and
+// per-compute generator state, the deferred pass, the level walk from the Tree node and the
+// growth pass.
+//
+// The level walk computes one frontier (the nodes of one depth) per step in an OpenMP parallel
+// loop; a node's children step runs inside the node core's critical section, so new nodes are
+// created one at a time. Which nodes exist, where they sit and what they build does not depend
+// on the thread count: each node reads only its parent and its own seeds. The one order that a
+// parallel step would leave to chance, the generators' node lists, is rebuilt from the scene
+// graph after the walk.
+#include <omp.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+// Frontiers are reserved for at least this many nodes.
+constexpr size_t kMinimumFrontier = 10000;
+
+// Sequential level steps report progress every this many nodes.
+constexpr int kProgressStride = 10;
+
+LumSysApp* App()
+{
+    return LumSysApp::GetInstance();
+}
+
+bool IsViewBusy(LumSysApp* pApp)
+{
+    return pApp != nullptr && (pApp->IsSaving() || pApp->IsUndoRedo() || pApp->IsReadingObject());
+}
+
+// The node asks for the deferred compute pass.
+bool IsDeferredNode(const CNode* pNode)
+{
+    return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
+}
+
+// The generator's template computes outside the level walk.
+bool ComputesOutsideLevels(const CGenerator* pGenerator)
+{
+    return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
+}
+
+// The template computes outside the level walk, or may be subdivided and one node is.
+bool HasDeferredNodes(const CGenerator* pGenerator)
+{
+    if (ComputesOutsideLevels(pGenerator))
+        return true;
+    if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->MayBeSubdivided())
+        return false;
+    return std::any_of(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end(),
+                       [](const CNode* pNode) { return pNode->IsSubdivided(); });
+}
+
+void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
+{
+    for (LumDisplayObject* pChild : pNode->GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            vOut.push_back(static_cast<CNode*>(pChild));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void CTreeModel::MarkTreeDirty()
+{
+    if (m_pRootNode != nullptr)
+        m_pRootNode->Invalidate();
+    RequestCompute();
+    if (LumSysApp* pApp = App())
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::ToggleComputing()
+{
+    m_bComputingSuspended = !m_bComputingSuspended;
+    if (!m_bComputingSuspended && m_pRootNode != nullptr)
+        m_pRootNode->Invalidate();
+    if (LumSysApp* pApp = App())
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::ResetInteraction(bool bDirtyTree)
+{
+    m_bInteractiveDegradation = false;
+    m_bReleaseEndsInteraction = false;
+    if (bDirtyTree && m_pRootNode != nullptr)
+    {
+        m_pRootNode->Invalidate();
+        RequestCompute();
+    }
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    if (LumSysApp* pApp = App())
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::ClearHighlightIfPreferred()
+{
+    LumSysApp* pApp = App();
+    if (pApp != nullptr && pApp->GetHighlightSelectedGeneratorsNodes())
+        m_bHighlight = false;
+}
+
+void CTreeModel::SetInteractionNode(CNode* pNode)
+{
+    m_pManipulatedNode = pNode;
+    m_bManipulatedValuePending = true;
+    m_bRenderStateStale = true;
+    if (LumSysApp* pApp = App())
+        pApp->RequestUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The per-frame update
+
+void CTreeModel::Update(const SModelView* pView)
+{
+    LumSysApp* pApp = App();
+    const bool bButtonHeld = pApp != nullptr && (pApp->IsMouseButtonDown(0) || pApp->IsMouseButtonDown(1));
+    if (!bButtonHeld)
+        m_bKeepUpdating = false;
+    if (m_bKeepUpdating && pApp != nullptr)
+        pApp->RequestUpdate();
+    if (m_bRebindForces)
+        RebindForces();
+
+    const bool bWork = IsComputeRequested() || m_bInteracting;
+    if (bWork)
+        m_bLodCachesStale = true;
+    UpdateDynamicLod(pView);
+    if (bWork)
+    {
+        if (!m_bFirstComputeDone)
+            SetDynamicLodMode(0, 0.0f);
+        if (m_bInteracting && (pApp == nullptr || !pApp->IsInteracting()))
+        {
+            for (CGenerator* pGenerator : m_vGenerators)
+            {
+                if (ComputesOutsideLevels(pGenerator))
+                    pGenerator->MarkAllNodesDirty();
+            }
+        }
+        if (!Compute())
+            return;
+    }
+
+    if (pView == nullptr || !pView->m_bKeepControlPoints)
+    {
+        for (CNode* pNode : m_vControlPointDropList)
+        {
+            if (!pNode->IsSelected())
+                RemoveControlPoints(pNode, false);
+        }
+        m_vControlPointDropList.clear();
+    }
+
+    UpdateInteractionLevel();
+
+    const bool bDegradation = m_bInteractiveDegradation;
+    if (m_bHoldInteraction)
+        m_bInteractiveDegradation = false;
+    if (m_bRenderCachesInvalidate)
+    {
+        InvalidateRenderCaches();
+        m_bRenderStateStale = false;
+        m_bRenderCachesInvalidate = false;
+    }
+    if (m_bRenderCachesRebuild)
+        UpdateRenderCaches(0, false);
+    m_bManipulatedValuePending = false;
+    m_bInteractiveDegradation = bDegradation;
+}
+
+void CTreeModel::UpdateInteractionLevel()
+{
+    if (m_pEditedNode != nullptr && m_bInteractiveDegradation && m_pEditedNode->GetGenerator() != nullptr)
+        m_nLevelLimit = m_pEditedNode->GetGenerator()->GetLevel();
+    LumSysApp* pApp = App();
+    if (m_bReleaseEndsInteraction && pApp != nullptr && (pApp->IsMouseButtonDown(0) || pApp->IsMouseButtonDown(1)))
+        return;
+    m_bInteractionOver = false;
+}
+
+void CTreeModel::UpdateGrowthFrame()
+{
+    if (!m_sTimelineData.m_bGrowth)
+        return;
+    const uint32_t uiEnd = m_sTimelineData.m_uiEndFrame;
+    const float t =
+        uiEnd == 0 ? 0.0f : static_cast<float>(m_sTimelineData.m_uiCurrentFrame) / static_cast<float>(uiEnd);
+    const float fCurve = m_pGrowthCurve != nullptr ? m_pGrowthCurve->Evaluate(t, nullptr, nullptr) : t;
+    m_sTimelineData.m_fGrowthFrame = static_cast<float>(uiEnd) * fCurve;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compute
+
+bool CTreeModel::Compute()
+{
+    if (!m_bFirstComputeDone)
+        m_bLodDataReady = false;
+    if (m_pRootNode != nullptr && m_eCollisionQuality != 0)
+    {
+        bool bFound = false;
+        m_pRootNode->FindChangedInSubtree(false, bFound);
+        if (bFound)
+            m_pRootNode->InvalidateChangedRecursive(true);
+    }
+    bool bCollisionChanged = false;
+    bool bResult = RunCompute(bCollisionChanged);
+    if (m_sTimelineData.m_bGrowth && !m_bCollisionSolvePending)
+        bResult = ComputeGrowthPass();
+    m_bFirstComputeDone = true;
+    return bResult;
+}
+
+bool CTreeModel::RunCompute(bool& bCollisionChanged)
+{
+    LumSysApp* pApp = App();
+    m_timerCompute.Start();
+    m_bLodCachesStale = true;
+    StopCollisionThread();
+    if (m_bComputingSuspended)
+        return true;
+
+    BuildGeneratorOrder();
+    UpdateGeneratorStates();
+    UpdateInteractionLevel();
+    UpdateGrowthFrame();
+
+    m_bRenderStateStale = true;
+    if (!m_bLoading)
+        m_bComputed = true;
+    m_bRenderCachesInvalidate = true;
+    m_bPartialCompute = false;
+    m_nLevelLimit = INT_MAX;
+
+    if (m_bInteractiveDegradation)
+    {
+        if (IsViewBusy(pApp))
+        {
+            m_bForceRecompute = false;
+        }
+        else if ((pApp != nullptr && pApp->IsInteracting()) || m_pEditedNode != nullptr)
+        {
+            m_bPartialCompute = true;
+            m_bInteracting = true;
+            m_bForceRecompute = false;
+            if (m_pManipulatedNode != nullptr && m_pManipulatedNode->GetGenerator() != nullptr)
+            {
+                m_nLevelLimit = m_pManipulatedNode->GetGenerator()->GetLevel();
+            }
+            else
+            {
+                int nHighest = -1;
+                for (CGenerator* pGenerator : m_vGenerators)
+                {
+                    if (pGenerator->IsSelected())
+                        nHighest = std::max(nHighest, pGenerator->GetLevel());
+                }
+                m_nLevelLimit = nHighest >= 0 ? nHighest : INT_MAX;
+            }
+        }
+        else if (m_bInteracting)
+        {
+            m_bForceRecompute = true;
+            m_bInteracting = false;
+        }
+    }
+    else
+    {
+        m_bForceRecompute = false;
+    }
+    if (m_pEditedNode != nullptr && m_bInteractiveDegradation && m_pEditedNode->GetGenerator() != nullptr)
+        m_nLevelLimit = m_pEditedNode->GetGenerator()->GetLevel();
+    m_pLastInteractionNode = m_pEditedNode;
+
+    size_t uiReserve = kMinimumFrontier;
+    for (const CGenerator* pGenerator : m_vGenerators)
+        uiReserve = std::max(uiReserve, pGenerator->m_vNodes.size());
+
+    if (!m_bProgressSuppressed && pApp != nullptr && !pApp->BeginProgress("Compute", 0, true))
+        return false;
+
+    if (m_pRootNode != nullptr)
+    {
+        m_pRootNode->ComputeStep(0);
+        ComputeDeferredNodes();
+        ComputeLevels(uiReserve, bCollisionChanged);
+        NormalizeNodeOrder();
+        m_pRootNode->UpdateVisibleFlag(true, false);
+    }
+    else
+    {
+        m_boxModelBounds.SetEmpty();
+    }
+    SetBoundingBox(m_boxModelBounds);
+
+    if (!m_bProgressSuppressed && pApp != nullptr)
+        pApp->EndProgress();
+    if (pApp != nullptr)
+        pApp->SetThreadCount();
+    m_timerCompute.Stop();
+    m_fLastComputeTime = m_timerCompute.ElapsedMilliseconds();
+    ClearComputeRequest();
+    m_bKeepUpdating = true;
+    m_bSecondCompute = m_bFirstComputePending;
+    m_bFirstComputePending = false;
+    m_bRenderStateStale = true;
+    m_bWindFromTree = true;
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
+    if (m_bInteracting && !m_bPartialCompute)
+        m_bInteracting = false;
+
+    if (pApp != nullptr)
+    {
+        pApp->RequestPropertyBarRefresh(false, false);
+        pApp->RequestGenerationEditorRefresh(1);
+        if (!IsViewBusy(pApp) && pApp->GetHighlightSelectedGeneratorsNodes())
+            m_bHighlight = false;
+    }
+    m_bLodCachesStale = true;
+    if (bCollisionChanged && m_eCollisionQuality != 0)
+        m_bCollisionSolvePending = true;
+    if (pApp != nullptr)
+        pApp->SetThreadCount();
+    return true;
+}
+
+void CTreeModel::BuildGeneratorOrder()
+{
+    m_vWalkOrder.clear();
+    if (m_pRootNode == nullptr || m_pRootNode->GetGenerator() == nullptr)
+        return;
+    CGenerator* pTree = m_pRootNode->GetGenerator();
+    m_vWalkOrder.push_back(pTree);
+    // The children of the Tree generator, then the descendants of each in turn: the descendant
+    // query's own order, each generator once.
+    GetDescendantGenerators(pTree, m_vWalkOrder);
+}
+
+CTreeModel::SGeneratorWalkState* CTreeModel::FindWalkState(const CGenerator* pGenerator)
+{
+    auto it = m_mapWalkState.find(pGenerator);
+    return it != m_mapWalkState.end() ? &it->second : nullptr;
+}
+
+bool CTreeModel::IsAllHidden(const CGenerator* pGenerator) const
+{
+    auto it = m_mapWalkState.find(pGenerator);
+    return it != m_mapWalkState.end() && it->second.m_bAllHidden;
+}
+
+bool CTreeModel::WasReached(const CGenerator* pGenerator) const
+{
+    auto it = m_mapWalkState.find(pGenerator);
+    return it != m_mapWalkState.end() && it->second.m_bReached;
+}
+
+void CTreeModel::UpdateGeneratorStates()
+{
+    m_mapWalkState.clear();
+    std::vector<CGenerator*> vBelow;
+    for (CGenerator* pGenerator : m_vWalkOrder)
+    {
+        SGeneratorWalkState& state = m_mapWalkState[pGenerator];
+        vBelow.clear();
+        GetDescendantGenerators(pGenerator, vBelow);
+        state.m_bAllHidden = pGenerator->IsHidden() &&
+                             std::all_of(vBelow.begin(), vBelow.end(), [](CGenerator* g) { return g->IsHidden(); });
+    }
+}
+
+void CTreeModel::InvalidateDeferredGenerators(CGenerator* pGenerator)
+{
+    if (pGenerator == nullptr)
+    {
+        for (CGenerator* pEach : m_vGenerators)
+        {
+            if (ComputesOutsideLevels(pEach))
+                pEach->MarkAllNodesDirty();
+        }
+        return;
+    }
+    if (!HasDeferredNodes(pGenerator))
+        return;
+    std::vector<CGenerator*> vAbove;
+    GetParentGenerators(pGenerator, vAbove);
+    const size_t uiParents = vAbove.size();
+    for (size_t i = 0; i < uiParents; ++i)
+        GetAncestorGenerators(vAbove[i], vAbove);
+    std::unordered_set<const CGenerator*> setDone;
+    for (CGenerator* pEach : vAbove)
+    {
+        if (ComputesOutsideLevels(pEach) && setDone.insert(pEach).second)
+            pEach->MarkAllNodesDirty();
+    }
+}
+
+void CTreeModel::ComputeDeferredNodes()
+{
+    CNode* pCage = m_pRootNode->GetCageNode();
+    if (pCage != nullptr)
+        pCage->AttachToParent();
+
+    std::vector<CGenerator*> vOrder = m_vWalkOrder;
+    std::stable_sort(vOrder.begin(), vOrder.end(),
+                     [](const CGenerator* a, const CGenerator* b) { return a->GetLevel() < b->GetLevel(); });
+    for (CGenerator* pGenerator : vOrder)
+    {
+        if (!HasDeferredNodes(pGenerator) || IsAllHidden(pGenerator))
+            continue;
+        std::vector<CNode*> vNodes = pGenerator->m_vNodes;
+        for (CNode* pNode : vNodes)
+            pNode->PlaceIfDirty();
+        const int nCount = static_cast<int>(vNodes.size());
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < nCount; ++i)
+            vNodes[i]->ComputeStep(-1);
+    }
+
+    const int nGenerators = static_cast<int>(vOrder.size());
+#pragma omp parallel for schedule(static)
+    for (int g = 0; g < nGenerators; ++g)
+    {
+        CGenerator* pGenerator = vOrder[g];
+        if (!ComputesOutsideLevels(pGenerator) || IsAllHidden(pGenerator))
+            continue;
+        for (CNode* pNode : pGenerator->m_vNodes)
+            pNode->PostCompute();
+    }
+    if (pCage != nullptr)
+        pCage->PostCompute();
+}
+
+bool CTreeModel::ComputeLevels(size_t uiReserve, bool& bCollisionChanged)
+{
+    LumSysApp* pApp = App();
+    std::vector<CNode*> vCurrent;
+    std::vector<CNode*> vNext;
+    vCurrent.reserve(uiReserve);
+    vNext.reserve(uiReserve);
+
+    vCurrent.assign(1, m_pRootNode);
+    m_boxModelBounds.SetEmpty();
+    bool bSequential = false;
+    // A graph without loops is never deeper than it has generators.
+    const size_t uiDepthLimit = m_vGenerators.size() + 1;
+    for (size_t uiStep = 0; !vCurrent.empty(); ++uiStep)
+    {
+        if (uiStep > uiDepthLimit)
+        {
+            LumSysApp::PrintMessage("<error>The generation graph loops: the compute stops below level %d.\n",
+                                    static_cast<int>(uiDepthLimit));
+            break;
+        }
+        const int nCount = static_cast<int>(vCurrent.size());
+        bool bCancel = false;
+        bool bChanged = false;
+        if (bSequential)
+        {
+            for (int j = 0; j < nCount && !bCancel; ++j)
+            {
+                if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
+                    !pApp->UpdateProgress(0, "Computing..."))
+                {
+                    bCancel = true;
+                    break;
+                }
+                if (vCurrent[j]->ComputeStep(0))
+                    bChanged = true;
+            }
+        }
+        else
+        {
+            std::atomic<bool> bSharedCancel{false};
+#pragma omp parallel for schedule(static) reduction(|| : bChanged)
+            for (int j = 0; j < nCount; ++j)
+            {
+                if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
+                    !pApp->UpdateProgress(0, "Computing..."))
+                    bSharedCancel.store(true, std::memory_order_relaxed);
+                if (!bSharedCancel.load(std::memory_order_relaxed) && vCurrent[j]->ComputeStep(0))
+                    bChanged = true;
+            }
+            bCancel = bSharedCancel.load();
+        }
+        if (bChanged)
+            bCollisionChanged = true;
+        if (bCancel)
+        {
+            if (pApp != nullptr)
+            {
+                pApp->RevertLastChange();
+                pApp->EndProgress();
+            }
+            return false;
+        }
+
+        for (const CNode* pNode : vCurrent)
+            m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
+
+        vNext.clear();
+        bSequential = false;
+        bool bAnyDeferredChild = false;
+        if (!IsAllHidden(vCurrent.front()->GetGenerator()))
+        {
+            for (CNode* pNode : vCurrent)
+            {
+                if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
+                    pState->m_bReached = true;
+                if (pNode->IsHidden() || pNode->IsDeleted())
+                    continue;
+                if (pNode->ComputesSequentially())
+                    bSequential = true;
+                for (LumDisplayObject* pChildObject : pNode->GetChildList())
+                {
+                    if (pChildObject == nullptr || !pChildObject->IsNode())
+                        continue;
+                    CNode* pChild = static_cast<CNode*>(pChildObject);
+                    if (IsAllHidden(pChild->GetGenerator()))
+                        continue;
+                    if (IsDeferredNode(pChild))
+                        bAnyDeferredChild = true;
+                    vNext.push_back(pChild);
+                }
+            }
+        }
+        if (bAnyDeferredChild)
+        {
+            std::stable_sort(vNext.begin(), vNext.end(), [](const CNode* a, const CNode* b) {
+                return a->GetSeedId() < b->GetSeedId();
+            });
+        }
+        vCurrent.swap(vNext);
+    }
+    return true;
+}
+
+// The generators' node lists in scene-graph order (breadth first from the Tree node); nodes
+// that are not in the scene graph keep their order behind the others.
+void CTreeModel::NormalizeNodeOrder()
+{
+    std::unordered_map<CGenerator*, std::vector<CNode*>> mapOrder;
+    std::vector<CNode*> vQueue{m_pRootNode};
+    for (size_t i = 0; i < vQueue.size(); ++i)
+    {
+        CNode* pNode = vQueue[i];
+        if (pNode->GetGenerator() != nullptr)
+            mapOrder[pNode->GetGenerator()].push_back(pNode);
+        AppendChildNodes(pNode, vQueue);
+    }
+    for (CGenerator* pGenerator : m_vGenerators)
+    {
+        auto it = mapOrder.find(pGenerator);
+        if (it == mapOrder.end() || it->second == pGenerator->m_vNodes)
+            continue;
+        std::vector<CNode*>& vOrder = it->second;
+        const std::unordered_set<CNode*> setInTree(vOrder.begin(), vOrder.end());
+        for (CNode* pNode : pGenerator->m_vNodes)
+        {
+            if (setInTree.count(pNode) == 0)
+                vOrder.push_back(pNode);
+        }
+        if (vOrder.size() != pGenerator->m_vNodes.size())
+            continue;
+        const std::unordered_set<CNode*> setVisible(pGenerator->m_vVisibleNodes.begin(),
+                                                    pGenerator->m_vVisibleNodes.end());
+        std::vector<CNode*> vVisible;
+        vVisible.reserve(setVisible.size());
+        for (CNode* pNode : vOrder)
+        {
+            if (setVisible.count(pNode) != 0)
+                vVisible.push_back(pNode);
+        }
+        if (vVisible.size() != pGenerator->m_vVisibleNodes.size())
+            continue;
+        pGenerator->m_vNodes.swap(vOrder);
+        pGenerator->m_vVisibleNodes.swap(vVisible);
+    }
+}
+
+bool CTreeModel::ComputeGrowthPass()
+{
+    LumSysApp* pApp = App();
+    if (m_pRootNode == nullptr)
+        return true;
+    std::vector<CNode*> vCurrent;
+    std::vector<CNode*> vNext;
+    vCurrent.reserve(kMinimumFrontier);
+    vNext.reserve(kMinimumFrontier);
+    vCurrent.assign(1, m_pRootNode);
+    const size_t uiDepthLimit = m_vGenerators.size() + 1;
+    for (size_t uiStep = 0; !vCurrent.empty() && uiStep <= uiDepthLimit; ++uiStep)
+    {
+        const int nCount = static_cast<int>(vCurrent.size());
+        std::atomic<bool> bCancel{false};
+#pragma omp parallel for schedule(static)
+        for (int j = 0; j < nCount; ++j)
+        {
+            if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
+                !pApp->UpdateProgress(0, "Computing..."))
+                bCancel.store(true, std::memory_order_relaxed);
+            if (!bCancel.load(std::memory_order_relaxed))
+                vCurrent[j]->ComputeGrowth();
+        }
+        if (bCancel.load())
+            return false;
+        vNext.clear();
+        for (CNode* pNode : vCurrent)
+        {
+            if (pNode->IsHidden())
+                continue;
+            if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
+                pState->m_bReached = true;
+            AppendChildNodes(pNode, vNext);
+        }
+        vCurrent.swap(vNext);
+    }
+    m_pRootNode->UpdateVisibleFlag(true, false);
+    InvalidateRenderCaches();
+    return true;
+}

@@ -1,0 +1,79 @@
+// The model's side of forces and collision objects: adding a force, the naming rules that keep
+// force and collision-object names unique within one model, and rebinding the generators.
+#include <algorithm>
+#include <cstdlib>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumSysApp.h"
+
+void CTreeModel::AddForce(CForceObject* pForce, const std::string& baseName)
+{
+    if (pForce == nullptr)
+        return;
+    if (std::find(m_vForces.begin(), m_vForces.end(), pForce) == m_vForces.end())
+    {
+        pForce->SetName(MakeUniqueForceName(baseName, nullptr));
+        m_vForces.push_back(pForce);
+    }
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+    {
+        pApp->RequestPropertyBarRefresh(false, false);
+        pApp->RequestUpdate();
+    }
+    RebindForces();
+    if (pApp != nullptr && !(pApp->IsLoading() || pApp->IsUndoRedo() || pApp->IsReadingObject()))
+    {
+        pApp->SelectAll(false);
+        pForce->SetSelected(true);
+        pApp->SceneChanged();
+    }
+}
+
+std::string CTreeModel::MakeUniqueForceName(const std::string& baseName, const CForceObject* pExcept) const
+{
+    const bool bTaken = std::any_of(m_vForces.begin(), m_vForces.end(), [&](const CForceObject* pForce) {
+        return pForce != pExcept && pForce->GetName() == baseName;
+    });
+    if (!bTaken)
+        return baseName;
+    const size_t uiSpace = baseName.rfind(' ');
+    const std::string stem = uiSpace == std::string::npos ? baseName : baseName.substr(0, uiSpace);
+    int nHighest = 1;
+    for (const CForceObject* pForce : m_vForces)
+    {
+        if (pForce == pExcept)
+            continue;
+        const std::string name = pForce->GetName();
+        const size_t uiLast = name.rfind(' ');
+        if (uiLast == std::string::npos || uiLast + 1 >= name.size() || name.compare(0, uiLast, stem) != 0 ||
+            uiLast != stem.size())
+            continue;
+        nHighest = std::max(nHighest, std::atoi(name.c_str() + uiLast + 1));
+    }
+    return FormatString("%s %d", stem.c_str(), nHighest + 1);
+}
+
+std::string CTreeModel::MakeUniqueCollisionObjectName(const std::string& base) const
+{
+    for (int n = 1;; ++n)
+    {
+        const std::string name = FormatString("%s %d", base.c_str(), n);
+        const bool bTaken = std::any_of(m_vCollisionObjects.begin(), m_vCollisionObjects.end(),
+                                        [&](const LumDisplayObject* pObject) { return pObject->GetName() == name; });
+        if (!bTaken)
+            return name;
+    }
+}
+
+void CTreeModel::RebindForces()
+{
+    // Every generator, in creation order, rebuilds its force groups against the force list
+    // once generators carry force groups.
+    m_bRebindForces = false;
+}

@@ -1,0 +1,165 @@
+// Render-cache and level-of-detail rules that need no GL context: which generators a rebuild
+// refreshes, when the collision solve may start, and the dynamic level of detail from the
+// model's size on screen.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+// The projected radius is never taken as more than this many pixels.
+constexpr double kMaxProjectedRadius = 1000000.0;
+// d x d / area below this counts as the coarsest level.
+constexpr double kSmallestArea = 0.004;
+
+} // namespace
+
+void CTreeModel::InvalidateRenderCaches()
+{
+    if (!UnbindGlProgram())
+        return;
+    m_bRenderCachesRebuild = true;
+    m_bRenderStateStale = true;
+}
+
+void CTreeModel::GetGeneratorsToRebuild(std::vector<CGenerator*>& vOut) const
+{
+    for (CGenerator* pGenerator : m_vWalkOrder)
+    {
+        if (pGenerator->GetLevel() <= m_nLevelLimit)
+            vOut.push_back(pGenerator);
+    }
+}
+
+void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
+{
+    UnbindGlProgram();
+    std::vector<CGenerator*> vRebuild;
+    GetGeneratorsToRebuild(vRebuild);
+    for (CGenerator* pGenerator : vRebuild)
+    {
+        if (m_sTimelineData.m_bGrowth)
+            pGenerator->m_bChanged = true;
+    }
+    m_bRenderCachesRebuild = false;
+    m_bManipulatedValuePending = true;
+}
+
+bool CTreeModel::MayStartCollisionSolve(int nLod, bool bPreviewPass) const
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    // In batch mode nothing may outlive the compute that asked for it: the export paths solve
+    // on their own thread.
+    if (pApp == nullptr || pApp->IsBatchMode() || pApp->IsInteracting())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutexModel);
+    return !bPreviewPass && !m_bLodCachesStale && nLod == 0 && m_bCollisionSolvePending && m_eCollisionQuality != 0 &&
+           !m_bCollisionSolveRunning;
+}
+
+void CTreeModel::StopCollisionThread()
+{
+    std::lock_guard<std::mutex> lock(m_mutexModel);
+    m_bCollisionStop = true;
+    m_bCollisionSolveRunning = false;
+}
+
+bool CTreeModel::IsCollisionStopRequested() const
+{
+    std::lock_guard<std::mutex> lock(m_mutexModel);
+    return m_bCollisionStop;
+}
+
+void CTreeModel::SetDynamicLodMode(int nMode, float fUserValue)
+{
+    m_nDynamicLodMode = nMode;
+    m_fDynamicLodUserValue = fUserValue;
+}
+
+SDynamicLod CTreeModel::ComputeDynamicLod(int nMode, float fUserValue, float fRadius, double dProjected,
+                                          double dArea, int nLodCount, bool bForceLowest)
+{
+    SDynamicLod lod;
+    nLodCount = std::max(nLodCount, 1);
+    if (nMode == 0)
+    {
+        lod.m_fValue = fUserValue;
+    }
+    else if (nMode == 1 || nMode == 2)
+    {
+        lod.m_fValue = 0.0f;
+        if (fRadius > 0.0f && dArea >= 0.0)
+        {
+            const double d = std::min(dProjected, kMaxProjectedRadius);
+            const double dThreshold = nMode == 1 ? 0.2 : 0.04;
+            double c = (d * d / dArea - kSmallestArea) / (dThreshold - kSmallestArea);
+            if (std::isnan(c))
+                c = 0.0;
+            lod.m_fValue = static_cast<float>(std::clamp(1.0 - c, 0.0, 1.0));
+        }
+    }
+    const float fValue = lod.m_fValue;
+    lod.m_nIndex = std::clamp(static_cast<int>(static_cast<float>(nLodCount - 1) * fValue), 0, nLodCount - 1);
+    const float f = 1.0f - fValue;
+    if (nLodCount == 1)
+    {
+        lod.m_fTransition = f > 1.0f ? 1.0f : f;
+    }
+    else
+    {
+        const float g = static_cast<float>(nLodCount - 1) * f;
+        const float fRemainder = g - std::floor(g);
+        lod.m_fTransition = (f >= 1.0f || fRemainder > 1.0f || fRemainder == 0.0f) ? 1.0f : fRemainder;
+    }
+    if (bForceLowest)
+    {
+        lod.m_fValue = nLodCount == 1 ? 0.0f : 1.0f;
+        lod.m_fTransition = 1.0f;
+        lod.m_nIndex = nLodCount - 1;
+    }
+    return lod;
+}
+
+void CTreeModel::UpdateDynamicLod(const SModelView* pView)
+{
+    const int nPreviousIndex = m_sDynamicLod.m_nIndex;
+    if (m_bAmbientOcclusionDrawing || m_bFullDetailOverride)
+    {
+        m_sDynamicLod = SDynamicLod{};
+        if (m_bForceLowestLod)
+            m_sDynamicLod = ComputeDynamicLod(0, 0.0f, 0.0f, 0.0, 0.0, m_nLodCount, true);
+    }
+    else
+    {
+        float fRadius = 0.0f;
+        double dProjected = 0.0;
+        double dArea = 0.0;
+        if (m_nDynamicLodMode == 1 || m_nDynamicLodMode == 2)
+        {
+            const LumBoundingBox& box = GetBoundingBox();
+            const LumVector3 centre = box.IsValid() ? (box.m_vecMin + box.m_vecMax) * 0.5f : LumVector3{};
+            fRadius = box.IsValid() ? 0.5f * box.GetExtent().Length() : 0.0f;
+            if (pView != nullptr && fRadius > 0.0f)
+            {
+                dArea = static_cast<double>(pView->m_anViewport[2]) * static_cast<double>(pView->m_anViewport[3]);
+                // The camera's up axis is the second row of the model-view rotation.
+                const LumMatrix4& mv = pView->m_matModelView;
+                const LumVector3 up{mv.At(0, 1), mv.At(1, 1), mv.At(2, 1)};
+                LumVector3 a, b;
+                if (ProjectToWindow(*pView, centre, a) && ProjectToWindow(*pView, centre + up * fRadius, b))
+                    dProjected = static_cast<double>((b - a).Length());
+            }
+            else
+            {
+                fRadius = 0.0f;
+            }
+        }
+        m_sDynamicLod = ComputeDynamicLod(m_nDynamicLodMode, m_fDynamicLodUserValue, fRadius, dProjected, dArea,
+                                          m_nLodCount, m_bForceLowestLod);
+    }
+    if (m_sDynamicLod.m_nIndex != nPreviousIndex || m_bForceLowestLod)
+        m_bRenderStateStale = true;
+}

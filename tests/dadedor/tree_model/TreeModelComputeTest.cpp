@@ -1,0 +1,333 @@
+// The compute: the level walk from the Tree node, the model bounds, diamonds and loops in the
+// graph, hidden generators, suspension, interaction limits, the growth frame, and results that
+// do not depend on the thread count.
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dadedor/property_ui/SplineProperty.h"
+#include "tests/dadedor/tree_model/ModelTestKinds.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::vector<CModelTestNode*> ChildrenOf(const CNode* pNode)
+{
+    std::vector<CModelTestNode*> v;
+    for (LumDisplayObject* pChild : pNode->GetChildList())
+    {
+        if (pChild->IsNode())
+            v.push_back(static_cast<CModelTestNode*>(pChild));
+    }
+    return v;
+}
+
+// Every node of the subtree, depth first.
+void CollectNodes(CModelTestNode* pNode, std::vector<CModelTestNode*>& vOut)
+{
+    vOut.push_back(pNode);
+    for (CModelTestNode* pChild : ChildrenOf(pNode))
+        CollectNodes(pChild, vOut);
+}
+
+class ComputeFixture : public SylvaTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaTest::SetUp();
+        m_pModel = std::make_unique<CTreeModel>();
+        InstallModelTestKinds(*m_pModel);
+        m_pTreeGen = m_pModel->FindTreeGenerator();
+    }
+    void TearDown() override { omp_set_num_threads(omp_get_num_procs()); }
+
+    CModelTestNode* Root() const { return static_cast<CModelTestNode*>(m_pModel->GetRootNode()); }
+
+    std::vector<CModelTestNode*> AllNodes() const
+    {
+        std::vector<CModelTestNode*> v;
+        CollectNodes(Root(), v);
+        return v;
+    }
+
+    // The union of the boxes of every node of the scene graph.
+    LumBoundingBox UnionOfNodeBoxes() const
+    {
+        LumBoundingBox box;
+        for (const CModelTestNode* pNode : AllNodes())
+            box.GrowToInclude(pNode->GetBoundingBox());
+        return box;
+    }
+
+    std::unique_ptr<CTreeModel> m_pModel;
+    CGenerator* m_pTreeGen = nullptr;
+};
+
+using TreeModelComputeTest = ComputeFixture;
+
+TEST_F(TreeModelComputeTest, GrowsLevelByLevelWithTheBoundsOfItsNodes)
+{
+    CGenerator* pBranches = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    CGenerator* pTwigs = AddTestGenerator(*m_pModel, pBranches, 2, 1.0f);
+    ASSERT_TRUE(m_pModel->IsComputeRequested());
+    ASSERT_TRUE(m_pModel->Compute());
+
+    EXPECT_FALSE(m_pModel->IsComputeRequested());
+    EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pBranches, pTwigs}));
+    ASSERT_EQ(ChildrenOf(Root()).size(), 3u);
+    for (CModelTestNode* pBranch : ChildrenOf(Root()))
+    {
+        EXPECT_EQ(ChildrenOf(pBranch).size(), 2u);
+        EXPECT_TRUE(pBranch->HasSkin());
+        EXPECT_EQ(pBranch->m_nBuilds, 1);
+    }
+    EXPECT_EQ(pTwigs->m_vNodes.size(), 6u);
+    for (CGenerator* g : {m_pTreeGen, pBranches, pTwigs})
+        EXPECT_TRUE(m_pModel->WasReached(g));
+
+    const LumBoundingBox expected = UnionOfNodeBoxes();
+    ASSERT_TRUE(expected.IsValid());
+    EXPECT_EQ(m_pModel->GetBoundingBox(), expected);
+    // The twigs reach beyond the root's own box.
+    EXPECT_NE(expected, Root()->GetBoundingBox());
+
+    // Nothing is dirty any more: a second compute builds nothing again.
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    for (CModelTestNode* pNode : AllNodes())
+        EXPECT_EQ(pNode->m_nBuilds, 1);
+    EXPECT_EQ(App().AllText(), "");
+}
+
+TEST_F(TreeModelComputeTest, OnlyTheTreeNodeGivesItsOwnBox)
+{
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_EQ(m_pModel->GetWalkOrder(), std::vector<CGenerator*>{m_pTreeGen});
+    ASSERT_TRUE(Root()->GetBoundingBox().IsValid());
+    EXPECT_EQ(m_pModel->GetBoundingBox(), Root()->GetBoundingBox());
+}
+
+TEST_F(TreeModelComputeTest, DiamondComputesEachGeneratorOnce)
+{
+    CGenerator* pB = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    CGenerator* pC = AddTestGenerator(*m_pModel, m_pTreeGen, 2, 3.0f);
+    CGenerator* pD = AddTestGenerator(*m_pModel, pB, 2, 1.0f);
+    AddTestLink(*m_pModel, pC, pD);
+    ASSERT_TRUE(m_pModel->Compute());
+
+    EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pB, pC, pD}));
+    // Two D children on each of the three B and two C nodes, each computed once.
+    ASSERT_EQ(pD->m_vNodes.size(), 10u);
+    for (CNode* pNode : pD->m_vNodes)
+    {
+        EXPECT_EQ(static_cast<CModelTestNode*>(pNode)->m_nBuilds, 1);
+        const CGenerator* pParentGen = pNode->GetParentNode()->GetGenerator();
+        EXPECT_TRUE(pParentGen == pB || pParentGen == pC);
+    }
+    EXPECT_EQ(m_pModel->GetBoundingBox(), UnionOfNodeBoxes());
+}
+
+TEST_F(TreeModelComputeTest, AllHiddenGeneratorIsNotWalked)
+{
+    CGenerator* pBranches = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    CGenerator* pTwigs = AddTestGenerator(*m_pModel, pBranches, 2, 6.0f);
+    pTwigs->SetHidden(true);
+    ASSERT_TRUE(m_pModel->Compute());
+
+    EXPECT_TRUE(m_pModel->IsAllHidden(pTwigs));
+    EXPECT_FALSE(m_pModel->IsAllHidden(pBranches));
+    EXPECT_FALSE(m_pModel->WasReached(pTwigs));
+    for (CNode* pTwig : pTwigs->m_vNodes)
+        EXPECT_EQ(static_cast<CModelTestNode*>(pTwig)->m_nBuilds, 0);
+    // The bounds are those of the nodes that were computed.
+    LumBoundingBox expected = Root()->GetBoundingBox();
+    for (CNode* pBranch : pBranches->m_vNodes)
+        expected.GrowToInclude(pBranch->GetBoundingBox());
+    EXPECT_EQ(m_pModel->GetBoundingBox(), expected);
+}
+
+TEST_F(TreeModelComputeTest, SuspendedComputingTouchesNoNode)
+{
+    AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    m_pModel->ToggleComputing();
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_TRUE(ChildrenOf(Root()).empty());
+    EXPECT_EQ(Root()->m_nBuilds, 0);
+    EXPECT_TRUE(m_pModel->IsComputeRequested());
+
+    m_pModel->ToggleComputing();
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_EQ(ChildrenOf(Root()).size(), 3u);
+    EXPECT_FALSE(m_pModel->IsComputeRequested());
+}
+
+TEST_F(TreeModelComputeTest, LoopInTheGraphEndsTheWalkWithAnError)
+{
+    CGenerator* pB = AddTestGenerator(*m_pModel, m_pTreeGen, 1, 2.0f);
+    CGenerator* pC = AddTestGenerator(*m_pModel, pB, 1, 2.0f);
+    AddTestLink(*m_pModel, pC, pB);
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_NE(App().AllText().find("<error>The generation graph loops"), std::string::npos) << App().AllText();
+    EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pB, pC}));
+}
+
+TEST_F(TreeModelComputeTest, InteractionLimitsTheRebuiltLevelsThenRecomputesAll)
+{
+    CGenerator* pBranches = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    CGenerator* pTwigs = AddTestGenerator(*m_pModel, pBranches, 2, 1.0f);
+    ASSERT_TRUE(m_pModel->Compute());
+
+    // A drag on a branch: only the generators up to the branch level rebuild their caches.
+    m_pModel->SetInteractiveDegradation(true);
+    m_pModel->SetEditedNode(pBranches->m_vNodes[0]);
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_EQ(m_pModel->GetLevelLimit(), 1);
+    EXPECT_TRUE(m_pModel->IsInteracting());
+    std::vector<CGenerator*> vRebuild;
+    m_pModel->GetGeneratorsToRebuild(vRebuild);
+    EXPECT_EQ(vRebuild, (std::vector<CGenerator*>{m_pTreeGen, pBranches}));
+
+    // The release: one full recompute of every node, then back to normal.
+    m_pModel->SetEditedNode(nullptr);
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_FALSE(m_pModel->IsInteracting());
+    EXPECT_TRUE(m_pModel->m_bForceRecompute);
+    for (CNode* pTwig : pTwigs->m_vNodes)
+        EXPECT_EQ(static_cast<CModelTestNode*>(pTwig)->m_nBuilds, 2);
+    vRebuild.clear();
+    m_pModel->GetGeneratorsToRebuild(vRebuild);
+    EXPECT_EQ(vRebuild.size(), 3u);
+}
+
+TEST_F(TreeModelComputeTest, GrowthFrameTakesTheFrameFractionAsAFloat)
+{
+    struct SCase
+    {
+        bool m_bGrowth;
+        uint32_t m_uiCurrent;
+        uint32_t m_uiEnd;
+        float m_fFraction;  // -1: the frame stays as it was
+    };
+    const SCase kCases[] = {
+        {true, 150, 300, 0.5f}, {true, 1, 3, 1.0f / 3.0f}, {true, 300, 300, 1.0f}, {true, 7, 0, 0.0f},
+        {false, 150, 300, -1.0f},
+    };
+    for (const SCase& c : kCases)
+    {
+        STimelineSettings t = m_pModel->GetTimelineData();
+        t.m_bGrowth = c.m_bGrowth;
+        t.m_uiCurrentFrame = c.m_uiCurrent;
+        t.m_uiEndFrame = c.m_uiEnd;
+        t.m_fGrowthFrame = -5.0f;
+        m_pModel->SetTimelineData(t);
+        m_pModel->UpdateGrowthFrame();
+        const float fExpected =
+            c.m_fFraction < 0.0f
+                ? -5.0f
+                : static_cast<float>(c.m_uiEnd) * m_pModel->GetGrowthCurve()->Evaluate(c.m_fFraction, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(m_pModel->GetTimelineData().m_fGrowthFrame, fExpected)
+            << c.m_uiCurrent << "/" << c.m_uiEnd;
+    }
+    // The fraction is not truncated: half way along gives more than the curve's start.
+    EXPECT_GT(m_pModel->GetGrowthCurve()->Evaluate(0.5f, nullptr, nullptr),
+              m_pModel->GetGrowthCurve()->Evaluate(0.0f, nullptr, nullptr));
+}
+
+// One record per node, depth first, and per generator the node order as depth-first numbers.
+struct SModelState
+{
+    std::vector<uint32_t> m_vNodeBits;
+    std::vector<std::vector<int>> m_vGeneratorOrders;
+
+    bool operator==(const SModelState& o) const
+    {
+        return m_vNodeBits == o.m_vNodeBits && m_vGeneratorOrders == o.m_vGeneratorOrders;
+    }
+};
+
+SModelState Snapshot(const CTreeModel& model)
+{
+    SModelState s;
+    std::vector<CModelTestNode*> vNodes;
+    CollectNodes(static_cast<CModelTestNode*>(model.GetRootNode()), vNodes);
+    std::map<const CNode*, int> mapIndex;
+    for (CModelTestNode* pNode : vNodes)
+    {
+        mapIndex[pNode] = static_cast<int>(mapIndex.size());
+        const auto& generators = model.GetGenerators();
+        s.m_vNodeBits.push_back(static_cast<uint32_t>(
+            std::find(generators.begin(), generators.end(), pNode->GetGenerator()) - generators.begin()));
+        s.m_vNodeBits.push_back(pNode->m_uiSeedId);
+        s.m_vNodeBits.push_back(static_cast<uint32_t>(ChildrenOf(pNode).size()));
+        const LumVector3 p = pNode->GetPosition();
+        for (float f : {p.x, p.y, p.z, pNode->GetSizeScalar()})
+            s.m_vNodeBits.push_back(Bits(f));
+        for (int i = 0; i < 9; ++i)
+            s.m_vNodeBits.push_back(Bits(pNode->m_matFrame[i]));
+        const LumBoundingBox& box = pNode->GetBoundingBox();
+        for (float f : {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z})
+            s.m_vNodeBits.push_back(Bits(f));
+    }
+    for (const CGenerator* pGenerator : model.GetGenerators())
+    {
+        std::vector<int> vOrder;
+        for (const CNode* pNode : pGenerator->m_vNodes)
+            vOrder.push_back(mapIndex.count(pNode) != 0 ? mapIndex[pNode] : -1);
+        s.m_vGeneratorOrders.push_back(vOrder);
+        vOrder.clear();
+        for (const CNode* pNode : pGenerator->m_vVisibleNodes)
+            vOrder.push_back(mapIndex.count(pNode) != 0 ? mapIndex[pNode] : -1);
+        s.m_vGeneratorOrders.push_back(vOrder);
+    }
+    const LumBoundingBox& box = model.GetBoundingBox();
+    for (float f : {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z})
+        s.m_vNodeBits.push_back(Bits(f));
+    return s;
+}
+
+// Grows root -> 6 -> 5 -> 4, then edits the middle count and grows again, with nThreads.
+std::pair<SModelState, SModelState> GrowWithThreads(int nThreads)
+{
+    omp_set_num_threads(nThreads);
+    CTreeModel model;
+    InstallModelTestKinds(model);
+    CModelTestGenerator* pA = AddTestGenerator(model, model.FindTreeGenerator(), 6, 5.0f);
+    CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
+    AddTestGenerator(model, pB, 4, 1.0f);
+    model.Compute();
+    const SModelState first = Snapshot(model);
+    pB->m_nCount = 3;
+    for (CNode* pNode : pA->m_vNodes)
+        pNode->Invalidate();
+    model.Compute();
+    return {first, Snapshot(model)};
+}
+
+TEST_F(TreeModelComputeTest, ThreadCountDoesNotChangeNodesOrGeometry)
+{
+    const auto one = GrowWithThreads(1);
+    ASSERT_EQ(one.first.m_vGeneratorOrders[6].size(), 6u * 5u * 4u);
+    ASSERT_FALSE(one.first == one.second);
+    for (int nThreads : {2, 4, 8})
+    {
+        const auto many = GrowWithThreads(nThreads);
+        EXPECT_TRUE(many.first == one.first) << nThreads << " threads, first compute";
+        EXPECT_TRUE(many.second == one.second) << nThreads << " threads, after the edit";
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The model object: node templates, the root generator, deleting objects.
+#include <memory>
+
+#include "dadedor/scene_objects/ForceObject.h"
+#include "tests/dadedor/tree_model/ModelTestKinds.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+using TreeModelObjectTest = SylvaTest;
+
+TEST_F(TreeModelObjectTest, TemplateIndexOutOfRangeIsReported)
+{
+    CTreeModel model;
+    EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
+    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_TARGET), nullptr);
+    EXPECT_EQ(App().AllText(), "") << "a kind not built yet is no error";
+    EXPECT_EQ(model.GetNodeTemplate(18), nullptr);
+    EXPECT_EQ(App().AllText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
+                               "range (18 not int [0, 18))");
+    EXPECT_FALSE(model.SetNodeTemplate(18, nullptr));
+}
+
+TEST_F(TreeModelObjectTest, TemplatesAreNamedAfterTheirClassAndFoundByTypeName)
+{
+    CTreeModel model;
+    InstallModelTestKinds(model);
+    CNode* pBranch = model.GetNodeTemplate(NODE_KIND_BRANCH);
+    ASSERT_NE(pBranch, nullptr);
+    EXPECT_EQ(pBranch->LumBase::GetName(), "CBranchNode Template");
+    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_START)->LumBase::GetName(), "CStartNode Template");
+    EXPECT_EQ(model.FindNodeTemplateByName("TestBranch"), pBranch);
+    EXPECT_EQ(model.FindNodeTemplateByName("TestBranc"), nullptr);
+    EXPECT_EQ(model.FindNodeTemplateByName("TestBranch "), nullptr);
+    EXPECT_EQ(model.FindNodeTemplateByName("TestTree"), model.GetNodeTemplate(NODE_KIND_START));
+}
+
+TEST_F(TreeModelObjectTest, RootGeneratorHoldsTheTreeNode)
+{
+    CTreeModel model;
+    EXPECT_EQ(model.GetRootNode(), nullptr);
+    model.CreateRootGenerator();
+    EXPECT_NE(App().AllText().find("<error>"), std::string::npos) << "no Tree kind, no root";
+    EXPECT_TRUE(model.GetGenerators().empty());
+    App().Reset();
+
+    model.ClearComputeRequest();
+    InstallModelTestKinds(model);
+    ASSERT_EQ(model.GetGenerators().size(), 1u);
+    CGenerator* pTree = model.GetGenerators().front();
+    EXPECT_EQ(model.FindTreeGenerator(), pTree);
+    EXPECT_EQ(pTree->GetLevel(), 0);
+    ASSERT_EQ(pTree->m_vNodes.size(), 1u);
+    CNode* pRoot = model.GetRootNode();
+    EXPECT_EQ(pTree->m_vNodes.front(), pRoot);
+    EXPECT_EQ(pRoot->LumBase::GetName(), "Tree");
+    EXPECT_EQ(pRoot->GetGenerator(), pTree);
+    EXPECT_EQ(pRoot->GetParent(), &model);
+    EXPECT_EQ(model.GetChildList(), std::vector<LumDisplayObject*>{pRoot});
+    EXPECT_TRUE(model.GetLinks().empty());
+    EXPECT_TRUE(model.GetForces().empty());
+    EXPECT_TRUE(model.GetCollisionObjects().empty());
+    EXPECT_TRUE(model.IsComputeRequested());
+    EXPECT_EQ(model.GetTypeName(), "TreeModel");
+    EXPECT_EQ(model.GetTypeId().m_auiWords[0], 0x849e89e6u);
+    EXPECT_EQ(model.GetTypeId().m_auiWords[3], 0x913948e4u);
+    EXPECT_EQ(App().AllText(), "");
+}
+
+TEST_F(TreeModelObjectTest, DeleteAllObjectsByPart)
+{
+    for (const bool bGraph : {true, false})
+    {
+        CTreeModel model;
+        InstallModelTestKinds(model);
+        AddTestGenerator(model, model.FindTreeGenerator(), 3, 2.0f);
+        model.AddForce(new CForceObject(&model), "Force");
+        model.Compute();
+        ASSERT_EQ(model.GetGenerators().size(), 2u);
+
+        model.DeleteAllObjects(bGraph, !bGraph);
+        EXPECT_EQ(model.GetRootNode(), nullptr);
+        if (bGraph)
+        {
+            EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
+            EXPECT_NE(model.GetNodeTemplate(NODE_KIND_BRANCH), nullptr);
+            EXPECT_TRUE(model.GetGenerators().empty());
+            EXPECT_TRUE(model.GetLinks().empty());
+            EXPECT_TRUE(model.GetForces().empty());
+            EXPECT_TRUE(model.GetChildList().empty()) << "the Tree node went with its generator";
+        }
+        else
+        {
+            EXPECT_EQ(model.GetNodeTemplateCount(), 0u);
+            EXPECT_EQ(model.GetGenerators().size(), 2u);
+            EXPECT_EQ(model.GetLinks().size(), 1u);
+            EXPECT_EQ(model.GetForces().size(), 1u);
+            // The graph keeps its nodes; the model's destructor deletes them.
+            EXPECT_EQ(model.GetGenerators()[1]->m_vNodes.size(), 3u);
+        }
+    }
+}
+
+} // namespace
