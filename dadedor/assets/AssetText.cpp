@@ -52,7 +52,7 @@ float ScanNumber(const char*& p, const char* pEnd, bool& bDigits)
                 nExponent = nExponent * 10 + (*p - '0');
             ++p;
         }
-        if (nExponent != 0)
+        if (nExponent != 0 && fValue != 0.0f)
             fValue = static_cast<float>(fValue * std::pow(10.0, bNegativeExponent ? -nExponent : nExponent));
     }
     return bNegative ? -fValue : fValue;
