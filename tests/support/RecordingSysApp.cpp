@@ -61,6 +61,12 @@ std::string RecordingSysApp::GetApplicationFolder()
     return SYLVA_TEST_DATA_DIR;
 }
 
+LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name,
+                                                  bool bSave)
+{
+    return m_fnCreateCurveProperty ? m_fnCreateCurveProperty(pContainer, name, bSave) : nullptr;
+}
+
 unsigned char* RecordingSysApp::ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
                                               int nNewWidth, int nNewHeight)
 {
@@ -108,6 +114,7 @@ void RecordingSysApp::Reset()
         m_vQuestions.clear();
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
+    m_fnCreateCurveProperty = nullptr;
     m_nResampleCalls = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }

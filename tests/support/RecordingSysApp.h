@@ -2,6 +2,7 @@
 // The application services of the test programs: records every message and question,
 // hands out deterministic unique ids and answers questions through the answer hook.
 // Registered once per process by the test main, before any test runs.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     std::string GetApplicationFolder() override;
+    // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
+    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
     // Nearest-pixel resampling; counts its calls in m_nResampleCalls.
     unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
                                  int nNewWidth, int nNewHeight) override;
@@ -47,6 +50,8 @@ public:
     bool m_bLoading = false;
     bool m_bSaving = false;
     bool m_bUndoRedo = false;
+    // Makes the curve properties of CreateCurveProperty; cleared by Reset.
+    std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
 
 private:

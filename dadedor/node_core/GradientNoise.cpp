@@ -1,0 +1,151 @@
+#include "dadedor/node_core/GradientNoise.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kMask = 63;
+
+struct SLattice
+{
+    int b0, b1;
+    float r0, r1;
+};
+
+// Lattice cell and offsets for one coordinate; the shift keeps it positive above -4096.
+inline SLattice Setup(float c)
+{
+    const float v = c + 4096.0f;
+    const int n = static_cast<int>(v);
+    SLattice l;
+    l.b0 = n & kMask;
+    l.b1 = (l.b0 + 1) & kMask;
+    l.r0 = v - static_cast<float>(n);
+    l.r1 = l.r0 - 1.0f;
+    return l;
+}
+
+inline float Fade(float t) { return t * t * (3.0f - 2.0f * t); }
+inline float Lerp(float t, float a, float b) { return a + t * (b - a); }
+
+template <int N>
+void Normalize(float (&v)[N])
+{
+    float fLength = 0.0f;
+    for (float c : v)
+        fLength += c * c;
+    fLength = std::sqrt(fLength);
+    if (fLength > 0.0f)
+        for (float& c : v)
+            c /= fLength;
+}
+
+} // namespace
+
+CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude)
+    : m_nOctaves(nOctaves), m_fFrequency(fFrequency), m_fAmplitude(fAmplitude)
+{
+}
+
+void CGradientNoise::Init(SRandomPosition& position)
+{
+    for (int i = 0; i < kLattice; ++i)
+    {
+        m_anPermutation[i] = i;
+        m_afGradient1[i] = DrawRandomSigned(position);
+        for (float& c : m_afGradient2[i])
+            c = DrawRandomSigned(position);
+        Normalize(m_afGradient2[i]);
+        for (float& c : m_afGradient3[i])
+            c = DrawRandomSigned(position);
+        Normalize(m_afGradient3[i]);
+    }
+    for (int i = kLattice - 1; i > 0; --i)
+    {
+        const int j = static_cast<int>(kLattice * DrawRandom(position));
+        std::swap(m_anPermutation[i], m_anPermutation[j]);
+    }
+    for (int i = 0; i < kLattice + 2; ++i)
+    {
+        m_anPermutation[kLattice + i] = m_anPermutation[i];
+        m_afGradient1[kLattice + i] = m_afGradient1[i];
+        for (int k = 0; k < 2; ++k)
+            m_afGradient2[kLattice + i][k] = m_afGradient2[i][k];
+        for (int k = 0; k < 3; ++k)
+            m_afGradient3[kLattice + i][k] = m_afGradient3[i][k];
+    }
+}
+
+float CGradientNoise::Noise2D(float x, float y) const
+{
+    const SLattice lx = Setup(x), ly = Setup(y);
+    const int32_t* p = m_anPermutation;
+    const int i = p[lx.b0], j = p[lx.b1];
+    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
+    auto dot = [this](int k, float a, float b) { return a * m_afGradient2[k][0] + b * m_afGradient2[k][1]; };
+    const float sx = Fade(lx.r0), sy = Fade(ly.r0);
+    const float a = Lerp(sx, dot(b00, lx.r0, ly.r0), dot(b10, lx.r1, ly.r0));
+    const float b = Lerp(sx, dot(b01, lx.r0, ly.r1), dot(b11, lx.r1, ly.r1));
+    return Lerp(sy, a, b);
+}
+
+float CGradientNoise::Noise3D(const float* pfPoint) const
+{
+    const SLattice lx = Setup(pfPoint[0]), ly = Setup(pfPoint[1]), lz = Setup(pfPoint[2]);
+    const int32_t* p = m_anPermutation;
+    const int i = p[lx.b0], j = p[lx.b1];
+    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
+    auto dot = [this](int k, float a, float b, float c) {
+        return a * m_afGradient3[k][0] + b * m_afGradient3[k][1] + c * m_afGradient3[k][2];
+    };
+    const float sx = Fade(lx.r0), sy = Fade(ly.r0), sz = Fade(lz.r0);
+    auto layer = [&](int bz, float rz) {
+        const float a = Lerp(sx, dot(b00 + bz, lx.r0, ly.r0, rz), dot(b10 + bz, lx.r1, ly.r0, rz));
+        const float b = Lerp(sx, dot(b01 + bz, lx.r0, ly.r1, rz), dot(b11 + bz, lx.r1, ly.r1, rz));
+        return Lerp(sy, a, b);
+    };
+    const float c = layer(lz.b0, lz.r0);
+    const float d = layer(lz.b1, lz.r1);
+    return Lerp(sz, c, d);
+}
+
+float CGradientNoise::Fractal2D(float x, float y) const
+{
+    float f = m_fFrequency, w = m_fAmplitude, fSum = 0.0f;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        fSum += w * Noise2D(f * x, f * y);
+        f *= 2.0f;
+        w *= 0.5f;
+    }
+    return fSum;
+}
+
+float CGradientNoise::FractalAtPoint(float (&afPoint)[2]) const
+{
+    afPoint[0] *= m_fFrequency;
+    afPoint[1] *= m_fFrequency;
+    float w = m_fAmplitude, fSum = 0.0f;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        fSum += w * Noise2D(afPoint[0], afPoint[1]);
+        afPoint[0] *= 2.0f;
+        afPoint[1] *= 2.0f;
+        w *= 0.5f;
+    }
+    return fSum;
+}
+
+float CGradientNoise::Fractal3D(float x, float y, float z) const
+{
+    float f = m_fFrequency, w = m_fAmplitude, fSum = 0.0f;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        const float afPoint[3] = {f * x, f * y, f * z};
+        fSum += w * Noise3D(afPoint);
+        f *= 2.0f;
+        w *= 0.5f;
+    }
+    return fSum;
+}

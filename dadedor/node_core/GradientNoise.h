@@ -1,0 +1,52 @@
+#pragma once
+// Classic lattice gradient noise (Perlin's reference noise2/noise3 construction) on a 64-cell
+// periodic lattice whose permutation and gradients come from the shared random table, with
+// octave sums in two and three dimensions.
+//
+// A plain value (about 3.6 KB): construct it on the stack or hold it as a member, call Init
+// once, then evaluate. An object is built and read by the thread that owns it; evaluation
+// changes nothing and may run on several threads once Init has returned.
+#include <cstdint>
+
+#include "lumcommon_source/LumRandomTable.h"
+
+class CGradientNoise
+{
+public:
+    // Stores the parameters; the tables stay zero (every evaluation answers 0) until Init.
+    CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude);
+
+    // Builds the permutation and the gradients with draws from the caller's position,
+    // advancing it by exactly 447 entries.
+    void Init(SRandomPosition& position);
+
+    // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
+    float Noise3D(const float* pfPoint) const;
+
+    // Octave sum of 2-D noise: octave k adds amplitude / 2^k times the noise at
+    // frequency * 2^k * (x, y). 0 when the octave count is 0 or less.
+    float Fractal2D(float x, float y) const;
+
+    // The same sum for a point given by reference: the point is first scaled by the frequency
+    // and then doubled after each octave, in place, so it is left at its value on entry times
+    // frequency * 2^octaves. Pass a scratch point.
+    float FractalAtPoint(float (&afPoint)[2]) const;
+
+    // Octave sum of Noise3D, as Fractal2D.
+    float Fractal3D(float x, float y, float z) const;
+
+private:
+    static constexpr int kLattice = 64;
+    static constexpr int kEntries = kLattice + kLattice + 2;
+
+    float Noise2D(float x, float y) const;
+
+    int32_t m_nOctaves;
+    float m_fFrequency;
+    float m_fAmplitude;
+    // Zero until Init, so that evaluating too early answers 0 instead of reading wild indices.
+    int32_t m_anPermutation[kEntries] = {};
+    float m_afGradient3[kEntries][3] = {};
+    float m_afGradient2[kEntries][2] = {};
+    float m_afGradient1[kEntries] = {};  // drawn for the table layout; no evaluator reads it
+};

@@ -1,0 +1,828 @@
+#include "lumcommon_source/LumMasterXMLInterface.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <strings.h>
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <QtCore/QByteArray>
+
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSaveFile.h"
+
+namespace {
+
+// A model file may carry a compiled real-time block after its XML; the block begins here.
+constexpr char kTailMarker[] = "VRT 06.0.0";
+constexpr size_t kTailMarkerLength = sizeof(kTailMarker) - 1;
+constexpr unsigned kReadBlock = 0x20000;
+// pugixml's defaults, and a text value made of blanks only survives a save and load (text
+// that only indents between elements is still dropped).
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+std::string ErrnoText(int nErrno)
+{
+    return std::error_code(nErrno, std::generic_category()).message();
+}
+
+bool EqualsTrueIgnoringCase(const char* psz)
+{
+    return psz != nullptr && strcasecmp(psz, "true") == 0;
+}
+
+// Where a model file's binary tail begins: the first "VRT 06.0.0" in the text outside all
+// markup, before the root element or after its end. Comments, processing instructions, CDATA
+// sections, declarations, quoted attribute values and the root's content are stepped over, so
+// a marker inside a value never cuts the model. When the text holds no complete root element,
+// the first marker anywhere counts, as older readers did (the text is broken or all tail then).
+// npos when there is no tail.
+size_t FindTail(const char* p, size_t n)
+{
+    constexpr size_t npos = std::string_view::npos;
+    auto markerIn = [&](size_t nFrom, size_t nTo) -> size_t {
+        if (nFrom >= nTo)
+            return npos;
+        const void* pHit = memmem(p + nFrom, nTo - nFrom, kTailMarker, kTailMarkerLength);
+        return pHit ? static_cast<size_t>(static_cast<const char*>(pHit) - p) : npos;
+    };
+    auto endOf = [&](size_t i, const char* pszWhat) -> size_t {
+        const size_t nWhat = std::strlen(pszWhat);
+        const void* pHit = i <= n ? memmem(p + i, n - i, pszWhat, nWhat) : nullptr;
+        return pHit ? static_cast<size_t>(static_cast<const char*>(pHit) - p) + nWhat : npos;
+    };
+    auto startsAt = [&](size_t i, const char* pszWhat) {
+        const size_t nWhat = std::strlen(pszWhat);
+        return i + nWhat <= n && std::memcmp(p + i, pszWhat, nWhat) == 0;
+    };
+    // One past the '>' that closes the tag beginning at i, skipping quoted values and, for
+    // declarations, an [internal subset]; npos when the text ends first.
+    auto tagEnd = [&](size_t i) -> size_t {
+        char cQuote = 0;
+        int nBracket = 0;
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            const char c = p[j];
+            if (cQuote != 0)
+                cQuote = c == cQuote ? 0 : cQuote;
+            else if (c == '"' || c == '\'')
+                cQuote = c;
+            else if (c == '[' && p[i + 1] == '!')
+                ++nBracket;
+            else if (c == ']' && p[i + 1] == '!')
+                --nBracket;
+            else if (c == '>' && nBracket <= 0)
+                return j + 1;
+        }
+        return npos;
+    };
+
+    size_t i = 0;
+    long nDepth = 0;
+    while (i < n)
+    {
+        const void* pLess = std::memchr(p + i, '<', n - i);
+        const size_t nLess = pLess ? static_cast<size_t>(static_cast<const char*>(pLess) - p) : n;
+        if (nDepth == 0)
+        {
+            const size_t nHit = markerIn(i, nLess);
+            if (nHit != npos)
+                return nHit;
+        }
+        if (nLess == n)
+            break;
+        i = nLess;
+        if (startsAt(i, "<!--"))
+            i = endOf(i + 4, "-->");
+        else if (startsAt(i, "<![CDATA["))
+            i = endOf(i + 9, "]]>");
+        else if (startsAt(i, "<?"))
+            i = endOf(i + 2, "?>");
+        else if (startsAt(i, "<!"))
+            i = tagEnd(i);
+        else if (startsAt(i, "</"))
+        {
+            i = tagEnd(i);
+            if (i != npos && --nDepth <= 0)
+                return nDepth == 0 ? markerIn(i, n) : markerIn(0, n);
+        }
+        else
+        {
+            i = tagEnd(i);
+            if (i == npos)
+                break;
+            if (p[i - 2] != '/')
+                ++nDepth;
+            else if (nDepth == 0)
+                return markerIn(i, n);
+        }
+        if (i == npos)
+            break;
+    }
+    return markerIn(0, n);
+}
+
+// Drops a model file's binary tail.
+void CutTail(std::vector<char>& text)
+{
+    const size_t nTail = FindTail(text.data(), text.size());
+    if (nTail != std::string_view::npos)
+        text.resize(nTail);
+}
+
+// Passes serialised text to a file, gzip-compressed or as it is.
+class FileXmlWriter : public pugi::xml_writer
+{
+public:
+    explicit FileXmlWriter(LumSaveFile& file) : m_file(file) {}
+    void write(const void* pData, size_t nBytes) override { m_file.Write(pData, nBytes); }
+
+private:
+    LumSaveFile& m_file;
+};
+
+// Deflates serialised text into a gzip stream (zlib's default level and plain header, as its
+// gzip writer makes) and passes the compressed blocks to a file.
+class GzipXmlWriter : public pugi::xml_writer
+{
+public:
+    explicit GzipXmlWriter(LumSaveFile& file) : m_file(file), m_vecOut(kReadBlock)
+    {
+        std::memset(&m_stream, 0, sizeof(m_stream));
+        m_bOk = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_bInit = m_bOk;
+    }
+    ~GzipXmlWriter() override
+    {
+        if (m_bInit)
+            deflateEnd(&m_stream);
+    }
+    void write(const void* pData, size_t nBytes) override
+    {
+        const auto* p = static_cast<const Bytef*>(pData);
+        while (m_bOk && nBytes > 0)
+        {
+            const uInt nChunk = nBytes > 0x40000000u ? 0x40000000u : static_cast<uInt>(nBytes);
+            m_stream.next_in = const_cast<Bytef*>(p);
+            m_stream.avail_in = nChunk;
+            Pump(Z_NO_FLUSH);
+            p += nChunk;
+            nBytes -= nChunk;
+        }
+    }
+    // Ends the gzip stream; false when compressing or writing failed at any point.
+    bool Finish()
+    {
+        if (m_bOk)
+        {
+            m_stream.next_in = nullptr;
+            m_stream.avail_in = 0;
+            Pump(Z_FINISH);
+        }
+        return m_bOk;
+    }
+
+private:
+    void Pump(int nFlush)
+    {
+        for (;;)
+        {
+            m_stream.next_out = m_vecOut.data();
+            m_stream.avail_out = static_cast<uInt>(m_vecOut.size());
+            const int nResult = deflate(&m_stream, nFlush);
+            if (nResult == Z_STREAM_ERROR)
+            {
+                m_bOk = false;
+                return;
+            }
+            const size_t nHave = m_vecOut.size() - m_stream.avail_out;
+            if (nHave > 0 && !m_file.Write(m_vecOut.data(), nHave))
+            {
+                m_bOk = false;
+                return;
+            }
+            if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : m_stream.avail_out != 0)
+                return;
+        }
+    }
+
+    LumSaveFile& m_file;
+    std::vector<Bytef> m_vecOut;
+    z_stream m_stream;
+    bool m_bOk = false;
+    bool m_bInit = false;
+};
+
+// Appends serialised text to a byte string.
+class StringXmlWriter : public pugi::xml_writer
+{
+public:
+    void write(const void* pData, size_t nBytes) override
+    {
+        m_sText.append(static_cast<const char*>(pData), nBytes);
+    }
+    std::string m_sText;
+};
+
+} // namespace
+
+class LumXMLInterfaceDef
+{
+public:
+    explicit LumXMLInterfaceDef(LumMasterXMLInterface* pOwner) : m_pOwner(pOwner) {}
+
+    void Clear()
+    {
+        m_doc.reset();
+        m_vecText.clear();
+        m_vecText.shrink_to_fit();
+        m_cursor = m_root = m_bookmark = pugi::xml_node();
+    }
+
+    pugi::xml_node Top() const { return m_bookmark ? m_bookmark : m_root; }
+
+    // Parses m_vecText in place (the document's strings point into it). bNeedElement: a text
+    // without any element is a failure rather than an empty load.
+    bool Parse(bool bNeedElement)
+    {
+        if (m_vecText.empty())
+        {
+            if (!bNeedElement)
+                return true;
+            m_sError = "the text is empty";
+            return false;
+        }
+        const pugi::xml_parse_result result =
+            m_doc.load_buffer_inplace(m_vecText.data(), m_vecText.size(), kParseOptions, pugi::encoding_utf8);
+        if (result.status == pugi::status_no_document_element && !bNeedElement)
+        {
+            Clear();
+            return true;
+        }
+        if (!result)
+        {
+            m_sError = std::string("XML error at byte ") + LumPrintInt(static_cast<long long>(result.offset)) +
+                       ": " + result.description();
+            Clear();
+            return false;
+        }
+        m_root = m_cursor = m_doc.first_child();
+        if (!m_root && bNeedElement)
+        {
+            m_sError = "the text holds no element";
+            Clear();
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadGzipFile(const std::string& path)
+    {
+        gzFile file = gzopen(path.c_str(), "rb");
+        if (file == nullptr)
+        {
+            m_sError = "cannot open " + path + ": " + ErrnoText(errno == 0 ? ENOMEM : errno);
+            return false;
+        }
+        gzbuffer(file, kReadBlock);
+        size_t nHave = 0;
+        bool bOk = true;
+        for (;;)
+        {
+            if (nHave + kReadBlock > m_vecText.size())
+                m_vecText.resize(std::min(std::max<size_t>(m_vecText.size() * 2, nHave + kReadBlock),
+                                          m_nMaxTextBytes + kReadBlock));
+            const int nRead = gzread(file, m_vecText.data() + nHave, kReadBlock);
+            if (nRead > 0)
+                nHave += static_cast<size_t>(nRead);
+            if (nHave > m_nMaxTextBytes)
+            {
+                m_sError = path + " is larger than " + LumPrintInt(static_cast<long long>(m_nMaxTextBytes)) +
+                           " bytes";
+                bOk = false;
+                break;
+            }
+            if (nRead < static_cast<int>(kReadBlock))
+            {
+                int nError = Z_OK;
+                const char* pszError = gzerror(file, &nError);
+                if (nRead < 0 || nError != Z_OK)
+                {
+                    const std::string reason = nError == Z_ERRNO ? ErrnoText(errno) : std::string(pszError);
+                    m_sError = "cannot read " + path + ": " +
+                               (nError == Z_ERRNO ? reason : "gzip data truncated or corrupt (" + reason + ")");
+                    bOk = false;
+                }
+                break;
+            }
+        }
+        const int nClose = gzclose_r(file);
+        if (bOk && nClose != Z_OK)
+        {
+            m_sError = "cannot read " + path;
+            bOk = false;
+        }
+        if (!bOk)
+        {
+            Clear();
+            return false;
+        }
+        m_vecText.resize(nHave);
+        return true;
+    }
+
+    // qCompress format: 4-byte big-endian length, then a zlib stream. Inflated here with the
+    // size cap (the stored length is only a hint, as qUncompress takes it).
+    bool Uncompress(const unsigned char* p, size_t n)
+    {
+        if (p == nullptr || n <= 4)
+        {
+            m_sError = "the snapshot is empty";
+            return false;
+        }
+        const size_t nStored = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        if (nStored > m_nMaxTextBytes)
+        {
+            m_sError = "the snapshot claims " + LumPrintInt(static_cast<long long>(nStored)) +
+                       " bytes, more than the limit";
+            return false;
+        }
+        z_stream stream;
+        std::memset(&stream, 0, sizeof(stream));
+        if (inflateInit(&stream) != Z_OK)
+        {
+            m_sError = "cannot start decompression";
+            return false;
+        }
+        m_vecText.resize(std::max<size_t>(std::min(nStored, (n - 4) * 1032 + 64), 64));
+        stream.next_in = const_cast<Bytef*>(p + 4);
+        size_t nInLeft = n - 4;
+        size_t nHave = 0;
+        int nResult = Z_OK;
+        while (nResult == Z_OK)
+        {
+            if (nHave == m_vecText.size())
+            {
+                if (nHave >= m_nMaxTextBytes)
+                {
+                    nResult = Z_MEM_ERROR;
+                    break;
+                }
+                m_vecText.resize(std::min(m_vecText.size() * 2, m_nMaxTextBytes + 1));
+            }
+            if (stream.avail_in == 0 && nInLeft > 0)
+            {
+                stream.avail_in = nInLeft > 0x40000000u ? 0x40000000u : static_cast<uInt>(nInLeft);
+                nInLeft -= stream.avail_in;
+            }
+            const size_t nRoom = m_vecText.size() - nHave;
+            stream.next_out = reinterpret_cast<Bytef*>(m_vecText.data() + nHave);
+            stream.avail_out = nRoom > 0x40000000u ? 0x40000000u : static_cast<uInt>(nRoom);
+            const uInt nOutBefore = stream.avail_out;
+            nResult = inflate(&stream, Z_NO_FLUSH);
+            nHave += nOutBefore - stream.avail_out;
+            if (nResult == Z_BUF_ERROR && stream.avail_out == 0)
+                nResult = Z_OK;  // only the room was short: grow and go on
+        }
+        inflateEnd(&stream);
+        if (nHave > m_nMaxTextBytes || nResult == Z_MEM_ERROR)
+        {
+            m_sError = "the snapshot is larger than the limit when uncompressed";
+            m_vecText.clear();
+            return false;
+        }
+        if (nResult != Z_STREAM_END)
+        {
+            m_sError = nResult == Z_BUF_ERROR ? "the snapshot is truncated" : "the snapshot is corrupt";
+            m_vecText.clear();
+            return false;
+        }
+        m_vecText.resize(nHave);
+        if (m_vecText.empty())
+        {
+            m_sError = "the snapshot is empty";
+            return false;
+        }
+        return true;
+    }
+
+    pugi::xml_node NewChild(const std::string& name)
+    {
+        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+            return pugi::xml_node();
+        return m_cursor.append_child(name.c_str());
+    }
+
+    bool WriteChildText(const std::string& name, const char* pszText)
+    {
+        pugi::xml_node child = NewChild(name);
+        if (!child)
+            return false;
+        if (pszText != nullptr && *pszText != 0)
+            child.append_child(pugi::node_pcdata).set_value(pszText);
+        return true;
+    }
+
+    bool WriteAttribute(const std::string& name, const char* pszValue)
+    {
+        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+            return false;
+        return m_cursor.append_attribute(name.c_str()).set_value(pszValue);
+    }
+
+    // The child element, or null; pszText its text ("" when it has none).
+    pugi::xml_node Child(const std::string& name) const
+    {
+        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
+    }
+    pugi::xml_attribute Attribute(const std::string& name) const
+    {
+        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
+    }
+
+    LumMasterXMLInterface* m_pOwner;
+    pugi::xml_document m_doc;
+    std::vector<char> m_vecText;  // the loaded text the document points into
+    pugi::xml_node m_cursor;
+    pugi::xml_node m_root;
+    pugi::xml_node m_bookmark;
+    std::string m_sError;
+    size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
+};
+
+LumXMLInterface::LumXMLInterface(LumXMLInterfaceDef* pDef) : m_pDef(pDef) {}
+
+LumXMLInterface::~LumXMLInterface()
+{
+    delete m_pDef;
+}
+
+LumMasterXMLInterface::LumMasterXMLInterface() : LumXMLInterface(new LumXMLInterfaceDef(this)) {}
+
+void LumMasterXMLInterface::NewDocument(const std::string& rootName, const std::string& comment)
+{
+    Def().Clear();
+    Def().m_sError.clear();
+    if (!comment.empty())
+        Def().m_doc.append_child(pugi::node_comment).set_value(comment.c_str());
+    Def().m_root = Def().m_cursor = Def().m_doc.append_child(rootName.c_str());
+}
+
+bool LumMasterXMLInterface::LoadFile(const std::string& path)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.Clear();
+    d.m_sError.clear();
+    if (!d.ReadGzipFile(path))
+        return false;
+    CutTail(d.m_vecText);
+    if (d.m_vecText.empty())
+    {
+        d.m_sError = path + " holds no XML";
+        return false;
+    }
+    if (!d.Parse(true))
+    {
+        d.m_sError = path + ": " + d.m_sError;
+        return false;
+    }
+    return true;
+}
+
+bool LumMasterXMLInterface::LoadFromString(const std::string& text)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.Clear();
+    d.m_sError.clear();
+    const size_t nLength = std::strlen(text.c_str());
+    if (nLength > d.m_nMaxTextBytes)
+    {
+        d.m_sError = "the text is larger than the limit";
+        return false;
+    }
+    d.m_vecText.assign(text.data(), text.data() + nLength);
+    return d.Parse(false);
+}
+
+bool LumMasterXMLInterface::LoadFromCompressedBuffer(const void* pData, size_t nBytes)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.Clear();
+    d.m_sError.clear();
+    if (!d.Uncompress(static_cast<const unsigned char*>(pData), nBytes))
+        return false;
+    return d.Parse(true);
+}
+
+bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.m_sError.clear();
+    if (!d.m_root)
+    {
+        d.m_sError = "there is no document to save";
+        return false;
+    }
+    LumSaveFile file;
+    if (!file.Open(path))
+    {
+        d.m_sError = file.GetError();
+        return false;
+    }
+    bool bOk = true;
+    if (bCompress)
+    {
+        GzipXmlWriter writer(file);
+        d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+        bOk = writer.Finish();
+    }
+    else
+    {
+        FileXmlWriter writer(file);
+        d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    }
+    if (!bOk)
+    {
+        d.m_sError = file.GetError().empty() ? "cannot compress " + path : file.GetError();
+        file.Discard();
+        return false;
+    }
+    if (!file.Commit())
+    {
+        d.m_sError = file.GetError();
+        return false;
+    }
+    return true;
+}
+
+unsigned char* LumMasterXMLInterface::SaveToCompressedBuffer(size_t& nBytesOut)
+{
+    LumXMLInterfaceDef& d = Def();
+    nBytesOut = 0;
+    d.m_sError.clear();
+    StringXmlWriter writer;
+    d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    if (writer.m_sText.size() > 0x7FFFFFFFu)
+    {
+        d.m_sError = "the document is too large for a snapshot";
+        return nullptr;
+    }
+    const QByteArray compressed = qCompress(reinterpret_cast<const uchar*>(writer.m_sText.data()),
+                                            static_cast<int>(writer.m_sText.size()), -1);
+    if (compressed.isEmpty())
+    {
+        d.m_sError = "cannot compress the document";
+        return nullptr;
+    }
+    auto* pBuffer = new unsigned char[static_cast<size_t>(compressed.size())];
+    std::memcpy(pBuffer, compressed.constData(), static_cast<size_t>(compressed.size()));
+    nBytesOut = static_cast<size_t>(compressed.size());
+    return pBuffer;
+}
+
+void LumMasterXMLInterface::Clear()
+{
+    Def().Clear();
+}
+
+bool LumMasterXMLInterface::IsValid() const
+{
+    return static_cast<bool>(Def().m_root);
+}
+
+const std::string& LumMasterXMLInterface::GetLastError() const
+{
+    return Def().m_sError;
+}
+
+void LumMasterXMLInterface::SetMaxTextBytes(size_t nBytes)
+{
+    Def().m_nMaxTextBytes = nBytes;
+}
+
+bool LumMasterXMLInterface::GoToTop()
+{
+    if (!Def().m_root)
+        return false;
+    Def().m_cursor = Def().Top();
+    return true;
+}
+
+bool LumMasterXMLInterface::GoToParent()
+{
+    LumXMLInterfaceDef& d = Def();
+    if (!d.m_root || d.m_cursor == d.Top())
+        return false;
+    const pugi::xml_node parent = d.m_cursor.parent();
+    if (!parent || parent.type() == pugi::node_document)
+        return false;
+    d.m_cursor = parent;
+    return true;
+}
+
+bool LumMasterXMLInterface::GoToFirstChild()
+{
+    LumXMLInterfaceDef& d = Def();
+    const pugi::xml_node child = d.m_root ? d.m_cursor.first_child() : pugi::xml_node();
+    if (!child)
+        return false;
+    d.m_cursor = child;
+    return true;
+}
+
+bool LumMasterXMLInterface::GoToNextSibling()
+{
+    LumXMLInterfaceDef& d = Def();
+    const pugi::xml_node next = d.m_root ? d.m_cursor.next_sibling() : pugi::xml_node();
+    if (!next)
+        return false;
+    d.m_cursor = next;
+    return true;
+}
+
+bool LumMasterXMLInterface::GoToChild(const std::string& name)
+{
+    LumXMLInterfaceDef& d = Def();
+    const pugi::xml_node child = d.Child(name);
+    if (!child)
+        return false;
+    d.m_cursor = child;
+    return true;
+}
+
+bool LumMasterXMLInterface::AddChild(const std::string& name)
+{
+    LumXMLInterfaceDef& d = Def();
+    const pugi::xml_node child = d.NewChild(name);
+    if (!child)
+        return false;
+    d.m_cursor = child;
+    return true;
+}
+
+void LumMasterXMLInterface::SetBookmark()
+{
+    if (!Def().m_bookmark)
+        Def().m_bookmark = Def().m_cursor;
+}
+
+void LumMasterXMLInterface::ReturnToBookmark()
+{
+    if (Def().m_bookmark)
+    {
+        Def().m_cursor = Def().m_bookmark;
+        Def().m_bookmark = pugi::xml_node();
+    }
+}
+
+std::string LumMasterXMLInterface::GetTopName() const
+{
+    return Def().m_root ? Def().Top().name() : "";
+}
+
+std::string LumMasterXMLInterface::GetElementName() const
+{
+    return Def().m_root ? Def().m_cursor.name() : "";
+}
+
+std::string LumMasterXMLInterface::GetElementText() const
+{
+    return Def().m_root ? Def().m_cursor.text().get() : "";
+}
+
+bool LumMasterXMLInterface::ReadChildBool(const std::string& name, bool bDefault) const
+{
+    const pugi::xml_node child = Def().Child(name);
+    return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
+}
+
+int LumMasterXMLInterface::ReadChildInt(const std::string& name, int nDefault) const
+{
+    const pugi::xml_node child = Def().Child(name);
+    return child ? LumToInt(child.text().get()) : nDefault;
+}
+
+float LumMasterXMLInterface::ReadChildFloat(const std::string& name, float fDefault) const
+{
+    const pugi::xml_node child = Def().Child(name);
+    float f = 0.0f;
+    return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
+}
+
+double LumMasterXMLInterface::ReadChildDouble(const std::string& name, double dDefault) const
+{
+    const pugi::xml_node child = Def().Child(name);
+    return child ? LumToDouble(child.text().get()) : dDefault;
+}
+
+std::string LumMasterXMLInterface::ReadChildString(const std::string& name, const std::string& sDefault) const
+{
+    const pugi::xml_node child = Def().Child(name);
+    return child ? std::string(child.text().get()) : sDefault;
+}
+
+bool LumMasterXMLInterface::ReadAttributeBool(const std::string& name, bool bDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return attribute ? EqualsTrueIgnoringCase(attribute.value()) : bDefault;
+}
+
+int LumMasterXMLInterface::ReadAttributeInt(const std::string& name, int nDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return attribute ? LumToInt(attribute.value()) : nDefault;
+}
+
+float LumMasterXMLInterface::ReadAttributeFloat(const std::string& name, float fDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(name);
+    float f = 0.0f;
+    return attribute ? (LumParseFloat(attribute.value(), f) ? f : 0.0f) : fDefault;
+}
+
+std::string LumMasterXMLInterface::ReadAttributeString(const std::string& name, const std::string& sDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return attribute ? std::string(attribute.value()) : sDefault;
+}
+
+bool LumMasterXMLInterface::ReadChildBinary(const std::string& name, void* pBuffer, size_t nSize)
+{
+    LumXMLInterfaceDef& d = Def();
+    const pugi::xml_node child = d.Child(name);
+    if (!child)
+        return false;
+    const std::string_view text = child.text().get();
+    if (text.empty())
+        return false;
+    if (text.size() * 6 / 8 < nSize)
+    {
+        d.m_sError = "Base64 text of \"" + name + "\" holds " + LumPrintInt(static_cast<long long>(text.size() * 6 / 8)) +
+                     " bytes, " + LumPrintInt(static_cast<long long>(nSize)) + " expected";
+        return false;
+    }
+    if (!DecodeBase64(text, pBuffer, nSize))
+    {
+        d.m_sError = "Base64 text of \"" + name + "\" holds a character outside the alphabet";
+        return false;
+    }
+    return true;
+}
+
+bool LumMasterXMLInterface::WriteChildBool(const std::string& name, bool bValue)
+{
+    return Def().WriteChildText(name, bValue ? "true" : "false");
+}
+
+bool LumMasterXMLInterface::WriteChildInt(const std::string& name, int nValue)
+{
+    return Def().WriteChildText(name, LumPrintInt(nValue).c_str());
+}
+
+bool LumMasterXMLInterface::WriteChildFloat(const std::string& name, float fValue)
+{
+    return Def().WriteChildText(name, LumPrintG(static_cast<double>(fValue)).c_str());
+}
+
+bool LumMasterXMLInterface::WriteChildDouble(const std::string& name, double dValue)
+{
+    return Def().WriteChildText(name, LumPrintG(dValue).c_str());
+}
+
+bool LumMasterXMLInterface::WriteChildString(const std::string& name, const std::string& value)
+{
+    return Def().WriteChildText(name, value.c_str());
+}
+
+bool LumMasterXMLInterface::WriteChildBinary(const std::string& name, const void* pData, size_t nCount)
+{
+    std::string text;
+    EncodeBase64(pData, nCount, text);
+    return Def().WriteChildText(name, text.c_str());
+}
+
+bool LumMasterXMLInterface::WriteAttributeBool(const std::string& name, bool bValue)
+{
+    return Def().WriteAttribute(name, bValue ? "true" : "false");
+}
+
+bool LumMasterXMLInterface::WriteAttributeInt(const std::string& name, int nValue)
+{
+    return Def().WriteAttribute(name, LumPrintInt(nValue).c_str());
+}
+
+bool LumMasterXMLInterface::WriteAttributeFloat(const std::string& name, float fValue)
+{
+    return Def().WriteAttribute(name, LumPrintG(static_cast<double>(fValue)).c_str());
+}
+
+bool LumMasterXMLInterface::WriteAttributeString(const std::string& name, const std::string& value)
+{
+    return Def().WriteAttribute(name, value.c_str());
+}

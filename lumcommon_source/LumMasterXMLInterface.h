@@ -1,0 +1,135 @@
+#pragma once
+// The one reader and writer of XML: a DOM document with a cursor, a root and an optional
+// bookmark; typed reads and writes of child elements and attributes at the cursor; Base64
+// byte arrays; files that are plain or gzip-compressed; compressed in-memory snapshots in Qt's
+// qCompress format (4-byte big-endian length, then a zlib stream).
+//
+// Failures are answered with results only (false, the caller's default, null); nothing goes to
+// the message sink. GetLastError says why the last load or save failed, for the caller to
+// report. Numbers are written and read in the C form ("%d", "%g", point as decimal separator)
+// whatever the process locale.
+//
+// Thread safety: an object belongs to one thread at a time; objects are independent.
+#include <cstddef>
+#include <string>
+
+#include "lumcommon_source/LumBase64.h"
+
+class LumXMLInterfaceDef;
+
+// Base class: owns the private implementation and deletes it.
+class LumXMLInterface
+{
+public:
+    LumXMLInterface(const LumXMLInterface&) = delete;
+    LumXMLInterface& operator=(const LumXMLInterface&) = delete;
+    virtual ~LumXMLInterface();
+
+protected:
+    explicit LumXMLInterface(LumXMLInterfaceDef* pDef);
+    LumXMLInterfaceDef* m_pDef;
+};
+
+class LumMasterXMLInterface : public LumXMLInterface
+{
+public:
+    // The largest text a load accepts by default (after decompression): 1 GiB.
+    static constexpr size_t kDefaultMaxTextBytes = size_t(1) << 30;
+
+    // No document.
+    LumMasterXMLInterface();
+
+    // --- documents and files ---
+    // Discards any document and makes a new one: an optional comment line (when comment is not
+    // empty), then the root element rootName; root and cursor on it, no bookmark.
+    void NewDocument(const std::string& rootName, const std::string& comment = std::string());
+    // Discards any document and loads a plain or gzip-compressed XML file. A model file's
+    // binary tail, which begins with "VRT 06.0.0" after the root element, is dropped. False
+    // (and no document) when the file cannot be opened or read, its gzip data is truncated or
+    // corrupt, it is larger than the limit, it is empty or does not parse, or it holds no
+    // element. On success root and cursor are the root element.
+    bool LoadFile(const std::string& path);
+    // Discards any document and parses text (up to its first zero byte). A text without any
+    // element (an empty one) loads as true with no document (IsValid false); false when the
+    // text does not parse.
+    bool LoadFromString(const std::string& text);
+    // Discards any document and loads a snapshot made by SaveToCompressedBuffer (or qCompress).
+    // False, no document, for a null or empty buffer, corrupt or truncated data, more than the
+    // limit when uncompressed, text that does not parse or holds no element.
+    bool LoadFromCompressedBuffer(const void* pData, size_t nBytes);
+    // Writes the document (declaration line, tab indentation, UTF-8), gzip-compressed when
+    // bCompress. The file is replaced only when everything was written: on any failure (no
+    // document, cannot create, write error such as a full disk) the result is false and the
+    // previous file is untouched.
+    bool SaveFile(const std::string& path, bool bCompress);
+    // The document's text compressed in qCompress format, in a new[] array owned by the caller
+    // (delete[]), with nBytesOut set to its size; without a document the text is the
+    // declaration line alone. Null (nBytesOut 0) when compression fails.
+    unsigned char* SaveToCompressedBuffer(size_t& nBytesOut);
+    // Discards the document; cursor, root and bookmark become null.
+    void Clear();
+    // True when a document is present.
+    bool IsValid() const;
+
+    // Why the last failed load, save or ReadChildBinary failed; "" after a success.
+    const std::string& GetLastError() const;
+    // Upper bound of a load's text in bytes after decompression (kDefaultMaxTextBytes at
+    // first); for callers that know a smaller bound.
+    void SetMaxTextBytes(size_t nBytes);
+
+    // --- cursor and bookmark ---
+    // The top is the bookmark when one is set, else the root.
+    bool GoToTop();
+    // To the parent node; false (cursor unchanged) at the top, at the root or without document.
+    bool GoToParent();
+    // To the first child node of any kind (an element's text is a child node too).
+    bool GoToFirstChild();
+    bool GoToNextSibling();
+    // To the first element directly under the cursor with exactly this name.
+    bool GoToChild(const std::string& name);
+    // Appends an element as the cursor's last child and moves into it. False without a
+    // document, for an empty name, or when the cursor is not an element.
+    bool AddChild(const std::string& name);
+    // Remembers the cursor unless a bookmark is already set.
+    void SetBookmark();
+    // Moves the cursor to the bookmark and clears it (nothing when none is set).
+    void ReturnToBookmark();
+    std::string GetTopName() const;
+    // Name of the cursor node ("" for text nodes and without a document).
+    std::string GetElementName() const;
+    // First text (or CDATA) child of the cursor, or the cursor's own text when it is a text node.
+    std::string GetElementText() const;
+
+    // --- reads at the cursor: the default when there is no document or no such item ---
+    // A child present without text gives false, 0 or "" (not the default).
+    bool ReadChildBool(const std::string& name, bool bDefault) const;      // "true", any case
+    int ReadChildInt(const std::string& name, int nDefault) const;         // leading decimal number
+    float ReadChildFloat(const std::string& name, float fDefault) const;   // leading number
+    double ReadChildDouble(const std::string& name, double dDefault) const;
+    std::string ReadChildString(const std::string& name, const std::string& sDefault) const;
+    bool ReadAttributeBool(const std::string& name, bool bDefault) const;
+    int ReadAttributeInt(const std::string& name, int nDefault) const;
+    float ReadAttributeFloat(const std::string& name, float fDefault) const;
+    std::string ReadAttributeString(const std::string& name, const std::string& sDefault) const;
+    // Decodes the child's Base64 text into exactly nSize bytes (see DecodeBase64). False when
+    // there is no document, no such child, its text is missing or empty, too short for nSize
+    // bytes, or holds a character outside the alphabet (GetLastError then says which).
+    bool ReadChildBinary(const std::string& name, void* pBuffer, size_t nSize);
+
+    // --- writes at the cursor: always appended, in call order; the cursor stays ---
+    // False without a document, for an empty name, or when the cursor is not an element.
+    bool WriteChildBool(const std::string& name, bool bValue);
+    bool WriteChildInt(const std::string& name, int nValue);              // "%d"
+    bool WriteChildFloat(const std::string& name, float fValue);          // "%g" of the double
+    bool WriteChildDouble(const std::string& name, double dValue);        // "%g"
+    bool WriteChildString(const std::string& name, const std::string& value);
+    // The Base64 encoding of nCount bytes; zero bytes give an element without text.
+    bool WriteChildBinary(const std::string& name, const void* pData, size_t nCount);
+    bool WriteAttributeBool(const std::string& name, bool bValue);
+    bool WriteAttributeInt(const std::string& name, int nValue);
+    bool WriteAttributeFloat(const std::string& name, float fValue);
+    bool WriteAttributeString(const std::string& name, const std::string& value);
+
+private:
+    LumXMLInterfaceDef& Def() const { return *m_pDef; }
+};

@@ -1,0 +1,156 @@
+#include <cmath>
+
+#include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/Noise1D.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+TEST(Noise1DTest, DrawsInterleaveTheOctaves)
+{
+    SRandomPosition position = 100;
+    float table[kNoise1DSize];
+    EXPECT_EQ(BuildNoise1D(table, position), table);
+    EXPECT_EQ(position, 175u);
+
+    // Slot of the table, number of the draw (1 = first after position 100), amplitude.
+    const struct
+    {
+        int m_nSlot, m_nDraw;
+        float m_fAmplitude;
+    } kCases[] = {
+        {0, 1, 1.0f},      {5, 2, 0.5f},   {15, 3, 0.25f},  {35, 4, 0.125f}, {1, 5, 1.0f},
+        {4, 17, 1.0f},     {9, 18, 0.5f},  {10, 21, 0.5f},  {25, 36, 0.25f}, {55, 56, 0.125f},
+        {74, 75, 0.125f},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(table[c.m_nSlot], (2.0f * RandomTable[100 + c.m_nDraw] - 1.0f) * c.m_fAmplitude)
+            << "slot " << c.m_nSlot;
+
+    float second[kNoise1DSize];
+    BuildNoise1D(second, position);
+    EXPECT_NE(std::vector<float>(table, table + kNoise1DSize), std::vector<float>(second, second + kNoise1DSize));
+}
+
+TEST(Noise1DTest, SamplingIsPeriodicAndInterpolates)
+{
+    float table[kNoise1DSize] = {};
+    table[0] = 0.5f;
+    table[2] = 1.0f;
+    table[3] = 3.0f;
+    table[5] = 0.25f;
+    table[15] = -0.125f;
+    table[35] = 0.0625f;
+    const float fAtZero = 0.5f + 0.25f - 0.125f + 0.0625f;
+
+    const struct
+    {
+        float m_fX, m_fValue;
+    } kCases[] = {
+        {0.0f, fAtZero}, {1.0f, fAtZero}, {2.0f, fAtZero}, {7.0f, fAtZero},
+        {0.5f, 2.0f},    // octave 1 halfway between samples 2 and 3; the others are 0 there
+        {-0.5f, 2.0f},   // negative parameters fold like positive ones
+        {1.5f, 2.0f},
+    };
+    for (const auto& c : kCases)
+        EXPECT_FLOAT_EQ(SampleNoise1D(table, c.m_fX), c.m_fValue) << "x " << c.m_fX;
+
+    // The last sample of an octave wraps to its first.
+    float wrap[kNoise1DSize] = {};
+    wrap[4] = 1.0f;
+    EXPECT_FLOAT_EQ(SampleNoise1D(wrap, 0.9f), 0.5f);
+}
+
+TEST(Noise1DTest, BuiltTableStaysWithinItsBound)
+{
+    SRandomPosition position = 0;
+    float table[kNoise1DSize];
+    BuildNoise1D(table, position);
+    for (int i = 0; i <= 1000; ++i)
+        EXPECT_LE(std::fabs(SampleNoise1D(table, i * 0.00731f)), 1.875f);
+}
+
+CGradientNoise InitedNoise(int32_t nOctaves, uint32_t uiSeed)
+{
+    CGradientNoise noise(nOctaves, 0.8f, 1.0f);
+    SRandomPosition position = 0;
+    FoldSeed(position, uiSeed);
+    noise.Init(position);
+    return noise;
+}
+
+TEST(GradientNoiseTest, InitAdvancesBy447AndIsReproducible)
+{
+    CGradientNoise a(1, 0.8f, 1.0f);
+    SRandomPosition position = 0;
+    FoldSeed(position, 777);
+    a.Init(position);
+    EXPECT_EQ(position, 777u + 447u);
+
+    const CGradientNoise b = InitedNoise(1, 777);
+    const CGradientNoise other = InitedNoise(1, 778);
+    bool bDiffers = false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const float p[3] = {i * 0.37f, i * -0.21f, i * 0.13f};
+        EXPECT_EQ(a.Noise3D(p), b.Noise3D(p));
+        EXPECT_EQ(a.Fractal2D(p[0], p[1]), b.Fractal2D(p[0], p[1]));
+        bDiffers |= a.Noise3D(p) != other.Noise3D(p);
+    }
+    EXPECT_TRUE(bDiffers);
+}
+
+TEST(GradientNoiseTest, LatticePointsAndEmptySums)
+{
+    const CGradientNoise noise = InitedNoise(1, 5);
+    const float kLatticePoints[][3] = {{0, 0, 0}, {1, 2, 3}, {-5, 7, 63}, {64, -64, 100}, {-4000, 17, 1}};
+    for (const auto& p : kLatticePoints)
+        EXPECT_EQ(noise.Noise3D(p), 0.0f) << p[0] << " " << p[1] << " " << p[2];
+
+    const CGradientNoise none = InitedNoise(0, 5);
+    EXPECT_EQ(none.Fractal2D(0.3f, 0.7f), 0.0f);
+    EXPECT_EQ(none.Fractal3D(0.3f, 0.7f, 0.1f), 0.0f);
+
+    // Not initialised: no wild table reads, just 0.
+    const CGradientNoise blank(2, 0.8f, 1.0f);
+    const float p[3] = {0.3f, 0.6f, 0.2f};
+    EXPECT_EQ(blank.Noise3D(p), 0.0f);
+    EXPECT_EQ(blank.Fractal2D(0.3f, 0.6f), 0.0f);
+}
+
+TEST(GradientNoiseTest, PeriodicBoundedAndNotFlat)
+{
+    const CGradientNoise noise = InitedNoise(1, 42);
+    float fLargest = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float p[3] = {i * 0.173f, i * 0.071f + 0.5f, i * -0.113f};
+        const float shifted[3] = {p[0] + 64.0f, p[1] - 128.0f, p[2] + 64.0f};
+        const float v = noise.Noise3D(p);
+        EXPECT_NEAR(v, noise.Noise3D(shifted), 2e-3f) << i;
+        EXPECT_LE(std::fabs(v), 1.5f) << i;
+        fLargest = std::max(fLargest, std::fabs(v));
+    }
+    EXPECT_GT(fLargest, 0.05f);
+}
+
+TEST(GradientNoiseTest, FractalAtPointScalesThePointInPlace)
+{
+    const CGradientNoise noise = InitedNoise(1, 9);
+    float point[2] = {1.0f, 1.0f};
+    EXPECT_EQ(noise.FractalAtPoint(point), noise.Fractal2D(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(point[0], 1.6f);
+    EXPECT_FLOAT_EQ(point[1], 1.6f);
+
+    const CGradientNoise three = InitedNoise(3, 9);
+    float scratch[2] = {0.3f, -0.45f};
+    EXPECT_EQ(three.FractalAtPoint(scratch), three.Fractal2D(0.3f, -0.45f));
+    EXPECT_FLOAT_EQ(scratch[0], 0.3f * 0.8f * 8.0f);
+
+    // The first octave is evaluated at frequency times the point.
+    const float p[3] = {0.3f, 0.7f, 0.1f};
+    const float scaled[3] = {0.8f * p[0], 0.8f * p[1], 0.8f * p[2]};
+    EXPECT_EQ(noise.Fractal3D(p[0], p[1], p[2]), noise.Noise3D(scaled));
+}
+
+} // namespace

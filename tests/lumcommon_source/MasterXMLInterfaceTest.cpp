@@ -1,0 +1,351 @@
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QtCore/QByteArray>
+
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+using MasterXMLInterfaceTest = SylvaTest;
+
+// The serialised text of a document, taken out of its snapshot with Qt's own decoder.
+std::string DocumentText(LumMasterXMLInterface& xml)
+{
+    size_t nBytes = 0;
+    unsigned char* pBuffer = xml.SaveToCompressedBuffer(nBytes);
+    if (pBuffer == nullptr)
+        return "<null>";
+    const QByteArray text = qUncompress(pBuffer, static_cast<int>(nBytes));
+    delete[] pBuffer;
+    return std::string(text.constData(), static_cast<size_t>(text.size()));
+}
+
+const char kReadFixture[] =
+    "<Root i=\"12abc\" neg=\" -7\" b=\"TRUE\" no=\"yes\" f=\"0.5\" s=\"x &amp; y\" empty=\"\">"
+    "<Int>12abc</Int><Neg>  -42</Neg><Plus>+8</Plus><Empty/><Word>abc</Word>"
+    "<Caps>TRUE</Caps><Mixed>tRuE</Mixed><One>1</One><Yes>yes</Yes>"
+    "<Float>0.1</Float><Exp>1.5e3</Exp><Big>1e+100</Big><Comma>2,5</Comma>"
+    "<Text>a &lt; b</Text><Cdata><![CDATA[<raw> & ]]></Cdata><Blank> </Blank>"
+    "<Dup>1</Dup><Dup>2</Dup><Nest><Inner>5</Inner></Nest>"
+    "</Root>";
+
+struct SIntCase
+{
+    const char* m_pszName;
+    int m_nExpected;
+};
+const SIntCase kIntCases[] = {
+    {"Missing", 99}, {"Empty", 0}, {"Int", 12}, {"Neg", -42}, {"Plus", 8},
+    {"Word", 0},     {"Float", 0}, {"Dup", 1},  {"Inner", 99},  // not searched deeper
+};
+
+struct SBoolCase
+{
+    const char* m_pszName;
+    bool m_bExpected;
+};
+const SBoolCase kBoolCases[] = {
+    {"Caps", true}, {"Mixed", true}, {"One", false}, {"Yes", false}, {"Empty", false}, {"Missing", true},
+};
+
+struct SRealCase
+{
+    const char* m_pszName;
+    double m_dExpected;
+};
+const SRealCase kRealCases[] = {
+    {"Float", 0.1}, {"Exp", 1500.0}, {"Empty", 0.0}, {"Word", 0.0}, {"Comma", 2.0}, {"Missing", -1.0},
+};
+
+struct SStringCase
+{
+    const char* m_pszName;
+    const char* m_pszExpected;
+};
+const SStringCase kStringCases[] = {
+    {"Text", "a < b"}, {"Cdata", "<raw> & "}, {"Blank", " "}, {"Empty", ""}, {"Missing", "default"},
+};
+
+TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString(kReadFixture));
+    for (const SIntCase& c : kIntCases)
+        EXPECT_EQ(xml.ReadChildInt(c.m_pszName, 99), c.m_nExpected) << c.m_pszName;
+    for (const SBoolCase& c : kBoolCases)
+        EXPECT_EQ(xml.ReadChildBool(c.m_pszName, true), c.m_bExpected) << c.m_pszName;
+    for (const SRealCase& c : kRealCases)
+    {
+        EXPECT_EQ(xml.ReadChildDouble(c.m_pszName, -1.0), c.m_dExpected) << c.m_pszName;
+        EXPECT_EQ(xml.ReadChildFloat(c.m_pszName, -1.0f), static_cast<float>(c.m_dExpected)) << c.m_pszName;
+    }
+    EXPECT_EQ(xml.ReadChildDouble("Big", 0.0), 1e100);
+    for (const SStringCase& c : kStringCases)
+        EXPECT_EQ(xml.ReadChildString(c.m_pszName, "default"), c.m_pszExpected) << c.m_pszName;
+    EXPECT_TRUE(App().Messages().empty());
+}
+
+TEST_F(MasterXMLInterfaceTest, AttributeReadsAndReadsWithoutDocument)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString(kReadFixture));
+    EXPECT_EQ(xml.ReadAttributeInt("i", 99), 12);
+    EXPECT_EQ(xml.ReadAttributeInt("neg", 99), -7);
+    EXPECT_EQ(xml.ReadAttributeInt("missing", 99), 99);
+    EXPECT_EQ(xml.ReadAttributeInt("empty", 99), 0);
+    EXPECT_TRUE(xml.ReadAttributeBool("b", false));
+    EXPECT_FALSE(xml.ReadAttributeBool("no", true));
+    EXPECT_TRUE(xml.ReadAttributeBool("missing", true));
+    EXPECT_EQ(xml.ReadAttributeFloat("f", 9.0f), 0.5f);
+    EXPECT_EQ(xml.ReadAttributeFloat("missing", 9.0f), 9.0f);
+    EXPECT_EQ(xml.ReadAttributeString("s", "d"), "x & y");
+    EXPECT_EQ(xml.ReadAttributeString("empty", "d"), "");
+
+    LumMasterXMLInterface none;
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.ReadChildInt("Int", 5), 5);
+    EXPECT_EQ(none.ReadChildString("Text", "d"), "d");
+    EXPECT_EQ(none.ReadAttributeFloat("f", 2.0f), 2.0f);
+    unsigned char buffer[2] = {1, 2};
+    EXPECT_FALSE(none.ReadChildBinary("GUID", buffer, 2));
+    EXPECT_EQ(none.GetTopName(), "");
+    EXPECT_EQ(none.GetElementName(), "");
+    EXPECT_EQ(none.GetElementText(), "");
+    EXPECT_FALSE(none.WriteChildInt("A", 1));
+    EXPECT_FALSE(none.WriteAttributeInt("A", 1));
+    EXPECT_FALSE(none.AddChild("A"));
+    EXPECT_FALSE(none.GoToTop());
+    EXPECT_FALSE(none.GoToFirstChild());
+    EXPECT_FALSE(none.GoToChild("A"));
+    EXPECT_FALSE(none.GoToParent());
+    EXPECT_FALSE(none.GoToNextSibling());
+    EXPECT_FALSE(none.SaveFile("/nonexistent-dir/never.xml", false));
+}
+
+TEST_F(MasterXMLInterfaceTest, WritesAppendInOrderWithTabIndentation)
+{
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Root", "made by a test");
+    const unsigned char guid[3] = {0x40, 0x00, 0xFF};
+    EXPECT_TRUE(xml.WriteAttributeInt("Version", 6));
+    EXPECT_TRUE(xml.WriteAttributeString("Name", "a \"b\" <c> & 'd'"));
+    EXPECT_TRUE(xml.WriteAttributeBool("On", false));
+    EXPECT_TRUE(xml.WriteAttributeFloat("Scale", 0.25f));
+    EXPECT_TRUE(xml.WriteChildInt("Count", -3));
+    EXPECT_TRUE(xml.WriteChildFloat("A", 0.1f));
+    EXPECT_TRUE(xml.WriteChildFloat("B", 1234567.0f));
+    EXPECT_TRUE(xml.WriteChildDouble("C", 1e-5));
+    EXPECT_TRUE(xml.WriteChildBool("D", true));
+    EXPECT_TRUE(xml.WriteChildString("E", "x<y & z"));
+    EXPECT_TRUE(xml.WriteChildBinary("F", guid, 0));
+    EXPECT_TRUE(xml.WriteChildBinary("G", guid, 3));
+    EXPECT_TRUE(xml.AddChild("Group"));
+    EXPECT_TRUE(xml.WriteChildString("Name", "inner"));
+    EXPECT_TRUE(xml.AddChild("Leaf"));
+    EXPECT_TRUE(xml.GoToParent());
+    EXPECT_TRUE(xml.GoToParent());
+    EXPECT_FALSE(xml.GoToParent());  // at the top
+    EXPECT_TRUE(xml.WriteChildInt("Count", 4));
+    EXPECT_FALSE(xml.WriteChildInt("", 4));
+    EXPECT_EQ(DocumentText(xml),
+              "<?xml version=\"1.0\"?>\n"
+              "<!--made by a test-->\n"
+              "<Root Version=\"6\" Name=\"a &quot;b&quot; &lt;c> &amp; 'd'\" On=\"false\" Scale=\"0.25\">\n"
+              "\t<Count>-3</Count>\n"
+              "\t<A>0.1</A>\n"
+              "\t<B>1.23457e+06</B>\n"
+              "\t<C>1e-05</C>\n"
+              "\t<D>true</D>\n"
+              "\t<E>x&lt;y &amp; z</E>\n"
+              "\t<F />\n"
+              "\t<G>QAD/</G>\n"
+              "\t<Group>\n"
+              "\t\t<Name>inner</Name>\n"
+              "\t\t<Leaf />\n"
+              "\t</Group>\n"
+              "\t<Count>4</Count>\n"
+              "</Root>\n");
+}
+
+TEST_F(MasterXMLInterfaceTest, CursorAndBookmarkKeepAnObjectInsideItsBlock)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString("<Doc><Object><Name>first</Name><Part/></Object><Object/>tail</Doc>"));
+    EXPECT_EQ(xml.GetTopName(), "Doc");
+    ASSERT_TRUE(xml.GoToChild("Object"));
+    xml.SetBookmark();
+    ASSERT_TRUE(xml.GoToChild("Part"));
+    xml.SetBookmark();  // a second bookmark is ignored
+    EXPECT_EQ(xml.GetTopName(), "Object");
+    EXPECT_TRUE(xml.GoToParent());
+    EXPECT_EQ(xml.GetElementName(), "Object");
+    EXPECT_FALSE(xml.GoToParent()) << "the bookmark is the top";
+    EXPECT_FALSE(xml.GoToChild("Missing"));
+    EXPECT_EQ(xml.GetElementName(), "Object");
+
+    // The text of an element is a child node too.
+    ASSERT_TRUE(xml.GoToChild("Name"));
+    ASSERT_TRUE(xml.GoToFirstChild());
+    EXPECT_EQ(xml.GetElementName(), "");
+    EXPECT_EQ(xml.GetElementText(), "first");
+    EXPECT_FALSE(xml.GoToFirstChild());
+    EXPECT_FALSE(xml.AddChild("Under")) << "a text node takes no children";
+    EXPECT_FALSE(xml.WriteChildInt("Under", 1));
+    ASSERT_TRUE(xml.GoToParent());
+    ASSERT_TRUE(xml.GoToNextSibling());
+    EXPECT_EQ(xml.GetElementName(), "Part");
+    EXPECT_FALSE(xml.GoToNextSibling());
+
+    EXPECT_TRUE(xml.GoToTop());
+    EXPECT_EQ(xml.GetElementName(), "Object");
+    xml.ReturnToBookmark();
+    EXPECT_EQ(xml.GetTopName(), "Doc");
+    ASSERT_TRUE(xml.GoToNextSibling());
+    xml.SetBookmark();  // takes effect after the return
+    EXPECT_EQ(xml.GetTopName(), "Object");
+    xml.ReturnToBookmark();
+    EXPECT_TRUE(xml.GoToParent());
+    EXPECT_EQ(xml.GetElementName(), "Doc");
+    EXPECT_FALSE(xml.GoToParent()) << "the root is the top";
+
+    xml.Clear();
+    EXPECT_FALSE(xml.IsValid());
+    EXPECT_EQ(xml.GetTopName(), "");
+}
+
+TEST_F(MasterXMLInterfaceTest, LoadFromStringEmptyTextMalformedTextAndReplacement)
+{
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Old");
+    EXPECT_TRUE(xml.LoadFromString(""));
+    EXPECT_FALSE(xml.IsValid()) << "an empty text loads as no document";
+    EXPECT_FALSE(xml.LoadFromString("<a><b></a>"));
+    EXPECT_FALSE(xml.IsValid());
+    EXPECT_NE(xml.GetLastError(), "");
+    EXPECT_TRUE(xml.LoadFromString(std::string("<a>1</a>\0<b>", 12)));
+    EXPECT_EQ(xml.GetTopName(), "a");
+    EXPECT_EQ(xml.GetElementText(), "1");
+    // A document declaration, comments and a leading byte-order mark are not nodes.
+    EXPECT_TRUE(xml.LoadFromString("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- c --><Top>\r\n<X>line\r\nend</X></Top>"));
+    EXPECT_EQ(xml.GetTopName(), "Top");
+    EXPECT_EQ(xml.ReadChildString("X", ""), "line\nend");
+}
+
+TEST_F(MasterXMLInterfaceTest, BinaryChildrenAndTheirLengthRules)
+{
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Object");
+    unsigned char guid[16];
+    for (int i = 0; i < 16; ++i)
+        guid[i] = static_cast<unsigned char>(0xF0 - i * 13);
+    ASSERT_TRUE(xml.WriteChildBinary("GUID", guid, 16));
+    ASSERT_TRUE(xml.WriteChildBinary("Nothing", guid, 0));
+    ASSERT_TRUE(xml.WriteChildString("Bad", "QU!DQUJD"));
+
+    unsigned char back[19];
+    std::memset(back, 0x55, sizeof(back));
+    EXPECT_TRUE(xml.ReadChildBinary("GUID", back, 16));
+    EXPECT_EQ(std::memcmp(back, guid, 16), 0);
+    EXPECT_EQ(back[16], 0x55);
+
+    // 24 characters count as 18 bytes (padding included), so 19 bytes are too many.
+    std::memset(back, 0x55, sizeof(back));
+    EXPECT_FALSE(xml.ReadChildBinary("GUID", back, 19)) << "text too short for 19 bytes";
+    EXPECT_NE(xml.GetLastError().find("GUID"), std::string::npos) << xml.GetLastError();
+    EXPECT_EQ(back[0], 0x55) << "a short text leaves the buffer untouched";
+    EXPECT_FALSE(xml.ReadChildBinary("Nothing", back, 0));
+    EXPECT_FALSE(xml.ReadChildBinary("Nothing", back, 4));
+    EXPECT_FALSE(xml.ReadChildBinary("Missing", back, 4));
+    EXPECT_FALSE(xml.ReadChildBinary("Bad", back, 6));
+    EXPECT_NE(xml.GetLastError().find("alphabet"), std::string::npos) << xml.GetLastError();
+    EXPECT_TRUE(App().Messages().empty());
+}
+
+// The qCompress form of "<a>1</a>" with a stored (uncompressed) deflate block, put together
+// by hand: length 8, zlib header 78 01, block header, the text, Adler-32 09750217.
+const unsigned char kStoredSnapshot[] = {0x00, 0x00, 0x00, 0x08, 0x78, 0x01, 0x01, 0x08, 0x00, 0xF7, 0xFF,
+                                         '<',  'a',  '>',  '1',  '<',  '/',  'a',  '>',  0x09, 0x75, 0x02, 0x17};
+
+TEST_F(MasterXMLInterfaceTest, SnapshotsRoundTripAndUseTheQtBufferFormat)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromCompressedBuffer(kStoredSnapshot, sizeof(kStoredSnapshot)));
+    EXPECT_EQ(xml.GetTopName(), "a");
+    EXPECT_EQ(xml.GetElementText(), "1");
+
+    xml.NewDocument("Snapshot");
+    std::vector<unsigned char> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * i);
+    xml.WriteChildBinary("Data", bytes.data(), bytes.size());
+    xml.WriteChildDouble("Value", 0.125);
+    const std::string text = DocumentText(xml);
+
+    size_t nBytes = 0;
+    unsigned char* pBuffer = xml.SaveToCompressedBuffer(nBytes);
+    ASSERT_NE(pBuffer, nullptr);
+    ASSERT_GT(nBytes, 4u);
+    const size_t nStored = (size_t(pBuffer[0]) << 24) | (size_t(pBuffer[1]) << 16) | (size_t(pBuffer[2]) << 8) | pBuffer[3];
+    EXPECT_EQ(nStored, text.size());
+    const QByteArray qt = qCompress(reinterpret_cast<const uchar*>(text.data()), static_cast<int>(text.size()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pBuffer), static_cast<int>(nBytes)), qt);
+
+    LumMasterXMLInterface back;
+    ASSERT_TRUE(back.LoadFromCompressedBuffer(pBuffer, nBytes));
+    EXPECT_EQ(DocumentText(back), text);
+    std::vector<unsigned char> restored(bytes.size());
+    EXPECT_TRUE(back.ReadChildBinary("Data", restored.data(), restored.size()));
+    EXPECT_EQ(restored, bytes);
+    EXPECT_EQ(back.ReadChildDouble("Value", 0.0), 0.125);
+
+    // Every truncation of the snapshot, and a flipped byte, fail cleanly.
+    for (size_t n = 0; n < nBytes; ++n)
+    {
+        LumMasterXMLInterface cut;
+        ASSERT_FALSE(cut.LoadFromCompressedBuffer(pBuffer, n)) << n;
+        ASSERT_FALSE(cut.IsValid());
+        ASSERT_NE(cut.GetLastError(), "") << n;
+    }
+    std::vector<unsigned char> flipped(pBuffer, pBuffer + nBytes);
+    flipped[nBytes / 2] ^= 0x10;
+    EXPECT_FALSE(back.LoadFromCompressedBuffer(flipped.data(), flipped.size()));
+    EXPECT_FALSE(back.IsValid());
+    delete[] pBuffer;
+
+    // Without a document the snapshot is the declaration line alone.
+    LumMasterXMLInterface none;
+    EXPECT_EQ(DocumentText(none), "<?xml version=\"1.0\"?>\n");
+    EXPECT_FALSE(none.LoadFromCompressedBuffer(nullptr, 10));
+}
+
+TEST_F(MasterXMLInterfaceTest, SnapshotSizeIsCappedWhateverTheStoredLengthSays)
+{
+    // 200 kB of text in a few hundred compressed bytes.
+    const std::string text = "<a>" + std::string(200000, 'x') + "</a>";
+    QByteArray packed = qCompress(reinterpret_cast<const uchar*>(text.data()), static_cast<int>(text.size()));
+    LumMasterXMLInterface xml;
+    xml.SetMaxTextBytes(100000);
+    EXPECT_FALSE(xml.LoadFromCompressedBuffer(packed.constData(), static_cast<size_t>(packed.size())));
+    EXPECT_NE(xml.GetLastError().find("limit"), std::string::npos) << xml.GetLastError();
+
+    // A stored length that lies low does not get past the cap either.
+    packed[0] = packed[1] = 0;
+    packed[2] = 0;
+    packed[3] = 16;
+    EXPECT_FALSE(xml.LoadFromCompressedBuffer(packed.constData(), static_cast<size_t>(packed.size())));
+    xml.SetMaxTextBytes(LumMasterXMLInterface::kDefaultMaxTextBytes);
+    EXPECT_TRUE(xml.LoadFromCompressedBuffer(packed.constData(), static_cast<size_t>(packed.size())))
+        << "the stored length is only a hint, as for qUncompress";
+    EXPECT_EQ(xml.GetElementText().size(), 200000u);
+
+    // A stored length far beyond the cap is refused before anything is allocated.
+    packed[0] = 0x7F;
+    packed[1] = packed[2] = packed[3] = static_cast<char>(0xFF);
+    EXPECT_FALSE(xml.LoadFromCompressedBuffer(packed.constData(), static_cast<size_t>(packed.size())));
+}
+
+} // namespace
