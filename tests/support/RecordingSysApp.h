@@ -29,6 +29,12 @@ public:
     std::string GetApplicationFolder() override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
+    // Paths relative to m_sModelFolder: absolute paths ("/...", "X:...", "//...") stay as they
+    // are, "*" in front is dropped; other paths are joined to the folder. CopyFile never
+    // overwrites an existing file.
+    std::string MakeRelativePath(const std::string& path) override;
+    std::string MakeAbsolutePath(const std::string& path) override;
+    bool CopyFile(const std::string& from, const std::string& to) override;
     // Nearest-pixel resampling; counts its calls in m_nResampleCalls.
     unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
                                  int nNewWidth, int nNewHeight) override;
@@ -53,6 +59,7 @@ public:
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
+    std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
 
 private:
     int Ask(const SLumQuestion& question);
