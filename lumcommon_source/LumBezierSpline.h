@@ -1,0 +1,184 @@
+#pragma once
+// Profile curves: a chain of cubic Bezier segments through control points in the unit square,
+// answered from a 1000-entry sample table. Simple shapes (constant 1, constant 0, identity,
+// reverse) are recognised and answered without a table. On top: weighted random picks,
+// weighted distributions of n items, an inverse lookup, a frozen (hand-drawn) state and 24
+// preset shapes.
+//
+// Threads: compute threads evaluate, pick and distribute on a shared curve at the same time.
+// The first use builds the table (or classifies the shape) once, under one process-wide lock
+// that also guards totals and distribution caches; a built table is published with release
+// ordering and read afterwards without any lock. Changing control points, presets, freezing,
+// copying and BuildDistribution must not overlap with other threads' use of the same curve.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumVector.h"
+
+// One control point: position, unit tangent (a zero tangent stays zero) and handle length.
+struct SLumControlPoint
+{
+    float m_fX = 0.0f, m_fY = 0.0f;
+    float m_fTangentX = 1.0f, m_fTangentY = 0.0f;
+    float m_fLength = 0.0f;
+};
+
+class LumBezierSpline
+{
+public:
+    static constexpr int kSampleCount = 1000;
+    static constexpr int kPresetCount = 24;  // codes 0 to 23
+
+    // Shape classes: the table is used only for General.
+    enum EShapeClass
+    {
+        ShapeGeneral = 0,
+        ShapeConstantOne = 1,
+        ShapeConstantZero = 2,
+        ShapeIdentity = 4,
+        ShapeReverse = 5,
+    };
+
+    // An empty curve: stale, not frozen, range 0..1.
+    LumBezierSpline();
+    // Copying (construction, Assign, operator=) takes the points, polygon, table, total, range,
+    // class and the stale and frozen state; the distribution cache is not copied (an assigned
+    // curve's own cache is emptied). A copy with fewer than two control points becomes preset 1.
+    LumBezierSpline(const LumBezierSpline& other);
+    LumBezierSpline& operator=(const LumBezierSpline& other);
+    void Assign(const LumBezierSpline& other);
+    virtual ~LumBezierSpline();
+
+    // Removes all control points, the polygon and the table; stale, total 0, class General. The
+    // frozen state is kept.
+    void Invalidate();
+    // Appends a control point; the tangent is normalised unless it is zero. Empties the table.
+    void AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
+    // Replaces the curve by preset nCode (1 to 23, see the preset list). Code 0 keeps a curve of
+    // at least two points; 0 on a shorter curve and codes outside 0..23 give preset 1.
+    void SetPreset(int nCode);
+    // The curve editor's label of a preset code ("Presets" for 0), or null outside 0..23.
+    static const char* GetPresetName(int nCode);
+
+    // De Casteljau point of one cubic segment.
+    static LumVector2 CubicPoint(LumVector2 p0, LumVector2 p1, LumVector2 p2, LumVector2 p3, float t);
+    // The curve itself at t (clamped to 0..1), parameters spread evenly over the segments; x need
+    // not equal t. (0, 0) for fewer than two control points.
+    LumVector2 EvaluateAt(float t) const;
+
+    // The value at t (clamped to 0..1; NaN counts as 0) from the table or the shape class, plus
+    // pSecond's value at t when given. Builds the table on first use; no lock afterwards.
+    float SampleValue(float t, const LumBezierSpline* pSecond = nullptr) const;
+    // The value beyond 0..1: each whole unit of x adds the curve's rise (value at 1 - value at 0).
+    float SampleValueContinued(float x, const LumBezierSpline* pSecond = nullptr) const;
+
+    // Builds the table when stale. bClassify: recognise simple shapes of two control points and
+    // answer them without a table. Without it the full table is built and the class becomes
+    // General (not while other threads use the curve). A frozen curve keeps its table (one that
+    // has lost it builds a new one from its points).
+    void UpdateSamples(bool bClassify) const;
+    // Makes sure the weight table and the total (sum of max(y, 0) over the table) are current.
+    // Safe on many threads; a classified curve keeps answering SampleValue through its class.
+    void UpdateTotal() const;
+
+    // A weighted random parameter: draws one value from the random table at the next position
+    // (advancing it; past 9999 it wraps to 0), scales it by the total (plus pSecond's) and walks
+    // the table. Writes (parameter, remainder of the draw) and answers true, or false when the
+    // total is not positive or the walk runs off the end.
+    bool RandomPick(SRandomPosition& position, LumVector2& pickOut, const LumBezierSpline* pSecond = nullptr) const;
+
+    // Distribution of nCount items over the full table raised to fPower (the table keeps the
+    // powered values until it is rebuilt; negative values count as 0). For private curves.
+    void BuildDistribution(uint32_t nCount, std::vector<float>& listOut, float fPower);
+    // Parameters where the cumulative weight crosses multiples of total / nCount, from 0 to 1.
+    // Weight y, or y + pSecond's y, or (bInverted, no second curve) 1 - y. Cached per
+    // (count, second curve, inverted); the cache never serves a list for a changed curve.
+    void GetDistribution(uint32_t nCount, std::vector<float>& listOut, const LumBezierSpline* pSecond,
+                         bool bInverted) const;
+
+    // The first parameter of the table walk at which the value exceeds fValue, interpolated
+    // between walk steps; 0 when the value at 0 already exceeds it; fValue itself when the curve
+    // never exceeds it.
+    float FindParameterForValue(float fValue, const LumBezierSpline* pSecond = nullptr) const;
+
+    // Freeze: the full table is built and kept as data until unfrozen. Unfreeze: the table is
+    // fitted with Bezier segments again and becomes the control points. Nothing happens when the
+    // curve is already in the requested state.
+    void SetFrozen(bool bFreeze);
+    bool IsFrozen() const { return (m_uiFlags.load(std::memory_order_relaxed) & kFrozen) != 0; }
+    // Overwrites a frozen curve's table with entry k = (k / 1000, values[k]). False (nothing
+    // changed) unless the curve is frozen and exactly kSampleCount values are given.
+    bool SetFrozenValues(const std::vector<float>& values);
+
+    // Exactly two points (0, 0) and (1, 0), resp. (0, 1) and (1, 1), with tangent (1, 0).
+    bool IsConstantZero() const;
+    bool IsConstantOne() const;
+    // x of EvaluateAt rises strictly over i / nSteps, i = 0..nSteps, from -1e-5.
+    bool IsMonotonic(int nSteps) const;
+    // Same polygon size and a summed |dx| + |dy| of at most 0.001.
+    bool IsSameShape(const LumBezierSpline& other) const;
+    // Makes the curve end at the value where it starts, trying first to replace its last point,
+    // then its first. False (unchanged) when neither keeps x rising.
+    bool MakeCyclic();
+
+    // Draws the table as one GL line strip into the rectangle (GUI thread, context current).
+    void Draw(float x0, float x1, float y0, float y1) const;
+
+    const std::vector<SLumControlPoint>& GetControlPoints() const { return m_vecControlPoints; }
+    // 3(n - 1) + 1 points for n control points.
+    const std::vector<LumVector2>& GetPolygon() const { return m_vecPolygon; }
+    // The table: kSampleCount entries when built, empty otherwise. Read it after UpdateSamples
+    // (General curves) or UpdateTotal (any curve).
+    const std::vector<LumVector2>& GetSamples() const { return m_vecSamples; }
+    float GetTotal() const { return m_fTotal; }
+    float GetRangeMin() const { return m_fRangeMin; }
+    float GetRangeMax() const { return m_fRangeMax; }
+    int GetShapeClass() const { return m_nClass; }
+
+    // Diagnostic: how many tables or classifications all curves of the process have built.
+    static uint64_t GetBuildCount();
+
+private:
+    enum : uint8_t
+    {
+        kTableStale = 1,
+        kTotalStale = 2,
+        kFrozen = 8,
+    };
+
+    struct SDistributionKey
+    {
+        uint32_t m_nCount;
+        const LumBezierSpline* m_pSecond;
+        bool m_bInverted;
+        bool operator<(const SDistributionKey& o) const;
+    };
+    struct SDistribution
+    {
+        uint64_t m_uiSecondVersion;  // the second curve's shape version when the list was made
+        std::vector<float> m_vecList;
+    };
+
+    void Changed();  // after any change of shape: stale, new version, cache emptied
+    void CopyFrom(const LumBezierSpline& other);
+    bool HasFlag(uint8_t uiBit) const { return (m_uiFlags.load(std::memory_order_acquire) & uiBit) != 0; }
+    // Under the curve lock.
+    void BuildLocked(bool bClassify) const;
+    void BuildTableLocked() const;
+    bool ClassifyLocked() const;
+    void TotalLocked() const;
+    float TableValue(float t) const;
+
+    std::vector<SLumControlPoint> m_vecControlPoints;
+    mutable std::map<SDistributionKey, SDistribution> m_mapDistributions;
+    std::vector<LumVector2> m_vecPolygon;
+    mutable std::vector<LumVector2> m_vecSamples;
+    mutable float m_fTotal = 0.0f;
+    mutable float m_fRangeMin = 0.0f, m_fRangeMax = 1.0f;
+    mutable int m_nClass = ShapeGeneral;
+    mutable std::atomic<uint8_t> m_uiFlags{kTableStale | kTotalStale};
+    uint64_t m_uiVersion = 0;  // unique per shape, process-wide
+};

@@ -1,0 +1,605 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "lumcommon_source/LumBezierSpline.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+// Control point as written in the preset list: position, tangent (not yet normalised), length.
+struct SPoint
+{
+    float x, y, tx, ty, len;
+};
+
+struct SPresetCase
+{
+    int m_nCode;
+    const char* m_pszName;
+    std::vector<SPoint> m_points;
+    int m_nClass;  // what the first evaluation recognises
+};
+
+const SPresetCase kPresetCases[] = {
+    {1, "Max", {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}}, LumBezierSpline::ShapeConstantOne},
+    {2, "Min", {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}}, LumBezierSpline::ShapeConstantZero},
+    {3, "Half", {{0, 0.5f, 1, 0, 0}, {1, 0.5f, 1, 0, 0}}, LumBezierSpline::ShapeGeneral},
+    {4, "Linear growth", {{0, 0, 1, 0, 0}, {1, 1, 1, 0, 0}}, LumBezierSpline::ShapeIdentity},
+    {5, "Linear decay", {{0, 1, 1, 0, 0}, {1, 0, 1, 0, 0}}, LumBezierSpline::ShapeReverse},
+    {6, "Exp growth", {{0, 0, 1, 0, 0.5f}, {1, 1, 0.25f, 1, 0.75f}}, LumBezierSpline::ShapeGeneral},
+    {7, "Exp decay", {{0, 1, 0.25f, -1, 0.5f}, {1, 0, 1, 0, 0.5f}}, LumBezierSpline::ShapeGeneral},
+    {8, "Rise", {{0, 0, 1, 0, 0}, {1, 0.5f, 1, 0, 0}}, LumBezierSpline::ShapeGeneral},
+    {9, "Droop", {{0, 1, 1, 0, 0}, {1, 0.5f, 1, 0, 0}}, LumBezierSpline::ShapeGeneral},
+    {10, "Round", {{0, 0, 0.1f, 0.98f, 0.25f}, {0.5f, 1, 1, 0, 0.4f}, {1, 0, 0.1f, -0.98f, 0.25f}},
+     LumBezierSpline::ShapeGeneral},
+    {11, "Bell", {{0, 0, 1, 0, 0.5f}, {0.5f, 1, 1, 0, 0.2f}, {1, 0, 1, 0, 0.5f}}, LumBezierSpline::ShapeGeneral},
+    {12, "S-Curve", {{0, 0, 1, 0, 0.45f}, {1, 1, 1, 0, 0.45f}}, LumBezierSpline::ShapeGeneral},
+    {13, "Conical", {{0, 0, 0.11f, 0.99f, 0.1f}, {0.2f, 1, 1, 0, 0.2f}, {1, 0, 0.707f, -0.707f, 0.1f}},
+     LumBezierSpline::ShapeGeneral},
+    {14, "Fade in/out", {{0, 0, 1, 0, 0.1f}, {0.2f, 1, 1, 0, 0.1f}, {0.8f, 1, 1, 0, 0.1f}, {1, 0, 1, 0, 0.1f}},
+     LumBezierSpline::ShapeGeneral},
+    {15, "Season - blossom", {{0, 1, 1, 0, 0}, {0.05f, 1, 1, 0, 0}, {0.1f, 0, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {16, "Season - spring", {{0, 1, 1, 0, 0}, {0.075f, 1, 1, 0, 0}, {0.15f, 0, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {17, "Season - summer",
+     {{0, 0, 1, 0, 0}, {0.075f, 0, 1, 0, 0}, {0.15f, 1, 1, 0, 0}, {0.35f, 1, 1, 0, 0}, {0.5f, 0, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {18, "Season - transition to autumn",
+     {{0, 0, 1, 0, 0}, {0.5f, 0, 1, 0, 0}, {0.575f, 1, 1, 0, 0}, {0.75f, 0, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {19, "Season - autumn",
+     {{0, 0, 1, 0, 0}, {0.6f, 0, 1, 0, 0}, {0.65f, 1, 1, 0, 0}, {0.75f, 1, 1, 0, 0}, {0.8f, 0, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {20, "Season - dead", {{0, 0, 1, 0, 0}, {0.825f, 0, 1, 0, 0}, {1, 1, 1, 0, 0}}, LumBezierSpline::ShapeGeneral},
+    {21, "Resolution - standard", {{0, 1, 1, 0, 0}, {0.333f, 0.75f, 1, 0, 0}, {0.667f, 0.5f, 1, 0, 0}, {1, 0.25f, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {22, "Resolution - aggressive",
+     {{0, 1, 1, 0, 0}, {0.333f, 0.667f, 1, 0, 0}, {0.667f, 0.333f, 1, 0, 0}, {1, 0, 1, 0, 0}},
+     LumBezierSpline::ShapeGeneral},
+    {23, "Resolution - draft knockout",
+     {{0, 0, 1, 0, 0}, {0.333f, 0, 1, 0, 0}, {0.667f, 0, 1, 0, 0}, {1, 0.5f, 1, 0, 0}}, LumBezierSpline::ShapeGeneral},
+};
+
+LumBezierSpline Preset(int nCode)
+{
+    LumBezierSpline curve;
+    curve.SetPreset(nCode);
+    return curve;
+}
+
+LumBezierSpline FromPoints(const std::vector<SPoint>& points)
+{
+    LumBezierSpline curve;
+    for (const SPoint& p : points)
+        curve.AddControlPoint({p.x, p.y}, {p.tx, p.ty}, p.len);
+    return curve;
+}
+
+// The curve's y as a function of x, found the slow way: the Bezier chain of the points in
+// Bernstein form, sampled densely and interpolated on x.
+class CReferenceCurve
+{
+public:
+    explicit CReferenceCurve(const std::vector<SPoint>& points)
+    {
+        std::vector<V> poly;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const SPoint& p = points[i];
+            const double l = std::hypot(p.tx, p.ty);
+            const double tx = l > 0 ? p.tx / l : 0, ty = l > 0 ? p.ty / l : 0;
+            if (i > 0)
+                poly.push_back({p.x - p.len * tx, p.y - p.len * ty});
+            poly.push_back({p.x, p.y});
+            if (i + 1 < points.size())
+                poly.push_back({p.x + p.len * tx, p.y + p.len * ty});
+        }
+        const size_t nSegments = points.size() - 1;
+        const int kSteps = 20000;
+        for (int i = 0; i <= kSteps; ++i)
+        {
+            const double u = static_cast<double>(i) / kSteps * nSegments;
+            const size_t s = std::min(static_cast<size_t>(u), nSegments - 1);
+            const double t = u - s, m = 1 - t;
+            const V* q = &poly[3 * s];
+            m_dense.push_back({m * m * m * q[0].x + 3 * t * m * m * q[1].x + 3 * t * t * m * q[2].x + t * t * t * q[3].x,
+                               m * m * m * q[0].y + 3 * t * m * m * q[1].y + 3 * t * t * m * q[2].y + t * t * t * q[3].y});
+        }
+    }
+
+    // The presets' x rises along the chain, so a binary search finds the pair around x.
+    float YAt(double x) const
+    {
+        const auto it = std::lower_bound(m_dense.begin(), m_dense.end(), x, [](const V& v, double d) { return v.x < d; });
+        if (it == m_dense.begin() || it == m_dense.end())
+            return static_cast<float>(it == m_dense.end() ? m_dense.back().y : it->y);
+        const V& a = *(it - 1);
+        const V& b = *it;
+        return static_cast<float>(a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+    }
+
+private:
+    struct V
+    {
+        double x, y;
+    };
+    std::vector<V> m_dense;
+};
+
+TEST(BezierSplineTest, PresetsHoldTheirControlPointsAndValues)
+{
+    for (const SPresetCase& c : kPresetCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        const LumBezierSpline curve = Preset(c.m_nCode);
+        EXPECT_STREQ(LumBezierSpline::GetPresetName(c.m_nCode), c.m_pszName);
+        const std::vector<SLumControlPoint>& points = curve.GetControlPoints();
+        ASSERT_EQ(points.size(), c.m_points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const SPoint& e = c.m_points[i];
+            const float l = std::hypot(e.tx, e.ty);
+            EXPECT_EQ(points[i].m_fX, e.x) << "point " << i;
+            EXPECT_EQ(points[i].m_fY, e.y) << "point " << i;
+            EXPECT_FLOAT_EQ(points[i].m_fTangentX, e.tx / l) << "point " << i;
+            EXPECT_FLOAT_EQ(points[i].m_fTangentY, e.ty / l) << "point " << i;
+            EXPECT_EQ(points[i].m_fLength, e.len) << "point " << i;
+        }
+        EXPECT_EQ(curve.GetPolygon().size(), 3 * (points.size() - 1) + 1);
+
+        EXPECT_EQ(curve.SampleValue(0.0f), c.m_points.front().y);
+        EXPECT_EQ(curve.SampleValue(1.0f), c.m_points.back().y);
+        EXPECT_EQ(curve.GetShapeClass(), c.m_nClass);
+        const CReferenceCurve reference(c.m_points);
+        for (int i = 1; i < 40; ++i)
+        {
+            const float t = i / 40.0f;
+            // The table is read 1/999 apart while sampled 1/1000 apart: t reads the curve at
+            // x = 0.999 t. Classified shapes answer t exactly.
+            const float x = c.m_nClass == LumBezierSpline::ShapeGeneral ? 0.999f * t : t;
+            EXPECT_NEAR(curve.SampleValue(t), reference.YAt(x), 2e-3f) << "t " << t;
+        }
+    }
+    EXPECT_STREQ(LumBezierSpline::GetPresetName(0), "Presets");
+    EXPECT_EQ(LumBezierSpline::GetPresetName(24), nullptr);
+}
+
+TEST(BezierSplineTest, PresetCodesOutsideTheListGiveMax)
+{
+    for (int nCode : {30, -1, 24})
+        EXPECT_TRUE(Preset(nCode).IsSameShape(Preset(1))) << nCode;
+    EXPECT_TRUE(Preset(0).IsConstantOne());  // 0 on an empty curve
+
+    LumBezierSpline kept = Preset(11);
+    kept.SetPreset(0);
+    EXPECT_TRUE(kept.IsSameShape(Preset(11)));
+}
+
+TEST(BezierSplineTest, Classification)
+{
+    const float d = std::sqrt(0.5f);
+    const struct
+    {
+        const char* m_pszCase;
+        std::vector<SPoint> m_points;
+        int m_nClass;
+    } kCases[] = {
+        {"diagonal tangents, short handles", {{0, 0, d, d, 0.1f}, {1, 1, d, d, 0.1f}}, LumBezierSpline::ShapeIdentity},
+        {"reverse with diagonal tangents", {{0, 1, d, -d, 0.2f}, {1, 0, d, -d, 0.2f}}, LumBezierSpline::ShapeReverse},
+        {"one with vertical start handle", {{0, 1, 0, 1, 0.3f}, {1, 1, 1, 0, 0.3f}}, LumBezierSpline::ShapeConstantOne},
+        {"zero with long flat handles", {{0, 0, 1, 0, 0.4f}, {1, 0, 1, 0, 0.4f}}, LumBezierSpline::ShapeConstantZero},
+        {"rise with flat handles", {{0, 0, 1, 0, 0.3f}, {1, 1, 1, 0, 0.3f}}, LumBezierSpline::ShapeGeneral},
+        {"three points on the diagonal", {{0, 0, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 0}, {1, 1, 1, 0, 0}},
+         LumBezierSpline::ShapeGeneral},
+    };
+    for (const auto& c : kCases)
+    {
+        const LumBezierSpline curve = FromPoints(c.m_points);
+        curve.SampleValue(0.5f);
+        EXPECT_EQ(curve.GetShapeClass(), c.m_nClass) << c.m_pszCase;
+        EXPECT_EQ(curve.GetSamples().empty(), c.m_nClass != LumBezierSpline::ShapeGeneral) << c.m_pszCase;
+    }
+}
+
+TEST(BezierSplineTest, TableLifecycleAndRange)
+{
+    LumBezierSpline curve = Preset(3);
+    EXPECT_EQ(curve.SampleValue(0.3f), 0.5f);
+    ASSERT_EQ(curve.GetSamples().size(), 1000u);
+    for (const LumVector2& s : curve.GetSamples())
+        EXPECT_EQ(s.y, 0.5f);
+    EXPECT_EQ(curve.GetSamples()[1].x, 0.001f);
+    EXPECT_EQ(curve.GetSamples()[999].x, 1.0f);
+
+    curve.AddControlPoint({1.5f, 1.0f}, {1, 0}, 0);
+    EXPECT_TRUE(curve.GetSamples().empty());
+    EXPECT_GT(curve.SampleValue(1.0f), 0.99f);
+    EXPECT_EQ(curve.GetSamples().size(), 1000u);
+
+    const LumBezierSpline low = FromPoints({{0, -0.5f, 1, 0, 0}, {1, 1, 1, 0, 0}});
+    low.SampleValue(0.5f);
+    EXPECT_EQ(low.GetRangeMin(), -0.5f);
+    EXPECT_EQ(low.GetRangeMax(), 1.0f);
+    EXPECT_EQ(Preset(1).SampleValue(0.0f), 1.0f);
+
+    // Out-of-range and NaN parameters clamp.
+    const LumBezierSpline rise = Preset(8);
+    EXPECT_EQ(rise.SampleValue(-3.0f), 0.0f);
+    EXPECT_EQ(rise.SampleValue(7.0f), 0.5f);
+    EXPECT_EQ(rise.SampleValue(std::nanf("")), 0.0f);
+
+    // A curve without points evaluates to 0 instead of reading missing points.
+    const LumBezierSpline empty;
+    EXPECT_EQ(empty.SampleValue(0.5f), 0.0f);
+    EXPECT_EQ(empty.EvaluateAt(0.5f), (LumVector2{0, 0}));
+}
+
+TEST(BezierSplineTest, ContinuedValueAndSecondCurve)
+{
+    const LumBezierSpline identity = Preset(4), rise = Preset(8), half = Preset(3);
+    const struct
+    {
+        const LumBezierSpline& m_curve;
+        const LumBezierSpline* m_pSecond;
+        float m_fX, m_fValue;
+    } kCases[] = {
+        {identity, nullptr, 2.5f, 2.5f},
+        {identity, nullptr, -0.75f, -0.75f},
+        {half, nullptr, 3.25f, 0.5f},
+        {rise, nullptr, 1.5f, 0.5f + rise.SampleValue(0.5f)},
+        {identity, &identity, 1.5f, 3.0f},
+    };
+    for (const auto& c : kCases)
+        EXPECT_FLOAT_EQ(c.m_curve.SampleValueContinued(c.m_fX, c.m_pSecond), c.m_fValue) << c.m_fX;
+    EXPECT_FLOAT_EQ(identity.SampleValue(0.3f, &half), 0.8f);
+}
+
+TEST(BezierSplineTest, FindParameterForValue)
+{
+    const LumBezierSpline identity = Preset(4);
+    const struct
+    {
+        const char* m_pszCase;
+        LumBezierSpline m_curve;
+        const LumBezierSpline* m_pSecond;
+        float m_fValue, m_fParameter, m_fTolerance;
+    } kCases[] = {
+        {"identity", Preset(4), nullptr, 0.5f, 0.5f, 1e-4f},
+        {"never exceeded returns the input", Preset(2), nullptr, 0.5f, 0.5f, 0.0f},
+        {"exceeded at 0", Preset(1), nullptr, 0.5f, 0.0f, 0.0f},
+        {"reverse exceeds at 0", Preset(5), nullptr, 0.5f, 0.0f, 0.0f},
+        {"rise reaches 0.25 at x 0.5", Preset(8), nullptr, 0.25f, 0.5f / 0.999f, 2e-3f},
+        {"with a second curve", Preset(4), &identity, 1.0f, 0.5f, 1e-4f},
+    };
+    for (const auto& c : kCases)
+        EXPECT_NEAR(c.m_curve.FindParameterForValue(c.m_fValue, c.m_pSecond), c.m_fParameter, c.m_fTolerance)
+            << c.m_pszCase;
+}
+
+std::vector<float> Distribution(const LumBezierSpline& curve, uint32_t nCount, const LumBezierSpline* pSecond = nullptr,
+                                bool bInverted = false)
+{
+    std::vector<float> list;
+    curve.GetDistribution(nCount, list, pSecond, bInverted);
+    return list;
+}
+
+void ExpectList(const std::vector<float>& actual, const std::vector<float>& expected, float fTolerance, const char* pszCase)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << pszCase;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], fTolerance) << pszCase << " item " << i;
+}
+
+TEST(BezierSplineTest, Distributions)
+{
+    const LumBezierSpline zero = Preset(2), one = Preset(1), half = Preset(3), identity = Preset(4);
+    const struct
+    {
+        const char* m_pszCase;
+        const LumBezierSpline& m_curve;
+        uint32_t m_nCount;
+        const LumBezierSpline* m_pSecond;
+        bool m_bInverted;
+        std::vector<float> m_expected;
+    } kCases[] = {
+        {"even weight", half, 4, nullptr, false, {0, 0.25f, 0.5f, 0.75f, 1}},
+        {"constant one", one, 2, nullptr, false, {0, 0.5f, 1}},
+        {"weight grows with x", identity, 2, nullptr, false, {0, std::sqrt(0.5f), 1}},
+        {"zero total", zero, 4, nullptr, false, {0, 1}},
+        {"single item", half, 1, nullptr, false, {0, 1}},
+        {"inverted zero is even", zero, 4, nullptr, true, {0, 0.25f, 0.5f, 0.75f, 1}},
+        {"inverted one has no weight", one, 4, nullptr, true, {0, 1}},
+        {"second curve adds weight", zero, 4, &half, false, {0, 0.25f, 0.5f, 0.75f, 1}},
+    };
+    for (const auto& c : kCases)
+        ExpectList(Distribution(c.m_curve, c.m_nCount, c.m_pSecond, c.m_bInverted), c.m_expected, 3e-3f, c.m_pszCase);
+
+    // Asked again: the same list; after a change of shape: a new one.
+    LumBezierSpline curve = Preset(3);
+    const std::vector<float> first = Distribution(curve, 4);
+    EXPECT_EQ(Distribution(curve, 4), first);
+    curve.SetPreset(4);
+    ExpectList(Distribution(curve, 2), {0, std::sqrt(0.5f), 1}, 3e-3f, "after a change");
+}
+
+TEST(BezierSplineTest, DistributionCacheFollowsTheSecondCurve)
+{
+    const LumBezierSpline zero = Preset(2);
+    LumBezierSpline second = Preset(3);
+    ExpectList(Distribution(zero, 2, &second), {0, 0.5f, 1}, 3e-3f, "flat second");
+
+    // The second curve changes and its total is brought up to date elsewhere before the next ask.
+    second.SetPreset(4);
+    second.UpdateTotal();
+    ExpectList(Distribution(zero, 2, &second), {0, std::sqrt(0.5f), 1}, 3e-3f, "rising second");
+}
+
+TEST(BezierSplineTest, BuildDistributionRaisesTheTable)
+{
+    LumBezierSpline curve = Preset(4);
+    std::vector<float> list;
+    curve.BuildDistribution(2, list, 2.0f);  // weight x^2: half the weight lies above 0.5^(1/3)
+    ExpectList(list, {0, std::cbrt(0.5f), 1}, 3e-3f, "squared");
+    EXPECT_EQ(curve.GetShapeClass(), LumBezierSpline::ShapeGeneral);
+    EXPECT_NEAR(curve.SampleValue(0.5f), 0.25f, 2e-3f);
+
+    LumBezierSpline dip = FromPoints({{0, -0.5f, 1, 0, 0}, {1, 1, 1, 0, 0}});
+    dip.BuildDistribution(3, list, 0.5f);  // negative values count as 0, not NaN
+    for (float f : list)
+        EXPECT_TRUE(std::isfinite(f));
+    EXPECT_TRUE(std::isfinite(dip.GetTotal()));
+}
+
+TEST(BezierSplineTest, RandomPicks)
+{
+    const LumBezierSpline half = Preset(3);
+    SRandomPosition position = 9999;
+    LumVector2 pick;
+    ASSERT_TRUE(half.RandomPick(position, pick));
+    EXPECT_EQ(position, 0u);
+    // r = 500 * table[0]; each entry takes 0.5 of it.
+    const float r = 500.0f * RandomTable[0];
+    const int nEntry = static_cast<int>(std::ceil(r / 0.5f)) - 1;
+    EXPECT_EQ(pick.x, half.GetSamples()[nEntry].x);
+    EXPECT_GT(pick.y, 0.0f);
+    EXPECT_LE(pick.y, 0.5f + 1e-3f);
+
+    SRandomPosition untouched = 17;
+    EXPECT_FALSE(Preset(2).RandomPick(untouched, pick));
+    EXPECT_EQ(untouched, 17u);
+
+    // Weight proportional to x: picks average 2/3.
+    const LumBezierSpline identity = Preset(4);
+    position = 0;
+    double dSum = 0.0;
+    for (int i = 0; i < 9999; ++i)
+    {
+        ASSERT_TRUE(identity.RandomPick(position, pick));
+        dSum += pick.x;
+    }
+    EXPECT_NEAR(dSum / 9999.0, 2.0 / 3.0, 0.01);
+    // The pick built the weight table but the curve still evaluates through its class.
+    EXPECT_EQ(identity.GetShapeClass(), LumBezierSpline::ShapeIdentity);
+    EXPECT_EQ(identity.SampleValue(0.37f), 0.37f);
+
+    // With a second curve the weights add.
+    const LumBezierSpline zero = Preset(2);
+    position = 0;
+    dSum = 0.0;
+    for (int i = 0; i < 9999; ++i)
+    {
+        ASSERT_TRUE(zero.RandomPick(position, pick, &identity));
+        dSum += pick.x;
+    }
+    EXPECT_NEAR(dSum / 9999.0, 2.0 / 3.0, 0.01);
+}
+
+TEST(BezierSplineTest, FreezeAndUnfreeze)
+{
+    LumBezierSpline curve = Preset(4);
+    curve.SetFrozen(true);
+    EXPECT_TRUE(curve.IsFrozen());
+    EXPECT_EQ(curve.GetShapeClass(), LumBezierSpline::ShapeGeneral);
+    EXPECT_EQ(curve.GetSamples().size(), 1000u);
+    EXPECT_NEAR(curve.SampleValue(0.5f), 0.4995f, 1e-4f);  // through the table now
+
+    std::vector<float> values(1000);
+    for (int k = 0; k < 1000; ++k)
+        values[k] = 0.25f;
+    EXPECT_FALSE(curve.SetFrozenValues(std::vector<float>(999, 0.25f)));
+    ASSERT_TRUE(curve.SetFrozenValues(values));
+    EXPECT_EQ(curve.GetSamples()[999].x, 0.999f);
+    EXPECT_EQ(curve.SampleValue(0.7f), 0.25f);
+    ExpectList(Distribution(curve, 2), {0, 0.5f, 1}, 3e-3f, "frozen flat");
+    EXPECT_FLOAT_EQ(curve.GetTotal(), 250.0f);
+
+    // Points added to a frozen curve: no crash, the table is rebuilt from them.
+    LumBezierSpline lost = Preset(4);
+    lost.SetFrozen(true);
+    lost.AddControlPoint({1.0f, 0.0f}, {1, 0}, 0);
+    EXPECT_TRUE(std::isfinite(lost.SampleValue(0.5f)));
+    EXPECT_EQ(lost.GetSamples().size(), 1000u);
+
+    LumBezierSpline flat = Preset(3);
+    flat.SetFrozen(true);
+    flat.SetFrozen(false);
+    EXPECT_FALSE(flat.IsFrozen());
+    const std::vector<SLumControlPoint>& points = flat.GetControlPoints();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.front().m_fX, 0.0f);
+    EXPECT_EQ(points.back().m_fX, 1.0f);
+    for (const SLumControlPoint& p : points)
+    {
+        EXPECT_FLOAT_EQ(p.m_fY, 0.5f);
+        EXPECT_EQ(p.m_fTangentX, 1.0f);
+        EXPECT_EQ(p.m_fTangentY, 0.0f);
+    }
+    EXPECT_EQ(points.front().m_fLength, 0.0f);
+    EXPECT_EQ(points.back().m_fLength, 0.0f);
+    for (float t : {0.1f, 0.5f, 0.9f})
+        EXPECT_NEAR(flat.SampleValue(t), 0.5f, 1e-5f);
+}
+
+TEST(BezierSplineTest, ShapeQueries)
+{
+    const struct
+    {
+        const char* m_pszCase;
+        std::vector<SPoint> m_points;
+        bool m_bZero, m_bOne, m_bMonotonic;
+    } kCases[] = {
+        {"min", {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0.3f}}, true, false, true},
+        {"max, tangent normalised to (1, 0)", {{0, 1, 0.5f, 0, 0}, {1, 1, 1, 0, 0}}, false, true, true},
+        {"max with a tilted tangent", {{0, 1, 1, 0.001f, 0}, {1, 1, 1, 0, 0}}, false, false, true},
+        {"three flat points", {{0, 1, 1, 0, 0}, {0.5f, 1, 1, 0, 0}, {1, 1, 1, 0, 0}}, false, false, true},
+        {"x turns back", {{0, 0, 1, 0, 0}, {0.8f, 1, 1, 0, 0}, {0.6f, 0, 1, 0, 0}}, false, false, false},
+        {"handle reaches left of 0", {{0, 0, -0.2f, 1, 0.5f}, {1, 1, 1, 0, 0}}, false, false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        const LumBezierSpline curve = FromPoints(c.m_points);
+        EXPECT_EQ(curve.IsConstantZero(), c.m_bZero) << c.m_pszCase;
+        EXPECT_EQ(curve.IsConstantOne(), c.m_bOne) << c.m_pszCase;
+        EXPECT_EQ(curve.IsMonotonic(1000), c.m_bMonotonic) << c.m_pszCase;
+    }
+
+    const LumBezierSpline nudged = FromPoints({{0, 0, 1, 0, 0}, {1, 1.0002f, 1, 0, 0}});
+    EXPECT_TRUE(Preset(4).IsSameShape(nudged));
+    EXPECT_FALSE(Preset(4).IsSameShape(Preset(5)));
+    EXPECT_FALSE(Preset(4).IsSameShape(Preset(11)));
+}
+
+TEST(BezierSplineTest, MakeCyclic)
+{
+    const struct
+    {
+        const char* m_pszCase;
+        std::vector<SPoint> m_points;
+        bool m_bResult;
+        std::vector<LumVector2> m_expected;  // positions afterwards
+    } kCases[] = {
+        {"last point replaced", {{0, 0, 1, 0, 0}, {1, 1, 1, 0, 0}}, true, {{0, 0}, {1, 0}}},
+        {"first point replaced", {{0, 0, -0.2f, 1, 0.5f}, {1, 1, 1, 0, 0}}, true, {{0, 1}, {1, 1}}},
+        {"neither works", {{0, 0, -0.2f, 1, 0.5f}, {1, 1, -0.2f, 1, 0.5f}}, false, {{0, 0}, {1, 1}}},
+        {"single point", {{0.3f, 0.4f, 1, 0, 0}}, true, {{0.3f, 0.4f}}},
+    };
+    for (const auto& c : kCases)
+    {
+        LumBezierSpline curve = FromPoints(c.m_points);
+        EXPECT_EQ(curve.MakeCyclic(), c.m_bResult) << c.m_pszCase;
+        ASSERT_EQ(curve.GetControlPoints().size(), c.m_expected.size()) << c.m_pszCase;
+        for (size_t i = 0; i < c.m_expected.size(); ++i)
+        {
+            EXPECT_EQ(curve.GetControlPoints()[i].m_fX, c.m_expected[i].x) << c.m_pszCase;
+            EXPECT_EQ(curve.GetControlPoints()[i].m_fY, c.m_expected[i].y) << c.m_pszCase;
+        }
+    }
+}
+
+TEST(BezierSplineTest, CopiesKeepStateButNotCache)
+{
+    LumBezierSpline source = Preset(6);
+    source.SampleValue(0.5f);
+    const LumBezierSpline copy(source);
+    EXPECT_EQ(copy.GetSamples(), source.GetSamples());
+    EXPECT_TRUE(copy.IsSameShape(source));
+
+    LumBezierSpline target = Preset(3);
+    Distribution(target, 2);
+    target = Preset(4);
+    ExpectList(Distribution(target, 2), {0, std::sqrt(0.5f), 1}, 3e-3f, "assigned");
+
+    LumBezierSpline frozen = Preset(8);
+    frozen.SetFrozen(true);
+    EXPECT_TRUE(LumBezierSpline(frozen).IsFrozen());
+
+    const LumBezierSpline empty;
+    EXPECT_TRUE(LumBezierSpline(empty).IsConstantOne());  // short copies become preset 1
+    target.Assign(empty);
+    EXPECT_TRUE(target.IsConstantOne());
+}
+
+// Starts all workers at once so that they race for the first build.
+template <typename Work>
+void RunTogether(int nThreads, Work work)
+{
+    std::atomic<int> nReady{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < nThreads; ++i)
+        threads.emplace_back([&, i] {
+            nReady.fetch_add(1);
+            while (nReady.load() < nThreads)
+                std::this_thread::yield();
+            work(i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+TEST(BezierSplineTest, ManyThreadsBuildAFreshTableOnce)
+{
+    constexpr int kThreads = 8;
+    for (int nRound = 0; nRound < 25; ++nRound)
+    {
+        const LumBezierSpline reference = Preset(6 + nRound % 15);
+        std::vector<float> expected;
+        for (int i = 0; i <= 500; ++i)
+            expected.push_back(reference.SampleValue(i / 500.0f));
+
+        const LumBezierSpline shared = Preset(6 + nRound % 15);
+        std::vector<std::vector<float>> seen(kThreads);
+        const uint64_t uiBuildsBefore = LumBezierSpline::GetBuildCount();
+        RunTogether(kThreads, [&](int nThread) {
+            for (int i = 0; i <= 500; ++i)
+                seen[nThread].push_back(shared.SampleValue(i / 500.0f));
+        });
+        EXPECT_EQ(LumBezierSpline::GetBuildCount() - uiBuildsBefore, 1u) << "round " << nRound;
+        for (const std::vector<float>& values : seen)
+            EXPECT_EQ(values, expected) << "round " << nRound;
+    }
+}
+
+TEST(BezierSplineTest, PicksBesideEvaluationsDoNotChangeValues)
+{
+    // Some threads pick or distribute (building totals, weight tables and cached lists) while
+    // others evaluate a fresh classified curve: evaluations stay exact whatever the interleaving.
+    constexpr int kThreads = 8;
+    for (int nRound = 0; nRound < 25; ++nRound)
+    {
+        const LumBezierSpline shared = Preset(4 + nRound % 2);  // identity or reverse
+        const std::vector<float> expectedList = Distribution(Preset(4 + nRound % 2), 5);
+        std::atomic<int> nWrong{0};
+        std::vector<double> sums(kThreads, 0.0);
+        RunTogether(kThreads, [&](int nThread) {
+            SRandomPosition position = static_cast<SRandomPosition>(nThread);
+            LumVector2 pick;
+            for (int i = 0; i <= 500; ++i)
+            {
+                const float t = i / 500.0f;
+                if (nThread % 4 == 3)
+                {
+                    if (Distribution(shared, 5) != expectedList)
+                        nWrong.fetch_add(1);
+                }
+                else if (nThread % 2)
+                {
+                    if (shared.RandomPick(position, pick))
+                        sums[nThread] += pick.x;
+                    else
+                        nWrong.fetch_add(1);
+                }
+                else if (shared.SampleValue(t) != (nRound % 2 ? 1.0f - t : t))
+                    nWrong.fetch_add(1);
+            }
+        });
+        EXPECT_EQ(nWrong.load(), 0) << "round " << nRound;
+        for (int i = 1; i < kThreads; i += 4)
+            EXPECT_GT(sums[i], 0.0) << "round " << nRound;
+    }
+}
+
+} // namespace
