@@ -25,9 +25,8 @@ constexpr int32_t kDisplacementGenerated = -1;
 constexpr int32_t kDisplacementNoise = -2;   // the built-in noise tile
 constexpr int32_t kDisplacementMaterial = -3; // "Use material": a flat 0.5
 
-// The four process-wide counters: each call hands out the current value of the kind's counter
-// and moves it past the value given (used by the add operations only). Not locked: ids are
-// handed out on the GUI thread.
+// The four process-wide counters, each holding the next id of its kind (read and advanced by
+// the add operations only). Not locked: ids are handed out on the GUI thread.
 int32_t& NextMaterialId();
 int32_t& NextMeshId();
 int32_t& NextDisplacementId();

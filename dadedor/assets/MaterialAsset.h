@@ -68,3 +68,57 @@ struct SMaterialMember
     int32_t m_nID = -1;
     float m_fWeight = 1.0f;
 };
+
+struct SMaterialAsset
+{
+    // A plain material: the record defaults, then the per-slot colour, channel and linear
+    // defaults of the ten slots.
+    SMaterialAsset();
+
+    std::string m_sName;
+    int32_t m_nID = -1;
+    bool m_bTwoSided = false;
+    float m_afVariations[9] = {0.28f, 0.37f, 0.0f, 0.59f, 0.72f, 0.32f, 0.46f, 0.55f, 0.46f};
+    float m_fVariationAmount = 0.0f;
+    float m_fUnwrapScale = 1.0f;
+    std::string m_sUserData;
+    int32_t m_nCutoutMeshID = -1;
+    std::vector<int32_t> m_vSupplementalCutoutMeshIDs;
+    int32_t m_nUnwrapAction = 0;
+    // Largest texture edge: 1 the GL maximum, 2 4096, 3 2048, 4 1024, 5 512, 6 256, else the
+    // user preference.
+    int32_t m_nResolution = 0;
+    int32_t m_nAtlas = 0;
+    SMaterialMap m_aMaps[NUM_MATERIAL_MAPS];
+    uint32_t m_auiTextureIds[NUM_MATERIAL_TEXTURES] = {};  // GL names; 0 none
+    float m_afTextureSizes[NUM_MATERIAL_TEXTURES][2] = {};
+    std::vector<unsigned char> m_vPreview;  // an image file in memory
+    float m_fPlaceholderSizeX = 0.0f, m_fPlaceholderSizeY = 0.0f;
+    std::vector<unsigned char> m_vPlaceholder;  // SizeX x SizeY pixels of four bytes
+    uint32_t m_uiSpecularMetal = 0xFFFFFFFFu;   // packed blue, green, red, alpha (0xAARRGGBB)
+    uint32_t m_uiSubsurface = 0xFFFFFFFFu;
+    uint32_t m_uiNormalGloss = 0xFF8080FFu;
+    bool m_bIsGroup = false;
+    bool m_bOverrideSeason = false;
+    std::vector<SMaterialMember> m_vMembers;
+
+    // Copies the settings of another material (not UnwrapAction, Resolution, the textures and
+    // their sizes); every slot goes through SMaterialMap::CopyFrom and then loads immediately.
+    SMaterialAsset& CopyFrom(const SMaterialAsset& other);
+
+    // The built-in records: "Default" (two-sided, grey) and the error material (red, with the
+    // application's MaterialError picture).
+    void MakeDefaultMaterial();
+    void MakeErrorMaterial(const std::string& applicationFolder);
+};
+
+// True when the two materials would render alike: two-sidedness, atlas, variation (colours only
+// when the amount is above 0) and every slot's colour, file, channel, corrections and switch bits
+// 0 to 6; floats differ by more than 1e-5. Names, ids, cutouts and textures are not compared.
+bool MaterialsAreEquivalent(const SMaterialAsset& a, const SMaterialAsset& b);
+
+// Slot names 0 to 11 ("Color" ... "Custom", "", "Depth"); empty outside.
+const char* GetMaterialMapName(int nIndex);
+// Texture layer names of the older material form: "Diffuse", "Normal", "Specular", "Detail",
+// "DetailNormal"; empty outside 0 to 4.
+const char* GetTextureLayerName(int nLayer);

@@ -95,6 +95,11 @@ struct SMeshLod
     std::vector<int32_t> m_vAnchorSides;
     std::vector<uint32_t> m_vCutoutColors;      // packed, red in the lowest byte
 
+    // Reads Filename (its path before a "#" selection suffix chooses the reader) into the level
+    // without any processing: quads become triangles, Extents grows by the positions read (it is
+    // not reset first). True when the level then has vertices and triangles. No message.
+    bool LoadFile();
+
     // Sets every radius to the vertex's distance from the origin over the largest distance.
     void ComputeNormalizedRadii();
     // Copies everything but the search mesh, which this level then no longer has.
