@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -36,6 +41,53 @@ bool EqualsTrueIgnoringCase(const char* psz)
 {
     return psz != nullptr && strcasecmp(psz, "true") == 0;
 }
+
+// The loaded text: a byte buffer whose new room is left uninitialised (the text is written
+// into it once) and whose allocation failure is an answer, not an exception.
+class CTextBuffer
+{
+public:
+    char* data() { return m_p.get(); }
+    size_t size() const { return m_nSize; }
+    size_t capacity() const { return m_nCapacity; }
+    bool empty() const { return m_nSize == 0; }
+    void clear()
+    {
+        m_p.reset();
+        m_nSize = m_nCapacity = 0;
+    }
+    // Room for at least nCapacity bytes, the first size() bytes kept; false when memory runs out.
+    bool reserve(size_t nCapacity)
+    {
+        if (nCapacity <= m_nCapacity)
+            return true;
+        std::unique_ptr<char[]> p(new (std::nothrow) char[nCapacity]);
+        if (!p)
+            return false;
+        if (m_nSize > 0)
+            std::memcpy(p.get(), m_p.get(), m_nSize);
+        m_p = std::move(p);
+        m_nCapacity = nCapacity;
+        return true;
+    }
+    // Within the capacity only.
+    void set_size(size_t nSize) { m_nSize = nSize < m_nCapacity ? nSize : m_nCapacity; }
+    bool assign(const char* p, size_t n)
+    {
+        clear();
+        if (!reserve(n))
+            return false;
+        if (n > 0)
+            std::memcpy(m_p.get(), p, n);
+        m_nSize = n;
+        return true;
+    }
+
+private:
+    std::unique_ptr<char[]> m_p;
+    size_t m_nSize = 0;
+    size_t m_nCapacity = 0;
+};
 
 // Where a model file's binary tail begins: the first "VRT 06.0.0" in the text outside all
 // markup, before the root element or after its end. Comments, processing instructions, CDATA
@@ -129,11 +181,11 @@ size_t FindTail(const char* p, size_t n)
 }
 
 // Drops a model file's binary tail.
-void CutTail(std::vector<char>& text)
+void CutTail(CTextBuffer& text)
 {
     const size_t nTail = FindTail(text.data(), text.size());
     if (nTail != std::string_view::npos)
-        text.resize(nTail);
+        text.set_size(nTail);
 }
 
 // Passes serialised text to a file, gzip-compressed or as it is.
@@ -240,18 +292,17 @@ public:
     void Clear()
     {
         m_doc.reset();
-        m_vecText.clear();
-        m_vecText.shrink_to_fit();
+        m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
     }
 
     pugi::xml_node Top() const { return m_bookmark ? m_bookmark : m_root; }
 
-    // Parses m_vecText in place (the document's strings point into it). bNeedElement: a text
+    // Parses m_text in place (the document's strings point into it). bNeedElement: a text
     // without any element is a failure rather than an empty load.
     bool Parse(bool bNeedElement)
     {
-        if (m_vecText.empty())
+        if (m_text.empty())
         {
             if (!bNeedElement)
                 return true;
@@ -259,7 +310,7 @@ public:
             return false;
         }
         const pugi::xml_parse_result result =
-            m_doc.load_buffer_inplace(m_vecText.data(), m_vecText.size(), kParseOptions, pugi::encoding_utf8);
+            m_doc.load_buffer_inplace(m_text.data(), m_text.size(), kParseOptions, pugi::encoding_utf8);
         if (result.status == pugi::status_no_document_element && !bNeedElement)
         {
             Clear();
@@ -282,25 +333,51 @@ public:
         return true;
     }
 
+    // The size of the text a file will give, as far as it tells: a plain file's size, a gzip
+    // file's stored length (its last four bytes; only a hint for very large or multi-member
+    // files). Bounded by the size limit and by what deflate can expand to.
+    size_t TextSizeHint(int fd) const
+    {
+        struct stat st{};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+            return kReadBlock;
+        const size_t nFile = static_cast<size_t>(st.st_size);
+        size_t nHint = nFile;
+        unsigned char magic[2] = {0, 0};
+        unsigned char tail[4] = {0, 0, 0, 0};
+        if (nFile >= 18 && pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1F && magic[1] == 0x8B &&
+            pread(fd, tail, 4, static_cast<off_t>(nFile - 4)) == 4)
+        {
+            const size_t nStored = size_t(tail[0]) | (size_t(tail[1]) << 8) | (size_t(tail[2]) << 16) |
+                                   (size_t(tail[3]) << 24);
+            nHint = std::min(std::max(nStored, nFile), nFile * 1032);
+        }
+        return std::min(nHint, m_nMaxTextBytes) + 1;  // + 1: room to see the end of the data
+    }
+
     bool ReadGzipFile(const std::string& path)
     {
-        gzFile file = gzopen(path.c_str(), "rb");
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            m_sError = "cannot open " + path + ": " + ErrnoText(errno);
+            return false;
+        }
+        const size_t nHint = TextSizeHint(fd);
+        gzFile file = gzdopen(fd, "rb");
         if (file == nullptr)
         {
-            m_sError = "cannot open " + path + ": " + ErrnoText(errno == 0 ? ENOMEM : errno);
+            close(fd);
+            m_sError = "cannot open " + path + ": out of memory";
             return false;
         }
         gzbuffer(file, kReadBlock);
         size_t nHave = 0;
-        bool bOk = true;
-        for (;;)
+        bool bOk = m_text.reserve(nHint);
+        if (!bOk)
+            m_sError = "not enough memory to read " + path;
+        while (bOk)
         {
-            if (nHave + kReadBlock > m_vecText.size())
-                m_vecText.resize(std::min(std::max<size_t>(m_vecText.size() * 2, nHave + kReadBlock),
-                                          m_nMaxTextBytes + kReadBlock));
-            const int nRead = gzread(file, m_vecText.data() + nHave, kReadBlock);
-            if (nRead > 0)
-                nHave += static_cast<size_t>(nRead);
             if (nHave > m_nMaxTextBytes)
             {
                 m_sError = path + " is larger than " + LumPrintInt(static_cast<long long>(m_nMaxTextBytes)) +
@@ -308,17 +385,34 @@ public:
                 bOk = false;
                 break;
             }
-            if (nRead < static_cast<int>(kReadBlock))
+            m_text.set_size(nHave);  // kept when the buffer grows
+            if (nHave == m_text.capacity() &&
+                !m_text.reserve(std::min(std::max<size_t>(m_text.capacity() * 2, nHave + kReadBlock),
+                                         m_nMaxTextBytes + 1)))
             {
+                m_sError = "not enough memory to read " + path;
+                bOk = false;
+                break;
+            }
+            const unsigned nWant = static_cast<unsigned>(std::min<size_t>(kReadBlock, m_text.capacity() - nHave));
+            const int nRead = gzread(file, m_text.data() + nHave, nWant);
+            if (nRead > 0)
+                nHave += static_cast<size_t>(nRead);
+            if (nRead < static_cast<int>(nWant))
+            {
+                // The end of the data, or an error: a read error, or gzip data that is
+                // truncated or fails its check.
                 int nError = Z_OK;
                 const char* pszError = gzerror(file, &nError);
                 if (nRead < 0 || nError != Z_OK)
                 {
-                    const std::string reason = nError == Z_ERRNO ? ErrnoText(errno) : std::string(pszError);
                     m_sError = "cannot read " + path + ": " +
-                               (nError == Z_ERRNO ? reason : "gzip data truncated or corrupt (" + reason + ")");
+                               (nError == Z_ERRNO ? ErrnoText(errno)
+                                                  : "gzip data truncated or corrupt (" + std::string(pszError) + ")");
                     bOk = false;
                 }
+                else if (nHave > m_nMaxTextBytes)
+                    continue;  // reported at the top
                 break;
             }
         }
@@ -333,7 +427,7 @@ public:
             Clear();
             return false;
         }
-        m_vecText.resize(nHave);
+        m_text.set_size(nHave);
         return true;
     }
 
@@ -360,29 +454,34 @@ public:
             m_sError = "cannot start decompression";
             return false;
         }
-        m_vecText.resize(std::max<size_t>(std::min(nStored, (n - 4) * 1032 + 64), 64));
+        if (!m_text.reserve(std::max<size_t>(std::min(nStored, (n - 4) * 1032 + 64), 64) + 1))
+        {
+            inflateEnd(&stream);
+            m_sError = "not enough memory for the snapshot";
+            return false;
+        }
         stream.next_in = const_cast<Bytef*>(p + 4);
         size_t nInLeft = n - 4;
         size_t nHave = 0;
         int nResult = Z_OK;
         while (nResult == Z_OK)
         {
-            if (nHave == m_vecText.size())
+            m_text.set_size(nHave);  // kept when the buffer grows
+            if (nHave == m_text.capacity())
             {
-                if (nHave >= m_nMaxTextBytes)
+                if (nHave > m_nMaxTextBytes || !m_text.reserve(std::min(nHave * 2, m_nMaxTextBytes + 1)))
                 {
                     nResult = Z_MEM_ERROR;
                     break;
                 }
-                m_vecText.resize(std::min(m_vecText.size() * 2, m_nMaxTextBytes + 1));
             }
             if (stream.avail_in == 0 && nInLeft > 0)
             {
                 stream.avail_in = nInLeft > 0x40000000u ? 0x40000000u : static_cast<uInt>(nInLeft);
                 nInLeft -= stream.avail_in;
             }
-            const size_t nRoom = m_vecText.size() - nHave;
-            stream.next_out = reinterpret_cast<Bytef*>(m_vecText.data() + nHave);
+            const size_t nRoom = m_text.capacity() - nHave;
+            stream.next_out = reinterpret_cast<Bytef*>(m_text.data() + nHave);
             stream.avail_out = nRoom > 0x40000000u ? 0x40000000u : static_cast<uInt>(nRoom);
             const uInt nOutBefore = stream.avail_out;
             nResult = inflate(&stream, Z_NO_FLUSH);
@@ -393,18 +492,19 @@ public:
         inflateEnd(&stream);
         if (nHave > m_nMaxTextBytes || nResult == Z_MEM_ERROR)
         {
-            m_sError = "the snapshot is larger than the limit when uncompressed";
-            m_vecText.clear();
+            m_sError = nHave > m_nMaxTextBytes ? "the snapshot is larger than the limit when uncompressed"
+                                               : "not enough memory for the snapshot";
+            m_text.clear();
             return false;
         }
         if (nResult != Z_STREAM_END)
         {
             m_sError = nResult == Z_BUF_ERROR ? "the snapshot is truncated" : "the snapshot is corrupt";
-            m_vecText.clear();
+            m_text.clear();
             return false;
         }
-        m_vecText.resize(nHave);
-        if (m_vecText.empty())
+        m_text.set_size(nHave);
+        if (m_text.empty())
         {
             m_sError = "the snapshot is empty";
             return false;
@@ -448,7 +548,7 @@ public:
 
     LumMasterXMLInterface* m_pOwner;
     pugi::xml_document m_doc;
-    std::vector<char> m_vecText;  // the loaded text the document points into
+    CTextBuffer m_text;  // the loaded text the document points into
     pugi::xml_node m_cursor;
     pugi::xml_node m_root;
     pugi::xml_node m_bookmark;
@@ -481,8 +581,8 @@ bool LumMasterXMLInterface::LoadFile(const std::string& path)
     d.m_sError.clear();
     if (!d.ReadGzipFile(path))
         return false;
-    CutTail(d.m_vecText);
-    if (d.m_vecText.empty())
+    CutTail(d.m_text);
+    if (d.m_text.empty())
     {
         d.m_sError = path + " holds no XML";
         return false;
@@ -506,7 +606,11 @@ bool LumMasterXMLInterface::LoadFromString(const std::string& text)
         d.m_sError = "the text is larger than the limit";
         return false;
     }
-    d.m_vecText.assign(text.data(), text.data() + nLength);
+    if (!d.m_text.assign(text.data(), nLength))
+    {
+        d.m_sError = "not enough memory for the text";
+        return false;
+    }
     return d.Parse(false);
 }
 

@@ -71,7 +71,8 @@ public:
     // True when a document is present.
     bool IsValid() const;
 
-    // Why the last failed load, save or ReadChildBinary failed; "" after a success.
+    // Why the last failed load, save or ReadChildBinary failed; loads and saves clear it when
+    // they succeed.
     const std::string& GetLastError() const;
     // Upper bound of a load's text in bytes after decompression (kDefaultMaxTextBytes at
     // first); for callers that know a smaller bound.

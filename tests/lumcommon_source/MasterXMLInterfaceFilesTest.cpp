@@ -312,6 +312,30 @@ TEST_F(MasterXMLInterfaceFilesTest, EveryTruncationOfAValidFileFailsCleanly)
     EXPECT_TRUE(App().Messages().empty());
 }
 
+TEST_F(MasterXMLInterfaceFilesTest, GzipMembersAndMisleadingSizeTrailersReadWhole)
+{
+    // Two gzip members: the trailer of the last one names only its own small size, so the
+    // reader's first guess of the text size is far too small.
+    const std::string head = "<Model><Note>" + std::string(700000, 'n') + "</Note>";
+    const std::string tail = "<End>1</End></Model>";
+    WriteGzip(PathOf("a.gz"), head);
+    WriteGzip(PathOf("b.gz"), tail);
+    WriteBytes(PathOf("two.xml.gz"), ReadBytes(PathOf("a.gz")) + ReadBytes(PathOf("b.gz")));
+    EXPECT_EQ(RunTool({"gzip", "-t", PathOf("two.xml.gz")}), 0);
+
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(PathOf("two.xml.gz"))) << xml.GetLastError();
+    EXPECT_EQ(xml.ReadChildString("Note", ""), std::string(700000, 'n'));
+    EXPECT_EQ(xml.ReadChildInt("End", 0), 1);
+
+    // A trailer claiming far more than the data holds is only a guess too.
+    std::string big = ReadBytes(PathOf("b.gz"));
+    big[big.size() - 1] = static_cast<char>(0x7F);
+    WriteBytes(PathOf("claims.xml.gz"), big);
+    EXPECT_FALSE(xml.LoadFile(PathOf("claims.xml.gz"))) << "the length check of gzip fails";
+    EXPECT_NE(xml.GetLastError().find("corrupt"), std::string::npos) << xml.GetLastError();
+}
+
 struct SBadFileCase
 {
     const char* m_pszLabel;
