@@ -453,16 +453,16 @@ void CAssets::GetMaterialChoices(int32_t nMaterialId, std::vector<SMaterialChoic
     }
     if (!p->m_bIsGroup)
     {
-        choices.push_back({nMaterialId, 1.0f, &p->m_SeasonCurve});
+        choices.push_back({nMaterialId, 1.0f, &p->m_SeasonCurve.Get()});
         return;
     }
     for (const SMaterialMember& member : p->m_vMembers)
     {
         const LumBezierSpline* pCurve = nullptr;
         if (p->m_bOverrideSeason)
-            pCurve = &p->m_SeasonCurve;
+            pCurve = &p->m_SeasonCurve.Get();
         else if (const SMaterialAsset* pMember = GetMaterial(member.m_nID))
-            pCurve = &pMember->m_SeasonCurve;
+            pCurve = &pMember->m_SeasonCurve.Get();
         choices.push_back({member.m_nID, member.m_fWeight, pCurve});
     }
 }

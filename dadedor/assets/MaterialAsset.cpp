@@ -1,6 +1,7 @@
 #include "dadedor/assets/MaterialAsset.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -167,3 +168,6 @@ const char* GetTextureLayerName(int nLayer)
 {
     return (nLayer >= 0 && nLayer < NUM_TEXTURE_LAYERS) ? kLayerNames[nLayer] : "";
 }
+
+static_assert(std::is_nothrow_move_constructible<SMaterialAsset>::value,
+              "material lists must move their records, never copy them, when they grow");

@@ -3,8 +3,11 @@
 // Plain value types; the five GL texture names are handles that a copy shares and the asset
 // library alone releases.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "lumcommon_source/LumBezierSpline.h"
 
 // Switch bits of a map slot.
 enum EMaterialMapBits : uint32_t
@@ -69,6 +72,30 @@ struct SMaterialMember
     float m_fWeight = 1.0f;
 };
 
+// The season curve of a material. Copies copy the curve (with the curve's own copy rules);
+// moving a record (list growth, erasing) hands the same curve over unchanged, so that moving
+// never alters a record and pointers to the curve stay valid while the record exists.
+class CSeasonCurve
+{
+public:
+    CSeasonCurve() : m_pCurve(new LumBezierSpline) {}
+    CSeasonCurve(const CSeasonCurve& other) : m_pCurve(new LumBezierSpline(*other.m_pCurve)) {}
+    CSeasonCurve(CSeasonCurve&& other) noexcept = default;
+    CSeasonCurve& operator=(const CSeasonCurve& other)
+    {
+        if (this != &other)
+            *m_pCurve = *other.m_pCurve;
+        return *this;
+    }
+    CSeasonCurve& operator=(CSeasonCurve&& other) noexcept = default;
+
+    LumBezierSpline& Get() { return *m_pCurve; }
+    const LumBezierSpline& Get() const { return *m_pCurve; }
+
+private:
+    std::unique_ptr<LumBezierSpline> m_pCurve;  // null only in a moved-from holder
+};
+
 struct SMaterialAsset
 {
     // A plain material: the record defaults, then the per-slot colour, channel and linear
@@ -82,6 +109,7 @@ struct SMaterialAsset
     float m_fVariationAmount = 0.0f;
     float m_fUnwrapScale = 1.0f;
     std::string m_sUserData;
+    CSeasonCurve m_SeasonCurve;  // empty by default
     int32_t m_nCutoutMeshID = -1;
     std::vector<int32_t> m_vSupplementalCutoutMeshIDs;
     int32_t m_nUnwrapAction = 0;
