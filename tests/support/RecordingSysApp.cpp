@@ -63,6 +63,11 @@ std::string RecordingSysApp::GetApplicationFolder()
     return SYLVA_TEST_DATA_DIR;
 }
 
+void RecordingSysApp::AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce)
+{
+    m_vUndoSteps.push_back({pObject, stepText, bForce});
+}
+
 LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name,
                                                   bool bSave)
 {
@@ -140,6 +145,7 @@ void RecordingSysApp::Reset()
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
     m_fnCreateCurveProperty = nullptr;
+    m_vUndoSteps.clear();
     m_nResampleCalls = 0;
     m_sModelFolder.clear();
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });

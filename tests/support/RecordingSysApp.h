@@ -27,6 +27,8 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     std::string GetApplicationFolder() override;
+    // Records the step in m_vUndoSteps.
+    void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
     // Paths relative to m_sModelFolder: absolute paths ("/...", "X:...", "//...") stay as they
@@ -56,6 +58,14 @@ public:
     bool m_bLoading = false;
     bool m_bSaving = false;
     bool m_bUndoRedo = false;
+    // Undo steps recorded through AddUndoStep, in order; cleared by Reset.
+    struct SUndoStep
+    {
+        LumPropertyContainer* m_pObject;
+        std::string m_sText;
+        bool m_bForce;
+    };
+    std::vector<SUndoStep> m_vUndoSteps;
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
