@@ -115,11 +115,15 @@ TRecord* Find(std::vector<TRecord>& records, const std::map<int32_t, int32_t>& m
     return &records[it->second];
 }
 
-void ReleaseMeshSearch(SMeshAsset& mesh)
+} // namespace
+
+void ReleaseMeshSearchMeshes(SMeshAsset& mesh)
 {
     for (SMeshLod& lod : mesh.m_vLods)
         lod.m_pSearchMesh.reset();
 }
+
+namespace {
 
 void EmptyLevelGeometry(SMeshLod& lod)
 {
@@ -213,7 +217,7 @@ void CAssets::RemoveMesh(uint32_t uiPosition)
 {
     if (uiPosition >= m_vMeshes.size())
         return;
-    ReleaseMeshSearch(m_vMeshes[uiPosition]);
+    ReleaseMeshSearchMeshes(m_vMeshes[uiPosition]);
     m_vMeshes.erase(m_vMeshes.begin() + uiPosition);
     RebuildIdMaps();
     ClearStaleCutoutIds();
@@ -256,7 +260,7 @@ void CAssets::RemoveUnusedAssets(const std::set<int32_t>& usedMaterials, const s
             ++i;
         else
         {
-            ReleaseMeshSearch(m_vMeshes[i]);
+            ReleaseMeshSearchMeshes(m_vMeshes[i]);
             m_vMeshes.erase(m_vMeshes.begin() + i);
         }
     }
@@ -294,7 +298,7 @@ void CAssets::EmptyLibrary()
     for (SMaterialAsset& m : m_vMaterials)
         ReleaseMaterialTextures(m, true);
     for (SMeshAsset& m : m_vMeshes)
-        ReleaseMeshSearch(m);
+        ReleaseMeshSearchMeshes(m);
     m_vMaterials.clear();
     m_vMeshes.clear();
     m_vDisplacements.clear();

@@ -22,12 +22,16 @@
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/assets/MeshAsset.h"
+#include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumTypes.h"
 
 class LumMasterXMLInterface;
 class CNodeSkin;
 
-class CAssets
+// Frees the search meshes of the mesh's levels.
+void ReleaseMeshSearchMeshes(SMeshAsset& mesh);
+
+class CAssets : public LumDisplayObject
 {
 public:
     // pModel (may be null) is told when the asset lists change; it must outlive the library.
@@ -35,11 +39,15 @@ public:
     explicit CAssets(CAssetsOwner* pModel);
     CAssets(const CAssets&) = delete;
     CAssets& operator=(const CAssets&) = delete;
-    virtual ~CAssets();
+    ~CAssets() override;
 
+    // The fixed class id 0x34CC16BD 0x4939A54F 0x5726F5A3 0xF18FE50D and the type name "Assets".
     static LumTypeId GetClassId();
-    static const char* GetTypeName() { return "Assets"; }
-    bool IsLoaded() const { return m_bLoaded; }
+    LumTypeId GetTypeId() const override { return GetClassId(); }
+    std::string GetTypeName() const override { return "Assets"; }
+    // The object reader's slot: ReadXml.
+    void LoadXml(LumMasterXMLInterface& xml) override { ReadXml(xml); }
+    virtual bool IsLoaded() const { return m_bLoaded; }
 
     // --- adding: the position of the record that now carries (name, id) ---
     // nId -1 takes the next free id of the kind. A record with that id is returned (renamed to
@@ -138,7 +146,7 @@ public:
 
     // --- model file ---
     // Writes the records as children of the "Assets" element at the cursor; the cursor stays.
-    void WriteXml(LumMasterXMLInterface& xml, bool bCopyFiles, bool bForceEmbed);
+    virtual void WriteXml(LumMasterXMLInterface& xml, bool bCopyFiles, bool bForceEmbed);
     // Reads an "Assets" element at the cursor: empties the library first unless an undo or redo
     // is being applied (then the element is merged in by id), removes records the element does
     // not name and tells the model. The cursor stays.
