@@ -175,6 +175,12 @@ void LumBezierSpline::Invalidate()
     Changed();
 }
 
+void LumBezierSpline::Reset()
+{
+    m_uiFlags.fetch_and(static_cast<uint8_t>(~kFrozen), std::memory_order_relaxed);
+    Invalidate();
+}
+
 void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
 {
     const float fTangentLength = std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);

@@ -55,6 +55,8 @@ public:
     // Removes all control points, the polygon and the table; stale, total 0, class General. The
     // frozen state is kept.
     void Invalidate();
+    // Invalidate, and the curve is no longer frozen: its table is dropped, not fitted.
+    void Reset();
     // Appends a control point; the tangent is normalised unless it is zero. Empties the table.
     void AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
     // Replaces the curve by preset nCode (1 to 23, see the preset list). Code 0 keeps a curve of

@@ -1,0 +1,434 @@
+#include "dadedor/property_ui/SplineProperty.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/node_core/GradientNoise.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+bool g_bLegacyUpgrade = false;
+
+// Index into the random table for a Gaussian pass: k up to 9999 as it is, beyond folded
+// into 1..9999.
+uint32_t WrapIndex(uint32_t k)
+{
+    return k <= 9999u ? k : k - 9999u * ((k - 10000u) / 9999u + 1u);
+}
+
+// One standard normal value (polar method) divided by 3.5, from the random table. The cursor
+// advances by exactly one entry however many passes the rejection takes.
+float GaussianDeviation(SRandomPosition& cursor)
+{
+    DrawRandom(cursor);
+    const uint32_t i = cursor;
+    for (uint32_t j = 133; j < 133u + 2u * kRandomTableSize; ++j)
+    {
+        const float a = j == 133 ? RandomTable[i] : RandomTable[WrapIndex(i + j)];
+        const float b = RandomTable[WrapIndex(i + j + 394)];
+        const float g = 2.0f * a - 1.0f;
+        const float h = 2.0f * b - 1.0f;
+        const float s = g * g + h * h;
+        if (s < 1.0f && s > 0.0f)  // s = 0 would divide by zero
+            return g * std::sqrt(-2.0f * std::log(s) / s) / 3.5f;
+    }
+    return 0.0f;
+}
+
+} // namespace
+
+CSplineProperty::CSplineProperty(const std::string& name, LumPropertyContainer* pContainer)
+    : LumProperty(name, pContainer, LUM_PROPERTY_REAL, true)
+{
+}
+
+CSplineProperty::~CSplineProperty() = default;
+
+float CSplineProperty::EvaluateRandomized(float x, float u, float v, float w, SRandomPosition* pCursor,
+                                          const CGradientNoise* pNoise) const
+{
+    if (m_bClampInput)
+        x = std::clamp(x, 0.0f, 1.0f);
+    float r = x * m_fValue;
+    if (m_bHasVariance && pCursor != nullptr)
+    {
+        const float fVariance = m_fVariance;
+        float d = 0.0f;
+        if (m_eDistribution == 0)
+            d = 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
+        else if (m_eDistribution == 1)
+            d = GaussianDeviation(*pCursor) * fVariance;
+        if (m_fCohesion != 0.0f)
+        {
+            float afPoint[2] = {m_fCohesionScale * u + w, w + m_fCohesionOffset + m_fCohesionScale * v};
+            const float n = pNoise ? pNoise->FractalAtPoint(afPoint) : 0.0f;
+            d = (n / 0.6f) * fVariance * m_fCohesion + (1.0f - m_fCohesion) * d;
+        }
+        r += d;
+    }
+    if (m_bInteger)
+        r += 0.5f;
+    return r;
+}
+
+float CSplineProperty::Evaluate(float x, const void* /*pUnused*/, const LumBezierSpline* pSecond) const
+{
+    if (!m_pProfileCurve)
+        return 0.0f;
+    const float fValue = m_pProfileCurve->SampleValue(x, pSecond);
+    return m_bClampOutput ? std::clamp(fValue, 0.0f, 1.0f) : fValue;
+}
+
+bool CSplineProperty::RandomPick(SRandomPosition& cursor, LumVector2& pickOut, const LumBezierSpline* pSecond) const
+{
+    return m_pProfileCurve && m_pProfileCurve->RandomPick(cursor, pickOut, pSecond);
+}
+
+void CSplineProperty::DistributePositions(uint32_t nCount, std::vector<float>& listOut, const LumBezierSpline* pSecond,
+                                          bool bInverted) const
+{
+    if (m_pProfileCurve)
+        m_pProfileCurve->GetDistribution(nCount, listOut, pSecond, bInverted);
+}
+
+int CSplineProperty::GetRange(float& fMin, float& fMax) const
+{
+    fMin = std::clamp(m_fValueMin, -FLT_MAX, FLT_MAX);
+    fMax = std::clamp(m_fValueMax, -FLT_MAX, FLT_MAX);
+    return (fMin > -FLT_MAX ? 1 : 0) | (fMax < FLT_MAX ? 2 : 0);
+}
+
+void CSplineProperty::OnEdited()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (!(pApp && pApp->IsLoading()))
+    {
+        if (pApp)
+            pApp->OnPropertyEdited(GetName());
+        if (m_fValue < m_fValueMin)
+            m_fValue = m_fValueMin;
+        if (m_fValue > m_fValueMax)
+            m_fValue = m_fValueMax;
+        if (m_fVariance < m_fVarianceMin)
+            m_fVariance = m_fVarianceMin;
+        if (m_fVariance > m_fVarianceMax)
+            m_fVariance = m_fVarianceMax;
+    }
+    SetChanged(true);
+    if (LumPropertyContainer* pContainer = GetContainer())
+        pContainer->PostPropertyChange(LumPropertyContainer::kChangeValue, this);
+    if (pApp)
+        pApp->RequestUpdate();
+}
+
+void CSplineProperty::SetEnabledCombo(int nChoice)
+{
+    if (nChoice == m_nEnabledCombo)
+        return;
+    m_nEnabledCombo = nChoice;
+    OnEdited();
+}
+
+void CSplineProperty::EnsureCurve()
+{
+    if (!m_pProfileCurve)
+    {
+        m_pProfileCurve = std::make_unique<LumBezierSpline>();
+        m_pProfileCurve->SetPreset(1);
+    }
+}
+
+void CSplineProperty::SetCurve(const LumBezierSpline& curve)
+{
+    EnsureCurve();
+    m_pProfileCurve->Assign(curve);
+    OnEdited();
+}
+
+void CSplineProperty::EnsureListCurve()
+{
+    if (m_vecParentCurves.empty())
+    {
+        m_vecParentCurves.emplace_back();
+        m_vecParentCurves.back().SetPreset(4);
+    }
+}
+
+void CSplineProperty::EnsureCurveCount(int nCount)
+{
+    while (static_cast<int>(m_vecParentCurves.size()) < nCount)
+    {
+        m_vecParentCurves.emplace_back();
+        m_vecParentCurves.back().SetPreset(1);
+    }
+}
+
+void CSplineProperty::SetListCurve(const LumBezierSpline& curve)
+{
+    EnsureListCurve();
+    m_vecParentCurves[0].Assign(curve);
+    OnEdited();
+}
+
+LumBezierSpline* CSplineProperty::GetFirstShapedCurve(int& nIndexOut)
+{
+    EnsureCurveCount(1);
+    for (size_t i = 0; i < m_vecParentCurves.size(); ++i)
+        if (!m_vecParentCurves[i].IsConstantOne())
+        {
+            nIndexOut = static_cast<int>(i);
+            return &m_vecParentCurves[i];
+        }
+    nIndexOut = 0;
+    return &m_vecParentCurves[0];
+}
+
+CSplineProperty& CSplineProperty::CopyFrom(const CSplineProperty& other)
+{
+    if (&other == this)
+        return *this;
+    m_vecParentCurves = other.m_vecParentCurves;
+    if (other.m_pProfileCurve)
+    {
+        if (!m_pProfileCurve)
+            m_pProfileCurve = std::make_unique<LumBezierSpline>();
+        m_pProfileCurve->Assign(*other.m_pProfileCurve);
+    }
+    m_fValue = other.m_fValue;
+    m_fVariance = other.m_fVariance;
+    if (!g_bLegacyUpgrade)
+    {
+        m_fValueMin = other.m_fValueMin;
+        m_fValueMax = other.m_fValueMax;
+        m_fVarianceMin = other.m_fVarianceMin;
+        m_fVarianceMax = other.m_fVarianceMax;
+        m_bHasValue = other.m_bHasValue;
+        m_bHasVariance = other.m_bHasVariance;
+        m_bHasParentCurves = other.m_bHasParentCurves;
+        m_bHasProfileCurve = other.m_bHasProfileCurve;
+        m_bDistributionCurve = other.m_bDistributionCurve;
+        m_bClampInput = other.m_bClampInput;
+        m_bClampOutput = other.m_bClampOutput;
+        m_bHasEnabled = other.m_bHasEnabled;
+        m_bInteger = other.m_bInteger;
+        m_bGeneratorCurve = other.m_bGeneratorCurve;
+        m_bForceCurve = other.m_bForceCurve;
+        m_bNameButton = other.m_bNameButton;
+        m_bHasEnabledCombo = other.m_bHasEnabledCombo;
+        m_bLodCurve = other.m_bLodCurve;
+        m_bLockFirstPoint = other.m_bLockFirstPoint;
+        m_bCascadeConverted = other.m_bCascadeConverted;
+        m_fCohesion = other.m_fCohesion;
+        m_fCohesionScale = other.m_fCohesionScale;
+        m_fCohesionOffset = other.m_fCohesionOffset;
+    }
+    m_nEnabledCombo = other.m_nEnabledCombo;
+    m_bEnabled = other.m_bEnabled;
+    return *this;
+}
+
+void CSplineProperty::ApplyParentCascade(float c, bool bGeneration)
+{
+    m_bCascadeConverted = true;
+    const size_t n = m_vecParentCurves.size();
+    if (n < 2)
+        return;
+    const std::vector<SLumControlPoint> points = m_vecParentCurves.back().GetControlPoints();
+    const bool bMirror = !bGeneration && c < 0.0f;
+    for (size_t k = 0; k + 1 < n; ++k)
+    {
+        LumBezierSpline& curve = m_vecParentCurves[k];
+        curve.Invalidate();
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const SLumControlPoint& p = points[bMirror ? points.size() - 1 - i : i];
+            const LumVector2 position = bMirror ? LumVector2{1.0f - p.m_fX, std::max(0.0f, 1.0f - (p.m_fY - 1.0f) * c)}
+                                                : LumVector2{p.m_fX, std::max(0.0f, (p.m_fY - 1.0f) * c + 1.0f)};
+            curve.AddControlPoint(position, {p.m_fTangentX, p.m_fTangentY * c}, p.m_fLength);
+        }
+    }
+}
+
+void CSplineProperty::SetLegacyUpgrade(bool bActive)
+{
+    g_bLegacyUpgrade = bActive;
+}
+
+bool CSplineProperty::IsLegacyUpgrade()
+{
+    return g_bLegacyUpgrade;
+}
+
+void CSplineProperty::WriteXml(LumMasterXMLInterface& xml) const
+{
+    if (m_bHasValue)
+        xml.WriteChildDouble("Value", m_fValue);
+    if (m_bHasVariance)
+        xml.WriteChildDouble("Variance", m_fVariance);
+    if (m_bHasEnabled)
+        xml.WriteChildBool("Enabled", m_bEnabled);
+    if (m_fCohesion > 0.0f)
+        xml.WriteChildFloat("Cohesion", m_fCohesion);
+    xml.WriteChildFloat("CohesionScale", m_fCohesionScale);
+    xml.WriteChildFloat("CohesionOffset", m_fCohesionOffset);
+    xml.WriteChildInt("Distribution", m_eDistribution);
+    if (m_bHasEnabledCombo)
+        xml.WriteChildInt("EnabledCombo", m_nEnabledCombo);
+    if (xml.AddChild("CompoundParentSpline"))
+    {
+        xml.WriteAttributeInt("Count", static_cast<int>(m_vecParentCurves.size()));
+        for (const LumBezierSpline& curve : m_vecParentCurves)
+            if (xml.AddChild("Spline"))
+            {
+                WriteBezierSplineXml(xml, curve);
+                xml.GoToParent();
+            }
+        xml.GoToParent();
+    }
+    if (m_bHasProfileCurve && m_pProfileCurve && xml.AddChild("ProfileSpline"))
+    {
+        WriteBezierSplineXml(xml, *m_pProfileCurve);
+        xml.GoToParent();
+    }
+}
+
+void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
+{
+    if (m_bHasValue)
+        m_fValue = static_cast<float>(xml.ReadChildDouble("Value", 1.0));
+    if (m_bHasVariance)
+        m_fVariance = static_cast<float>(xml.ReadChildDouble("Variance", 0.0));
+    if (m_bHasEnabled)
+        m_bEnabled = xml.ReadChildBool("Enabled", false);
+    m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
+    m_fCohesionScale = xml.ReadChildFloat("CohesionScale", 1.0f);
+    m_fCohesionOffset = xml.ReadChildFloat("CohesionOffset", 0.0f);
+    m_eDistribution = xml.ReadChildInt("Distribution", 0);
+    const int nParentLevel = xml.ReadChildInt("ParentLevel", 0);
+    const float fParentCascade = xml.ReadChildFloat("ParentCascade", 0.0f);
+    if (m_bHasEnabledCombo)
+        m_nEnabledCombo = xml.ReadChildInt("EnabledCombo", 0);
+
+    if (m_bHasParentCurves)
+    {
+        if (xml.GoToChild("ParentSpline"))
+        {
+            if (nParentLevel >= 0 && nParentLevel < kMaxParentCurves)
+            {
+                EnsureCurveCount(nParentLevel + 1);
+                ReadBezierSplineXml(xml, m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
+            }
+            else
+                PrintError("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
+                           kMaxParentCurves - 1);
+            xml.GoToParent();
+        }
+        else if (xml.GoToChild("CompoundParentSpline"))
+        {
+            int nCount = xml.ReadAttributeInt("Count", 0);
+            if (nCount > kMaxParentCurves)
+            {
+                PrintError("%d parent curves is more than %d; the rest are not read", nCount, kMaxParentCurves);
+                nCount = kMaxParentCurves;
+            }
+            if (nCount <= 0)
+                EnsureCurveCount(1);
+            else
+            {
+                EnsureCurveCount(nCount);
+                int nRead = 0;
+                if (xml.GoToFirstChild())
+                {
+                    do
+                    {
+                        if (xml.GetElementName() == "Spline")
+                            ReadBezierSplineXml(xml, m_vecParentCurves[static_cast<size_t>(nRead++)]);
+                    } while (nRead < nCount && xml.GoToNextSibling());
+                    xml.GoToParent();
+                }
+            }
+            xml.GoToParent();
+        }
+    }
+    if (m_bHasProfileCurve && xml.GoToChild("ProfileSpline"))
+    {
+        EnsureCurve();
+        ReadBezierSplineXml(xml, *m_pProfileCurve);
+        xml.GoToParent();
+    }
+    if (fParentCascade != 0.0f)
+        ApplyParentCascade(fParentCascade, GetName().find("Generation:") != std::string::npos);
+    OnEdited();
+}
+
+void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const LumBezierSpline& curve)
+{
+    for (const SLumControlPoint& p : curve.GetControlPoints())
+        if (xml.AddChild("ControlPoint"))
+        {
+            xml.WriteChildDouble("X", p.m_fX);
+            xml.WriteChildDouble("Y", p.m_fY);
+            xml.WriteChildDouble("TangentX", p.m_fTangentX);
+            xml.WriteChildDouble("TangentY", p.m_fTangentY);
+            xml.WriteChildDouble("Length", p.m_fLength);
+            xml.GoToParent();
+        }
+    xml.WriteAttributeBool("DrawMode", curve.IsFrozen());
+    if (curve.IsFrozen())
+    {
+        std::string text;
+        for (const LumVector2& s : curve.GetSamples())
+        {
+            text += LumGcvt(s.y, 7);
+            text += ' ';
+        }
+        xml.WriteChildString("DrawnCurve", text);
+    }
+}
+
+void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierSpline& curve)
+{
+    curve.Reset();
+    if (xml.GoToFirstChild())
+    {
+        do
+        {
+            if (xml.GetElementName() == "ControlPoint")
+            {
+                const float x = static_cast<float>(xml.ReadChildDouble("X", 0.0));
+                const float y = static_cast<float>(xml.ReadChildDouble("Y", 0.0));
+                const float tx = static_cast<float>(xml.ReadChildDouble("TangentX", 1.0));
+                const float ty = static_cast<float>(xml.ReadChildDouble("TangentY", 0.0));
+                const float len = static_cast<float>(xml.ReadChildDouble("Length", 0.001));
+                curve.AddControlPoint({x, y}, {tx, ty}, len);
+            }
+        } while (xml.GoToNextSibling());
+        xml.GoToParent();
+    }
+    if (!xml.ReadAttributeBool("DrawMode", false))
+        return;
+
+    const std::string text = xml.ReadChildString("DrawnCurve", std::string());
+    std::vector<float> values;
+    std::string_view rest(text);
+    float fValue = 0.0f;
+    size_t nConsumed = 0;
+    // One more than a table's worth is enough to tell a wrong count.
+    while (values.size() <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
+           LumParseFloat(rest, fValue, &nConsumed))
+    {
+        values.push_back(fValue);
+        rest.remove_prefix(nConsumed);
+    }
+    if (values.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
+    {
+        LumSysApp::PrintMessage("doh!\n");
+        return;
+    }
+    curve.SetFrozen(true);
+    curve.SetFrozenValues(values);
+}
