@@ -361,8 +361,10 @@ void ReadCutoutLevel(LumMasterXMLInterface& xml, SMeshLod& lod, const std::strin
 
     if (xml.ReadAttributeBool("SolidColor", true))
     {
+        // Rounded to the nearest byte: the written value is byte / 255 in six digits, which
+        // truncation would turn into byte - 1 on every save and load.
         auto toByte = [](float f) -> uint32_t {
-            const float v = f * 255.0f;
+            const float v = f * 255.0f + 0.5f;
             return v >= 255.0f ? 255u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
         };
         const uint32_t b = toByte(xml.ReadAttributeFloat("SolidColorB", 1.0f));

@@ -16,18 +16,39 @@ constexpr size_t kMaxTrianglesPerEdge = 5;
 struct STriangleRecord
 {
     uint32_t m_auiCorners[3];
-    uint64_t m_aEdges[3];  // (smaller << 32) | larger
-    bool m_bTaken;
 };
 
+// A candidate quad: the two triangles and the edge of the first they share; the four corners
+// follow from these (the second triangle's far corner inserted after that edge's first corner).
 struct SQuadCandidate
 {
-    uint32_t m_uiFirst;   // triangle numbers
-    uint32_t m_uiSecond;
-    uint32_t m_uiEdge;    // edge of the first triangle the two share
-    uint32_t m_auiQuad[4];
     float m_fScore;
+    uint32_t m_uiFirst;
+    uint32_t m_uiSecond;
+    uint32_t m_uiEdge;
 };
+
+// The corner of s on neither end of the edge (e0, e1): the first one; -1 when there is none.
+int FarCorner(const STriangleRecord& s, uint32_t e0, uint32_t e1)
+{
+    for (int k = 0; k < 3; ++k)
+        if (s.m_auiCorners[k] != e0 && s.m_auiCorners[k] != e1)
+            return k;
+    return -1;
+}
+
+void CandidateQuad(const STriangleRecord& r, const STriangleRecord& s, uint32_t j, uint32_t out[4])
+{
+    const uint32_t e0 = r.m_auiCorners[j], e1 = r.m_auiCorners[(j + 1) % 3];
+    const uint32_t o = s.m_auiCorners[FarCorner(s, e0, e1)];
+    int n = 0;
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        out[n++] = r.m_auiCorners[k];
+        if (k == j)
+            out[n++] = o;
+    }
+}
 
 uint64_t EdgeKey(uint32_t a, uint32_t b)
 {
@@ -123,78 +144,78 @@ void SMeshLod::BuildQuadsFromTriangles()
         STriangleRecord& r = vTriangles[t];
         for (int k = 0; k < 3; ++k)
             r.m_auiCorners[k] = m_vIndices[t * 3 + k];
-        for (int k = 0; k < 3; ++k)
-            r.m_aEdges[k] = EdgeKey(r.m_auiCorners[k], r.m_auiCorners[(k + 1) % 3]);
-        r.m_bTaken = false;
     }
+    std::vector<uint8_t> vTaken(nTriangles, 0);
 
-    // Edge table: (edge, triangle) sorted by edge, triangles of one edge in triangle order;
-    // only the first five triangles of an edge are listed.
-    std::vector<std::pair<uint64_t, uint32_t>> vEdges;
+    // Edge table: one entry per (edge, triangle, edge of the triangle), sorted by edge and then
+    // triangle order; each edge lists only its first five entries.
+    struct SEdgeEntry
+    {
+        uint64_t m_key;            // (smaller index << 32) | larger index
+        uint64_t m_uiTriangleEdge; // triangle << 2 | edge of the triangle
+        bool operator<(const SEdgeEntry& o) const
+        {
+            return m_key != o.m_key ? m_key < o.m_key : m_uiTriangleEdge < o.m_uiTriangleEdge;
+        }
+    };
+    std::vector<SEdgeEntry> vEdges;
     vEdges.reserve(nTriangles * 3);
     for (size_t t = 0; t < nTriangles; ++t)
-        for (int k = 0; k < 3; ++k)
-            vEdges.emplace_back(vTriangles[t].m_aEdges[k], static_cast<uint32_t>(t));
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            const uint32_t* c = vTriangles[t].m_auiCorners;
+            vEdges.push_back({EdgeKey(c[k], c[(k + 1) % 3]), (static_cast<uint64_t>(t) << 2) | k});
+        }
     std::sort(vEdges.begin(), vEdges.end());
+    std::vector<size_t> vGroups;  // start of each edge's listed entries; one more at the end
     {
         size_t nOut = 0;
         for (size_t i = 0; i < vEdges.size();)
         {
             size_t j = i;
-            while (j < vEdges.size() && vEdges[j].first == vEdges[i].first)
+            while (j < vEdges.size() && vEdges[j].m_key == vEdges[i].m_key)
                 ++j;
+            vGroups.push_back(nOut);
             for (size_t k = i; k < std::min(j, i + kMaxTrianglesPerEdge); ++k)
                 vEdges[nOut++] = vEdges[k];
             i = j;
         }
+        vGroups.push_back(nOut);
         vEdges.resize(nOut);
     }
 
-    // Candidates, gathered per thread and put into one fixed order by the sort below.
+    // Candidates: every pair of triangles listed under one edge, the earlier one first. Gathered
+    // per thread and put into one fixed order by the sort below.
     std::vector<SQuadCandidate> vCandidates;
-    vCandidates.reserve(nTriangles * 3);
+    vCandidates.reserve(nTriangles * 3 / 2);
+    const long long nGroups = static_cast<long long>(vGroups.size()) - 1;
 #pragma omp parallel
     {
         std::vector<SQuadCandidate> vLocal;
 #pragma omp for schedule(static) nowait
-        for (long long t = 0; t < static_cast<long long>(nTriangles); ++t)
+        for (long long g = 0; g < nGroups; ++g)
         {
-            const STriangleRecord& r = vTriangles[t];
-            if (r.m_auiCorners[0] >= nVertices || r.m_auiCorners[1] >= nVertices || r.m_auiCorners[2] >= nVertices)
-                continue;
-            for (uint32_t j = 0; j < 3; ++j)
+            for (size_t a = vGroups[g]; a < vGroups[g + 1]; ++a)
             {
-                const uint64_t key = r.m_aEdges[j];
-                auto it = std::lower_bound(vEdges.begin(), vEdges.end(), std::make_pair(key, uint32_t(0)));
-                for (; it != vEdges.end() && it->first == key; ++it)
+                const uint32_t t = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge >> 2);
+                const uint32_t j = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge & 3);
+                const STriangleRecord& r = vTriangles[t];
+                if (r.m_auiCorners[0] >= nVertices || r.m_auiCorners[1] >= nVertices || r.m_auiCorners[2] >= nVertices)
+                    continue;
+                const uint64_t key = vEdges[a].m_key;
+                const uint32_t e0 = static_cast<uint32_t>(key >> 32), e1 = static_cast<uint32_t>(key);
+                for (size_t b = vGroups[g]; b < vGroups[g + 1]; ++b)
                 {
-                    const uint32_t u = it->second;
-                    if (u <= static_cast<uint32_t>(t))
+                    const uint32_t u = static_cast<uint32_t>(vEdges[b].m_uiTriangleEdge >> 2);
+                    if (u <= t)
                         continue;
-                    const uint32_t e0 = static_cast<uint32_t>(key >> 32), e1 = static_cast<uint32_t>(key);
                     const STriangleRecord& s = vTriangles[u];
-                    int nOther = -1;
-                    for (int k = 0; k < 3; ++k)
-                        if (s.m_auiCorners[k] != e0 && s.m_auiCorners[k] != e1)
-                        {
-                            nOther = k;
-                            break;
-                        }
+                    const int nOther = FarCorner(s, e0, e1);
                     if (nOther < 0 || s.m_auiCorners[nOther] >= nVertices)
                         continue;
-                    SQuadCandidate c;
-                    c.m_uiFirst = static_cast<uint32_t>(t);
-                    c.m_uiSecond = u;
-                    c.m_uiEdge = j;
-                    int n = 0;
-                    for (uint32_t k = 0; k < 3; ++k)
-                    {
-                        c.m_auiQuad[n++] = r.m_auiCorners[k];
-                        if (k == j)
-                            c.m_auiQuad[n++] = s.m_auiCorners[nOther];
-                    }
-                    c.m_fScore = QuadScore(m_vVertices, c.m_auiQuad);
-                    vLocal.push_back(c);
+                    uint32_t quad[4];
+                    CandidateQuad(r, s, j, quad);
+                    vLocal.push_back({QuadScore(m_vVertices, quad), t, u, j});
                 }
             }
         }
@@ -207,11 +228,12 @@ void SMeshLod::BuildQuadsFromTriangles()
     m_vQuadIndices.reserve(nTriangles * 2);
     for (const SQuadCandidate& c : vCandidates)
     {
-        if (vTriangles[c.m_uiFirst].m_bTaken || vTriangles[c.m_uiSecond].m_bTaken)
+        if (vTaken[c.m_uiFirst] || vTaken[c.m_uiSecond])
             continue;
-        m_vQuadIndices.insert(m_vQuadIndices.end(), c.m_auiQuad, c.m_auiQuad + 4);
-        vTriangles[c.m_uiFirst].m_bTaken = true;
-        vTriangles[c.m_uiSecond].m_bTaken = true;
+        uint32_t quad[4];
+        CandidateQuad(vTriangles[c.m_uiFirst], vTriangles[c.m_uiSecond], c.m_uiEdge, quad);
+        m_vQuadIndices.insert(m_vQuadIndices.end(), quad, quad + 4);
+        vTaken[c.m_uiFirst] = vTaken[c.m_uiSecond] = 1;
     }
 
     // Diagonal choice: split between corners 0 and 2 where the largest angle is smaller.
@@ -232,7 +254,7 @@ void SMeshLod::BuildQuadsFromTriangles()
 
     for (size_t t = 0; t < nTriangles; ++t)
     {
-        if (vTriangles[t].m_bTaken)
+        if (vTaken[t])
             continue;
         const uint32_t* c = vTriangles[t].m_auiCorners;
         m_vQuadIndices.insert(m_vQuadIndices.end(), {c[0], c[1], c[2], c[2]});

@@ -1,6 +1,7 @@
 #include "dadedor/assets/MeshLod.h"
 
 #include <cmath>
+#include <cstring>
 
 bool SMeshVertexLess::operator()(const SMeshVertex& a, const SMeshVertex& b) const
 {
@@ -17,6 +18,44 @@ bool SMeshVertexLess::operator()(const SMeshVertex& a, const SMeshVertex& b) con
             return false;
     }
     return false;
+}
+
+namespace {
+// Floats 0..5 (position, normal), 12..15 (texture coordinates), 16..18 (colour).
+constexpr int kIdentityFloats[13] = {0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18};
+} // namespace
+
+bool CMeshVertexIndexMap::SKey::operator==(const SKey& o) const
+{
+    for (int i = 0; i < 13; ++i)
+        if (!(m_af[i] == o.m_af[i]))
+            return false;
+    return true;
+}
+
+size_t CMeshVertexIndexMap::SKeyHash::operator()(const SKey& k) const
+{
+    uint64_t h = 1469598103934665603ull;
+    for (float f : k.m_af)
+    {
+        if (f == 0.0f)
+            f = 0.0f;  // -0 hashes as +0, since the two compare equal
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+uint32_t CMeshVertexIndexMap::Add(const SMeshVertex& v, std::vector<SMeshVertex>& vertices)
+{
+    SKey key;
+    for (int i = 0; i < 13; ++i)
+        key.m_af[i] = v.Data()[kIdentityFloats[i]];
+    const auto result = m_map.emplace(key, static_cast<uint32_t>(vertices.size()));
+    if (result.second)
+        vertices.push_back(v);
+    return result.first->second;
 }
 
 SMeshLod::SMeshLod()

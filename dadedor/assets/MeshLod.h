@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CNodeSkin;
@@ -39,6 +40,28 @@ static_assert(offsetof(SMeshVertex, m_afTexcoord) == 12 * 4 && offsetof(SMeshVer
 struct SMeshVertexLess
 {
     bool operator()(const SMeshVertex& a, const SMeshVertex& b) const;
+};
+
+// Merges identical vertices while a file is read: two records are the same vertex when neither
+// is SMeshVertexLess than the other (equal in the 13 values; +0 and -0 alike). Hashed, so a
+// corner costs one look-up; indices are handed out in order of first appearance.
+class CMeshVertexIndexMap
+{
+public:
+    // The index in vertices of the record identical to v; v is appended when it is new.
+    uint32_t Add(const SMeshVertex& v, std::vector<SMeshVertex>& vertices);
+
+private:
+    struct SKey
+    {
+        float m_af[13];
+        bool operator==(const SKey& o) const;
+    };
+    struct SKeyHash
+    {
+        size_t operator()(const SKey& k) const;
+    };
+    std::unordered_map<SKey, uint32_t, SKeyHash> m_map;
 };
 
 // One attachment anchor (40 bytes in files).

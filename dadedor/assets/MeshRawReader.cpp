@@ -31,15 +31,16 @@ std::string ListText(LumMasterXMLInterface& xml, const char* pszName)
     return xml.ReadChildString(pszName, std::string());
 }
 
-// A count read from the file, bounded by the longest of its lists: a list of n numbers needs at
-// least 2n - 1 characters, so a larger count could only add entries that keep their defaults.
-// Larger counts are cut there (with a warning) so that a hostile count cannot allocate without
-// limit.
+// The most numbers a list text can hold (one digit and one blank each).
+size_t ListCapacity(size_t nTextLength) { return (nTextLength + 1) / 2; }
+
+// A face or leaf count, bounded by what its lists can hold: entries beyond would only repeat
+// defaults, and a hostile count must not size an allocation. A cut is reported.
 size_t BoundedCount(int nCount, size_t nLongestText, size_t nPerItem, const std::string& path)
 {
     if (nCount <= 0)
         return 0;
-    const size_t nBound = (nLongestText + 1) / 2 / nPerItem + 1;
+    const size_t nBound = ListCapacity(nLongestText) / nPerItem + 1;
     if (static_cast<size_t>(nCount) <= nBound)
         return static_cast<size_t>(nCount);
     LumSysApp::PrintMessage("<warning>Mesh [%s]: a count of %d exceeds its data; %zu read.\n", path.c_str(), nCount,
@@ -47,6 +48,15 @@ size_t BoundedCount(int nCount, size_t nLongestText, size_t nPerItem, const std:
     return nBound;
 }
 
+struct SRawFaces
+{
+    size_t m_nCorners;
+    std::vector<int32_t> m_vPoints, m_vVertices;
+};
+
+// One "Object": its points and vertices are sized last, to what its lists hold or its faces
+// name, so that a large count without data allocates nothing (vertices that nothing names and
+// no list fills carry no information).
 struct SRawObjectReader
 {
     SRawObjectReader(LumMasterXMLInterface& xml, SMeshLod& level, const std::string& path,
@@ -59,91 +69,23 @@ struct SRawObjectReader
     SMeshLod& m_level;
     const std::string& m_path;
     std::map<int, int>& m_materialNumbers;
-    std::vector<float> m_vPoints;
-    size_t m_nFirstVertex = 0;
-    size_t m_nVertexCount = 0;
     float m_afOffset[3] = {0.0f, 0.0f, 0.0f};
     size_t m_nSkipped = 0;
 
-    void ReadPoints()
-    {
-        if (!m_xml.GoToChild("Points"))
-            return;
-        const std::string x = ListText(m_xml, "X"), y = ListText(m_xml, "Y"), z = ListText(m_xml, "Z");
-        const size_t P = BoundedCount(m_xml.ReadAttributeInt("Count", 0), std::max({x.size(), y.size(), z.size()}), 1,
-                                      m_path);
-        if (P > 0)
-        {
-            m_vPoints.assign(P * 3, 0.0f);
-            ParseFloatList(x, &m_vPoints[0], 12, P);
-            ParseFloatList(y, &m_vPoints[1], 12, P);
-            ParseFloatList(z, &m_vPoints[2], 12, P);
-        }
-        m_xml.GoToParent();
-    }
-
-    void ReadVertices()
-    {
-        if (!m_xml.GoToChild("Vertices"))
-            return;
-        static const char* const kLists[8] = {"NormalX",   "NormalY",      "NormalZ",      "TexcoordU",
-                                              "TexcoordV", "VertexColorR", "VertexColorG", "VertexColorB"};
-        std::string texts[8];
-        size_t nLongest = 0;
-        for (int i = 0; i < 8; ++i)
-        {
-            texts[i] = ListText(m_xml, kLists[i]);
-            nLongest = std::max(nLongest, texts[i].size());
-        }
-        const size_t V = BoundedCount(m_xml.ReadAttributeInt("Count", 0), nLongest, 1, m_path);
-        if (V > 0)
-        {
-            m_level.m_vVertices.resize(m_nFirstVertex + V);
-            SMeshVertex* p = &m_level.m_vVertices[m_nFirstVertex];
-            float* aTargets[8] = {&p->m_afNormal[0],   &p->m_afNormal[1],   &p->m_afNormal[2], &p->m_afTexcoord[0],
-                                  &p->m_afTexcoord[1], &p->m_afColor[0], &p->m_afColor[1], &p->m_afColor[2]};
-            for (int i = 0; i < 8; ++i)
-                ParseFloatList(texts[i], aTargets[i], sizeof(SMeshVertex), V);
-            m_nVertexCount = V;
-        }
-        m_xml.GoToParent();
-    }
-
-    // Triangles (3 corners) or quads (4) of the element at the cursor.
-    void ReadFaces(size_t nCorners, std::vector<uint32_t>& out)
+    void ReadFaces(size_t nCorners, std::vector<SRawFaces>& faces)
     {
         const std::string pointText = ListText(m_xml, "PointIndices"), vertexText = ListText(m_xml, "VertexIndices");
-        const size_t nFaces = BoundedCount(m_xml.ReadAttributeInt("Count", 0), std::max(pointText.size(), vertexText.size()),
-                                           nCorners, m_path);
+        const size_t nFaces = BoundedCount(m_xml.ReadAttributeInt("Count", 0),
+                                           std::max(pointText.size(), vertexText.size()), nCorners, m_path);
         if (nFaces == 0)
             return;
-        std::vector<int32_t> vPoint(nFaces * nCorners, 0), vVertex(nFaces * nCorners, 0);
-        ParseIntList(pointText, vPoint.data(), sizeof(int32_t), vPoint.size());
-        ParseIntList(vertexText, vVertex.data(), sizeof(int32_t), vVertex.size());
-        const size_t nPoints = m_vPoints.size() / 3;
-        for (size_t f = 0; f < nFaces; ++f)
-        {
-            bool bValid = true;
-            for (size_t k = 0; k < nCorners; ++k)
-            {
-                const int32_t pi = vPoint[f * nCorners + k], vi = vVertex[f * nCorners + k];
-                bValid = bValid && pi >= 0 && static_cast<size_t>(pi) < nPoints && vi >= 0 &&
-                         static_cast<size_t>(vi) < m_nVertexCount;
-            }
-            if (!bValid)
-            {
-                ++m_nSkipped;
-                continue;
-            }
-            for (size_t k = 0; k < nCorners; ++k)
-            {
-                const size_t v = m_nFirstVertex + static_cast<size_t>(vVertex[f * nCorners + k]);
-                const float* pPoint = &m_vPoints[static_cast<size_t>(vPoint[f * nCorners + k]) * 3];
-                for (int c = 0; c < 3; ++c)
-                    m_level.m_vVertices[v].m_afPosition[c] = pPoint[c] + m_afOffset[c];
-                out.push_back(static_cast<uint32_t>(v));
-            }
-        }
+        SRawFaces f;
+        f.m_nCorners = nCorners;
+        f.m_vPoints.assign(nFaces * nCorners, 0);
+        f.m_vVertices.assign(nFaces * nCorners, 0);
+        ParseIntList(pointText, f.m_vPoints.data(), sizeof(int32_t), f.m_vPoints.size());
+        ParseIntList(vertexText, f.m_vVertices.data(), sizeof(int32_t), f.m_vVertices.size());
+        faces.push_back(std::move(f));
     }
 
     void ReadLeafReferences()
@@ -188,25 +130,110 @@ struct SRawObjectReader
 
     void ReadObject()
     {
-        m_nFirstVertex = m_level.m_vVertices.size();
-        ReadPoints();
-        ReadVertices();
+        static const char* const kVertexLists[8] = {"NormalX",   "NormalY",      "NormalZ",      "TexcoordU",
+                                                    "TexcoordV", "VertexColorR", "VertexColorG", "VertexColorB"};
+        std::string pointTexts[3], vertexTexts[8];
+        long long nPoints = 0, nVertices = 0;
+        size_t nPointList = 0, nVertexList = 0;
+        if (m_xml.GoToChild("Points"))
+        {
+            nPoints = std::max(0, m_xml.ReadAttributeInt("Count", 0));
+            static const char* const kAxes[3] = {"X", "Y", "Z"};
+            for (int i = 0; i < 3; ++i)
+            {
+                pointTexts[i] = ListText(m_xml, kAxes[i]);
+                nPointList = std::max(nPointList, ListCapacity(pointTexts[i].size()));
+            }
+            m_xml.GoToParent();
+        }
+        if (m_xml.GoToChild("Vertices"))
+        {
+            nVertices = std::max(0, m_xml.ReadAttributeInt("Count", 0));
+            for (int i = 0; i < 8; ++i)
+            {
+                vertexTexts[i] = ListText(m_xml, kVertexLists[i]);
+                nVertexList = std::max(nVertexList, ListCapacity(vertexTexts[i].size()));
+            }
+            m_xml.GoToParent();
+        }
         m_afOffset[0] = m_xml.ReadAttributeFloat("AbsX", 0.0f);
         m_afOffset[1] = m_xml.ReadAttributeFloat("AbsY", 0.0f);
         m_afOffset[2] = m_xml.ReadAttributeFloat("AbsZ", 0.0f);
-        if (!m_xml.GoToFirstChild())
-            return;
-        do
+
+        // Faces and leaves in document order.
+        std::vector<SRawFaces> faces;
+        if (m_xml.GoToFirstChild())
         {
-            const std::string name = m_xml.GetElementName();
-            if (name == "Triangles")
-                ReadFaces(3, m_level.m_vIndices);
-            else if (name == "Quads")
-                ReadFaces(4, m_level.m_vQuadIndices);
-            else if (name == "LeafReferences")
-                ReadLeafReferences();
-        } while (m_xml.GoToNextSibling());
-        m_xml.GoToParent();
+            do
+            {
+                const std::string name = m_xml.GetElementName();
+                if (name == "Triangles")
+                    ReadFaces(3, faces);
+                else if (name == "Quads")
+                    ReadFaces(4, faces);
+                else if (name == "LeafReferences")
+                    ReadLeafReferences();
+            } while (m_xml.GoToNextSibling());
+            m_xml.GoToParent();
+        }
+
+        // Faces that name a point or vertex outside the declared counts are skipped.
+        long long nLastPoint = -1, nLastVertex = -1;
+        for (SRawFaces& f : faces)
+        {
+            for (size_t i = 0; i < f.m_vPoints.size(); i += f.m_nCorners)
+            {
+                bool bValid = true;
+                for (size_t k = 0; k < f.m_nCorners; ++k)
+                    bValid = bValid && f.m_vPoints[i + k] >= 0 && f.m_vPoints[i + k] < nPoints &&
+                             f.m_vVertices[i + k] >= 0 && f.m_vVertices[i + k] < nVertices;
+                if (!bValid)
+                {
+                    f.m_vPoints[i] = -1;  // marks the face as skipped
+                    ++m_nSkipped;
+                    continue;
+                }
+                for (size_t k = 0; k < f.m_nCorners; ++k)
+                {
+                    nLastPoint = std::max<long long>(nLastPoint, f.m_vPoints[i + k]);
+                    nLastVertex = std::max<long long>(nLastVertex, f.m_vVertices[i + k]);
+                }
+            }
+        }
+        const size_t P = static_cast<size_t>(std::min<long long>(nPoints, std::max<long long>(nPointList, nLastPoint + 1)));
+        const size_t V =
+            static_cast<size_t>(std::min<long long>(nVertices, std::max<long long>(nVertexList, nLastVertex + 1)));
+
+        std::vector<float> points(P * 3, 0.0f);
+        for (int i = 0; i < 3 && P > 0; ++i)
+            ParseFloatList(pointTexts[i], &points[i], 12, P);
+        const size_t nFirstVertex = m_level.m_vVertices.size();
+        if (V > 0)
+        {
+            m_level.m_vVertices.resize(nFirstVertex + V);
+            SMeshVertex* p = &m_level.m_vVertices[nFirstVertex];
+            float* aTargets[8] = {&p->m_afNormal[0],   &p->m_afNormal[1], &p->m_afNormal[2], &p->m_afTexcoord[0],
+                                  &p->m_afTexcoord[1], &p->m_afColor[0],  &p->m_afColor[1],  &p->m_afColor[2]};
+            for (int i = 0; i < 8; ++i)
+                ParseFloatList(vertexTexts[i], aTargets[i], sizeof(SMeshVertex), V);
+        }
+        for (const SRawFaces& f : faces)
+        {
+            std::vector<uint32_t>& out = f.m_nCorners == 3 ? m_level.m_vIndices : m_level.m_vQuadIndices;
+            for (size_t i = 0; i < f.m_vPoints.size(); i += f.m_nCorners)
+            {
+                if (f.m_vPoints[i] < 0)
+                    continue;
+                for (size_t k = 0; k < f.m_nCorners; ++k)
+                {
+                    const size_t v = nFirstVertex + static_cast<size_t>(f.m_vVertices[i + k]);
+                    const float* pPoint = &points[static_cast<size_t>(f.m_vPoints[i + k]) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        m_level.m_vVertices[v].m_afPosition[c] = pPoint[c] + m_afOffset[c];
+                    out.push_back(static_cast<uint32_t>(v));
+                }
+            }
+        }
     }
 };
 

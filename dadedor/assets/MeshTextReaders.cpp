@@ -101,7 +101,7 @@ void ReadMeshVertexText(LumTextScanner& scanner, SMeshLod& level)
     level.m_vIndices.reserve(level.m_vIndices.size() + std::min(nCorners, kMaxReserve));
     const size_t nFirstIndex = level.m_vIndices.size();
 
-    std::map<SMeshVertex, uint32_t, SMeshVertexLess> index;
+    CMeshVertexIndexMap index;
     for (size_t k = 0; k < nCorners && scanner.ReadLine(); ++k)
     {
         float afValues[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1};
@@ -123,16 +123,7 @@ void ReadMeshVertexText(LumTextScanner& scanner, SMeshLod& level)
         std::copy(afValues + 10, afValues + 13, v.m_afColor);
         NormalizeIfNonZero(v.m_afNormal);
         SMeshLod::GrowBox(level.m_afOrigExtents, v.m_afPosition);
-        const auto found = index.find(v);
-        if (found != index.end())
-            level.m_vIndices.push_back(found->second);
-        else
-        {
-            const uint32_t n = static_cast<uint32_t>(level.m_vVertices.size());
-            index.emplace(v, n);
-            level.m_vIndices.push_back(n);
-            level.m_vVertices.push_back(v);
-        }
+        level.m_vIndices.push_back(index.Add(v, level.m_vVertices));
     }
     // Only complete triangles remain.
     level.m_vIndices.resize(nFirstIndex + (level.m_vIndices.size() - nFirstIndex) / 3 * 3);

@@ -1,6 +1,7 @@
 #include "dadedor/assets/ObjParser.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "dadedor/assets/AssetText.h"
 
@@ -91,6 +92,25 @@ int32_t ResolveIndex(long long n, size_t nCount)
         return -1;
     return static_cast<int32_t>(i);
 }
+
+struct STriple
+{
+    int32_t m_nPosition, m_nNormal, m_nTexcoord;
+    bool operator==(const STriple& o) const
+    {
+        return m_nPosition == o.m_nPosition && m_nNormal == o.m_nNormal && m_nTexcoord == o.m_nTexcoord;
+    }
+};
+struct STripleHash
+{
+    size_t operator()(const STriple& t) const
+    {
+        uint64_t h = static_cast<uint32_t>(t.m_nPosition);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(t.m_nNormal);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(t.m_nTexcoord);
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
 
 } // namespace
 
@@ -232,8 +252,17 @@ void CObjParser::Finish()
     for (size_t i = 0; i + 2 < m_vNormals.size(); i += 3)
         NormalizeInPlace(&m_vNormals[i]);
 
-    std::map<SMeshVertex, uint32_t, SMeshVertexLess> index;
+    // Corners naming the same (position, normal, texture) triple are the same vertex; other
+    // triples may still hold identical values and are merged by the vertex map.
+    CMeshVertexIndexMap index;
+    std::unordered_map<STriple, uint32_t, STripleHash> triples;
+    triples.reserve(m_vPositions.size() / 3 + 16);
+    m_level.m_vVertices.reserve(m_level.m_vVertices.size() + m_vPositions.size() / 3);
     auto vertexOf = [&](const SCorner& c) -> uint32_t {
+        const STriple key{c.m_nPosition, c.m_nNormal, c.m_nTexcoord};
+        const auto known = triples.find(key);
+        if (known != triples.end())
+            return known->second;
         SMeshVertex v;
         for (int k = 0; k < 3; ++k)
             v.m_afPosition[k] = m_vPositions[c.m_nPosition * 3 + k];
@@ -252,12 +281,8 @@ void CObjParser::Finish()
         for (float& f : v.m_afNormal)
             if (std::isnan(f))
                 f = 0.0f;
-        const auto found = index.find(v);
-        if (found != index.end())
-            return found->second;
-        const uint32_t n = static_cast<uint32_t>(m_level.m_vVertices.size());
-        index.emplace(v, n);
-        m_level.m_vVertices.push_back(v);
+        const uint32_t n = index.Add(v, m_level.m_vVertices);
+        triples.emplace(key, n);
         return n;
     };
 

@@ -269,14 +269,16 @@ TEST_F(AssetLibraryTest, StoredPathsAreRelativeOrCopiedUnderUniqueNames)
         f.write(pszText);
         return dir.filePath(pszName).toStdString();
     };
-    const std::string barkA = make(a, "bark.png", "A"), barkB = make(b, "bark.png", "B"), plainB = make(b, "bark", "C");
+    const std::string barkA = make(a, "bark.png", "A"), barkB = make(b, "bark.png", "B");
+    const std::string plainA = make(a, "bark", "C"), plainB = make(b, "bark", "D");
 
     AssetCopyMap copies;
-    std::string p1 = barkA, p2 = barkB, p3 = barkA, p4 = plainB;
+    std::string p1 = barkA, p2 = barkB, p3 = barkA, p4 = plainA, p5 = plainB;
     EXPECT_EQ(CAssets::StoreFilePath(p1, true, copies), "bark.png");
     EXPECT_EQ(CAssets::StoreFilePath(p2, true, copies), "bark_2.png");
     EXPECT_EQ(CAssets::StoreFilePath(p3, true, copies), "bark.png");  // same source: copied once
-    EXPECT_EQ(CAssets::StoreFilePath(p4, true, copies), "bark_2.");   // no extension
+    EXPECT_EQ(CAssets::StoreFilePath(p4, true, copies), "bark");
+    EXPECT_EQ(CAssets::StoreFilePath(p5, true, copies), "bark_2.");   // no extension
     EXPECT_EQ(p1, App().m_sModelFolder + "/bark.png");
     EXPECT_EQ(p2, App().m_sModelFolder + "/bark_2.png");
     QFile copy(QString::fromStdString(p2));
