@@ -132,6 +132,10 @@ public:
 protected:
     static constexpr uint8_t kFlagParentListTornDown = 0x04;
 
+    // The child list itself, for derived classes that place children at given positions (the
+    // node children step). The caller keeps the invariant: each child once, its parent set.
+    std::vector<LumDisplayObject*>& GetMutableChildList() { return m_listChildren; }
+
 private:
     bool IsAncestorOrSelf(const LumDisplayObject* pObject) const;
     bool EraseChildEntry(LumDisplayObject* pChild);

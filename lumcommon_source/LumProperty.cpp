@@ -257,6 +257,14 @@ void LumProperty::SetChanged(bool bChanged)
         m_ucFlags &= static_cast<uint8_t>(~kFlagChanged);
 }
 
+void LumProperty::SetSavedWithObject(bool bSaved)
+{
+    if (bSaved)
+        m_ucFlags |= kFlagSaved;
+    else
+        m_ucFlags &= static_cast<uint8_t>(~kFlagSaved);
+}
+
 // --- getters ---
 
 double LumProperty::GetFloat()

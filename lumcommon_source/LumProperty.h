@@ -159,6 +159,9 @@ public:
     bool IsReportingChanges() const { return (m_ucFlags & kFlagReportsChanges) != 0; }
     // Sets or clears the changed bit without notifying.
     void SetChanged(bool bChanged);
+    // Sets or clears the saved-with-the-object bit, for properties whose constructor always
+    // saves (curve properties) but whose owner keeps them at run time only.
+    void SetSavedWithObject(bool bSaved);
     bool IsInterpColorMain() const { return (m_ucFlags2 & kFlag2InterpColorMain) != 0; }
 
 protected:

@@ -5,12 +5,16 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUuid>
 
+#include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "runtime_core/WindStateMgr.h"
 
 MainWindow::MainWindow(bool bBatchMode, QWidget* pParent)
     : QMainWindow(pParent), LumSysApp(this), m_bBatchMode(bBatchMode)
 {
     m_timerSinceStart.Start();
+    // The run-time wind code reports its failed checks through the message sink as well.
+    CWindStateMgr::SetAssertHandler(&LumAssertFailed);
 }
 
 MainWindow::~MainWindow() = default;

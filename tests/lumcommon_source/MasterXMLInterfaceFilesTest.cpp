@@ -15,49 +15,17 @@
 #include <zlib.h>
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
-#include "tests/support/TestFixtures.h"
-
-extern char** environ;
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Each test gets its own empty folder, removed afterwards.
-class MasterXMLInterfaceFilesTest : public SylvaTest
+class MasterXMLInterfaceFilesTest : public SylvaFileTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaTest::SetUp();
-        char pattern[] = "/tmp/sylva-xml-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-    // Names in the folder, to see that no temporary file was left behind.
-    std::vector<std::string> Listing() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path m_dir;
 };
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -86,21 +54,6 @@ void WriteGzip(const std::string& path, const std::string& bytes)
 }
 
 // Runs a Debian tool with an argument vector (no shell); its exit code, or -1.
-int RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A model-like document: nested objects with attributes, numbers, escaped texts and byte arrays.
 void BuildModel(LumMasterXMLInterface& xml, int nNodes)
 {
@@ -150,12 +103,12 @@ TEST_F(MasterXMLInterfaceFilesTest, GzipAndPlainFilesPassOutsideCheckersAndReadB
     ASSERT_TRUE(xml.SaveFile(plain, false)) << xml.GetLastError();
     EXPECT_EQ(Listing(), (std::vector<std::string>{"model.xml", "model.xml.gz"}));
 
-    const std::string bytes = ReadBytes(gz);
+    const std::string bytes = ReadFileBytes(gz);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1F);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8B);
-    EXPECT_EQ(Gunzip(gz), ReadBytes(plain));
-    EXPECT_EQ(ReadBytes(plain).rfind("<?xml version=\"1.0\"?>\n<!--Sylvaform Dadedor model-->\n<Model", 0), 0u);
+    EXPECT_EQ(Gunzip(gz), ReadFileBytes(plain));
+    EXPECT_EQ(ReadFileBytes(plain).rfind("<?xml version=\"1.0\"?>\n<!--Sylvaform Dadedor model-->\n<Model", 0), 0u);
 
     EXPECT_EQ(RunTool({"gzip", "-t", gz}), 0);
     EXPECT_EQ(RunTool({"xmllint", "--noout", plain}), 0);
@@ -202,7 +155,7 @@ TEST_F(MasterXMLInterfaceFilesTest, HandWrittenPlainFileWithWindowsLineEndsAndTa
 
     // The same bytes gzip-compressed load to the same document.
     const std::string gz = PathOf("handwritten.xml.gz");
-    WriteGzip(gz, ReadBytes(path));
+    WriteGzip(gz, ReadFileBytes(path));
     LumMasterXMLInterface packed;
     ASSERT_TRUE(packed.LoadFile(gz)) << packed.GetLastError();
     EXPECT_EQ(SnapshotText(packed), SnapshotText(xml));
@@ -269,8 +222,8 @@ TEST_F(MasterXMLInterfaceFilesTest, SameBytesUnderACommaDecimalLocale)
 
     ASSERT_TRUE(xml.SaveFile(PathOf("de.xml"), false));
     ASSERT_TRUE(xml.SaveFile(PathOf("de.xml.gz"), true));
-    EXPECT_EQ(ReadBytes(PathOf("de.xml")), ReadBytes(PathOf("c.xml")));
-    EXPECT_EQ(Gunzip(PathOf("de.xml.gz")), ReadBytes(PathOf("c.xml")));
+    EXPECT_EQ(ReadFileBytes(PathOf("de.xml")), ReadFileBytes(PathOf("c.xml")));
+    EXPECT_EQ(Gunzip(PathOf("de.xml.gz")), ReadFileBytes(PathOf("c.xml")));
 
     LumMasterXMLInterface back;
     ASSERT_TRUE(back.LoadFile(PathOf("c.xml")));
@@ -293,7 +246,7 @@ TEST_F(MasterXMLInterfaceFilesTest, EveryTruncationOfAValidFileFailsCleanly)
     const std::string cut = PathOf("cut.xml");
     for (const char* pszName : {"full.xml", "full.xml.gz"})
     {
-        const std::string bytes = ReadBytes(PathOf(pszName));
+        const std::string bytes = ReadFileBytes(PathOf(pszName));
         ASSERT_GT(bytes.size(), 100u);
         for (size_t n = 0; n < bytes.size(); ++n)
         {
@@ -320,7 +273,7 @@ TEST_F(MasterXMLInterfaceFilesTest, GzipMembersAndMisleadingSizeTrailersReadWhol
     const std::string tail = "<End>1</End></Model>";
     WriteGzip(PathOf("a.gz"), head);
     WriteGzip(PathOf("b.gz"), tail);
-    WriteBytes(PathOf("two.xml.gz"), ReadBytes(PathOf("a.gz")) + ReadBytes(PathOf("b.gz")));
+    WriteBytes(PathOf("two.xml.gz"), ReadFileBytes(PathOf("a.gz")) + ReadFileBytes(PathOf("b.gz")));
     EXPECT_EQ(RunTool({"gzip", "-t", PathOf("two.xml.gz")}), 0);
 
     LumMasterXMLInterface xml;
@@ -329,7 +282,7 @@ TEST_F(MasterXMLInterfaceFilesTest, GzipMembersAndMisleadingSizeTrailersReadWhol
     EXPECT_EQ(xml.ReadChildInt("End", 0), 1);
 
     // A trailer claiming far more than the data holds is only a guess too.
-    std::string big = ReadBytes(PathOf("b.gz"));
+    std::string big = ReadFileBytes(PathOf("b.gz"));
     big[big.size() - 1] = static_cast<char>(0x7F);
     WriteBytes(PathOf("claims.xml.gz"), big);
     EXPECT_FALSE(xml.LoadFile(PathOf("claims.xml.gz"))) << "the length check of gzip fails";
@@ -378,7 +331,7 @@ TEST_F(MasterXMLInterfaceFilesTest, BadFilesGiveAnErrorAndNoDocument)
     // A gzip file with a damaged body or checksum.
     BuildModel(xml, 5);
     ASSERT_TRUE(xml.SaveFile(PathOf("good.xml.gz"), true));
-    const std::string good = ReadBytes(PathOf("good.xml.gz"));
+    const std::string good = ReadFileBytes(PathOf("good.xml.gz"));
     for (const size_t nAt : {good.size() / 2, good.size() - 6})
     {
         std::string bad = good;
@@ -406,8 +359,8 @@ TEST_F(MasterXMLInterfaceFilesTest, FailedSaveKeepsThePreviousFile)
     const std::string gz = PathOf("keep.xml.gz");
     ASSERT_TRUE(small.SaveFile(plain, false));
     ASSERT_TRUE(small.SaveFile(gz, true));
-    const std::string plainBefore = ReadBytes(plain);
-    const std::string gzBefore = ReadBytes(gz);
+    const std::string plainBefore = ReadFileBytes(plain);
+    const std::string gzBefore = ReadFileBytes(gz);
 
     LumMasterXMLInterface big;
     BuildModel(big, 3000);  // about 1 MB of text
@@ -429,8 +382,8 @@ TEST_F(MasterXMLInterfaceFilesTest, FailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(bGzipSaved);
     EXPECT_NE(plainError.find("write error on " + plain), std::string::npos) << plainError;
     EXPECT_NE(gzipError.find("write error on " + gz), std::string::npos) << gzipError;
-    EXPECT_EQ(ReadBytes(plain), plainBefore);
-    EXPECT_EQ(ReadBytes(gz), gzBefore);
+    EXPECT_EQ(ReadFileBytes(plain), plainBefore);
+    EXPECT_EQ(ReadFileBytes(gz), gzBefore);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"keep.xml", "keep.xml.gz"})) << "a temporary file was left";
 
     // Targets that cannot be written.

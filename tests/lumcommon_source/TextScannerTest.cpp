@@ -5,36 +5,22 @@
 #include <vector>
 
 #include "lumcommon_source/LumTextScanner.h"
-#include "tests/support/TestFixtures.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextScannerTest : public SylvaTest
+class TextScannerTest : public SylvaFileTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaTest::SetUp();
-        char pattern[] = "/tmp/sylva-scan-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
     std::string Write(const std::string& bytes)
     {
-        const std::string path = (m_dir / ("in" + std::to_string(m_nFiles++) + ".txt")).string();
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const std::string path = PathOf("in" + std::to_string(m_nFiles++) + ".txt");
+        WriteFileBytes(path, bytes);
         return path;
     }
 
-    fs::path m_dir;
     int m_nFiles = 0;
 };
 

@@ -14,43 +14,17 @@
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumXMLStreamWriter.h"
-#include "tests/support/TestFixtures.h"
-
-extern char** environ;
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class XMLStreamWriterTest : public SylvaTest
+class XMLStreamWriterTest : public SylvaFileTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaTest::SetUp();
-        char pattern[] = "/tmp/sylva-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-    size_t FileCount() const
-    {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
-    }
-
-    fs::path m_dir;
+    size_t FileCount() const { return Listing().size(); }
 };
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct SLayoutCase
 {
@@ -123,7 +97,7 @@ TEST_F(XMLStreamWriterTest, LayoutOfElementsAttributesAndText)
             ASSERT_TRUE(writer.Open(path, c.m_pszComment, c.m_bNoDeclaration)) << writer.GetLastError();
             c.m_write(writer);
         }  // the destructor ends what is open and puts the file in place
-        EXPECT_EQ(ReadBytes(path), c.m_pszExpected) << c.m_pszLabel;
+        EXPECT_EQ(ReadFileBytes(path), c.m_pszExpected) << c.m_pszLabel;
     }
     EXPECT_EQ(XmlEscape("a&b<c>d'e\"f\xc3\xbc"), "a&amp;b&lt;c&gt;d&apos;e&quot;f\xc3\xbc");
 }
@@ -148,13 +122,7 @@ TEST_F(XMLStreamWriterTest, LargeFileIsWellFormedAndReadsBack)
     EXPECT_FALSE(writer.CloseAll());
     writer.BeginElement("Ignored");  // closed: nothing happens
 
-    std::vector<char*> argv{const_cast<char*>("xmllint"), const_cast<char*>("--noout"), const_cast<char*>(path.c_str()),
-                            nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "xmllint", nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RunTool({"xmllint", "--noout", path}), 0);
 
     LumMasterXMLInterface xml;
     ASSERT_TRUE(xml.LoadFile(path)) << xml.GetLastError();
@@ -180,7 +148,7 @@ TEST_F(XMLStreamWriterTest, FailuresLeaveThePreviousFile)
     ASSERT_TRUE(writer.Open(path, "", true));
     writer.WriteElement("Old", "file");
     ASSERT_TRUE(writer.CloseAll());
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
 
     // A full disk, as the file-size limit shows it (this process only).
     std::signal(SIGXFSZ, SIG_IGN);
@@ -198,7 +166,7 @@ TEST_F(XMLStreamWriterTest, FailuresLeaveThePreviousFile)
 
     EXPECT_FALSE(bClosed);
     EXPECT_NE(writer.GetLastError().find("write error"), std::string::npos) << writer.GetLastError();
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(FileCount(), 1u) << "a temporary file was left";
 }
 
@@ -217,7 +185,7 @@ TEST_F(XMLStreamWriterTest, NumbersUseAPointUnderACommaLocale)
         writer.EndElement();
     }
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(ReadBytes(path), "<V X=\"2.5\" Y=\"-1.5e-06\" />\n");
+    EXPECT_EQ(ReadFileBytes(path), "<V X=\"2.5\" Y=\"-1.5e-06\" />\n");
 }
 
 } // namespace

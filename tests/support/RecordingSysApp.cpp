@@ -148,6 +148,7 @@ void RecordingSysApp::Reset()
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;
     m_sModelFolder.clear();
+    m_nEditMode = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 

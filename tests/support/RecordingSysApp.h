@@ -26,6 +26,7 @@ public:
     bool IsLoading() override { return m_bLoading; }
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
+    int GetEditMode() override { return m_nEditMode; }
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
@@ -70,6 +71,8 @@ public:
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
     std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
+    // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
+    int m_nEditMode = 0;
 
 private:
     int Ask(const SLumQuestion& question);

@@ -1,0 +1,37 @@
+#include "dadedor/generation/Link.h"
+
+#include "dadedor/generation/Generator.h"
+
+CLink::CLink(CTreeModel* pModel) : m_pModel(pModel) {}
+
+CLink::~CLink() = default;
+
+LumTypeId CLink::GetTypeId() const
+{
+    LumTypeId id;
+    id.m_auiWords[0] = 0x4C494E4B;  // "LINK"
+    id.m_auiWords[1] = 0x53594C56;
+    return id;
+}
+
+void CLink::SetSource(CGenerator* pSource)
+{
+    m_pSource = pSource;
+    UpdateName();
+}
+
+void CLink::SetTarget(CGenerator* pTarget)
+{
+    m_pTarget = pTarget;
+    UpdateName();
+}
+
+void CLink::UpdateName()
+{
+    std::string name;
+    if (m_pSource != nullptr)
+        name = m_pSource->GetName() + "->";
+    if (m_pTarget != nullptr)
+        name += m_pTarget->GetName();
+    LumBase::SetName(name);
+}

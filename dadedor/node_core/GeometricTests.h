@@ -1,0 +1,87 @@
+#pragma once
+// Geometric tests shared by the node meshes and their triangle octree: ray/triangle (one- and
+// two-sided Moller-Trumbore), closest point on a triangle (Voronoi regions, Ericson), the
+// triangle/box and plane/box overlap (separating axes, Akenine-Moller), and the ray/box test
+// of the ray-slope method (Eisemann, Grosch, Mueller, Magnor 2007), which also gives the entry
+// distance. Single precision, no state, no messages: every function is safe on any thread.
+#include <cstdint>
+
+#include "lumcommon_source/LumBoundingBox.h"
+#include "lumcommon_source/LumVector.h"
+
+// Front-side ray/triangle test. A miss (0, nothing written) when det = e1 . (d x e2) is below
+// 0.000001 (back side or parallel); otherwise det is enlarged by 0.000001 and the hit needs
+// 0 <= u <= det, 0 <= v, u + v <= det before t, u and v are divided by it. u weighs corner 1,
+// v corner 2. u and v are written once computed; t only on a hit. t may be negative.
+int IntersectRayTriangle(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
+                         const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v);
+
+// Two-sided ray/triangle test: a miss when |det| < 0.000001 (nothing written); u is written
+// and must lie in [0, 1], then v is written and u + v must not exceed 1; t is written on a hit
+// and may be negative. det > 0 means the ray meets the side that (c1 - c0) x (c2 - c0) faces.
+int IntersectRayTriangleTwoSided(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
+                                 const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v);
+
+// Closest point of triangle a, b, c to p, given the edges ab = b - a and ac = c - a. Returns
+// out.
+LumVector3& ClosestPointOnTriangleVoronoi(LumVector3& out, const LumVector3& a, const LumVector3& b,
+                                          const LumVector3& c, const LumVector3& ab, const LumVector3& ac,
+                                          const LumVector3& p);
+
+// The same with the edges computed here.
+LumVector3& ClosestPointOnTriangle(LumVector3& out, const LumVector3& a, const LumVector3& b, const LumVector3& c,
+                                   const LumVector3& p);
+
+// 1 when the triangle overlaps the cell given by centre and half-extents (touching counts).
+int TriangleBoxOverlap(const LumVector3& centre, const LumVector3& halfExtents, const LumVector3& c0,
+                       const LumVector3& c1, const LumVector3& c2);
+
+// 1 when the plane n . x + d = 0 meets the cell of the given half-extents centred at the origin.
+int PlaneBoxOverlap(const LumVector3& normal, float d, const LumVector3& halfExtents);
+
+// box := component-wise minimum and maximum of the two points. Returns box.
+LumBoundingBox& MakeBoxFromPoints(const LumVector3& a, const LumVector3& b, LumBoundingBox& box);
+
+// True when p lies inside triangle a, b, c or on its edges (three same-side tests); false for
+// a triangle with two identical corners.
+bool PointInTriangleExact(const LumVector3& p, const LumVector3& a, const LumVector3& b, const LumVector3& c);
+
+// plane := unit normal of (p2 - p1) x (p3 - p1) (the zero vector when degenerate) and
+// d = -normal . p1. Returns the cross product's length (twice the area).
+float PlaneFromPoints(float* pPlane, const LumVector3& p1, const LumVector3& p2, const LumVector3& p3);
+
+// The largest interior angle of the triangle, in degrees. A corner whose two edge lengths
+// multiply to 0 counts as 0; the cosine is held to [-1, 1].
+float TriangleCornerAngle(const LumVector3& a, const LumVector3& b, const LumVector3& c);
+
+// f enlarged by a relative 1e-5 and an absolute 1e-6: early-out tests (plane distance against
+// the best distance so far, cell distance against the best hit) compare with this, so that
+// float rounding never skips a candidate that would have won.
+inline float WithRoundingSlack(float f) { return f + (f < 0.0f ? -f : f) * 1e-5f + 1e-6f; }
+
+// A ray prepared for the ray-slope box test.
+struct SSlopeRay
+{
+    float x, y, z;           // origin
+    float i, j, k;           // direction
+    float ii, ij, ik;        // 1 / direction (infinite for a zero component)
+    int32_t m_nClass;        // 0..25 by the signs of i, j, k (ESlopeClass)
+    float ibyj, jbyi, kbyj, jbyk, ibyk, kbyi;  // slopes
+    float c_xy, c_xz, c_yx, c_yz, c_zx, c_zy;  // intercepts
+};
+
+// Direction classes by the signs of x, y, z (M negative, P positive, O exactly zero; -0 is
+// zero). The zero direction falls into OOP.
+enum ESlopeClass : int32_t
+{
+    MMM, MMP, MPM, MPP, PMM, PMP, PPM, PPP, POO, MOO, OPO, OMO, OOP, OOM,
+    OMM, OMP, OPM, OPP, MOM, MOP, POM, POP, MMO, MPO, PMO, PPO
+};
+
+// Fills the prepared ray from an origin and a direction of any length.
+void RaySlopeInit(const LumVector3& origin, const LumVector3& direction, SSlopeRay& ray);
+
+// True when the ray meets the box (touching counts; boxes wholly behind the origin miss). On a
+// hit fEntry receives the ray parameter at which it enters the box (0 or less when the origin
+// is inside); on a miss fEntry is not written.
+bool RaySlopeIntersectsBox(const SSlopeRay& ray, const LumBoundingBox& box, float& fEntry);

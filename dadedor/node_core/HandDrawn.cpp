@@ -1,0 +1,3 @@
+#include "dadedor/node_core/HandDrawn.h"
+
+SHandDrawnRecord::SHandDrawnRecord() = default;

@@ -1,0 +1,741 @@
+#include "dadedor/node_core/Node.h"
+
+#include <cmath>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+const char* const CNode::kCommonValueNames[COMMON_VALUE_COUNT] = {
+    "position", "rotation", "size_scalar", "num_children", "x", "y", "z", "sink",
+    "anchor_x", "anchor_y", "anchor_z", "anchor_axis_x", "anchor_axis_y", "anchor_axis_z", "anchor_angle"};
+
+const char* const CNode::kCommonPropertyNames[COMMON_PROPERTY_COUNT] = {
+    "Common:Position", "Common:Rotation", "Common:Size scalar", "Common:Number of children",
+    "Common:Clear node edits", "Common:X", "Common:Y", "Common:Z", "Common:Sink", "Forces:Allow forces",
+    "Common:Anchor:X", "Common:Anchor:Y", "Common:Anchor:Z", "Common:Anchor:Axis X", "Common:Anchor:Axis Y",
+    "Common:Anchor:Axis Z", "Common:Anchor:Angle"};
+
+CNode::CNode()
+{
+    m_anCommonEditSlots.fill(-1);
+    FoldSeed(m_nRandomIndex, 0);
+    FoldSeed(m_nForceRandomIndex, 0);
+    // The render-cache slice of the node: one draw from the process-wide position.
+    m_nRandomId = static_cast<int>(DrawRandom(g_RandomPosition) * 1024.0f);
+    if (m_nRandomId > 1023)
+        m_nRandomId = 1023;
+}
+
+CNode::~CNode()
+{
+    m_pHandDrawn.reset();
+    m_pValues = nullptr;
+    m_apCommonProperties.reset();
+    m_vEdits.clear();
+    m_vForceProperties.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Naming
+
+std::string CNode::GetName() const
+{
+    if (m_pGenerator == nullptr)
+        return GetTypeName();
+    const std::string position = "(X:" + LumGcvt(m_vecPosition.x, 6) + ", Y:" + LumGcvt(m_vecPosition.y, 6) +
+                                 ", Z:" + LumGcvt(m_vecPosition.z, 6) + ")";
+    return m_pGenerator->GetName() + FormatString("_node_%s", position.c_str());
+}
+
+bool CNode::SetName(const std::string&)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void CNode::SetSelected(bool bSelected)
+{
+    LUM_ASSERT(m_pGenerator);
+    if (m_pGenerator == nullptr)
+        return;
+    const bool bWasSelected = IsSelected();
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const int nMode = pApp != nullptr ? pApp->GetEditMode() : 0;
+    bool bNewState = bSelected;
+    if (bSelected && nMode < 4)
+    {
+        // Generator editing: the generator takes the selection, the node stays unselected.
+        m_pGenerator->SetSelected(true);
+        bNewState = false;
+    }
+    else if (bSelected)
+    {
+        RefreshNodeProperties();
+    }
+    else
+    {
+        if (m_pHandDrawn && GetModel() != nullptr)
+            GetModel()->m_vControlPointDropList.push_back(this);
+        RemoveNodeProperties();
+        if (bWasSelected)
+            CompactEdits();
+    }
+    // The generator counts the nodes that really change state.
+    if (bNewState && !bWasSelected)
+        ++m_pGenerator->m_nSelectedNodeCount;
+    else if (!bNewState && bWasSelected)
+        --m_pGenerator->m_nSelectedNodeCount;
+    LumSandboxIcon::SetSelected(bNewState);
+    // The tree window's anchor follows the selection once the tree window exists.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hiding, deleting, clearing edits
+
+void CNode::SetHidden(bool bHidden)
+{
+    LumDisplayObject::SetHidden(bHidden);
+    Invalidate();
+    if (m_pGenerator != nullptr)
+        m_pGenerator->m_bChanged = true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (!IsHidden() && m_pGenerator != nullptr && !(pApp != nullptr && pApp->IsLoading()))
+        m_pGenerator->ApplySeedsAndCurves(this, false, true);
+}
+
+void CNode::ToggleHidden()
+{
+    LumDisplayObject::ToggleHidden();
+    Invalidate();
+    if (m_pGenerator != nullptr)
+        m_pGenerator->m_bChanged = true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (!IsHidden() && m_pGenerator != nullptr && !(pApp != nullptr && pApp->IsLoading()))
+        m_pGenerator->ApplySeedsAndCurves(this, false, true);
+}
+
+bool CNode::HidesDescendants() const
+{
+    return (m_ucModelFlags & (MODEL_SUPPRESSED | MODEL_DELETED)) != 0 || (m_ucStateFlags & STATE_CULLED) != 0;
+}
+
+void CNode::Hide()
+{
+    m_ucModelFlags |= MODEL_DELETED;
+    if (CTreeModel* pModel = GetModel())
+        pModel->RemoveControlPoints(this, false);
+    if (m_pGenerator != nullptr)
+        m_pGenerator->MarkParentGeneratorsChanged();
+    SetSelected(false);
+}
+
+bool CNode::IsActionProperty(LumProperty* pProperty)
+{
+    return pProperty != nullptr && m_apCommonProperties && (*m_apCommonProperties)[PROP_CLEAR_EDITS] == pProperty;
+}
+
+void CNode::OnActionProperty(LumProperty* pProperty)
+{
+    if (!IsActionProperty(pProperty))
+        return;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->AddUndoStep(this, "node reset", false);
+    ResetNodeEdits();
+}
+
+void CNode::ResetNodeEdits()
+{
+    if (!IsSelected())
+        RemoveNodeProperties();
+    m_vEdits.clear();
+    m_anCommonEditSlots.fill(-1);
+    for (SForceProperty& record : m_vForceProperties)
+        record.m_nEditSlot = -1;
+    const PropertyRecordTable& vRecords = GetPropertyRecords();
+    if (m_pValues != nullptr)
+    {
+        for (size_t r = 0; r < vRecords.size(); ++r)
+            m_pValues[r].ResetProperty(vRecords[r], GetEditProperty(static_cast<int>(r)));
+    }
+    if (IsSelected())
+    {
+        BuildNodeProperties(GetPropertyRecords());
+        SyncNodeProperties(GetPropertyRecords());
+    }
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
+    Invalidate();
+    if (pApp == nullptr || !pApp->IsUndoRedo())
+        Refresh();
+    m_ucModelFlags &= ~MODEL_DELETED;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+void CNode::Render(int, bool, const SViewParameters*, int)
+{
+    LumSysApp::PrintMessage("<error> INTERNAL ERROR: Node '%s' rendered directly\n", GetName().c_str());
+}
+
+void CNode::RenderBoundingBox(int, bool) {}
+
+bool CNode::IsPropertyShown(LumProperty*)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small accessors
+
+CNode* CNode::GetParentNode() const
+{
+    LumDisplayObject* pParent = GetParent();
+    return (pParent != nullptr && pParent->IsNode()) ? static_cast<CNode*>(pParent) : nullptr;
+}
+
+CTreeModel* CNode::GetModel() const
+{
+    return m_pGenerator != nullptr ? m_pGenerator->m_pModel : nullptr;
+}
+
+void CNode::QueueMessage(const char* pszText)
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->m_cMessages.Post(pszText, this);
+}
+
+float CNode::GetCommonOffset(int nCommonValue) const
+{
+    const int nSlot = m_anCommonEditSlots[nCommonValue];
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size())
+        return 0.0f;
+    return m_vEdits[nSlot].GetFloat();
+}
+
+int32_t CNode::GetCommonOffsetInt(int nCommonValue) const
+{
+    const int nSlot = m_anCommonEditSlots[nCommonValue];
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size())
+        return 0;
+    return m_vEdits[nSlot].GetInt();
+}
+
+LumProperty* CNode::GetCommonProperty(int nEntry) const
+{
+    if (!m_apCommonProperties || nEntry < 0 || nEntry >= COMMON_PROPERTY_COUNT)
+        return nullptr;
+    return (*m_apCommonProperties)[nEntry];
+}
+
+int CNode::GetValueCount() const
+{
+    return static_cast<int>(GetPropertyRecords().size());
+}
+
+SNodeValue* CNode::GetNodeValue(int nRecord) const
+{
+    if (m_pValues == nullptr || nRecord < 0 || nRecord >= GetValueCount())
+        return nullptr;
+    return &m_pValues[nRecord];
+}
+
+LumProperty* CNode::GetEditProperty(int nRecord) const
+{
+    if (!HasNodeProperties() || nRecord < 0 || static_cast<size_t>(nRecord) >= m_vRecordProperties.size())
+        return nullptr;
+    return m_vRecordProperties[nRecord];
+}
+
+CSplineProperty* CNode::GetForcePropertyAt(int n) const
+{
+    if (n < 0 || static_cast<size_t>(n) >= m_vForceProperties.size())
+        return nullptr;
+    return m_vForceProperties[n].m_pProperty;
+}
+
+int CNode::GetPairedRecord(int nRecord) const
+{
+    const PropertyRecordTable& vRecords = GetPropertyRecords();
+    if (nRecord < 0 || static_cast<size_t>(nRecord) >= vRecords.size())
+        return -1;
+    return vRecords[nRecord].m_nPairedRecord;
+}
+
+bool CNode::IsValueEdited(int nRecord) const
+{
+    const SNodeValue* pValue = GetNodeValue(nRecord);
+    const PropertyRecordTable& vRecords = GetPropertyRecords();
+    if (nRecord < 0 || static_cast<size_t>(nRecord) >= vRecords.size())
+        return false;
+    const bool bNoEdit = pValue == nullptr || pValue->HasNoEdit();
+    const int nColumn = vRecords[nRecord].m_nColumnOverrideIndex;
+    const bool bNoOverride = nColumn == -1 || HasNoColumnOverride(nColumn);
+    return !(bNoEdit && bNoOverride);
+}
+
+void CNode::ResetNodeValue(int nRecord)
+{
+    SNodeValue* pValue = GetNodeValue(nRecord);
+    if (pValue == nullptr)
+        return;
+    const SPropertyRecord& record = GetPropertyRecords()[nRecord];
+    pValue->ResetProperty(record, GetEditProperty(nRecord));
+    if (record.m_nColumnOverrideIndex != -1 &&
+        (record.m_bCurve || record.m_bMaterialList || record.m_nType == 2 || record.m_nType == 3 ||
+         record.m_nType == 4))
+        SetColumnOverride(record.m_nColumnOverrideIndex, 0);
+}
+
+int CNode::GetShapeCount() const
+{
+    return m_pHandDrawn ? static_cast<int>(m_pHandDrawn->m_vTransformedControlPoints.size()) - 1 : -1;
+}
+
+uint8_t& CNode::GetModelSwitch() const
+{
+    static uint8_t s_ucNoModel = 0;
+    CTreeModel* pModel = GetModel();
+    return pModel != nullptr ? pModel->m_ucComputeSwitch : s_ucNoModel;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree queries
+
+bool CNode::IsEditable(bool bIgnoreGeneratorHidden) const
+{
+    if (!HasValidPosition() || IsDeleted() || IsSuppressed() || IsCulled() || (m_ucModelFlags & MODEL_NOT_GROWN) ||
+        IsHidden())
+        return false;
+    if (!bIgnoreGeneratorHidden && m_pGenerator != nullptr && m_pGenerator->IsHidden())
+        return false;
+    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
+    {
+        if (!p->HasValidPosition() || p->IsDeleted() || p->IsSuppressed() || (p->m_ucModelFlags & MODEL_NOT_GROWN) ||
+            p->IsHidden())
+            return false;
+    }
+    return true;
+}
+
+CNode* CNode::FindById(const LumGuid& guid)
+{
+    if (GetUniqueId() == guid)
+        return this;
+    for (LumDisplayObject* pChild : GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+        {
+            if (CNode* pFound = static_cast<CNode*>(pChild)->FindById(guid))
+                return pFound;
+        }
+    }
+    return nullptr;
+}
+
+bool CNode::CheckSubtreeDone()
+{
+    bool bDone = true;
+    for (LumDisplayObject* pChild : GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode() && !static_cast<CNode*>(pChild)->CheckSubtreeDone())
+            bDone = false;
+    }
+    if (!m_vEdits.empty() || IsDeleted() || (m_pGenerator != nullptr && m_pGenerator->GetLevel() == 0) || m_pHandDrawn)
+        bDone = false;
+    if (bDone)
+        m_ucModelFlags |= MODEL_SUBTREE_UNEDITED;
+    else
+        m_ucModelFlags &= ~MODEL_SUBTREE_UNEDITED;
+    return bDone;
+}
+
+bool CNode::GetAnchorByKind(int nKind, LumVector3& vecOut) const
+{
+    if (nKind == 4)
+        return false;
+    if (nKind == 5)
+    {
+        vecOut = LumVector3{};
+        return true;
+    }
+    int n = 0;
+    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
+        ++n;
+    int k;
+    switch (nKind)
+    {
+    case 1: k = static_cast<int>((n - 2) * 0.8 + 0.5); break;
+    case 2: k = static_cast<int>((n - 2) * 0.4 + 0.4); break;
+    case 3: k = static_cast<int>((n - 2) * 0.15 + 0.5); break;
+    default: k = n - 2; break;
+    }
+    if (k < 0)
+        return false;
+    const CNode* pAncestor = this;
+    for (int i = 0; i < k && pAncestor != nullptr; ++i)
+        pAncestor = pAncestor->GetParentNode();
+    if (pAncestor == nullptr)
+        return false;
+    vecOut = pAncestor->GetPosition();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kind defaults of the virtual interface
+
+bool CNode::IsHighlighted() const
+{
+    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return false;
+    if (IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return true;
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return false;
+    if (pParent->HighlightsChildren())
+        return true;
+    const CNode* pSource = GetHighlightSource();
+    return pSource != nullptr && pSource->IsSelected();
+}
+
+void CNode::ComputeSlice(int, int, int, int) {}
+
+void CNode::BuildLodGeometry(int, std::vector<CNodeSkin*>&) {}
+
+void CNode::BuildRenderData()
+{
+    if (IsHidden() || IsSuppressed() || IsDeleted() || IsCulled())
+        return;
+    CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && m_pGenerator != nullptr && m_pGenerator->GetLevel() >= pModel->m_nShownLevelLimit)
+        return;
+    for (LumDisplayObject* pChild : GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            static_cast<CNode*>(pChild)->BuildRenderData();
+    }
+}
+
+void CNode::SetNodeValue(int nIndex, const SNodeValue& value)
+{
+    if (SNodeValue* pValue = GetNodeValue(nIndex))
+        pValue->Assign(value);
+}
+
+void CNode::SetNodeValueFloat(int nIndex, float fValue)
+{
+    if (SNodeValue* pValue = GetNodeValue(nIndex))
+        pValue->SetRawFloat(fValue);
+}
+
+void CNode::SetColumnOverrideOneBased(int nIndex, int32_t nValue)
+{
+    SetColumnOverride(nIndex - 1, nValue);
+}
+
+void CNode::GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const
+{
+    GetColumnOverride(nOut, nIndex - 1);
+}
+
+float CNode::GetScaledSink() const
+{
+    return (GetSink() + GetCommonOffset(COMMON_SINK)) * GetSizeScalar();
+}
+
+namespace {
+
+// Calls fn on every child that is a node, in child order.
+template <typename Fn>
+void ForEachChildNode(const LumDisplayObject& object, Fn&& fn)
+{
+    for (LumDisplayObject* pChild : object.GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            fn(*static_cast<CNode*>(pChild));
+    }
+}
+
+} // namespace
+
+void CNode::CountNodes(unsigned int& uiCounter)
+{
+    ++uiCounter;
+    ForEachChildNode(*this, [&](CNode& child) { child.CountNodes(uiCounter); });
+}
+
+CNode* CNode::FindBranchAncestor()
+{
+    CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->FindBranchAncestor() : nullptr;
+}
+
+void CNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const int aGroups[2][3] = {{COMMON_X, COMMON_Y, COMMON_Z}, {COMMON_ANCHOR_X, COMMON_ANCHOR_Y, COMMON_ANCHOR_Z}};
+    for (const auto& group : aGroups)
+    {
+        bool bPresent = false;
+        for (int v : group)
+            bPresent = bPresent || m_anCommonEditSlots[v] != -1;
+        if (!bPresent)
+            continue;
+        if (pApp != nullptr)
+            pApp->AddUndoStep(this, undoText, false);
+        for (int v : group)
+        {
+            const int nSlot = m_anCommonEditSlots[v];
+            if (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vEdits.size())
+                m_vEdits[nSlot].SetFloat(m_vEdits[nSlot].GetFloat() * fFactor);
+        }
+        Invalidate();
+    }
+    ForEachChildNode(*this, [&](CNode& child) { child.ApplyEditedValueGroups(fFactor, undoText); });
+}
+
+void CNode::BuildBones(std::vector<CBone*>& vBones, float fModelScale, bool bGrassWind)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(vBones, fModelScale, bGrassWind); });
+}
+
+int CNode::GetBoneIdAt(float, uint32_t) const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
+}
+
+bool CNode::AttachOnSubdivisionSurface(float, float, LumVector3&, LumMatrix3&, float&, uint32_t, CGenerator*)
+{
+    return false;
+}
+
+float CNode::GetRadiusAt(float, uint32_t, float& fSecondRadius) const
+{
+    fSecondRadius = -1.0f;
+    return -1.0f;
+}
+
+void CNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
+{
+    nCount = 1;
+    fScale = 1.0f;
+}
+
+void CNode::ForEachChildResetValues()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ForEachChildResetValues(); });
+}
+
+void CNode::ForEachChildResetValues2()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ForEachChildResetValues2(); });
+}
+
+void CNode::ReleaseCachesRecursive()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ReleaseCachesRecursive(); });
+}
+
+void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectMaterialIds(setIds); });
+}
+
+void CNode::CollectMaterialMap(std::map<int32_t, int32_t>& mapUse)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectMaterialMap(mapUse); });
+}
+
+void CNode::ClearCachesRecursive()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ClearCachesRecursive(); });
+}
+
+void CNode::CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectCollisionSegments(vSegments); });
+}
+
+void CNode::ClearGeometryRecursive()
+{
+    ForEachChildNode(*this, [](CNode& child) { child.ClearGeometryRecursive(); });
+}
+
+void CNode::AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.AccumulateWindCenter(vecSum, nCount, matModel, fValue); });
+}
+
+void CNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectAnchorPoints(vPoints); });
+}
+
+void CNode::VisitSubtree(int nValue)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.VisitSubtree(nValue); });
+}
+
+void CNode::CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
+                             std::string& text)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectProxyData(mapData, nIndex, vRecords, text); });
+}
+
+LumVector3 CNode::GetWindAnchor() const
+{
+    return LumVector3{};
+}
+
+LumVector3 CNode::GetBoxAttachOffset() const
+{
+    return LumVector3{};
+}
+
+void CNode::GetBounds(LumBoundingBox& box) const
+{
+    const LumBoundingBox& own = GetBoundingBox();
+    if (own.IsValid())
+        box.GrowToInclude(own);
+    ForEachChildNode(*this, [&](CNode& child) { child.GetBounds(box); });
+}
+
+bool CNode::IsSelectableForEdit(bool bIncludeAncestors) const
+{
+    if (!HasValidPosition() || !HasSkin() || IsDeleted() || IsSuppressed() || IsHidden() ||
+        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return false;
+    return !bIncludeAncestors || AreAncestorsSelectable();
+}
+
+bool CNode::IsPlaced() const
+{
+    return HasValidPosition() && !IsDeleted() && !IsSuppressed();
+}
+
+bool CNode::IsSelectableForEdit2() const
+{
+    return IsPlaced() && IsVisibleFlagSet();
+}
+
+bool CNode::AreAncestorsSelectable() const
+{
+    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
+    {
+        if (!p->IsSelectableForEdit2())
+            return false;
+    }
+    return true;
+}
+
+void CNode::SetSuppressed(bool bSuppressed)
+{
+    if (bSuppressed)
+        m_ucModelFlags |= MODEL_SUPPRESSED;
+    else
+        m_ucModelFlags &= ~MODEL_SUPPRESSED;
+}
+
+void CNode::AddManipulators(std::vector<SPropertyHandle*>& vHandles)
+{
+    m_nFirstHandleIndex = static_cast<int>(vHandles.size());
+}
+
+bool CNode::ProjectPoint(const LumVector3&, float& fParameter, float& fDistance, float& fValue) const
+{
+    fParameter = -1.0f;
+    fDistance = -1.0f;
+    fValue = 0.0f;
+    return false;
+}
+
+void CNode::GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const
+{
+    vecPosition = m_vecPosition;
+    vecUp = m_matFrame.Transform(LumVector3{0.0f, 0.0f, 1.0f});
+}
+
+float CNode::GetClampedStartPercent() const
+{
+    const float t = m_fAbsoluteStartPercent + GetCommonOffset(COMMON_POSITION);
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+float CNode::GetEditedAngle() const
+{
+    return m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
+}
+
+CNode* CNode::FindOwningCage() const
+{
+    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
+    {
+        if (p->ComputesInDeferredPass())
+            return p->GetCageNode();
+    }
+    return nullptr;
+}
+
+void CNode::GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        afOut[2 * i] = 0.0001f;
+        afOut[2 * i + 1] = 50.5099f;
+    }
+}
+
+void CNode::GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const
+{
+    bSecond = false;
+    if (!bFlag)
+        bFirst = true;
+}
+
+bool CNode::NotifiesTreeWindow() const
+{
+    if (ReportsSelectionWithChildren() || IsBranchMeshKind())
+        return true;
+    if (IsTreeOrZoneKind())
+        return false;
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && (pParent->IsTreeRoot() || pParent->ReportsSelectionWithChildren());
+}
+
+void CNode::GetWindParameters(std::array<float, 12>& afOut, float, int, bool& bFlag) const
+{
+    if (const CNode* pParent = GetParentNode())
+    {
+        pParent->GetWindParameters(afOut, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
+        return;
+    }
+    bFlag = false;
+    const CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && pModel->m_nWindStateType == 6)
+    {
+        afOut = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        afOut[3 * i] = 0.0001f;
+        afOut[3 * i + 1] = 50.5099f;
+        afOut[3 * i + 2] = 0.0f;
+    }
+}
+
+void BuildPropertyRecordIndex(CNode& templateNode)
+{
+    BuildPropertyRecordIndex(templateNode.GetPropertyRecords(), templateNode.GetPropertyRecordIndex());
+}

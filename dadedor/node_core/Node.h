@@ -1,0 +1,765 @@
+#pragma once
+// CNode: the base of every node kind, the objects a generator creates for each element of a
+// tree (one branch, one leaf, one frond). A node is a scene-graph child of the node it grows
+// on; its generator creates it from the generator's template node, owns it and deletes it
+// (with its descendants) through the object manager. Scene-graph parents do not own their
+// children.
+//
+// Threads: the compute path (CNode::ComputeStep and what it calls) runs on OpenMP workers,
+// one node per worker at a time; all children steps of all nodes are serialised by one
+// process-wide critical section. Selection, properties, edits, forces, hand-drawn shapes and
+// XML run on the GUI thread between computes. The value getters are read-only and may be
+// called by workers while nothing changes the node.
+//
+// Failures are reported on the message sink ("<error>..." texts); nothing throws.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dadedor/node_core/HandDrawn.h"
+#include "dadedor/node_core/NodeAssetOptions.h"
+#include "dadedor/node_core/NodeForces.h"
+#include "dadedor/node_core/NodeValues.h"
+#include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/SylvaformBaseObject.h"
+#include "lumcommon_source/LumBoundingBox.h"
+#include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumVector.h"
+
+class CBone;
+class CForceObject;
+class CGenerator;
+class CNodeSkin;
+class CSplineProperty;
+class CTreeGeometry;
+class CTreeModel;
+class LumBezierSpline;
+class LumMasterXMLInterface;
+class LumProperty;
+struct SCageFace;
+struct SChildPlacement;
+struct SPropertyHandle;
+struct SViewParameters;
+
+// A generator's table of properties, one per property record, handed to template hooks.
+using NodePropertyTable = std::vector<LumProperty*>;
+
+// The growth timing record of a kind (CNode::GetGrowthRecord).
+struct SNodeGrowthRecord
+{
+    float m_fStart = 0.0f;
+    float m_fEnd = 0.0f;
+    float m_fTimeScale = 1.0f;
+    float m_fSizeScale = 1.0f;
+};
+
+class CNode : public LumDisplayObject, public CSylvaformBaseObject
+{
+public:
+    // The 15 common values every node has besides its kind's values (edit slot indices).
+    enum ECommonValue
+    {
+        COMMON_POSITION = 0,
+        COMMON_ROTATION,
+        COMMON_SIZE_SCALAR,
+        COMMON_NUM_CHILDREN,
+        COMMON_X,
+        COMMON_Y,
+        COMMON_Z,
+        COMMON_SINK,
+        COMMON_ANCHOR_X,
+        COMMON_ANCHOR_Y,
+        COMMON_ANCHOR_Z,
+        COMMON_ANCHOR_AXIS_X,
+        COMMON_ANCHOR_AXIS_Y,
+        COMMON_ANCHOR_AXIS_Z,
+        COMMON_ANCHOR_ANGLE,
+        COMMON_VALUE_COUNT
+    };
+    // Entries of the 17-entry common-property block (the 15 values, the clear action and
+    // "Forces:Allow forces").
+    enum ECommonProperty
+    {
+        PROP_POSITION = 0,
+        PROP_ROTATION,
+        PROP_SIZE_SCALAR,
+        PROP_NUM_CHILDREN,
+        PROP_CLEAR_EDITS,
+        PROP_X,
+        PROP_Y,
+        PROP_Z,
+        PROP_SINK,
+        PROP_ALLOW_FORCES,
+        PROP_ANCHOR_X,
+        PROP_ANCHOR_Y,
+        PROP_ANCHOR_Z,
+        PROP_ANCHOR_AXIS_X,
+        PROP_ANCHOR_AXIS_Y,
+        PROP_ANCHOR_AXIS_Z,
+        PROP_ANCHOR_ANGLE,
+        COMMON_PROPERTY_COUNT
+    };
+
+    // State flags (first byte).
+    static constexpr uint8_t STATE_CULLED = 0x01;
+    static constexpr uint8_t STATE_VALID_POSITION = 0x02;
+    static constexpr uint8_t STATE_PLACEMENT_DIRTY = 0x04;
+    static constexpr uint8_t STATE_GEOMETRY_DIRTY = 0x08;
+    static constexpr uint8_t STATE_CHILDREN_DIRTY = 0x10;
+    static constexpr uint8_t STATE_HAS_SKIN = 0x40;
+    static constexpr uint8_t STATE_APPLYING_SELECTION = 0x80;
+    // Model flags (second byte).
+    static constexpr uint8_t MODEL_SUPPRESSED = 0x01;
+    static constexpr uint8_t MODEL_DELETED = 0x02;
+    static constexpr uint8_t MODEL_COMPUTED = 0x04;
+    static constexpr uint8_t MODEL_NOT_GROWN = 0x08;
+    static constexpr uint8_t MODEL_SUBTREE_UNEDITED = 0x10;
+    static constexpr uint8_t MODEL_HAS_PROPERTIES = 0x20;
+    static constexpr uint8_t MODEL_VISIBLE = 0x40;
+    static constexpr uint8_t MODEL_ALLOW_FORCES = 0x80;
+    // Placement flags (third byte).
+    static constexpr uint8_t PLACE_TIP_CHILD = 0x01;
+    static constexpr uint8_t PLACE_BRANCH_MARK = 0x02;
+    static constexpr uint8_t PLACE_INHERITED_BRANCH_MARK = 0x04;
+    static constexpr uint8_t PLACE_TIP_CHAIN = 0x08;
+    static constexpr uint8_t PLACE_COLLISION_CHANGED = 0x10;
+    static constexpr uint8_t PLACE_PARENT_GENERATION = 0x20;
+
+    // Names of the common values in XML, by common value index.
+    static const char* const kCommonValueNames[COMMON_VALUE_COUNT];
+    // Names of the 17 common properties, by block entry.
+    static const char* const kCommonPropertyNames[COMMON_PROPERTY_COUNT];
+
+    CNode();
+    CNode(const CNode&) = delete;
+    CNode& operator=(const CNode&) = delete;
+    ~CNode() override;
+
+    // ---- Operations of the framework chain that the node overrides ----
+
+    // The generator's name, "_node_" and the position "(X:x, Y:y, Z:z)" (6 significant
+    // digits each); the type name when the node has no generator.
+    std::string GetName() const override;
+    // Accepted and ignored: a node's name is derived.
+    bool SetName(const std::string& name) override;
+    // Selection builds the node's properties (node-edit mode) or passes the selection to the
+    // generator (generator-edit mode); deselection removes them and compacts the edits. The
+    // node must have a generator.
+    void SetSelected(bool bSelected) override;
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // The container update: CNode::Compute.
+    void Update() override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    bool IsTransformable() const override { return false; }
+    void SetHidden(bool bHidden) override;
+    void ToggleHidden() override;
+    bool HidesDescendants() const override;
+    // Nodes are drawn from render caches; direct rendering only reports an error.
+    void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
+    void RenderBoundingBox(int nValue, bool bPickMode) override;
+    bool IsNode() const override { return true; }
+    // The property filter of both bases: true by default.
+    bool IsPropertyShown(LumProperty* pProperty) override;
+
+    // ---- Kind predicates ----
+    virtual bool IsMeshStitchOrTargetKind() const { return false; }
+    virtual bool IsStitchKind() const { return false; }
+    // The root "Tree" kind: its generator sets its size and does not seed its forces.
+    virtual bool IsTreeRoot() const { return false; }
+    virtual bool IsTreeOrZoneKind() const { return false; }
+    virtual bool IsBranchMeshKind() const { return false; }
+    virtual bool ReportsSelectionWithChildren() const { return false; }
+    virtual bool IsTargetKind() const { return false; }
+    // Placed at the parent's position with the parent's frame instead of along the parent.
+    virtual bool SitsOnParentBox() const { return false; }
+    virtual bool IsHighlighted() const;
+    virtual bool HighlightsChildren() const { return false; }
+
+    // ---- Render caches and drawing ----
+    virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    virtual void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
+    virtual int GetLodElementCount(int nLod) const { return 0; }
+    virtual bool IsProxyKind() const { return false; }
+    // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
+    // model's shown-level limit; otherwise passes the call to every child.
+    virtual void BuildRenderData();
+    virtual void DrawPoints(int nLod) {}
+    virtual void DrawCage() {}
+    virtual void DrawBrushFalloff(int nLod, bool bShow, float fCurrent, float fPrevious) {}
+    virtual void AddBrushHandles(std::vector<SPropertyHandle*>& vHandles) {}
+
+    // ---- Identity ----
+    virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
+    virtual CGenerator* GetGenerator() const { return m_pGenerator; }
+    virtual std::string GetDisplayName() const = 0;
+    virtual LumTypeId GetClassId() const = 0;
+    // Above 7 the children are seeded with m_nSeedKey instead of m_uiSeedId; above 8 the key
+    // is offset by the link's index too.
+    virtual int GetSeedKeyMode() const { return 7; }
+    // The generator's factory: a new, unattached node of the kind, owned by the caller.
+    virtual CNode* CreateInstance() const = 0;
+    virtual std::vector<CNode*> CreateArray(int nCount) const = 0;
+    virtual int GetInstanceSize() const = 0;
+    // Binds the kind's generation-editor icon; by default a 4x4 white texture made once.
+    // Needs a current GL context.
+    virtual void BindGeneratorIcon();
+    // The names of the kind's random-seed properties; the generator sizes its seed table by it.
+    virtual const std::vector<std::string>& GetSeedSlots() const = 0;
+    virtual int GetKindCode() const { return 0; }
+    // The kind's class-wide record table (one record per per-node value), its property order
+    // (record indices, as long as the table) and its path-to-index map.
+    virtual PropertyRecordTable& GetPropertyRecords() const = 0;
+    virtual const std::vector<int>& GetPropertyOrder() const = 0;
+    virtual PropertyRecordIndex& GetPropertyRecordIndex() const = 0;
+    // The node's random-table position for a seed slot, or null.
+    virtual SRandomPosition* GetSeedIndex(int nSlot) { return nullptr; }
+    // Builds the kind's static property template once.
+    virtual void RegisterProperties() {}
+    // The generator writes the node's own values through these.
+    virtual void SetNodeValue(int nIndex, const SNodeValue& value);
+    virtual void SetNodeValueFloat(int nIndex, float fValue);
+
+    // ---- Column overrides (geometry or mesh choices of material records) ----
+    virtual void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
+    virtual void SetColumnOverride(int nIndex, int32_t nValue) {}
+    virtual bool HasNoColumnOverride(int nIndex) const { return true; }
+    virtual void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
+    virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
+    virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
+    virtual bool IsZoneKind() const { return false; }
+    virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
+    virtual void OnGeneratorAssetRowAdded(NodePropertyTable& vTable) {}
+
+    // ---- Placement values ----
+    virtual void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
+    virtual float GetRelativeStartPercent() const { return m_fRelativeStartPercent; }
+    virtual void SetAbsoluteStartPercent(float f) { m_fAbsoluteStartPercent = f; }
+    virtual float GetAbsoluteStartPercent() const { return m_fAbsoluteStartPercent; }
+    virtual void SetAngleStartPercent(float f) { m_fAngleStartPercent = f; }
+    virtual float GetAngleStartPercent() const { return m_fAngleStartPercent; }
+    virtual void SetSink(float f) { m_fSink = f; }
+    virtual float GetSink() const { return m_fSink; }
+    // (sink + the "sink" edit) x the size scalar.
+    virtual float GetScaledSink() const;
+    virtual float GetAccumulatedValue() const { return m_fAccumulatedValue; }
+    virtual float GetOwnIncrement() const { return 0.0f; }
+    // Adds one for the node and passes the call to every child.
+    virtual void CountNodes(unsigned int& uiCounter);
+    virtual CNode* GetSkinOwner() { return this; }
+    // The parent's answer; null at a root.
+    virtual CNode* FindBranchAncestor();
+    virtual bool UsesMeshAnchors() const { return false; }
+    virtual void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
+                                    uint32_t uiSeedKey) {}
+    virtual bool SkipsTipAttachment() const { return false; }
+
+    // ---- Stitch and skin pairs ----
+    virtual bool IsStitchModeNotTwo() const { return false; }
+    virtual bool GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const { return false; }
+    virtual float AdjustStitchValue(float fFactor, float fValue) const { return fValue; }
+    virtual bool HasSkinPair() const { return false; }
+    virtual void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) {}
+    virtual bool IsStitchModeZeroOrOne() const { return false; }
+    virtual void SaveSkin() {}
+    virtual void RestoreSkin() {}
+
+    // ---- Sizes and lengths ----
+    // The extent along which children are placed; 0 or less gets no children placed.
+    virtual float GetLength() const { return 0.0f; }
+    virtual float GetAttachLength() const { return GetLength(); }
+    virtual float GetSpineLength() const { return 0.0f; }
+    virtual float GetBaseRadius() const { return 0.0f; }
+    virtual float GetArea() const { return 0.0f; }
+    virtual float GetTemplateScale(CGenerator* pGenerator, const NodePropertyTable& vTable) const { return 1.0f; }
+    // Stores the local value, invalidates the node and hands the new size scalar to every
+    // child's SetInheritedSizeScalar.
+    virtual void SetLocalSizeScalar(float f);
+    virtual float GetLocalSizeScalar() const { return m_fLocalSizeScalar; }
+    // Acts only when the value differs: stores it, invalidates and propagates.
+    virtual void SetInheritedSizeScalar(float f);
+    // inherited x (local + the "size_scalar" edit).
+    virtual float GetSizeScalar() const;
+    virtual float GetSizeRange(const NodePropertyTable& vTable) const { return 1.0f; }
+    // Scales the "x", "y", "z" and anchor offset edits by the factor, one undo step per group
+    // present, then passes the call to every child.
+    virtual void ApplyEditedValueGroups(float fFactor, const std::string& undoText);
+
+    // ---- Invalidation and compute ----
+    // Sets placement, geometry and children dirty and asks the model for a compute.
+    virtual void Invalidate();
+    // Sets geometry dirty once, marks dependent children and asks for a compute.
+    virtual void InvalidateGeometry();
+    // Sets children dirty, invalidates the owning cage of a subdivided node, asks for a compute.
+    virtual void InvalidateAndRecompute();
+    virtual void ComputeGrowth() {}
+    virtual std::array<int32_t, 5> GetAuxRecord() const { return {}; }
+    // Places the node on its parent (usually through ComputeFromParent).
+    virtual void AttachToParent() {}
+    // Builds the level-0 geometry and sets the has-skin flag.
+    virtual void BuildGeometry() {}
+    // Kinds with spines add bones; every kind passes the call to its children.
+    virtual void BuildBones(std::vector<CBone*>& vBones, float fModelScale, bool bGrassWind);
+    // The parent's answer at the node's own start and seed id; 0 at a root.
+    virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
+    // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
+    virtual void RebuildSubtree();
+    virtual void PostCompute() {}
+    virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
+    virtual void PlaceBifurcationChildren(float fAngleA, float fAngleB, float fAngleC,
+                                          std::vector<SChildPlacement>& vPlacements) {}
+    // The attachment of a child at position t along this node and angle r: position, frame,
+    // the attach frame before the child's own anchor rotation, a parameter and the radius
+    // there. False when the child cannot be attached.
+    virtual bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                                 LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
+                                 float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
+                                 CGenerator* pGenerator, bool bFlag) = 0;
+    virtual bool AttachOnSubdivisionSurface(float fPosition, float fAngle, LumVector3& vecPosition,
+                                            LumMatrix3& matFrame, float& fParameter, uint32_t uiSeedId,
+                                            CGenerator* pGenerator);
+    virtual void ComputeMeshAnchorFrame() {}
+    virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
+    {
+        return false;
+    }
+    virtual bool IntersectBox(const LumBoundingBox& box, float& fDistance) { return false; }
+    virtual bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
+                                     uint32_t& uiIndex)
+    {
+        return false;
+    }
+    // The radius at a position; -1 for both radii by default.
+    virtual float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
+    virtual void GetDefaultCountAndScale(int& nCount, float& fScale) const;
+    virtual int GetSegmentCount() const { return 1; }
+    virtual void GetSpinePointsForLevel(int nLod) {}
+    // True makes a re-placed parent mark this node's subtree geometry dirty.
+    virtual bool PropagatesGeometryChange() const { return false; }
+    virtual int GetMaterialIndexFor(int nGeometryCode) const { return 0; }
+    virtual int GetSecondaryMaterialIndexFor(int nGeometryCode) const { return 0; }
+    virtual int GetGeometryCode() const { return 0; }
+    virtual void ResetTemplateCurves(NodePropertyTable& vTable) {}
+    virtual void ForEachChildResetValues();
+
+    // ---- Materials ----
+    virtual bool SupportsSeasons() const { return true; }
+    virtual void UpdateMaterials() {}
+    virtual void CollectMaterialIds(std::set<int32_t>& setIds);
+    virtual bool HasSubdivisionMaterials() const { return false; }
+    virtual void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
+    virtual bool UsesMaterial(int32_t nMaterialId, const std::map<int32_t, int32_t>& mapUse) const { return false; }
+    virtual bool ComputesSequentially() const { return false; }
+    // Whether an active force record has the type (Knockout records are skipped).
+    virtual bool HasActiveForceOfType(int nForceType) const;
+    virtual bool IsAssetUseValid(bool bFlag) const { return true; }
+    virtual bool CanBeDeleted() const { return false; }
+
+    // ---- Wind, levels of detail, skins ----
+    virtual LumVector3 GetWindAnchor() const;
+    virtual float GetWindWeight() const { return 1.0f; }
+    virtual bool IsCardFacing() const { return false; }
+    virtual float GetTipRadiusScale() const { return 1.0f; }
+    virtual CNode* GetHighlightSource() const { return nullptr; }
+    virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
+    virtual void SetLodCount(int nCount) {}
+    virtual void BuildLod(int nLevel, float fFactor) {}
+    virtual float GetLodScale() const { return 1.0f; }
+    virtual int GetLodStyle() const { return 4; }
+    virtual bool IsLodHidden(int nLevel) const { return false; }
+    virtual void ApplyStitch() {}
+    // Grows the box by the node's own valid box, then every child does the same.
+    virtual void GetBounds(LumBoundingBox& box) const;
+    virtual void GenerateBatch() {}
+    // Empties the edit table, resets every value and rebuilds the properties of a selected
+    // node; the node reappears when it was deleted.
+    virtual void ResetNodeEdits();
+
+    // ---- Template hooks (work on a generator's property table) ----
+    virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
+    virtual bool IsSeedVisible(int nSlot) const { return true; }
+    virtual bool IsSpineTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
+    {
+        return false;
+    }
+    virtual bool HasCardGeometry(const NodePropertyTable& vTable) const { return false; }
+    virtual int GetSeedCountCode() const { return -1; }
+    virtual void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) {}
+    virtual bool IsTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
+    {
+        return false;
+    }
+    virtual void UpdateTemplateFlags(NodePropertyTable& vTable) {}
+    // Enables or disables the node's own properties by its values.
+    virtual void UpdatePropertyStates() {}
+
+    // ---- Selection tests ----
+    virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;
+    virtual bool IsPlaced() const;
+    virtual bool IsSelectableForEdit2() const;
+    virtual bool AreAncestorsSelectable() const;
+    virtual int GetMaterialValueIndex() const { return -1; }
+    virtual int GetMaterialColumnCount() const { return -1; }
+    // Option lists of the node's material, displacement and mesh properties from the asset
+    // lists; with the flag for every descendant too.
+    virtual void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
+    virtual void RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bool bRecursive);
+    virtual void RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive);
+    virtual void ClearCachesRecursive();
+    virtual float GetGrowthStartTime() const { return 0.0f; }
+    virtual void CollectLeafData(std::map<int32_t, std::vector<float>>& mapData) {}
+    // Adds the node's geometry to the compiled export geometry.
+    virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
+    virtual float GetScaledRadius() const { return 0.0f; }
+    virtual int FindClosestSpinePoint(const LumVector3& vecPoint, float& fValue, bool& bFlag, LumVector3& vecOut,
+                                      int nIndex) const
+    {
+        return 0;
+    }
+    virtual float GetLeafSizeScale() const { return 1.0f; }
+    virtual float GetLeafSizeScale2() const { return 1.0f; }
+    virtual bool HasStoredPositions() const { return false; }
+    virtual void RestoreStoredPositions() {}
+    virtual void CollectSpineRecords(std::set<const void*>& setRecords) {}
+    virtual void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
+    virtual void ClearGeometryRecursive();
+    // Sets placement flag 0x10; called by the collision pass.
+    virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
+    virtual bool HasChanged() const { return false; }
+    virtual void CollectLodBasis() {}
+    virtual int ComputeLods(CTreeModel* pModel) { return 0; }
+    virtual void UpdateChildCount() {}
+    // Twelve floats: a node with a parent node answers the parent's parameters for a child at
+    // its own clamped start and anchor; the root answers four triples (0.0001, 50.5099, 0),
+    // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
+    virtual void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
+                                   bool& bFlag) const;
+    virtual int GetWindLevel() const { return -1; }
+    virtual void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
+    virtual bool IsLeafKind() const { return false; }
+    virtual bool AllowsInheritedMaterial() const { return false; }
+    virtual bool HasSpine() const { return false; }
+    virtual std::array<float, 4> GetCardBounds() const { return {}; }
+    virtual void SetCulled(bool bCulled) {}
+    virtual bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
+    virtual void OrientToward(const LumVector3& vecPoint) {}
+    virtual void StoreOrientation() {}
+    virtual void SetSuppressed(bool bSuppressed);
+    virtual bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
+    virtual bool HasLeafGeometry(const NodePropertyTable& vTable) const { return false; }
+    virtual void UpdateLeafProperties(NodePropertyTable& vTable) {}
+    virtual bool HasRings() const { return false; }
+    virtual bool IsCapKind() const { return false; }
+    // Records the node's first handle index (the list's size); kinds append their handles.
+    virtual void AddManipulators(std::vector<SPropertyHandle*>& vHandles);
+    virtual void FillManipulators(std::vector<SPropertyHandle*>& vHandles) {}
+    virtual bool FindSpinePosition() const { return false; }
+    virtual float GetDistanceAlongSpine(const LumVector3& vecPoint) const { return 0.0f; }
+    virtual void SetMeshLod(int nLod) {}
+    virtual bool CanBeHandDrawn() const { return false; }
+    virtual bool HasEditableSpine() const { return false; }
+    virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
+
+    // ---- Hand-drawn shapes (nothing without a record, except the two that create one) ----
+    virtual LumMatrix3 GetRollFrame() const;
+    virtual void ResetHandDrawnProperty(NodePropertyTable& vTable) {}
+    // With the flag and no record: creates one at the position with frame roll x frame;
+    // with the flag and a record: nothing; without the flag: ClearHandDrawn.
+    virtual void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
+                              float fControlPointScalar);
+    virtual void SetHandDrawnAttachment(const LumVector3& vecPoint, float fValue, const LumVector3& vecDirection);
+    // A fresh record anchored on the parent with a straight default stroke from S. The node
+    // must not have a record yet.
+    virtual void CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurveFit,
+                                        const LumVector3& vecReference);
+    virtual void ReanchorHandDrawn();
+    // Stores the stroke and fits its control points. A stroke of fewer than two points or of
+    // zero length gives one degenerate segment at its first point (none for an empty stroke).
+    virtual void SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCurveFit, int nStyle);
+    virtual LumVector4 GetUpVector() const { return {0.0f, 0.0f, 1.0f, 0.0f}; }
+    virtual void GetHandDrawnPoints(std::vector<LumVector3>& vOut) const;
+    virtual void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
+    virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
+    virtual void ResampleHandDrawn();
+    virtual void CreateControlPoints() {}
+    virtual void RemoveControlPoints() {}
+    // Stores the offset scaled by start size scalar / size scalar.
+    virtual void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
+    virtual void SetControlPointStyle(int nIndex, int nStyle);
+    virtual float GetNewCurveFit() const { return 1.0f; }
+    virtual int GetNewControlPointStyle() const { return 1; }
+    virtual float GetResampleCurveFitScalar() const { return 1.0f; }
+    virtual int GetResampleControlPointStyle() const { return 1; }
+    virtual void MarkControlPointsMoved();
+    virtual void GetHandDrawnTip(LumVector3& vecTip) const {}
+    // Deletes the record and drops its control points; answers false.
+    virtual bool ClearHandDrawn();
+    // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
+    virtual void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
+    virtual void CopyTemplateValue(const NodePropertyTable& vFrom, NodePropertyTable& vTo) {}
+    virtual void FitToMesh() {}
+    // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
+    virtual float GetClampedStartPercent() const;
+    // m_fAngleStartPercent plus the "rotation" edit.
+    virtual float GetEditedAngle() const;
+    virtual void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
+    virtual void VisitSubtree(int nValue);
+    virtual void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
+                                  std::string& text);
+    virtual bool IsProxyKind2() const { return false; }
+    virtual float GetProxyValue() const { return 0.0f; }
+    virtual LumVector3 GetPosition() const { return m_vecPosition; }
+    virtual bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
+    virtual float GetProxyValue2() const { return 0.0f; }
+    virtual void GetMeshMatrix(LumMatrix4& matOut) const {}
+    virtual bool HasSubdivisionSkin() const { return false; }
+    virtual bool GetTemplateBool(const NodePropertyTable& vTable) const { return false; }
+    virtual void SetTemplateBool(bool bValue, NodePropertyTable& vTable) {}
+    virtual int GetGeometryTypeCount() const { return -1; }
+    virtual void GetSpineEnd(LumVector3& vecPoint) const {}
+    virtual void ComputeProfileCurves(NodePropertyTable& vTable) {}
+    virtual SNodeGrowthRecord GetGrowthRecord() const { return {}; }
+    virtual float GetDecoratorPosition(float fValue) const { return -1.0f; }
+    virtual bool GetFrameAt(float fPosition, LumVector3& vecPoint, LumMatrix3& matFrame, LumVector3& vecOther) const
+    {
+        return false;
+    }
+
+    // ---- Subdivision ----
+    virtual bool IsSubdivided() const { return false; }
+    virtual bool MayBeSubdivided() const { return false; }
+    virtual bool ComputesInDeferredPass() const { return false; }
+    // The first node ancestor computed in the deferred pass answers its cage node; null none.
+    virtual CNode* FindOwningCage() const;
+    virtual CNode* GetCageNode() const { return nullptr; }
+    virtual bool HasSubdivisionInput() const { return false; }
+    virtual bool AcceptsSubdivisionChildren() const { return false; }
+    virtual int GetCageInputCount() const { return 0; }
+    virtual void MarkCageDirty() {}
+    virtual bool IsCageDirty() const { return false; }
+    // Four pairs of (0.0001, 50.5099).
+    virtual void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
+    virtual const void* GetSubdivisionRecord() const { return nullptr; }
+    virtual int BuildSubdivisionCage() { return 2; }
+    virtual void CollectCageFaces(std::vector<SCageFace>& vFaces) {}
+    virtual const void* GetSubdivisionData(bool bFlag) const { return nullptr; }
+    virtual void ForEachChildResetValues2();
+    virtual void ResetTemplateScales(NodePropertyTable& vTable) {}
+    virtual void ReleaseCachesRecursive();
+
+    // ---- Leaf batches ----
+    virtual bool IsBatchedKind() const { return false; }
+    virtual void Generate() {}
+    virtual void GenerateBatchesParallel() {}
+    virtual std::string GetBatchSummary() const { return std::string(); }
+    virtual void BuildBatchGeometry() {}
+    virtual void UpdateBatchSelection(int nKind) {}
+    virtual void UpdateBatchMaterials() {}
+    virtual void UpdateBatchMeshes() {}
+    virtual bool FindBatchLeaf(int nValue, int& nBatch, int& nLeaf) const { return false; }
+    virtual void ClearBatches() {}
+
+    // ---- Texture styles, branch queries ----
+    virtual void GetTextureCoordinateStyle(std::vector<float>& vStyle) const {}
+    virtual void GetFrondTextureStyle(std::vector<float>& vStyle) const {}
+    virtual int GetSortPriority() const { return 3; }
+    virtual bool IsBranchKind() const { return false; }
+    virtual bool HasBranchMarks() const { return false; }
+    virtual float GetShapeLength(float fPosition) const { return 0.0f; }
+    // Writes false to the second and, when the flag is clear, true to the first.
+    virtual void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
+    virtual bool IsTemplateMode1(const NodePropertyTable& vTable) const { return false; }
+    virtual void WarnAbsoluteVCoords() const {}
+    // Whether selection changes of this node are told to the tree window.
+    virtual bool NotifiesTreeWindow() const;
+    virtual LumVector3 GetBoxAttachOffset() const;
+    // Maps an order number of older files to a record index.
+    virtual int GetValueIndexByOrder(int nOrder) const { return nOrder; }
+
+    // ---- Non-virtual operations ----
+
+    // The parent display object when it is a node, else null.
+    CNode* GetParentNode() const;
+    // Posts a node message ('0', '1', '2' severity first; "C" clears) to the generator's
+    // message buckets. The text must outlive the next merge of the buckets.
+    void QueueMessage(const char* pszText);
+    // The float of the common value's edit, 0 without an edit.
+    float GetCommonOffset(int nCommonValue) const;
+    float GetCommonOffsetA() const { return GetCommonOffset(COMMON_POSITION); }
+    float GetCommonOffsetB() const { return GetCommonOffset(COMMON_ROTATION); }
+    // The integer of the common value's edit, 0 without an edit.
+    int32_t GetCommonOffsetInt(int nCommonValue) const;
+    bool HasEditTable() const { return !m_vEdits.empty(); }
+    // The node-level property of a record, or null (no properties, index outside the table).
+    LumProperty* GetEditProperty(int nRecord) const;
+    // The property of force record n, or null.
+    CSplineProperty* GetForcePropertyAt(int n) const;
+    void ResetNodeValue(int nRecord);
+    // -1 outside the record table.
+    int GetPairedRecord(int nRecord) const;
+    bool IsValueEdited(int nRecord) const;
+    // A curve property owned by the node, or null when the container refuses it.
+    CSplineProperty* CreateCurveProperty(const std::string& path);
+    static void CopyCurveValue(CNode* pSource, CNode* pTarget, const std::string& propertyName);
+    void SyncForceCurveStates();
+    void DisableForces();
+    bool PassesKnockoutForces() const;
+    // The last index of the transformed control points; -1 without a hand-drawn record.
+    int GetShapeCount() const;
+    bool IsEditable(bool bIgnoreGeneratorHidden) const;
+    CNode* FindById(const LumGuid& guid);
+    // True when the whole subtree carries no edit, deletion or hand-drawn shape (and the
+    // generator is not the root's); stored in model flag 0x10. Visits every child.
+    bool CheckSubtreeDone();
+    bool GetAnchorByKind(int nKind, LumVector3& vecOut) const;
+    // Marks the node deleted, drops its control points, marks the parent generators changed
+    // and deselects it.
+    void Hide();
+    void PropagateSizeScalar(float fInheritedScalar);
+    // Removes the neutral edit records and renumbers the slots of the later ones.
+    void CompactEdits();
+    void RemoveNodeProperties();
+    // A byte switch of the owning tree model set during its compute.
+    uint8_t& GetModelSwitch() const;
+
+    // Compute path.
+    bool ComputeStep(int nPass);
+    void PlaceIfDirty();
+    bool ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation);
+    void ReconcileChildren();
+    // Turns changed node properties into edits.
+    void Compute();
+    // 100000 x (seed id + 1) plus the same for every ancestor with the weight divided by 3
+    // at each step (never below 1), in unsigned 32-bit arithmetic.
+    uint32_t GetSeedHash() const;
+    void UpdateVisibleFlag(bool bParentVisible, bool bSequential);
+    void MarkSubtreeGeometryDirty();
+    void DeleteAllChildren();
+    void FindChangedInSubtree(bool bBelow, bool& bFound);
+    void InvalidateChangedRecursive(bool bCheck);
+
+    // Per-node values and node-level properties.
+    void BuildNodeProperties(PropertyRecordTable& vRecords);
+    void CreateNodeProperty(SNodeValue* pValue, const SPropertyRecord& record);
+    void SyncNodeProperties(const PropertyRecordTable& vRecords);
+    void RefreshAssetOptions(bool bRecursive);
+    void SetNodeMaterial(int32_t nValue, int nRecord);
+    void SetNodeGeometry(int32_t nValue, int nRecord);
+    void SetNodeEnumValue(int32_t nValue, int nRecord);
+    void RefreshNodeProperties();
+    // The value of a record, or null (no value array, index outside the table).
+    SNodeValue* GetNodeValue(int nRecord) const;
+    int GetValueCount() const;
+
+    // Hand-drawn control points.
+    void DeleteControlPoint(int nEntry);
+    void RemoveMarkedControlPoints();
+    void InsertControlPoint(int nEntry);
+    SHandDrawnRecord* GetHandDrawnRecord() const { return m_pHandDrawn.get(); }
+
+    // Force records.
+    void AddForceProperty(CForceObject* pForce, bool bEnabled);
+    void CreateForceProperty(SForceProperty& record);
+    void SetForcePropertyName(int nIndex, const std::string& forceName);
+    void SetForceProperty(int nIndex, bool bEnabled, float fStrength, LumBezierSpline* pCurve);
+    void ApplyForceProperty(int nIndex);
+    void MarkActiveForces();
+    bool IsForceActive(const SForceProperty& record, bool bIgnoreType) const;
+    float GetForceStrength(const SForceProperty& record, float fParameter, float fGrowth) const;
+    void SyncForceProperties(const std::vector<CForceObject*>& vForces);
+    const std::vector<SForceProperty>& GetForceProperties() const { return m_vForceProperties; }
+
+    // The node's random-table positions (the generator re-seeds the force position).
+    SRandomPosition& GetRandomPosition() { return m_nRandomIndex; }
+    SRandomPosition& GetForceRandomPosition() { return m_nForceRandomIndex; }
+
+    // Flag and field access for the kinds, the generator and the tree model.
+    uint8_t GetStateFlags() const { return m_ucStateFlags; }
+    uint8_t GetModelFlags() const { return m_ucModelFlags; }
+    uint8_t GetPlacementFlags() const { return m_ucPlacementFlags; }
+    bool IsDeleted() const { return (m_ucModelFlags & MODEL_DELETED) != 0; }
+    bool IsVisibleFlagSet() const { return (m_ucModelFlags & MODEL_VISIBLE) != 0; }
+    bool AllowsForces() const { return (m_ucModelFlags & MODEL_ALLOW_FORCES) != 0; }
+    bool HasNodeProperties() const { return (m_ucModelFlags & MODEL_HAS_PROPERTIES) != 0; }
+    bool HasSkin() const { return (m_ucStateFlags & STATE_HAS_SKIN) != 0; }
+    uint32_t GetSeedId() const { return m_uiSeedId; }
+    int GetRandomId() const { return m_nRandomId; }
+    const LumMatrix3& GetFrame() const { return m_matFrame; }
+    const LumMatrix3& GetAttachFrame() const { return m_matAttachFrame; }
+    const NodeEditTable& GetEdits() const { return m_vEdits; }
+    int16_t GetCommonEditSlot(int nCommonValue) const { return m_anCommonEditSlots[nCommonValue]; }
+    LumProperty* GetCommonProperty(int nEntry) const;
+    CTreeModel* GetModel() const;
+
+protected:
+    // Points the base at the kind's embedded value array (one entry per record).
+    void SetValueArray(SNodeValue* pValues) { m_pValues = pValues; }
+    // Appends an edit record and stores its slot; answers the record.
+    SNodeEdit& EnsureCommonEdit(int nCommonValue);
+    SNodeEdit& EnsureValueEdit(SNodeValue& value);
+    SNodeEdit& EnsureForceEdit(SForceProperty& record);
+    // Adds an offset along the three rows of m_matFrame.
+    void AddFrameOffset(float fX, float fY, float fZ);
+
+    LumMatrix3 m_matFrame;
+    LumMatrix3 m_matAttachFrame;
+    std::vector<SForceProperty> m_vForceProperties;
+    LumVector3 m_vecPosition;
+    SRandomPosition m_nRandomIndex;
+    SRandomPosition m_nForceRandomIndex;
+    CGenerator* m_pGenerator = nullptr;
+    std::unique_ptr<std::array<LumProperty*, COMMON_PROPERTY_COUNT>> m_apCommonProperties;
+    SNodeValue* m_pValues = nullptr;
+    uint32_t m_uiSeedId = 0;
+    float m_fAbsoluteStartPercent = 0.0f;
+    float m_fRelativeStartPercent = -1.0f;
+    float m_fAngleStartPercent = 0.0f;
+    float m_fLocalSizeScalar = 1.0f;
+    float m_fInheritedSizeScalar = 1.0f;
+    float m_fSink = 0.0f;
+    float m_fAccumulatedValue = 0.0f;
+    float m_fParentRadius = -1.0f;
+    float m_fParentRadius2 = -1.0f;
+    int m_nFirstHandleIndex = -1;
+    float m_fAttachParameter = 0.0f;
+    std::unique_ptr<SHandDrawnRecord> m_pHandDrawn;
+    int m_nRandomId = 0;
+    int m_nPlacementStamp = 5000000;
+    float m_fClampedStartPercent = 0.0f;
+    int m_nPlacementTag = 2;
+    std::array<int16_t, COMMON_VALUE_COUNT> m_anCommonEditSlots;
+    NodeEditTable m_vEdits;
+    int16_t m_nPlacementKey = 0;
+    int m_nSeedKey = 0;
+    int m_nAnchorIndex = -1;
+    uint8_t m_ucStateFlags = STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY;
+    uint8_t m_ucModelFlags = MODEL_VISIBLE | MODEL_ALLOW_FORCES;
+    uint8_t m_ucPlacementFlags = 0;
+
+private:
+    void RenumberSlotsAfterRemoval(int nRemoved);
+    bool IsEditNeutral(int nEdit, int& nOwnerKind, int& nOwnerIndex) const;
+    void RemoveEditRecord(int nEdit);
+    void DropUnownedEdits();
+    void ApplyRecordPropertyChange(int nRecord, bool& bStored, bool& bInvalidateParent);
+    void ApplyAnchorRotation();
+    bool PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation, float t,
+                       float r, bool bTipChild);
+    bool FitControlPoints(float fSmoothness, int nStyle);
+
+    // Value array allocated by BuildNodeProperties when the kind had none.
+    std::unique_ptr<SNodeValue[]> m_pOwnedValues;
+    // The node's own record properties by record index (empty while it has none).
+    std::vector<LumProperty*> m_vRecordProperties;
+};
+
+// Fills the kind's path-to-index map from its record table.
+void BuildPropertyRecordIndex(CNode& templateNode);

@@ -1,0 +1,605 @@
+// The node's compute step: placement on the parent, geometry, reconciliation of the children
+// with the placements of the child generators, the turning of changed node properties into
+// edits, and the helpers around them (seed hash, size scalar, invalidation, visibility).
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/Link.h"
+#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+constexpr const char* kClearMessages = "C";
+
+template <typename Fn>
+void ForEachChildNode(const LumDisplayObject& object, Fn&& fn)
+{
+    for (LumDisplayObject* pChild : object.GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            fn(*static_cast<CNode*>(pChild));
+    }
+}
+
+// The generator test shared by the compute step and the deferred preparation: a hidden
+// generator computes its nodes only while it has descendants or changed properties.
+bool GeneratorAllowsCompute(const CGenerator* pGenerator)
+{
+    if (pGenerator == nullptr || !pGenerator->IsHidden())
+        return true;
+    return pGenerator->m_bHasDescendants || pGenerator->HasChangedProperties();
+}
+
+bool ForceRecompute(const CTreeModel* pModel)
+{
+    return pModel != nullptr && pModel->m_bForceRecompute;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Compute step
+
+bool CNode::ComputeStep(int nPass)
+{
+    const bool bSubdivided = IsSubdivided();
+    const bool bDeferred = ComputesInDeferredPass() || bSubdivided;
+    if ((nPass == -1) != bDeferred)
+        return false;
+    if (IsHidden() || IsSuppressed() || !GeneratorAllowsCompute(m_pGenerator))
+        return false;
+
+    const CTreeModel* pModel = GetModel();
+    const bool bForce = ForceRecompute(pModel);
+    if (!bSubdivided && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
+        m_pGenerator != nullptr)
+    {
+        m_pGenerator->m_bMessagesChanged = true;
+        QueueMessage(kClearMessages);
+    }
+
+    bool bPlaced = false;
+    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || (bForce && !bSubdivided))
+    {
+        const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
+        m_nPlacementStamp = 0;
+        AttachToParent();
+        m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
+        if (!bGeometryWasDirty)
+            MarkSubtreeGeometryDirty();
+        m_ucStateFlags &= ~STATE_HAS_SKIN;
+        m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+        bPlaced = true;
+    }
+
+    bool bBuilt = false;
+    if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
+    {
+        BuildGeometry();
+        m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
+        bBuilt = true;
+    }
+    if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
+        m_pGenerator->m_bChanged = true;
+
+    if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0)
+    {
+        // Children steps create, link and delete nodes in the shared scene graph and
+        // register them with generators: one at a time, process-wide.
+#pragma omp critical(SylvaNodeChildrenStep)
+        ReconcileChildren();
+    }
+
+    if ((bPlaced || bBuilt) && nPass == 0)
+        UpdateMaterials();
+    m_ucModelFlags |= MODEL_COMPUTED;
+    return bPlaced || bBuilt;
+}
+
+void CNode::PlaceIfDirty()
+{
+    if (IsHidden() || IsSuppressed() || !GeneratorAllowsCompute(m_pGenerator))
+        return;
+    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 && !ForceRecompute(GetModel()))
+        return;
+    QueueMessage(kClearMessages);
+    AttachToParent();
+    m_ucStateFlags &= ~(STATE_PLACEMENT_DIRTY | STATE_HAS_SKIN);
+    m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement
+
+void CNode::AddFrameOffset(float fX, float fY, float fZ)
+{
+    m_vecPosition += m_matFrame.GetRow(0) * fX + m_matFrame.GetRow(1) * fY +
+                     m_matFrame.GetRow(2) * fZ;
+}
+
+void CNode::ApplyAnchorRotation()
+{
+    const float fAnchorX = GetCommonOffset(COMMON_ANCHOR_X);
+    const float fAnchorY = GetCommonOffset(COMMON_ANCHOR_Y);
+    const float fAnchorZ = GetCommonOffset(COMMON_ANCHOR_Z);
+    const float fAngle = GetCommonOffset(COMMON_ANCHOR_ANGLE);
+    if (fAnchorX == 0.0f && fAnchorY == 0.0f && fAnchorZ == 0.0f && fAngle == 0.0f)
+        return;
+    AddFrameOffset(fAnchorX, fAnchorY, fAnchorZ);
+    if (fAngle == 0.0f)
+        return;
+    LumVector3 axis{GetCommonOffset(COMMON_ANCHOR_AXIS_X), GetCommonOffset(COMMON_ANCHOR_AXIS_Y),
+                    GetCommonOffset(COMMON_ANCHOR_AXIS_Z)};
+    if (axis.Length() != 0.0f)
+        axis = axis.Normalized();
+    LumMatrix3 rotation;
+    rotation.RotateAxisAngle(axis, fAngle);
+    m_matFrame = rotation * m_matFrame;
+}
+
+bool CNode::ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation)
+{
+    if (pParent == nullptr || !pParent->IsNode())
+    {
+        LumSysApp::PrintMessage("<error>Attempting to compute node with no parent\n");
+        m_ucStateFlags &= ~STATE_VALID_POSITION;
+        return false;
+    }
+    if (m_pHandDrawn)
+        m_nAnchorIndex = -1;
+
+    bool bAnswer = false;
+    bool bAccumulate = true;
+    if ((m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0)
+    {
+        m_vecPosition = pParent->GetPosition();
+        m_matFrame = pParent->m_matFrame;
+        AddFrameOffset(GetCommonOffset(COMMON_X), GetCommonOffset(COMMON_Y), GetCommonOffset(COMMON_Z));
+        bAnswer = true;
+        bAccumulate = false;
+    }
+    else
+    {
+        const bool bTipChild = (m_ucPlacementFlags & PLACE_TIP_CHILD) != 0;
+        const bool bParentChain = (pParent->m_ucPlacementFlags & PLACE_TIP_CHAIN) != 0;
+        if (bTipChild && (bParentChain || m_nPlacementKey == -5))
+            m_ucPlacementFlags |= PLACE_TIP_CHAIN;
+        else
+            m_ucPlacementFlags &= ~PLACE_TIP_CHAIN;
+
+        if (pParent->GetLength() <= 0.0f)
+        {
+            bAccumulate = false;
+        }
+        else
+        {
+            float t = m_fAbsoluteStartPercent + GetCommonOffset(COMMON_POSITION);
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            m_fClampedStartPercent = t;
+            const float r = m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
+            bAnswer = PlaceOnParent(pParent, pPlacement, pExtraRotation, t, r, bTipChild);
+        }
+    }
+    if (bAccumulate)
+        m_fAccumulatedValue = pParent->GetAccumulatedValue() + GetOwnIncrement();
+    if (bAnswer)
+        m_ucStateFlags |= STATE_VALID_POSITION;
+    else
+        m_ucStateFlags &= ~STATE_VALID_POSITION;
+    return bAnswer;
+}
+
+bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation,
+                          float t, float r, bool bTipChild)
+{
+    if (!IsSubdivided() && pParent->IsSubdivided() && pParent->AcceptsSubdivisionChildren())
+    {
+        if (!pParent->AttachOnSubdivisionSurface(t, r, m_vecPosition, m_matFrame, m_fAttachParameter, m_uiSeedId,
+                                                 m_pGenerator))
+            return false;
+        m_fParentRadius = pParent->GetRadiusAt(m_fClampedStartPercent, m_uiSeedId, m_fParentRadius2);
+        if (pExtraRotation != nullptr)
+        {
+            m_matFrame = *pExtraRotation * m_matFrame;
+            m_matAttachFrame = *pExtraRotation * m_matAttachFrame;
+        }
+        AddFrameOffset(GetCommonOffset(COMMON_X), GetCommonOffset(COMMON_Y), GetCommonOffset(COMMON_Z));
+        return true;
+    }
+
+    bool bAnswer = bTipChild;
+    if (bTipChild)
+    {
+        m_fAbsoluteStartPercent = 1.0f;
+        m_fRelativeStartPercent = 1.0f;
+        if (SkipsTipAttachment())
+            return true;
+    }
+    if (SitsOnParentBox())
+    {
+        m_vecPosition = pParent->GetPosition();
+        m_matFrame = pParent->m_matFrame;
+        m_matAttachFrame = pParent->m_matFrame;
+        const LumBoundingBox& box = pParent->GetBoundingBox();
+        const LumVector3 extent = box.IsValid() ? box.GetExtent() : LumVector3{};
+        m_fParentRadius = 0.2f * std::max(extent.x, std::max(extent.y, extent.z));
+        const LumVector3 offset = GetBoxAttachOffset();
+        AddFrameOffset(offset.x, offset.y, offset.z);
+    }
+    else if (!pParent->FindAttachPoint(t, r, m_nAnchorIndex, m_vecPosition, m_matFrame, m_matAttachFrame,
+                                       m_fAttachParameter, m_fParentRadius, pPlacement, m_uiSeedId, m_pGenerator,
+                                       true))
+    {
+        return bAnswer;
+    }
+
+    m_fParentRadius2 = m_fParentRadius;
+    if (pExtraRotation != nullptr)
+    {
+        m_matFrame = *pExtraRotation * m_matFrame;
+        m_matAttachFrame = *pExtraRotation * m_matAttachFrame;
+    }
+    AddFrameOffset(GetCommonOffset(COMMON_X), GetCommonOffset(COMMON_Y), GetCommonOffset(COMMON_Z));
+    ApplyAnchorRotation();
+
+    const CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && pModel->m_sTimelineData.m_bGrowth && m_nPlacementStamp == 5000000)
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Children
+
+void CNode::ReconcileChildren()
+{
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr)
+    {
+        LumSysApp::PrintMessage("<error>Failed to find generation information.  Compute halted.\n");
+        return;
+    }
+    std::vector<CLink*> vLinks;
+    pModel->GetLinksOutOf(m_pGenerator, vLinks);
+    if (vLinks.empty())
+    {
+        DeleteAllChildren();
+        m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+        return;
+    }
+
+    const float s = GetSizeScalar();
+    const float fInverse = s != 0.0f ? 1.0f / s : 0.0f;
+    m_ucModelFlags &= ~MODEL_NOT_GROWN;
+    const int nKeyMode = GetSeedKeyMode();
+    const uint32_t uiSeedKey = nKeyMode > 7 ? static_cast<uint32_t>(m_nSeedKey) : m_uiSeedId;
+
+    std::vector<std::vector<SChildPlacement>> vPlacements(vLinks.size());
+    for (size_t k = 0; k < vLinks.size(); ++k)
+    {
+        CGenerator* pTarget = vLinks[k]->GetTarget();
+        if (pTarget == nullptr)
+            continue;
+        const uint32_t uiKey = nKeyMode > 8 ? uiSeedKey + static_cast<uint32_t>(k) : uiSeedKey;
+        pTarget->PlaceChildren(uiKey, vPlacements[k], GetLength() * fInverse, this, false);
+    }
+
+    // Conflicts between the placements of different links: the lower priority loses, and of
+    // equal priorities the placement of the later link survives.
+    if (vLinks.size() >= 2)
+    {
+        for (size_t a = 0; a < vPlacements.size(); ++a)
+        {
+            for (SChildPlacement& p : vPlacements[a])
+            {
+                if (p.IsRemoved() || !p.IsConflictCandidate())
+                    continue;
+                for (size_t b = 0; b < vPlacements.size() && !p.IsRemoved(); ++b)
+                {
+                    if (b == a)
+                        continue;
+                    for (SChildPlacement& q : vPlacements[b])
+                    {
+                        if (!q.IsConflictCandidate() || q.IsRemoved() || q.m_nAnchorSource != p.m_nAnchorSource)
+                            continue;
+                        if (p.m_nOrdinal <= q.m_nOrdinal)
+                        {
+                            p.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+                            break;
+                        }
+                        q.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+                    }
+                }
+            }
+        }
+    }
+
+    if ((m_ucModelFlags & MODEL_NOT_GROWN) != 0)
+        return;
+
+    std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
+    for (size_t k = 0; k < vLinks.size(); ++k)
+    {
+        CGenerator* pG = vLinks[k]->GetTarget();
+        if (pG == nullptr)
+            continue;
+        // The run of children made by G: from its first child up to the next child of another
+        // generator; an empty run lies at the end of the list.
+        size_t nRun = 0;
+        while (nRun < vChildren.size() &&
+               !(vChildren[nRun]->IsNode() && static_cast<CNode*>(vChildren[nRun])->m_pGenerator == pG))
+            ++nRun;
+        size_t nPos = nRun;
+        const auto InRun = [&](size_t i) {
+            return i < vChildren.size() && vChildren[i]->IsNode() &&
+                   static_cast<CNode*>(vChildren[i])->m_pGenerator == pG;
+        };
+
+        const std::vector<SChildPlacement>& vList = vPlacements[k];
+        for (size_t i = 0; i < vList.size(); ++i)
+        {
+            const SChildPlacement& p = vList[i];
+            CNode* pChild = nullptr;
+            bool bChanged = false;
+            if (InRun(nPos))
+            {
+                pChild = static_cast<CNode*>(vChildren[nPos]);
+            }
+            else
+            {
+                CGenerator* pMaker = p.m_pGenerator != nullptr ? p.m_pGenerator : pG;
+                pChild = pMaker->NewNode();
+                if (pChild == nullptr)
+                    break;
+                vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
+                pChild->SetGenerator(pMaker);
+                pMaker->AddNode(pChild);
+                pChild->LinkTo(this, true);
+                bChanged = true;
+            }
+            ++nPos;
+
+            pChild->m_uiSeedId = static_cast<uint32_t>(i);
+            if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
+                pChild->m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
+            else
+                pChild->m_ucPlacementFlags &= ~PLACE_PARENT_GENERATION;
+            pChild->SetSuppressed(p.IsRemoved());
+
+            if (pChild->m_fRelativeStartPercent != p.m_fRelativePercent)
+                bChanged = true;
+            if (!pG->m_bHandDrawn && !pChild->m_pHandDrawn)
+            {
+                pChild->m_fRelativeStartPercent = p.m_fRelativePercent;
+                pChild->m_fAbsoluteStartPercent = p.m_fAbsolutePercent;
+                pChild->m_fAngleStartPercent = p.m_fAnglePercent;
+            }
+            if (bChanged || pChild->m_fLocalSizeScalar != p.m_fSizeScalar)
+            {
+                pChild->SetLocalSizeScalar(p.m_fSizeScalar);
+                pChild->SetInheritedSizeScalar(GetSizeScalar());
+            }
+            pChild->m_fSink = p.m_fSink;
+            pChild->m_nPlacementTag = p.m_nSide;
+            if (p.m_uFlags & SChildPlacement::FLAG_CONFLICT_CANDIDATE)
+                pChild->m_ucPlacementFlags |= PLACE_TIP_CHILD;
+            else
+                pChild->m_ucPlacementFlags &= ~PLACE_TIP_CHILD;
+            pChild->m_nPlacementKey = static_cast<int16_t>(p.m_nAnchorSource & 0xFFFF);
+            if ((m_ucPlacementFlags & (PLACE_BRANCH_MARK | PLACE_INHERITED_BRANCH_MARK)) != 0)
+                pChild->m_ucPlacementFlags |= PLACE_INHERITED_BRANCH_MARK;
+            else
+                pChild->m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
+            pChild->m_nSeedKey = p.m_nSeed;
+            pChild->m_nAnchorIndex = p.m_nAnchorIndex;
+            if (bChanged)
+                pG->ApplySeedsAndCurves(pChild, false, true);
+            pChild->Invalidate();
+        }
+
+        // The rest of the run is surplus.
+        size_t nEnd = nPos;
+        while (InRun(nEnd))
+            ++nEnd;
+        if (pG->m_bHandDrawn)
+        {
+            for (size_t i = nPos; i < nEnd; ++i)
+                static_cast<CNode*>(vChildren[i])->Invalidate();
+        }
+        else if (nEnd > nPos)
+        {
+            std::vector<CNode*> vSurplus;
+            for (size_t i = nPos; i < nEnd; ++i)
+                vSurplus.push_back(static_cast<CNode*>(vChildren[i]));
+            vChildren.erase(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos),
+                            vChildren.begin() + static_cast<std::ptrdiff_t>(nEnd));
+            for (CNode* pSurplus : vSurplus)
+                ObjectManager::DeleteNodeDescendants(pSurplus, true, true);
+            OnChildrenChanged();
+        }
+    }
+    m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+}
+
+void CNode::DeleteAllChildren()
+{
+    std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
+    std::vector<CNode*> vNodes;
+    for (LumDisplayObject* pChild : vChildren)
+    {
+        if (pChild->IsNode())
+            vNodes.push_back(static_cast<CNode*>(pChild));
+    }
+    if (vNodes.empty())
+        return;
+    // Other children (anchors) stay linked.
+    vChildren.erase(std::remove_if(vChildren.begin(), vChildren.end(),
+                                   [](LumDisplayObject* pChild) { return pChild->IsNode(); }),
+                    vChildren.end());
+    for (CNode* pNode : vNodes)
+        ObjectManager::DeleteNodeDescendants(pNode, true, true);
+    OnChildrenChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seed hash, size scalar, invalidation
+
+uint32_t CNode::GetSeedHash() const
+{
+    uint32_t uiSum = 0;
+    uint32_t uiWeight = 100000;
+    for (const CNode* p = this; p != nullptr; p = p->GetParentNode())
+    {
+        uiSum += uiWeight * (p->m_uiSeedId + 1u);
+        uiWeight /= 3u;
+        if (uiWeight == 0)
+            uiWeight = 1;
+    }
+    return uiSum;
+}
+
+float CNode::GetSizeScalar() const
+{
+    return m_fInheritedSizeScalar * (m_fLocalSizeScalar + GetCommonOffset(COMMON_SIZE_SCALAR));
+}
+
+void CNode::SetLocalSizeScalar(float f)
+{
+    m_fLocalSizeScalar = f;
+    Invalidate();
+    const float fScalar = GetSizeScalar();
+    ForEachChildNode(*this, [&](CNode& child) { child.SetInheritedSizeScalar(fScalar); });
+}
+
+void CNode::SetInheritedSizeScalar(float f)
+{
+    if (f == m_fInheritedSizeScalar)
+        return;
+    m_fInheritedSizeScalar = f;
+    PropagateSizeScalar(GetSizeScalar());
+}
+
+void CNode::PropagateSizeScalar(float fInheritedScalar)
+{
+    Invalidate();
+    ForEachChildNode(*this, [&](CNode& child) { child.SetInheritedSizeScalar(fInheritedScalar); });
+}
+
+void CNode::Invalidate()
+{
+    m_ucStateFlags |= STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+    if (CTreeModel* pModel = GetModel())
+        pModel->RequestCompute();
+}
+
+void CNode::InvalidateGeometry()
+{
+    if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
+        return;
+    m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
+    ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
+    if (CTreeModel* pModel = GetModel())
+        pModel->RequestCompute();
+}
+
+void CNode::MarkSubtreeGeometryDirty()
+{
+    if (!PropagatesGeometryChange())
+        return;
+    m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
+    ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
+}
+
+void CNode::InvalidateAndRecompute()
+{
+    m_ucStateFlags |= STATE_CHILDREN_DIRTY;
+    if (IsSubdivided())
+    {
+        if (CNode* pCage = FindOwningCage())
+            pCage->Invalidate();
+    }
+    if (CTreeModel* pModel = GetModel())
+        pModel->RequestCompute();
+}
+
+void CNode::RebuildSubtree()
+{
+    ForEachChildNode(*this, [](CNode& child) {
+        child.AttachToParent();
+        child.BuildGeometry();
+        child.RebuildSubtree();
+    });
+    m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+}
+
+void CNode::InvalidateChangedRecursive(bool bCheck)
+{
+    if (bCheck && HasChanged())
+        Invalidate();
+    ForEachChildNode(*this, [&](CNode& child) { child.InvalidateChangedRecursive(bCheck); });
+}
+
+void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
+{
+    if (bFound)
+        return;
+    const bool bDirty = (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0;
+    const bool bCandidate = bBelow || (bDirty && IsSelectableForEdit(true));
+    if (bCandidate && HasChanged())
+    {
+        bFound = true;
+        return;
+    }
+    for (LumDisplayObject* pChild : GetChildList())
+    {
+        if (bFound)
+            return;
+        if (pChild != nullptr && pChild->IsNode())
+            static_cast<CNode*>(pChild)->FindChangedInSubtree(bCandidate, bFound);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility
+
+void CNode::UpdateVisibleFlag(bool bParentVisible, bool bSequential)
+{
+    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
+                          IsEditable(true) && (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
+    const bool bWasVisible = IsVisibleFlagSet();
+    if (bVisible)
+        m_ucModelFlags |= MODEL_VISIBLE;
+    else
+        m_ucModelFlags &= ~MODEL_VISIBLE;
+    if (bVisible != bWasVisible && m_pGenerator != nullptr)
+        m_pGenerator->m_bChanged = true;
+
+    const std::vector<LumDisplayObject*>& vChildren = GetChildList();
+    const int nCount = static_cast<int>(vChildren.size());
+    if (bSequential || nCount <= 20 || nCount >= 50)
+    {
+        for (LumDisplayObject* pChild : vChildren)
+        {
+            if (pChild->IsNode())
+                static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible, false);
+        }
+        return;
+    }
+#pragma omp parallel for schedule(dynamic)
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (vChildren[i]->IsNode())
+            static_cast<CNode*>(vChildren[i])->UpdateVisibleFlag(bVisible, true);
+    }
+}

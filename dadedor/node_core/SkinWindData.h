@@ -1,0 +1,39 @@
+#pragma once
+// The 12 wind floats of a mesh vertex (words 23-34) and their two packed forms. The wind
+// subsystem writes them; the mesh only carries, interpolates and saves them. How the floats
+// are read depends on the caller's wind data kind: kinds 0-5 pack the first four floats,
+// kind 6 is plain floats, kind 7 keeps integer tenths. All functions are pure and thread safe.
+#include "lumcommon_source/LumVector.h"
+
+// The record of a fresh vertex: (0.0001, 50.5099, 0) four times.
+struct SWindData
+{
+    float m_af[12];
+    SWindData();
+};
+
+// Packed pair: the integer part holds a first value times 1000, the fraction a second value.
+// Packing (a, f) gives f + trunc(a * 1000).
+float PackWindPair(float fFirst, float fFraction);
+// Splits x into its fraction x - trunc(x) and its first value trunc(x) / 1000.
+void UnpackWindPair(float fPacked, float& fFirst, float& fFraction);
+
+// Packed unit vector: three two-digit numbers in one float,
+// d(x) + d(y) / 100 + d(z) / 10000 with d(c) = floor((0.99 c + 1) * 50) for y and z and
+// floor((c + 1) * 50) for x. The x and y digits are held to 0..99, so that x = +1 cannot carry
+// into the hundreds and come back as about -1, and the z digits to 1..99, so that rounding of
+// the float cannot wrap z = -1 to +1. (0, 0, 1) encodes as 50.5099.
+float EncodePackedVector(const LumVector3& v);
+// Decodes in double precision: x = (frac(p/100) - 0.5) 2, y = (frac(p) - 0.5) 2,
+// z = (frac(100 p) - 0.5) 2, then normalises unless the length is 0.
+LumVector3 DecodePackedVector(float fPacked);
+
+// Interpolates two wind records at t by the rules of the kind (see the mesh vertex); an
+// unknown kind gives the default record.
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind);
+
+// Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
+// barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted
+// sums, any other kind leaves the default record. pOut receives 12 floats.
+void InterpolateBranchWind(float* pOut, const float* pP0, const float* pP1, const float* pP2, float w0,
+                           float w1, float w2, int nKind);

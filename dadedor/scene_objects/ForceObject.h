@@ -1,0 +1,62 @@
+#pragma once
+// CForceObject: a force of the model that bends, twists or knocks out the growth of nodes.
+// Nodes match their force records to the model's force list by the force's unique id.
+//
+// This class carries what the node core uses of a force: its type, its flag that it acts on
+// at least one node, its evaluation on a point and its growth lifetime. GUI thread, except
+// ComputeForce and EvaluateGrowthLifetime, which compute threads call.
+#include <string>
+
+#include "dadedor/node_core/SylvaformBaseObject.h"
+#include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumVector.h"
+
+class CTreeModel;
+
+class CForceObject : public LumDisplayObject, public CSylvaformBaseObject
+{
+public:
+    // Values of "Force:Type".
+    enum EForceType
+    {
+        FORCE_DIRECTION = 0,
+        FORCE_MAGNET,
+        FORCE_GNARL,
+        FORCE_TWIST,
+        FORCE_CURL,
+        FORCE_PLANAR,
+        FORCE_MESH,
+        FORCE_RETURN,
+        FORCE_SEASON_LIGHT,
+        FORCE_SEASON_WIND,
+        FORCE_KNOCKOUT
+    };
+
+    // Creates the "Force:Type" Integer property (0..10, Direction).
+    explicit CForceObject(CTreeModel* pModel);
+    ~CForceObject() override;
+
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Force"; }
+
+    // "Force:Type".
+    int GetForceType() const;
+    void SetForceType(int nType);
+
+    // The force on a point: weight, the point and frame, a reference point and frame and two
+    // directions. For the Knockout type the first component is the verdict (above 0: knocked
+    // out). A disabled force, and this base, give the zero vector.
+    virtual LumVector3 ComputeForce(float fWeight, const LumVector3& vecPoint, const LumMatrix3& matFrame,
+                                    const LumVector3& vecReference, const LumMatrix3& matReference,
+                                    const LumVector3& vecDirectionA, const LumVector3& vecDirectionB) const;
+    // The "Animation:Growth:Lifetime %" curve at the growth value; 1 without that curve.
+    virtual float EvaluateGrowthLifetime(float fGrowth) const;
+
+    // Set when the force acts on at least one node (CNode::MarkActiveForces).
+    bool m_bActsOnNodes = false;
+
+protected:
+    CTreeModel* m_pModel = nullptr;
+    LumProperty* m_pTypeProperty = nullptr;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// CTreeModel: the scene root of one model. It owns the generators and links of the
+// generation graph and drives the compute of the nodes.
+//
+// This class carries what the node core reads of its model: the root node, the compute
+// switches, the links, the control-point drop list, the global up axis and the compute
+// request. GUI thread, except RequestCompute, which compute threads may call.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dadedor/node_core/NodeAssetOptions.h"
+#include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumVector.h"
+
+class CAssets;
+class CGenerator;
+class CLink;
+class CNode;
+
+// Timeline state of the model.
+struct STimelineData
+{
+    // The growth timeline is on: nodes are placed by the growth pass.
+    bool m_bGrowth = false;
+};
+
+class CTreeModel : public LumDisplayObject
+{
+public:
+    CTreeModel();
+    // Deletes the links and the generators (after their nodes).
+    ~CTreeModel() override;
+
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Tree Model"; }
+    bool IsTransformable() const override { return false; }
+    bool HandlesChildren() const override { return true; }
+
+    // Marks the model as needing a compute; safe from compute threads.
+    void RequestCompute() { m_bComputeRequested.store(true, std::memory_order_relaxed); }
+    bool IsComputeRequested() const { return m_bComputeRequested.load(std::memory_order_relaxed); }
+    void ClearComputeRequest() { m_bComputeRequested.store(false, std::memory_order_relaxed); }
+
+    // Appends every link whose source (GetLinksOutOf) or target (GetLinksInto) is the generator, in link order.
+    void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
+    void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
+
+    // Takes ownership of a generator or link and appends it to its list.
+    void AddGenerator(CGenerator* pGenerator);
+    void AddLink(CLink* pLink);
+    const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
+
+    // The asset library's material, displacement and mesh lists (empty without a library).
+    void GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
+                         AssetChoiceList& vMeshes) const;
+
+    // Removes the control-point objects of a node (every node for null) and runs the node's
+    // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
+    // selected.
+    void RemoveControlPoints(CNode* pNode, bool bForce);
+
+    // The root "Tree" node; not owned (its generator owns it).
+    CNode* m_pRootNode = nullptr;
+    STimelineData m_sTimelineData;
+    // A compute re-places and rebuilds every node.
+    bool m_bForceRecompute = false;
+    // Generators at or above this level build no render data.
+    int m_nShownLevelLimit = 1000000;
+    // Set and cleared by the model during its compute.
+    uint8_t m_ucComputeSwitch = 0;
+    // Nodes whose control points are to be dropped.
+    std::vector<CNode*> m_vControlPointDropList;
+    // The model's asset library; not owned here.
+    CAssets* m_pAssets = nullptr;
+    LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
+    // Type of the run-time wind state; 6 selects the fixed root wind parameters.
+    int m_nWindStateType = 0;
+
+private:
+    std::atomic<bool> m_bComputeRequested{false};
+    std::vector<CGenerator*> m_vGenerators;
+    std::vector<CLink*> m_vLinks;
+};

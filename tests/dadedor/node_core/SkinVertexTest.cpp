@@ -1,0 +1,254 @@
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/node_core/SkinWindData.h"
+#include "tests/dadedor/node_core/SkinTestMeshes.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+using SkinVertexTest = SylvaTest;
+using skintest::CRandom;
+
+float SideWord(const CSkinSideRecord& s, int i)
+{
+    float f;
+    std::memcpy(&f, reinterpret_cast<const unsigned char*>(&s) + 4 * i, sizeof(f));
+    return f;
+}
+
+// The default and reset states, word by word where they are not 0.
+TEST_F(SkinVertexTest, DefaultStates)
+{
+    struct SWord
+    {
+        int m_nWord;
+        float m_fValue;
+    };
+    const CSkinVertex def;
+    const SWord vertexWords[] = {{3, 1}, {6, 1}, {9, 1}, {12, 1}};
+    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+    {
+        float fExpected = 0.0f;
+        for (const SWord& e : vertexWords)
+            if (e.m_nWord == w)
+                fExpected = e.m_fValue;
+        if (w >= 23 && w <= 34)
+            fExpected = (w - 23) % 3 == 0 ? 0.0001f : ((w - 23) % 3 == 1 ? 50.5099f : 0.0f);
+        EXPECT_EQ(fExpected, SkinWord(def, w)) << "vertex word " << w;
+    }
+
+    CSkinVertex reset;
+    reset.m_fNormalW = 7.0f;
+    reset.m_afWindData[0] = 8.0f;
+    reset.m_afWindData[5] = 9.0f;
+    reset.ResetForMesh();
+    EXPECT_EQ(7.0f, reset.m_fNormalW);          // word 7 kept
+    EXPECT_EQ(8.0f, reset.m_afWindData[0]);     // word 23 kept
+    EXPECT_EQ(0.0f, reset.m_afWindData[5]);
+    EXPECT_EQ(1.0f, reset.m_fBinormalW);
+    EXPECT_EQ(1.0f, reset.m_fRefineWeight);
+    EXPECT_EQ(1.0f, reset.m_fWindExtra3);
+    EXPECT_EQ(0xFFFFFFFFu, reset.m_uiColor);
+    EXPECT_EQ(0xFFFFFFFFu, reset.m_uiVertexId);
+
+    const CSkinSideRecord side;
+    const SSkinHitRecord hit;
+    for (int w = 0; w < CSkinSideRecord::kWordCount; ++w)
+    {
+        const float fSide = w == 5 ? 1.0f : (w >= 17 ? -FLT_MAX : 0.0f);
+        EXPECT_EQ(fSide, SideWord(side, w)) << "side word " << w;
+        const float fHit = (w == 2 || w == 5) ? 1.0f : 0.0f;
+        EXPECT_EQ(fHit, SideWord(hit, w)) << "hit word " << w;
+    }
+}
+
+TEST_F(SkinVertexTest, PackedVectorRoundTripsEveryDirection)
+{
+    EXPECT_EQ(50.5099f, EncodePackedVector({0, 0, 1}));  // the default wind word
+    struct SCase
+    {
+        LumVector3 m_v;
+    };
+    // The axis ends, +x among them, which the plain scaling would carry into the hundreds.
+    const SCase cases[] = {{{1, 0, 0}}, {{-1, 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, 1}}, {{0, 0, -1}},
+                           {{0.70710678f, 0.70710678f, 0}}, {{0.57735f, -0.57735f, 0.57735f}}};
+    for (const SCase& c : cases)
+    {
+        const LumVector3 back = DecodePackedVector(EncodePackedVector(c.m_v));
+        EXPECT_GT(back.Dot(c.m_v), 0.998f) << c.m_v.x << " " << c.m_v.y << " " << c.m_v.z;
+    }
+    CRandom rnd(2);
+    for (int q = 0; q < 5000; ++q)
+    {
+        const LumVector3 v = rnd.Direction();
+        const LumVector3 back = DecodePackedVector(EncodePackedVector(v));
+        EXPECT_GT(back.Dot(v), 0.995f) << "case " << q;
+        EXPECT_NEAR(1.0f, back.Length(), 1e-5f);
+    }
+}
+
+TEST_F(SkinVertexTest, PackedPair)
+{
+    float fFirst = 0, fFraction = 0;
+    UnpackWindPair(PackWindPair(1.234f, 0.5f), fFirst, fFraction);
+    EXPECT_FLOAT_EQ(1.234f, fFirst);
+    EXPECT_FLOAT_EQ(0.5f, fFraction);
+    UnpackWindPair(0.0001f, fFirst, fFraction);  // the default word: (0, 0.0001)
+    EXPECT_EQ(0.0f, fFirst);
+    EXPECT_FLOAT_EQ(0.0001f, fFraction);
+}
+
+TEST_F(SkinVertexTest, WindInterpolationByKind)
+{
+    SWindData a, b;
+    a.m_af[0] = PackWindPair(1.0f, 0.25f);
+    b.m_af[0] = PackWindPair(2.0f, 0.75f);
+    a.m_af[1] = EncodePackedVector({1, 0, 0});
+    b.m_af[1] = EncodePackedVector({0, 1, 0});
+    for (int w = 4; w < 12; ++w)
+    {
+        a.m_af[w] = float(w);
+        b.m_af[w] = float(10 * w);
+    }
+
+    const SWindData packed = InterpolateWindData(a.m_af, b.m_af, 0.5f, 0);
+    EXPECT_NEAR(1500.5f, packed.m_af[0], 1e-3f);
+    const LumVector3 half = DecodePackedVector(packed.m_af[1]);
+    EXPECT_NEAR(0.7071f, half.x, 0.03f);
+    EXPECT_NEAR(0.7071f, half.y, 0.03f);
+    EXPECT_EQ(a.m_af[3], packed.m_af[3]);  // equal words copied bit for bit
+    for (int w = 4; w < 12; ++w)
+        EXPECT_EQ(a.m_af[w], packed.m_af[w]) << "word " << w;
+
+    const SWindData plain = InterpolateWindData(a.m_af, b.m_af, 0.5f, 6);
+    const SWindData def;
+    for (int w : {4, 8, 9, 10})
+        EXPECT_FLOAT_EQ(5.5f * float(w), plain.m_af[w]) << "word " << w;
+    for (int w : {5, 6, 7, 11})
+        EXPECT_EQ(def.m_af[w], plain.m_af[w]) << "word " << w;
+
+    SWindData ta, tb;
+    ta.m_af[0] = 25.5f;
+    tb.m_af[0] = 45.5f;
+    EXPECT_FLOAT_EQ(35.5f, InterpolateWindData(ta.m_af, tb.m_af, 0.5f, 7).m_af[0]);
+
+    const SWindData unknown = InterpolateWindData(a.m_af, b.m_af, 0.5f, 9);
+    EXPECT_EQ(0, std::memcmp(def.m_af, unknown.m_af, sizeof(def.m_af)));
+
+    float out[12];
+    InterpolateBranchWind(out, a.m_af, b.m_af, b.m_af, 0.5f, 0.25f, 0.25f, 6);
+    EXPECT_FLOAT_EQ(0.5f * 4 + 0.5f * 40, out[4]);
+    InterpolateBranchWind(out, a.m_af, b.m_af, b.m_af, 0.5f, 0.25f, 0.25f, 3);
+    EXPECT_EQ(0, std::memcmp(a.m_af, out, sizeof(out)));
+}
+
+TEST_F(SkinVertexTest, VertexInterpolation)
+{
+    CSkinVertex a, b, out;
+    a.m_uiColor = 0;
+    b.m_uiColor = 0xFFFFFFFFu;
+    a.m_vNormal = {1, 0, 0};
+    b.m_vNormal = {0, 1, 0};
+    a.m_vPosition = {0, 0, 0};
+    b.m_vPosition = {2, 4, 6};
+    out.m_uiVertexId = 77;
+    CSkinVertex::Interpolate(out, a, b, 0.5f, 0);
+    EXPECT_EQ(0x7F7F7F7Fu, out.m_uiColor);
+    EXPECT_EQ(77u, out.m_uiVertexId);
+    EXPECT_EQ((LumVector3{1, 2, 3}), out.m_vPosition);
+    EXPECT_NEAR(1.0f, out.m_vNormal.Length(), 1e-6f);
+    // Interpolating into one of the inputs.
+    CSkinVertex::Interpolate(a, a, b, 1.0f, 0);
+    EXPECT_EQ(b.m_vPosition, a.m_vPosition);
+}
+
+TEST_F(SkinVertexTest, NearlyEqualCompares)
+{
+    struct SCase
+    {
+        const char* m_pszLabel;
+        void (*m_pfnChange)(CSkinVertex&);
+        bool m_bEqual;
+    };
+    const SCase cases[] = {
+        {"position within 0.00001", [](CSkinVertex& v) { v.m_vPosition.x += 0.000005f; }, true},
+        {"position beyond", [](CSkinVertex& v) { v.m_vPosition.x += 0.00002f; }, false},
+        {"texture coordinate beyond", [](CSkinVertex& v) { v.m_afTexCoords[1] += 0.001f; }, false},
+        {"anchor copy beyond", [](CSkinVertex& v) { v.m_vAnchor.z += 0.001f; }, false},
+        {"one colour bit", [](CSkinVertex& v) { v.m_uiColor ^= 1u; }, false},
+        {"vertex id", [](CSkinVertex& v) { v.m_uiVertexId = 3; }, false},
+        {"LOD position is not compared", [](CSkinVertex& v) { v.m_vLodPosition.x = 5; }, true},
+        {"wind data is not compared", [](CSkinVertex& v) { v.m_afWindData[3] = 5; }, true},
+    };
+    for (const SCase& c : cases)
+    {
+        CSkinVertex a, b;
+        a.m_vPosition = b.m_vPosition = {1, 2, 3};
+        c.m_pfnChange(b);
+        EXPECT_EQ(c.m_bEqual, CSkinVertex::NearlyEqual(a, b)) << c.m_pszLabel;
+    }
+}
+
+// Checks the axioms of a strict weak ordering over every triple of the values.
+template <typename T, typename Less>
+void ExpectStrictWeakOrdering(const std::vector<T>& values, Less less, const char* pszLabel)
+{
+    auto equiv = [&](const T& a, const T& b) { return !less(a, b) && !less(b, a); };
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        EXPECT_FALSE(less(values[i], values[i])) << pszLabel << " irreflexive " << i;
+        for (size_t j = 0; j < values.size(); ++j)
+        {
+            if (less(values[i], values[j]))
+            {
+                EXPECT_FALSE(less(values[j], values[i])) << pszLabel << " asymmetric " << i << " " << j;
+            }
+            for (size_t k = 0; k < values.size(); ++k)
+            {
+                if (less(values[i], values[j]) && less(values[j], values[k]))
+                {
+                    EXPECT_TRUE(less(values[i], values[k])) << pszLabel << " transitive " << i << j << k;
+                }
+                if (equiv(values[i], values[j]) && equiv(values[j], values[k]))
+                {
+                    EXPECT_TRUE(equiv(values[i], values[k])) << pszLabel << " equivalence " << i << j << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SkinVertexTest, SortKeysAreStrictWeakOrderings)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Chains of points 0.6 tolerances apart: "within tolerance" is not transitive along them.
+    std::vector<LumVector3> points;
+    for (float x : {0.0f, 0.000006f, 0.000012f, 0.000018f, -0.000006f, nan})
+        for (float y : {0.0f, 0.000007f, nan})
+            points.push_back({x, y, 1.0f});
+    ExpectStrictWeakOrdering(points, PositionLess, "PositionLess");
+    ExpectStrictWeakOrdering(points, WeldLess{0.00001f}, "WeldLess");
+    ExpectStrictWeakOrdering(points, WeldLess{0.0f}, "WeldLess exact");
+
+    std::vector<CSkinVertex> vertices(6);
+    vertices[1].m_vPosition.x = nan;
+    vertices[2].m_vPosition.x = 1.0f;
+    vertices[3].m_vNormal.y = nan;
+    vertices[4].m_vPosition.x = nan;
+    vertices[4].m_vNormal.y = 2.0f;
+    vertices[5].m_uiColor = 0x7FC00001u;  // a NaN bit pattern in an integer word
+    ExpectStrictWeakOrdering(vertices, CSkinVertex::Less, "CSkinVertex::Less");
+    // Words that are NaN in both vertices compare equal, whatever the payload.
+    CSkinVertex a, b;
+    a.m_vPosition.y = nan;
+    b.m_vPosition.y = -nan;
+    EXPECT_FALSE(CSkinVertex::Less(a, b));
+    EXPECT_FALSE(CSkinVertex::Less(b, a));
+}
+
+}  // namespace
