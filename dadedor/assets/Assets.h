@@ -27,6 +27,8 @@
 
 class LumMasterXMLInterface;
 class CNodeSkin;
+struct LumMatrix4;
+struct LumVector3;
 
 // Frees the search meshes of the mesh's levels.
 void ReleaseMeshSearchMeshes(SMeshAsset& mesh);
@@ -131,6 +133,14 @@ public:
     static void SetMeshCollection(SMeshAsset& mesh, bool bOn);
     // Empties the collection meshes whose ids are in the set.
     void ClearCollectionMeshes(const std::set<int32_t>& ids);
+    // Adds a finished node skin (may be null: only the pivot is settled) to level 0 of the
+    // collection mesh nMeshId. nKind is the geometry kind (0 branches, 3 and 5 cages, 4 caps,
+    // 6 fronds, 7 and 9 cards, 8 and 10 leaves, 11 a force object's mesh, 15 zones); pTransform
+    // (may be null) places the positions; bReplace drops what the same cage skin added last
+    // time; bSpineFilter applies the mesh's spine style. The level stays unit-scaled by its
+    // largest side. Not locked: additions to one mesh must not overlap.
+    void AddSkinToCollectionMesh(const CNodeSkin* pSkin, int32_t nMeshId, const LumVector3& origin, int nKind,
+                                 const LumMatrix4* pTransform, bool bReplace, bool bSpineFilter);
     // Writes a level as OBJ, or as mesh vertex text when the name ends in ".vxm" (any case);
     // "<error> Could not save file [name]" when it cannot be written.
     void WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fileName) const;

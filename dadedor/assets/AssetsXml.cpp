@@ -975,10 +975,10 @@ void CAssets::ReadLegacyMaterialXml(LumMasterXMLInterface& xml, SReadState& stat
     {
         m.m_aMaps[MAP_GLOSS].m_fColorX =
             std::max(0.1f, static_cast<float>((std::log(pSet->m_fShininess) / std::log(2.0f) - 2.0f) * 0.1f));
-        SMaterialMap& specular = m.m_aMaps[MAP_SPECULAR];
-        specular.m_fColorX = (channel(pSet->m_uiSpecular, 0) - 0.5f) * 0.1f + 0.75f;
-        specular.m_fColorY = (channel(pSet->m_uiSpecular, 1) - 0.5f) * 0.1f + 0.75f;
-        specular.m_fColorZ = (channel(pSet->m_uiSpecular, 2) - 0.5f) * 0.1f + 0.75f;
+        SMaterialMap& shine = m.m_aMaps[MAP_SPECULAR];
+        shine.m_fColorX = (channel(pSet->m_uiSpecular, 0) - 0.5f) * 0.1f + 0.75f;
+        shine.m_fColorY = (channel(pSet->m_uiSpecular, 1) - 0.5f) * 0.1f + 0.75f;
+        shine.m_fColorZ = (channel(pSet->m_uiSpecular, 2) - 0.5f) * 0.1f + 0.75f;
     }
     if (pSet->m_bUseTransmission)
     {

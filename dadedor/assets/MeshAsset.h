@@ -7,6 +7,12 @@
 
 #include "dadedor/assets/MeshLod.h"
 
+class CSkinVertex;
+struct SLumRay;
+struct SOctreeHit;
+struct SSkinHitRecord;
+struct LumVector3;
+
 struct SMeshAsset
 {
     // The bare defaults with three empty levels; CAssets::AddMesh sets its own on top.
@@ -38,8 +44,17 @@ struct SMeshAsset
 
     static constexpr int kLodCount = 3;
 
-    // Builds level nLevel's search mesh and octree when missing (one process-wide lock).
+    // Builds level nLevel's search mesh (the level's triangles in file units) and its octree
+    // when missing. One process-wide lock makes the check and build atomic, so any thread may
+    // call it; a search mesh is never rebuilt while it exists.
     void BuildSearchMesh(int nLevel);
+    // Queries on level 0's search mesh, which BuildSearchMesh(0) must have built (false, -1 or
+    // nothing without one). Read only: safe on many threads once built.
+    bool TestOctreeHit(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float& fDistance,
+                       bool bTwoSided) const;
+    // Position in Indices of the nearest triangle's first index, or -1.
+    int32_t FindNearestTriangle(const LumVector3& point, LumVector3& closest, float& fDistance, bool bBothSides) const;
+    void CollectOctreeTriangles(const SLumRay& ray, std::vector<SOctreeHit>& hits, bool bTwoSided) const;
     // Gives every level without a cutout the default one (a square outline, a solid 256 x 256
     // mask, opaque white colours) and marks it as having a cutout.
     void InitDefaultCutouts();

@@ -202,7 +202,7 @@ TEST_F(AssetLibraryTest, MaterialChoicesExpandSets)
     EXPECT_EQ(choices[0].m_pSeasonCurve, nullptr);
 }
 
-TEST_F(AssetLibraryTest, AspectRatioFromTheColourOrOpacityPicture)
+TEST_F(AssetLibraryTest, WidthOverHeightOfTheColourOrOpacityPicture)
 {
     CAssets assets(nullptr);
     assets.AddMaterial("m", 1);

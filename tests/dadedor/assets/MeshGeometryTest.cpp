@@ -142,3 +142,135 @@ TEST_F(MeshGeometryTest, CutoutBoundsAndStepFlipConversion)
 }
 
 } // namespace
+
+#include "dadedor/node_core/NodeSkin.h"
+#include "lumcommon_source/LumMatrix4.h"
+
+namespace {
+
+// A skin of one triangle with the given corner positions.
+std::unique_ptr<CNodeSkin> Triangle(LumVector3 a, LumVector3 b, LumVector3 c)
+{
+    auto pSkin = std::make_unique<CNodeSkin>();
+    pSkin->ReserveVertices(3);
+    pSkin->ReserveIndices(3);
+    const LumVector3 corners[3] = {a, b, c};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        pSkin->m_pVertices[i].m_vPosition = corners[i];
+        pSkin->m_pIndices[i] = i;
+    }
+    return pSkin;
+}
+
+class CollectionMeshTest : public SylvaTest
+{
+protected:
+    SMeshAsset& Collection(CAssets& assets, int nPivotStyle, int nSpineStyle = 2)
+    {
+        SMeshAsset& mesh = assets.GetMeshes()[assets.AddMesh("collection", 1)];
+        CAssets::SetMeshCollection(mesh, true);
+        mesh.m_nPivotStyle = nPivotStyle;
+        mesh.m_nSpineStyle = nSpineStyle;
+        return mesh;
+    }
+};
+
+TEST_F(CollectionMeshTest, SkinsAreCollectedUnitScaledAroundThePivot)
+{
+    for (int nPivotStyle : {0, 1})
+    {
+        CAssets assets(nullptr);
+        SMeshAsset& mesh = Collection(assets, nPivotStyle);
+        const LumVector3 origin{10, 0, 0};
+        auto first = Triangle({10, 0, 0}, {12, 0, 0}, {10, 1, 0});
+        auto second = Triangle({10, 0, 4}, {11, 0, 4}, {10, 1, 4});
+        assets.AddSkinToCollectionMesh(first.get(), 1, origin, 8, nullptr, false, false);
+        assets.AddSkinToCollectionMesh(second.get(), 1, {20, 0, 0}, 8, nullptr, false, false);
+        const SMeshLod& lod = mesh.m_vLods[0];
+        const float pivot = nPivotStyle == 1 ? 10.0f : 0.0f;
+        EXPECT_EQ(mesh.m_afPivot[0], pivot);  // "First": the first origin passed; "Origin": world
+        ASSERT_EQ(lod.m_vVertices.size(), 6u);
+        EXPECT_EQ(lod.m_vIndices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_FLOAT_EQ(lod.m_fOrigScale, 4.0f);  // the largest side of the union box
+        EXPECT_FLOAT_EQ(lod.m_vVertices[1].m_afPosition[0], (12.0f - pivot) / 4.0f);
+        EXPECT_FLOAT_EQ(lod.m_vVertices[4].m_afPosition[2], 1.0f);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_FLOAT_EQ(lod.m_afExtents[k], lod.m_afOrigExtents[k] / 4.0f);
+    }
+}
+
+TEST_F(CollectionMeshTest, KindsFiltersTransformsAndCageReplacement)
+{
+    CAssets assets(nullptr);
+    SMeshAsset& mesh = Collection(assets, 0, 1);  // spine style "Fronds"
+    auto skin = Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    assets.AddSkinToCollectionMesh(skin.get(), 1, {}, 0, nullptr, false, true);  // branch spine: filtered
+    EXPECT_TRUE(mesh.m_vLods[0].m_vVertices.empty());
+    assets.AddSkinToCollectionMesh(skin.get(), 1, {}, 0, nullptr, false, false);
+    EXPECT_EQ(mesh.m_vLods[0].m_vVertices.size(), 3u);
+    // A cage added twice with the replace flag replaces its own earlier geometry.
+    assets.AddSkinToCollectionMesh(skin.get(), 1, {}, 3, nullptr, false, false);
+    assets.AddSkinToCollectionMesh(skin.get(), 1, {}, 3, nullptr, true, false);
+    EXPECT_EQ(mesh.m_vLods[0].m_vVertices.size(), 6u);
+    EXPECT_EQ(mesh.m_vLods[0].m_vIndices.size(), 6u);
+    // A transform moves the positions; translation in the fourth row.
+    LumMatrix4 move;
+    move.m_af[12] = 3.0f;
+    assets.AddSkinToCollectionMesh(skin.get(), 1, {}, 11, &move, false, false);
+    const SMeshLod& lod = mesh.m_vLods[0];
+    EXPECT_FLOAT_EQ(lod.m_vVertices.back().m_afPosition[0] * lod.m_fOrigScale, 3.0f);
+    EXPECT_FLOAT_EQ(lod.m_fOrigScale, 4.0f);
+    // A mesh that is not a collection takes nothing.
+    assets.AddMesh("plain", 2);
+    assets.AddSkinToCollectionMesh(skin.get(), 2, {}, 8, nullptr, false, false);
+    EXPECT_TRUE(assets.GetMesh(2)->m_vLods[0].m_vVertices.empty());
+}
+
+TEST_F(CollectionMeshTest, EverythingAtOnePointScalesToZero)
+{
+    CAssets assets(nullptr);
+    SMeshAsset& mesh = Collection(assets, 0);
+    auto point = Triangle({2, 2, 2}, {2, 2, 2}, {2, 2, 2});
+    assets.AddSkinToCollectionMesh(point.get(), 1, {}, 8, nullptr, false, false);
+    EXPECT_EQ(mesh.m_vLods[0].m_fOrigScale, 0.0f);
+    for (const SMeshVertex& v : mesh.m_vLods[0].m_vVertices)
+        EXPECT_EQ(v.m_afPosition[0], 0.0f);
+}
+
+TEST_F(CollectionMeshTest, SearchMeshFindsEveryTriangleOfSmallMeshes)
+{
+    // All corners within 0.3 of the origin: the unit scale is below 1, and the octree box must
+    // still hold every triangle.
+    SMeshAsset mesh;
+    SMeshLod& lod = mesh.m_vLods[0];
+    const float kCorners[4][3] = {{0.3f, 0, 0}, {0, 0.3f, 0}, {-0.3f, 0, 0}, {0, -0.3f, 0.1f}};
+    for (const auto& c : kCorners)
+    {
+        SMeshVertex v;
+        for (int k = 0; k < 3; ++k)
+            v.m_afPosition[k] = c[k] / 0.3f;
+        v.m_afNormal[2] = 1.0f;
+        lod.m_vVertices.push_back(v);
+    }
+    lod.m_vIndices = {0, 1, 2, 0, 2, 3};
+    lod.m_fOrigScale = 0.3f;
+    for (int k = 0; k < 3; ++k)
+    {
+        lod.m_afOrigExtents[k] = -0.3f;
+        lod.m_afOrigExtents[k + 3] = 0.3f;
+    }
+    mesh.BuildSearchMesh(0);
+    ASSERT_NE(lod.m_pSearchMesh, nullptr);
+    ASSERT_NE(lod.m_pSearchMesh->m_pOctree, nullptr);
+    const CNodeSkin* pFirst = lod.m_pSearchMesh.get();
+    mesh.BuildSearchMesh(0);
+    EXPECT_EQ(lod.m_pSearchMesh.get(), pFirst);  // never rebuilt while it exists
+    LumVector3 closest;
+    float fDistance = 0.0f;
+    EXPECT_EQ(mesh.FindNearestTriangle({0.05f, 0.1f, 0.0f}, closest, fDistance, true), 0);
+    EXPECT_EQ(mesh.FindNearestTriangle({0.05f, -0.25f, 0.08f}, closest, fDistance, true), 3);
+    EXPECT_NEAR(fDistance, 0.0f, 0.02f);
+}
+
+} // namespace
