@@ -464,6 +464,8 @@ public:
     virtual bool FindSpinePosition() const { return false; }
     virtual float GetDistanceAlongSpine(const LumVector3& vecPoint) const { return 0.0f; }
     virtual void SetMeshLod(int nLod) {}
+    // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
+    virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
     virtual bool HasEditableSpine() const { return false; }
     virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;

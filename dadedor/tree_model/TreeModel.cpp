@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -46,6 +47,7 @@ void PrepareAndDelete(T* pObject)
 
 CTreeModel::CTreeModel()
 {
+    m_pAssets = new CAssets(this);
     LumBase::SetName("Tree Model");
 
     m_pGrowthCurve = new CSplineProperty("Growth", this);
@@ -59,6 +61,7 @@ CTreeModel::CTreeModel()
     m_sTimelineData.m_pGrowthCurve = m_pGrowthCurve;
     m_sTimelineData.m_pWindCurve = m_pWindStrengthCurve;
 
+    InitDefaultLeafSetup();
     CreateNodeTemplates();
     // Without the Tree kind the model starts without a root; whoever installs that template
     // creates the root generator.
@@ -77,6 +80,8 @@ CTreeModel::~CTreeModel()
     m_pWindStrengthCurve = nullptr;
     m_sTimelineData.m_pGrowthCurve = nullptr;
     m_sTimelineData.m_pWindCurve = nullptr;
+    delete m_pAssets;
+    m_pAssets = nullptr;
 }
 
 LumTypeId CTreeModel::GetTypeId() const
@@ -279,14 +284,6 @@ std::string CTreeModel::GetSdkUserData() const
 {
     // The Tree node's "Sylvaform SDK:User data" text once the Tree kind exists.
     return std::string();
-}
-
-void CTreeModel::GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
-                                 AssetChoiceList& vMeshes) const
-{
-    vMaterials.clear();
-    vDisplacements.clear();
-    vMeshes.clear();
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dadedor/assets/AssetsOwner.h"
+#include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
@@ -31,6 +33,8 @@
 
 class CAssets;
 class CForceObject;
+class CNodeSkin;
+class LumPropertyContainer;
 class CGenerator;
 class CLink;
 class CNode;
@@ -83,7 +87,22 @@ struct SDynamicLod
     float m_fTransition = 1.0f;
 };
 
-class CTreeModel : public LumDisplayObject
+// The four id sets of one asset-reference walk (materials and material sets share one).
+struct SAssetReferences
+{
+    std::set<int32_t> m_setMaterials;
+    std::set<int32_t> m_setMeshes;
+    std::set<int32_t> m_setDisplacements;
+    std::set<int32_t> m_setMasks;
+};
+
+// Adds the asset ids a container refers to: every Integer property with options whose name
+// matches a row of the reference table, and for a node its mesh and its per-node material and
+// displacement values. Ids above 0 count; 0 counts too (an asset may carry id 0), below 0
+// never.
+void CollectAssetReferences(LumPropertyContainer& container, SAssetReferences& references);
+
+class CTreeModel : public LumDisplayObject, public CAssetsOwner
 {
 public:
     // Builds the templates of every node kind that exists, the Tree generator with the Tree
@@ -147,9 +166,11 @@ public:
     void ClearAllRenderCaches();
     // The Tree node's SDK user-data text, empty without a Tree node.
     std::string GetSdkUserData() const;
-    // The asset library's material, displacement and mesh lists (empty without a library).
+    // The asset library's material, displacement and mesh lists.
     void GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
                          AssetChoiceList& vMeshes) const;
+    // The model's asset library (owned, never null).
+    CAssets& GetAssets() const { return *m_pAssets; }
     // Removes the control-point objects of a node (every node for null) and runs the node's
     // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
     // selected.
@@ -267,7 +288,6 @@ public:
     void SetLeafGeometryType(uint8_t ucType);
     void SetSubdivisionGeometryType(uint8_t ucType);
     uint8_t GetBranchGeometryType() const { return m_ucBranchGeometryType; }
-    uint8_t GetLeafGeometryType() const { return m_ucLeafGeometryType; }
     uint8_t GetSubdivisionGeometryType() const { return m_ucSubdivisionGeometryType; }
     void SetComputeVertexColors(bool bOn);
     bool GetComputeVertexColors() const { return m_bComputeVertexColors; }
@@ -285,6 +305,40 @@ public:
     bool GetSphericalTests() const { return m_bSphericalTests; }
     bool IsRenderStateStale() const { return m_bRenderStateStale; }
     void ClearRenderStateStale() { m_bRenderStateStale = false; }
+
+    // ---- Assets ----
+    // The two "Simple leaf" cards (index 0 hangs below the origin, 1 stands above it); their
+    // geometry is in level 0.
+    const SMeshAsset& GetDefaultLeafMesh(int nIndex) const { return m_aDefaultLeafMeshes[nIndex != 0 ? 1 : 0]; }
+    // Empties the first card's quad list; with bQuads refills it with 0, 1, 2, 3.
+    void RebuildDefaultLeafIndices(bool bQuads);
+    // The library's displacement value at (u, v) for the id (-2 built-in noise, -3 flat).
+    float EvaluateDisplacement(int32_t nDisplacementId, float u, float v) const;
+    // Hands a node skin to a collection mesh of the library; kinds 3 and 5 replace what the
+    // same skin added last time. While collections are deferred the id waits for
+    // FlushDeferredCollections.
+    void AddCollectionMesh(const CNodeSkin* pSkin, int32_t nMeshId, const LumVector3& origin, int nKind,
+                           const LumMatrix4* pTransform, bool bSpineFilter);
+    void FlushDeferredCollections();
+    const std::set<int32_t>& GetDeferredCollectionIds() const { return m_setDeferredCollectionIds; }
+    void SetCollectionsDeferred(bool bDeferred) { m_bDeferredCollection = bDeferred; }
+    // The ids of every asset in use: every generator, every Mesh force and every object of the
+    // scene graph from the Tree node (breadth first), with the members of used material sets
+    // and the meshes of used materials.
+    void CollectUsedAssets(SAssetReferences& references) const;
+    // Removes from the library every asset nobody refers to, as one undo step
+    // ("remove unused assets", recorded only when something goes).
+    void RemoveUnusedAssets();
+    // Hand the library's current choice lists to the generators (when asked), the Tree node
+    // and its descendants (when asked) and the forces; the mesh, mask and displacement lists
+    // also invalidate the Tree node and request a compute.
+    void RefreshMaterialChoices(bool bToGenerators, bool bToTreeNode) override;
+    void RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool bFlag) override;
+    void RefreshDisplacementChoices(bool bToGenerators, bool bToTreeNode) override;
+    void RefreshMaskChoices(bool bToGenerators, bool bFlag) override;
+    // True when leaf, frond and mesh geometry is built as quads.
+    bool GetLeafGeometryType() const override { return m_ucLeafGeometryType != 0; }
+    void RefreshAssetPanes() override;
 
     // ---- Forces and collision objects ----
     // Adds a force (named uniquely from the base name unless it is already in the list), then
@@ -314,7 +368,7 @@ public:
     uint8_t m_ucComputeSwitch = 0;
     // The edit nodes: nodes whose control points the next update drops unless still selected.
     std::vector<CNode*> m_vControlPointDropList;
-    // The model's asset library; not owned here.
+    // The model's asset library, owned (the model deletes it last).
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters.
@@ -328,6 +382,7 @@ private:
         bool m_bHasComputingChild = false;
     };
 
+    void InitDefaultLeafSetup();
     void CreateNodeTemplates();
     void InstallTemplate(uint32_t uiIndex, CNode* pTemplate);
     bool RunCompute(bool& bCollisionChanged);
@@ -412,6 +467,14 @@ private:
     int m_eCollisionQuality = 0;
     bool m_bSphericalTests = false;
     float m_fClusterPlaneScale = 0.0f;
+
+    // Assets.
+    SMeshAsset m_aDefaultLeafMeshes[2];
+    std::set<int32_t> m_setPendingCollectionIds;
+    std::set<int32_t> m_setDeferredCollectionIds;
+    bool m_bDeferredCollection = false;
+    bool m_bDisplacementRefresh = false;
+    const CNodeSkin* m_pLastCollectionMesh = nullptr;
 
     // Curves (owned) and the run-time wind state.
     CSplineProperty* m_pGrowthCurve = nullptr;

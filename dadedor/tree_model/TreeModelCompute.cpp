@@ -131,7 +131,11 @@ void CTreeModel::Update(const SModelView* pView)
     LumSysApp* pApp = App();
     const bool bButtonHeld = pApp != nullptr && (pApp->IsMouseButtonDown(0) || pApp->IsMouseButtonDown(1));
     if (!bButtonHeld)
+    {
+        if (m_bDisplacementRefresh)
+            RefreshDisplacementChoices(true, true);
         m_bKeepUpdating = false;
+    }
     if (m_bKeepUpdating && pApp != nullptr)
         pApp->RequestUpdate();
     if (m_bRebindForces)

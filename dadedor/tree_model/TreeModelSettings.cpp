@@ -31,6 +31,7 @@ void CTreeModel::SetBranchGeometryType(uint8_t ucType)
 
 void CTreeModel::SetLeafGeometryType(uint8_t ucType)
 {
+    RebuildDefaultLeafIndices(ucType != 0);
     m_ucLeafGeometryType = ucType;
     RequestRebuild(*this, m_pRootNode);
 }
