@@ -52,7 +52,8 @@ public:
     void AddLink(CLink* pLink);
     const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
 
-    // The asset library's material, displacement and mesh lists (empty without a library).
+    // The asset library's material, displacement and mesh lists, in library order (empty
+    // without a library).
     void GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
                          AssetChoiceList& vMeshes) const;
 
@@ -118,7 +119,7 @@ public:
     uint8_t m_ucComputeSwitch = 0;
     // Nodes whose control points are to be dropped.
     std::vector<CNode*> m_vControlPointDropList;
-    // The model's asset library; not owned here.
+    // The model's asset library, or null; not owned here.
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters.
