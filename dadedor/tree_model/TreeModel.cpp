@@ -7,6 +7,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
@@ -23,9 +24,15 @@ struct SNodeKind
     CNode* (*m_pfnCreate)();
 };
 
+template <typename TKind>
+CNode* CreateKind()
+{
+    return new TKind();
+}
+
 // Indexed by ENodeKind.
 constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
-    {"CStartNode", nullptr},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
+    {"CStartNode", &CreateKind<CStartNode>},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
     {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
     {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
     {"CBranchNode", nullptr}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
@@ -282,8 +289,10 @@ void CTreeModel::ClearAllRenderCaches()
 
 std::string CTreeModel::GetSdkUserData() const
 {
-    // The Tree node's "Sylvaform SDK:User data" text once the Tree kind exists.
-    return std::string();
+    std::string text;
+    if (const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode))
+        pTree->GetSdkUserData(text);
+    return text;
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)

@@ -209,7 +209,7 @@ public:
     bool IsComputingSuspended() const { return m_bComputingSuspended; }
     // Ends the interactive degradation; with bDirtyTree the Tree node is invalidated and a
     // compute requested.
-    void ResetInteraction(bool bDirtyTree);
+    virtual void ResetInteraction(bool bDirtyTree);
     // Clears the highlight when the application's highlight preference asks for it.
     void ClearHighlightIfPreferred();
     // The per-frame step: forces, the compute when requested, the edit nodes, the interaction
@@ -284,20 +284,50 @@ public:
     void UpdateGrowthFrame();
 
     // ---- Model settings (pushed by the Tree node's properties) ----
-    void SetBranchGeometryType(uint8_t ucType);
-    void SetLeafGeometryType(uint8_t ucType);
-    void SetSubdivisionGeometryType(uint8_t ucType);
+    // Virtual so that the tree window and tests can follow the calls. Geometry types: 0
+    // triangles, 1 quads; each setter stores, invalidates the Tree node and requests a compute.
+    virtual void SetBranchGeometryType(int nType);
+    virtual void SetLeafGeometryType(int nType);
+    virtual void SetSubdivisionGeometryType(int nType);
     uint8_t GetBranchGeometryType() const { return m_ucBranchGeometryType; }
     uint8_t GetSubdivisionGeometryType() const { return m_ucSubdivisionGeometryType; }
-    void SetComputeVertexColors(bool bOn);
+    virtual void SetComputeVertexColors(bool bOn);
     bool GetComputeVertexColors() const { return m_bComputeVertexColors; }
     // With a Tree node: the LOD caches are no longer stale and the LOD count drops to 1.
-    void ResetToSingleLod();
+    virtual void ResetToSingleLod();
     void SetPreviewLod(int nLod);
     int GetPreviewLod() const { return m_nPreviewLod; }
     void SetCurrentFrame(uint32_t uiFrame);
     // Nothing: the leaf-collision modes 2 to 4 handle this themselves.
     void ResetLeafCollision() {}
+    // The leaf-collision, proxy, randomising and idle operations the Tree node reaches; here
+    // each stores its value (the passes behind them come with the collision solve and the
+    // scene-wide commands).
+    virtual void SetLeafCullTolerance(float fValue);
+    virtual void SetLeafSpreadFactor(float fValue);
+    virtual void SetLeafCollisionAutomatic(int nMode);
+    virtual void SetLeafCollisionEnabled(bool bOn);
+    virtual void SetLeafCollisionStyle(int nStyle);
+    virtual void SetAutomaticProxyCulling(bool bOn);
+    virtual void SetProxyCollisionScale(float fScale, bool bRecullNow);
+    virtual void RandomizeAll(int nSeed);
+    virtual void OnIdleStep(bool bForce);
+    virtual void RestoreCulledLeaves();
+    virtual void RestoreLeafPositions();
+    virtual void CullProxies();
+    virtual void RestoreProxies();
+    // The values the leaf-collision and proxy setters stored.
+    struct STreeSettings
+    {
+        float m_fLeafCullTolerance = 0.45f;
+        float m_fLeafSpreadFactor = 1.0f;
+        int m_nLeafCollisionAutomatic = 4;
+        bool m_bLeafCollisionEnabled = false;
+        int m_nLeafCollisionStyle = 2;
+        bool m_bAutomaticProxyCulling = false;
+        float m_fProxyCollisionScale = 1.0f;
+    };
+    STreeSettings m_sTreeSettings;
     int GetCollisionQuality() const { return m_eCollisionQuality; }
     void SetCollisionQuality(int nQuality) { m_eCollisionQuality = nQuality; }
     float GetResolutionLevel() const { return m_fResolution; }

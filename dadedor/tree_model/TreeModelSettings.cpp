@@ -21,24 +21,24 @@ void RequestRebuild(CTreeModel& model, CNode* pRoot)
 
 } // namespace
 
-void CTreeModel::SetBranchGeometryType(uint8_t ucType)
+void CTreeModel::SetBranchGeometryType(int nType)
 {
-    m_ucBranchGeometryType = ucType;
+    m_ucBranchGeometryType = static_cast<uint8_t>(nType);
     m_bRenderStateStale = true;
     m_bRenderCachesInvalidate = true;
     RequestRebuild(*this, m_pRootNode);
 }
 
-void CTreeModel::SetLeafGeometryType(uint8_t ucType)
+void CTreeModel::SetLeafGeometryType(int nType)
 {
-    RebuildDefaultLeafIndices(ucType != 0);
-    m_ucLeafGeometryType = ucType;
+    RebuildDefaultLeafIndices(nType != 0);
+    m_ucLeafGeometryType = static_cast<uint8_t>(nType);
     RequestRebuild(*this, m_pRootNode);
 }
 
-void CTreeModel::SetSubdivisionGeometryType(uint8_t ucType)
+void CTreeModel::SetSubdivisionGeometryType(int nType)
 {
-    m_ucSubdivisionGeometryType = ucType;
+    m_ucSubdivisionGeometryType = static_cast<uint8_t>(nType);
     RequestRebuild(*this, m_pRootNode);
 }
 
@@ -81,3 +81,56 @@ void CTreeModel::SetCurrentFrame(uint32_t uiFrame)
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestUpdate();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Leaf collision, proxies, randomising, idle work
+
+void CTreeModel::SetLeafCullTolerance(float fValue)
+{
+    m_sTreeSettings.m_fLeafCullTolerance = fValue;
+}
+
+void CTreeModel::SetLeafSpreadFactor(float fValue)
+{
+    m_sTreeSettings.m_fLeafSpreadFactor = fValue;
+}
+
+void CTreeModel::SetLeafCollisionAutomatic(int nMode)
+{
+    m_sTreeSettings.m_nLeafCollisionAutomatic = nMode;
+}
+
+void CTreeModel::SetLeafCollisionEnabled(bool bOn)
+{
+    m_sTreeSettings.m_bLeafCollisionEnabled = bOn;
+}
+
+void CTreeModel::SetLeafCollisionStyle(int nStyle)
+{
+    m_sTreeSettings.m_nLeafCollisionStyle = nStyle;
+}
+
+void CTreeModel::SetAutomaticProxyCulling(bool bOn)
+{
+    m_sTreeSettings.m_bAutomaticProxyCulling = bOn;
+}
+
+void CTreeModel::SetProxyCollisionScale(float fScale, bool)
+{
+    m_sTreeSettings.m_fProxyCollisionScale = fScale;
+}
+
+void CTreeModel::RandomizeAll(int)
+{
+    RequestCompute();
+}
+
+void CTreeModel::OnIdleStep(bool) {}
+
+void CTreeModel::RestoreCulledLeaves() {}
+
+void CTreeModel::RestoreLeafPositions() {}
+
+void CTreeModel::CullProxies() {}
+
+void CTreeModel::RestoreProxies() {}

@@ -190,9 +190,11 @@ public:
     float m_fLength;
 };
 
-// A model with the two test kinds installed as the Tree kind and the branch kind, and its root.
+// The model's graph replaced by one rooted in the test root kind, with the test branch kind
+// installed as the branch kind.
 inline void InstallModelTestKinds(CTreeModel& model)
 {
+    model.DeleteAllObjects(true, false);
     model.SetNodeTemplate(NODE_KIND_START, new CModelTestRoot());
     model.SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
     model.CreateRootGenerator();

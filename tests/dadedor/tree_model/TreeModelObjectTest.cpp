@@ -35,28 +35,24 @@ TEST_F(TreeModelObjectTest, TemplatesAreNamedAfterTheirClassAndFoundByTypeName)
     EXPECT_EQ(model.FindNodeTemplateByName("TestTree"), model.GetNodeTemplate(NODE_KIND_START));
 }
 
-TEST_F(TreeModelObjectTest, RootGeneratorHoldsTheTreeNode)
+TEST_F(TreeModelObjectTest, NewModelHoldsTheTreeGeneratorAndNode)
 {
     CTreeModel model;
-    EXPECT_EQ(model.GetRootNode(), nullptr);
-    model.CreateRootGenerator();
-    EXPECT_NE(App().AllText().find("<error>"), std::string::npos) << "no Tree kind, no root";
-    EXPECT_TRUE(model.GetGenerators().empty());
-    App().Reset();
-
-    model.ClearComputeRequest();
-    InstallModelTestKinds(model);
     ASSERT_EQ(model.GetGenerators().size(), 1u);
     CGenerator* pTree = model.GetGenerators().front();
     EXPECT_EQ(model.FindTreeGenerator(), pTree);
     EXPECT_EQ(pTree->GetLevel(), 0);
     ASSERT_EQ(pTree->m_vNodes.size(), 1u);
     CNode* pRoot = model.GetRootNode();
+    ASSERT_NE(pRoot, nullptr);
     EXPECT_EQ(pTree->m_vNodes.front(), pRoot);
+    EXPECT_EQ(pRoot->GetTypeName(), "Tree");
     EXPECT_EQ(pRoot->LumBase::GetName(), "Tree");
     EXPECT_EQ(pRoot->GetGenerator(), pTree);
     EXPECT_EQ(pRoot->GetParent(), &model);
     EXPECT_EQ(model.GetChildList(), std::vector<LumDisplayObject*>{pRoot});
+    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_START)->LumBase::GetName(), "CStartNode Template");
+    EXPECT_EQ(model.FindNodeTemplateByName("Tree"), model.GetNodeTemplate(NODE_KIND_START));
     EXPECT_TRUE(model.GetLinks().empty());
     EXPECT_TRUE(model.GetForces().empty());
     EXPECT_TRUE(model.GetCollisionObjects().empty());
@@ -64,7 +60,24 @@ TEST_F(TreeModelObjectTest, RootGeneratorHoldsTheTreeNode)
     EXPECT_EQ(model.GetTypeName(), "TreeModel");
     EXPECT_EQ(model.GetTypeId().m_auiWords[0], 0x849e89e6u);
     EXPECT_EQ(model.GetTypeId().m_auiWords[3], 0x913948e4u);
+    EXPECT_EQ(model.GetSdkUserData(), "");
+    // The Tree node computes and stands at the origin.
+    EXPECT_TRUE(model.Compute());
+    EXPECT_TRUE(pRoot->HasValidPosition());
     EXPECT_EQ(App().AllText(), "");
+}
+
+TEST_F(TreeModelObjectTest, NoRootWithoutTheTreeTemplate)
+{
+    CTreeModel model;
+    model.DeleteAllObjects(true, true);
+    model.CreateRootGenerator();
+    EXPECT_NE(App().AllText().find("<error>"), std::string::npos);
+    EXPECT_TRUE(model.GetGenerators().empty());
+    EXPECT_EQ(model.GetRootNode(), nullptr);
+    // A compute without a root leaves empty bounds.
+    EXPECT_TRUE(model.Compute());
+    EXPECT_FALSE(model.GetBoundingBox().IsValid());
 }
 
 TEST_F(TreeModelObjectTest, DeleteAllObjectsByPart)

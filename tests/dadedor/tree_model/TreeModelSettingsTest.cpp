@@ -74,6 +74,7 @@ TEST_F(TreeModelSettingsTest, SingleLodOnlyWithATreeNode)
     EXPECT_FALSE(m_pModel->AreLodCachesStale());
 
     CTreeModel empty;
+    empty.DeleteAllObjects(true, false);
     empty.SetLodCount(4);
     empty.ResetToSingleLod();
     EXPECT_EQ(empty.GetLodCount(), 4);
