@@ -51,7 +51,7 @@ public:
     void ClearMerged() { m_vEntries.clear(); }
 
     const std::vector<SNodeMessageEntry>& GetEntries() const { return m_vEntries; }
-    // The list of one thread number (the last one takes the overflow), for inspection.
+    // The list of one thread number (the last one takes the overflow), for reading back.
     const std::vector<Pair>& GetPairs(int nThread) const { return m_vPairs[static_cast<size_t>(nThread)]; }
     int GetListCount() const { return static_cast<int>(m_vPairs.size()); }
 

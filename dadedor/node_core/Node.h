@@ -600,7 +600,7 @@ public:
     // ---- Generation hooks: asked of a generator's template node or of a parent node ----
     // Display position of the seed properties in the generator's property order.
     virtual int GetSeedInsertPosition() const { return 0; }
-    // The type name with a kind-specific suffix taken from the generator's table.
+    // The type name with a suffix of its kind taken from the generator's table.
     virtual std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const { return GetTypeName(); }
     virtual bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return false; }
     virtual void OnGeneratorProperties(NodePropertyTable& vTable, int nA, int nB) {}
@@ -657,7 +657,7 @@ public:
                                       std::vector<std::pair<float, float>>& vPoints) const
     {
     }
-    // A kind-specific second value that some records also fill.
+    // A second value of the kind that some records also fill.
     virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
     virtual bool TakesCollisionPass() const { return false; }
     virtual void ApplyCollisionPass(void* pPassData, bool bFlag) {}
