@@ -3,6 +3,8 @@
 // choice of a node's material.
 #include <algorithm>
 
+#include "dadedor/assets/AssetIds.h"
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
@@ -20,29 +22,40 @@ struct SSeasonChoice
     const LumBezierSpline* m_pSeasonCurve = nullptr;
 };
 
-// The choices a material id stands for; without a library the material itself.
+const CAssets* Library(const CTreeModel* pModel)
+{
+    return pModel != nullptr ? pModel->m_pAssets : nullptr;
+}
+
+// The choices a material id stands for (the members of a set); without a library the
+// material itself.
 void ExpandMaterial(const CTreeModel* pModel, int32_t nMaterial, std::vector<SSeasonChoice>& vOut)
 {
-    (void)pModel;
-    vOut.push_back(SSeasonChoice{nMaterial, nullptr});
+    const CAssets* pAssets = Library(pModel);
+    if (pAssets == nullptr)
+    {
+        vOut.push_back(SSeasonChoice{nMaterial, nullptr});
+        return;
+    }
+    std::vector<SMaterialChoice> vChoices;
+    pAssets->GetMaterialChoices(nMaterial, vChoices);
+    for (const SMaterialChoice& choice : vChoices)
+        vOut.push_back(SSeasonChoice{choice.m_nMaterialID, choice.m_pSeasonCurve});
 }
 
-// The mesh a material's cutout choice "Any" picks; -1 without one.
+// The mesh a material's cutout choice "Any" picks first; -1 without a library.
 int32_t PickCutout(const CTreeModel* pModel, int32_t nMaterial)
 {
-    (void)pModel;
-    (void)nMaterial;
-    return -1;
+    const CAssets* pAssets = Library(pModel);
+    return pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
 }
 
-// The names and ids of a material's cutout meshes.
+// Appends the names and ids of a material's cutout meshes.
 void CutoutMeshes(const CTreeModel* pModel, int32_t nMaterial, std::vector<std::string>& vNames,
                   std::vector<int32_t>& vIds)
 {
-    (void)pModel;
-    (void)nMaterial;
-    (void)vNames;
-    (void)vIds;
+    if (const CAssets* pAssets = Library(pModel))
+        pAssets->GetCutoutMeshList(nMaterial, vNames, vIds);
 }
 
 void SplitOptions(const AssetChoiceList& vList, std::vector<std::string>& vNames, std::vector<int32_t>& vValues)
@@ -84,13 +97,21 @@ bool CGenerator::RecordsMatchTable(const char*) const
 
 bool CGenerator::IsMeshCollectionId(int32_t nId) const
 {
-    (void)nId;
-    return false;
+    const CAssets* pAssets = Library(m_pModel);
+    return pAssets != nullptr && pAssets->IsMeshCollection(nId);
 }
 
 void CGenerator::RefreshMaskChoices()
 {
-    UpdateMaskProperties(AssetChoiceList());
+    AssetChoiceList vMasks;
+    if (const CAssets* pAssets = Library(m_pModel))
+    {
+        std::vector<SAssetListEntry> vList;
+        pAssets->GetMaskList(vList);
+        for (const SAssetListEntry& entry : vList)
+            vMasks.emplace_back(entry.m_sName, entry.m_nID);
+    }
+    UpdateMaskProperties(vMasks);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "dadedor/tree_model/TreeModel.h"
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
@@ -73,8 +74,20 @@ void CTreeModel::GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& v
     vMaterials.clear();
     vDisplacements.clear();
     vMeshes.clear();
-    // The lists come from the asset library (CAssets::GetMaterialList, GetDisplacementList,
-    // GetMeshList) once the model owns one.
+    if (m_pAssets == nullptr)
+        return;
+    std::vector<SAssetListEntry> vList;
+    const auto Copy = [&vList](AssetChoiceList& vOut) {
+        for (const SAssetListEntry& entry : vList)
+            vOut.emplace_back(entry.m_sName, entry.m_nID);
+        vList.clear();
+    };
+    m_pAssets->GetMaterialList(vList);
+    Copy(vMaterials);
+    m_pAssets->GetDisplacementList(vList);
+    Copy(vDisplacements);
+    m_pAssets->GetMeshList(vList);
+    Copy(vMeshes);
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
@@ -220,7 +233,7 @@ void CTreeModel::RefreshDisplacementChoices(bool bGenerators, bool bTreeNode)
     RequestCompute();
 }
 
-void CTreeModel::RefreshMeshChoices(bool bGenerators, bool bTreeNode)
+void CTreeModel::RefreshMeshChoices(bool bGenerators, bool bTreeNode, bool)
 {
     AssetChoiceList vMaterials, vDisplacements, vMeshes;
     GetAssetChoices(vMaterials, vDisplacements, vMeshes);
@@ -234,10 +247,16 @@ void CTreeModel::RefreshMeshChoices(bool bGenerators, bool bTreeNode)
     RequestCompute();
 }
 
-void CTreeModel::RefreshMaskChoices(bool bGenerators)
+void CTreeModel::RefreshMaskChoices(bool bGenerators, bool)
 {
-    // Masks come from the library once the model owns one.
-    const AssetChoiceList vMasks;
+    AssetChoiceList vMasks;
+    if (m_pAssets != nullptr)
+    {
+        std::vector<SAssetListEntry> vList;
+        m_pAssets->GetMaskList(vList);
+        for (const SAssetListEntry& entry : vList)
+            vMasks.emplace_back(entry.m_sName, entry.m_nID);
+    }
     if (bGenerators)
     {
         for (CGenerator* pGenerator : m_vGenerators)

@@ -79,8 +79,8 @@ public:
     // handler (bGenerators) and to the root node (bTreeNode, through its option refresh).
     void RefreshMaterialChoices(bool bGenerators, bool bTreeNode);
     void RefreshDisplacementChoices(bool bGenerators, bool bTreeNode);
-    void RefreshMeshChoices(bool bGenerators, bool bTreeNode);
-    void RefreshMaskChoices(bool bGenerators);
+    void RefreshMeshChoices(bool bGenerators, bool bTreeNode, bool bFlag = false);
+    void RefreshMaskChoices(bool bGenerators, bool bFlag = false);
 
     // Flags the generators of the deferred pass that depend on the generator for recompute.
     void InvalidateDeferredGenerators(CGenerator* pGenerator);
