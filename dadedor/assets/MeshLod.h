@@ -123,6 +123,10 @@ struct SMeshLod
     // not reset first). True when the level then has vertices and triangles. No message.
     bool LoadFile();
 
+    // Compiles the level's triangles (normal, texture coordinate and unit-scaled position of
+    // every index) into a new GL display list and returns its name. GUI thread, GL current.
+    uint32_t BuildDisplayList() const;
+
     // Sets every radius to the vertex's distance from the origin over the largest distance.
     void ComputeNormalizedRadii();
     // Copies everything but the search mesh, which this level then no longer has.
@@ -144,6 +148,11 @@ struct SMeshLod
     // True when no value is a sentinel and the minimum is not above the maximum on any axis.
     static bool IsRealBox(const float afBox[6]);
 };
+
+// The display list of a small icon model in mesh vertex text, positions as stored. When the
+// name is empty or the file cannot be opened: "<error>Failed to load model '%s'." and a new,
+// empty list, so that callers can draw the result unconditionally. GUI thread, GL current.
+uint32_t LoadModelDisplayList(const std::string& fileName);
 
 // Largest interior angle of the triangle (a, b, c) in degrees; 0 for a zero-length edge.
 float TriangleCornerAngle(const float afA[3], const float afB[3], const float afC[3]);

@@ -76,18 +76,18 @@ void CTreeModel::GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& v
     vMeshes.clear();
     if (m_pAssets == nullptr)
         return;
-    std::vector<SAssetListEntry> vList;
-    const auto Copy = [&vList](AssetChoiceList& vOut) {
-        for (const SAssetListEntry& entry : vList)
-            vOut.emplace_back(entry.m_sName, entry.m_nID);
-        vList.clear();
+    const auto Convert = [](const std::vector<SAssetListEntry>& vFrom, AssetChoiceList& vTo) {
+        vTo.reserve(vFrom.size());
+        for (const SAssetListEntry& entry : vFrom)
+            vTo.emplace_back(entry.m_sName, entry.m_nID);
     };
+    std::vector<SAssetListEntry> vList;
     m_pAssets->GetMaterialList(vList);
-    Copy(vMaterials);
+    Convert(vList, vMaterials);
     m_pAssets->GetDisplacementList(vList);
-    Copy(vDisplacements);
+    Convert(vList, vDisplacements);
     m_pAssets->GetMeshList(vList);
-    Copy(vMeshes);
+    Convert(vList, vMeshes);
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)

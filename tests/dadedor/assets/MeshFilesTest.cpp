@@ -256,4 +256,34 @@ TEST_F(MeshFilesTest, PlainLoadTurnsQuadsIntoTrianglesAndIgnoresTheSelectionForT
     EXPECT_TRUE(Near(plain.m_afExtents, {0, 0, 0, 1, 1, 0}));
 }
 
+TEST_F(MeshFilesTest, EveryTruncationOfAValidFileReadsSafely)
+{
+    const char* kFiles[] = {"corner_forms.obj", "tent_no_normals.obj", "leaves.xml"};
+    std::vector<std::pair<std::string, std::string>> files;  // extension, text
+    for (const char* pszFile : kFiles)
+    {
+        QFile f(QString::fromStdString(MeshPath(pszFile)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        files.emplace_back(std::string(pszFile).substr(std::string(pszFile).rfind('.')), f.readAll().toStdString());
+    }
+    files.emplace_back(".vxm", "2\n0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0 0.5 0.5 1 0 0\n0 1 0 0 0 1 0 1\n"
+                               "1 1 0 0 0 1 1 1\n0 1 0 0 0 1 0 1\n1 0 0 0 0 1 1 0\n");
+    for (const auto& file : files)
+    {
+        // About 400 cuts per file, every byte for the small ones.
+        const size_t nStep = std::max<size_t>(1, file.second.size() / 400);
+        for (size_t n = 0; n <= file.second.size(); n += nStep)
+        {
+            App().Reset();
+            const SMeshLod level = Read(Write(("cut" + file.first).c_str(), file.second.substr(0, n)));
+            for (uint32_t i : level.m_vIndices)
+                ASSERT_LT(i, level.m_vVertices.size()) << file.first << " cut at " << n;
+            for (uint32_t i : level.m_vQuadIndices)
+                ASSERT_LT(i, level.m_vVertices.size()) << file.first << " cut at " << n;
+            ASSERT_EQ(level.m_vIndices.size() % 3, 0u);
+            ASSERT_EQ(level.m_vQuadIndices.size() % 4, 0u);
+        }
+    }
+}
+
 } // namespace

@@ -382,3 +382,52 @@ TEST_F(MeshLoadingTest, WrittenVertexTextRoundTrips)
 }
 
 } // namespace
+
+namespace {
+
+class CQuadMode : public CAssetsOwner
+{
+public:
+    void RefreshMaterialChoices(bool, bool) override {}
+    void RefreshMeshChoices(bool, bool, bool) override {}
+    void RefreshDisplacementChoices(bool, bool) override {}
+    void RefreshMaskChoices(bool, bool) override {}
+    bool GetLeafGeometryType() const override { return true; }
+    void RefreshAssetPanes() override {}
+};
+
+TEST(MeshWriterTest, QuadModeWritesTrianglesAsThreeCornerFacesInFileUnits)
+{
+    QTemporaryDir dir;
+    SMeshAsset mesh;
+    SMeshLod& lod = mesh.m_vLods[0];
+    lod.m_fOrigScale = 2.0f;
+    lod.m_vVertices.resize(7);
+    lod.m_vVertices[5].m_afPosition[0] = 0.25f;
+    lod.m_vVertices[5].m_afTexcoord[1] = 0.5f;
+    lod.m_vQuadIndices = {4, 5, 6, 6};
+    lod.m_vIndices = {4, 5, 6};
+    CQuadMode model;
+    CAssets assets(&model);
+    const std::string path = dir.filePath("q.obj").toStdString();
+    assets.WriteObj(mesh, 0, path);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string text = f.readAll().toStdString();
+    EXPECT_NE(text.find("v 0.5 0 0\nvn 0 0 0\nvt 0 0.5\n"), std::string::npos);  // position x 2
+    EXPECT_EQ(text.substr(text.find("f ")), "f 5/5/5 6/6/6 7/7/7\n");
+    // ".VXMX" and no extension write OBJ; ".vXm" writes vertex text.
+    for (const char* pszName : {"a.VXMX", "noext"})
+    {
+        assets.WriteObj(mesh, 0, dir.filePath(pszName).toStdString());
+        QFile g(dir.filePath(pszName));
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(g.readAll().startsWith("v ")) << pszName;
+    }
+    assets.WriteObj(mesh, 0, dir.filePath("a.vXm").toStdString());
+    QFile h(dir.filePath("a.vXm"));
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(h.readAll().startsWith("1\n0 0 0 0 0 0 0 0 0 0 1 1 1\n"));
+}
+
+} // namespace
