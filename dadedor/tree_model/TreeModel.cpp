@@ -147,10 +147,13 @@ CNode* CTreeModel::GetNodeTemplate(uint32_t uiIndex) const
 
 CNode* CTreeModel::FindNodeTemplateByName(const std::string& typeName) const
 {
-    for (CNode* pTemplate : m_vNodeTemplates)
+    for (const std::vector<CNode*>* pList : {&m_vNodeTemplates, &m_vExtraTemplates})
     {
-        if (pTemplate != nullptr && pTemplate->GetTypeName() == typeName)
-            return pTemplate;
+        for (CNode* pTemplate : *pList)
+        {
+            if (pTemplate != nullptr && pTemplate->GetTypeName() == typeName)
+                return pTemplate;
+        }
     }
     return nullptr;
 }
@@ -273,6 +276,9 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
             pTemplate = nullptr;
         }
         m_vNodeTemplates.clear();
+        for (CNode* pTemplate : m_vExtraTemplates)
+            PrepareAndDelete(pTemplate);
+        m_vExtraTemplates.clear();
     }
     m_pRootNode = nullptr;
 }
@@ -312,4 +318,41 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
                 pEach->RemoveControlPoints();
         }
     }
+}
+
+bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo)
+{
+    std::vector<CLink*> vLinks;
+    unsigned int uiEdited = 0;
+    for (LumDisplayObject* pObject : vObjects)
+    {
+        auto it = std::find(m_vLinks.begin(), m_vLinks.end(), pObject);
+        if (it == m_vLinks.end() || std::find(vLinks.begin(), vLinks.end(), *it) != vLinks.end())
+            continue;
+        vLinks.push_back(*it);
+        if (CGenerator* pTarget = (*it)->GetTarget())
+            uiEdited += pTarget->CountEditedNodes();
+    }
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (uiEdited > 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdited))
+        return false;
+    for (CLink* pLink : vLinks)
+    {
+        if (bRecordUndo && pApp != nullptr)
+            pApp->AddUndoStep(pLink, "object deletion", false);
+        pLink->ClearPropertyChanges();
+        m_vLinks.erase(std::find(m_vLinks.begin(), m_vLinks.end(), pLink));
+        delete pLink;
+    }
+    return true;
+}
+
+void CTreeModel::AddNodeTemplate(CNode* pTemplate)
+{
+    if (pTemplate == nullptr)
+        return;
+    if (std::find(m_vExtraTemplates.begin(), m_vExtraTemplates.end(), pTemplate) != m_vExtraTemplates.end() ||
+        std::find(m_vNodeTemplates.begin(), m_vNodeTemplates.end(), pTemplate) != m_vNodeTemplates.end())
+        return;
+    m_vExtraTemplates.push_back(pTemplate);
 }

@@ -140,6 +140,9 @@ public:
     // properties are registered and indexed here. False for an index out of range (nothing
     // changes; the caller keeps the node).
     bool SetNodeTemplate(uint32_t uiIndex, CNode* pTemplate);
+    // Takes ownership of a template of a kind outside the table; FindNodeTemplateByName finds
+    // it after the table's kinds. Null or a template already held: nothing.
+    void AddNodeTemplate(CNode* pTemplate);
     // Creates the Tree generator (level 0) for template 0 and the Tree node named "Tree" as the
     // model's display child, seeds it and requests a compute. Prints an error and creates
     // nothing without a template 0.
@@ -155,6 +158,11 @@ public:
     const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
     // Takes ownership of a collision object (null: nothing).
     void AddCollisionObject(LumDisplayObject* pObject);
+    // Deletes links (the only objects handled so far): asks ConfirmNodeEditLoss first when
+    // edited nodes would go, records each with "object deletion" when asked, runs each one's
+    // deletion hook, takes it out of the list and destroys it. False, nothing deleted, when
+    // the user declines.
+    bool DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo);
     // The first generator whose template is the root "Tree" kind, else null.
     CGenerator* FindTreeGenerator() const;
     CNode* GetRootNode() const { return m_pRootNode; }
@@ -192,6 +200,10 @@ public:
     void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
     void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
     bool IsLinkedAsChild(const CGenerator* pGenerator) const;
+    // Removes, with a warning each, the link of every loop that comes last in the link list;
+    // answers how many. Runs before every compute, so that no walk of the graph can loop
+    // (link creation does not refuse a link that closes a loop).
+    int BreakLinkLoops();
     // Run once after a model file was read: breaks link cycles and second links into one
     // generator (each reported), drops stale generators with their links and repairs the
     // collapse flags. No undo step, no compute request.
@@ -227,6 +239,8 @@ public:
     void BuildGeneratorOrder();
     // True when the generator and every generator below it are hidden (as of the last compute).
     bool IsAllHidden(const CGenerator* pGenerator) const;
+    // True when the selected algorithm of a child generator places from its parents' shape.
+    bool HasComputingChild(const CGenerator* pGenerator) const;
     // True when a node of the generator was reached by the last level walk.
     bool WasReached(const CGenerator* pGenerator) const;
     // With null: marks all nodes dirty of every generator whose template computes outside the
@@ -363,9 +377,9 @@ public:
     // and its descendants (when asked) and the forces; the mesh, mask and displacement lists
     // also invalidate the Tree node and request a compute.
     void RefreshMaterialChoices(bool bToGenerators, bool bToTreeNode) override;
-    void RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool bFlag) override;
+    void RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool bFlag = false) override;
     void RefreshDisplacementChoices(bool bToGenerators, bool bToTreeNode) override;
-    void RefreshMaskChoices(bool bToGenerators, bool bFlag) override;
+    void RefreshMaskChoices(bool bToGenerators, bool bFlag = false) override;
     // True when leaf, frond and mesh geometry is built as quads.
     bool GetLeafGeometryType() const override { return m_ucLeafGeometryType != 0; }
     void RefreshAssetPanes() override;
@@ -377,7 +391,7 @@ public:
     void AddForce(CForceObject* pForce, const std::string& baseName);
     // The base name when no force other than pExcept bears it; else the stem (the text before
     // the last space) and the highest number of the forces with that stem plus one.
-    std::string MakeUniqueForceName(const std::string& baseName, const CForceObject* pExcept) const;
+    std::string MakeUniqueForceName(const std::string& baseName, const CForceObject* pExcept = nullptr) const;
     // "base n" with the first n from 1 that no collision object bears.
     std::string MakeUniqueCollisionObjectName(const std::string& base) const;
     // Every generator rebuilds its force groups against the force list; clears the rebind flag.
@@ -403,6 +417,14 @@ public:
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters.
     int m_nWindStateType = 8;
+    // Generation state the generators read or set.
+    float m_fSeason = 0.0f;                  // current season value, 0..1 (the timeline's)
+    bool m_bComputeVertexColors = false;     // "Compute Flags:Vertex colors"
+    bool m_bLocked = false;                  // no node is re-seeded while set
+    bool m_bRebuildAllLevels = false;        // the next update rebuilds every level's caches
+    bool m_bKeepCounters = true;             // cleared: the next update resets its counters
+    bool m_bInteractionReset = false;
+    std::set<int32_t> m_setChangedCollections;
 
 private:
     struct SGeneratorWalkState
@@ -424,6 +446,8 @@ private:
     void UpdateInteractionLevel();
     void NormalizeNodeOrder();
     void BreakLinkCyclesAndDiamonds();
+    // One loop of links (in path order), found by a depth-first walk without recursion.
+    bool FindLinkLoop(std::vector<CLink*>& vLoop) const;
     void RemoveLink(CLink* pLink);
     SGeneratorWalkState* FindWalkState(const CGenerator* pGenerator);
     // GL side (TreeModelDraw.cpp). Unbinds the shader program; false (nothing done) while the
@@ -434,6 +458,8 @@ private:
 
     // Objects.
     std::vector<CNode*> m_vNodeTemplates;
+    // Templates of kinds outside the table (AddNodeTemplate), owned.
+    std::vector<CNode*> m_vExtraTemplates;
     std::vector<CGenerator*> m_vGenerators;
     std::vector<CGenerator*> m_vWalkOrder;
     std::vector<CLink*> m_vLinks;
@@ -492,7 +518,6 @@ private:
     uint8_t m_ucBranchGeometryType = 0;
     uint8_t m_ucLeafGeometryType = 0;
     uint8_t m_ucSubdivisionGeometryType = 0;
-    bool m_bComputeVertexColors = false;
     float m_fResolution = 1.0f;
     int m_eCollisionQuality = 0;
     bool m_bSphericalTests = false;

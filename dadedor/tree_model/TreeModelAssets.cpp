@@ -311,23 +311,31 @@ void RequestRefreshAndUpdate()
 
 } // namespace
 
-void CTreeModel::RefreshMaterialChoices(bool, bool bToTreeNode)
+void CTreeModel::RefreshMaterialChoices(bool bToGenerators, bool bToTreeNode)
 {
     m_bRenderCachesInvalidate = true;
     AssetChoiceList vMaterials, vDisplacements, vMeshes;
     GetAssetChoices(vMaterials, vDisplacements, vMeshes);
-    // The generators' material slots and the forces' material lists join here with their
-    // asset-slot handlers.
+    if (bToGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMaterialProperties(vMaterials);
+    }
     if (bToTreeNode && m_pRootNode != nullptr)
         m_pRootNode->RefreshMaterialOptions(vMaterials, true);
     RequestRefreshAndUpdate();
 }
 
-void CTreeModel::RefreshMeshChoices(bool, bool bToTreeNode, bool)
+void CTreeModel::RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool)
 {
     m_bRenderCachesInvalidate = true;
     AssetChoiceList vMaterials, vDisplacements, vMeshes;
     GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    if (bToGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMeshProperties(vMeshes);
+    }
     if (bToTreeNode && m_pRootNode != nullptr)
         m_pRootNode->RefreshMeshOptions(vMeshes, true);
     RequestRefreshAndUpdate();
@@ -336,11 +344,16 @@ void CTreeModel::RefreshMeshChoices(bool, bool bToTreeNode, bool)
     RequestCompute();
 }
 
-void CTreeModel::RefreshDisplacementChoices(bool, bool bToTreeNode)
+void CTreeModel::RefreshDisplacementChoices(bool bToGenerators, bool bToTreeNode)
 {
     m_bRenderCachesInvalidate = true;
     AssetChoiceList vMaterials, vDisplacements, vMeshes;
     GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    if (bToGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateDisplacementProperties(vDisplacements);
+    }
     if (bToTreeNode && m_pRootNode != nullptr)
         m_pRootNode->RefreshDisplacementOptions(vDisplacements, true);
     RequestRefreshAndUpdate();
@@ -350,9 +363,17 @@ void CTreeModel::RefreshDisplacementChoices(bool, bool bToTreeNode)
     RequestCompute();
 }
 
-void CTreeModel::RefreshMaskChoices(bool, bool)
+void CTreeModel::RefreshMaskChoices(bool bToGenerators, bool)
 {
     m_bRenderCachesInvalidate = true;
+    if (bToGenerators)
+    {
+        std::vector<SAssetListEntry> list;
+        m_pAssets->GetMaskList(list);
+        const AssetChoiceList vMasks = ToChoices(list);
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMaskProperties(vMasks);
+    }
     RequestRefreshAndUpdate();
     if (m_pRootNode != nullptr)
         m_pRootNode->Invalidate();

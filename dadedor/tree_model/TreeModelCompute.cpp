@@ -49,17 +49,6 @@ bool ComputesOutsideLevels(const CGenerator* pGenerator)
     return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
 }
 
-// The template computes outside the level walk, or may be subdivided and one node is.
-bool HasDeferredNodes(const CGenerator* pGenerator)
-{
-    if (ComputesOutsideLevels(pGenerator))
-        return true;
-    if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->MayBeSubdivided())
-        return false;
-    return std::any_of(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end(),
-                       [](const CNode* pNode) { return pNode->IsSubdivided(); });
-}
-
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
 {
     for (LumDisplayObject* pChild : pNode->GetChildList())
@@ -240,6 +229,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     if (m_bComputingSuspended)
         return true;
 
+    BreakLinkLoops();
     BuildGeneratorOrder();
     UpdateGeneratorStates();
     UpdateInteractionLevel();
@@ -292,6 +282,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_nLevelLimit = m_pEditedNode->GetGenerator()->GetLevel();
     m_pLastInteractionNode = m_pEditedNode;
 
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->UpdateGenerationState();
+
     size_t uiReserve = kMinimumFrontier;
     for (const CGenerator* pGenerator : m_vGenerators)
         uiReserve = std::max(uiReserve, pGenerator->m_vNodes.size());
@@ -306,12 +299,19 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         ComputeLevels(uiReserve, bCollisionChanged);
         NormalizeNodeOrder();
         m_pRootNode->UpdateVisibleFlag(true, false);
+        UpdateBatchedLeaves();
     }
     else
     {
         m_boxModelBounds.SetEmpty();
     }
     SetBoundingBox(m_boxModelBounds);
+    {
+        const int nGenerators = static_cast<int>(m_vGenerators.size());
+#pragma omp parallel for schedule(static)
+        for (int g = 0; g < nGenerators; ++g)
+            m_vGenerators[g]->ClearGeometryChanged();
+    }
 
     if (!m_bProgressSuppressed && pApp != nullptr)
         pApp->EndProgress();
@@ -329,6 +329,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         pApp->RequestUpdate();
     if (m_bInteracting && !m_bPartialCompute)
         m_bInteracting = false;
+    {
+        const int nGenerators = static_cast<int>(m_vGenerators.size());
+#pragma omp parallel for schedule(static)
+        for (int g = 0; g < nGenerators; ++g)
+            m_vGenerators[g]->m_cMessages.Merge();
+    }
 
     if (pApp != nullptr)
     {
@@ -378,15 +384,33 @@ bool CTreeModel::WasReached(const CGenerator* pGenerator) const
 void CTreeModel::UpdateGeneratorStates()
 {
     m_mapWalkState.clear();
+    if (CGenerator* pTree = FindTreeGenerator())
+        pTree->PropagateChainFlag(false);
     std::vector<CGenerator*> vBelow;
+    std::vector<CGenerator*> vChildren;
     for (CGenerator* pGenerator : m_vWalkOrder)
     {
         SGeneratorWalkState& state = m_mapWalkState[pGenerator];
+        pGenerator->UpdateSeasonPresence();
+        pGenerator->m_nChainDepth = pGenerator->ComputeChainDepth(true, false) - 1;
         vBelow.clear();
         GetDescendantGenerators(pGenerator, vBelow);
         state.m_bAllHidden = pGenerator->IsHidden() &&
                              std::all_of(vBelow.begin(), vBelow.end(), [](CGenerator* g) { return g->IsHidden(); });
+        pGenerator->m_bDescendantsHidden = state.m_bAllHidden;
+        pGenerator->UpdateAllChildrenHidden();
+        vChildren.clear();
+        GetChildGenerators(pGenerator, vChildren);
+        state.m_bHasComputingChild = std::any_of(vChildren.begin(), vChildren.end(), [](CGenerator* g) {
+            return g->SelectedAlgorithmUsesParentShape();
+        });
     }
+}
+
+bool CTreeModel::HasComputingChild(const CGenerator* pGenerator) const
+{
+    auto it = m_mapWalkState.find(pGenerator);
+    return it != m_mapWalkState.end() && it->second.m_bHasComputingChild;
 }
 
 void CTreeModel::InvalidateDeferredGenerators(CGenerator* pGenerator)
@@ -400,7 +424,7 @@ void CTreeModel::InvalidateDeferredGenerators(CGenerator* pGenerator)
         }
         return;
     }
-    if (!HasDeferredNodes(pGenerator))
+    if (!pGenerator->HasDeferredNodes())
         return;
     std::vector<CGenerator*> vAbove;
     GetParentGenerators(pGenerator, vAbove);
@@ -426,7 +450,7 @@ void CTreeModel::ComputeDeferredNodes()
                      [](const CGenerator* a, const CGenerator* b) { return a->GetLevel() < b->GetLevel(); });
     for (CGenerator* pGenerator : vOrder)
     {
-        if (!HasDeferredNodes(pGenerator) || IsAllHidden(pGenerator))
+        if (!pGenerator->HasDeferredNodes() || IsAllHidden(pGenerator))
             continue;
         std::vector<CNode*> vNodes = pGenerator->m_vNodes;
         for (CNode* pNode : vNodes)
@@ -462,16 +486,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool& bCollisionChanged)
     vCurrent.assign(1, m_pRootNode);
     m_boxModelBounds.SetEmpty();
     bool bSequential = false;
-    // A graph without loops is never deeper than it has generators.
-    const size_t uiDepthLimit = m_vGenerators.size() + 1;
-    for (size_t uiStep = 0; !vCurrent.empty(); ++uiStep)
+    while (!vCurrent.empty())
     {
-        if (uiStep > uiDepthLimit)
-        {
-            LumSysApp::PrintMessage("<error>The generation graph loops: the compute stops below level %d.\n",
-                                    static_cast<int>(uiDepthLimit));
-            break;
-        }
         const int nCount = static_cast<int>(vCurrent.size());
         bool bCancel = false;
         bool bChanged = false;
@@ -547,7 +563,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool& bCollisionChanged)
         if (bAnyDeferredChild)
         {
             std::stable_sort(vNext.begin(), vNext.end(), [](const CNode* a, const CNode* b) {
-                return a->GetSeedId() < b->GetSeedId();
+                const int nA = a->GetGenerator() != nullptr ? a->GetGenerator()->m_nOrderValue : 0;
+                const int nB = b->GetGenerator() != nullptr ? b->GetGenerator()->m_nOrderValue : 0;
+                return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
             });
         }
         vCurrent.swap(vNext);
@@ -608,8 +626,7 @@ bool CTreeModel::ComputeGrowthPass()
     vCurrent.reserve(kMinimumFrontier);
     vNext.reserve(kMinimumFrontier);
     vCurrent.assign(1, m_pRootNode);
-    const size_t uiDepthLimit = m_vGenerators.size() + 1;
-    for (size_t uiStep = 0; !vCurrent.empty() && uiStep <= uiDepthLimit; ++uiStep)
+    while (!vCurrent.empty())
     {
         const int nCount = static_cast<int>(vCurrent.size());
         std::atomic<bool> bCancel{false};
@@ -635,7 +652,31 @@ bool CTreeModel::ComputeGrowthPass()
         }
         vCurrent.swap(vNext);
     }
+    for (CGenerator* pGenerator : m_vWalkOrder)
+    {
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+            pGenerator->RebuildBatch();
+    }
     m_pRootNode->UpdateVisibleFlag(true, false);
     InvalidateRenderCaches();
     return true;
+}
+
+void CTreeModel::UpdateBatchedLeaves()
+{
+    std::vector<CGenerator*> vAbove;
+    for (CGenerator* pGenerator : m_vWalkOrder)
+    {
+        if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->IsBatchedKind())
+            continue;
+        bool bChanged = pGenerator->m_bGeometryChanged;
+        if (!bChanged)
+        {
+            vAbove.clear();
+            GetAncestorGenerators(pGenerator, vAbove);
+            bChanged = std::any_of(vAbove.begin(), vAbove.end(), [](CGenerator* g) { return g->m_bGeometryChanged; });
+        }
+        if (bChanged)
+            pGenerator->EnsureBatchNode();
+    }
 }

@@ -18,6 +18,7 @@ void CTreeModel::AddForce(CForceObject* pForce, const std::string& baseName)
         pForce->SetName(MakeUniqueForceName(baseName, nullptr));
         m_vForces.push_back(pForce);
     }
+    RefreshMeshChoices(false, false, true);
     m_bRenderStateStale = true;
     m_bRenderCachesInvalidate = true;
     LumSysApp* pApp = LumSysApp::GetInstance();
@@ -73,7 +74,7 @@ std::string CTreeModel::MakeUniqueCollisionObjectName(const std::string& base) c
 
 void CTreeModel::RebindForces()
 {
-    // Every generator, in creation order, rebuilds its force groups against the force list
-    // once generators carry force groups.
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->SyncForceGroups(m_vForces);
     m_bRebindForces = false;
 }

@@ -139,12 +139,100 @@ void CTreeModel::RemoveLink(CLink* pLink)
     if (it == m_vLinks.end())
         return;
     m_vLinks.erase(it);
+    // The link's own preparation: its target's nodes go, its source's nodes recompute.
+    pLink->ClearPropertyChanges();
     delete pLink;
 }
 
-// A file may join one generator below two others (a diamond) or close a loop; link creation
-// never does. Later links into a generator go, then, in every loop that remains (each
-// generator now has one parent at most), the link that comes last in the list.
+bool CTreeModel::FindLinkLoop(std::vector<CLink*>& vLoop) const
+{
+    std::unordered_map<const CGenerator*, std::vector<CLink*>> mapOut;
+    for (CLink* pLink : m_vLinks)
+    {
+        if (pLink->GetSource() != nullptr && pLink->GetTarget() != nullptr)
+            mapOut[pLink->GetSource()].push_back(pLink);
+    }
+    // 1 on the current path, 2 done.
+    std::unordered_map<const CGenerator*, int> mapState;
+    struct SFrame
+    {
+        const CGenerator* m_pGenerator;
+        size_t m_uiNext;
+    };
+    for (const CGenerator* pStart : m_vGenerators)
+    {
+        if (mapState[pStart] != 0)
+            continue;
+        std::vector<SFrame> vStack{{pStart, 0}};
+        std::vector<CLink*> vPath;
+        mapState[pStart] = 1;
+        while (!vStack.empty())
+        {
+            SFrame& frame = vStack.back();
+            const std::vector<CLink*>& vOut = mapOut[frame.m_pGenerator];
+            if (frame.m_uiNext == vOut.size())
+            {
+                mapState[frame.m_pGenerator] = 2;
+                vStack.pop_back();
+                if (!vPath.empty())
+                    vPath.pop_back();
+                continue;
+            }
+            CLink* pLink = vOut[frame.m_uiNext++];
+            const CGenerator* pTarget = pLink->GetTarget();
+            const int nState = mapState[pTarget];
+            if (nState == 1)
+            {
+                // The loop: the path from the target's frame on, closed by this link.
+                size_t uiFrom = 0;
+                while (vStack[uiFrom].m_pGenerator != pTarget)
+                    ++uiFrom;
+                vLoop.assign(vPath.begin() + static_cast<std::ptrdiff_t>(uiFrom), vPath.end());
+                vLoop.push_back(pLink);
+                return true;
+            }
+            if (nState == 0)
+            {
+                mapState[pTarget] = 1;
+                vPath.push_back(pLink);
+                vStack.push_back({pTarget, 0});
+            }
+        }
+    }
+    return false;
+}
+
+int CTreeModel::BreakLinkLoops()
+{
+    int nBroken = 0;
+    std::vector<CLink*> vLoop;
+    while (FindLinkLoop(vLoop))
+    {
+        // Of the loop's links, the one that comes last in the list goes.
+        CLink* pLast = nullptr;
+        size_t uiLastIndex = 0;
+        for (CLink* pLink : vLoop)
+        {
+            const size_t uiIndex =
+                static_cast<size_t>(std::find(m_vLinks.begin(), m_vLinks.end(), pLink) - m_vLinks.begin());
+            if (pLast == nullptr || uiIndex > uiLastIndex)
+            {
+                pLast = pLink;
+                uiLastIndex = uiIndex;
+            }
+        }
+        LumSysApp::PrintMessage("<warning>The generators below '%s' were linked in a loop; the link '%s' is "
+                                "removed.\n",
+                                pLast->GetTarget()->GetName().c_str(), pLast->GetName().c_str());
+        RemoveLink(pLast);
+        vLoop.clear();
+        ++nBroken;
+    }
+    return nBroken;
+}
+
+// A file may join one generator below two others (a diamond); link creation never does. The
+// later links into a generator go, then every loop.
 void CTreeModel::BreakLinkCyclesAndDiamonds()
 {
     std::unordered_set<const CGenerator*> setHasParent;
@@ -164,58 +252,7 @@ void CTreeModel::BreakLinkCyclesAndDiamonds()
                                 pLink->GetTarget()->GetName().c_str(), pLink->GetName().c_str());
         RemoveLink(pLink);
     }
-
-    for (bool bFound = true; bFound;)
-    {
-        bFound = false;
-        for (CGenerator* pStart : m_vGenerators)
-        {
-            // Climb the single-parent chain; meeting a generator of this climb again closes a loop.
-            std::vector<CLink*> vChain;
-            std::unordered_set<const CGenerator*> setSeen{pStart};
-            const CGenerator* g = pStart;
-            CLink* pLoopEntry = nullptr;
-            for (;;)
-            {
-                std::vector<CLink*> vInto;
-                GetLinksInto(g, vInto);
-                if (vInto.empty() || vInto.front()->GetSource() == nullptr)
-                    break;
-                vChain.push_back(vInto.front());
-                g = vInto.front()->GetSource();
-                if (!setSeen.insert(g).second)
-                {
-                    pLoopEntry = vChain.back();
-                    break;
-                }
-            }
-            if (pLoopEntry == nullptr)
-                continue;
-            // The loop is the part of the chain from the generator met again.
-            const CGenerator* pMet = pLoopEntry->GetSource();
-            size_t uiFirst = 0;
-            while (uiFirst < vChain.size() && vChain[uiFirst]->GetTarget() != pMet)
-                ++uiFirst;
-            CLink* pLast = nullptr;
-            size_t uiLastIndex = 0;
-            for (size_t i = uiFirst; i < vChain.size(); ++i)
-            {
-                const size_t uiIndex =
-                    static_cast<size_t>(std::find(m_vLinks.begin(), m_vLinks.end(), vChain[i]) - m_vLinks.begin());
-                if (pLast == nullptr || uiIndex > uiLastIndex)
-                {
-                    pLast = vChain[i];
-                    uiLastIndex = uiIndex;
-                }
-            }
-            LumSysApp::PrintMessage("<warning>The generators below '%s' were linked in a loop; the link '%s' is "
-                                    "removed.\n",
-                                    pMet->GetName().c_str(), pLast->GetName().c_str());
-            RemoveLink(pLast);
-            bFound = true;
-            break;
-        }
-    }
+    BreakLinkLoops();
 }
 
 void CTreeModel::CleanUpGeneratorsAfterLoad()

@@ -88,6 +88,7 @@ void CTreeModel::LoadXml(LumMasterXMLInterface& xml)
     t.m_uiEndFrame = ReadFrame(xml, "m_sTimelineData.m_uiEndFrame", t.m_uiEndFrame);
     t.m_uiCurrentFrame = ReadFrame(xml, "m_sTimelineData.m_uiCurrentFrame", t.m_uiCurrentFrame);
     t.m_fSeason = xml.ReadChildFloat("m_sTimelineData.m_fSeason", t.m_fSeason);
+    m_fSeason = t.m_fSeason;
     t.m_bSeasonShowDroppedLeaves =
         xml.ReadChildBool("m_sTimelineData.m_bSeasonShowDroppedLeaves", t.m_bSeasonShowDroppedLeaves);
     t.m_bForces = xml.ReadChildBool("m_sTimelineData.m_bForces", t.m_bForces);
@@ -133,6 +134,7 @@ void CTreeModel::SetTimelineData(const STimelineSettings& data)
     m_sTimelineData.m_pGrowthCurve = m_pGrowthCurve;
     m_sTimelineData.m_pWindCurve = m_pWindStrengthCurve;
     m_sTimelineData.m_bForces = false;
+    m_fSeason = m_sTimelineData.m_fSeason;
     m_sTimelineData.m_fLeafRate = m_sTimelineData.m_fBranchRateGUI / 100.0f;
     m_sTimelineData.m_fBranchRate = m_sTimelineData.m_fBranchRateGUI / 10.0f;
     if (bRelevant)

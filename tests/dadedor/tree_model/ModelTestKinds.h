@@ -180,10 +180,11 @@ public:
         return false;
     }
 
+    // The generator's own seeding, then the fixed length.
     void ApplySeedsAndCurves(CNode* pNode, bool bFlag, bool bAllValues) override
     {
-        pNode->SetNodeValueFloat(MODEL_REC_LENGTH, m_fLength);
         CGenerator::ApplySeedsAndCurves(pNode, bFlag, bAllValues);
+        pNode->SetNodeValueFloat(MODEL_REC_LENGTH, m_fLength);
     }
 
     int m_nCount;

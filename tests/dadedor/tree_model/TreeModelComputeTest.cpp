@@ -173,14 +173,22 @@ TEST_F(TreeModelComputeTest, SuspendedComputingTouchesNoNode)
     EXPECT_FALSE(m_pModel->IsComputeRequested());
 }
 
-TEST_F(TreeModelComputeTest, LoopInTheGraphEndsTheWalkWithAnError)
+TEST_F(TreeModelComputeTest, LoopInTheGraphIsReportedAndBrokenBeforeTheWalk)
 {
-    CGenerator* pB = AddTestGenerator(*m_pModel, m_pTreeGen, 1, 2.0f);
-    CGenerator* pC = AddTestGenerator(*m_pModel, pB, 1, 2.0f);
-    AddTestLink(*m_pModel, pC, pB);
+    CGenerator* pB = AddTestGenerator(*m_pModel, m_pTreeGen, 2, 2.0f);
+    CGenerator* pC = AddTestGenerator(*m_pModel, pB, 2, 2.0f);
+    CGenerator* pD = AddTestGenerator(*m_pModel, pC, 1, 2.0f);
+    CLink* pBack = AddTestLink(*m_pModel, pD, pB);
     ASSERT_TRUE(m_pModel->Compute());
-    EXPECT_NE(App().AllText().find("<error>The generation graph loops"), std::string::npos) << App().AllText();
-    EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pB, pC}));
+    EXPECT_NE(App().AllText().find("<warning>The generators below"), std::string::npos) << App().AllText();
+    EXPECT_EQ(std::find(m_pModel->GetLinks().begin(), m_pModel->GetLinks().end(), pBack), m_pModel->GetLinks().end());
+    EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pB, pC, pD}));
+    EXPECT_EQ(pD->m_vNodes.size(), 4u);
+    // The next compute finds nothing to break.
+    App().Reset();
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_EQ(App().AllText(), "");
 }
 
 TEST_F(TreeModelComputeTest, InteractionLimitsTheRebuiltLevelsThenRecomputesAll)

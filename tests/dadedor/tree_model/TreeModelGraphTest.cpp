@@ -1,5 +1,8 @@
 // Generation-graph queries and the clean-up of a graph read from a file: orders, diamonds,
 // loops, deep chains.
+#include <omp.h>
+#include <pthread.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -125,29 +128,50 @@ TEST_F(GraphQueryTest, LinksIntoAndOutOfKeepLinkOrder)
     EXPECT_EQ(v[0]->GetTarget(), G('D'));
 }
 
-TEST_F(GraphQueryTest, DeepChainNeitherRecursesNorSlowsDown)
+// The queries of a deep chain, run on a thread with a small stack: a recursion of one frame
+// per level would overflow it.
+struct SChainQuery
 {
-    // Deeper than any call stack would take one frame per level.
-    constexpr int kDepth = 100000;
-    std::vector<CGenerator*> vChain;
-    vChain.reserve(kDepth);
-    CGenerator* pTop = AddTestGenerator(*m_pModel, nullptr, 1, 1.0f);
-    vChain.push_back(pTop);
+    const CTreeModel* m_pModel;
+    const CGenerator* m_pTop;
+    const CGenerator* m_pBottom;
+    std::vector<CGenerator*> m_vDown;
+    std::vector<CGenerator*> m_vUp;
+};
+
+void* RunChainQueries(void* pArgument)
+{
+    auto* pQuery = static_cast<SChainQuery*>(pArgument);
+    pQuery->m_pModel->GetDescendantGenerators(pQuery->m_pTop, pQuery->m_vDown);
+    pQuery->m_pModel->GetAncestorGenerators(pQuery->m_pBottom, pQuery->m_vUp);
+    return nullptr;
+}
+
+TEST_F(GraphQueryTest, DeepChainNeedsNoDeepStack)
+{
+    constexpr int kDepth = 10000;
+    constexpr size_t kStackBytes = 128 * 1024;
+    // Generators update their nodes in parallel loops; one thread keeps making them cheap.
+    omp_set_num_threads(1);
+    std::vector<CGenerator*> vChain{AddTestGenerator(*m_pModel, nullptr, 1, 1.0f)};
     for (int i = 1; i < kDepth; ++i)
-    {
-        auto* pNext = new CModelTestGenerator(m_pModel.get(), nullptr, 1, 1.0f);
-        m_pModel->AddGenerator(pNext);
-        AddTestLink(*m_pModel, vChain.back(), pNext);
-        vChain.push_back(pNext);
-    }
-    std::vector<CGenerator*> v;
-    m_pModel->GetDescendantGenerators(pTop, v);
-    ASSERT_EQ(v.size(), static_cast<size_t>(kDepth - 1));
-    EXPECT_EQ(v.back(), vChain.back());
-    v.clear();
-    m_pModel->GetAncestorGenerators(vChain.back(), v);
-    ASSERT_EQ(v.size(), static_cast<size_t>(kDepth - 1));
-    EXPECT_EQ(v.back(), pTop);
+        vChain.push_back(AddTestGenerator(*m_pModel, vChain.back(), 1, 1.0f));
+    omp_set_num_threads(omp_get_num_procs());
+
+    SChainQuery query{m_pModel.get(), vChain.front(), vChain.back(), {}, {}};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, kStackBytes), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, &RunChainQueries, &query), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+
+    ASSERT_EQ(query.m_vDown.size(), static_cast<size_t>(kDepth - 1));
+    EXPECT_EQ(query.m_vDown.front(), vChain[1]);
+    EXPECT_EQ(query.m_vDown.back(), vChain.back());
+    ASSERT_EQ(query.m_vUp.size(), static_cast<size_t>(kDepth - 1));
+    EXPECT_EQ(query.m_vUp.back(), vChain.front());
 }
 
 using GraphCleanUpTest = GraphFixture;
