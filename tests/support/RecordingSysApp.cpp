@@ -1,5 +1,7 @@
 #include "tests/support/RecordingSysApp.h"
 
+#include <QtCore/QFile>
+
 RecordingSysApp::RecordingSysApp() : LumSysApp(this)
 {
     Reset();
@@ -72,6 +74,29 @@ LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContain
     return m_fnCreateCurveProperty ? m_fnCreateCurveProperty(pContainer, name, bSave) : nullptr;
 }
 
+std::string RecordingSysApp::MakeRelativePath(const std::string& path)
+{
+    const std::string prefix = m_sModelFolder + "/";
+    if (!m_sModelFolder.empty() && path.compare(0, prefix.size(), prefix) == 0)
+        return path.substr(prefix.size());
+    return path;
+}
+
+std::string RecordingSysApp::MakeAbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '*')
+        return path.substr(1);
+    const bool bAbsolute = (!path.empty() && path[0] == '/') || (path.size() >= 2 && path[1] == ':');
+    if (bAbsolute || m_sModelFolder.empty())
+        return path;
+    return m_sModelFolder + "/" + path;
+}
+
+bool RecordingSysApp::CopyFile(const std::string& from, const std::string& to)
+{
+    return QFile::copy(QString::fromStdString(from), QString::fromStdString(to));
+}
+
 unsigned char* RecordingSysApp::ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
                                               int nNewWidth, int nNewHeight)
 {
@@ -122,6 +147,7 @@ void RecordingSysApp::Reset()
     m_fnCreateCurveProperty = nullptr;
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;
+    m_sModelFolder.clear();
     m_nEditMode = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }

@@ -32,6 +32,12 @@ public:
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
+    // Paths relative to m_sModelFolder: absolute paths ("/...", "X:...", "//...") stay as they
+    // are, "*" in front is dropped; other paths are joined to the folder. CopyFile never
+    // overwrites an existing file.
+    std::string MakeRelativePath(const std::string& path) override;
+    std::string MakeAbsolutePath(const std::string& path) override;
+    bool CopyFile(const std::string& from, const std::string& to) override;
     // Nearest-pixel resampling; counts its calls in m_nResampleCalls.
     unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
                                  int nNewWidth, int nNewHeight) override;
@@ -64,6 +70,7 @@ public:
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
+    std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
     // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
     int m_nEditMode = 0;
 

@@ -190,6 +190,22 @@ TEST_F(NodeXmlTest, UntrustedIndicesAreChecked)
     }
 }
 
+TEST_F(NodeXmlTest, EditCountStaysWithinWhatSlotsCanName)
+{
+    // More records than a 16-bit slot can name: the rest are ignored, and an index into them
+    // is out of range.
+    std::string text = "<Node><Edits>";
+    for (int i = 0; i < 32800; ++i)
+        text += "<Edit offset=\"1\"/>";
+    text += "</Edits><Indices><x index=\"32790\"/><y index=\"5\"/></Indices></Node>";
+    Load(m_pOther, text);
+    EXPECT_EQ(m_pOther->GetCommonEditSlot(CNode::COMMON_X), -1);
+    EXPECT_EQ(m_pOther->GetCommonEditSlot(CNode::COMMON_Y), 0) << "the unnamed records were dropped";
+    EXPECT_EQ(m_pOther->m_vEdits.size(), 1u);
+    EXPECT_NE(App().AllText().find("Too many node edits"), std::string::npos);
+    EXPECT_NE(App().AllText().find("Node edit index out of range for 'x'."), std::string::npos);
+}
+
 TEST_F(NodeXmlTest, ProfilesTakeTheirDefaults)
 {
     Load(m_pOther,

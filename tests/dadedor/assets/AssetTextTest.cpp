@@ -1,0 +1,79 @@
+#include <cmath>
+#include <vector>
+
+#include "dadedor/assets/AssetText.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+class AssetTextTest : public SylvaTest {};
+
+TEST_F(AssetTextTest, NumberWords)
+{
+    struct SCase
+    {
+        const char* m_pszWord;
+        float m_fValue;
+    };
+    const SCase kCases[] = {
+        {"1e3", 1000.0f}, {"1E-2", 0.01f}, {"-0.5", -0.5f}, {"+.25", 0.25f}, {"12abc", 12.0f},
+        {"abc", 0.0f},    {"", 0.0f},      {"  7", 7.0f},   {"2.9", 2.9f},   {"1e 2", 100.0f},
+        {"3.", 3.0f},     {"-", 0.0f},     {"0e999", 0.0f}, {"1e999", INFINITY},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_FLOAT_EQ(ParseNumberText(c.m_pszWord), c.m_fValue) << "'" << c.m_pszWord << "'";
+    EXPECT_TRUE(std::signbit(ParseNumberText("-x")));
+}
+
+TEST_F(AssetTextTest, ListsFillEveryStrideAndKeepMissingEntries)
+{
+    struct SPair
+    {
+        float m_fA = -1.0f;
+        int32_t m_nB = -1;
+    };
+    std::vector<SPair> v(4);
+    EXPECT_EQ(ParseFloatList(" 1.5\t-2e1\n3", &v[0].m_fA, sizeof(SPair), 4), 3u);
+    EXPECT_EQ(ParseIntList("7 -8 x 99999999999", &v[0].m_nB, sizeof(SPair), 4), 4u);
+    EXPECT_FLOAT_EQ(v[0].m_fA, 1.5f);
+    EXPECT_FLOAT_EQ(v[1].m_fA, -20.0f);
+    EXPECT_FLOAT_EQ(v[2].m_fA, 3.0f);
+    EXPECT_FLOAT_EQ(v[3].m_fA, -1.0f);  // the text ran out
+    EXPECT_EQ(v[0].m_nB, 7);
+    EXPECT_EQ(v[1].m_nB, -8);
+    EXPECT_EQ(v[2].m_nB, 0);            // a word without digits
+    EXPECT_EQ(v[3].m_nB, 0x7FFFFFFF);   // clamped to 32 bits
+
+    // A list longer than its count is read only up to the count.
+    float af[2] = {0, 0};
+    EXPECT_EQ(ParseFloatList("4 5 6", af, sizeof(float), 2), 2u);
+    EXPECT_EQ(af[1], 5.0f);
+}
+
+TEST_F(AssetTextTest, FloatTokensStopOnlyAtTheEnd)
+{
+    const std::string text = "  -3.5e+1x 4";
+    const char* p = text.data();
+    const char* pEnd = p + text.size();
+    float f = 1.0f;
+    ASSERT_TRUE(ReadFloatToken(&p, pEnd, f));
+    EXPECT_FLOAT_EQ(f, -35.0f);
+    ASSERT_TRUE(ReadFloatToken(&p, pEnd, f));  // "x" holds no digits: 0, skipped
+    EXPECT_EQ(f, 0.0f);
+    ASSERT_TRUE(ReadFloatToken(&p, pEnd, f));
+    EXPECT_EQ(f, 4.0f);
+    EXPECT_FALSE(ReadFloatToken(&p, pEnd, f));
+    EXPECT_EQ(f, 0.0f);
+}
+
+TEST_F(AssetTextTest, SplitAtTheLastCharacter)
+{
+    EXPECT_EQ(TextAfterLast("/a/tree.obj#Leaves", '#'), "Leaves");
+    EXPECT_EQ(TextBeforeLast("/a/tree.obj#Leaves", '#'), "/a/tree.obj");
+    EXPECT_EQ(TextAfterLast("/a/tree.obj", '#'), "");
+    EXPECT_EQ(TextBeforeLast("/a/tree.obj", '#'), "/a/tree.obj");
+    EXPECT_EQ(TextAfterLast("a#b#c", '#'), "c");
+    EXPECT_EQ(TextBeforeLast("a#b#c", '#'), "a#b");
+}
+
+} // namespace
