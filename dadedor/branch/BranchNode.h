@@ -449,7 +449,9 @@ public:
     bool m_bSplitArm0Thinner = false;
 
     // Test and pass access to the placement state of the node base.
+    using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAttachParameter;
+    using CNode::m_pHandDrawn;
     using CNode::m_matFrame;
     using CNode::m_nPlacementKey;
     using CNode::m_nSeedKey;

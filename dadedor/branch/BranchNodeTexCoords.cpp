@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/tree_model/TreeModel.h"
 
 namespace {
 
@@ -153,7 +155,11 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     {
         if (T == 0.0f)
             T = 1.0f;
-        const float fAspect = 1.0f;  // colour-map width / height; 1 when the map's size is unknown
+        const CTreeModel* pModel = GetModel();
+        float fAspect = (pModel != nullptr && pModel->m_pAssets != nullptr) ? pModel->m_pAssets->GetMaterialAspectRatio(m_nMaterialId)
+                                                                            : 1.0f;
+        if (!(fAspect > 0.0f) || !std::isfinite(fAspect))
+            fAspect = 1.0f;
         const float fDen = m_fBranchRadius * kTwoPi / settings.m_fUTileCount / fAspect;
         r = fDen > 0.0f ? Finite(T / fDen * S, 1.0f) : 1.0f;
     }
@@ -283,6 +289,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const float o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
         const float o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
         const SSpineVertex* pParentLast = pParentSpine != nullptr ? &pParentSpine->back() : nullptr;
+        const CTreeModel* pModel = GetModel();
+        const CAssets* pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
         for (size_t j = 0; j < nSpine; ++j)
         {
             if (pWeld != nullptr && j == 0)
@@ -313,7 +321,13 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 {
                     // Displacement assets are evaluated by the model's asset library; without
                     // one they read as flat (0.5).
-                    const float fValue = 0.5f;
+                    float fValue = 0.5f;
+                    if (pAssets != nullptr)
+                        fValue = bFit ? pAssets->EvaluateDisplacement(nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u,
+                                                                      vScale * t)
+                                      : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
+                                                                      vScale * vertex.m_afTexCoords[1]);
+                    fValue = Finite(fValue, 0.5f);
                     fMain = (bFit ? fValue : SampleCurve(DISPLACEMENT_SHARPNESS, fValue)) - 0.5f;
                 }
                 float fFineNoise = 0.0f;
