@@ -212,8 +212,8 @@ void WriteCutout(LumMasterXMLInterface& xml, const SMeshAsset& mesh)
 }
 
 // Reads the geometry of one level from the first embedded block present. bStrict (levels 1
-// and 2): the v7 and v6 blocks must decode, else the level is emptied. Returns false when the
-// data was malformed.
+// and 2): the v7 and v6 blocks must decode, else the level is emptied. Malformed data is
+// reported.
 void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, const std::string& meshName)
 {
     auto emptyLevel = [&]() {
@@ -239,12 +239,14 @@ void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, 
         else if (V > 0 && (T > 0 || Q > 0))
         {
             lod.m_vVertices.resize(V);
-            ReadBlock(xml, "Vertices", lod.m_vVertices.data(), V * kVertexBytes);
+            bool bDecoded = ReadBlock(xml, "Vertices", lod.m_vVertices.data(), V * kVertexBytes);
             if (T > 0)
             {
                 lod.m_vIndices.resize(T);
-                ReadBlock(xml, "Indices", lod.m_vIndices.data(), T * 4);
+                bDecoded = ReadBlock(xml, "Indices", lod.m_vIndices.data(), T * 4) && bDecoded;
             }
+            if (!bDecoded)
+                WarnMalformed("embedded geometry", meshName);
             if (A > 0)
             {
                 lod.m_vAnchors.assign(A, SMeshAnchor());
@@ -256,6 +258,11 @@ void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, 
                 ReadBlock(xml, "QuadIndices", lod.m_vQuadIndices.data(), Q * 4);
             }
             bRead = true;
+            if (!bDecoded && bStrict)
+            {
+                emptyLevel();
+                bRead = false;
+            }
         }
         else if (bStrict)
             emptyLevel();
@@ -282,11 +289,20 @@ void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, 
             lod.m_vVertices.assign(V, SMeshVertex());
             lod.m_vIndices.assign(T, 0);
             std::vector<unsigned char> old(V * nOldBytes, 0);
-            ReadBlock(xml, "Vertices", old.data(), old.size());
-            ReadBlock(xml, "Indices", lod.m_vIndices.data(), T * 4);
+            const bool bDecoded = ReadBlock(xml, "Vertices", old.data(), old.size()) &&
+                                  ReadBlock(xml, "Indices", lod.m_vIndices.data(), T * 4);
             for (size_t i = 0; i < V; ++i)
                 std::memcpy(lod.m_vVertices[i].Data(), old.data() + i * nOldBytes, nOldBytes);
             bRead = true;
+            if (!bDecoded)
+            {
+                WarnMalformed("embedded geometry", meshName);
+                if (bStrict && bV6)
+                {
+                    emptyLevel();
+                    bRead = false;
+                }
+            }
         }
         else if (bStrict && bV6)
             emptyLevel();

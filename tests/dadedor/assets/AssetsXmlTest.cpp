@@ -425,6 +425,17 @@ TEST_F(AssetsXmlTest, MalformedEmbeddedDataIsReportedAndNeverOverruns)
         {"letters outside the mask alphabet", replaced("<Mask>", "<Mask>zz~"), false},
         {"a huge preview", replaced("Size=\"9\"", "Size=\"2000000000\""), true},
     };
+    // A character outside the alphabet in level 1's vertices: that level is emptied.
+    {
+        const SMeshLod& lod1 = source.GetMeshes()[0].m_vLods[1];
+        std::string vertices1;
+        EncodeBase64(lod1.m_vVertices.data(), lod1.m_vVertices.size() * sizeof(SMeshVertex), vertices1);
+        CAssets assets(nullptr);
+        Read(assets, replaced(vertices1, "!" + vertices1.substr(1)));
+        EXPECT_NE(App().AllText().find("<warning>"), std::string::npos);
+        EXPECT_TRUE(assets.GetMeshes()[0].m_vLods[1].m_vVertices.empty());
+        EXPECT_FALSE(assets.GetMeshes()[0].m_vLods[0].m_vVertices.empty());
+    }
     for (const SCase& c : kCases)
     {
         App().Reset();
