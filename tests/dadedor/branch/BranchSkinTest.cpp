@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -386,5 +387,108 @@ TEST_F(BranchSkinTest, DegenerateInputGivesADefinedResult)
         {
             EXPECT_NEAR(r.m_vSpine.front().m_fRadius, c.fLength * 0.0001f, 1e-9f);
         }
+    }
+}
+
+TEST_F(BranchSkinTest, SameSkinsWithOneAndManyThreads)
+{
+    // Noise displacement, shape noise and squash on trunks of different seeds and tilts.
+    std::vector<CBranchNode*> nodes;
+    for (int i = 0; i < 24; ++i)
+    {
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.3f);
+        SetFloat(p, SHAPE_AMOUNT, 0.2f);
+        SetFloat(p, SQUASH_AMOUNT, 0.3f);
+        SetInt(p, DISPLACEMENT_SEED, 100 + 37 * i);
+        SetInt(p, SHAPE_SEED, 7 * i);
+        PlaceStraight(p, 10.0f + i, 0.5f + 0.05f * i, 21, {float(i), 0, 0}, {0.1f * i, 0, 1});
+        nodes.push_back(p);
+    }
+    auto snapshot = [&]() {
+        std::vector<std::vector<CSkinVertex>> v;
+        for (CBranchNode* p : nodes)
+            v.emplace_back(p->m_sLod0.m_cSkin.m_pVertices, p->m_sLod0.m_cSkin.m_pVertices + p->m_sLod0.m_cSkin.m_uiNumVertices);
+        return v;
+    };
+    for (CBranchNode* p : nodes)
+        Build(p);
+    const auto serial = snapshot();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(4)
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
+        Build(nodes[i]);
+    const auto parallel = snapshot();
+    ASSERT_EQ(serial.size(), parallel.size());
+    for (size_t i = 0; i < serial.size(); ++i)
+    {
+        ASSERT_EQ(serial[i].size(), parallel[i].size()) << i;
+        ASSERT_GT(serial[i].size(), 0u);
+        EXPECT_EQ(std::memcmp(serial[i].data(), parallel[i].data(), serial[i].size() * sizeof(CSkinVertex)), 0) << i;
+    }
+}
+
+TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
+{
+    // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the
+    // guide ring above it and the surface ring under it, twelve vertices each (seam included).
+    auto makeWeld = [](float fBlend, CBranchNode* p) {
+        auto pWeld = std::make_unique<SBranchWeld>();
+        for (int i = 0; i < 12; ++i)
+        {
+            const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
+            CSkinVertex v;
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
+            v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
+            pWeld->m_vRing0.push_back(v);
+            v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
+            pWeld->m_vRing1.push_back(v);
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), -0.5f};
+            v.m_afTexCoords[1] = 1.0f;
+            pWeld->m_vRing2.push_back(v);
+        }
+        pWeld->m_bDone = true;
+        p->m_pWeld = std::move(pWeld);
+        p->m_bWeldActive = true;
+        SetFloat(p, WELD_BLEND_TEXTURE, fBlend);
+    };
+    for (float fBlend : {0.75f, 0.0f})
+    {
+        SCOPED_TRACE(fBlend);
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.5f);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        makeWeld(fBlend, p);
+        Build(p);
+        const SBranchLodRecord& r = p->m_sLod0;
+        const int N = p->m_pWeld->m_nWeldSegments;
+        ASSERT_EQ(N, 6);
+        // The welded rings have the weld ring's count; ring 0 sits on the weld ring, undisplaced.
+        for (int j = 0; j <= N + 1; ++j)
+            EXPECT_EQ(r.m_vSpine[j].m_nRingCount, 12) << j;
+        for (int i = 0; i < 11; ++i)
+            EXPECT_NEAR((r.m_cSkin.m_pVertices[i].m_vPosition - p->m_pWeld->m_vRing0[i].m_vPosition).Length(), 0.0f,
+                        0.02f)
+                << i;
+        ExpectSoundSkin(r, false);
+        const CNodeSkin& blend = r.m_cBlendSkin;
+        if (fBlend == 0.0f)
+        {
+            EXPECT_EQ(blend.m_uiNumVertices, 0u);
+            continue;
+        }
+        ASSERT_GT(blend.m_uiNumVertices, 0u);
+        EXPECT_EQ((blend.m_uiNumVertices + 1) % 12, 0u);  // b (d + 1) - 1 vertices
+        ASSERT_GT(blend.m_uiNumIndices, 0u);
+        for (uint32_t i = 0; i < blend.m_uiNumIndices; ++i)
+            ASSERT_LT(blend.m_pIndices[i], blend.m_uiNumVertices);
+        for (uint32_t i = 0; i < blend.m_uiNumVertices; ++i)
+        {
+            const float w = blend.m_pVertices[i].m_fRefineWeight;
+            EXPECT_TRUE(w >= 0.0f && w <= 1.0f) << i;
+        }
+        // Ring 0 of the blend skin is fully the parent's texture.
+        EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
     }
 }
