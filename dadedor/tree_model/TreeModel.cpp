@@ -1,5 +1,6 @@
 #include "dadedor/tree_model/TreeModel.h"
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
@@ -62,8 +63,20 @@ void CTreeModel::GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& v
     vMaterials.clear();
     vDisplacements.clear();
     vMeshes.clear();
-    // The lists come from the asset library (CAssets::GetMaterialList, GetDisplacementList,
-    // GetMeshList) once the model owns one.
+    if (m_pAssets == nullptr)
+        return;
+    const auto Convert = [](const std::vector<SAssetListEntry>& vFrom, AssetChoiceList& vTo) {
+        vTo.reserve(vFrom.size());
+        for (const SAssetListEntry& entry : vFrom)
+            vTo.emplace_back(entry.m_sName, entry.m_nID);
+    };
+    std::vector<SAssetListEntry> vList;
+    m_pAssets->GetMaterialList(vList);
+    Convert(vList, vMaterials);
+    m_pAssets->GetDisplacementList(vList);
+    Convert(vList, vDisplacements);
+    m_pAssets->GetMeshList(vList);
+    Convert(vList, vMeshes);
 }
 
 void CTreeModel::RemoveControlPoints(CNode* pNode, bool)

@@ -52,7 +52,8 @@ public:
     void AddLink(CLink* pLink);
     const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
 
-    // The asset library's material, displacement and mesh lists (empty without a library).
+    // The asset library's material, displacement and mesh lists, in library order (empty
+    // without a library).
     void GetAssetChoices(AssetChoiceList& vMaterials, AssetChoiceList& vDisplacements,
                          AssetChoiceList& vMeshes) const;
 
@@ -60,6 +61,52 @@ public:
     // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
     // selected.
     void RemoveControlPoints(CNode* pNode, bool bForce);
+
+    // ---- Whole-tree settings that the Tree node hands on when one of them changes ----
+    // (virtual so that the tree window and tests can follow the calls; bodies in
+    // TreeModelSettings.cpp). Each stores its value; the passes behind them (leaf and proxy
+    // collision, idle work, randomising, levels of detail) belong to the model's compute.
+    virtual void SetLeafCullTolerance(float fValue);
+    virtual void SetLeafSpreadFactor(float fValue);
+    virtual void SetLeafCollisionAutomatic(int nMode);
+    virtual void SetLeafCollisionEnabled(bool bOn);
+    virtual void SetLeafCollisionStyle(int nStyle);
+    // Clears the interaction state; bFlagTreeNode also invalidates the Tree node.
+    virtual void ResetInteraction(bool bFlagTreeNode);
+    virtual void SetAutomaticProxyCulling(bool bOn);
+    virtual void SetProxyCollisionScale(float fScale, bool bRecullNow);
+    // Geometry types, 0 triangles, 1 quads: store, invalidate the Tree node, request a compute.
+    virtual void SetBranchGeometryType(int nType);
+    virtual void SetLeafGeometryType(int nType);
+    virtual void SetSubdivisionGeometryType(int nType);
+    // True when leaf, frond and mesh geometry is built as quads.
+    bool GetLeafGeometryType() const { return m_sTreeSettings.m_nLeafGeometryType == 1; }
+    virtual void RandomizeAll(int nSeed);
+    virtual void ResetToSingleLod();
+    virtual void SetComputeVertexColors(bool bOn);
+    virtual void OnIdleStep(bool bForce);
+    virtual void RestoreCulledLeaves();
+    virtual void RestoreLeafPositions();
+    virtual void CullProxies();
+    virtual void RestoreProxies();
+
+    // The values the setters above stored.
+    struct STreeSettings
+    {
+        float m_fLeafCullTolerance = 0.45f;
+        float m_fLeafSpreadFactor = 1.0f;
+        int m_nLeafCollisionAutomatic = 4;
+        bool m_bLeafCollisionEnabled = false;
+        int m_nLeafCollisionStyle = 2;
+        bool m_bAutomaticProxyCulling = false;
+        float m_fProxyCollisionScale = 1.0f;
+        int m_nBranchGeometryType = 0;
+        int m_nLeafGeometryType = 0;
+        int m_nSubdivisionGeometryType = 0;
+        bool m_bComputeVertexColors = false;
+        int m_nLodCount = 1;
+    };
+    STreeSettings m_sTreeSettings;
 
     // The root "Tree" node; not owned (its generator owns it).
     CNode* m_pRootNode = nullptr;
@@ -72,7 +119,7 @@ public:
     uint8_t m_ucComputeSwitch = 0;
     // Nodes whose control points are to be dropped.
     std::vector<CNode*> m_vControlPointDropList;
-    // The model's asset library; not owned here.
+    // The model's asset library, or null; not owned here.
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters. Branches read

@@ -1,4 +1,7 @@
 // Per-node values, node-level properties, edits and their compaction.
+#include <algorithm>
+
+#include "dadedor/assets/Assets.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -292,6 +295,28 @@ TEST_F(NodeEditsTest, AssetOptionsFollowTheLibrary)
     pDisplacement->SetInt(5);
     FillDisplacementOptions(pDisplacement, displacement, {{"Bumps", 2}});
     EXPECT_EQ(pDisplacement->GetInt(), -1);
+}
+
+TEST_F(NodeEditsTest, SelectingRefreshesTheChoicesFromTheModelsLibrary)
+{
+    CAssets assets(nullptr);
+    m_pModel->m_pAssets = &assets;
+    const int32_t nBark = assets.GetMaterials()[assets.AddMaterial("Bark", -1)].m_nID;
+    const int32_t nMoss = assets.GetMaterials()[assets.AddMaterial("Moss", -1)].m_nID;
+    m_pNode->SetNodeMaterial(nMoss, REC_MATERIAL);
+    m_pNode->SetSelected(true);
+    auto* pRows = static_cast<LumMultiProperty*>(m_pNode->GetEditProperty(REC_MATERIAL));
+    std::vector<std::string> vNames;
+    std::vector<int32_t> vValues;
+    ASSERT_TRUE(pRows->GetChild(0, 1)->GetOptions(vNames, vValues));
+    EXPECT_EQ(vValues.front(), 0);
+    EXPECT_NE(std::find(vValues.begin(), vValues.end(), nBark), vValues.end());
+    EXPECT_EQ(pRows->GetChild(0, 1)->GetInt(), nMoss) << "a listed material stays chosen";
+    // The geometry column offers "Generated" and "None" when the library has no meshes.
+    ASSERT_TRUE(pRows->GetChild(0, 0)->GetOptions(vNames, vValues));
+    EXPECT_EQ(vNames, (std::vector<std::string>{"Generated", "None"}));
+    m_pNode->SetSelected(false);
+    m_pModel->m_pAssets = nullptr;
 }
 
 TEST_F(NodeEditsTest, ShortPropertyOrderGivesOnlyCommonProperties)

@@ -1,0 +1,641 @@
+#include "dadedor/generation/StartNode.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+
+// Settings of a record beyond name, type, default, range and options.
+enum ERecordFlag : uint16_t
+{
+    RF_INVALIDATE = 0x001,    // the node is invalidated after the value was applied
+    RF_GEOMETRY = 0x002,      // its geometry is invalidated too
+    RF_WHOLE_TABLE = 0x004,   // a change makes the template react to the whole table
+    RF_CURVE = 0x008,         // curve property with a profile curve
+    RF_BLUE = 0x010,          // the profile curve is drawn blue
+    RF_NO_VALUE = 0x020,      // the curve property does not show its value
+    RF_VARIANCE = 0x040,      // variance enabled
+    RF_RANDOMIZE = 0x080,     // a randomize button beside the property
+    RF_PHYSICS_SEED = 0x100,  // re-applied when "Random Seeds:Physics" changes
+};
+
+struct STreeRecordRow
+{
+    const char* pszPath;
+    int32_t nType;        // 2 Boolean, 3 Integer, 4 Real, 6 String
+    float fDefault;       // converted to the type
+    float fMin, fMax;     // clamp of a Real or an Integer without options
+    const char* pszOptions;  // '|'-separated option names, or null
+    int32_t nProfilePreset;  // profile curve preset of a curve record
+    uint16_t uFlags;
+};
+
+constexpr int32_t B = 2, I = 3, R = 4, S = 6;
+// Marks the option list that MakeAtlasSizeNames generates.
+const char* const kAtlasOptions = "";
+
+// The whole-tree settings, by record index.
+const STreeRecordRow kTreeRecords[CStartNode::REC_COUNT] = {
+    /* 0 */ {"Shape:Radius", R, 10.0f, 0.0f, kMax, nullptr, 4, RF_INVALIDATE},
+    /* 1 */ {"Shape:Sink", R, 0.0f, -kMax, kMax, nullptr, 4, RF_INVALIDATE},
+    /* 2 */ {"Shape:Roll", R, 0.0f, -kMax, kMax, nullptr, 4, RF_INVALIDATE},
+    /* 3 */ {"Level of Detail:Count", I, 3.0f, 1.0f, 10000.0f, nullptr, 4, 0},
+    /* 4 */ {"Level of Detail:Near", R, 100.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 5 */ {"Level of Detail:Far", R, 300.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 6 */ {"Level of Detail:Billboard start", R, 400.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 7 */ {"Level of Detail:Billboard end", R, 500.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 8 */ {"Level of Detail:Preview style", I, 0.0f, 0.0f, 1.0f, "Manual|Use screen area|Use distances", 4, 0},
+    /* 9 */ {"Level of Detail:Transition range", R, 1.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 10 */ {"Level of Detail:Enabled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 11 */ {"Leaf Collision:Cull tolerance", R, 0.45f, 0.0f, kMax, nullptr, 4, 0},
+    /* 12 */ {"Leaf Collision:Cull", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 13 */ {"Leaf Collision:Spread out", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 14 */ {"Leaf Collision:Restore culled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 15 */ {"Leaf Collision:Spread factor", R, 1.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 16 */ {"Leaf Collision:Automatic", I, 4.0f, 0.0f, 1.0f,
+              "None|Cull|Spread|Spread then cull|Cull then spread", 4, 0},
+    /* 17 */ {"Leaf Collision:Restore spread", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 18 */ {"Leaf Collision:Enabled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 19 */ {"Interactive Degradation:Enabled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 20 */ {"Interactive Degradation:Low detail navigation", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 21 */ {"File:Use compression", B, 1.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 22 */ {"File:Embed geometry", B, 1.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 23 */ {"File:Compute AO on load", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 24 */ {"File:Fix leaf winding", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 25 */ {"File:Maximize compatibility", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 26 */ {"Proxy Collision:Automatic", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 27 */ {"Proxy Collision:Cull", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 28 */ {"Proxy Collision:Restore culled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+    /* 29 */ {"Proxy Collision:Scale", R, 1.0f, 0.0f, kMax, nullptr, 4, 0},
+    /* 30 */ {"Generation:Geometry:Branches/Caps", I, 0.0f, 0.0f, 1.0f, "Triangles|Quads", 4, 0},
+    /* 31 */ {"Generation:Geometry:Leaves/Fronds/Meshes", I, 0.0f, 0.0f, 1.0f, "Triangles|Quads", 4, 0},
+    /* 32 */ {"Generation:Geometry:Subdivision", I, 0.0f, 0.0f, 1.0f, "Triangles|Quads", 4, 0},
+    /* 33 */ {"Leaf Collision:Style", I, 2.0f, 0.0f, 1.0f, "Classic|Accelerated|Best guess", 4, 0},
+    /* 34 */ {"Compile:Make billboards", B, 1.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 35 */ {"Compile:Horizontal billboard", B, 1.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 36 */ {"Compile:Billboard atlas size", I, 4.0f, 0.0f, 1.0f, kAtlasOptions, 4, 0},
+    /* 37 */ {"Leaf Collision:View based", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 38 */ {"Leaf Collision:Collision test", I, 0.0f, 0.0f, 1.0f, "Favor speed|Favor accuracy", 4, 0},
+    /* 39 */ {"Level of Detail:Screen area scale", R, 1.0f, 0.0f, 5.0f, nullptr, 4, 0},
+    /* 40 */ {"Lightmap:Target resolution", I, 3.0f, 0.0f, 1.0f, "16|32|64|128|256|512|1024|2048|4096", 4, 0},
+    /* 41 */ {"Lightmap:Display multiplier", I, 0.0f, 0.0f, 1.0f, "x1 (Same as target)|x2|x4|x8", 4, 0},
+    /* 42 */ {"Lightmap:World units scale", R, 30.48f, 0.0f, kMax, nullptr, 4, 0},
+    /* 43 */ {"Global:Randomize with seed", I, 0.0f, 0.0f, 10000000.0f, nullptr, 4, 0},
+    /* 44 */ {"Leaf Collision:Cull siblings", B, 1.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 45 */ {"Subdivision:Relax", R, 0.25f, 0.0f, 1.0f, nullptr, 4,
+              RF_CURVE | RF_INVALIDATE | RF_GEOMETRY | RF_PHYSICS_SEED},
+    /* 46 */ {"Subdivision:Level", I, 0.0f, 0.0f, 12.0f, nullptr, 4, RF_INVALIDATE | RF_GEOMETRY | RF_PHYSICS_SEED},
+    /* 47 */ {"Dynamic LOD:Number", I, 1.0f, 1.0f, 10000.0f, nullptr, 4, 0},
+    /* 48 */ {"Dynamic LOD:Branches", R, 1.0f, 0.0f, 1.0f, nullptr, 9, RF_CURVE | RF_BLUE | RF_NO_VALUE},
+    /* 49 */ {"Dynamic LOD:Leaves", R, 1.0f, 0.0f, 1.0f, nullptr, 9, RF_CURVE | RF_BLUE | RF_NO_VALUE},
+    /* 50 */ {"Dynamic LOD:Fronds", R, 1.0f, 0.0f, 1.0f, nullptr, 9, RF_CURVE | RF_BLUE | RF_NO_VALUE},
+    /* 51 */ {"Dynamic LOD:Enabled", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 52 */ {"Dynamic LOD:Leaf Settings:Grow scale", R, 2.0f, 1.0f, kMax, nullptr, 1, RF_CURVE},
+    /* 53 */ {"Dynamic LOD:Decorations", R, 1.0f, 0.0f, 1.0f, nullptr, 9, RF_CURVE | RF_BLUE | RF_NO_VALUE},
+    /* 54 */ {"Compute Flags:Vertex colors", B, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_WHOLE_TABLE},
+    /* 55 */ {"Vertex Color:Red", R, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_INVALIDATE | RF_GEOMETRY},
+    /* 56 */ {"Vertex Color:Green", R, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_INVALIDATE | RF_GEOMETRY},
+    /* 57 */ {"Vertex Color:Blue", R, 0.0f, 0.0f, 1.0f, nullptr, 4, RF_INVALIDATE | RF_GEOMETRY},
+    /* 58 */ {"Dynamic LOD:Leaf Settings:Jumble", R, 0.1f, 0.0f, kMax, nullptr, 4, 0},
+    /* 59 */ {"Dynamic LOD:Leaf Settings:Seed", I, 15000.0f, 0.0f, 30000.0f, nullptr, 4, RF_VARIANCE | RF_RANDOMIZE},
+    /* 60 */ {"Sylvaform SDK:User data", S, 0.0f, 0.0f, 1.0f, nullptr, 4, 0},
+};
+
+// The order in which the Tree generator creates its properties.
+const std::vector<int> kPropertyOrder = {30, 31, 32, 0,  1,  2,  46, 45, 10, 8,  3,  4,  5,  6,  7,  9,
+                                         39, 51, 47, 48, 53, 49, 50, 52, 58, 59, 34, 35, 36, 60, 40, 41,
+                                         42, 54, 55, 56, 57, 18, 33, 16, 15, 13, 17, 11, 38, 12, 14, 37,
+                                         44, 26, 29, 27, 28, 19, 20, 43, 21, 22, 23, 24, 25};
+
+// Enabled exactly when level of detail is on.
+const int kLodDependents[] = {8, 3, 4, 5, 9, 6, 7, 39, 34};
+// Enabled when level of detail is on and billboards are made.
+const int kBillboardDependents[] = {35, 36};
+// Enabled exactly when leaf collision is on.
+const int kLeafCollisionDependents[] = {11, 12, 13, 14, 15, 16, 17, 33, 38, 37};
+// Settings the property bar never shows (other parts of the program set them by name).
+const int kHiddenRecords[] = {42, 22, 23, 9, 34, 35, 36, 43};
+const char* const kHiddenTexts[] = {"Lightmap:",   "Level of Detail:", "Dynamic LOD:", "Masks",   "APEX",
+                                    "Degradation", "Leaf Collision:",  "File:",        "Compile:"};
+// The button records.
+const int kButtonRecords[] = {12, 13, 14, 17, 27, 28};
+
+const char* const kPhysicsSeed = "Random Seeds:Physics";
+
+std::vector<std::string> SplitOptions(const char* pszOptions)
+{
+    std::vector<std::string> vNames;
+    std::string current;
+    for (const char* p = pszOptions; *p != '\0'; ++p)
+    {
+        if (*p == '|')
+        {
+            vNames.push_back(current);
+            current.clear();
+        }
+        else
+        {
+            current.push_back(*p);
+        }
+    }
+    vNames.push_back(current);
+    return vNames;
+}
+
+SPropertyRecord MakeRecord(const STreeRecordRow& row)
+{
+    SPropertyRecord record;
+    record.m_sPath = row.pszPath;
+    record.m_nType = row.nType;
+    if (row.nType == R)
+        record.m_defaultValue.m_fReal = row.fDefault;
+    else
+        record.m_defaultValue.m_nInt = static_cast<int32_t>(row.fDefault);
+    record.m_defaultVariance.m_uiBits = 0;
+    record.m_fLowerLimit = row.fMin;
+    record.m_fUpperLimit = row.fMax;
+    if (row.pszOptions == kAtlasOptions)
+        record.m_vOptionNames = CStartNode::MakeAtlasSizeNames();
+    else if (row.pszOptions != nullptr)
+        record.m_vOptionNames = SplitOptions(row.pszOptions);
+    record.m_nProfilePreset = row.nProfilePreset;
+    record.m_nUpdateGroup = (row.uFlags & RF_PHYSICS_SEED) != 0 ? 0 : -1;
+    record.m_bCurve = (row.uFlags & RF_CURVE) != 0;
+    record.m_bGeneratorCurve = false;
+    record.m_bCurveDisplayA = false;
+    record.m_bCurveDisplayB = (row.uFlags & RF_BLUE) != 0;
+    record.m_bFlagA4 = (row.uFlags & RF_VARIANCE) != 0;
+    record.m_bShowValue = (row.uFlags & RF_NO_VALUE) == 0;
+    record.m_bInvalidatesNode = (row.uFlags & RF_INVALIDATE) != 0;
+    record.m_bInvalidatesGeometry = (row.uFlags & RF_GEOMETRY) != 0;
+    record.m_bUpdatesPropertyStates = (row.uFlags & RF_WHOLE_TABLE) != 0;
+    record.m_bSaved = true;
+    record.m_bFlagE1 = (row.uFlags & RF_RANDOMIZE) != 0;
+    return record;
+}
+
+PropertyRecordTable& RecordTable()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+bool IsCullingMode(int nMode)
+{
+    return nMode == 1 || nMode == 3 || nMode == 4;
+}
+
+bool IsSpreadingMode(int nMode)
+{
+    return nMode == 2 || nMode == 3 || nMode == 4;
+}
+
+bool IsDynamicLodRecord(int nIndex)
+{
+    return (nIndex >= CStartNode::REC_DLOD_NUMBER && nIndex <= CStartNode::REC_DLOD_DECORATIONS) ||
+           nIndex == CStartNode::REC_DLOD_JUMBLE || nIndex == CStartNode::REC_DLOD_SEED;
+}
+
+// The table entry at a record index, or null.
+LumProperty* TableEntry(const NodePropertyTable& vTable, int nIndex)
+{
+    return (nIndex >= 0 && static_cast<size_t>(nIndex) < vTable.size()) ? vTable[nIndex] : nullptr;
+}
+
+// The property's current Boolean (refreshed first); false for a missing entry.
+bool TableBool(const NodePropertyTable& vTable, int nIndex)
+{
+    LumProperty* pProperty = TableEntry(vTable, nIndex);
+    return pProperty != nullptr && pProperty->GetRawValue().m_ucBool != 0;
+}
+
+void EnableEntry(const NodePropertyTable& vTable, int nIndex, bool bOn)
+{
+    if (LumProperty* pProperty = TableEntry(vTable, nIndex))
+        pProperty->SetEnabled(bOn);
+}
+
+} // namespace
+
+CStartNode::CStartNode() : m_vSeedValues(1, 0)
+{
+    SetValueArray(m_aValues);
+}
+
+CStartNode::~CStartNode() = default;
+
+LumTypeId CStartNode::GetTypeId() const
+{
+    LumTypeId id;
+    id.m_auiWords[0] = 0x54524545;  // "TREE"
+    id.m_auiWords[1] = 0x524F4F54;  // "ROOT"
+    id.m_auiWords[2] = 0x5354524E;
+    id.m_auiWords[3] = 0x4F444531;
+    return id;
+}
+
+std::vector<CNode*> CStartNode::CreateArray(int nCount) const
+{
+    std::vector<CNode*> vNodes;
+    for (int i = 0; i < nCount; ++i)
+        vNodes.push_back(new CStartNode());
+    return vNodes;
+}
+
+bool CStartNode::IsPropertyShown(LumProperty*)
+{
+    return false;
+}
+
+const std::vector<std::string>& CStartNode::GetSeedSlots() const
+{
+    static const std::vector<std::string> s_vSeeds = {kPhysicsSeed};
+    return s_vSeeds;
+}
+
+PropertyRecordTable& CStartNode::GetPropertyRecords() const
+{
+    return RecordTable();
+}
+
+const std::vector<int>& CStartNode::GetPropertyOrder() const
+{
+    return kPropertyOrder;
+}
+
+PropertyRecordIndex& CStartNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_mapIndex;
+    if (s_mapIndex.empty() && !RecordTable().empty())
+        BuildPropertyRecordIndex(RecordTable(), s_mapIndex);
+    return s_mapIndex;
+}
+
+SRandomPosition* CStartNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vSeedValues.size()) ? &m_vSeedValues[nSlot] : nullptr;
+}
+
+void CStartNode::RegisterProperties()
+{
+    PropertyRecordTable& vRecords = RecordTable();
+    if (!vRecords.empty())
+        return;
+    vRecords.reserve(REC_COUNT);
+    for (const STreeRecordRow& row : kTreeRecords)
+        vRecords.push_back(MakeRecord(row));
+}
+
+std::vector<std::string> CStartNode::MakeAtlasSizeNames()
+{
+    std::vector<std::string> vNames;
+    int nWidth = 4096;
+    int nHeight = 4096;
+    do
+    {
+        vNames.push_back(FormatString("%dx%d", nWidth, nHeight));
+        if (nWidth >= nHeight)
+            nWidth /= 2;
+        else
+            nHeight /= 2;
+    } while (nWidth > 64);
+    return vNames;
+}
+
+const SNodeValue& CStartNode::GetValue(int nIndex) const
+{
+    static const SNodeValue s_empty;
+    return (nIndex >= 0 && nIndex < REC_COUNT) ? m_aValues[nIndex] : s_empty;
+}
+
+void CStartNode::SetNodeValue(int nIndex, const SNodeValue& value)
+{
+    if (nIndex < 0 || nIndex >= REC_COUNT)
+        return;
+    OnPropertyChanged(nIndex, value);
+}
+
+void CStartNode::SetNodeValueFloat(int nIndex, float fValue)
+{
+    if (nIndex < 0 || nIndex >= REC_COUNT)
+        return;
+    m_aValues[nIndex].SetRawFloat(fValue);
+    CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && IsDynamicLodRecord(nIndex))
+        pModel->ResetToSingleLod();
+}
+
+void CStartNode::OnPropertyChanged(int nIndex, const SNodeValue& value)
+{
+    m_aValues[nIndex].Assign(value);
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return;
+
+    const int nAutomatic = m_aValues[REC_LEAF_AUTOMATIC].GetRawInt();
+    const bool bAutomaticProxies = (m_aValues[REC_PROXY_AUTOMATIC].GetRawValue() & 0xFF) != 0;
+    const float fValue = value.GetRawFloat();
+    const int32_t nValue = value.GetRawInt();
+    const bool bValue = (value.GetRawValue() & 0xFF) != 0;
+
+    if (IsDynamicLodRecord(nIndex))
+    {
+        pModel->ResetToSingleLod();
+        return;
+    }
+    switch (nIndex)
+    {
+    case REC_LEAF_CULL_TOLERANCE:
+        pModel->SetLeafCullTolerance(fValue);
+        if (IsCullingMode(nAutomatic))
+            pModel->OnIdleStep(true);
+        break;
+    case REC_LEAF_SPREAD_FACTOR:
+        pModel->SetLeafSpreadFactor(fValue);
+        if (IsSpreadingMode(nAutomatic))
+            pModel->OnIdleStep(true);
+        break;
+    case REC_LEAF_AUTOMATIC:
+        pModel->SetLeafCollisionAutomatic(nValue);
+        break;
+    case REC_LEAF_ENABLED:
+        pModel->SetLeafCollisionEnabled(bValue);
+        break;
+    case REC_LEAF_STYLE:
+        pModel->SetLeafCollisionStyle(nValue);
+        break;
+    case REC_LEAF_VIEW_BASED:
+    case REC_LEAF_COLLISION_TEST:
+    case REC_LEAF_CULL_SIBLINGS:
+        // Switching off and on again restores and redoes the leaf collision.
+        if ((m_aValues[REC_LEAF_ENABLED].GetRawValue() & 0xFF) != 0)
+        {
+            pModel->SetLeafCollisionEnabled(false);
+            pModel->SetLeafCollisionEnabled(true);
+        }
+        break;
+    case REC_DEGRADATION_ENABLED:
+    case REC_LOW_DETAIL_NAVIGATION:
+        ApplyInteractiveDegradation();
+        break;
+    case REC_PROXY_AUTOMATIC:
+        pModel->SetAutomaticProxyCulling(bValue);
+        break;
+    case REC_PROXY_SCALE:
+        pModel->SetProxyCollisionScale(fValue, !bAutomaticProxies);
+        if (bAutomaticProxies)
+            pModel->OnIdleStep(true);
+        break;
+    case REC_GEOMETRY_BRANCHES:
+        pModel->SetBranchGeometryType(nValue);
+        break;
+    case REC_GEOMETRY_LEAVES:
+        pModel->SetLeafGeometryType(nValue);
+        break;
+    case REC_GEOMETRY_SUBDIVISION:
+        pModel->SetSubdivisionGeometryType(nValue);
+        break;
+    case REC_LIGHTMAP_RESOLUTION:
+    case REC_LIGHTMAP_MULTIPLIER:
+        Invalidate();
+        break;
+    case REC_RANDOMIZE_WITH_SEED:
+        if (nValue != 0)
+            pModel->RandomizeAll(nValue);
+        break;
+    case REC_VERTEX_COLORS:
+        pModel->SetComputeVertexColors(bValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void CStartNode::ApplyInteractiveDegradation()
+{
+    if (CTreeModel* pModel = GetModel())
+        pModel->ResetInteraction(false);
+}
+
+void CStartNode::UpdateTemplateFlags(NodePropertyTable& vTable)
+{
+    const bool bLod = TableBool(vTable, REC_LOD_ENABLED);
+    for (int nIndex : kLodDependents)
+        EnableEntry(vTable, nIndex, bLod);
+    const bool bBillboards = bLod && TableBool(vTable, REC_COMPILE_MAKE_BILLBOARDS);
+    for (int nIndex : kBillboardDependents)
+        EnableEntry(vTable, nIndex, bBillboards);
+    EnableEntry(vTable, REC_LOW_DETAIL_NAVIGATION, true);
+    const bool bLeafCollision = TableBool(vTable, REC_LEAF_ENABLED);
+    for (int nIndex : kLeafCollisionDependents)
+        EnableEntry(vTable, nIndex, bLeafCollision);
+    EnableEntry(vTable, REC_FILE_COMPUTE_AO, !TableBool(vTable, REC_FILE_EMBED_GEOMETRY));
+}
+
+bool CStartNode::IsTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
+{
+    if (pProperty == nullptr)
+        return false;
+    for (int nIndex : kButtonRecords)
+    {
+        if (TableEntry(vTable, nIndex) == pProperty)
+            return true;
+    }
+    return false;
+}
+
+void CStartNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    CTreeModel* pModel = GetModel();
+    if (pProperty == nullptr || pModel == nullptr)
+        return;
+    const int nAutomatic = m_aValues[REC_LEAF_AUTOMATIC].GetRawInt();
+    if (pProperty == TableEntry(vTable, REC_LEAF_SPREAD_OUT))
+    {
+        if (IsSpreadingMode(nAutomatic))
+            pModel->OnIdleStep(true);
+    }
+    else if (pProperty == TableEntry(vTable, REC_LEAF_CULL))
+    {
+        if (IsCullingMode(nAutomatic))
+            pModel->OnIdleStep(true);
+    }
+    else if (pProperty == TableEntry(vTable, REC_LEAF_RESTORE_CULLED))
+    {
+        pModel->RestoreCulledLeaves();
+    }
+    else if (pProperty == TableEntry(vTable, REC_LEAF_RESTORE_SPREAD))
+    {
+        pModel->RestoreLeafPositions();
+    }
+    else if (pProperty == TableEntry(vTable, REC_PROXY_CULL))
+    {
+        pModel->CullProxies();
+    }
+    else if (pProperty == TableEntry(vTable, REC_PROXY_RESTORE_CULLED))
+    {
+        pModel->RestoreProxies();
+    }
+}
+
+bool CStartNode::IsGeneratorPropertyShown(const LumProperty* pProperty, const NodePropertyTable& vTable, bool,
+                                          bool) const
+{
+    if (pProperty == nullptr)
+        return true;
+    for (int nIndex : kHiddenRecords)
+    {
+        if (TableEntry(vTable, nIndex) == pProperty)
+            return false;
+    }
+    const std::string name = pProperty->GetName();
+    for (const char* pszText : kHiddenTexts)
+    {
+        if (name.find(pszText) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+void CStartNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
+{
+    if (m_pGenerator != nullptr)
+    {
+        LumProperty* pSize = m_pGenerator->FindProperty("Generation:Size scalar");
+        if (pSize != nullptr && pSize->IsCurve())
+        {
+            auto* pCurve = static_cast<CSplineProperty*>(pSize);
+            const float fScaled = pCurve->m_fValue * fFactor;
+            if (fScaled != pCurve->m_fValue)
+            {
+                pCurve->m_fValue = fScaled;
+                pCurve->OnEdited();
+            }
+        }
+        const int aScaled[] = {REC_SHAPE_SINK, REC_LOD_NEAR, REC_LOD_FAR, REC_LOD_BILLBOARD_START,
+                               REC_LOD_BILLBOARD_END};
+        for (int nIndex : aScaled)
+        {
+            if (LumProperty* pProperty = FindGeneratorProperty(nIndex))
+                pProperty->SetFloat(pProperty->GetFloat() * fFactor);
+        }
+    }
+    CNode::ApplyEditedValueGroups(fFactor, undoText);
+}
+
+bool CStartNode::GetCompileOptions(bool& bHorizontalBillboard, int32_t& nAtlasSize) const
+{
+    bHorizontalBillboard = m_aValues[REC_COMPILE_HORIZONTAL_BILLBOARD].GetBool(m_vEdits);
+    nAtlasSize = m_aValues[REC_COMPILE_ATLAS_SIZE].GetInt(m_vEdits);
+    return m_aValues[REC_LOD_ENABLED].GetBool(m_vEdits) && m_aValues[REC_COMPILE_MAKE_BILLBOARDS].GetBool(m_vEdits);
+}
+
+LumProperty* CStartNode::FindGeneratorProperty(int nRecord) const
+{
+    if (m_pGenerator == nullptr || nRecord < 0 || nRecord >= REC_COUNT)
+        return nullptr;
+    return m_pGenerator->FindProperty(kTreeRecords[nRecord].pszPath);
+}
+
+void CStartNode::SetGeneratorBool(int nRecord, bool bOn)
+{
+    LumProperty* pProperty = FindGeneratorProperty(nRecord);
+    if (pProperty == nullptr)
+        return;
+    pProperty->Refresh();
+    pProperty->SetBool(bOn);
+    m_pGenerator->Refresh();
+}
+
+void CStartNode::FlipGeneratorBool(int nRecord)
+{
+    LumProperty* pProperty = FindGeneratorProperty(nRecord);
+    if (pProperty == nullptr)
+        return;
+    pProperty->Refresh();
+    pProperty->SetBool(pProperty->GetRawValue().m_ucBool == 0);
+    m_pGenerator->Refresh();
+}
+
+void CStartNode::ToggleInteractiveDegradation()
+{
+    FlipGeneratorBool(REC_DEGRADATION_ENABLED);
+}
+
+void CStartNode::SetInteractiveDegradation(bool bOn)
+{
+    SetGeneratorBool(REC_DEGRADATION_ENABLED, bOn);
+}
+
+void CStartNode::ToggleLowDetailNavigation()
+{
+    FlipGeneratorBool(REC_LOW_DETAIL_NAVIGATION);
+}
+
+void CStartNode::SetLowDetailNavigation(bool bOn)
+{
+    SetGeneratorBool(REC_LOW_DETAIL_NAVIGATION, bOn);
+}
+
+void CStartNode::ToggleDynamicLod()
+{
+    FlipGeneratorBool(REC_DLOD_ENABLED);
+}
+
+void CStartNode::GetSdkUserData(std::string& text) const
+{
+    text.clear();
+    if (LumProperty* pProperty = FindGeneratorProperty(REC_USER_DATA))
+        text = pProperty->GetString();
+}
+
+void CStartNode::AttachToParent()
+{
+    m_ucStateFlags |= STATE_VALID_POSITION;
+    m_nPlacementStamp = 0;
+    m_fRadius = m_aValues[REC_SHAPE_RADIUS].GetRawFloat() * GetSizeScalar();
+}
+
+bool CStartNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
+                                 LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                                 const SChildPlacement*, uint32_t, CGenerator*, bool)
+{
+    constexpr float kPi = 3.14159265358979f;
+    const float fRoll = m_aValues[REC_SHAPE_ROLL].GetRawFloat();
+    const float fSink = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+    const float fTurn = fAngle * 2.0f * kPi + fRoll * kPi;
+    vecPosition = {std::cos(fTurn) * fPosition * m_fRadius, std::sin(fTurn) * fPosition * m_fRadius, -fSink};
+    matFrame.SetIdentity();
+    matFrame.RotateAxisAngle(0.0f, 0.0f, 1.0f, fAngle * 360.0f + 90.0f + fRoll * 180.0f);
+    matAttachFrame = matFrame;
+    fParameter = 0.0f;
+    fRadius = -1.0f;
+    return true;
+}
+
+void CStartNode::SaveXml(LumMasterXMLInterface& xml)
+{
+    CNode::SaveXml(xml);
+    xml.WriteChildFloat("m_fRadius", m_fRadius);
+    xml.WriteChildBool("LOD_enabled", m_aValues[REC_LOD_ENABLED].GetBool(m_vEdits));
+    xml.WriteChildFloat("LOD_near", m_aValues[REC_LOD_NEAR].GetFloat(m_vEdits));
+    xml.WriteChildFloat("LOD_far", m_aValues[REC_LOD_FAR].GetFloat(m_vEdits));
+    xml.WriteChildFloat("LOD_BB_start", m_aValues[REC_LOD_BILLBOARD_START].GetFloat(m_vEdits));
+    xml.WriteChildFloat("LOD_BB_end", m_aValues[REC_LOD_BILLBOARD_END].GetFloat(m_vEdits));
+    xml.WriteChildBool("GeometryEmbedded", m_aValues[REC_FILE_EMBED_GEOMETRY].GetBool(m_vEdits));
+}
+
+void CStartNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    CNode::LoadXml(xml);
+    m_fRadius = xml.ReadChildFloat("m_fRadius", 0.0f);
+}

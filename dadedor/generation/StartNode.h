@@ -1,0 +1,199 @@
+#pragma once
+// CStartNode: the root "Tree" node of a model. There is one per model (plus one template among
+// the model's node templates); the first level of generators places its children on it. Its
+// kind's property records are the whole-tree settings of the model (base shape, level of
+// detail, leaf and proxy collision, file options, geometry types, billboards, lightmap,
+// subdivision, dynamic level of detail, vertex colours, user data): the Tree generator makes
+// one property per record, and every change the generator applies to the node is handed on to
+// the tree model.
+//
+// Ownership: the Tree generator owns the node (through the object manager); the node owns
+// nothing but its values. The class-wide record table is built once per process, on the GUI
+// thread, by the first RegisterProperties call.
+// Threads: GUI thread. The generator may apply changed values inside a parallel loop; the
+// Tree generator has one node, whose reactions then run on that loop's thread.
+// Failures: none reported here; the tree model's setters guard their own state.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dadedor/node_core/Node.h"
+
+class CStartNode : public CNode
+{
+public:
+    // Record indices of the whole-tree settings (the value index of each setting).
+    enum ERecord
+    {
+        REC_SHAPE_RADIUS = 0,
+        REC_SHAPE_SINK = 1,
+        REC_SHAPE_ROLL = 2,
+        REC_LOD_COUNT = 3,
+        REC_LOD_NEAR = 4,
+        REC_LOD_FAR = 5,
+        REC_LOD_BILLBOARD_START = 6,
+        REC_LOD_BILLBOARD_END = 7,
+        REC_LOD_PREVIEW_STYLE = 8,
+        REC_LOD_TRANSITION_RANGE = 9,
+        REC_LOD_ENABLED = 10,
+        REC_LEAF_CULL_TOLERANCE = 11,
+        REC_LEAF_CULL = 12,
+        REC_LEAF_SPREAD_OUT = 13,
+        REC_LEAF_RESTORE_CULLED = 14,
+        REC_LEAF_SPREAD_FACTOR = 15,
+        REC_LEAF_AUTOMATIC = 16,
+        REC_LEAF_RESTORE_SPREAD = 17,
+        REC_LEAF_ENABLED = 18,
+        REC_DEGRADATION_ENABLED = 19,
+        REC_LOW_DETAIL_NAVIGATION = 20,
+        REC_FILE_USE_COMPRESSION = 21,
+        REC_FILE_EMBED_GEOMETRY = 22,
+        REC_FILE_COMPUTE_AO = 23,
+        REC_FILE_FIX_LEAF_WINDING = 24,
+        REC_FILE_MAXIMIZE_COMPATIBILITY = 25,
+        REC_PROXY_AUTOMATIC = 26,
+        REC_PROXY_CULL = 27,
+        REC_PROXY_RESTORE_CULLED = 28,
+        REC_PROXY_SCALE = 29,
+        REC_GEOMETRY_BRANCHES = 30,
+        REC_GEOMETRY_LEAVES = 31,
+        REC_GEOMETRY_SUBDIVISION = 32,
+        REC_LEAF_STYLE = 33,
+        REC_COMPILE_MAKE_BILLBOARDS = 34,
+        REC_COMPILE_HORIZONTAL_BILLBOARD = 35,
+        REC_COMPILE_ATLAS_SIZE = 36,
+        REC_LEAF_VIEW_BASED = 37,
+        REC_LEAF_COLLISION_TEST = 38,
+        REC_LOD_SCREEN_AREA_SCALE = 39,
+        REC_LIGHTMAP_RESOLUTION = 40,
+        REC_LIGHTMAP_MULTIPLIER = 41,
+        REC_LIGHTMAP_UNITS_SCALE = 42,
+        REC_RANDOMIZE_WITH_SEED = 43,
+        REC_LEAF_CULL_SIBLINGS = 44,
+        REC_SUBDIVISION_RELAX = 45,
+        REC_SUBDIVISION_LEVEL = 46,
+        REC_DLOD_NUMBER = 47,
+        REC_DLOD_BRANCHES = 48,
+        REC_DLOD_LEAVES = 49,
+        REC_DLOD_FRONDS = 50,
+        REC_DLOD_ENABLED = 51,
+        REC_DLOD_GROW_SCALE = 52,
+        REC_DLOD_DECORATIONS = 53,
+        REC_VERTEX_COLORS = 54,
+        REC_VERTEX_RED = 55,
+        REC_VERTEX_GREEN = 56,
+        REC_VERTEX_BLUE = 57,
+        REC_DLOD_JUMBLE = 58,
+        REC_DLOD_SEED = 59,
+        REC_USER_DATA = 60,
+        REC_COUNT = 61
+    };
+
+    // A node with its values in their initial state (0, no edit), base radius 0 and one seed
+    // value.
+    CStartNode();
+    ~CStartNode() override;
+
+    // ---- Identity ----
+    LumTypeId GetTypeId() const override;
+    // "Tree": the type word of the node and of the Tree generator in the model file.
+    std::string GetTypeName() const override { return "Tree"; }
+    std::string GetDisplayName() const override { return "Tree"; }
+    LumTypeId GetClassId() const override { return GetTypeId(); }
+    CNode* CreateInstance() const override { return new CStartNode(); }
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CStartNode)); }
+    bool IsTreeRoot() const override { return true; }
+    bool IsTreeOrZoneKind() const override { return true; }
+    // The Tree node's own values are never edited per node: it shows no node-level property.
+    bool IsPropertyShown(LumProperty* pProperty) override;
+
+    // ---- Template data ----
+    // ["Random Seeds:Physics"].
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    // The node's value of seed 0 ("Random Seeds:Physics"); null for any other slot.
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    // Builds the class-wide record table, order and seed names once (AddSeedAndShapeProperties).
+    void RegisterProperties() override;
+
+    // ---- Values ----
+    // Stores the value into per-node value nIndex and hands the change to the tree model
+    // (OnPropertyChanged). Indices outside the table are ignored.
+    void SetNodeValue(int nIndex, const SNodeValue& value) override;
+    // Stores the float; the dynamic level-of-detail values also reset the model to one level.
+    void SetNodeValueFloat(int nIndex, float fValue) override;
+    // The raw 4-byte value of a record, 0 outside the table.
+    const SNodeValue& GetValue(int nIndex) const;
+
+    // ---- Template hooks on the Tree generator's property table (indexed by record) ----
+    // Enables the dependent settings by the level-of-detail, billboard, leaf-collision and
+    // embedded-geometry switches (run after a change of a whole-table record).
+    void UpdateTemplateFlags(NodePropertyTable& vTable) override;
+    // The button records (leaf cull, spread out, restore culled, restore spread, proxy cull,
+    // proxy restore).
+    bool IsTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const override;
+    // A pressed button: the leaf-collision and proxy operations of the tree model.
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    // Property-bar visibility of a Tree generator property: false for the settings that other
+    // parts of the program set by name (level of detail, leaf collision, file, compile,
+    // lightmap, dynamic level of detail, degradation, masks and a few single settings).
+    bool IsGeneratorPropertyShown(const LumProperty* pProperty, const NodePropertyTable& vTable, bool bHandDrawn,
+                                  bool bVertexColors) const;
+
+    // ---- Whole-tree operations ----
+    // Scales the whole tree: the Tree generator's "Generation:Size scalar", then its sink and
+    // the four level-of-detail distances (clamped to their ranges), then the node default.
+    // "Shape:Radius" is not scaled: the disc follows the size scalar.
+    void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
+    // For the compile command: value 35 and the atlas-size option index of value 36; answers
+    // whether level of detail is on and billboards are made.
+    bool GetCompileOptions(bool& bHorizontalBillboard, int32_t& nAtlasSize) const;
+    // The tree window's commands: set or flip the Tree generator's property of the setting
+    // and refresh the generator, which applies the change to this node. Nothing happens when
+    // the node has no generator or the generator lacks the property.
+    void ToggleInteractiveDegradation();
+    void SetInteractiveDegradation(bool bOn);
+    void ToggleLowDetailNavigation();
+    void SetLowDetailNavigation(bool bOn);
+    void ToggleDynamicLod();
+    // The Tree generator's "Sylvaform SDK:User data" text; empty without generator or property.
+    void GetSdkUserData(std::string& text) const;
+
+    // ---- Node in space (the base disc itself is built with the render code) ----
+    void AttachToParent() override;
+    // The base radius plus 0.001.
+    float GetLength() const override { return m_fRadius + 0.001f; }
+    // A child at radius fraction t and turn fraction s sits on the disc, turned by the roll.
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    bool ComputesInDeferredPass() const override { return true; }
+
+    // ---- XML: the node default, then the radius and the keys written for other readers ----
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    // Restores only the base radius (0 when missing).
+    void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // The effective base radius ("Shape:Radius" times the size scalar) of the last attach pass.
+    float GetDiscRadius() const { return m_fRadius; }
+
+    // The option names of "Compile:Billboard atlas size", 4096x4096 down to 128x128.
+    static std::vector<std::string> MakeAtlasSizeNames();
+
+private:
+    // Stores value i and reacts to it.
+    void OnPropertyChanged(int nIndex, const SNodeValue& value);
+    void ApplyInteractiveDegradation();
+    // The Tree generator's property of a record, by the record's name; null when missing.
+    LumProperty* FindGeneratorProperty(int nRecord) const;
+    void SetGeneratorBool(int nRecord, bool bOn);
+    void FlipGeneratorBool(int nRecord);
+
+    SNodeValue m_aValues[REC_COUNT];
+    float m_fRadius = 0.0f;
+    std::vector<SRandomPosition> m_vSeedValues;
+};

@@ -1,0 +1,469 @@
+// The root "Tree" node: its table of whole-tree settings, how each change reaches the tree
+// model, the enabled and hidden rules of the Tree generator's properties, its buttons, its
+// XML keys and its attachment of children.
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/StartNode.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+// A model that writes down every whole-tree call it receives.
+class CRecordingModel : public CTreeModel
+{
+public:
+    std::string Calls() const { return m_sCalls; }
+    void Clear() { m_sCalls.clear(); }
+
+    void SetLeafCullTolerance(float f) override { Log(FormatString("tolerance %g", f)); }
+    void SetLeafSpreadFactor(float f) override { Log(FormatString("spread %g", f)); }
+    void SetLeafCollisionAutomatic(int n) override { Log(FormatString("automatic %d", n)); }
+    void SetLeafCollisionEnabled(bool b) override { Log(FormatString("leaf %d", b ? 1 : 0)); }
+    void SetLeafCollisionStyle(int n) override { Log(FormatString("style %d", n)); }
+    void ResetInteraction(bool b) override { Log(FormatString("interaction %d", b ? 1 : 0)); }
+    void SetAutomaticProxyCulling(bool b) override { Log(FormatString("proxy auto %d", b ? 1 : 0)); }
+    void SetProxyCollisionScale(float f, bool b) override { Log(FormatString("proxy scale %g %d", f, b ? 1 : 0)); }
+    void SetBranchGeometryType(int n) override { Log(FormatString("branch type %d", n)); }
+    void SetLeafGeometryType(int n) override { Log(FormatString("leaf type %d", n)); }
+    void SetSubdivisionGeometryType(int n) override { Log(FormatString("subd type %d", n)); }
+    void RandomizeAll(int n) override { Log(FormatString("randomize %d", n)); }
+    void ResetToSingleLod() override { Log("single lod"); }
+    void SetComputeVertexColors(bool b) override { Log(FormatString("vertex colors %d", b ? 1 : 0)); }
+    void OnIdleStep(bool b) override { Log(FormatString("idle %d", b ? 1 : 0)); }
+    void RestoreCulledLeaves() override { Log("restore culled"); }
+    void RestoreLeafPositions() override { Log("restore spread"); }
+    void CullProxies() override { Log("cull proxies"); }
+    void RestoreProxies() override { Log("restore proxies"); }
+
+private:
+    void Log(const std::string& text)
+    {
+        if (!m_sCalls.empty())
+            m_sCalls += "; ";
+        m_sCalls += text;
+    }
+    std::string m_sCalls;
+};
+
+SNodeValue FloatValue(float f)
+{
+    SNodeValue value;
+    value.SetRawFloat(f);
+    return value;
+}
+
+SNodeValue IntValue(int32_t n)
+{
+    SNodeValue value;
+    value.SetRawInt(n);
+    return value;
+}
+
+class StartNodeTest : public SylvaTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaTest::SetUp();
+        m_template.RegisterProperties();
+        m_pGenerator = std::make_unique<CGenerator>(&m_model, &m_template);
+        m_node.SetGenerator(m_pGenerator.get());
+    }
+
+    // A property per record, named by the record, outside any container, as the generator's
+    // table hands them to the template hooks.
+    NodePropertyTable MakeTable()
+    {
+        const PropertyRecordTable& vRecords = m_template.GetPropertyRecords();
+        NodePropertyTable vTable;
+        for (const SPropertyRecord& record : vRecords)
+        {
+            m_vOwned.push_back(std::make_unique<LumProperty>(record.m_sPath, nullptr, record.m_nType, true));
+            m_vOwned.back()->SetRawValue(record.m_defaultValue);
+            vTable.push_back(m_vOwned.back().get());
+        }
+        return vTable;
+    }
+
+    CRecordingModel m_model;
+    CStartNode m_template;
+    std::unique_ptr<CGenerator> m_pGenerator;
+    CStartNode m_node;
+    std::vector<std::unique_ptr<LumProperty>> m_vOwned;
+};
+
+TEST_F(StartNodeTest, RecordTableHasItsOrderDefaultsAndSettings)
+{
+    const PropertyRecordTable& vRecords = m_template.GetPropertyRecords();
+    ASSERT_EQ(vRecords.size(), 61u);
+
+    // The order names every record once.
+    const std::vector<int>& vOrder = m_template.GetPropertyOrder();
+    ASSERT_EQ(vOrder.size(), 61u);
+    std::vector<int> vSeen(61, 0);
+    for (int n : vOrder)
+    {
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 61);
+        ++vSeen[static_cast<size_t>(n)];
+    }
+    EXPECT_EQ(std::vector<int>(61, 1), vSeen);
+    EXPECT_EQ(30, vOrder.front());
+    EXPECT_EQ(46, vOrder[6]);
+    EXPECT_EQ(25, vOrder.back());
+
+    struct SRow
+    {
+        int nIndex;
+        const char* pszPath;
+        int nType;
+        float fDefault;
+        float fMin, fMax;
+    };
+    // Anchored rows: the defaults a new model offers and the ranges at their edges.
+    const SRow aRows[] = {
+        {0, "Shape:Radius", 4, 10.0f, 0.0f, FLT_MAX},
+        {1, "Shape:Sink", 4, 0.0f, -FLT_MAX, FLT_MAX},
+        {3, "Level of Detail:Count", 3, 3.0f, 1.0f, 10000.0f},
+        {4, "Level of Detail:Near", 4, 100.0f, 0.0f, FLT_MAX},
+        {5, "Level of Detail:Far", 4, 300.0f, 0.0f, FLT_MAX},
+        {6, "Level of Detail:Billboard start", 4, 400.0f, 0.0f, FLT_MAX},
+        {7, "Level of Detail:Billboard end", 4, 500.0f, 0.0f, FLT_MAX},
+        {11, "Leaf Collision:Cull tolerance", 4, 0.45f, 0.0f, FLT_MAX},
+        {16, "Leaf Collision:Automatic", 3, 4.0f, 0.0f, 1.0f},
+        {18, "Leaf Collision:Enabled", 2, 0.0f, 0.0f, 1.0f},
+        {21, "File:Use compression", 2, 1.0f, 0.0f, 1.0f},
+        {33, "Leaf Collision:Style", 3, 2.0f, 0.0f, 1.0f},
+        {36, "Compile:Billboard atlas size", 3, 4.0f, 0.0f, 1.0f},
+        {39, "Level of Detail:Screen area scale", 4, 1.0f, 0.0f, 5.0f},
+        {40, "Lightmap:Target resolution", 3, 3.0f, 0.0f, 1.0f},
+        {42, "Lightmap:World units scale", 4, 30.48f, 0.0f, FLT_MAX},
+        {43, "Global:Randomize with seed", 3, 0.0f, 0.0f, 10000000.0f},
+        {46, "Subdivision:Level", 3, 0.0f, 0.0f, 12.0f},
+        {52, "Dynamic LOD:Leaf Settings:Grow scale", 4, 2.0f, 1.0f, FLT_MAX},
+        {59, "Dynamic LOD:Leaf Settings:Seed", 3, 15000.0f, 0.0f, 30000.0f},
+        {60, "Sylvaform SDK:User data", 6, 0.0f, 0.0f, 1.0f},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(row.pszPath);
+        const SPropertyRecord& record = vRecords[static_cast<size_t>(row.nIndex)];
+        EXPECT_EQ(row.pszPath, record.m_sPath);
+        EXPECT_EQ(row.nType, record.m_nType);
+        if (row.nType == 4)
+            EXPECT_FLOAT_EQ(row.fDefault, record.m_defaultValue.m_fReal);
+        else
+            EXPECT_EQ(static_cast<int32_t>(row.fDefault), record.m_defaultValue.m_nInt);
+        EXPECT_EQ(row.fMin, record.m_fLowerLimit);
+        EXPECT_EQ(row.fMax, record.m_fUpperLimit);
+    }
+
+    // Option lists that the edge cases name, read through the default index.
+    const auto Option = [&](int nIndex) {
+        const SPropertyRecord& record = vRecords[static_cast<size_t>(nIndex)];
+        return record.m_vOptionNames.at(static_cast<size_t>(record.m_defaultValue.m_nInt));
+    };
+    EXPECT_EQ("Cull then spread", Option(16));
+    EXPECT_EQ("Best guess", Option(33));
+    EXPECT_EQ("1024x1024", Option(36));
+    EXPECT_EQ("128", Option(40));
+    EXPECT_EQ("x1 (Same as target)", Option(41));
+    EXPECT_EQ(11u, vRecords[36].m_vOptionNames.size());
+    EXPECT_EQ("2048x4096", vRecords[36].m_vOptionNames[1]);
+    EXPECT_EQ("128x128", vRecords[36].m_vOptionNames.back());
+
+    // Flag rules over the whole table.
+    for (int i = 0; i < 61; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SPropertyRecord& r = vRecords[static_cast<size_t>(i)];
+        EXPECT_TRUE(r.m_bSaved);
+        EXPECT_EQ(i == 59, r.m_bFlagA4);  // variance enabled
+        EXPECT_EQ(i == 59, r.m_bFlagE1);  // randomize button
+        EXPECT_EQ(!(i == 48 || i == 49 || i == 50 || i == 53), r.m_bShowValue);
+        EXPECT_EQ(i == 45 || (i >= 48 && i <= 50) || i == 52 || i == 53, r.m_bCurve);
+        EXPECT_EQ((i >= 48 && i <= 50) || i == 53, r.m_bCurveDisplayB);  // drawn blue
+        EXPECT_FALSE(r.m_bGeneratorCurve);
+        EXPECT_EQ(i == 45 || i == 46 ? 0 : -1, r.m_nUpdateGroup);  // "Random Seeds:Physics"
+        const bool bInvalidates = i <= 2 || i == 45 || i == 46 || (i >= 55 && i <= 57);
+        EXPECT_EQ(bInvalidates, r.m_bInvalidatesNode);
+        EXPECT_EQ(bInvalidates && i > 2, r.m_bInvalidatesGeometry);
+        const bool bWholeTable = i == 10 || i == 18 || i == 19 || i == 22 || i == 34 || i == 35 || i == 37 ||
+                                 i == 44 || i == 51 || i == 54;
+        EXPECT_EQ(bWholeTable, r.m_bUpdatesPropertyStates);
+    }
+    EXPECT_EQ(4, vRecords[45].m_nProfilePreset);
+    EXPECT_EQ(9, vRecords[48].m_nProfilePreset);
+    EXPECT_EQ(1, vRecords[52].m_nProfilePreset);
+    EXPECT_EQ(std::vector<std::string>{"Random Seeds:Physics"}, m_template.GetSeedSlots());
+}
+
+TEST_F(StartNodeTest, RegisteringTwiceKeepsOneTable)
+{
+    const SPropertyRecord* pFirst = &m_template.GetPropertyRecords()[0];
+    CStartNode other;
+    other.RegisterProperties();
+    EXPECT_EQ(61u, other.GetPropertyRecords().size());
+    EXPECT_EQ(pFirst, &other.GetPropertyRecords()[0]);
+    EXPECT_EQ(60, other.GetPropertyRecordIndex().at("Sylvaform SDK:User data"));
+}
+
+TEST_F(StartNodeTest, EveryChangeReachesTheModel)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nAutomatic;    // "Leaf Collision:Automatic" before the change
+        bool bLeaf;        // "Leaf Collision:Enabled" before the change
+        bool bProxyAuto;   // "Proxy Collision:Automatic" before the change
+        int nIndex;
+        SNodeValue value;
+        const char* pszCalls;
+    };
+    const SCase aCases[] = {
+        {"tolerance, culling mode", 4, false, false, 11, FloatValue(0.3f), "tolerance 0.3; idle 1"},
+        {"tolerance, cull mode", 1, false, false, 11, FloatValue(0.3f), "tolerance 0.3; idle 1"},
+        {"tolerance, spread mode", 2, false, false, 11, FloatValue(0.3f), "tolerance 0.3"},
+        {"tolerance, no mode", 0, false, false, 11, FloatValue(0.3f), "tolerance 0.3"},
+        {"spread factor, spreading mode", 3, false, false, 15, FloatValue(2.0f), "spread 2; idle 1"},
+        {"spread factor, cull mode", 1, false, false, 15, FloatValue(2.0f), "spread 2"},
+        {"automatic mode", 0, false, false, 16, IntValue(3), "automatic 3"},
+        {"leaf collision on", 0, false, false, 18, IntValue(1), "leaf 1"},
+        {"leaf style", 0, false, false, 33, IntValue(1), "style 1"},
+        {"view based, collision off", 4, false, false, 37, IntValue(1), ""},
+        {"view based, collision on", 4, true, false, 37, IntValue(1), "leaf 0; leaf 1"},
+        {"collision test, collision on", 4, true, false, 38, IntValue(1), "leaf 0; leaf 1"},
+        {"cull siblings, collision on", 4, true, false, 44, IntValue(0), "leaf 0; leaf 1"},
+        {"degradation", 0, false, false, 19, IntValue(1), "interaction 0"},
+        {"low detail navigation", 0, false, false, 20, IntValue(1), "interaction 0"},
+        {"proxy automatic", 0, false, false, 26, IntValue(1), "proxy auto 1"},
+        {"proxy scale, manual culling", 0, false, false, 29, FloatValue(2.0f), "proxy scale 2 1"},
+        {"proxy scale, automatic culling", 0, false, true, 29, FloatValue(2.0f), "proxy scale 2 0; idle 1"},
+        {"branch geometry", 0, false, false, 30, IntValue(1), "branch type 1"},
+        {"leaf geometry", 0, false, false, 31, IntValue(1), "leaf type 1"},
+        {"subdivision geometry", 0, false, false, 32, IntValue(1), "subd type 1"},
+        {"randomize with 0", 0, false, false, 43, IntValue(0), ""},
+        {"randomize with a seed", 0, false, false, 43, IntValue(77), "randomize 77"},
+        {"dynamic lod number", 0, false, false, 47, IntValue(2), "single lod"},
+        {"dynamic lod decorations", 0, false, false, 53, FloatValue(0.5f), "single lod"},
+        {"dynamic lod jumble", 0, false, false, 58, FloatValue(0.5f), "single lod"},
+        {"dynamic lod seed", 0, false, false, 59, IntValue(5), "single lod"},
+        {"vertex colours", 0, false, false, 54, IntValue(1), "vertex colors 1"},
+        {"radius", 0, false, false, 0, FloatValue(12.0f), ""},
+        {"near distance", 0, false, false, 4, FloatValue(50.0f), ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_node.SetNodeValue(CStartNode::REC_LEAF_AUTOMATIC, IntValue(c.nAutomatic));
+        m_node.SetNodeValue(CStartNode::REC_LEAF_ENABLED, IntValue(c.bLeaf ? 1 : 0));
+        m_node.SetNodeValue(CStartNode::REC_PROXY_AUTOMATIC, IntValue(c.bProxyAuto ? 1 : 0));
+        m_model.Clear();
+        m_node.SetNodeValue(c.nIndex, c.value);
+        EXPECT_EQ(c.pszCalls, m_model.Calls());
+        EXPECT_EQ(c.value.GetRawValue(), m_node.GetValue(c.nIndex).GetRawValue());
+    }
+
+    // The float setter resets the levels of detail for the dynamic level-of-detail values only.
+    m_model.Clear();
+    m_node.SetNodeValueFloat(CStartNode::REC_DLOD_BRANCHES, 0.5f);
+    m_node.SetNodeValueFloat(CStartNode::REC_SHAPE_SINK, 0.5f);
+    EXPECT_EQ("single lod", m_model.Calls());
+    EXPECT_FLOAT_EQ(0.5f, m_node.GetValue(CStartNode::REC_SHAPE_SINK).GetRawFloat());
+
+    // The lightmap settings invalidate the Tree node itself.
+    m_model.Clear();
+    m_model.ClearComputeRequest();
+    m_node.SetNodeValue(CStartNode::REC_LIGHTMAP_RESOLUTION, IntValue(4));
+    EXPECT_TRUE(m_model.IsComputeRequested());
+    EXPECT_EQ("", m_model.Calls());
+
+    // Out of the table: nothing stored, nothing called.
+    m_node.SetNodeValue(61, IntValue(1));
+    m_node.SetNodeValue(-1, IntValue(1));
+    EXPECT_EQ("", m_model.Calls());
+}
+
+TEST_F(StartNodeTest, ButtonsActByTheAutomaticMode)
+{
+    NodePropertyTable vTable = MakeTable();
+    struct SCase
+    {
+        int nButton;
+        int nAutomatic;
+        const char* pszCalls;
+    };
+    const SCase aCases[] = {
+        {12, 0, ""},          {12, 2, ""},          {12, 1, "idle 1"},           {12, 4, "idle 1"},
+        {13, 1, ""},          {13, 2, "idle 1"},    {13, 3, "idle 1"},           {14, 0, "restore culled"},
+        {17, 0, "restore spread"}, {27, 0, "cull proxies"}, {28, 0, "restore proxies"}, {11, 4, ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(FormatString("button %d, mode %d", c.nButton, c.nAutomatic));
+        m_node.SetNodeValue(CStartNode::REC_LEAF_AUTOMATIC, IntValue(c.nAutomatic));
+        m_model.Clear();
+        m_node.OnPropertyButton(vTable[static_cast<size_t>(c.nButton)], vTable);
+        EXPECT_EQ(c.pszCalls, m_model.Calls());
+    }
+    for (int i = 0; i < 61; ++i)
+    {
+        const bool bButton = i == 12 || i == 13 || i == 14 || i == 17 || i == 27 || i == 28;
+        EXPECT_EQ(bButton, m_node.IsTemplateProperty(vTable[static_cast<size_t>(i)], vTable)) << i;
+    }
+}
+
+TEST_F(StartNodeTest, SwitchesEnableTheirDependentSettings)
+{
+    NodePropertyTable vTable = MakeTable();
+    const auto Enabled = [&](int i) { return vTable[static_cast<size_t>(i)]->IsEnabled(); };
+    const auto Set = [&](int i, bool b) { vTable[static_cast<size_t>(i)]->SetBool(b); };
+    const int aLod[] = {8, 3, 4, 5, 9, 6, 7, 39, 34};
+    const int aLeaf[] = {11, 12, 13, 14, 15, 16, 17, 33, 38, 37};
+
+    struct SCase
+    {
+        bool bLod, bBillboards, bLeaf, bEmbed;
+    };
+    const SCase aCases[] = {
+        {false, true, false, true}, {true, true, false, true}, {true, false, true, false}, {false, false, true, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(FormatString("lod %d, billboards %d, leaf %d, embed %d", c.bLod, c.bBillboards, c.bLeaf,
+                                  c.bEmbed));
+        // Start from the opposite states so that every switch must be set.
+        for (LumProperty* p : vTable)
+            p->SetEnabled(!c.bLod);
+        Set(10, c.bLod);
+        Set(34, c.bBillboards);
+        Set(18, c.bLeaf);
+        Set(22, c.bEmbed);
+        m_node.UpdateTemplateFlags(vTable);
+        for (int i : aLod)
+            EXPECT_EQ(c.bLod, Enabled(i)) << i;
+        EXPECT_EQ(c.bLod && c.bBillboards, Enabled(35));
+        EXPECT_EQ(c.bLod && c.bBillboards, Enabled(36));
+        for (int i : aLeaf)
+            EXPECT_EQ(c.bLeaf, Enabled(i)) << i;
+        EXPECT_EQ(!c.bEmbed, Enabled(23));
+        EXPECT_TRUE(Enabled(20));
+    }
+}
+
+TEST_F(StartNodeTest, PropertyBarHidesTheSettingsSetElsewhere)
+{
+    NodePropertyTable vTable = MakeTable();
+    std::vector<int> vShown;
+    for (int i = 0; i < 61; ++i)
+    {
+        if (m_node.IsGeneratorPropertyShown(vTable[static_cast<size_t>(i)], vTable, false, false))
+            vShown.push_back(i);
+    }
+    // Shape, proxy collision, geometry types, subdivision, vertex colours and user data remain.
+    const std::vector<int> vExpected = {0, 1, 2, 26, 27, 28, 29, 30, 31, 32, 45, 46, 54, 55, 56, 57, 60};
+    EXPECT_EQ(vExpected, vShown);
+
+    // Other properties of the generator go by their names.
+    LumProperty masks("Generation:Masks", nullptr, 3, true);
+    LumProperty size("Generation:Size scalar", nullptr, 4, true);
+    EXPECT_FALSE(m_node.IsGeneratorPropertyShown(&masks, vTable, false, false));
+    EXPECT_TRUE(m_node.IsGeneratorPropertyShown(&size, vTable, true, true));
+}
+
+TEST_F(StartNodeTest, CompileOptionsFollowTheValues)
+{
+    bool bHorizontal = false;
+    int32_t nAtlas = -1;
+    EXPECT_FALSE(m_node.GetCompileOptions(bHorizontal, nAtlas));
+    m_node.SetNodeValue(CStartNode::REC_LOD_ENABLED, IntValue(1));
+    m_node.SetNodeValue(CStartNode::REC_COMPILE_MAKE_BILLBOARDS, IntValue(1));
+    m_node.SetNodeValue(CStartNode::REC_COMPILE_HORIZONTAL_BILLBOARD, IntValue(1));
+    m_node.SetNodeValue(CStartNode::REC_COMPILE_ATLAS_SIZE, IntValue(6));
+    EXPECT_TRUE(m_node.GetCompileOptions(bHorizontal, nAtlas));
+    EXPECT_TRUE(bHorizontal);
+    EXPECT_EQ(6, nAtlas);
+    m_node.SetNodeValue(CStartNode::REC_COMPILE_MAKE_BILLBOARDS, IntValue(0));
+    EXPECT_FALSE(m_node.GetCompileOptions(bHorizontal, nAtlas));
+}
+
+TEST_F(StartNodeTest, XmlKeepsOnlyTheRadius)
+{
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_RADIUS, FloatValue(4.0f));
+    m_node.SetNodeValue(CStartNode::REC_LOD_NEAR, FloatValue(75.0f));
+    m_node.SetNodeValue(CStartNode::REC_FILE_EMBED_GEOMETRY, IntValue(1));
+    m_node.AttachToParent();
+    ASSERT_FLOAT_EQ(4.0f, m_node.GetDiscRadius());
+
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Node");
+    xml.SetBookmark();
+    m_node.SaveXml(xml);
+    xml.ReturnToBookmark();
+    EXPECT_FLOAT_EQ(4.0f, xml.ReadChildFloat("m_fRadius", -1.0f));
+    EXPECT_FLOAT_EQ(75.0f, xml.ReadChildFloat("LOD_near", -1.0f));
+    EXPECT_FALSE(xml.ReadChildBool("LOD_enabled", true));
+    EXPECT_TRUE(xml.ReadChildBool("GeometryEmbedded", false));
+
+    CStartNode loaded;
+    loaded.SetGenerator(m_pGenerator.get());
+    xml.ReturnToBookmark();
+    loaded.LoadXml(xml);
+    EXPECT_FLOAT_EQ(4.0f, loaded.GetDiscRadius());
+    EXPECT_FLOAT_EQ(0.0f, loaded.GetValue(CStartNode::REC_LOD_NEAR).GetRawFloat());
+
+    // An element without the key gives a radius of 0.
+    LumMasterXMLInterface empty;
+    empty.NewDocument("Node");
+    loaded.LoadXml(empty);
+    EXPECT_EQ(0.0f, loaded.GetDiscRadius());
+}
+
+TEST_F(StartNodeTest, ChildrenSitOnTheDiscTurnedByTheRoll)
+{
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_RADIUS, FloatValue(10.0f));
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_SINK, FloatValue(2.0f));
+    struct SCase
+    {
+        float fRoll, t, s;
+        float x, y;
+    };
+    const SCase aCases[] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                            {0.0f, 1.0f, 0.0f, 10.0f, 0.0f},
+                            {0.0f, 0.5f, 0.25f, 0.0f, 5.0f},
+                            {0.5f, 1.0f, 0.0f, 0.0f, 10.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(FormatString("roll %g, t %g, s %g", c.fRoll, c.t, c.s));
+        m_node.SetNodeValue(CStartNode::REC_SHAPE_ROLL, FloatValue(c.fRoll));
+        m_node.AttachToParent();
+        EXPECT_FLOAT_EQ(10.001f, m_node.GetLength());
+        LumVector3 point;
+        LumMatrix3 frame, attach;
+        float fParameter = 1.0f, fRadius = 0.0f;
+        ASSERT_TRUE(m_node.FindAttachPoint(c.t, c.s, -1, point, frame, attach, fParameter, fRadius, nullptr, 0,
+                                           nullptr, false));
+        EXPECT_NEAR(c.x, point.x, 1e-4f);
+        EXPECT_NEAR(c.y, point.y, 1e-4f);
+        EXPECT_FLOAT_EQ(-2.0f, point.z);
+        EXPECT_FLOAT_EQ(-1.0f, fRadius);
+        LumMatrix3 expected;
+        expected.RotateAxisAngle(0.0f, 0.0f, 1.0f, c.s * 360.0f + 90.0f + c.fRoll * 180.0f);
+        for (int r = 0; r < 3; ++r)
+        {
+            EXPECT_NEAR(expected.GetRow(r).x, frame.GetRow(r).x, 1e-6f);
+            EXPECT_NEAR(expected.GetRow(r).y, frame.GetRow(r).y, 1e-6f);
+            EXPECT_NEAR(expected.GetRow(r).x, attach.GetRow(r).x, 1e-6f);
+        }
+    }
+}
+
+} // namespace
