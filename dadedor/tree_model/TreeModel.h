@@ -129,9 +129,6 @@ public:
     // Resolution level (0, 0.333, 0.667 or 1) at which branch skins read their resolution
     // curves; 0 reads them at full detail.
     float m_fResolution = 0.0f;
-    // Geometry type of branch skins: 0 triangles, 1 quads.
-    uint8_t m_ucBranchGeometryType = 0;
-    bool m_bComputeVertexColors = false;
 
 private:
     std::atomic<bool> m_bComputeRequested{false};

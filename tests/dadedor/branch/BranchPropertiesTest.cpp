@@ -285,10 +285,10 @@ TEST_F(BranchPropertyRulesTest, NodeFilterOnOverrideProperties)
     CBranchNode* p = NewBranch();
     p->BuildNodeProperties(p->GetPropertyRecords());
     ASSERT_NE(p->GetEditProperty(160), nullptr);
-    m_model.m_bComputeVertexColors = true;
+    m_model.m_sTreeSettings.m_bComputeVertexColors = true;
     EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(160)));  // hidden green, nodes only
     EXPECT_TRUE(p->IsPropertyShown(p->GetEditProperty(153)));
-    m_model.m_bComputeVertexColors = false;
+    m_model.m_sTreeSettings.m_bComputeVertexColors = false;
     EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(153)));
     for (int n : {134, 111, 48, 47, 74, 66, 67, 68, 69, 57, 58, 70})
         EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(n))) << n;

@@ -93,7 +93,7 @@ TEST_F(BranchSkinTest, TrunkSkinIsClosedAndWoundAtEveryDetail)
             for (float fLod : {0.0f, 0.4f, 1.0f})
             {
                 m_model.m_fResolution = fResolution;
-                m_model.m_ucBranchGeometryType = bQuads ? 1 : 0;
+                m_model.m_sTreeSettings.m_nBranchGeometryType = bQuads ? 1 : 0;
                 CBranchNode* p = NewBranch();
                 SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 14);
                 PlaceStraight(p, 20.0f, 1.0f);
