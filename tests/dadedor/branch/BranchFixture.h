@@ -1,8 +1,8 @@
 #pragma once
-// A small stand-in for the generation graph and the placement pass that drives branch nodes
-// in tests: a model, a generator with the branch template, nodes whose values come from the
-// record defaults (the generator's own evaluation is not needed here), a straight master spine
-// and, where a test asks for it, a curve property that replaces a record's preset curve.
+// Drives branch nodes in tests in place of the placement pass: a model, a generator with the
+// branch template, nodes whose values come from the record defaults (the generator's seeding
+// is not needed here), a straight master spine and, where a test asks for it, another preset
+// for the profile curve of one of the generator's curve properties.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -69,16 +69,15 @@ protected:
         m_pTemplate = std::make_unique<CBranchNode>();
         m_pTemplate->RegisterProperties();
         m_pGenerator = std::make_unique<CGenerator>(&m_model, m_pTemplate.get());
-        m_pGenerator->m_vProperties.assign(BranchValue::COUNT, nullptr);
     }
 
     void TearDown() override
     {
+        for (CNode* p : m_vRegistered)
+            m_pGenerator->RemoveNode(p);
         for (auto it = m_vOwned.rbegin(); it != m_vOwned.rend(); ++it)
             delete *it;
         m_vOwned.clear();
-        m_pGenerator->m_vProperties.clear();
-        m_vCurves.clear();
     }
 
     // A node of the generator with every value at its record's default.
@@ -97,6 +96,18 @@ protected:
         return pNode;
     }
 
+    // A node seeded by the generator from its property table (variances drawn per node).
+    CBranchNode* NewSeededBranch()
+    {
+        auto* pNode = static_cast<CBranchNode*>(m_pGenerator->NewNode());
+        pNode->SetGenerator(m_pGenerator.get());
+        m_pGenerator->AddNode(pNode);
+        m_pGenerator->ApplySeedsAndCurves(pNode, true, true);
+        m_vOwned.push_back(pNode);
+        m_vRegistered.push_back(pNode);
+        return pNode;
+    }
+
     static void SetFloat(CBranchNode* p, int n, float f)
     {
         SNodeValue v;
@@ -111,15 +122,20 @@ protected:
     }
     static void SetBool(CBranchNode* p, int n, bool b) { SetInt(p, n, b ? 1 : 0); }
 
-    // A generator curve for record n (replaces its preset curve for every node).
+    // Gives the generator's curve property of record n the preset as its profile curve (for
+    // every node of the generator).
     LumBezierSpline& SetCurve(int n, int nPreset)
     {
-        auto p = std::make_unique<CSplineProperty>(m_pTemplate->GetPropertyRecords()[n].m_sPath, nullptr);
-        p->m_pProfileCurve = std::make_unique<LumBezierSpline>();
+        CSplineProperty* p = dynamic_cast<CSplineProperty*>(m_pGenerator->GetProperty(n));
+        if (p == nullptr)
+        {
+            ADD_FAILURE() << "record " << n << " has no curve property";
+            static LumBezierSpline s_unused;
+            return s_unused;
+        }
+        p->EnsureCurve();
         p->m_pProfileCurve->SetPreset(nPreset);
-        m_pGenerator->m_vProperties[n] = p.get();
-        m_vCurves.push_back(std::move(p));
-        return *m_vCurves.back()->m_pProfileCurve;
+        return *p->m_pProfileCurve;
     }
 
     // A straight master spine from the base along the direction, nSamples samples, frames with
@@ -178,6 +194,6 @@ protected:
     CTreeModel m_model;
     std::unique_ptr<CBranchNode> m_pTemplate;
     std::unique_ptr<CGenerator> m_pGenerator;
-    std::vector<std::unique_ptr<CSplineProperty>> m_vCurves;
     std::vector<CNode*> m_vOwned;
+    std::vector<CNode*> m_vRegistered;
 };

@@ -108,6 +108,21 @@ TEST_F(BranchSkinTest, TrunkSkinIsClosedAndWoundAtEveryDetail)
             }
 }
 
+TEST_F(BranchSkinTest, GeneratorSeededTrunksAreSound)
+{
+    // Trunks whose values the generator drew from its table, at every resolution level.
+    for (float fResolution : {0.0f, 0.333f, 0.667f, 1.0f})
+        for (int i = 0; i < 3; ++i)
+        {
+            m_model.m_fResolution = fResolution;
+            CBranchNode* p = NewSeededBranch();
+            PlaceStraight(p, 15.0f + 5.0f * i, 0.8f + 0.3f * i);
+            Build(p);
+            SCOPED_TRACE(testing::Message() << "resolution " << fResolution << " trunk " << i);
+            ExpectSoundSkin(p->m_sLod0, false);
+        }
+}
+
 TEST_F(BranchSkinTest, RingCountsFollowTheRadialSettings)
 {
     struct Case
@@ -491,4 +506,52 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         // Ring 0 of the blend skin is fully the parent's texture.
         EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
     }
+}
+
+TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
+{
+    CBranchNode* trunk = NewBranch();
+    SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
+    SetCurve(RADIUS_ABSOLUTE, 1);
+    PlaceStraight(trunk, 10.0f, 1.0f);
+    Build(trunk);
+    for (int nPreset : {1, 4})
+    {
+        SCOPED_TRACE(nPreset);
+        m_pGenerator->m_cMessages.Clear();
+        CBranchNode* ext = NewBranch();
+        ext->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
+        ext->m_nPlacementKey = -1;
+        trunk->AddChild(ext, true);
+        SetCurve(RADIAL_SEGMENTS_ABSOLUTE, nPreset);
+        PlaceStraight(ext, 5.0f, 1.0f, 11, {0, 0, 10}, {0.3f, 0, 1});
+        Build(ext);
+        const SSpineVertex& parentTip = trunk->m_sLod0.m_vSpine.back();
+        const SSpineVertex& first = ext->m_sLod0.m_vSpine.front();
+        EXPECT_EQ(HasMessage("1Left side of radial segment profile not equal to 1.0 for extension."), nPreset != 1);
+        if (nPreset != 1)
+        {
+            // A profile that starts below 1 narrows the first ring: no seam copy then.
+            EXPECT_LT(first.m_nRingCount, parentTip.m_nRingCount);
+            ExpectSoundSkin(ext->m_sLod0, false);
+            trunk->RemoveChild(ext, true);
+            continue;
+        }
+        ASSERT_EQ(first.m_nRingCount, parentTip.m_nRingCount);
+        for (int i = 0; i < first.m_nRingCount; ++i)
+        {
+            const CSkinVertex& a = ext->m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + i];
+            const CSkinVertex& b = trunk->m_sLod0.m_cSkin.m_pVertices[parentTip.m_nRingStart + i];
+            EXPECT_EQ(a.m_vPosition, b.m_vPosition) << i;
+            EXPECT_EQ(a.m_vNormal, b.m_vNormal) << i;
+        }
+        // V runs on from the parent's last V; U spans the parent's tiles.
+        EXPECT_GE(ext->m_sLod0.m_vSpine.back().m_fBaseV, parentTip.m_fBaseV);
+        EXPECT_FLOAT_EQ(ext->m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + first.m_nRingCount - 1].m_afTexCoords[0],
+                        trunk->m_sLod0.m_cSkin.m_pVertices[parentTip.m_nRingStart + parentTip.m_nRingCount - 1].m_afTexCoords[0]);
+        EXPECT_EQ(ext->GetMaterialValueIndex(), MATERIALS_EXTENSION);
+        EXPECT_FALSE(ext->m_sLod0.m_pReversedSpine);
+        trunk->RemoveChild(ext, true);
+    }
+    EXPECT_EQ(trunk->GetMaterialValueIndex(), MATERIALS_BRANCH);
 }
