@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 
@@ -231,6 +232,34 @@ float CBranchNode::GetOwnIncrement() const { return GetFloatValue(BranchValue::S
 int CBranchNode::GetMaterialValueIndex() const
 {
     return IsExtension() ? BranchValue::MATERIALS_EXTENSION : BranchValue::MATERIALS_BRANCH;
+}
+
+float CBranchNode::GetSeasonValue(bool& bFlagOut) const
+{
+    bFlagOut = false;
+    float s = GetFloatValue(BranchValue::SEASON_START_OFFSET) + GetAccumulatedValue();
+    if (m_pGenerator != nullptr)
+    {
+        const LumVector3 up = m_matFrame.Transform(LumVector3{0.0f, 0.0f, 1.0f}).Normalized();
+        float fBest = 0.0f;
+        for (const ForceGroup& group : m_pGenerator->m_vForceGroups)
+        {
+            if (group.m_pForce == nullptr || group.m_pProperty == nullptr || !group.m_pProperty->m_bEnabled ||
+                group.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                continue;
+            const LumVector3 F = group.m_pForce->ComputeForce(group.m_pProperty->m_fValue, m_vecPosition, m_matFrame,
+                                                              m_vecPosition, m_matFrame, LumVector3{}, LumVector3{});
+            const float fLength = F.Length();
+            if (!(fLength > 0.0f) || !std::isfinite(fLength))
+                continue;
+            fBest = std::max(fBest, ((F * (1.0f / fLength)).Dot(up) + 1.0f) * 0.5f * fLength);
+        }
+        s += fBest;
+    }
+    const CTreeModel* pModel = GetModel();
+    const float fSeason = pModel != nullptr ? pModel->m_fSeason : 0.0f;
+    const float f = fSeason * GetFloatValue(BranchValue::SEASON_TIME_SCALE) + s;
+    return std::isfinite(f) ? std::min(std::max(f, 0.0f), 1.0f) : 0.0f;
 }
 
 bool CBranchNode::IsSubdSkin() const

@@ -304,6 +304,10 @@ public:
     float GetVScale() const { return m_fVScale; }
     float GetVRepeatFactor() const { return m_fVRepeatFactor; }
     int GetWindLevel() const override { return m_nWindLevel; }
+    // The season value children read at this branch: the model's season x "Season:Time scale"
+    // plus "Season:Start offset", the accumulated descendant offset and the strongest upward
+    // pull of the generator's enabled "Season light" forces, held to 0..1. bFlagOut is cleared.
+    float GetSeasonValue(bool& bFlagOut) const;
     // "Skin:Type" is one of the two SubD types.
     bool IsSubdSkin() const;
     bool HasSubdivisionSkin() const override { return IsSubdSkin(); }

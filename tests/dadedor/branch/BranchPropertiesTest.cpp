@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace BranchValue;
+
 const PropertyRecordTable& Records()
 {
     static CBranchNode s_node;
@@ -392,4 +394,26 @@ TEST_F(BranchPropertyRulesTest, GrowthWizardAndWindCurveReset)
     EXPECT_NEAR(curve(56)->m_pProfileCurve->SampleValue(0.0f), 0.0f, 1e-4f);
     EXPECT_NEAR(curve(56)->m_pProfileCurve->SampleValue(1.0f), 1.0f, 1e-4f);
     EXPECT_FLOAT_EQ(curve(58)->m_fVariance, 1.0f);
+}
+
+TEST_F(BranchPropertyRulesTest, SeasonValueStaysInsideZeroToOne)
+{
+    struct Case
+    {
+        float fSeason, fTimeScale, fStart;
+        float fExpected;
+    } cases[] = {
+        {0.5f, 1.0f, 0.0f, 0.5f},  {0.5f, 0.5f, 0.1f, 0.35f}, {1.0f, 1.0f, 0.25f, 1.0f},
+        {0.0f, 1.0f, -0.25f, 0.0f}, {0.8f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        m_model.m_fSeason = c.fSeason;
+        CBranchNode* p = NewBranch();
+        SetFloat(p, SEASON_TIME_SCALE, c.fTimeScale);
+        SetFloat(p, SEASON_START_OFFSET, c.fStart);
+        bool bFlag = true;
+        EXPECT_FLOAT_EQ(p->GetSeasonValue(bFlag), c.fExpected) << c.fSeason << " " << c.fStart;
+        EXPECT_FALSE(bFlag);
+    }
 }
