@@ -12,6 +12,9 @@ struct SChildPlacement
     // Set on the generator's extension records; the child becomes a tip child and takes part
     // in conflicts between the placements of several links.
     static constexpr uint8_t FLAG_CONFLICT_CANDIDATE = 0x02;
+    // The same bit by the generator's name for it: an extension record at a parent's end,
+    // which the clip range never removes.
+    static constexpr uint8_t FLAG_EXTENSION = FLAG_CONFLICT_CANDIDATE;
     static constexpr uint8_t FLAG_PARENT_GENERATION = 0x10;
 
     bool IsRemoved() const { return (m_uFlags & FLAG_REMOVED) != 0; }
@@ -29,7 +32,9 @@ struct SChildPlacement
     float m_fSink = 0.0f;
     // Side of a pair (0, 1) or 2; the child's placement tag.
     int32_t m_nSide = 2;
-    // The child's placement key, also the key of conflicts between links.
+    // The child's placement key, also the key of conflicts between links: 0 for algorithm
+    // records, -1 for single children, -5 for a bottom extension, the end's number for an
+    // extension, the anchor's number for anchor records.
     int32_t m_nAnchorSource = 0;
     // Index among the records of one call; the priority in conflicts.
     int32_t m_nOrdinal = 0;

@@ -1,105 +1,465 @@
 #pragma once
-// CGenerator: one vertex of the generation graph. It stands for one kind of part of the tree,
-// creates that kind's nodes from its template node, owns them (they go through the object
-// manager) and places its children on the nodes of the generators linked above it.
+// CGenerator: one vertex of the generation graph. It stands for one kind of part of the tree
+// (branches, leaves, fronds, ...): it owns the generation properties of that part, one object
+// of each of the ten generation algorithms, the list of the nodes it created and the message
+// buckets of their compute. Its behaviour per node kind comes from its template node, a node
+// of the wanted kind that the generator never shows: the template's class supplies the
+// property records, the seed names, the factory for new nodes and a number of hooks.
 //
-// This class carries what the node core needs of a generator: its node lists and
-// registration, the marks a compute sets, the message buckets, and the operations through
-// which a node's compute and edits reach it. Placement, property evaluation, seeding and
-// seasons are virtual here; without generation properties a generator places nothing.
+// Generators are created, linked and deleted through the object manager; the tree model
+// prepares them before each compute (UpdateGenerationState) and the node core asks them to
+// place children on every parent node (PlaceChildren) and to seed new nodes
+// (ApplySeedsAndCurves).
 //
-// Threads: NewNode, AddNode and RemoveNode are reached from the compute's worker threads
-// (AddNode and RemoveNode take named critical sections of their own); PlaceChildren and
-// ApplySeedsAndCurves run inside the node children step's process-wide critical section. The
-// render-cache and message marks are atomic. Everything else runs on the GUI thread.
+// Ownership: the properties belong to the container part, the algorithms and the batch node
+// to the generator; the model, the template and the nodes are not owned (whoever removes a
+// generator deletes its nodes first). Force groups and message texts are referenced.
+//
+// Threads: NewNode, AddNode and RemoveNode are reached from compute threads (AddNode and
+// RemoveNode take named critical sections of their own). PlaceChildren, the evaluation
+// services, ApplySeedsAndCurves (with its helpers) and GetSeasonMaterialForNode run on compute
+// threads too: they read the properties' curves and a settings snapshot taken on the GUI
+// thread (CaptureComputeSettings), write only the caller's records, nodes and streams and the
+// calling thread's message bucket, and never write a property. Everything else runs on the
+// GUI thread. Failures are reported through the message sink, never thrown.
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/generation/ForceGroup.h"
 #include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeAssetOptions.h"
+#include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/SylvaformBaseObject.h"
+#include "dadedor/property_ui/ObjectToggles.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumRandomTable.h"
 
+class CForceObject;
+class CGenerationAlgorithm;
 class CNode;
+class CSplineProperty;
 class CTreeModel;
+class LumBezierSpline;
+class LumBoundingBox;
+class LumMultiProperty;
+
+// Record flag helpers (the record's flag bytes by the generator's reading).
+namespace GeneratorRecord {
+// A curve record: profile curve, parent-level curves, or a curve even without curves.
+inline bool IsCurve(const SPropertyRecord& r) { return r.m_bCurve || r.m_bGeneratorCurve || r.m_bGeneratorCurveAlways; }
+// A row record: a weighted multi-property of asset rows (when not a curve record).
+inline bool IsRow(const SPropertyRecord& r) { return !IsCurve(r) && r.m_bMaterialList; }
+// The record's seed slot, -1 none (a change of that seed re-applies the record).
+inline int SeedReference(const SPropertyRecord& r) { return r.m_nUpdateGroup; }
+// The second per-node value some records also fill.
+inline int LinkedIndex(const SPropertyRecord& r) { return r.m_nPairedRecord; }
+} // namespace GeneratorRecord
 
 class CGenerator : public LumDisplayObject, public CSylvaformBaseObject
 {
 public:
-    // Model and template are not owned; the template may be null (the generator then creates
-    // no nodes). The name becomes the template's display name.
+    // Number of generation algorithms, and the values of "Generation:Mode".
+    static constexpr int kAlgorithmCount = 10;
+    enum EMode
+    {
+        MODE_CLASSIC = 0,
+        MODE_PROPORTIONAL,
+        MODE_PROPORTIONAL_STEPS,
+        MODE_ABSOLUTE,
+        MODE_ABSOLUTE_STEPS,
+        MODE_PHYLLOTAXY,
+        MODE_INTERVAL,
+        MODE_BIFURCATION,
+        MODE_FLOOD,
+        MODE_PARENT
+    };
+    // Values of "Generation:Shared:Extend parent".
+    enum EExtendParent
+    {
+        EXTEND_NONE = 0,
+        EXTEND_ANY,
+        EXTEND_SPLIT_1,
+        EXTEND_SPLIT_2,
+        EXTEND_SKINNY,
+        EXTEND_FAT,
+        EXTEND_BREAKS_ONLY,
+        EXTEND_BOTTOM
+    };
+
+    // Builds the generator for the model and the template (neither owned; the template may be
+    // null, the generator then has no property table and creates no nodes): the algorithms,
+    // the shared, template and seed properties with their defaults, time-based seeds from
+    // the seed clock and the noise tables. The name becomes the template's display name.
     CGenerator(CTreeModel* pModel, CNode* pTemplate);
-    // The nodes are not deleted here: whoever removes a generator deletes its nodes first.
+    // Frees the algorithms and the batch node; the nodes are not deleted here.
     ~CGenerator() override;
 
+    // ---- framework operations ----
+    // Deletes every node, then the container's own handling (all change marks cleared).
+    void ClearPropertyChanges() override;
     LumTypeId GetTypeId() const override;
     // The template's type name followed by " Generator".
     std::string GetTypeName() const override;
     bool IsTransformable() const override { return false; }
+    int GetObjectCategory() const override { return 2; }
+    // The generator's own model-file entries, inside its "Extra" element.
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // The property-change reaction.
+    void Update() override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    // The property-visibility test (also the mix-in's).
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool HasRandomizeButton(LumProperty* pProperty) override;
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    // The framework's hide or toggle, then the changed flag.
+    void SetHidden(bool bHidden) override;
+    void ToggleHidden() override;
 
+    // ---- operations the generator adds ----
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int nLevel) { m_nLevel = nLevel; }
+    // Keeps one force group per force of the model, in list order, and the nodes' force
+    // records with them.
+    virtual void SyncForceGroups(const std::vector<CForceObject*>& vForces);
+    // Asset-slot handlers: rebuild the option lists of asset-choosing properties from the
+    // library's list of one kind (library order).
+    virtual void UpdateMaterialProperties(const AssetChoiceList& vMaterials);
+    virtual void UpdateDisplacementProperties(const AssetChoiceList& vDisplacements);
+    virtual void UpdateMeshProperties(const AssetChoiceList& vMeshes);
+    virtual void UpdateMaskProperties(const AssetChoiceList& vMasks);
 
-    // A new node of the template's kind, not yet registered; null (with an error message)
-    // without a template.
+    // ---- nodes ----
+    // A new node of the template's kind, not yet registered; null (with an error) without a
+    // template. Any thread.
     CNode* NewNode();
-    // Appends the node to the node lists under the registration critical section.
+    // Appends the node to both node lists under the registration critical section, then gives
+    // it one force record per force group. Any thread.
     void AddNode(CNode* pNode);
-    // Removes the node's first occurrence from both lists under a critical section of its own.
+    // Removes the node's first occurrence from both lists under a critical section of its own;
+    // the changed flag is set only when it was in the node list. Any thread.
     void RemoveNode(CNode* pNode);
-    // Deletes every node of the node list with its subtree, then empties the lists.
+    // Deletes every node with its subtree and empties both lists.
     void DeleteNodes();
+    // Marks the parents changed, unlinks every node from its parent node and deletes it with its
+    // subtree; empties both lists.
+    void DetachAndDeleteNodes();
+    // Destroys every node object directly (the model is being cleared); empties both lists.
+    void DestroyNodes();
 
+    // ---- placement (compute threads) ----
     // Appends the placements of this generator's children on the parent to vRecords (records
-    // already there are left alone). A generator without generation properties places
-    // nothing and answers true.
+    // already there are left alone): through the parent's mesh anchors, the selected algorithm
+    // or the template's one-per-parent rule, then knock-out, containers, extensions, clipping
+    // and per-child seeds. True when the generator has no generation properties or the
+    // algorithm placed nothing early; false otherwise.
     virtual bool PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                CNode* pParent, bool bForce);
-    // Re-seeds the node from the seed properties and the forces seed, re-applies the
-    // generator's per-node values (all of them with bAllValues, else the changed ones) and
-    // marks the node dirty.
-    virtual void ApplySeedsAndCurves(CNode* pNode, bool bFlag, bool bAllValues);
-    // True when a property of the property table reports a change since it was applied.
-    virtual bool HasChangedProperties() const;
-    // The node's material pair by the season settings; 0 and 0 when nothing is chosen.
+    // Seeds one node and applies changed values (all of them with bAll); with bForcesChanged
+    // or bAll also its force records. Nothing for a hidden node or a locked model.
+    virtual void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll);
+    // Applies the value of the table property at the record index to one node.
+    void ApplyRecordToNode(CNode* pNode, int nRecord);
+    // The per-compute preparation: template hook, container lists, settings snapshot.
+    void UpdateGenerationState();
+    // Takes the snapshot of integer, Boolean and row values that compute threads read.
+    void CaptureComputeSettings();
+
+    // ---- property evaluation (compute threads) ----
+    float EvaluatePropertyCurve(int nIndex, float x) const;
+    float EvaluateCurveChain(const CNode* pNode, const CSplineProperty* pProperty, float x) const;
+    float EvaluateNodeValue(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
+                            float fExtra) const;
+    float EvaluateVariedCurve(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
+                              float x, float y, float fSalt) const;
+    // Writes First and Last for the node and returns Last.
+    float EvaluateBoundaries(const CNode* pNode, float& fFirst, float& fLast) const;
+    // The node's material pair by the season settings (0 and 0 when nothing is chosen, -9 and
+    // -9 when the season leaves the node without material).
     virtual void GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_t& nMaterialOut,
                                           int32_t& nSecondOut);
 
-    // Clears the buckets; every visible node recomputes its children.
+    // ---- applying properties (GUI thread) ----
+    void ApplySizeScalar();
+    void ApplySink();
+    void ApplyPropertyToNodes(int nRecord);
+    // Season presence and the all-children-hidden flag, before every compute.
+    void UpdateSeasonPresence();
+    void UpdateAllChildrenHidden();
+    int ComputeChainDepth(bool bFirst, bool bFlag) const;
+    void PropagateChainFlag(bool bFlag);
+    // New seeds from the caller's position (2^30 x a table value each), or from the stand-in
+    // rand() without one; records the undo step "randomize".
+    void Randomize(SRandomPosition* pPosition);
+
+    // ---- properties ----
+    // The property-table entry; null with an internal error outside the table.
+    LumProperty* GetProperty(int nIndex) const;
+    // The profile curve of the curve property at the index, created on first use; null when
+    // the entry is not a curve property.
+    LumBezierSpline* GetPropertyCurve(int nIndex);
+    void SetPropertyIntAt(int nValue, int nIndex);
+    bool IsPropertyShownAt(int nIndex);
+    // True when a property of the table reports a change since it was applied.
+    virtual bool HasChangedProperties() const;
+    void GetEnabledCollectionIds(std::vector<int32_t>& vIds) const;
+    bool AnyCollectionEnabled() const;
+    void GetMaskIds(std::vector<int32_t>& vIds) const;
+    bool HasGenerationProperties() const { return m_pGenerationSeedProperty != nullptr; }
+    // An Integer (clamped) or Boolean property's value as of the last settings snapshot, for
+    // compute threads; a property the snapshot does not hold is read directly on a single
+    // thread and gives 0 on a compute thread.
+    int32_t ReadInt(const LumProperty* pProperty) const;
+    bool ReadBool(const LumProperty* pProperty) const;
+    // The generation seed of the settings snapshot.
+    uint32_t GetGenerationSeedValue() const { return m_sSettings.m_uGenerationSeed; }
+    // The id names a mesh collection of the model's library (false without a library).
+    bool IsMeshCollectionId(int32_t nId) const;
+    // Rebuilds the mask choices from the model's library.
+    void RefreshMaskChoices();
+    const std::vector<LumProperty*>& GetPropertyTable() const { return m_vProperties; }
+    const std::vector<SPropertyRecord>& GetPropertyRecordCopies() const { return m_vPropertyRecords; }
+
+    // ---- small services ----
+    void ClearNodeEditsBelowRoot();
+    void SetHandDrawn(bool bOn);
+    void ResetGenerationMode(int nCount);
+    void TemplatePropertyHook(int nA, int nB);
+    void ResetLightmapScalars();
+    void CopyPropertiesFrom(CGenerator* pOther);
+    void CopySettingsTo(CGenerator* pTarget) const;
+    std::string GetSuffixedTypeName() const;
+    void ResetWindCurves();
+    void DecreaseGenerationAmount();
+    void IncreaseGenerationAmount();
+    bool SelectedAlgorithmUsesParentShape() const;
+    bool GetChainFlag() const { return m_bChainFlag; }
+    void ClearGeometryChanged() { m_bGeometryChanged = false; }
+    CGenerationAlgorithm* GetAlgorithm(int nMode) const;
+    CGenerationAlgorithm* GetSelectedAlgorithm() const { return GetAlgorithm(m_nMode); }
+    int GetMode() const { return m_nMode; }
+    void EnableForceGroupProperties();
+
+    // ---- node management ----
+    void RememberHiddenState();
+    void RestoreHiddenState();
+    void HideAllNodes();
+    void ShowAllNodes();
+    void RevealHiddenNodes();
+    void UpdateVisibleNodes();
+    void AccumulateNodeBounds(LumBoundingBox& box) const;
+    void SelectNodesWithEdits();
+    unsigned int CountEditedNodes() const;
+    void CopyNodesTo(size_t& nCursor, std::vector<CNode*>& vOut) const;
+    bool HasDeferredNodes() const;
+    void StoreSelectionAsCollection();
+    void GetCollectionNodes(std::vector<CNode*>& vOut) const;
+    void EnableCollectionEntries(int32_t nId);
+    void AssignAssetToSlots(int32_t nPairedId, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll, bool bAppend);
+    void DropMask(int32_t nMaskIndex);
+    // After a drop: refresh, clear the buckets, set the changed flag, invalidate visible nodes.
+    void FinishAssetDrop();
+    // Clears the buckets; every visible node recomputes its children (a batched template sets
+    // the batch-rebuild flag instead).
     void MarkNodesChanged();
     // Clears the buckets, sets the changed flag and invalidates every visible node.
     void MarkAllNodesDirty();
-    // Clears this generator's buckets and marks the nodes of every generator that links into
-    // this one as changed.
+    // Clears this generator's buckets and gives every generator linking into it the treatment
+    // of MarkNodesChanged (MarkParentGeneratorsDirty: MarkAllNodesDirty).
     void MarkParentGeneratorsChanged();
+    void MarkParentGeneratorsDirty();
+    void NotifyParentNodes();
+    void ClearNodeEdits();
+    bool UsesBatchedRendering() const;
+    void EnsureBatchNode();
+    void RebuildBatch();
+    void ForwardMeshDropToBatch(int32_t nMeshId);
+    void ApplyToNodes(void* pPassData, bool bFlag);
+    void DescribeNodeCount(std::string& text) const;
+    bool ShouldWriteProperty(LumProperty* pProperty);
 
+    // ---- fields ----
     // The model the generator belongs to; not owned.
     CTreeModel* m_pModel = nullptr;
     // The template node; not owned (the model keeps its templates).
     CNode* m_pTemplate = nullptr;
+    // Level in the generation graph; 0 for the root "Tree" generator.
     int m_nLevel = 0;
+    int32_t m_aEditorBox[4] = {0, 0, 0, 0};
+    // The template is the root "Tree" kind; fixed at construction.
+    bool m_bIsTreeGenerator = false;
     // Every node this generator created, in creation order, and the ones that are not hidden.
     std::vector<CNode*> m_vNodes;
     uint32_t m_uNodeCount = 0;
     std::vector<CNode*> m_vVisibleNodes;
     uint32_t m_uVisibleNodeCount = 0;
-    // The property table, one property per record of the template's class (owned by the
-    // container part).
+    // A copy of the template class's records and one property per record at its index (owned
+    // by the container part; entries may be null).
+    std::vector<SPropertyRecord> m_vPropertyRecords;
+    uint32_t m_uPropertyRecordCount = 0;
     std::vector<LumProperty*> m_vProperties;
+    // The per-slot seed properties named by the template, each with its changed flag.
+    struct SSlotSeed
+    {
+        LumProperty* m_pProperty = nullptr;
+        bool m_bChanged = false;
+    };
+    std::vector<SSlotSeed> m_vSlotSeeds;
+    uint32_t m_uSlotSeedCount = 0;
+    // The shared generation properties.
+    LumProperty* m_pModeProperty = nullptr;
+    CSplineProperty* m_pFirstProperty = nullptr;
+    CSplineProperty* m_pLastProperty = nullptr;
+    CSplineProperty* m_pSizeScalarProperty = nullptr;
+    CSplineProperty* m_pSinkProperty = nullptr;
+    CSplineProperty* m_pPruningProperty = nullptr;
+    CSplineProperty* m_pKnockoutProperty = nullptr;
+    CSplineProperty* m_pResolutionProperty = nullptr;
+    LumProperty* m_pGenerationSeedProperty = nullptr;
+    LumMultiProperty* m_pMasksProperty = nullptr;
+    LumProperty* m_pRandomizeAllProperty = nullptr;
+    LumProperty* m_pIncludeContainersProperty = nullptr;
+    LumProperty* m_pExcludeContainersProperty = nullptr;
+    LumProperty* m_pExtendParentProperty = nullptr;
+    CSplineProperty* m_pProximityRangeProperty = nullptr;
+    CSplineProperty* m_pProximityWeightProperty = nullptr;
+    CSplineProperty* m_pActiveProperty = nullptr;
+    CSplineProperty* m_pRotationProperty = nullptr;
+    CSplineProperty* m_pPositionProperty = nullptr;
+    CSplineProperty* m_pClipProperty = nullptr;
+    LumProperty* m_pForcesSeedProperty = nullptr;
+    LumProperty* m_pAllowForcesProperty = nullptr;
+    LumProperty* m_pAnchorsProperty = nullptr;
+    // One record per force of the model.
+    std::vector<ForceGroup> m_vForceGroups;
+    std::string m_strForcePrefix = "Forces:";
     // The generator has child generators; a hidden generator still computes its nodes then.
     bool m_bHasDescendants = false;
     // The nodes are drawn by hand: no generation, surplus children stay.
     bool m_bHandDrawn = false;
+    bool m_bHandDrawnTarget = false;
+    bool m_bHandDrawnSource = true;
+    bool m_bEverBeenLinked = false;
+    float m_afEditorPositions[6] = {0, 0, 0, 0, 0, 0};
+    // Stored node selection (node indices).
+    std::vector<uint32_t> m_vCollection;
+    bool m_bCollapsed = false;
+    bool m_bHiddenByCollapse = false;
+    int32_t m_eFadePolicy = 0;
+    // Record index of the first row property (the primary material rows); 0 means none.
+    int32_t m_nPrimaryRowsIndex = 0;
+    // The "Generation:Collections:" switches, one per mesh of the library.
+    std::vector<SObjectToggle> m_vCollectionToggles;
+    int32_t m_nOrderValue = 0;
+    // One object of each algorithm, owned; index = mode. Entries may be null for modes whose
+    // algorithm is not built in.
+    CGenerationAlgorithm* m_apAlgorithms[kAlgorithmCount] = {};
+    int32_t m_nMode = 0;
+    bool m_bRememberedHidden = false;
+    // The batch node of a batched-leaf generator, created on first use; owned.
+    CNode* m_pBatchNode = nullptr;
+    bool m_bDrawWholeEntries = false;
     // Changed since the render data was last rebuilt (set from compute threads).
     std::atomic<bool> m_bChanged{true};
     // The node messages changed during the last compute (set from compute threads).
     std::atomic<bool> m_bMessagesChanged{false};
     // Nodes of this generator that are selected.
     int m_nSelectedNodeCount = 0;
-    // "Random Seeds:Forces": a node's force position is (seed hash x this) modulo 9999.
-    uint32_t m_uiForcesSeed = 0;
+    // Mesh forces named by the include and exclude container texts; not owned.
+    std::vector<CForceObject*> m_vIncludeContainers;
+    std::vector<CForceObject*> m_vExcludeContainers;
+    bool m_bUseIncludeContainers = false;
+    bool m_bUseExcludeContainers = false;
     // Per-thread node messages.
     CNodeMessageBuckets m_cMessages;
+    bool m_bGeometryChanged = false;
+    bool m_bDescendantsHidden = false;
+    int32_t m_nChainDepth = 0;
+    bool m_bSeasonPresent = true;
+    SRandomPosition m_nNoisePosition = 0;
+    CGradientNoise m_cNoise{1, 0.8f, 1.0f};
+    // The last placement went through mesh anchors (a hint only; compute threads set it).
+    std::atomic<bool> m_bAnchorsUsed{false};
+    bool m_bAllChildrenHidden = false;
+    bool m_bPassThrough = false;
+    bool m_bChainFlag = false;
+    bool m_bChainFlag2 = false;
+    // While set, applying a property value to a node does not invalidate it.
+    bool m_bSuppressInvalidate = false;
+
+protected:
+    // What compute threads read instead of property values (CaptureComputeSettings).
+    struct SRowValues
+    {
+        int32_t m_anIds[3] = {0, 0, 0};
+        CSplineProperty* m_pWeight = nullptr;
+        int m_nChildCount = 0;
+    };
+    struct SComputeSettings
+    {
+        uint32_t m_uGenerationSeed = 0;
+        uint32_t m_uForcesSeed = 0;
+        int m_nExtendParent = 0;
+        int m_nAnchors = 0;
+        bool m_bAllowForces = true;
+        std::vector<uint32_t> m_vSlotSeeds;
+        // Per record: the plain value, or the rows of a row record.
+        std::vector<LumPropertyValue> m_vRecordValues;
+        std::vector<std::vector<SRowValues>> m_vRecordRows;
+        // Every Integer and Boolean property of the container (clamped integers, Boolean bytes).
+        std::unordered_map<const LumProperty*, int32_t> m_mapValues;
+    };
+    // The settings of one node's seeding: the primary row chosen for this node (handed to its
+    // linked row records) and the work a compute thread leaves to the GUI thread.
+    struct SApplyContext
+    {
+        int m_nPrimaryRow = -1;
+        bool m_bDeferSideEffects = false;
+        bool m_bRemoveControlPoints = false;
+    };
+
+    // Registration steps of the constructor.
+    void RegisterModeAndAlgorithms();
+    void RegisterSharedProperties();
+    void RegisterTemplateProperties();
+    void ApplySharedSettings();
+    void ApplyPropertyRecords(uint32_t uiSeconds);
+    void CreateSeedProperties();
+
+    void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
+    void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
+    void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,
+                             CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
+    void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,
+                                  SRandomPosition* pPosition, SApplyContext& context);
+    // Row weights of a node; negative weights count as 0.
+    void UpdateMaterialSumPerNode(const CNode* pNode, int nRecord, const SPropertyRecord& record,
+                                  float& fSum, std::vector<float>& vCumulative) const;
+    // Sets negative row weights to 0 (on the GUI thread, before nodes are seeded).
+    void CorrectNegativeWeights();
+    // The column layout of a row record: asset id column, weight column, row size.
+    static void RowColumns(const SPropertyRecord& record, int& nIdColumn, int& nWeightColumn, int& nRowSize);
+    bool IsSharedProperty(const LumProperty* pProperty) const;
+    bool IsSeedProperty(const LumProperty* pProperty) const;
+    bool IsForceGroupProperty(const LumProperty* pProperty) const;
+    int FindSlotSeed(const LumProperty* pProperty) const;
+    // The single-child and extension record template.
+    SChildPlacement MakeTemplateRecord(CNode* pParent, float fPosition, int32_t nAnchorSource, uint8_t uFlags,
+                                       SRandomPosition& stream) const;
+    void UpdateMaterialProperty(int nRecord, const AssetChoiceList& vMaterials);
+    void UpdateMeshAssetProperty(int nRecord, const AssetChoiceList& vMeshes);
+    void UpdateManyMeshAssetProperty(int nRecord, bool bKeep);
+    bool RecordsMatchTable(const char* pszContext) const;
+
+    SComputeSettings m_sSettings;
 };
+
+// The free form of a material drop onto a generator's row property.
+void AssignAssetToPropertySlots(CGenerator* pGenerator, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll,
+                                bool bAppend);

@@ -6,6 +6,15 @@ CLink::CLink(CTreeModel* pModel) : m_pModel(pModel) {}
 
 CLink::~CLink() = default;
 
+void CLink::ClearPropertyChanges()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->DeleteNodes();
+    if (m_pSource != nullptr)
+        m_pSource->MarkAllNodesDirty();
+    LumDisplayObject::ClearPropertyChanges();
+}
+
 LumTypeId CLink::GetTypeId() const
 {
     LumTypeId id;

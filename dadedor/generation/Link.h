@@ -1,6 +1,8 @@
 #pragma once
 // CLink: a directed edge of the generation graph. Its target generator places children on
-// every node of its source generator. Links own nothing; the tree model's link list owns them.
+// every node of its source generator. A link carries no settings of its own; its name is
+// rebuilt from its ends ("Trunk->Branches"). Links own nothing; the tree model's link list
+// owns them, and generators hold no pointers to links. GUI thread only.
 #include <string>
 
 #include "dadedor/node_core/SylvaformBaseObject.h"
@@ -12,19 +14,26 @@ class CTreeModel;
 class CLink : public LumDisplayObject, public CSylvaformBaseObject
 {
 public:
+    // No ends and no name yet; the model is not owned.
     explicit CLink(CTreeModel* pModel);
     ~CLink() override;
 
+    // Before destruction: the target's nodes go with their subtrees and the source's nodes are
+    // marked dirty; then the container's own handling.
+    void ClearPropertyChanges() override;
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Link"; }
     bool IsTransformable() const override { return false; }
+    int GetObjectCategory() const override { return 2; }
 
-    // Either may be null. Each rebuilds the name: "<source>-><target>".
+    // Either may be null. Each rebuilds the name.
     virtual void SetSource(CGenerator* pSource);
     virtual void SetTarget(CGenerator* pTarget);
     virtual CGenerator* GetSource() const { return m_pSource; }
     virtual CGenerator* GetTarget() const { return m_pTarget; }
 
+    // The source's name and "->" when there is a source, then the target's name when there is
+    // a target; an empty result leaves the link without a name.
     void UpdateName();
 
 private:

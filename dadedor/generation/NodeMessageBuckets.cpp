@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 CNodeMessageBuckets::CNodeMessageBuckets()
     : m_vPairs(2 * static_cast<size_t>(std::max(omp_get_max_threads(), omp_get_num_procs())) + 1)
@@ -22,8 +24,47 @@ void CNodeMessageBuckets::Post(const char* pszMessage, CNode* pNode)
     m_vPairs[nShared].emplace_back(pszMessage, pNode);
 }
 
+void CNodeMessageBuckets::Merge()
+{
+    for (std::vector<Pair>& vList : m_vPairs)
+    {
+        for (const Pair& pair : vList)
+        {
+            if (pair.first == nullptr || pair.first[0] == '\0')
+                continue;
+            if (pair.first[0] == 'C')
+            {
+                for (SNodeMessageEntry& entry : m_vEntries)
+                    entry.m_setNodes.erase(pair.second);
+                continue;
+            }
+            auto it = std::find_if(m_vEntries.begin(), m_vEntries.end(),
+                                   [&](const SNodeMessageEntry& entry) { return entry.m_pszMessage == pair.first; });
+            if (it == m_vEntries.end())
+            {
+                m_vEntries.push_back(SNodeMessageEntry{pair.first, {pair.second}});
+                continue;
+            }
+            it->m_setNodes.insert(pair.second);
+        }
+        vList.clear();
+    }
+    m_vEntries.erase(std::remove_if(m_vEntries.begin(), m_vEntries.end(),
+                                    [](const SNodeMessageEntry& entry) { return entry.m_setNodes.empty(); }),
+                     m_vEntries.end());
+}
+
 void CNodeMessageBuckets::Clear()
 {
     for (std::vector<Pair>& vList : m_vPairs)
         vList.clear();
+    ClearMerged();
+}
+
+const char* CNodeMessageBuckets::Intern(const std::string& text)
+{
+    static std::mutex s_mutex;
+    static std::unordered_set<std::string> s_setTexts;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_setTexts.insert(text).first->c_str();
 }

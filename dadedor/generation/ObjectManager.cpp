@@ -3,10 +3,85 @@
 #include <vector>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace ObjectManager {
+
+CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
+{
+    LUM_ASSERT(pModel != NULL);
+    if (pModel == nullptr)
+        return nullptr;
+    auto* pGenerator = new CGenerator(pModel, pTemplate);
+    pModel->AddGenerator(pGenerator);
+    pGenerator->SyncForceGroups(pModel->GetForces());
+    pModel->RefreshMaterialChoices(true, false);
+    pModel->RefreshDisplacementChoices(true, false);
+    pModel->RefreshMeshChoices(true, false);
+    return pGenerator;
+}
+
+CLink* CreateLink(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget)
+{
+    LUM_ASSERT(pModel != NULL);
+    if (pModel == nullptr)
+        return nullptr;
+    if (pTarget != nullptr)
+    {
+        // Every link into the target goes, so that the target keeps one parent generator.
+        std::vector<LumDisplayObject*> vReplaced;
+        LumSysApp* pApp = LumSysApp::GetInstance();
+        for (CLink* pLink : pModel->GetLinks())
+        {
+            if (pLink->GetTarget() != pTarget)
+                continue;
+            if (pApp != nullptr)
+                pApp->AddUndoStep(pLink, "link creation", false);
+            vReplaced.push_back(pLink);
+        }
+        if (!vReplaced.empty() && !pModel->DeleteObjects(vReplaced, true))
+            return nullptr;
+        if (pTarget->m_bHandDrawn)
+        {
+            pTarget->m_bHandDrawnTarget = true;
+            if (pSource != nullptr)
+            {
+                std::vector<CGenerator*> vSiblings;
+                pModel->GetChildGenerators(pSource, vSiblings);
+                for (CGenerator* pSibling : vSiblings)
+                {
+                    if (pSibling != pTarget)
+                        pSibling->m_bHandDrawnTarget = false;
+                }
+            }
+        }
+    }
+    auto* pLink = new CLink(pModel);
+    pLink->SetSource(pSource);
+    pLink->SetTarget(pTarget);
+    if (pSource != nullptr)
+        pSource->MarkNodesChanged();
+    pModel->AddLink(pLink);
+    return pLink;
+}
+
+CForceObject* CreateForce(CTreeModel* pModel, int32_t nForceType)
+{
+    LUM_ASSERT(pModel != NULL);
+    if (pModel == nullptr)
+        return nullptr;
+    auto* pForce = new CForceObject(pModel);
+    pForce->SetForceType(nForceType);
+    pModel->AddForce(pForce, "Force");
+    pModel->RefreshMaterialChoices(true, false);
+    pModel->RefreshMeshChoices(true, false);
+    return pForce;
+}
 
 void DeleteNodeDescendants(CNode* pNode, bool bRemoveFromGenerator, bool bKeepParentEntry)
 {

@@ -51,6 +51,17 @@ struct SViewParameters;
 // A generator's table of properties, one per property record, handed to template hooks.
 using NodePropertyTable = std::vector<LumProperty*>;
 
+// One end of a node as child placement sees it (CNode::GetEndInfo): how many spine points the
+// end has, the radius at its first and at its last point, and whether it is skinny or a break.
+struct SNodeEndInfo
+{
+    uint32_t m_uPointCount = 0;
+    float m_fFirstRadius = 0.0f;
+    float m_fLastRadius = 0.0f;
+    bool m_bSkinny = false;
+    bool m_bBreak = false;
+};
+
 // The growth timing record of a kind (CNode::GetGrowthRecord).
 struct SNodeGrowthRecord
 {
@@ -258,8 +269,10 @@ public:
     // The parent's answer; null at a root.
     virtual CNode* FindBranchAncestor();
     virtual bool UsesMeshAnchors() const { return false; }
+    // Appends one placement per usable anchor between fFirst and fLast; nAnchorChoice 0 takes
+    // every anchor, n > 0 only the n-th.
     virtual void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
-                                    uint32_t uiSeedKey) {}
+                                    uint32_t uiSeedKey, float fFirst, float fLast, int nAnchorChoice) {}
     virtual bool SkipsTipAttachment() const { return false; }
 
     // ---- Stitch and skin pairs ----
@@ -584,6 +597,71 @@ public:
     // Maps an order number of older files to a record index.
     virtual int GetValueIndexByOrder(int nOrder) const { return nOrder; }
 
+    // ---- Generation hooks: asked of a generator's template node or of a parent node ----
+    // Display position of the seed properties in the generator's property order.
+    virtual int GetSeedInsertPosition() const { return 0; }
+    // The type name with a suffix of its kind taken from the generator's table.
+    virtual std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const { return GetTypeName(); }
+    virtual bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return false; }
+    virtual void OnGeneratorProperties(NodePropertyTable& vTable, int nA, int nB) {}
+    virtual void OnHandDrawn(NodePropertyTable& vTable) {}
+    virtual void ResetLightmapScalars(NodePropertyTable& vTable) {}
+    virtual void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) {}
+    virtual void ResetWindCurves(NodePropertyTable& vTable) {}
+    virtual void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) {}
+    virtual void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) {}
+    virtual void OnGeneratorMeshTableChanged(NodePropertyTable& vTable) {}
+    virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) {}
+    // Whether a generator property is shown, asked of the generator's first node (or the
+    // template) after the generator's own rules.
+    virtual bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                                  bool bComputeVertexColors)
+    {
+        return true;
+    }
+    virtual bool UsesMeshCollections() const { return true; }
+    // A table index whose change counts as a change of every row property; negative: none.
+    virtual int GetRowTriggerIndex() const { return -1; }
+    virtual bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
+    virtual bool AllowsNoMaterial() const { return false; }
+    virtual bool SharesPrimaryChoice(const NodePropertyTable& vTable) const { return false; }
+    // The node's season value and whether the season drops it; 0 and kept by default.
+    virtual void EvaluateSeason(float& fSeason, bool& bDropped) const
+    {
+        fSeason = 0.0f;
+        bDropped = false;
+    }
+    // Branch chains: stop at depth 1, stop at depth 0, and a third answer.
+    virtual void QueryChain(bool& bStopOne, bool& bStopZero, bool& bThird, const NodePropertyTable& vTable,
+                            bool bFlag) const
+    {
+        bStopOne = false;
+        bStopZero = !bFlag;
+        bThird = false;
+    }
+    virtual bool IsChainStart(const NodePropertyTable& vTable, bool bFlag) const { return false; }
+    virtual bool ContinuesChain() const { return false; }
+    // The factor on the parent's length that gives a generation amount, and the reference
+    // length, both for the generator whose template this node is.
+    virtual float GetCountFactor(const CGenerator* pGenerator) const { return 1.0f; }
+    virtual float GetReferenceLength(const CGenerator* pGenerator) const { return 1.0f; }
+    // Ends of a parent for extension children.
+    virtual int GetEndCount() const { return 1; }
+    virtual void GetEndInfo(int nEnd, SNodeEndInfo& info) const { info = SNodeEndInfo(); }
+    // Kinds placed one per parent without an algorithm (fronds, caps), only at ends (caps).
+    virtual bool IsOnePerParent() const { return false; }
+    virtual bool IsEndOnly() const { return false; }
+    virtual float GetSingleChildPosition() const { return 1.0f; }
+    virtual bool SkipsBreaks() const { return false; }
+    virtual void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
+                                      std::vector<std::pair<float, float>>& vPoints) const
+    {
+    }
+    // A second value of the kind that some records also fill.
+    virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
+    virtual bool TakesCollisionPass() const { return false; }
+    virtual void ApplyCollisionPass(void* pPassData, bool bFlag) {}
+
     // ---- Non-virtual operations ----
 
     // The parent display object when it is a node, else null.
@@ -696,6 +774,7 @@ public:
     const LumMatrix3& GetAttachFrame() const { return m_matAttachFrame; }
     const NodeEditTable& GetEdits() const { return m_vEdits; }
     int16_t GetCommonEditSlot(int nCommonValue) const { return m_anCommonEditSlots[nCommonValue]; }
+    int GetAnchorIndex() const { return m_nAnchorIndex; }
     LumProperty* GetCommonProperty(int nEntry) const;
     CTreeModel* GetModel() const;
 

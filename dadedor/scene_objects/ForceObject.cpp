@@ -1,6 +1,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 
 #include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumProperty.h"
 
 CForceObject::CForceObject(CTreeModel* pModel) : m_pModel(pModel)
@@ -46,4 +47,40 @@ float CForceObject::EvaluateGrowthLifetime(float fGrowth) const
     if (pProperty == nullptr || !pProperty->IsCurve())
         return 1.0f;
     return static_cast<CSplineProperty*>(pProperty)->Evaluate(fGrowth, nullptr, nullptr);
+}
+
+bool CForceObject::ContainsPoint(const LumVector3&) const
+{
+    return false;
+}
+
+void CForceObject::FindContainerForces(const CTreeModel* pModel, const std::string& text,
+                                       std::vector<CForceObject*>& vOut, const CForceObject* pExcluded)
+{
+    if (pModel == nullptr)
+        return;
+    std::vector<std::string> vWords;
+    size_t nStart = 0;
+    while (nStart < text.size())
+    {
+        const size_t nEnd = text.find(' ', nStart);
+        const size_t nStop = nEnd == std::string::npos ? text.size() : nEnd;
+        if (nStop > nStart)
+            vWords.push_back(text.substr(nStart, nStop - nStart));
+        nStart = nStop + 1;
+    }
+    for (CForceObject* pForce : pModel->GetForces())
+    {
+        if (pForce == nullptr || pForce == pExcluded || pForce->GetForceType() != FORCE_MESH)
+            continue;
+        const std::string name = pForce->GetName();
+        for (const std::string& word : vWords)
+        {
+            if (name.find(word) != std::string::npos)
+            {
+                vOut.push_back(pForce);
+                break;
+            }
+        }
+    }
 }

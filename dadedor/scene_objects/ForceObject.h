@@ -6,6 +6,7 @@
 // at least one node, its evaluation on a point and its growth lifetime. GUI thread, except
 // ComputeForce and EvaluateGrowthLifetime, which compute threads call.
 #include <string>
+#include <vector>
 
 #include "dadedor/node_core/SylvaformBaseObject.h"
 #include "lumcommon_source/LumDisplayObject.h"
@@ -52,6 +53,14 @@ public:
                                     const LumVector3& vecDirectionA, const LumVector3& vecDirectionB) const;
     // The "Animation:Growth:Lifetime %" curve at the growth value; 1 without that curve.
     virtual float EvaluateGrowthLifetime(float fGrowth) const;
+    // True when a mesh force (a container) holds the point; false for every other force and
+    // in this base. Compute threads call it.
+    virtual bool ContainsPoint(const LumVector3& vecPoint) const;
+
+    // Appends the model's mesh forces (in force-list order) whose names contain one of the
+    // space-separated words of the text; pExcluded is never appended. GUI thread.
+    static void FindContainerForces(const CTreeModel* pModel, const std::string& text,
+                                    std::vector<CForceObject*>& vOut, const CForceObject* pExcluded);
 
     // Set when the force acts on at least one node (CNode::MarkActiveForces).
     bool m_bActsOnNodes = false;

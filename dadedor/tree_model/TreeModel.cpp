@@ -4,6 +4,11 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSysApp.h"
+
+#include <algorithm>
 
 CTreeModel::CTreeModel() = default;
 
@@ -17,6 +22,12 @@ CTreeModel::~CTreeModel()
     for (CGenerator* pGenerator : m_vGenerators)
         delete pGenerator;
     m_vGenerators.clear();
+    for (CForceObject* pForce : m_vForces)
+        delete pForce;
+    m_vForces.clear();
+    for (CNode* pTemplate : m_vNodeTemplates)
+        delete pTemplate;
+    m_vNodeTemplates.clear();
 }
 
 LumTypeId CTreeModel::GetTypeId() const
@@ -96,4 +107,160 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
                 pEach->RemoveControlPoints();
         }
     }
+}
+
+void CTreeModel::GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const
+{
+    for (CLink* pLink : m_vLinks)
+    {
+        if (pLink->GetSource() == pGenerator && pLink->GetTarget() != nullptr)
+            vOut.push_back(pLink->GetTarget());
+    }
+}
+
+bool CTreeModel::IsLinkedAsChild(const CGenerator* pGenerator) const
+{
+    for (CLink* pLink : m_vLinks)
+    {
+        if (pLink->GetTarget() == pGenerator)
+            return true;
+    }
+    return false;
+}
+
+bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo)
+{
+    std::vector<CLink*> vLinks;
+    unsigned int uiEdited = 0;
+    for (LumDisplayObject* pObject : vObjects)
+    {
+        auto it = std::find(m_vLinks.begin(), m_vLinks.end(), pObject);
+        if (it == m_vLinks.end() || std::find(vLinks.begin(), vLinks.end(), *it) != vLinks.end())
+            continue;
+        vLinks.push_back(*it);
+        if (CGenerator* pTarget = (*it)->GetTarget())
+            uiEdited += pTarget->CountEditedNodes();
+    }
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (uiEdited > 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdited))
+        return false;
+    for (CLink* pLink : vLinks)
+    {
+        if (bRecordUndo && pApp != nullptr)
+            pApp->AddUndoStep(pLink, "object deletion", false);
+        pLink->ClearPropertyChanges();
+        m_vLinks.erase(std::find(m_vLinks.begin(), m_vLinks.end(), pLink));
+        delete pLink;
+    }
+    return true;
+}
+
+void CTreeModel::AddForce(CForceObject* pForce, const std::string& baseName)
+{
+    if (pForce == nullptr || std::find(m_vForces.begin(), m_vForces.end(), pForce) != m_vForces.end())
+        return;
+    pForce->SetName(MakeUniqueForceName(baseName));
+    m_vForces.push_back(pForce);
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->SyncForceGroups(m_vForces);
+}
+
+std::string CTreeModel::MakeUniqueForceName(const std::string& baseName) const
+{
+    const auto Taken = [this](const std::string& name) {
+        for (const CForceObject* pForce : m_vForces)
+        {
+            if (pForce->GetName() == name)
+                return true;
+        }
+        return false;
+    };
+    if (!Taken(baseName))
+        return baseName;
+    for (int n = 1;; ++n)
+    {
+        const std::string name = baseName + LumPrintInt(n);
+        if (!Taken(name))
+            return name;
+    }
+}
+
+void CTreeModel::AddNodeTemplate(CNode* pTemplate)
+{
+    if (pTemplate != nullptr && std::find(m_vNodeTemplates.begin(), m_vNodeTemplates.end(), pTemplate) == m_vNodeTemplates.end())
+        m_vNodeTemplates.push_back(pTemplate);
+}
+
+CNode* CTreeModel::FindNodeTemplateByName(const std::string& typeName) const
+{
+    for (CNode* pTemplate : m_vNodeTemplates)
+    {
+        if (pTemplate->GetTypeName() == typeName)
+            return pTemplate;
+    }
+    return nullptr;
+}
+
+void CTreeModel::InvalidateDeferredGenerators(CGenerator*)
+{
+    m_bDeferredPassRequested = true;
+}
+
+void CTreeModel::RefreshMaterialChoices(bool bGenerators, bool bTreeNode)
+{
+    AssetChoiceList vMaterials, vDisplacements, vMeshes;
+    GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    if (bGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMaterialProperties(vMaterials);
+    }
+    if (bTreeNode && m_pRootNode != nullptr)
+        m_pRootNode->RefreshMaterialOptions(vMaterials, false);
+}
+
+void CTreeModel::RefreshDisplacementChoices(bool bGenerators, bool bTreeNode)
+{
+    AssetChoiceList vMaterials, vDisplacements, vMeshes;
+    GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    if (bGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateDisplacementProperties(vDisplacements);
+    }
+    if (bTreeNode && m_pRootNode != nullptr)
+        m_pRootNode->RefreshDisplacementOptions(vDisplacements, false);
+    RequestCompute();
+}
+
+void CTreeModel::RefreshMeshChoices(bool bGenerators, bool bTreeNode, bool)
+{
+    AssetChoiceList vMaterials, vDisplacements, vMeshes;
+    GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    if (bGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMeshProperties(vMeshes);
+    }
+    if (bTreeNode && m_pRootNode != nullptr)
+        m_pRootNode->RefreshMeshOptions(vMeshes, false);
+    RequestCompute();
+}
+
+void CTreeModel::RefreshMaskChoices(bool bGenerators, bool)
+{
+    AssetChoiceList vMasks;
+    if (m_pAssets != nullptr)
+    {
+        std::vector<SAssetListEntry> vList;
+        m_pAssets->GetMaskList(vList);
+        for (const SAssetListEntry& entry : vList)
+            vMasks.emplace_back(entry.m_sName, entry.m_nID);
+    }
+    if (bGenerators)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->UpdateMaskProperties(vMasks);
+    }
+    RequestCompute();
 }

@@ -7,6 +7,7 @@
 // request. GUI thread, except RequestCompute, which compute threads may call.
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "lumcommon_source/LumVector.h"
 
 class CAssets;
+class CForceObject;
 class CGenerator;
 class CLink;
 class CNode;
@@ -51,6 +53,37 @@ public:
     void AddGenerator(CGenerator* pGenerator);
     void AddLink(CLink* pLink);
     const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
+    const std::vector<CLink*>& GetLinks() const { return m_vLinks; }
+    // Appends the target of every link whose source is the generator, in link order.
+    void GetChildGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    // The generator is the target of a link.
+    bool IsLinkedAsChild(const CGenerator* pGenerator) const;
+    // Deletes links (the only objects handled so far): asks ConfirmNodeEditLoss first when
+    // edited nodes would go, records each with "object deletion" when asked, runs each one's
+    // deletion hook, takes it out of the list and destroys it. False, nothing deleted, when
+    // the user declines.
+    bool DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo);
+
+    // The forces, owned, in creation order. AddForce names a new force uniquely from the base
+    // name and appends it.
+    const std::vector<CForceObject*>& GetForces() const { return m_vForces; }
+    void AddForce(CForceObject* pForce, const std::string& baseName);
+    // The base name when no force bears it, else the base name and the first free number.
+    std::string MakeUniqueForceName(const std::string& baseName) const;
+
+    // Node templates, owned, one per kind; the generators' templates come from here.
+    void AddNodeTemplate(CNode* pTemplate);
+    CNode* FindNodeTemplateByName(const std::string& typeName) const;
+
+    // Hand the library's current list of one asset kind to every generator's asset-slot
+    // handler (bGenerators) and to the root node (bTreeNode, through its option refresh).
+    void RefreshMaterialChoices(bool bGenerators, bool bTreeNode);
+    void RefreshDisplacementChoices(bool bGenerators, bool bTreeNode);
+    void RefreshMeshChoices(bool bGenerators, bool bTreeNode, bool bFlag = false);
+    void RefreshMaskChoices(bool bGenerators, bool bFlag = false);
+
+    // Flags the generators of the deferred pass that depend on the generator for recompute.
+    void InvalidateDeferredGenerators(CGenerator* pGenerator);
 
     // The asset library's material, displacement and mesh lists, in library order (empty
     // without a library).
@@ -124,9 +157,20 @@ public:
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
     // Type of the run-time wind state; 6 selects the fixed root wind parameters.
     int m_nWindStateType = 0;
+    // Generation state the generators read or set.
+    float m_fSeason = 0.0f;                  // current season value, 0..1
+    bool m_bComputeVertexColors = false;
+    bool m_bLocked = false;                  // no node is re-seeded while set
+    bool m_bRebuildAllLevels = false;        // the next update rebuilds every level's caches
+    bool m_bKeepCounters = true;             // cleared: the next update resets its counters
+    bool m_bInteractionReset = false;
+    bool m_bDeferredPassRequested = false;   // set by InvalidateDeferredGenerators
+    std::set<int32_t> m_setChangedCollections;
 
 private:
     std::atomic<bool> m_bComputeRequested{false};
     std::vector<CGenerator*> m_vGenerators;
     std::vector<CLink*> m_vLinks;
+    std::vector<CForceObject*> m_vForces;
+    std::vector<CNode*> m_vNodeTemplates;
 };

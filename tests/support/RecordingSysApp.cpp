@@ -143,7 +143,7 @@ void RecordingSysApp::Reset()
         m_vMessages.clear();
         m_vQuestions.clear();
     }
-    m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = false;
+    m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = m_bReadingObject = m_bAltDown = false;
     m_fnCreateCurveProperty = nullptr;
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;

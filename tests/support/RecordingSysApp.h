@@ -26,6 +26,8 @@ public:
     bool IsLoading() override { return m_bLoading; }
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
+    bool IsReadingObject() override { return m_bReadingObject; }
+    bool IsAltDown() override { return m_bAltDown; }
     int GetEditMode() override { return m_nEditMode; }
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
@@ -59,6 +61,8 @@ public:
     bool m_bLoading = false;
     bool m_bSaving = false;
     bool m_bUndoRedo = false;
+    bool m_bReadingObject = false;
+    bool m_bAltDown = false;
     // Undo steps recorded through AddUndoStep, in order; cleared by Reset.
     struct SUndoStep
     {

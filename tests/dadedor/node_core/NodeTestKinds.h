@@ -219,10 +219,11 @@ public:
         return false;
     }
 
+    // The generator's own seeding first (it applies the records' defaults), then the length.
     void ApplySeedsAndCurves(CNode* pNode, bool bFlag, bool bAllValues) override
     {
-        pNode->SetNodeValueFloat(REC_LENGTH, m_fLength);
         CGenerator::ApplySeedsAndCurves(pNode, bFlag, bAllValues);
+        pNode->SetNodeValueFloat(REC_LENGTH, m_fLength);
     }
 
     int m_nCount;

@@ -1,0 +1,299 @@
+#include "dadedor/generation/GenerationAlgorithm.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+// Mᵀ·v: component j is the sum over i of M[i][j] v[i].
+LumVector3 TransposeTimes(const LumMatrix3& m, LumVector3 v)
+{
+    LumVector3 out;
+    for (int j = 0; j < 3; ++j)
+        out[j] = m.At(0, j) * v[0] + m.At(1, j) * v[1] + m.At(2, j) * v[2];
+    return out;
+}
+
+// a·b as matrices.
+LumMatrix3 Product(const LumMatrix3& a, const LumMatrix3& b)
+{
+    LumMatrix3 out;
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+            out.At(i, j) = a.At(i, 0) * b.At(0, j) + a.At(i, 1) * b.At(1, j) + a.At(i, 2) * b.At(2, j);
+    }
+    return out;
+}
+
+// The angle in degrees between two vectors; 0 when a length is 0.
+float AngleBetween(LumVector3 a, LumVector3 b)
+{
+    const float fLengths = a.Length() * b.Length();
+    if (fLengths == 0.0f)
+        return 0.0f;
+    const float c = std::clamp(a.Dot(b) / fLengths, -1.0f, 1.0f);
+    return std::acos(c) * 57.295776f;
+}
+
+} // namespace
+
+CGenerationAlgorithm::CGenerationAlgorithm(CGenerator* pGenerator) : m_pGenerator(pGenerator) {}
+
+CGenerationAlgorithm::~CGenerationAlgorithm() = default;
+
+void CGenerationAlgorithm::ResetToCount(int) {}
+
+CGenerationAlgorithm::SStreams CGenerationAlgorithm::OpenStreams(uint32_t uiSeedIndex) const
+{
+    const uint32_t g = m_pGenerator->GetGenerationSeedValue();
+    SStreams streams;
+    FoldSeed(streams.m_uMain, g + uiSeedIndex);
+    FoldSeed(streams.m_uSize, g + uiSeedIndex);
+    FoldSeed(streams.m_uSink, g - uiSeedIndex);
+    FoldSeed(streams.m_uStepRoll, g + 2u * uiSeedIndex);
+    return streams;
+}
+
+float CGenerationAlgorithm::AmountFactor(float fLength) const
+{
+    const CNode* pTemplate = m_pGenerator->m_pTemplate;
+    return fLength * (pTemplate != nullptr ? pTemplate->GetCountFactor(m_pGenerator) : 1.0f);
+}
+
+float CGenerationAlgorithm::DensityRatio(const CNode* pParent) const
+{
+    if (pParent == nullptr)
+        return 0.0f;
+    const float s = pParent->GetSizeScalar();
+    if (s == 0.0f)
+        return 0.0f;
+    const CGenerator* pParentGenerator = pParent->GetGenerator();
+    const float R = pParentGenerator != nullptr && pParentGenerator->m_pTemplate != nullptr
+                        ? pParentGenerator->m_pTemplate->GetReferenceLength(pParentGenerator)
+                        : 1.0f;
+    if (!(R > 0.0f))
+        return 1.0f;
+    return pParent->GetLength() / s / R;
+}
+
+void CGenerationAlgorithm::CullByProbability(std::vector<SChildPlacement>& vRecords, size_t nFirst, size_t nEnd,
+                                             SRandomPosition& stream, CNode* pParent) const
+{
+    for (size_t i = nFirst; i < nEnd && i < vRecords.size(); ++i)
+    {
+        const float v =
+            m_pGenerator->EvaluateCurveChain(pParent, m_pGenerator->m_pPruningProperty, vRecords[i].m_fRelativePercent);
+        const float u = DrawRandom(stream);
+        if (u > v)
+            vRecords[i].m_uFlags |= SChildPlacement::FLAG_REMOVED;
+    }
+}
+
+float CGenerationAlgorithm::AlignmentRoll(float fPosition, CNode* pParent) const
+{
+    if (pParent == nullptr)
+        return 0.0f;
+    LumVector3 vecPoint;
+    LumMatrix3 M;
+    LumMatrix3 matAttach;
+    float fParameter = 0.0f;
+    float fRadius = 0.0f;
+    if (!pParent->FindAttachPoint(fPosition, 0.0f, pParent->GetAnchorIndex(), vecPoint, M, matAttach, fParameter,
+                                  fRadius, nullptr, pParent->GetSeedId(), m_pGenerator, false))
+        return 0.0f;
+    const LumVector3 Y{0.0f, 1.0f, 0.0f};
+    const LumVector3 Z{0.0f, 0.0f, 1.0f};
+    const LumVector3 u = TransposeTimes(M, Y);
+    if (u.Length() * Z.Length() == 0.0f)
+        return 0.0f;
+    const float c = u.Dot(Z) / (u.Length() * Z.Length());
+    if (c >= 1.0f || (c > -1.0f && std::acos(c) * 57.295776f <= 0.001f))
+        return 0.0f;
+    const LumVector3 w = TransposeTimes(M, Z);
+    const LumVector3 n = w.Cross(Z).Normalized();
+    const LumVector3 k = n.Cross(w).Normalized();
+    const float fTheta = AngleBetween(k, u);
+    LumMatrix3 plus;
+    plus.RotateAxisAngle(0.0f, 0.0f, 1.0f, fTheta);
+    LumMatrix3 minus;
+    minus.RotateAxisAngle(0.0f, 0.0f, 1.0f, -fTheta);
+    const float fPlus = AngleBetween(TransposeTimes(Product(plus, M), Y), Z);
+    const float fMinus = AngleBetween(TransposeTimes(Product(minus, M), Y), Z);
+    if (fMinus < fPlus)
+        return 1.0f - fTheta / 360.0f + 0.5f;
+    return 1.0f + fTheta / 360.0f + 0.5f;
+}
+
+void CGenerationAlgorithm::DistributeByCurve(std::vector<float>& vPositions, float fFavor, CNode* pParent,
+                                             CSplineProperty* pWeight, uint32_t uiCount, CSplineProperty* pSecond) const
+{
+    if (pParent == nullptr)
+        return;
+    std::vector<std::pair<float, float>> vSamples;
+    pParent->GetBendSamples(vSamples);
+    if (vSamples.empty())
+        return;
+    float b = 0.0f;
+    for (auto& sample : vSamples)
+    {
+        sample.second *= pWeight != nullptr ? pWeight->Evaluate(sample.first, nullptr, nullptr) : 1.0f;
+        if (sample.second < 0.1f)
+            sample.second = -0.1f;
+        b = std::max(b, sample.second);
+    }
+    if (!(b > 0.0f))
+        return;
+    LumBezierSpline curve;
+    if (pSecond != nullptr)
+    {
+        pSecond->EnsureCurve();
+        pSecond->m_pProfileCurve->Invalidate();
+    }
+    for (const auto& sample : vSamples)
+    {
+        curve.AddControlPoint(LumVector2{sample.first, sample.second / b}, LumVector2{1.0f, 0.0f}, 0.0f);
+        if (pSecond != nullptr)
+            pSecond->m_pProfileCurve->AddControlPoint(
+                LumVector2{sample.first, std::pow(sample.second / b, fFavor * 5.0f)}, LumVector2{1.0f, 0.0f}, 0.0f);
+    }
+    curve.BuildDistribution(uiCount, vPositions, fFavor * 10.0f);
+}
+
+int CGenerationAlgorithm::GetFrequencyEditOffset(const CNode* pNode)
+{
+    return pNode != nullptr ? pNode->GetCommonOffsetInt(CNode::COMMON_NUM_CHILDREN) : 0;
+}
+
+void CGenerationAlgorithm::ApplySizeAndSink(SChildPlacement& record, CNode* pParent, SStreams& streams) const
+{
+    record.m_fSizeScalar = m_pGenerator->EvaluateVariedCurve(pParent, m_pGenerator->m_pSizeScalarProperty,
+                                                             &streams.m_uSize, record.m_fRelativePercent,
+                                                             record.m_fAnglePercent, 22.0f);
+    record.m_fSink = m_pGenerator->EvaluateVariedCurve(pParent, m_pGenerator->m_pSinkProperty, &streams.m_uSink,
+                                                       record.m_fRelativePercent, record.m_fAnglePercent, 25.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+CSplineProperty* CGenerationAlgorithm::CreateCurve(const std::string& name, const std::string& alias)
+{
+    auto* pProperty = new CSplineProperty(name, m_pGenerator);
+    if (!m_pGenerator->AddProperty(pProperty))
+    {
+        m_pGenerator->DeleteProperty(pProperty);
+        return nullptr;
+    }
+    if (!alias.empty())
+        pProperty->SetDefaultString(alias);
+    m_vOwnProperties.push_back(pProperty);
+    return pProperty;
+}
+
+LumProperty* CGenerationAlgorithm::CreateInteger(const std::string& name, const std::string& alias,
+                                                 const std::vector<std::string>& options)
+{
+    LumProperty* pProperty = m_pGenerator->CreateProperty(name, LUM_PROPERTY_INTEGER, true);
+    if (pProperty == nullptr)
+        return nullptr;
+    if (!alias.empty())
+        pProperty->SetDefaultString(alias);
+    if (!options.empty())
+        pProperty->SetOptions(options, {});
+    m_vOwnProperties.push_back(pProperty);
+    return pProperty;
+}
+
+LumProperty* CGenerationAlgorithm::CreateBoolean(const std::string& name, const std::string& alias)
+{
+    LumProperty* pProperty = m_pGenerator->CreateProperty(name, LUM_PROPERTY_BOOLEAN, true);
+    if (pProperty == nullptr)
+        return nullptr;
+    if (!alias.empty())
+        pProperty->SetDefaultString(alias);
+    m_vOwnProperties.push_back(pProperty);
+    return pProperty;
+}
+
+bool CGenerationAlgorithm::Owns(const LumProperty* pProperty) const
+{
+    return pProperty != nullptr &&
+           std::find(m_vOwnProperties.begin(), m_vOwnProperties.end(), pProperty) != m_vOwnProperties.end();
+}
+
+bool CGenerationAlgorithm::AnyOwnChanged() const
+{
+    for (LumProperty* pProperty : m_vOwnProperties)
+    {
+        if (pProperty->IsChanged())
+            return true;
+    }
+    return false;
+}
+
+bool CGenerationAlgorithm::HidesOwn(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
+{
+    return Owns(pProperty) && (!bIsCurrent || bHideOwnToo);
+}
+
+void CGenerationAlgorithm::StepAmount(CSplineProperty* pProperty, bool bCount, bool bIncrease, bool bReversed) const
+{
+    if (pProperty == nullptr)
+        return;
+    const bool bUp = bReversed ? !bIncrease : bIncrease;
+    const float v = pProperty->m_fValue;
+    float fNew = v;
+    if (bCount)
+    {
+        const int n = static_cast<int>(v + 0.5f);
+        fNew = static_cast<float>(bUp ? n + 1 : std::max(0, n - 1));
+    }
+    else
+    {
+        fNew = v * (bUp ? 1.1f : 0.9f);
+    }
+    if (fNew != v)
+    {
+        pProperty->m_fValue = fNew;
+        pProperty->OnEdited();
+    }
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->ShowPropertyGroup(pProperty->GetDefaultString());
+}
+
+void CGenerationAlgorithm::ApplyCurveDefaults(CSplineProperty* pProperty, const SCurveDefaults& defaults)
+{
+    if (pProperty == nullptr)
+        return;
+    CSplineProperty& p = *pProperty;
+    p.m_fValue = defaults.m_fValue;
+    p.m_fVariance = 0.0f;
+    p.m_bHasVariance = defaults.m_bVariance;
+    p.m_bInteger = defaults.m_bInteger;
+    p.m_bHasParentCurves = defaults.m_bParentCurves;
+    if (defaults.m_bParentCurves)
+    {
+        p.EnsureListCurve();
+        p.m_vecParentCurves[0].SetPreset(defaults.m_nParentPreset);
+    }
+    p.m_bHasProfileCurve = defaults.m_bProfile;
+    if (defaults.m_bProfile)
+    {
+        p.EnsureCurve();
+        p.m_pProfileCurve->SetPreset(defaults.m_nProfilePreset);
+    }
+    p.m_bDistributionCurve = defaults.m_bDistribution;
+    p.m_bClampOutput = defaults.m_bClampOutput;
+    p.m_fValueMin = defaults.m_bRangeFromZero ? 0.0f : -FLT_MAX;
+    p.m_fValueMax = FLT_MAX;
+    p.OnEdited();
+}

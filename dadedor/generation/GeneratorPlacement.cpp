@@ -1,0 +1,253 @@
+// Placing children on a parent: the placement records of one parent and one generator, from
+// the parent's mesh anchors, the selected algorithm or the template's one-per-parent rule,
+// then knock-out, containers, extensions, clipping and per-child seeds.
+//
+// Every random draw comes from one stream opened per call, in a fixed order: anchor
+// evaluation, the algorithm (with streams of its own), knock-out (one per new record), the
+// single-child or extension records (one each), then the seed, rotation and position of each
+// new record. The same parent, seed index and properties give the same records on every run
+// and thread.
+#include <omp.h>
+
+#include <algorithm>
+
+#include "dadedor/generation/GenerationAlgorithm.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+namespace {
+
+const char* const kNoAnchorMessage =
+    "1Unable to find anchor for node (check mesh anchors (including LOD meshes), first/last, and anchor "
+    "restrictions)";
+
+int32_t SeedFromDraw(float u)
+{
+    const double d = static_cast<double>(u) * 2147483648.0;
+    return static_cast<int32_t>(std::min(d, 2147483647.0));
+}
+
+} // namespace
+
+SChildPlacement CGenerator::MakeTemplateRecord(CNode* pParent, float fPosition, int32_t nAnchorSource, uint8_t uFlags,
+                                               SRandomPosition& stream) const
+{
+    SChildPlacement record;
+    record.m_fAbsolutePercent = fPosition;
+    record.m_fRelativePercent = fPosition;
+    record.m_fAnglePercent = 0.0f;
+    record.m_fSizeScalar = EvaluateVariedCurve(pParent, m_pSizeScalarProperty, nullptr, fPosition, 0.0f, 22.0f);
+    record.m_pGenerator = const_cast<CGenerator*>(this);
+    record.m_fSink = 0.0f;
+    record.m_nSide = 2;
+    record.m_nAnchorSource = nAnchorSource;
+    record.m_nOrdinal = 0;
+    record.m_nSeed = 0;
+    record.m_nAnchorIndex = -1;
+    record.m_uFlags = uFlags;
+    DrawRandom(stream);
+    return record;
+}
+
+bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
+                               CNode* pParent, bool bForce)
+{
+    // 1. Without generation properties nothing is placed.
+    if (!HasGenerationProperties() || pParent == nullptr)
+        return true;
+    if (IsStale() && !omp_in_parallel())
+        Refresh();
+
+    // 2. The stream.
+    SRandomPosition stream = 0;
+    FoldSeed(stream, m_sSettings.m_uGenerationSeed + uiSeedIndex);
+
+    // 3. Guards.
+    if (m_bHandDrawn || m_pTemplate == nullptr || (!bForce && m_pTemplate->IsBatchedKind()) || !m_bSeasonPresent)
+        return false;
+
+    // 4.
+    const size_t m = vRecords.size();
+    m_bAnchorsUsed.store(false, std::memory_order_relaxed);
+    bool bResult = false;
+    const bool bOnePerParent = m_pTemplate->IsOnePerParent();
+    const bool bParentAnchors = pParent->UsesMeshAnchors();
+
+    // 5. The source.
+    float fFirst = 0.0f;
+    float fLast = 1.0f;
+    if (bParentAnchors)
+    {
+        m_bAnchorsUsed.store(true, std::memory_order_relaxed);
+        fFirst = EvaluateNodeValue(pParent, m_pFirstProperty, &stream, 0.0f);
+        fLast = EvaluateNodeValue(pParent, m_pLastProperty, &stream, 0.0f);
+        pParent->PlaceOnMeshAnchors(vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);
+        if (vRecords.size() == m)
+            m_cMessages.Post(kNoAnchorMessage, pParent);
+    }
+    else if (!bOnePerParent)
+    {
+        CGenerationAlgorithm* pAlgorithm = GetSelectedAlgorithm();
+        bResult = pAlgorithm == nullptr ||
+                  pAlgorithm->FillPlacements(uiSeedIndex, vRecords, fLength, pParent, &fFirst, &fLast);
+    }
+
+    // 6. Knock-out.
+    if (!bOnePerParent)
+    {
+        float d = 0.0f;
+        if (m_pResolutionProperty != nullptr && m_pResolutionProperty->m_pProfileCurve != nullptr)
+            d = m_pResolutionProperty->m_pProfileCurve->SampleValue(m_pModel != nullptr ? m_pModel->m_fSeason : 0.0f);
+        const size_t nEnd = vRecords.size();
+        for (size_t i = m; i < nEnd; ++i)
+        {
+            SChildPlacement& record = vRecords[i];
+            const float g = EvaluateVariedCurve(pParent, m_pKnockoutProperty, nullptr, record.m_fRelativePercent,
+                                                record.m_fAnglePercent, 20.0f);
+            const float u = DrawRandom(stream);
+            if (u < g + d)
+                record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+        }
+    }
+
+    // 7, 8. Containers.
+    const auto AttachPoint = [&](const SChildPlacement& record, size_t nIndex, LumVector3& vecPoint) {
+        LumMatrix3 matFrame;
+        LumMatrix3 matAttach;
+        float fParameter = 0.0f;
+        float fRadius = 0.0f;
+        return pParent->FindAttachPoint(record.m_fAbsolutePercent, record.m_fAnglePercent, record.m_nAnchorIndex,
+                                        vecPoint, matFrame, matAttach, fParameter, fRadius, &record,
+                                        static_cast<uint32_t>(nIndex), this, true);
+    };
+    if (m_bUseIncludeContainers)
+    {
+        const size_t nEnd = vRecords.size();
+        for (size_t i = m; i < nEnd; ++i)
+        {
+            SChildPlacement& record = vRecords[i];
+            if (record.IsRemoved())
+                continue;
+            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+            LumVector3 vecPoint;
+            if (!AttachPoint(record, i, vecPoint))
+                continue;
+            for (const CForceObject* pContainer : m_vIncludeContainers)
+            {
+                if (pContainer->ContainsPoint(vecPoint))
+                {
+                    record.m_uFlags &= static_cast<uint8_t>(~SChildPlacement::FLAG_REMOVED);
+                    break;
+                }
+            }
+        }
+    }
+    if (m_bUseExcludeContainers)
+    {
+        const size_t nEnd = vRecords.size();
+        for (size_t i = m; i < nEnd; ++i)
+        {
+            SChildPlacement& record = vRecords[i];
+            if (record.IsRemoved())
+                continue;
+            LumVector3 vecPoint;
+            if (!AttachPoint(record, i, vecPoint))
+                continue;
+            for (const CForceObject* pContainer : m_vExcludeContainers)
+            {
+                if (pContainer->ContainsPoint(vecPoint))
+                {
+                    record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+                    break;
+                }
+            }
+        }
+    }
+
+    // 9. The template's rules: one child per parent, or extensions at the parent's ends.
+    if (bOnePerParent && !m_pTemplate->IsEndOnly())
+    {
+        vRecords.push_back(MakeTemplateRecord(pParent, m_pTemplate->GetSingleChildPosition(), -1, 0, stream));
+    }
+    else if (!bParentAnchors && m_sSettings.m_nExtendParent != EXTEND_NONE)
+    {
+        const int e = m_sSettings.m_nExtendParent;
+        if (e == EXTEND_BOTTOM)
+        {
+            SNodeEndInfo info;
+            pParent->GetEndInfo(0, info);
+            if (info.m_uPointCount > 0 && info.m_fFirstRadius > 0.0f)
+                vRecords.push_back(MakeTemplateRecord(pParent, 0.0f, -5, SChildPlacement::FLAG_EXTENSION, stream));
+        }
+        else
+        {
+            const int nEnds = pParent->GetEndCount();
+            for (int i = 0; i < nEnds; ++i)
+            {
+                SNodeEndInfo info;
+                pParent->GetEndInfo(i, info);
+                bool bSelected = false;
+                switch (e)
+                {
+                case EXTEND_ANY:
+                    bSelected = true;
+                    break;
+                case EXTEND_SPLIT_1:
+                    bSelected = i == 0 || nEnds == 1;
+                    break;
+                case EXTEND_SPLIT_2:
+                    bSelected = i == 1;
+                    break;
+                case EXTEND_SKINNY:
+                    bSelected = info.m_bSkinny;
+                    break;
+                case EXTEND_FAT:
+                    bSelected = !info.m_bSkinny;
+                    break;
+                case EXTEND_BREAKS_ONLY:
+                    bSelected = info.m_bBreak;
+                    break;
+                default:
+                    break;
+                }
+                if (!bSelected || info.m_uPointCount == 0 || !(info.m_fLastRadius > 0.0f))
+                    continue;
+                if (info.m_bBreak && m_pTemplate->SkipsBreaks())
+                    continue;
+                vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, i, SChildPlacement::FLAG_EXTENSION, stream));
+            }
+        }
+    }
+
+    // 10. The clip range.
+    const bool bClip = m_pClipProperty != nullptr && m_pClipProperty->m_bHasEnabled && m_pClipProperty->m_bEnabled;
+    float fLower = 0.0f;
+    float fUpper = 1.0f;
+    if (bClip)
+    {
+        const float h = pParent->GetRelativeStartPercent();
+        const float c = EvaluateVariedCurve(pParent, m_pClipProperty, nullptr, h, 0.0f, 26.0f);
+        fLower = fFirst - c > 0.0f ? fFirst - c : 0.0f;
+        fUpper = fLast + c < 1.0f ? fLast + c : 1.0f;
+    }
+
+    // 11. Per-record finish.
+    const size_t nEnd = vRecords.size();
+    for (size_t i = m; i < nEnd; ++i)
+    {
+        SChildPlacement& record = vRecords[i];
+        record.m_nOrdinal = static_cast<int32_t>(i - m);
+        record.m_nSeed = SeedFromDraw(DrawRandom(stream));
+        record.m_fAnglePercent += EvaluateVariedCurve(pParent, m_pRotationProperty, &stream, record.m_fRelativePercent,
+                                                      record.m_fAnglePercent, 23.0f);
+        record.m_fAbsolutePercent += EvaluateVariedCurve(pParent, m_pPositionProperty, &stream,
+                                                         record.m_fRelativePercent, record.m_fAnglePercent, 24.0f);
+        if (bClip && (record.m_uFlags & SChildPlacement::FLAG_EXTENSION) == 0 &&
+            (record.m_fAbsolutePercent < fLower || record.m_fAbsolutePercent > fUpper))
+            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+    }
+    return bResult;
+}

@@ -1,0 +1,430 @@
+// The generator's reaction to changed properties (the container update), the seeding of one
+// node, the dispatch of one record's value to one node and the per-compute preparation.
+#include <omp.h>
+
+#include "dadedor/generation/GenerationAlgorithm.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+const char* const kSeedReferenceMessage =
+    "<error>[INTERNAL ERROR] '%s' seed reference greater than the number of reported seeds.\n";
+
+bool Changed(LumProperty* pProperty)
+{
+    return pProperty != nullptr && pProperty->IsChanged();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Seeding one node
+
+void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll)
+{
+    if (pNode == nullptr)
+        return;
+    // Single-threaded callers may have set properties without a refresh.
+    if (IsStale() && !omp_in_parallel())
+        Refresh();
+    SApplyContext context;
+    context.m_bDeferSideEffects = omp_in_parallel() != 0;
+    ApplySeedsAndCurves(pNode, bForcesChanged, bAll, context);
+    if (context.m_bRemoveControlPoints && !context.m_bDeferSideEffects && m_pModel != nullptr)
+        m_pModel->RemoveControlPoints(pNode, false);
+}
+
+void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context)
+{
+    if (pNode->IsHidden() || (m_pModel != nullptr && m_pModel->m_bLocked))
+        return;
+    const uint32_t h = pNode->GetSeedHash();
+    for (size_t i = 0; i < m_vSlotSeeds.size() && i < m_sSettings.m_vSlotSeeds.size(); ++i)
+    {
+        if (!m_vSlotSeeds[i].m_bChanged && !bAll)
+            continue;
+        if (SRandomPosition* pSeed = pNode->GetSeedIndex(static_cast<int>(i)))
+            *pSeed = (h * m_sSettings.m_vSlotSeeds[i]) % 9999u;
+    }
+    if (pNode->IsTreeRoot())
+        pNode->SetLocalSizeScalar(EvaluateNodeValue(pNode, m_pSizeScalarProperty, nullptr, 0.0f));
+    for (size_t r = 0; r < m_vPropertyRecords.size(); ++r)
+    {
+        const int nSeed = GeneratorRecord::SeedReference(m_vPropertyRecords[r]);
+        const bool bSeedChanged =
+            nSeed >= 0 && static_cast<size_t>(nSeed) < m_vSlotSeeds.size() && m_vSlotSeeds[nSeed].m_bChanged;
+        if (bAll || bSeedChanged)
+            ApplyRecordToNode(pNode, static_cast<int>(r), context);
+    }
+    if (!bForcesChanged && !bAll)
+        return;
+    const bool bAllow = m_sSettings.m_bAllowForces && !pNode->IsTreeRoot() && !m_bIsTreeGenerator;
+    SRandomPosition& forces = pNode->GetForceRandomPosition();
+    forces = (h * m_sSettings.m_uForcesSeed) % 9999u;
+    for (size_t i = 0; i < m_vForceGroups.size(); ++i)
+    {
+        CSplineProperty* pGroup = m_vForceGroups[i].m_pProperty;
+        if (pGroup == nullptr)
+            continue;
+        const float v = EvaluateNodeValue(pNode, pGroup, &forces, 0.0f);
+        pNode->SetForceProperty(static_cast<int>(i), pGroup->m_bEnabled && bAllow, v, pGroup->m_pProfileCurve.get());
+    }
+    pNode->Invalidate();
+}
+
+void CGenerator::ApplyRecordToNode(CNode* pNode, int nRecord)
+{
+    SApplyContext context;
+    ApplyRecordToNode(pNode, nRecord, context);
+    if (context.m_bRemoveControlPoints && m_pModel != nullptr)
+        m_pModel->RemoveControlPoints(pNode, false);
+}
+
+void CGenerator::ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context)
+{
+    if (nRecord < 0 || static_cast<uint32_t>(nRecord) >= m_uPropertyRecordCount ||
+        static_cast<size_t>(nRecord) >= m_vProperties.size())
+    {
+        LumSysApp::PrintMessage(
+            "<error>[INTERNAL ERROR - '%s'] property index out of range (%d not int [0, %d)) in generator '%s'\n",
+            GetName().c_str(), nRecord, static_cast<int>(m_uPropertyRecordCount), GetName().c_str());
+        return;
+    }
+    const SPropertyRecord& record = m_vPropertyRecords[static_cast<size_t>(nRecord)];
+    LumProperty* pProperty = m_vProperties[static_cast<size_t>(nRecord)];
+    CSplineProperty* pCurve = nullptr;
+    if (GeneratorRecord::IsCurve(record) && pProperty != nullptr && pProperty->IsCurve())
+        pCurve = static_cast<CSplineProperty*>(pProperty);
+    SRandomPosition* pPosition = nullptr;
+    const int nSeed = GeneratorRecord::SeedReference(record);
+    if (nSeed >= 0)
+    {
+        if (static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
+        {
+            LumSysApp::PrintMessage(kSeedReferenceMessage, record.m_sPath.c_str());
+            return;
+        }
+        pPosition = pNode->GetSeedIndex(nSeed);
+    }
+    if (GeneratorRecord::IsRow(record))
+        ApplyMultiPropertyToNode(pNode, nRecord, record, pPosition, context);
+    else if (!GeneratorRecord::IsCurve(record) || pCurve != nullptr)
+        ApplyPropertyToNode(pNode, nRecord, record, pProperty, pCurve, pPosition, context);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The property-change reaction
+
+void CGenerator::Update()
+{
+    const bool D = HasDeferredNodes();
+    bool R = false, L = false, S = false, F = false, A = false, E = false, K = true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const bool bReading = pApp != nullptr && pApp->IsReadingObject();
+    m_bSuppressInvalidate = false;
+
+    // 2. Masks.
+    if (Changed(m_pMasksProperty))
+        RefreshMaskChoices();
+    // 3, 4. Mode and anchors.
+    if (Changed(m_pModeProperty))
+    {
+        const int nMode = m_pModeProperty->GetInt();
+        m_nMode = nMode >= 0 && nMode < kAlgorithmCount ? nMode : MODE_CLASSIC;
+        MarkParentGeneratorsChanged();
+        R = D;
+        L = true;
+    }
+    if (Changed(m_pAnchorsProperty))
+        MarkParentGeneratorsChanged();
+
+    // 5. Generation properties.
+    if (HasGenerationProperties())
+    {
+        if (m_bIsTreeGenerator)
+        {
+            if (Changed(m_pSizeScalarProperty) && !m_vNodes.empty())
+                m_vNodes.front()->SetLocalSizeScalar(
+                    EvaluateNodeValue(m_vNodes.front(), m_pSizeScalarProperty, nullptr, 0.0f));
+        }
+        else if (Changed(m_pGenerationSeedProperty) && !(pApp != nullptr && pApp->IsUndoRedo()))
+        {
+            DetachAndDeleteNodes();
+        }
+        const bool P = Changed(m_pFirstProperty) || Changed(m_pLastProperty) || Changed(m_pActiveProperty) ||
+                       Changed(m_pRotationProperty) || Changed(m_pPositionProperty) || Changed(m_pClipProperty) ||
+                       Changed(m_pSizeScalarProperty) || Changed(m_pSinkProperty) ||
+                       Changed(m_pIncludeContainersProperty) || Changed(m_pExcludeContainersProperty) ||
+                       Changed(m_pExtendParentProperty) || Changed(m_pPruningProperty) ||
+                       Changed(m_pKnockoutProperty) || Changed(m_pProximityRangeProperty) ||
+                       Changed(m_pProximityWeightProperty) || Changed(m_pResolutionProperty);
+        if (P && m_bHandDrawn)
+        {
+            if (Changed(m_pSizeScalarProperty))
+                ApplySizeScalar();
+            if (Changed(m_pSinkProperty))
+                ApplySink();
+        }
+        const bool G = Changed(m_pGenerationSeedProperty);
+        bool N = false, M = false;
+        if (CGenerationAlgorithm* pAlgorithm = GetSelectedAlgorithm())
+        {
+            pAlgorithm->OnPropertiesChanged();
+            N = pAlgorithm->NodesChanged();
+            M = pAlgorithm->PlacementChanged();
+            L = L || pAlgorithm->LayoutChanged();
+        }
+        if (P || M)
+        {
+            MarkParentGeneratorsChanged();
+            R = R || D;
+        }
+        if (G || N)
+        {
+            MarkNodesChanged();
+            R = R || D;
+        }
+    }
+
+    // 6. The row trigger.
+    bool T = false;
+    if (m_pTemplate != nullptr)
+    {
+        const int nTrigger = m_pTemplate->GetRowTriggerIndex();
+        if (nTrigger >= 0 && static_cast<size_t>(nTrigger) < m_vProperties.size())
+            T = Changed(m_vProperties[static_cast<size_t>(nTrigger)]);
+    }
+
+    // 7. The table.
+    for (size_t r = 0; r < m_vPropertyRecords.size() && r < m_vProperties.size(); ++r)
+    {
+        LumProperty* pProperty = m_vProperties[r];
+        if (pProperty == nullptr)
+            continue;
+        const SPropertyRecord& record = m_vPropertyRecords[r];
+        const int nSeed = GeneratorRecord::SeedReference(record);
+        const bool bRow = pProperty->IsMulti();
+        if (pProperty->IsChanged() || (bRow && T))
+        {
+            if (record.m_bInvalidatesParent)
+                E = true;
+            if (!record.m_bCurveFlagE0 && m_pModel != nullptr)
+            {
+                m_pModel->m_bRebuildAllLevels = true;
+                K = false;
+            }
+            if (record.m_bInvalidatesRoot && m_pModel != nullptr && m_pModel->m_pRootNode != nullptr)
+                m_pModel->m_pRootNode->Invalidate();
+            if (record.m_bFlagC2 && !bReading)
+                MarkParentGeneratorsChanged();
+            if (D && !record.m_bClearsHighlight)
+                R = true;
+            A = A || record.m_bUpdatesPropertyStates;
+            if (record.m_bRefreshBarWhenSelected)
+                L = true;
+            if (nSeed < 0)
+            {
+                ApplyPropertyToNodes(static_cast<int>(r));
+            }
+            else if (static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
+            {
+                LumSysApp::PrintMessage(kSeedReferenceMessage, pProperty->GetName().c_str());
+                return;
+            }
+            else
+            {
+                m_vSlotSeeds[static_cast<size_t>(nSeed)].m_bChanged = true;
+                S = true;
+            }
+            if (record.m_bPlainEnumeration && pApp != nullptr)
+                pApp->RequestPropertyBarRefresh(true, false);
+            if (record.m_bClearsHighlight && m_pModel != nullptr)
+                m_pModel->m_bInteractionReset = true;
+        }
+        else if (bRow)
+        {
+            auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
+            bool bFound = false;
+            for (int nRow = 0; nRow < pMulti->GetRowCount() && !bFound; ++nRow)
+            {
+                for (LumProperty* pChild : pMulti->GetRow(nRow))
+                {
+                    if (pChild == nullptr || !pChild->IsChanged())
+                        continue;
+                    bFound = true;
+                    if (static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
+                    {
+                        LumSysApp::PrintMessage(kSeedReferenceMessage, pProperty->GetName().c_str());
+                        return;
+                    }
+                    m_vSlotSeeds[static_cast<size_t>(nSeed)].m_bChanged = true;
+                    S = true;
+                    if (record.m_bMeshColumn)
+                        UpdateManyMeshAssetProperty(static_cast<int>(r), true);
+                    break;
+                }
+            }
+        }
+    }
+
+    // 8, 9. Invalidation suppression and the seeds themselves.
+    m_bSuppressInvalidate = K;
+    for (SSlotSeed& seed : m_vSlotSeeds)
+    {
+        if (Changed(seed.m_pProperty))
+        {
+            seed.m_bChanged = true;
+            S = true;
+        }
+    }
+
+    // 10. The first changed mesh-collection switch.
+    for (const SObjectToggle& toggle : m_vCollectionToggles)
+    {
+        if (!Changed(toggle.m_pProperty) || !IsMeshCollectionId(toggle.m_nID))
+            continue;
+        if (m_pModel != nullptr)
+            m_pModel->m_setChangedCollections.insert(toggle.m_nID);
+        m_cMessages.Clear();
+        m_bChanged = true;
+        for (CNode* pNode : m_vVisibleNodes)
+            pNode->Invalidate();
+        break;
+    }
+
+    // 11. Forces.
+    if (Changed(m_pForcesSeedProperty) || Changed(m_pAllowForcesProperty))
+    {
+        F = true;
+        if (Changed(m_pAllowForcesProperty) && pApp != nullptr)
+            pApp->RequestPropertyBarRefresh(false, false);
+    }
+    else
+    {
+        for (const ForceGroup& group : m_vForceGroups)
+            F = F || group.IsPropertyChanged();
+    }
+
+    // 12. The template reacts to the whole table.
+    if (A && m_pTemplate != nullptr)
+    {
+        m_pTemplate->OnGeneratorPropertiesChanged(m_vProperties);
+        if (pApp != nullptr)
+            pApp->RequestPropertyBarRefresh(false, false);
+    }
+
+    // 13. Re-seed the visible nodes, in parallel: each iteration writes only its own node.
+    if (S || F || A)
+    {
+        R = R || D;
+        CorrectNegativeWeights();
+        for (ForceGroup& group : m_vForceGroups)
+        {
+            if (group.m_pProperty != nullptr)
+                group.m_pProperty->EnsureCurve();
+        }
+        CaptureComputeSettings();
+        const int nCount = static_cast<int>(m_vVisibleNodes.size());
+        std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < nCount; ++i)
+        {
+            SApplyContext context;
+            context.m_bDeferSideEffects = true;
+            ApplySeedsAndCurves(m_vVisibleNodes[static_cast<size_t>(i)], F, A, context);
+            vRemoveControlPoints[static_cast<size_t>(i)] = context.m_bRemoveControlPoints ? 1 : 0;
+        }
+        for (int i = 0; i < nCount; ++i)
+        {
+            if (vRemoveControlPoints[static_cast<size_t>(i)] != 0 && m_pModel != nullptr)
+                m_pModel->RemoveControlPoints(m_vVisibleNodes[static_cast<size_t>(i)], false);
+        }
+        for (SSlotSeed& seed : m_vSlotSeeds)
+            seed.m_bChanged = false;
+    }
+
+    // 14, 15. Parents.
+    if (E)
+        MarkParentGeneratorsDirty();
+    bool bMasksChanged = Changed(m_pMasksProperty);
+    if (!bMasksChanged && m_pMasksProperty != nullptr)
+    {
+        for (LumProperty* pChild : m_pMasksProperty->GetAllChildren())
+            bMasksChanged = bMasksChanged || Changed(pChild);
+    }
+    if (bMasksChanged)
+    {
+        NotifyParentNodes();
+        MarkParentGeneratorsChanged();
+    }
+
+    // 16-20. The model.
+    if (m_pModel != nullptr)
+    {
+        if (R || HasDeferredNodes())
+            m_pModel->InvalidateDeferredGenerators(this);
+        if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind() && !IsHidden() && m_pModel->IsLinkedAsChild(this))
+            m_pModel->RequestCompute();
+        if (S || K)
+        {
+            m_pModel->m_bKeepCounters = m_pModel->m_bKeepCounters && K;
+            m_pModel->m_bRebuildAllLevels = true;
+        }
+    }
+    if (F)
+        EnableForceGroupProperties();
+    if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind())
+        m_bGeometryChanged = true;
+
+    // 21.
+    m_bSuppressInvalidate = false;
+    if (pApp != nullptr)
+    {
+        if (L)
+            pApp->RequestPropertyBarRefresh(true, false);
+        pApp->RequestUpdate();
+    }
+    CaptureComputeSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-compute preparation
+
+void CGenerator::UpdateGenerationState()
+{
+    if (m_pTemplate != nullptr)
+        m_pTemplate->PrepareGeneratorProperties(this, m_vProperties);
+    m_bUseIncludeContainers = false;
+    m_vIncludeContainers.clear();
+    const std::string include = m_pIncludeContainersProperty != nullptr ? m_pIncludeContainersProperty->GetString() : "";
+    if (!include.empty())
+    {
+        m_bUseIncludeContainers = true;
+        CForceObject::FindContainerForces(m_pModel, include, m_vIncludeContainers, nullptr);
+    }
+    m_bUseExcludeContainers = false;
+    m_vExcludeContainers.clear();
+    const std::string exclude = m_pExcludeContainersProperty != nullptr ? m_pExcludeContainersProperty->GetString() : "";
+    if (!exclude.empty())
+    {
+        m_bUseExcludeContainers = true;
+        CForceObject::FindContainerForces(m_pModel, exclude, m_vExcludeContainers, nullptr);
+    }
+    CaptureComputeSettings();
+}
+
+void CGenerator::EnableForceGroupProperties()
+{
+    const bool bAllow = m_pAllowForcesProperty != nullptr && m_pAllowForcesProperty->GetRawValue().m_ucBool != 0;
+    for (ForceGroup& group : m_vForceGroups)
+    {
+        if (group.m_pProperty != nullptr)
+            group.m_pProperty->SetEnabled(bAllow && !m_bIsTreeGenerator);
+    }
+}
