@@ -41,12 +41,7 @@ void CTreeDocument::UpdateModelFolder()
 
 std::vector<CLink*> CTreeDocument::ModelLinks() const
 {
-    // Every link with a source, grouped by source generator in generator order.
-    std::vector<CLink*> vLinks;
-    for (CGenerator* pGenerator : m_cModel.GetGenerators())
-        if (pGenerator != nullptr)
-            m_cModel.GetLinksOutOf(pGenerator, vLinks);
-    return vLinks;
+    return m_cModel.GetLinks();
 }
 
 CGenerator* CTreeDocument::FindGeneratorById(const LumGuid& guid) const

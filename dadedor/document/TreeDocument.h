@@ -106,7 +106,7 @@ public:
     CNode* FindNodeById(const LumGuid& guid) const;
     // Null when the text does not decode to 16 bytes.
     CNode* FindNodeByGuidText(const std::string& text) const;
-    // The model's links that have a source generator.
+    // The model's links, in link order.
     std::vector<CLink*> ModelLinks() const;
     // The kind number of an undo object reference (0 generator, 1 link, 3 node, 5 other).
     static int32_t GetObjectKind(const LumPropertyContainer* pObject);
@@ -126,8 +126,8 @@ public:
     // Makes an object for an element that has none in the model; null when the kind cannot be
     // made here. Links are made by the document; other kinds by the program's object factory.
     virtual LumPropertyContainer* CreateObjectForElement(LumMasterXMLInterface& xml, const std::string& element);
-    // Deletes model objects without recording; false with a message for objects the model
-    // cannot give up.
+    // Deletes model objects through the model, without recording; false when the model
+    // refused (the user declined) or an object is not one of the model's.
     virtual bool DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects);
 
     // Sets the serialisation folder from the application's folder.

@@ -278,9 +278,21 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
 
 bool CTreeDocument::DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects)
 {
+    std::vector<LumDisplayObject*> vDisplayObjects;
+    bool bAll = true;
     for (LumPropertyContainer* pObject : vObjects)
-        LumSysApp::PrintMessage("<error> Object [%s] cannot be deleted from the model.\n", pObject->GetName().c_str());
-    return vObjects.empty();
+    {
+        if (LumDisplayObject* pDisplayObject = dynamic_cast<LumDisplayObject*>(pObject))
+            vDisplayObjects.push_back(pDisplayObject);
+        else
+        {
+            LumSysApp::PrintMessage("<error> Object [%s] cannot be deleted from the model.\n", pObject->GetName().c_str());
+            bAll = false;
+        }
+    }
+    if (!vDisplayObjects.empty() && !m_cModel.DeleteObjects(vDisplayObjects, false))
+        bAll = false;
+    return bAll;
 }
 
 LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool bInPlace)

@@ -98,6 +98,34 @@ TEST_F(UndoRedoTest, LinkEndsComeBackThroughTheirIds)
     EXPECT_EQ(m_pLink->GetTarget(), m_vGenerators[2]);
 }
 
+TEST_F(UndoRedoTest, CreatedLinkGoesOnUndoAndComesBackWithItsId)
+{
+    CLink* pNew = new CLink(&m_pDoc->GetModel());
+    pNew->SetSource(m_vGenerators[1]);
+    pNew->SetTarget(m_vGenerators[2]);
+    m_pDoc->GetModel().AddLink(pNew);
+    const LumGuid guid = pNew->GetUniqueId();
+    m_pDoc->AddUndoStep(pNew, "paste", true);
+    m_pDoc->FinishUndoStep();
+
+    m_pDoc->Undo();
+    EXPECT_EQ(m_pDoc->FindLinkById(guid), nullptr);
+    EXPECT_EQ(m_pDoc->GetModel().GetLinks().size(), 1u);
+
+    m_pDoc->Redo();
+    CLink* pBack = m_pDoc->FindLinkById(guid);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetSource(), m_vGenerators[1]);
+    EXPECT_EQ(pBack->GetTarget(), m_vGenerators[2]);
+    // The new undo step lists the link as created, so undo removes it again.
+    ASSERT_EQ(m_pDoc->GetUndoStack().size(), 1u);
+    ASSERT_EQ(m_pDoc->GetUndoStack()[0].m_vCreated.size(), 1u);
+    EXPECT_EQ(m_pDoc->GetUndoStack()[0].m_vCreated[0].m_nKind, 1);
+    m_pDoc->Undo();
+    EXPECT_EQ(m_pDoc->FindLinkById(guid), nullptr);
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 TEST_F(UndoRedoTest, StackKeepsTheLastHundredSteps)
 {
     for (int i = 0; i <= 100; ++i)
