@@ -7,6 +7,7 @@
 #include "dadedor/generation/Link.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumProperty.h"
+#include "tests/dadedor/node_core/NodeTestKinds.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -14,10 +15,22 @@ namespace {
 class ObjectElementTest : public SylvaFileTest
 {
 protected:
+    // A node kind for the generators, kept by the model.
+    CNode* Template()
+    {
+        if (m_pTemplate == nullptr)
+        {
+            m_pTemplate = new CTestNode();
+            m_cDoc.GetModel().AddNodeTemplate(m_pTemplate);
+        }
+        return m_pTemplate;
+    }
+    CNode* m_pTemplate = nullptr;
+
     void SetUp() override
     {
         SylvaFileTest::SetUp();
-        m_pGenerator = new CGenerator(&m_cDoc.GetModel(), nullptr);
+        m_pGenerator = new CGenerator(&m_cDoc.GetModel(), Template());
         m_pGenerator->SetName("Trunk");
         m_pGenerator->SetLevel(2);
         m_pGenerator->CreateProperty("Flag", LUM_PROPERTY_BOOLEAN, true)->SetBool(true);

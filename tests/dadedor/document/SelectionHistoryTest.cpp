@@ -14,12 +14,24 @@ namespace {
 class SelectionHistoryTest : public SylvaTest
 {
 protected:
+    // A node kind for the generators, kept by the model.
+    CNode* Template()
+    {
+        if (m_pTemplate == nullptr)
+        {
+            m_pTemplate = new CTestNode();
+            m_cDoc.GetModel().AddNodeTemplate(m_pTemplate);
+        }
+        return m_pTemplate;
+    }
+    CNode* m_pTemplate = nullptr;
+
     void SetUp() override
     {
         SylvaTest::SetUp();
         for (const char* pszName : {"A", "B", "C"})
         {
-            CGenerator* pGenerator = new CGenerator(&m_cDoc.GetModel(), nullptr);
+            CGenerator* pGenerator = new CGenerator(&m_cDoc.GetModel(), Template());
             pGenerator->SetName(pszName);
             m_cDoc.GetModel().AddGenerator(pGenerator);
             m_vGenerators.push_back(pGenerator);

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Link.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumProperty.h"
+#include "tests/dadedor/node_core/NodeTestKinds.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -18,14 +19,27 @@ namespace {
 class UndoRedoTest : public SylvaTest
 {
 protected:
+    // A node kind for the generators, kept by the model.
+    CNode* Template()
+    {
+        if (m_pTemplate == nullptr)
+        {
+            m_pTemplate = new CTestNode();
+            m_pDoc->GetModel().AddNodeTemplate(m_pTemplate);
+        }
+        return m_pTemplate;
+    }
+    CNode* m_pTemplate = nullptr;
+
     void SetUp() override
     {
         SylvaTest::SetUp();
         m_pDoc = std::make_unique<CTreeDocument>();
         m_vGenerators.clear();
+        m_pTemplate = nullptr;
         for (int i = 0; i < 3; ++i)
         {
-            CGenerator* pGenerator = new CGenerator(&m_pDoc->GetModel(), nullptr);
+            CGenerator* pGenerator = new CGenerator(&m_pDoc->GetModel(), Template());
             pGenerator->SetName(i == 0 ? "Trunk" : (i == 1 ? "Branches" : "Twigs"));
             pGenerator->CreateProperty("Size", LUM_PROPERTY_REAL, true);
             m_pDoc->GetModel().AddGenerator(pGenerator);
