@@ -54,8 +54,16 @@ struct SGenTestKindRules
 class CGenTestNode : public CNode
 {
 public:
-    CGenTestNode() { SetValueArray(m_aValues); }
-    explicit CGenTestNode(const SGenTestKindRules& rules) : m_rules(rules) { SetValueArray(m_aValues); }
+    CGenTestNode() : CGenTestNode(SGenTestKindRules()) {}
+    explicit CGenTestNode(const SGenTestKindRules& rules) : m_rules(rules)
+    {
+        SetValueArray(m_aValues);
+        SNodeEndInfo end;
+        end.m_uPointCount = 2;
+        end.m_fFirstRadius = 0.5f;
+        end.m_fLastRadius = 0.2f;
+        m_vEnds.push_back(end);
+    }
     ~CGenTestNode() override
     {
         if (s_pDestroyed != nullptr && !m_sTag.empty())
@@ -240,7 +248,7 @@ public:
     SRandomPosition m_auiSeeds[2] = {0, 0};
     float m_fLength = 10.0f;
     float m_fSizeScalar = 1.0f;
-    std::vector<SNodeEndInfo> m_vEnds{SNodeEndInfo{2, 0.5f, 0.2f, false, false}};
+    std::vector<SNodeEndInfo> m_vEnds;
     int m_nSplits = 1;
     float m_fSplitPosition = 1.0f;
     bool m_bAnchors = false;
