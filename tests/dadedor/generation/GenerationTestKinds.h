@@ -49,6 +49,7 @@ struct SGenTestKindRules
     bool m_bAllowsNoMaterial = false;
     bool m_bSeasonDropped = false;
     bool m_bMayDefer = false;
+    bool m_bChains = false;  // starts and continues branch chains
 };
 
 class CGenTestNode : public CNode
@@ -170,6 +171,8 @@ public:
         bDropped = m_rules.m_bSeasonDropped;
     }
     bool MayBeSubdivided() const override { return m_rules.m_bMayDefer; }
+    bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
+    bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
