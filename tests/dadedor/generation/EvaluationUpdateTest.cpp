@@ -407,4 +407,30 @@ TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
     EXPECT_EQ(Reseed(1, 2002), vOther);
 }
 
+// Work that must not run on compute threads waits for the end of the parallel re-seeding:
+// control points go afterwards, and a negative row weight is set to 0 before it.
+TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
+{
+    CGenerator* pGenerator = WithNodes(64);
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bRefitsHandDrawn = true;
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}});
+    auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    pRows->AddRow();
+    pRows->GetRow(0)[1]->SetInt(11);
+    pRows->GetRow(1)[1]->SetInt(12);
+    auto* pWeight = static_cast<CSplineProperty*>(pRows->GetRow(0)[2]);
+    pGenerator->Refresh();
+    pWeight->m_fValue = -1.0f;
+    omp_set_num_threads(8);
+    SetCurveValue(pGenerator, "Shape:Curve", 4.0f);
+    SetInt(pGenerator, "Random Seeds:Skin", 31337);
+    EXPECT_EQ(pWeight->m_fValue, 0.0f);
+    for (CGenTestNode* pNode : m_vNodes)
+    {
+        EXPECT_EQ(pNode->m_nControlPointRemovals, 1);
+        EXPECT_FALSE(pNode->m_bRemovedInParallel);
+        EXPECT_EQ(pNode->m_aValues[GREC_ROWS].GetRawInt(), 12);
+    }
+}
+
 } // namespace
