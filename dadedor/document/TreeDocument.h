@@ -85,6 +85,18 @@ public:
     // changes open a new one, remembers the present state as the saved one, clears the flag.
     void MarkSaved();
 
+    // ---- clipboard ----
+    // Writes the selected generators and the links between two of them into pXml (null: the
+    // application's clipboard). Nothing selected: the target keeps its content. bCut deletes
+    // the selection afterwards.
+    void CopySelection(LumMasterXMLInterface* pXml, bool bCut);
+    // Reads the generators and links of pXml (null: the application's clipboard) into the
+    // model as new, selected objects with new ids, as one undo step. A link is made only
+    // between two generators of the same paste.
+    void Paste(LumMasterXMLInterface* pXml);
+    // Copy and paste through a private document; the clipboard keeps its content.
+    void Duplicate();
+
     // ---- selection history ----
     // Records the model's selection when it differs from the last recorded one.
     void RecordSelection();

@@ -6,6 +6,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "lumcommon_source/LumBase64.h"
@@ -265,8 +266,13 @@ void CTreeDocument::ReadProperties(LumMasterXMLInterface& xml, LumPropertyContai
     xml.GoToParent();
 }
 
-LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterface&, const std::string& element)
+LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterface& xml, const std::string& element)
 {
+    if (element == "Generator")
+    {
+        CNode* pTemplate = m_cModel.FindNodeTemplateByName(xml.ReadAttributeString("Type", kUnknownText));
+        return pTemplate != nullptr ? ObjectManager::CreateGenerator(&m_cModel, pTemplate) : nullptr;
+    }
     if (element == "Link")
     {
         CLink* pLink = new CLink(&m_cModel);
@@ -353,13 +359,20 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
             auto found = m_mapIdText.find(xml.ReadChildString(key, kUnknownText));
             if (found != m_mapIdText.end())
                 pEnd = dynamic_cast<CGenerator*>(found->second);
+            // New objects connect only to generators read in the same operation.
             LumGuid endGuid;
-            if (pEnd == nullptr && ReadGuid(xml, key, endGuid))
+            if (pEnd == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
                 pEnd = FindGeneratorById(endGuid);
             if (nEnd == 0)
                 pLink->SetSource(pEnd);
             else
                 pLink->SetTarget(pEnd);
+        }
+        if (pResult != nullptr && !bInPlace && (pLink->GetSource() == nullptr || pLink->GetTarget() == nullptr))
+        {
+            // A new link whose ends were not both read is dropped again.
+            m_cModel.DeleteObjects({pLink}, false);
+            return nullptr;
         }
     }
     if (CAssets* pAssets = dynamic_cast<CAssets*>(pTarget))
