@@ -214,6 +214,19 @@ TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
     EXPECT_NE(std::count(vFirst.begin(), vFirst.end(), vFirst[0]), static_cast<long>(vFirst.size()));
 }
 
+// A random-fraction record gives the property's value times one draw from the record's seed
+// slot (never a constant 0).
+TEST_F(EvaluationTest, RandomFractionScalesTheValue)
+{
+    CGenerator* pGenerator = Generator();
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bFlagC1 = true;
+    CGenTestNode* pNode = AddNodes(pGenerator, m_pModel.get(), 1)[0];
+    pNode->m_auiSeeds[0] = 40;
+    pGenerator->ApplyRecordToNode(pNode, GREC_CURVE);
+    EXPECT_FLOAT_EQ(pNode->m_aValues[GREC_CURVE].GetRawFloat(), 2.0f * RandomTable[41]);
+    EXPECT_EQ(pNode->m_auiSeeds[0], 41u);
+}
+
 // Chain depth counts the generators below one that starts a chain; a graph with a cycle still
 // gives an answer.
 TEST_F(EvaluationTest, ChainDepthAndFlag)
