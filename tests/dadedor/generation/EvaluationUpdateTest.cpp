@@ -214,6 +214,19 @@ TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
     EXPECT_NE(std::count(vFirst.begin(), vFirst.end(), vFirst[0]), static_cast<long>(vFirst.size()));
 }
 
+// A random-fraction record gives the property's value times one draw from the record's seed
+// slot (never a constant 0).
+TEST_F(EvaluationTest, RandomFractionScalesTheValue)
+{
+    CGenerator* pGenerator = Generator();
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bFlagC1 = true;
+    CGenTestNode* pNode = AddNodes(pGenerator, m_pModel.get(), 1)[0];
+    pNode->m_auiSeeds[0] = 40;
+    pGenerator->ApplyRecordToNode(pNode, GREC_CURVE);
+    EXPECT_FLOAT_EQ(pNode->m_aValues[GREC_CURVE].GetRawFloat(), 2.0f * RandomTable[41]);
+    EXPECT_EQ(pNode->m_auiSeeds[0], 41u);
+}
+
 // Chain depth counts the generators below one that starts a chain; a graph with a cycle still
 // gives an answer.
 TEST_F(EvaluationTest, ChainDepthAndFlag)
@@ -405,6 +418,32 @@ TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
     EXPECT_NE(vOther, vOne);
     Reseed(8, 7);
     EXPECT_EQ(Reseed(1, 2002), vOther);
+}
+
+// Work that must not run on compute threads waits for the end of the parallel re-seeding:
+// control points go afterwards, and a negative row weight is set to 0 before it.
+TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
+{
+    CGenerator* pGenerator = WithNodes(64);
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bRefitsHandDrawn = true;
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}});
+    auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    pRows->AddRow();
+    pRows->GetRow(0)[1]->SetInt(11);
+    pRows->GetRow(1)[1]->SetInt(12);
+    auto* pWeight = static_cast<CSplineProperty*>(pRows->GetRow(0)[2]);
+    pGenerator->Refresh();
+    pWeight->m_fValue = -1.0f;
+    omp_set_num_threads(8);
+    SetCurveValue(pGenerator, "Shape:Curve", 4.0f);
+    SetInt(pGenerator, "Random Seeds:Skin", 31337);
+    EXPECT_EQ(pWeight->m_fValue, 0.0f);
+    for (CGenTestNode* pNode : m_vNodes)
+    {
+        EXPECT_EQ(pNode->m_nControlPointRemovals, 1);
+        EXPECT_FALSE(pNode->m_bRemovedInParallel);
+        EXPECT_EQ(pNode->m_aValues[GREC_ROWS].GetRawInt(), 12);
+    }
 }
 
 } // namespace

@@ -237,6 +237,12 @@ public:
         CNode::Invalidate();
     }
     void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
+    void RemoveControlPoints() override
+    {
+        ++m_nControlPointRemovals;
+        if (omp_in_parallel())
+            m_bRemovedInParallel = true;
+    }
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }
     void SetRelativeStart(float f) { m_fRelativeStartPercent = f; }
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
@@ -263,6 +269,8 @@ public:
     bool m_bSubdivided = false;
     LumMatrix3 m_matChildFrame;
     int m_nValueWrites = 0;
+    int m_nControlPointRemovals = 0;
+    bool m_bRemovedInParallel = false;
     int m_nInvalidations = 0;
 };
 
