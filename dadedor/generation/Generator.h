@@ -343,6 +343,10 @@ public:
     bool m_bHasDescendants = false;
     // The nodes are drawn by hand: no generation, surplus children stay.
     bool m_bHandDrawn = false;
+    // Set before each compute: a child generator places its nodes with the bifurcation, flood
+    // or parent algorithm (those follow the parent's spine segments, so its segment count
+    // must not depend on the resolution level).
+    bool m_bChildFollowsParentSegments = false;
     bool m_bHandDrawnTarget = false;
     bool m_bHandDrawnSource = true;
     bool m_bEverBeenLinked = false;
@@ -432,6 +436,9 @@ protected:
     void ApplyPropertyRecords(uint32_t uiSeconds);
     void CreateSeedProperties();
 
+    // The chain walks with a budget of levels, so that a graph with a cycle ends.
+    int ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const;
+    void PropagateChain(bool bFlag, size_t nBudget);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,

@@ -303,8 +303,8 @@ public:
     virtual void SetBranchGeometryType(int nType);
     virtual void SetLeafGeometryType(int nType);
     virtual void SetSubdivisionGeometryType(int nType);
-    uint8_t GetBranchGeometryType() const { return m_ucBranchGeometryType; }
-    uint8_t GetSubdivisionGeometryType() const { return m_ucSubdivisionGeometryType; }
+    int GetBranchGeometryType() const { return m_sTreeSettings.m_nBranchGeometryType; }
+    int GetSubdivisionGeometryType() const { return m_sTreeSettings.m_nSubdivisionGeometryType; }
     virtual void SetComputeVertexColors(bool bOn);
     bool GetComputeVertexColors() const { return m_bComputeVertexColors; }
     // With a Tree node: the LOD caches are no longer stale and the LOD count drops to 1.
@@ -330,9 +330,14 @@ public:
     virtual void RestoreLeafPositions();
     virtual void CullProxies();
     virtual void RestoreProxies();
-    // The values the leaf-collision and proxy setters stored.
+    // The values the whole-tree setters stored.
     struct STreeSettings
     {
+        int m_nBranchGeometryType = 0;
+        int m_nLeafGeometryType = 0;
+        int m_nSubdivisionGeometryType = 0;
+        // "Compute Flags:Vertex colors", also in m_bComputeVertexColors.
+        bool m_bComputeVertexColors = false;
         float m_fLeafCullTolerance = 0.45f;
         float m_fLeafSpreadFactor = 1.0f;
         int m_nLeafCollisionAutomatic = 4;
@@ -381,7 +386,7 @@ public:
     void RefreshDisplacementChoices(bool bToGenerators, bool bToTreeNode) override;
     void RefreshMaskChoices(bool bToGenerators, bool bFlag = false) override;
     // True when leaf, frond and mesh geometry is built as quads.
-    bool GetLeafGeometryType() const override { return m_ucLeafGeometryType != 0; }
+    bool GetLeafGeometryType() const override { return m_sTreeSettings.m_nLeafGeometryType != 0; }
     void RefreshAssetPanes() override;
 
     // ---- Forces and collision objects ----
@@ -415,8 +420,13 @@ public:
     // The model's asset library, owned (the model deletes it last).
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
-    // Type of the run-time wind state; 6 selects the fixed root wind parameters.
-    int m_nWindStateType = 8;
+    // Type of the run-time wind state; 6 selects the fixed root wind parameters. Branches read
+    // it as the wind shader mode of their wind data (0-5 legacy, 6 single level, 7 and 8 wind
+    // levels, 9 off).
+    int m_nWindStateType = 0;
+    // Resolution level (0, 0.333, 0.667 or 1) at which branch skins read their resolution
+    // curves; 0 reads them at full detail.
+    float m_fResolution = 0.0f;
     // Generation state the generators read or set.
     float m_fSeason = 0.0f;                  // current season value, 0..1 (the timeline's)
     bool m_bComputeVertexColors = false;     // "Compute Flags:Vertex colors"
@@ -515,10 +525,6 @@ private:
     bool m_bLodCachesStale = false;
 
     // Settings.
-    uint8_t m_ucBranchGeometryType = 0;
-    uint8_t m_ucLeafGeometryType = 0;
-    uint8_t m_ucSubdivisionGeometryType = 0;
-    float m_fResolution = 1.0f;
     int m_eCollisionQuality = 0;
     bool m_bSphericalTests = false;
     float m_fClusterPlaneScale = 0.0f;

@@ -23,7 +23,7 @@ void RequestRebuild(CTreeModel& model, CNode* pRoot)
 
 void CTreeModel::SetBranchGeometryType(int nType)
 {
-    m_ucBranchGeometryType = static_cast<uint8_t>(nType);
+    m_sTreeSettings.m_nBranchGeometryType = nType;
     m_bRenderStateStale = true;
     m_bRenderCachesInvalidate = true;
     RequestRebuild(*this, m_pRootNode);
@@ -32,19 +32,20 @@ void CTreeModel::SetBranchGeometryType(int nType)
 void CTreeModel::SetLeafGeometryType(int nType)
 {
     RebuildDefaultLeafIndices(nType != 0);
-    m_ucLeafGeometryType = static_cast<uint8_t>(nType);
+    m_sTreeSettings.m_nLeafGeometryType = nType;
     RequestRebuild(*this, m_pRootNode);
 }
 
 void CTreeModel::SetSubdivisionGeometryType(int nType)
 {
-    m_ucSubdivisionGeometryType = static_cast<uint8_t>(nType);
+    m_sTreeSettings.m_nSubdivisionGeometryType = nType;
     RequestRebuild(*this, m_pRootNode);
 }
 
 void CTreeModel::SetComputeVertexColors(bool bOn)
 {
     m_bComputeVertexColors = bOn;
+    m_sTreeSettings.m_bComputeVertexColors = bOn;
     if (m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
     if (LumSysApp* pApp = LumSysApp::GetInstance())

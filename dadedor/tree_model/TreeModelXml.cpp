@@ -122,6 +122,7 @@ void CTreeModel::LoadXml(LumMasterXMLInterface& xml)
     m_fClusterPlaneScale = xml.ReadChildFloat("clusterplanescale", m_fClusterPlaneScale);
     m_bSphericalTests = xml.ReadChildBool("m_bSphericalTests", m_bSphericalTests);
     m_bComputeVertexColors = xml.ReadChildBool("m_bComputeVertexColors", m_bComputeVertexColors);
+    m_sTreeSettings.m_bComputeVertexColors = m_bComputeVertexColors;
 }
 
 void CTreeModel::SetTimelineData(const STimelineSettings& data)

@@ -77,6 +77,7 @@ TEST_F(TreeModelXmlTest, RoundTripKeepsEverythingButTheForcesSwitch)
     model.SetTimelineData(t);
     model.SetCollisionQuality(2);
     model.SetComputeVertexColors(true);
+    model.m_fResolution = 0.667f;
     model.GetGrowthCurve()->m_pProfileCurve->SetPreset(9);
     model.GetWindStrengthCurve()->m_pProfileCurve->SetPreset(13);
 
@@ -101,6 +102,7 @@ TEST_F(TreeModelXmlTest, RoundTripKeepsEverythingButTheForcesSwitch)
     EXPECT_TRUE(r.m_bWind);
     EXPECT_EQ(pLoaded->GetCollisionQuality(), 2);
     EXPECT_TRUE(pLoaded->GetComputeVertexColors());
+    EXPECT_FLOAT_EQ(pLoaded->GetResolutionLevel(), 0.667f);
     EXPECT_TRUE(SamplesNear(Samples(pLoaded->GetGrowthCurve()), Samples(model.GetGrowthCurve())));
     EXPECT_TRUE(SamplesNear(Samples(pLoaded->GetWindStrengthCurve()), Samples(model.GetWindStrengthCurve())));
     EXPECT_FALSE(SamplesNear(Samples(pLoaded->GetGrowthCurve()), Samples(CTreeModel().GetGrowthCurve())));
@@ -167,7 +169,7 @@ TEST_F(TreeModelXmlTest, MissingItemsKeepTheModelsValues)
         EXPECT_FLOAT_EQ(r.m_fBranchRate, 0.1f) << c.m_pszName;
         EXPECT_EQ(r.m_nForceIterations, 1) << c.m_pszName;
         EXPECT_EQ(pModel->GetCollisionQuality(), 0) << c.m_pszName;
-        EXPECT_FLOAT_EQ(pModel->GetResolutionLevel(), 1.0f) << c.m_pszName;
+        EXPECT_FLOAT_EQ(pModel->GetResolutionLevel(), 0.0f) << c.m_pszName;
         EXPECT_EQ(Samples(pModel->GetGrowthCurve()), Samples(CTreeModel().GetGrowthCurve())) << c.m_pszName;
     }
 }
