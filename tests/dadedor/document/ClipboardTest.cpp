@@ -27,6 +27,9 @@ protected:
         m_vGenerators.clear();
         m_pSource = std::make_unique<CTreeDocument>();
         m_pTarget = std::make_unique<CTreeDocument>();
+        // Both graphs start empty: the models' own Tree generators go.
+        m_pSource->GetModel().DeleteAllObjects(true, false);
+        m_pTarget->GetModel().DeleteAllObjects(true, false);
         CNode* pTemplate = new CTestNode();
         m_pSource->GetModel().AddNodeTemplate(pTemplate);
         m_pTarget->GetModel().AddNodeTemplate(new CTestNode());

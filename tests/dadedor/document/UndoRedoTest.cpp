@@ -35,6 +35,8 @@ protected:
     {
         SylvaTest::SetUp();
         m_pDoc = std::make_unique<CTreeDocument>();
+        // The graph starts empty: the model's own Tree generator goes.
+        m_pDoc->GetModel().DeleteAllObjects(true, false);
         m_vGenerators.clear();
         m_pTemplate = nullptr;
         for (int i = 0; i < 3; ++i)
