@@ -480,6 +480,9 @@ protected:
     void ApplyPropertyRecords(uint32_t uiSeconds);
     void CreateSeedProperties();
 
+    // The chain walks with a budget of levels, so that a graph with a cycle ends.
+    int ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const;
+    void PropagateChain(bool bFlag, size_t nBudget);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,

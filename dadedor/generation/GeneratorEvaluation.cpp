@@ -3,6 +3,7 @@
 // season presence, the branch-chain state and the random seeds.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
@@ -371,6 +372,12 @@ void CGenerator::UpdateAllChildrenHidden()
 
 int CGenerator::ComputeChainDepth(bool bFirst, bool bFlag) const
 {
+    const size_t nLimit = m_pModel != nullptr ? m_pModel->GetGenerators().size() + 1 : 1;
+    return ChainDepth(bFirst, bFlag, nLimit);
+}
+
+int CGenerator::ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const
+{
     if (m_pTemplate == nullptr)
         return 1;
     bool bPass = bFlag;
@@ -388,20 +395,23 @@ int CGenerator::ComputeChainDepth(bool bFirst, bool bFlag) const
             return 1;
     }
     int nDeepest = 0;
-    if (m_pModel != nullptr)
+    // A graph with a cycle ends the walk after as many levels as there are generators.
+    if (m_pModel != nullptr && nBudget > 0)
     {
         std::vector<CGenerator*> vChildren;
         m_pModel->GetChildGenerators(this, vChildren);
         for (const CGenerator* pChild : vChildren)
-        {
-            if (pChild != this)
-                nDeepest = std::max(nDeepest, pChild->ComputeChainDepth(false, bPass));
-        }
+            nDeepest = std::max(nDeepest, pChild->ChainDepth(false, bPass, nBudget - 1));
     }
     return 1 + nDeepest;
 }
 
 void CGenerator::PropagateChainFlag(bool bFlag)
+{
+    PropagateChain(bFlag, m_pModel != nullptr ? m_pModel->GetGenerators().size() + 1 : 1);
+}
+
+void CGenerator::PropagateChain(bool bFlag, size_t nBudget)
 {
     m_bChainFlag = bFlag;
     if (m_pTemplate != nullptr)
@@ -415,15 +425,12 @@ void CGenerator::PropagateChainFlag(bool bFlag)
             m_bChainFlag = true;
         m_bChainFlag = m_bChainFlag && m_pTemplate->ContinuesChain();
     }
-    if (m_pModel == nullptr)
+    if (m_pModel == nullptr || nBudget == 0)
         return;
     std::vector<CGenerator*> vChildren;
     m_pModel->GetChildGenerators(this, vChildren);
     for (CGenerator* pChild : vChildren)
-    {
-        if (pChild != this)
-            pChild->PropagateChainFlag(m_bChainFlag);
-    }
+        pChild->PropagateChain(m_bChainFlag, nBudget - 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,13 +46,33 @@ struct SGenTestKindRules
     bool m_bTree = false;
     bool m_bSharesPrimary = false;
     int m_nSeedInsertPosition = 0;
+    bool m_bAllowsNoMaterial = false;
+    bool m_bSeasonDropped = false;
+    bool m_bMayDefer = false;
+    bool m_bChains = false;  // starts and continues branch chains
 };
 
 class CGenTestNode : public CNode
 {
 public:
-    CGenTestNode() { SetValueArray(m_aValues); }
-    explicit CGenTestNode(const SGenTestKindRules& rules) : m_rules(rules) { SetValueArray(m_aValues); }
+    CGenTestNode() : CGenTestNode(SGenTestKindRules()) {}
+    explicit CGenTestNode(const SGenTestKindRules& rules) : m_rules(rules)
+    {
+        SetValueArray(m_aValues);
+        SNodeEndInfo end;
+        end.m_uPointCount = 2;
+        end.m_fFirstRadius = 0.5f;
+        end.m_fLastRadius = 0.2f;
+        m_vEnds.push_back(end);
+    }
+    ~CGenTestNode() override
+    {
+        if (s_pDestroyed != nullptr && !m_sTag.empty())
+            s_pDestroyed->push_back(m_sTag);
+    }
+    // Tagged nodes write their tag here when destroyed (while it is set).
+    static inline std::vector<std::string>* s_pDestroyed = nullptr;
+    std::string m_sTag;
 
     LumTypeId GetTypeId() const override
     {
@@ -144,6 +164,16 @@ public:
     bool SkipsBreaks() const override { return m_rules.m_bSkipsBreaks; }
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
+    bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
+    void EvaluateSeason(float& fSeason, bool& bDropped) const override
+    {
+        fSeason = 0.0f;
+        bDropped = m_rules.m_bSeasonDropped;
+    }
+    bool MayBeSubdivided() const override { return m_rules.m_bMayDefer; }
+    bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
+    bool ContinuesChain() const override { return m_rules.m_bChains; }
+    bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
     float GetLength() const override { return m_fLength; }
@@ -207,6 +237,12 @@ public:
         CNode::Invalidate();
     }
     void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
+    void RemoveControlPoints() override
+    {
+        ++m_nControlPointRemovals;
+        if (omp_in_parallel())
+            m_bRemovedInParallel = true;
+    }
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }
     void SetRelativeStart(float f) { m_fRelativeStartPercent = f; }
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
@@ -221,7 +257,7 @@ public:
     SRandomPosition m_auiSeeds[2] = {0, 0};
     float m_fLength = 10.0f;
     float m_fSizeScalar = 1.0f;
-    std::vector<SNodeEndInfo> m_vEnds{SNodeEndInfo{2, 0.5f, 0.2f, false, false}};
+    std::vector<SNodeEndInfo> m_vEnds;
     int m_nSplits = 1;
     float m_fSplitPosition = 1.0f;
     bool m_bAnchors = false;
@@ -230,8 +266,11 @@ public:
     float m_fAnchorLast = -1.0f;
     int m_nAnchorChoice = -1;
     bool m_bRefuseAttach = false;
+    bool m_bSubdivided = false;
     LumMatrix3 m_matChildFrame;
     int m_nValueWrites = 0;
+    int m_nControlPointRemovals = 0;
+    bool m_bRemovedInParallel = false;
     int m_nInvalidations = 0;
 };
 
@@ -299,6 +338,23 @@ protected:
         m_vParents.push_back(std::make_unique<CGenTestNode>());
         m_vParents.back()->m_fLength = fLength;
         return m_vParents.back().get();
+    }
+
+    // n new nodes of the generator, registered with it and linked under the parent object.
+    static std::vector<CGenTestNode*> AddNodes(CGenerator* pGenerator, LumDisplayObject* pParent, int n)
+    {
+        std::vector<CGenTestNode*> v;
+        for (int i = 0; i < n; ++i)
+        {
+            auto* pNode = static_cast<CGenTestNode*>(pGenerator->NewNode());
+            pNode->SetGenerator(pGenerator);
+            pGenerator->AddNode(pNode);
+            if (pParent != nullptr)
+                pNode->LinkTo(pParent, true);
+            pNode->SetSeedId(static_cast<uint32_t>(i));
+            v.push_back(pNode);
+        }
+        return v;
     }
 
     static CSplineProperty* Curve(CGenerator* pGenerator, const std::string& name)

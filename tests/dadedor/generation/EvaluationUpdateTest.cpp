@@ -1,0 +1,449 @@
+// Property evaluation along a node's ancestry, seeds, season presence and materials, and the
+// generator's reaction to changed properties, including the parallel re-seeding of its nodes.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/dadedor/generation/GenerationTestKinds.h"
+
+namespace {
+
+class EvaluationTest : public GenerationTest
+{
+};
+
+// With the curve switch off every service answers the plain value, whatever the position.
+TEST_F(EvaluationTest, CurveSwitchOffGivesThePlainValue)
+{
+    CGenerator* pGenerator = Generator();
+    CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+    p->m_bHasParentCurves = false;
+    p->m_fValue = 0.7f;
+    p->m_fVariance = 0.5f;
+    CGenTestNode* pNode = Parent();
+    for (SRandomPosition start : {0u, 17u, 9998u})
+    {
+        SRandomPosition position = start;
+        EXPECT_EQ(pGenerator->EvaluateNodeValue(pNode, p, &position, 3.0f), 0.7f);
+        EXPECT_EQ(pGenerator->EvaluateVariedCurve(pNode, p, &position, 0.3f, 0.1f, 22.0f), 0.7f);
+        EXPECT_EQ(pGenerator->EvaluateCurveChain(pNode, p, 0.3f), 0.7f);
+        EXPECT_EQ(position, start);
+    }
+}
+
+// The node value skips an ancestor without a position (-100); the curve chain does not.
+TEST_F(EvaluationTest, AncestorsWithoutPositionAreSkippedByTheNodeValue)
+{
+    CGenerator* pGenerator = Generator();
+    CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+    p->m_bHasVariance = false;
+    p->m_fValue = 2.0f;
+    p->EnsureCurveCount(3);
+    p->m_vecParentCurves[0].SetPreset(1);
+    p->m_vecParentCurves[1].SetPreset(4);  // rising line
+    p->m_vecParentCurves[2].SetPreset(4);
+    CGenTestNode* pGrand = Parent();
+    CGenTestNode* pParent = Parent();
+    CGenTestNode* pNode = Parent();
+    pParent->LinkTo(pGrand, true);
+    pNode->LinkTo(pParent, true);
+    pGrand->SetRelativeStart(0.2f);
+    pParent->SetRelativeStart(-100.0f);
+    pNode->SetRelativeStart(0.5f);
+    // Node value: curve 0 at the node (1), curve 1 skipped at the parent, curve 2 at the
+    // grandparent (0.2).
+    EXPECT_FLOAT_EQ(pGenerator->EvaluateNodeValue(pNode, p, nullptr, 0.0f), 2.0f * 0.2f);
+    // Chain at x = 0.25: curve 0 at x (1), curve 1 at the node (0.5), curve 2 at the parent (0).
+    EXPECT_FLOAT_EQ(pGenerator->EvaluateCurveChain(pNode, p, 0.25f), 0.0f);
+    pParent->SetRelativeStart(0.8f);
+    EXPECT_FLOAT_EQ(pGenerator->EvaluateCurveChain(pNode, p, 0.25f), 0.5f * 0.8f);
+}
+
+// A first-level generator samples the variance noise at the node's polar position.
+TEST_F(EvaluationTest, FirstLevelNoiseAtThePolarPosition)
+{
+    CGenerator* pGenerator = Generator();
+    CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+    p->m_fCohesion = 1.0f;
+    p->m_fVariance = 0.5f;
+    CGenTestNode* pNode = Parent();
+    pNode->SetRelativeStart(0.5f);
+    pNode->m_fAngleStartPercent = 0.25f;
+    const float fOffset = static_cast<float>(static_cast<int32_t>(pGenerator->GetGenerationSeedValue())) / 1000.0f;
+    SRandomPosition a = 5, b = 5;
+    pGenerator->SetLevel(1);
+    const float fLevelOne = pGenerator->EvaluateNodeValue(pNode, p, &a, 0.0f);
+    EXPECT_FLOAT_EQ(fLevelOne, p->EvaluateRandomized(1.0f, 0.5f * std::cos(6.2831855f * 0.25f),
+                                                      0.5f * std::sin(6.2831855f * 0.25f), fOffset, &b,
+                                                      &pGenerator->m_cNoise));
+    a = b = 5;
+    pGenerator->SetLevel(2);
+    EXPECT_FLOAT_EQ(pGenerator->EvaluateNodeValue(pNode, p, &a, 0.0f),
+                    p->EvaluateRandomized(1.0f, 0.5f, 0.25f, fOffset, &b, &pGenerator->m_cNoise));
+}
+
+TEST_F(EvaluationTest, RandomizeDrawsFromTheCallersPosition)
+{
+    CGenerator* pGenerator = Generator();
+    SRandomPosition position = 9999;
+    pGenerator->Randomize(&position);
+    const auto Seed = [](uint32_t i) { return static_cast<int>(static_cast<double>(RandomTable[i]) * 1073741824.0); };
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Generation")->GetInt(), Seed(0));
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Forces")->GetInt(), Seed(1));
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Placement")->GetInt(), Seed(2));
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Skin")->GetInt(), Seed(3));
+    EXPECT_EQ(position, 3u);
+    ASSERT_FALSE(App().m_vUndoSteps.empty());
+    EXPECT_EQ(App().m_vUndoSteps.back().m_sText, "randomize");
+    // A hand-drawn generator keeps its generation seed.
+    pGenerator->m_bHandDrawn = true;
+    const int nKept = pGenerator->FindProperty("Random Seeds:Generation")->GetInt();
+    pGenerator->Randomize(&position);
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Generation")->GetInt(), nKept);
+    EXPECT_EQ(pGenerator->FindProperty("Random Seeds:Forces")->GetInt(), Seed(4));
+    for (const char* pszSeed : {"Random Seeds:Generation", "Random Seeds:Forces", "Random Seeds:Skin"})
+        EXPECT_LT(pGenerator->FindProperty(pszSeed)->GetInt(), 1 << 30);
+}
+
+TEST_F(EvaluationTest, SeasonPresence)
+{
+    CGenerator* pGenerator = Generator();
+    std::vector<CGenTestNode*> v = AddNodes(pGenerator, m_pModel.get(), 2);
+    LumBezierSpline& active = *Curve(pGenerator, "Generation:Shared:Active")->m_pProfileCurve;
+    active.Invalidate();
+    active.AddControlPoint(LumVector2{0.0f, 0.5f}, LumVector2{1.0f, 0.0f}, 0.0f);
+    active.AddControlPoint(LumVector2{1.0f, 0.5f}, LumVector2{1.0f, 0.0f}, 0.0f);
+    ASSERT_FLOAT_EQ(active.SampleValue(0.3f), 0.5f);
+    const int nBefore = v[0]->m_nInvalidations;
+    pGenerator->UpdateSeasonPresence();
+    EXPECT_TRUE(pGenerator->m_bSeasonPresent);
+    EXPECT_EQ(v[0]->m_nInvalidations, nBefore);
+    active.SetPreset(2);
+    pGenerator->UpdateSeasonPresence();
+    EXPECT_FALSE(pGenerator->m_bSeasonPresent);
+    EXPECT_EQ(v[0]->m_nInvalidations, nBefore + 1);
+    pGenerator->UpdateSeasonPresence();
+    EXPECT_EQ(v[0]->m_nInvalidations, nBefore + 1);
+}
+
+struct SSeasonCase
+{
+    const char* m_pszName;
+    bool m_bDropped;
+    bool m_bAllowsNoMaterial;
+    int m_nRows;
+    float m_fWeight;
+    int32_t m_nMaterial;
+    int32_t m_nSecond;
+    const char* m_pszMessage;  // null: none
+};
+
+TEST_F(EvaluationTest, SeasonMaterials)
+{
+    const SSeasonCase cases[] = {
+        {"one row", false, false, 1, 1.0f, 0, -3, nullptr},
+        {"dropped by the season", true, false, 1, 1.0f, -9, -9, "2Leaf dropped due to season settings"},
+        {"all weights zero", false, false, 2, 0.0f, -9, -9, "2No material passed the season test"},
+        {"no rows", false, false, 0, 1.0f, -9, -9, "2No material passed the season test"},
+        {"no rows and none needed", false, true, 0, 1.0f, 0, 0, nullptr},
+    };
+    for (const SSeasonCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SGenTestKindRules rules;
+        rules.m_bSeasonDropped = c.m_bDropped;
+        rules.m_bAllowsNoMaterial = c.m_bAllowsNoMaterial;
+        CGenerator* pGenerator = Generator(rules);
+        auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+        while (pRows->GetRowCount() > c.m_nRows)
+            pRows->RemoveRow(-1);
+        while (pRows->GetRowCount() < c.m_nRows)
+            pRows->AddRow();
+        for (int r = 0; r < pRows->GetRowCount(); ++r)
+            static_cast<CSplineProperty*>(pRows->GetRow(r)[2])->m_fValue = c.m_fWeight;
+        pGenerator->Refresh();
+        CGenTestNode* pNode = AddNodes(pGenerator, m_pModel.get(), 1)[0];
+        int32_t nMaterial = 7, nSecond = 7;
+        pGenerator->GetSeasonMaterialForNode(pNode, GREC_ROWS, nMaterial, nSecond);
+        EXPECT_EQ(nMaterial, c.m_nMaterial);
+        EXPECT_EQ(nSecond, c.m_nSecond);
+        pGenerator->m_cMessages.Merge();
+        if (c.m_pszMessage == nullptr)
+        {
+            EXPECT_TRUE(pGenerator->m_cMessages.GetEntries().empty());
+        }
+        else
+        {
+            ASSERT_EQ(pGenerator->m_cMessages.GetEntries().size(), 1u);
+            EXPECT_STREQ(pGenerator->m_cMessages.GetEntries()[0].m_pszMessage, c.m_pszMessage);
+        }
+    }
+}
+
+// A material record that names no seed slot (-1) draws from the node's hash: no slot is
+// indexed with -1 and no seed position of the node changes.
+TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
+{
+    CGenerator* pGenerator = Generator();
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}, {"c", 13}});
+    auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    pRows->AddRow();
+    pRows->AddRow();
+    for (int r = 0; r < 3; ++r)
+        pRows->GetRow(r)[1]->SetInt(11 + r);
+    pGenerator->Refresh();
+    pGenerator->m_vPropertyRecords[GREC_ROWS].m_nUpdateGroup = -1;
+    std::vector<CGenTestNode*> v = AddNodes(pGenerator, m_pModel.get(), 40);
+    std::vector<int32_t> vFirst;
+    for (CGenTestNode* pNode : v)
+    {
+        pNode->m_auiSeeds[0] = 123;
+        pNode->m_auiSeeds[1] = 456;
+        int32_t nMaterial = 0, nSecond = 0;
+        pGenerator->GetSeasonMaterialForNode(pNode, GREC_ROWS, nMaterial, nSecond);
+        EXPECT_GE(nMaterial, 11);
+        EXPECT_LE(nMaterial, 13);
+        EXPECT_EQ(pNode->m_auiSeeds[0], 123u);
+        EXPECT_EQ(pNode->m_auiSeeds[1], 456u);
+        vFirst.push_back(nMaterial);
+        pGenerator->GetSeasonMaterialForNode(pNode, GREC_ROWS, nMaterial, nSecond);
+        EXPECT_EQ(nMaterial, vFirst.back());
+    }
+    // Different nodes get different rows.
+    EXPECT_NE(std::count(vFirst.begin(), vFirst.end(), vFirst[0]), static_cast<long>(vFirst.size()));
+}
+
+// A random-fraction record gives the property's value times one draw from the record's seed
+// slot (never a constant 0).
+TEST_F(EvaluationTest, RandomFractionScalesTheValue)
+{
+    CGenerator* pGenerator = Generator();
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bFlagC1 = true;
+    CGenTestNode* pNode = AddNodes(pGenerator, m_pModel.get(), 1)[0];
+    pNode->m_auiSeeds[0] = 40;
+    pGenerator->ApplyRecordToNode(pNode, GREC_CURVE);
+    EXPECT_FLOAT_EQ(pNode->m_aValues[GREC_CURVE].GetRawFloat(), 2.0f * RandomTable[41]);
+    EXPECT_EQ(pNode->m_auiSeeds[0], 41u);
+}
+
+// Chain depth counts the generators below one that starts a chain; a graph with a cycle still
+// gives an answer.
+TEST_F(EvaluationTest, ChainDepthAndFlag)
+{
+    SGenTestKindRules chains;
+    chains.m_bChains = true;
+    CGenerator* pA = Generator(chains);
+    CGenerator* pB = Generator(chains);
+    CGenerator* pC = Generator(chains);
+    ObjectManager::CreateLink(m_pModel.get(), pA, pB);
+    ObjectManager::CreateLink(m_pModel.get(), pB, pC);
+    EXPECT_EQ(pA->ComputeChainDepth(true, false), 3);
+    EXPECT_EQ(pC->ComputeChainDepth(true, false), 1);
+    // Without a chain start the next level stops at depth 0.
+    CGenerator* pPlain = Generator();
+    ObjectManager::CreateLink(m_pModel.get(), pPlain, pA);
+    EXPECT_EQ(pPlain->ComputeChainDepth(true, false), 1);
+    pPlain->PropagateChainFlag(true);
+    EXPECT_FALSE(pPlain->GetChainFlag());
+    pA->PropagateChainFlag(true);
+    EXPECT_TRUE(pC->GetChainFlag());
+
+    ObjectManager::CreateLink(m_pModel.get(), pC, pA);
+    const int nDepth = pA->ComputeChainDepth(true, false);
+    EXPECT_GE(nDepth, 3);
+    EXPECT_LE(nDepth, 6);
+    pA->PropagateChainFlag(true);
+    EXPECT_TRUE(pB->GetChainFlag());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update
+
+class UpdateTest : public GenerationTest
+{
+protected:
+    // A generator with nodes under the model, their values applied.
+    CGenerator* WithNodes(int n, const SGenTestKindRules& rules = SGenTestKindRules())
+    {
+        CGenerator* pGenerator = Generator(rules);
+        m_vNodes = AddNodes(pGenerator, m_pModel.get(), n);
+        for (CGenTestNode* pNode : m_vNodes)
+            pGenerator->ApplySeedsAndCurves(pNode, false, true);
+        return pGenerator;
+    }
+    std::vector<CGenTestNode*> m_vNodes;
+};
+
+TEST_F(UpdateTest, GenerationSeedChangeDeletesTheNodes)
+{
+    struct
+    {
+        const char* m_pszName;
+        bool m_bTree;
+        bool m_bUndo;
+        size_t m_nLeft;
+    } cases[] = {{"plain", false, false, 0}, {"undoing", false, true, 3}, {"tree", true, false, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SGenTestKindRules rules;
+        rules.m_bTree = c.m_bTree;
+        CGenerator* pGenerator = WithNodes(3, rules);
+        App().m_bUndoRedo = c.m_bUndo;
+        SetInt(pGenerator, "Random Seeds:Generation", 4242);
+        App().m_bUndoRedo = false;
+        EXPECT_EQ(pGenerator->m_vNodes.size(), c.m_nLeft);
+    }
+}
+
+// A changed slot seed re-seeds and re-applies only the records of that slot.
+TEST_F(UpdateTest, SlotSeedReappliesItsRecordsOnly)
+{
+    CGenerator* pGenerator = WithNodes(4);
+    CGenTestNode* pNode = m_vNodes[2];
+    const uint32_t uiPlacement = pNode->m_auiSeeds[0];
+    const uint32_t uiSkin = pNode->m_auiSeeds[1];
+    const float fCurve = pNode->m_aValues[GREC_CURVE].GetRawFloat();
+    pNode->m_aValues[GREC_LENGTH].SetRawFloat(77.0f);
+
+    SetInt(pGenerator, "Random Seeds:Placement", 1234567);
+    const uint32_t uiHash = pNode->GetSeedHash();
+    // The slot is (hash x seed) mod 9999, advanced by the one variance draw of its record.
+    EXPECT_EQ(pNode->m_auiSeeds[0], (uiHash * 1234567u) % 9999u + 1u);
+    EXPECT_NE(pNode->m_aValues[GREC_CURVE].GetRawFloat(), fCurve);
+    EXPECT_NE(pNode->m_auiSeeds[0], uiPlacement);
+    EXPECT_EQ(pNode->m_auiSeeds[1], uiSkin);
+    EXPECT_EQ(pNode->m_aValues[GREC_LENGTH].GetRawFloat(), 77.0f);
+}
+
+// A changed forces seed re-applies the force records and nothing else.
+TEST_F(UpdateTest, ForcesSeedReappliesForceRecordsOnly)
+{
+    ObjectManager::CreateForce(m_pModel.get(), CForceObject::FORCE_DIRECTION);
+    CGenerator* pGenerator = WithNodes(2);
+    CSplineProperty* pGroup = pGenerator->m_vForceGroups[0].m_pProperty;
+    pGroup->m_fValue = 0.7f;
+    pGroup->m_bEnabled = true;
+    CGenTestNode* pNode = m_vNodes[1];
+    pNode->m_aValues[GREC_LENGTH].SetRawFloat(77.0f);
+    const float fCurve = pNode->m_aValues[GREC_CURVE].GetRawFloat();
+    SetInt(pGenerator, "Random Seeds:Forces", 555);
+    ASSERT_EQ(pNode->GetForceProperties().size(), 1u);
+    EXPECT_FLOAT_EQ(pNode->GetForceProperties()[0].m_fStrength, 0.7f);
+    EXPECT_TRUE(pNode->GetForceProperties()[0].IsEnabled());
+    EXPECT_EQ(pNode->m_aValues[GREC_LENGTH].GetRawFloat(), 77.0f);
+    EXPECT_EQ(pNode->m_aValues[GREC_CURVE].GetRawFloat(), fCurve);
+}
+
+// A seeded record that needs no invalidation keeps the model's caches and its nodes; one that
+// does clears the keep flag and invalidates.
+TEST_F(UpdateTest, NoInvalidationFlagKeepsTheModel)
+{
+    for (bool bKeeps : {true, false})
+    {
+        SCOPED_TRACE(bKeeps);
+        CGenerator* pGenerator = WithNodes(2);
+        m_pModel->m_bKeepCounters = true;
+        m_pModel->m_bRebuildAllLevels = false;
+        pGenerator->m_vPropertyRecords[GREC_CURVE].m_bCurveFlagE0 = bKeeps;
+        pGenerator->m_vPropertyRecords[GREC_CURVE].m_bInvalidatesNode = true;
+        const int nBefore = m_vNodes[0]->m_nInvalidations;
+        SetCurveValue(pGenerator, "Shape:Curve", 3.0f);
+        EXPECT_EQ(m_pModel->m_bKeepCounters, bKeeps);
+        EXPECT_TRUE(m_pModel->m_bRebuildAllLevels);
+        EXPECT_EQ(m_vNodes[0]->m_nInvalidations > nBefore, !bKeeps);
+        EXPECT_FALSE(pGenerator->m_bSuppressInvalidate);
+    }
+}
+
+TEST_F(UpdateTest, ModeChangeSelectsTheAlgorithm)
+{
+    CGenerator* pGenerator = WithNodes(1);
+    SetInt(pGenerator, "Generation:Mode", CGenerator::MODE_PHYLLOTAXY);
+    EXPECT_EQ(pGenerator->GetMode(), CGenerator::MODE_PHYLLOTAXY);
+    SetInt(pGenerator, "Generation:Mode", 42);
+    EXPECT_GE(pGenerator->GetMode(), 0);
+    EXPECT_LT(pGenerator->GetMode(), CGenerator::kAlgorithmCount);
+    pGenerator->ResetGenerationMode(6);
+    EXPECT_EQ(pGenerator->GetMode(), CGenerator::MODE_CLASSIC);
+    EXPECT_EQ(Curve(pGenerator, "Generation:Frequency")->m_fValue, 6.0f);
+}
+
+// Re-seeding the visible nodes runs in parallel: each node's linked material rows follow that
+// node's own primary choice, and the values are the same with 1 and 8 threads.
+TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
+{
+    SGenTestKindRules rules;
+    rules.m_bSharesPrimary = true;
+    CGenerator* pGenerator = WithNodes(600, rules);
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}, {"c", 13}, {"x", 21}, {"y", 22}, {"z", 23}});
+    auto* pPrimary = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    auto* pLinked = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_LINKED]);
+    for (int r = 0; r < 3; ++r)
+    {
+        if (r > 0)
+        {
+            pPrimary->AddRow();
+            pLinked->AddRow();
+        }
+        pPrimary->GetRow(r)[1]->SetInt(11 + r);
+        pLinked->GetRow(r)[0]->SetInt(21 + r);
+    }
+    pGenerator->Refresh();
+    const auto Reseed = [&](int nThreads, int nSeed) {
+        omp_set_num_threads(nThreads);
+        SetInt(pGenerator, "Random Seeds:Skin", nSeed);
+        std::vector<std::pair<int32_t, int32_t>> v;
+        for (CGenTestNode* pNode : m_vNodes)
+            v.emplace_back(pNode->m_aValues[GREC_ROWS].GetRawInt(), pNode->m_aValues[GREC_LINKED].GetRawInt());
+        return v;
+    };
+    const auto vOne = Reseed(1, 1001);
+    Reseed(1, 7);
+    const auto vMany = Reseed(8, 1001);
+    EXPECT_EQ(vOne, vMany);
+    int nDistinct[3] = {0, 0, 0};
+    for (const auto& values : vMany)
+    {
+        ASSERT_GE(values.first, 11);
+        ASSERT_LE(values.first, 13);
+        EXPECT_EQ(values.second, values.first + 10);
+        ++nDistinct[values.first - 11];
+    }
+    for (int n : nDistinct)
+        EXPECT_GT(n, 100);
+    // Another seed moves the choices, identically on any thread count.
+    const auto vOther = Reseed(8, 2002);
+    EXPECT_NE(vOther, vOne);
+    Reseed(8, 7);
+    EXPECT_EQ(Reseed(1, 2002), vOther);
+}
+
+// Work that must not run on compute threads waits for the end of the parallel re-seeding:
+// control points go afterwards, and a negative row weight is set to 0 before it.
+TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
+{
+    CGenerator* pGenerator = WithNodes(64);
+    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bRefitsHandDrawn = true;
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}});
+    auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    pRows->AddRow();
+    pRows->GetRow(0)[1]->SetInt(11);
+    pRows->GetRow(1)[1]->SetInt(12);
+    auto* pWeight = static_cast<CSplineProperty*>(pRows->GetRow(0)[2]);
+    pGenerator->Refresh();
+    pWeight->m_fValue = -1.0f;
+    omp_set_num_threads(8);
+    SetCurveValue(pGenerator, "Shape:Curve", 4.0f);
+    SetInt(pGenerator, "Random Seeds:Skin", 31337);
+    EXPECT_EQ(pWeight->m_fValue, 0.0f);
+    for (CGenTestNode* pNode : m_vNodes)
+    {
+        EXPECT_EQ(pNode->m_nControlPointRemovals, 1);
+        EXPECT_FALSE(pNode->m_bRemovedInParallel);
+        EXPECT_EQ(pNode->m_aValues[GREC_ROWS].GetRawInt(), 12);
+    }
+}
+
+} // namespace
