@@ -391,6 +391,10 @@ public:
     bool m_bHasDescendants = false;
     // The nodes are drawn by hand: no generation, surplus children stay.
     bool m_bHandDrawn = false;
+    // Set before each compute: a child generator places its nodes with the bifurcation, flood
+    // or parent algorithm (those follow the parent's spine segments, so its segment count
+    // must not depend on the resolution level).
+    bool m_bChildFollowsParentSegments = false;
     bool m_bHandDrawnTarget = false;
     bool m_bHandDrawnSource = true;
     bool m_bEverBeenLinked = false;

@@ -155,8 +155,13 @@ public:
     // The model's asset library, or null; not owned here.
     CAssets* m_pAssets = nullptr;
     LumVector3 m_vecUpAxis{0.0f, 0.0f, 1.0f};
-    // Type of the run-time wind state; 6 selects the fixed root wind parameters.
+    // Type of the run-time wind state; 6 selects the fixed root wind parameters. Branches read
+    // it as the wind shader mode of their wind data (0-5 legacy, 6 single level, 7 and 8 wind
+    // levels, 9 off).
     int m_nWindStateType = 0;
+    // Resolution level (0, 0.333, 0.667 or 1) at which branch skins read their resolution
+    // curves; 0 reads them at full detail.
+    float m_fResolution = 0.0f;
     // Generation state the generators read or set.
     float m_fSeason = 0.0f;                  // current season value, 0..1
     bool m_bComputeVertexColors = false;

@@ -1,0 +1,42 @@
+#pragma once
+// SBranchLodRecord: the geometry of one level of detail of a branch: its spine, its skin, the
+// blend ("weld") skin over its welded base, and the spines handed to children that continue
+// the branch (the two split arms, the reversed spine). Owned by the branch node; the record
+// owns everything it points to. Written by one compute thread at a time (the node's own),
+// read by the node's children after the node has been built.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/spine/SpineVertex.h"
+
+using SpineVertexList = std::vector<SSpineVertex>;
+
+struct SBranchLodRecord
+{
+    // Bit 0 of m_ucFlags: the record has no skin (skin and blend skin are empty).
+    static constexpr uint8_t FLAG_NO_SKIN = 0x01;
+
+    SBranchLodRecord() = default;
+    SBranchLodRecord(const SBranchLodRecord& other);
+    SBranchLodRecord& operator=(const SBranchLodRecord& other);
+    SBranchLodRecord(SBranchLodRecord&&) = default;
+    SBranchLodRecord& operator=(SBranchLodRecord&&) = default;
+
+    // Empties spine, both skins (counts to 0, storage kept) and drops the child spines.
+    void Clear();
+
+    SpineVertexList m_vSpine;
+    // Running total length of m_vSpine (sum of its segment lengths).
+    float m_fLength = 0.0f;
+    CNodeSkin m_cSkin;
+    // The blend skin of a welded branch; empty otherwise.
+    CNodeSkin m_cBlendSkin;
+    // Arm 0 and arm 1 of a split skin, or null.
+    std::unique_ptr<std::array<SpineVertexList, 2>> m_pSplitArms;
+    // The spine in reverse order for children that continue it from its tip (arm index -5), or null.
+    std::unique_ptr<SpineVertexList> m_pReversedSpine;
+    uint8_t m_ucFlags = 0;
+};

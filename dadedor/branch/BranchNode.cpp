@@ -1,0 +1,399 @@
+#include "dadedor/branch/BranchNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+
+// ---- Records ----
+
+SBranchLodRecord::SBranchLodRecord(const SBranchLodRecord& other)
+    : m_vSpine(other.m_vSpine),
+      m_fLength(other.m_fLength),
+      m_cSkin(other.m_cSkin),
+      m_cBlendSkin(other.m_cBlendSkin),
+      m_ucFlags(other.m_ucFlags)
+{
+    if (other.m_pSplitArms)
+        m_pSplitArms = std::make_unique<std::array<SpineVertexList, 2>>(*other.m_pSplitArms);
+    if (other.m_pReversedSpine)
+        m_pReversedSpine = std::make_unique<SpineVertexList>(*other.m_pReversedSpine);
+}
+
+SBranchLodRecord& SBranchLodRecord::operator=(const SBranchLodRecord& other)
+{
+    if (this != &other)
+    {
+        SBranchLodRecord copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void SBranchLodRecord::Clear()
+{
+    m_vSpine.clear();
+    m_fLength = 0.0f;
+    m_cSkin.ResetCounts();
+    m_cBlendSkin.ResetCounts();
+    m_pSplitArms.reset();
+    m_pReversedSpine.reset();
+    m_ucFlags = 0;
+}
+
+void SBranchSubdivisionInput::Clear()
+{
+    m_cSkin.ResetCounts();
+    m_vCageRing.clear();
+    m_vDisplacement.clear();
+    m_vRingPointWeights.clear();
+    m_vQuads.clear();
+    m_vSpine.clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        m_afWindPairs[2 * i] = 0.0001f;
+        m_afWindPairs[2 * i + 1] = 50.5099f;
+    }
+}
+
+// ---- Construction and identity ----
+
+CBranchNode::CBranchNode()
+{
+    for (SRandomPosition& seed : m_anSeedStates)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CBranchNode::~CBranchNode()
+{
+    // The base's value pointer must not outlive the array it points to.
+    SetValueArray(nullptr);
+}
+
+LumTypeId CBranchNode::GetTypeId() const
+{
+    LumTypeId id;
+    id.m_auiWords[0] = 0x496fb9f8u;
+    id.m_auiWords[1] = 0x4205cae7u;
+    id.m_auiWords[2] = 0xeceab0bau;
+    id.m_auiWords[3] = 0x3217904bu;
+    return id;
+}
+
+LumTypeId CBranchNode::GetClassId() const
+{
+    LumTypeId id;
+    id.m_auiWords[0] = 0x3c1a7b52u;
+    id.m_auiWords[1] = 0x4b8e0f61u;
+    id.m_auiWords[2] = 0x9d24c3e7u;
+    id.m_auiWords[3] = 0x51f6a08bu;
+    return id;
+}
+
+CNode* CBranchNode::CreateInstance() const
+{
+    try
+    {
+        return new CBranchNode();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+std::vector<CNode*> CBranchNode::CreateArray(int nCount) const
+{
+    std::vector<CNode*> v;
+    try
+    {
+        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
+        for (int i = 0; i < nCount; ++i)
+            v.push_back(new CBranchNode());
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (CNode* p : v)
+            delete p;
+        v.clear();
+    }
+    return v;
+}
+
+SRandomPosition* CBranchNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && nSlot < 4) ? &m_anSeedStates[nSlot] : nullptr;
+}
+
+// ---- Values and curves ----
+
+namespace {
+
+// The preset curves by code, built once with their tables so that any thread may sample them.
+const LumBezierSpline& PresetCurve(int nCode)
+{
+    static const std::vector<LumBezierSpline> s_vPresets = [] {
+        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
+        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
+        {
+            v[i].SetPreset(i == 0 ? 1 : i);
+            v[i].UpdateSamples(true);
+            v[i].UpdateTotal();
+        }
+        return v;
+    }();
+    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
+        nCode = 1;
+    return s_vPresets[nCode];
+}
+
+}  // namespace
+
+const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
+{
+    if (m_pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                return pCurve->m_pProfileCurve.get();
+    const PropertyRecordTable& vRecords = GetPropertyRecords();
+    return &PresetCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
+                                                                                        : 1);
+}
+
+float CBranchNode::SampleCurve(int nIndex, float t) const
+{
+    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
+        return 0.0f;
+    const LumBezierSpline* pGenerator = ProfileCurve(nIndex);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    float f = (pEdit != nullptr && pEdit->m_pProfile) ? pEdit->m_pProfile->SampleValue(t, pGenerator)
+                                                      : pGenerator->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+float CBranchNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CBranchNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CBranchNode::GetBoolValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < BranchValue::COUNT) && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+int32_t CBranchNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+CBranchNode::SModelSettings CBranchNode::GetModelSettings() const
+{
+    SModelSettings settings;
+    if (const CTreeModel* pModel = GetModel())
+    {
+        settings.m_fResolution = pModel->m_fResolution;
+        settings.m_nWindMode = pModel->m_nWindStateType;
+        settings.m_bQuads = pModel->m_sTreeSettings.m_nBranchGeometryType == 1;
+        settings.m_bVertexColors = pModel->m_sTreeSettings.m_bComputeVertexColors;
+    }
+    return settings;
+}
+
+bool CBranchNode::ChildrenFollowParentSegments() const
+{
+    return m_pGenerator != nullptr && m_pGenerator->m_bChildFollowsParentSegments;
+}
+
+// ---- Node answers ----
+
+float CBranchNode::GetSpineLength() const
+{
+    if (m_sLod0.m_vSpine.empty())
+        return 0.0f;
+    return m_sLod0.m_vSpine.back().m_fLength - m_sLod0.m_vSpine.front().m_fLength;
+}
+
+float CBranchNode::GetOwnIncrement() const { return GetFloatValue(BranchValue::SEASON_DESCENDANT_OFFSET); }
+
+int CBranchNode::GetMaterialValueIndex() const
+{
+    return IsExtension() ? BranchValue::MATERIALS_EXTENSION : BranchValue::MATERIALS_BRANCH;
+}
+
+float CBranchNode::GetSeasonValue(bool& bFlagOut) const
+{
+    bFlagOut = false;
+    float s = GetFloatValue(BranchValue::SEASON_START_OFFSET) + GetAccumulatedValue();
+    if (m_pGenerator != nullptr)
+    {
+        const LumVector3 up = m_matFrame.Transform(LumVector3{0.0f, 0.0f, 1.0f}).Normalized();
+        float fBest = 0.0f;
+        for (const ForceGroup& group : m_pGenerator->m_vForceGroups)
+        {
+            if (group.m_pForce == nullptr || group.m_pProperty == nullptr || !group.m_pProperty->m_bEnabled ||
+                group.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                continue;
+            const LumVector3 F = group.m_pForce->ComputeForce(group.m_pProperty->m_fValue, m_vecPosition, m_matFrame,
+                                                              m_vecPosition, m_matFrame, LumVector3{}, LumVector3{});
+            const float fLength = F.Length();
+            if (!(fLength > 0.0f) || !std::isfinite(fLength))
+                continue;
+            fBest = std::max(fBest, ((F * (1.0f / fLength)).Dot(up) + 1.0f) * 0.5f * fLength);
+        }
+        s += fBest;
+    }
+    const CTreeModel* pModel = GetModel();
+    const float fSeason = pModel != nullptr ? pModel->m_fSeason : 0.0f;
+    const float f = fSeason * GetFloatValue(BranchValue::SEASON_TIME_SCALE) + s;
+    return std::isfinite(f) ? std::min(std::max(f, 0.0f), 1.0f) : 0.0f;
+}
+
+bool CBranchNode::IsSubdSkin() const
+{
+    const int k = GetEnumValue(BranchValue::SKIN_TYPE);
+    return k == SKIN_SUBD_RECTANGULAR || k == SKIN_SUBD_ARBITRARY;
+}
+
+namespace {
+
+// The segment around parameter x: the first vertex j with x - 1e-7 <= its parameter, the one
+// before it (vertex 0 for j = 0) and the fraction between them (1 for equal parameters).
+bool FindSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
+{
+    for (size_t j = 0; j < v.size(); ++j)
+        if (x - 1e-7f <= v[j].m_fParameter)
+        {
+            nNext = j;
+            nPrev = j == 0 ? 0 : j - 1;
+            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
+            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
+                                  LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                                  const SChildPlacement*, uint32_t, CGenerator*, bool)
+{
+    const SpineVertexList& v = m_sLod0.m_vSpine;
+    if (v.empty() || !HasValidPosition())
+        return false;
+    size_t a = 0, b = 0;
+    float f = 0.0f;
+    if (!FindSegment(v, fPosition, a, b, f))
+        return false;
+    vecPosition = v[a].m_vecPosition + (v[b].m_vecPosition - v[a].m_vecPosition) * f;
+    LumMatrix3 frame;
+    for (int i = 0; i < 9; ++i)
+        frame.m_af[i] = v[a].m_matFrame.m_af[i] + (v[b].m_matFrame.m_af[i] - v[a].m_matFrame.m_af[i]) * f;
+    frame.Orthonormalize();
+    matAttachFrame = frame;
+    frame.RotateZ(fAngle * 360.0f);
+    matFrame = frame;
+    fParameter = v[a].m_fLength + (v[b].m_fLength - v[a].m_fLength) * f + m_fAttachParameter;
+    fRadius = 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);
+    return true;
+}
+
+float CBranchNode::GetRadiusAt(float fPosition, uint32_t, float& fSecondRadius) const
+{
+    const SpineVertexList& v = m_sLod0.m_vSpine;
+    if ((m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0)
+    {
+        fSecondRadius = 0.0f;
+        return 0.0f;
+    }
+    size_t a = 0, b = 0;
+    float f = 0.0f;
+    if (!FindSegment(v, fPosition, a, b, f))
+        return 0.0f;
+    fSecondRadius = 0.85f * (v[a].m_fSecondRadius + (v[b].m_fSecondRadius - v[a].m_fSecondRadius) * f);
+    return 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);
+}
+
+// ---- Records of the levels ----
+
+SBranchLodRecord* CBranchNode::GetLodRecord(int nLodIndex)
+{
+    if (nLodIndex == 0)
+        return &m_sLod0;
+    if (nLodIndex > 0 && m_pLodRecords && static_cast<size_t>(nLodIndex) <= m_pLodRecords->size())
+        return &(*m_pLodRecords)[nLodIndex - 1];
+    return nullptr;
+}
+
+const SBranchLodRecord* CBranchNode::GetLodRecord(int nLodIndex) const
+{
+    return const_cast<CBranchNode*>(this)->GetLodRecord(nLodIndex);
+}
+
+int CBranchNode::GetSplitState() const { return m_sLod0.m_pSplitArms ? m_usSplitState : SPLIT_NONE; }
+
+void CBranchNode::GetArmGeometry(int nArm, int nLodIndex, const SpineVertexList*& pSpine, const CNodeSkin*& pSkin,
+                                 const CNodeSkin*& pBlendSkin, bool& bThin, bool& bBroken) const
+{
+    pSpine = nullptr;
+    pSkin = nullptr;
+    pBlendSkin = nullptr;
+    bThin = true;
+    bBroken = false;
+    const SBranchLodRecord* pRecord = GetLodRecord(nLodIndex);
+    if (pRecord == nullptr)
+        return;
+    if (nArm == ARM_REVERSED)
+    {
+        pSpine = pRecord->m_pReversedSpine.get();
+        return;
+    }
+    pSkin = &pRecord->m_cSkin;
+    pBlendSkin = &pRecord->m_cBlendSkin;
+    if (nArm != -1 && pRecord->m_pSplitArms && (nArm == 0 || nArm == 1))
+    {
+        pSpine = &(*pRecord->m_pSplitArms)[nArm];
+        bThin = nArm == 0 ? m_bSplitArm0Thinner : !m_bSplitArm0Thinner;
+        return;
+    }
+    pSpine = &pRecord->m_vSpine;
+    bBroken = m_bBroken;
+}
+
+// ---- Clearing ----
+
+void CBranchNode::ClearGeometry()
+{
+    m_pLodRecords.reset();
+    m_sLod0.m_vSpine.clear();
+    m_sLod0.m_cSkin.ResetCounts();
+    m_sLod0.m_cBlendSkin.ResetCounts();
+    if (m_pSubdivision)
+        m_pSubdivision->m_cSkin.ResetCounts();
+}
+
+void CBranchNode::ResetPlacement()
+{
+    m_vSpineSamples.clear();
+    m_pLodRecords.reset();
+    if (m_pSubdivision)
+        m_pSubdivision->m_cSkin.ResetCounts();
+    SetBoundingBox(LumBoundingBox());
+    m_bWeldActive = false;
+    m_ucStateFlags &= ~STATE_VALID_POSITION;
+    m_fSpineLength = 0.0f;
+}

@@ -1,0 +1,491 @@
+#pragma once
+// CBranchNode: the node kind of the "Branch" generator. Every trunk and every branch of a
+// model is one branch node: its generator creates it from the class's template node and
+// places it on a parent node; the compute attaches it, turns its master spine into the spine
+// of each level-of-detail record (BuildSpine), fills the per-vertex wind data and builds the
+// skin around that spine (BuildSkin: radial profile, texture coordinates, displacement,
+// vertex frames, index lists).
+//
+// The class keeps one static property template of 176 records shared by every branch node
+// and the template node (RegisterProperties builds it once, on the GUI thread, before any
+// compute). A record's index is the property's identity: its value in every node's value
+// array, its property in the generator's table and its node edit.
+//
+// Ownership: the node owns its records (level of detail, weld, subdivision input) and frees
+// them in its destructor. Threads: a node is computed by one compute thread at a time; the
+// queries its children ask (wind parameters, arm geometry, split state, texture mapping) only
+// read it after it was built. The property filters, tabs and template operations run on the
+// GUI thread. Failures are node messages (CNode::QueueMessage), never exceptions.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchLodRecord.h"
+#include "dadedor/branch/BranchSubdivisionInput.h"
+#include "dadedor/branch/BranchWeld.h"
+#include "dadedor/branch/TextureMappingSettings.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/spine/SpineVertex.h"
+
+class LumBezierSpline;
+
+// Value indices of the branch properties that the branch code reads by name. Every index of
+// the class's table is listed in the record table (BranchNodeProperties.cpp).
+namespace BranchValue
+{
+enum : int
+{
+    SEGMENTS_ACCURACY = 0,
+    LENGTH_SEGMENTS_ABSOLUTE = 1,
+    LENGTH_SEGMENTS_RELATIVE = 2,
+    SPINE_LENGTH_ABSOLUTE = 3,
+    BREAK_BROKEN = 6,
+    SPINE_TWIST = 11,
+    SKIN_TYPE = 12,
+    RADIAL_SEGMENTS_ABSOLUTE = 13,
+    RADIAL_SEGMENTS_RELATIVE = 14,
+    RADIUS_ABSOLUTE = 15,
+    RADIUS_PERCENT_OF_PARENT = 16,
+    LIGHT_SEAM_REDUCTION = 17,
+    MATERIALS_BRANCH = 18,
+    U_ABSOLUTE = 19,
+    U_RELATIVE = 20,
+    U_OFFSET = 21,
+    U_TWIST_AMOUNT = 22,
+    U_TWIST_RANDOM_FLIP = 23,
+    V_STYLE = 24,
+    V_ANCHOR = 25,
+    V_SCALE = 26,
+    V_OFFSET = 27,
+    DISPLACEMENT_AMOUNT = 28,
+    DISPLACEMENT_SOURCE = 29,
+    DISPLACEMENT_MAPPING = 30,
+    DISPLACEMENT_U_SCALE = 31,
+    DISPLACEMENT_V_SCALE = 32,
+    DISPLACEMENT_FINE_AMOUNT = 33,
+    DISPLACEMENT_FINE_SCALE = 34,
+    DISPLACEMENT_SEED = 35,
+    SHAPE_AMOUNT = 36,
+    SHAPE_TWIST = 37,
+    SHAPE_SCALE = 38,
+    SHAPE_SEED = 39,
+    FLARES_NOISE_SCALE = 40,
+    FLARES_RADIUS = 41,
+    FLARES_HEIGHT = 42,
+    FLARES_PINCH = 43,
+    FLARES_ANGLE = 44,
+    FLARES_SEED = 45,
+    WELDING_ENABLED = 46,
+    WELD_SCALAR = 49,
+    DYNAMIC_LOD_LENGTH_SEGMENTS = 53,
+    DYNAMIC_LOD_RADIAL_SEGMENTS = 54,
+    WIND_APPLY = 55,
+    WIND_WEIGHT = 56,
+    WIND_OFFSET = 57,
+    WIND_ROTATION = 58,
+    LENGTH_OPTIMIZATION = 64,
+    DYNAMIC_LOD_OPTIMIZATION = 65,
+    WIND_EDIT_GLOBAL = 70,
+    SKIN_ROLL = 72,
+    GROWTH_SPEED_SCALE = 75,
+    WELDING_OFFSET = 79,
+    WELD_SPREAD_AMOUNT = 80,
+    WELD_BLEND_TEXTURE = 83,
+    WELD_BLEND_LIGHTING = 84,
+    GROWTH_ANIMATE_DISPLACEMENT = 89,
+    GROWTH_ANIMATE_TEXTURE = 90,
+    LIGHTMAP_WEIGHT = 91,
+    SUBDIVISION_SMOOTH = 102,
+    SEASON_START_OFFSET = 105,
+    SEASON_TIME_SCALE = 106,
+    SEASON_DESCENDANT_OFFSET = 107,
+    RESOLUTION_LENGTH = 108,
+    RESOLUTION_RADIAL = 109,
+    SPLITS_CHANCE = 110,
+    SPLITS_SPREAD_1 = 112,
+    SPLITS_SPREAD_2 = 113,
+    SPLITS_BALANCE = 114,
+    SPLITS_SEED = 115,
+    SPLITS_SMOOTH_INNER = 116,
+    SPLITS_SMOOTH_OUTER = 117,
+    SKIN_SMOOTH = 121,
+    SHAPE_CONTROL_STYLE = 122,
+    SHAPE_CONTROL_POSITION = 123,
+    SHAPE_CONTROL_SIZE_ABSOLUTE = 124,
+    SHAPE_CONTROL_SIZE_PERCENT = 125,
+    SHAPE_CONTROL_DISTRIBUTION = 126,
+    SHAPE_SCALE_LENGTH = 127,
+    STOP_SHAPE_CONTROL = 128,
+    OVERRIDE_V_FOR_EXTENSIONS = 133,
+    DECORATOR_ENABLED = 134,
+    DECORATOR_POSITION = 135,
+    DECORATOR_SCALE = 136,
+    WIND_LEVEL_OFFSET = 138,
+    DISPLACEMENT_SHARPNESS = 139,
+    DISPLACEMENT_FINE_SHARPNESS = 140,
+    SQUASH_AMOUNT = 141,
+    SQUASH_ROTATE = 142,
+    RADIUS_LENGTH_COMPENSATION = 144,
+    MATCH_ONE_V_TILE = 151,
+    VERTEX_COLOR_RED_STYLE = 152,
+    VERTEX_COLOR_RED_VALUE = 153,
+    VERTEX_COLOR_GREEN_STYLE = 154,
+    VERTEX_COLOR_GREEN_VALUE = 155,
+    VERTEX_COLOR_BLUE_STYLE = 156,
+    VERTEX_COLOR_BLUE_VALUE = 157,
+    UV_STYLE = 158,
+    MATERIALS_EXTENSION = 159,
+    VERTEX_COLOR_HIDDEN_GREEN = 160,
+    WIND_INHERITED_WEIGHT_SCALE = 162,
+    SHAPE_CONTROL_DISTRIBUTION_STYLE = 163,
+    U_FRACTIONAL_ENABLE = 164,
+    U_FRACTIONAL_VALUE = 165,
+    FIT_TO_MESH = 170,
+    COUNT = 176
+};
+}  // namespace BranchValue
+
+// The twelve wind floats of a spine vertex or a wind query, four triples, one per wind level.
+using BranchWindBlock = std::array<float, 12>;
+
+class CBranchNode : public CNode
+{
+public:
+    // The registrars of the record table, in their registration order.
+    enum ERegistrar
+    {
+        REG_SPINE = 0,
+        REG_SKIN,
+        REG_UV_MAPPING,
+        REG_DISPLACEMENT,
+        REG_WELDING,
+        REG_SKIN_SUBDIVISION,
+        REG_INTERSECTION_BLEND,
+        REG_DYNAMIC_LOD,
+        REG_WIND,
+        REG_SEASON,
+        REG_PHYSICS,
+        REG_HAND_DRAWN,
+        REG_GROWTH,
+        REG_LIGHTMAP,
+        REG_PATH,
+        REG_NOISE,
+        REG_RESOLUTION,
+        REG_SPLITS,
+        REG_SHAPE_CONTROL,
+        REG_DECORATOR,
+        REG_VERTEX_COLOR,
+        REG_COUNT
+    };
+
+    // Values of "Skin:Type".
+    enum ESkinType
+    {
+        SKIN_POLYGONS = 0,
+        SKIN_SUBD_RECTANGULAR = 1,
+        SKIN_SUBD_ARBITRARY = 2,
+        SKIN_SPINE_ONLY = 3
+    };
+
+    // Split states of the level-0 skin.
+    static constexpr uint16_t SPLIT_NONE = 1;
+    static constexpr uint16_t SPLIT_TWO_ARMS = 2;
+    // Arm index of a child that continues the reversed spine.
+    static constexpr int ARM_REVERSED = -5;
+    // Upper bounds that keep degenerate settings from allocating without limit: spine
+    // samples per record and vertices per ring. Values above them are held there.
+    static constexpr int kMaxSpineSegments = 20000;
+    static constexpr int kMaxRingVertices = 4096;
+    // Skin vertices of one record; a larger skin is refused with a node message.
+    static constexpr uint32_t kMaxSkinVertices = 16u * 1024u * 1024u;
+
+    CBranchNode();
+    ~CBranchNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    // "Branch".
+    std::string GetTypeName() const override { return "Branch"; }
+    std::string GetDisplayName() const override { return "Branch"; }
+    // "Branch" with "_Polygons", "_SubD" or "_Spine" by the table's "Skin:Type"; other values
+    // give "Branch". The table is indexed by value index; a short table gives "Branch".
+    std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const;
+    // The generation-editor icon file of a generator with this table (relative to the
+    // application folder): decorator, SubD, spine-only or plain branch.
+    static const char* GetGeneratorIconFile(const NodePropertyTable& vTable);
+    LumTypeId GetClassId() const override;
+    // Children are seeded with the placement seed key (scheme 8).
+    int GetSeedKeyMode() const override { return 8; }
+    // A new branch node, owned by the caller; null when memory runs out.
+    CNode* CreateInstance() const override;
+    // n new nodes (none for n <= 0); empty when memory runs out.
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBranchNode)); }
+    // "Random Seeds:Spine", "Random Seeds:Branch", "Random Seeds:LOD", "Random Seeds:Vertex colors".
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    // The node's position in the random table for seed slot 0 to 3; null for other slots.
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    // Builds the class's record table, seed names and display order once; later calls return.
+    void RegisterProperties() override;
+    // The registrars: each writes its records of the table (the skin registrar then runs the
+    // UV mapping, displacement, welding, skin subdivision and intersection blend registrars).
+    // They run once, from RegisterProperties, after the table holds 176 fresh records.
+    static void RegisterSpineProperties();
+    static void RegisterSkinProperties();
+    static void RegisterUvMappingProperties();
+    static void RegisterDisplacementProperties();
+    static void RegisterWeldingProperties();
+    static void RegisterSkinSubdivisionProperties();
+    static void RegisterIntersectionBlendProperties();
+    static void RegisterDynamicLodProperties();
+    static void RegisterWindProperties();
+    static void RegisterSeasonProperties();
+    static void RegisterPhysicsProperties();
+    static void RegisterHandDrawnProperties();
+    static void RegisterGrowthProperties();
+    static void RegisterLightmapProperties();
+    static void RegisterPathProperties();
+    static void RegisterNoiseProperties();
+    static void RegisterResolutionProperties();
+    static void RegisterSplitProperties();
+    static void RegisterShapeControlProperties();
+    static void RegisterDecoratorProperties();
+    static void RegisterVertexColorProperties();
+    // Fills the display order from the records and checks its length; a mismatch is fatal
+    // (alert, then exit code -1).
+    void CheckPropertyTemplate();
+    // The display-order position before which a generator inserts its seed properties.
+    static int GetSeedPropertyPosition() { return 2; }
+
+    // ---- Property visibility, state and tabs ----
+    // The node's override-property filter; also sets enabled states.
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    // The generator-side filter on a generator's table (by value index); the generator flag
+    // is ignored. Also sets enabled states.
+    bool GetPropertyState(LumProperty* pProperty, const NodePropertyTable& vTable, bool bGeneratorFlag,
+                          bool bVertexColors);
+    // The property-bar tabs of a node (null table) or of a generator's table; a decorator
+    // leaves the list as it was. bGeneratorsEdited: the tree window edits generators (edit
+    // mode below 4), which adds the "Gen" tab.
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable,
+                           bool bGeneratorsEdited);
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+
+    // ---- Template operations (work on a generator's table) ----
+    // Rebuilds "Wind:Weight" and "Wind:Rotation" curves and values.
+    void ResetWindCurves(NodePropertyTable& vTable);
+    // The growth wizard's settings for Reveal (bReveal) or Grow at the generator level.
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel);
+    // "Shape Control:Distribution style" is "All descendants".
+    static bool AffectsAllDescendants(const NodePropertyTable& vTable);
+    // The table's "Decorator:Enabled".
+    static bool IsDecoratorTable(const NodePropertyTable& vTable);
+    // 56, "Wind:Weight".
+    static int GetWindWeightIndex() { return BranchValue::WIND_WEIGHT; }
+
+    // ---- Node answers ----
+    bool IsBranchKind() const override { return true; }
+    bool HasSpine() const override { return true; }
+    bool CanBeHandDrawn() const override { return true; }
+    float GetLength() const override { return m_fLength; }
+    // Last minus first cumulative length of the level-0 spine; 0 when empty.
+    float GetSpineLength() const override;
+    float GetBaseRadius() const override { return m_fBranchRadius; }
+    // "Season:Descendant offset": added to the parent's accumulated value at placement.
+    float GetOwnIncrement() const override;
+    // 159 for an extension, else 18.
+    int GetMaterialValueIndex() const override;
+    float GetVScale() const { return m_fVScale; }
+    float GetVRepeatFactor() const { return m_fVRepeatFactor; }
+    int GetWindLevel() const override { return m_nWindLevel; }
+    // The season value children read at this branch: the model's season x "Season:Time scale"
+    // plus "Season:Start offset", the accumulated descendant offset and the strongest upward
+    // pull of the generator's enabled "Season light" forces, held to 0..1. bFlagOut is cleared.
+    float GetSeasonValue(bool& bFlagOut) const;
+    // "Skin:Type" is one of the two SubD types.
+    bool IsSubdSkin() const;
+    bool HasSubdivisionSkin() const override { return IsSubdSkin(); }
+    // The child attachment at spine parameter fPosition and rotation fAngle (turns): position,
+    // frame (turned about its Z axis), distance from the tree base and the radius limit.
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+    // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
+    void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
+                           bool& bUseLastVertex) const override;
+
+    // ---- Clearing ----
+    // Frees the further level records, empties the level-0 spine, both level-0 skins and the
+    // subdivision skin.
+    void ClearGeometry();
+    // Empties the master spine, frees the further level records, empties the subdivision skin,
+    // resets the bounding box, clears the weld-active flag and the valid position, length 0.
+    void ResetPlacement();
+
+    // ---- Spine (BranchNodeSpine.cpp) ----
+    // Rebuilds the record's spine from the master spine for the LOD fraction (0 for level 0):
+    // segment count and placement, break and cut, weld lead-in, frame alignment, smoothing,
+    // optimisation, wind data, vertex colours, subdivision trim. An empty result queues
+    // "1Empty spine".
+    void BuildSpine(SBranchLodRecord& record, float fLodFraction);
+    void OptimizeSpine(SBranchLodRecord& record, float fLodFraction);
+    void ApplyVertexColors(SBranchLodRecord& record);
+
+    // ---- Wind (BranchNodeWind.cpp) ----
+    void ApplyWindLevel(SBranchLodRecord& record);
+    void ApplySingleLevelWindData(SBranchLodRecord& record);
+    void ApplyLegacyWindData(SBranchLodRecord& record);
+
+    // ---- Skin (BranchNodeSkin.cpp, BranchNodeRadialProfile.cpp, BranchNodeTexCoords.cpp) ----
+    // Builds the skins of one record. pWeldOverride replaces the node's weld record for this
+    // call (null: the node's own); the node's own is in place again on return.
+    void BuildSkin(SBranchLodRecord& record, float fLodFraction, int nLodIndex, SBranchWeld* pWeldOverride);
+    void UpdateSplitHints(const STextureMappingSettings& settings);
+    void BuildTriangleIndices(SBranchLodRecord& record);
+    void BuildQuadIndices(SBranchLodRecord& record);
+    void BuildReversedSpine(SBranchLodRecord& record);
+    int GetRadialSegmentCount(float fLodFraction, int nLodIndex) const;
+    // False (skin emptied, node message queued) when the rings would exceed kMaxSkinVertices.
+    bool BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
+                            const STextureMappingSettings& settings);
+    void BuildSplit(SBranchLodRecord& record, const STextureMappingSettings& settings);
+    // Sum of the distances from the first ring's points at the roll to the cage ring records.
+    float MeasureCageRollError(float fAngle, float fExtraRoll, const SSpineVertex& first, int nRingCount) const;
+    // V of the cage's base ring records (subdivision skin with cage records).
+    void ComputeCageRingV(const SBranchLodRecord& record);
+    void GetTextureMappingSettings(STextureMappingSettings& settings) const;
+    void ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
+                                       bool bTexCoordsOnly, bool bVOnly);
+    void ComputeSkinFrames(SBranchLodRecord& record);
+    void SampleRing(const SBranchLodRecord& record, float x, int nRing, CSkinVertex& vertexOut,
+                    CSkinSideRecord& sideOut) const;
+    void BuildWeldBlendSkin(SBranchLodRecord& record);
+
+    // The split state when the level-0 record has split arms, else 1.
+    int GetSplitState() const;
+    // The spine and skins a child continues: arm -5 the reversed spine only; arm 0 or 1 of a
+    // split record that arm's spine (bThin: arm 0 thinner for arm 0, its negation for arm 1);
+    // otherwise the main spine, bThin true, bBroken the broken flag. Null outputs for what
+    // does not exist.
+    void GetArmGeometry(int nArm, int nLodIndex, const SpineVertexList*& pSpine, const CNodeSkin*& pSkin,
+                        const CNodeSkin*& pBlendSkin, bool& bThin, bool& bBroken) const;
+    // The record of a level: 0 the member record, n the n-th further record; null outside.
+    SBranchLodRecord* GetLodRecord(int nLodIndex);
+    const SBranchLodRecord* GetLodRecord(int nLodIndex) const;
+
+    // ---- Curves and values ----
+    // The property's curve at t: the node's edit curve plus the generator's profile curve when
+    // the node has an edit curve, else the generator's curve; without a generator curve the
+    // record's profile preset.
+    float SampleCurve(int nIndex, float t) const;
+    // The generator's profile curve of the property, or the record's preset curve; never null.
+    const LumBezierSpline* ProfileCurve(int nIndex) const;
+    // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
+    // with the flag; black outside the spine); an empty spine asks the parent branch.
+    void GetVertexColorAt(float afColor[3], float fParameter, bool bUseLastVertex) const;
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    // Enumerations and index overrides ("Skin:Type", styles).
+    int32_t GetEnumValue(int nIndex) const;
+
+    // ---- State the placement pass sets and the builders read ----
+    bool IsExtension() const { return (m_ucPlacementFlags & PLACE_TIP_CHILD) != 0; }
+    bool IsWelded() const { return m_bWeldActive && m_pWeld != nullptr; }
+    int GetArmIndex() const { return m_nPlacementKey; }
+
+    // The master spine the placement pass leaves (positions and frames).
+    SpineVertexList m_vSpineSamples;
+    SBranchLodRecord m_sLod0;
+    // Levels 1 and up; null while the model keeps one level.
+    std::unique_ptr<std::vector<SBranchLodRecord>> m_pLodRecords;
+    float m_fStopFraction = 0.0f;
+    // Length of the master spine; the base of the relative segment count.
+    float m_fSpineLength = 0.0f;
+    // The length children and the generation algorithms are given.
+    float m_fLength = 0.0f;
+    float m_fLod0Length = 0.0f;
+    float m_fStartRadius = 0.0f;
+    float m_fVScale = 1.0f;
+    bool m_bBroken = false;
+    // Fraction of the spine that remains when broken, -1 none.
+    float m_fBreakPoint = -1.0f;
+    // Fraction at which pruning or a collision cut the spine, -1 none.
+    float m_fCutPoint = -1.0f;
+    std::unique_ptr<std::array<int32_t, 3>> m_pWeldRayHint;
+    int32_t m_nMaterialId = 0;
+    // 1 to 4; 0 no wind level.
+    int32_t m_nWindLevel = 0;
+    std::unique_ptr<SBranchWeld> m_pWeld;
+    std::unique_ptr<SBranchSubdivisionInput> m_pSubdivision;
+    uint16_t m_usSplitState = SPLIT_NONE;
+    float m_fShapeControlRadius = 0.0f;
+    LumVector3 m_vecShapeControlCentre;
+    LumVector3 m_vecShapeControlAxis;
+    float m_fLengthCompensation = 0.0f;
+    CNodeSkin m_cSavedSkin;
+    float m_fRadiusScale = 1.0f;
+    // Radius the skin is built around (the start radius the attachment computed).
+    float m_fBranchRadius = 0.0f;
+    // Length over which "Spine:Shape:Twist" turns the split arms.
+    float m_fTwistLength = 0.0f;
+    // First master vertex the spine uses (after the attach lead).
+    int m_nFirstMasterIndex = 0;
+    float m_fVRepeatFactor = 1.0f;
+    // Branch flags.
+    bool m_bWeldActive = false;
+    bool m_bSpineGrown = false;
+    bool m_bWeldRingTurned = false;
+    bool m_bSubdivisionSkin = false;
+    bool m_bSkinBuilderFlag = false;
+    bool m_bStub = false;
+    bool m_bGrowthReskin = false;
+    bool m_bFlipped = false;
+    bool m_bConstantRadius = false;
+    bool m_bSplitArm0Thinner = false;
+
+    // Test and pass access to the placement state of the node base.
+    using CNode::m_fAbsoluteStartPercent;
+    using CNode::m_fAttachParameter;
+    using CNode::m_pHandDrawn;
+    using CNode::m_matFrame;
+    using CNode::m_nPlacementKey;
+    using CNode::m_nSeedKey;
+    using CNode::m_ucPlacementFlags;
+    using CNode::m_ucStateFlags;
+    using CNode::m_uiSeedId;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+
+private:
+    // Settings of the model the builders read (defaults without a model).
+    struct SModelSettings
+    {
+        float m_fResolution = 0.0f;
+        int m_nWindMode = 9;
+        bool m_bQuads = false;
+        bool m_bVertexColors = false;
+        bool m_bGrassWind = false;
+    };
+    SModelSettings GetModelSettings() const;
+    // Whether a child generator places with the bifurcation, flood or parent algorithm.
+    bool ChildrenFollowParentSegments() const;
+    // The parent node's wind block at this node's attach parameter, and its level.
+    void GetParentWind(BranchWindBlock& afParent, int& nParentLevel) const;
+    // Level-0 radius at the spine vertex (radius profile, length compensation, radius scale).
+    float RingRadius(const SSpineVertex& v) const;
+    // The weld record this build uses (the override during BuildSkin).
+    SBranchWeld* ActiveWeld() const { return m_pActiveWeld != nullptr ? m_pActiveWeld : m_pWeld.get(); }
+
+    SNodeValue m_aValues[BranchValue::COUNT];
+    SRandomPosition m_anSeedStates[4];
+    SBranchWeld* m_pActiveWeld = nullptr;
+};

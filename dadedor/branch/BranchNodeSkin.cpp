@@ -1,0 +1,436 @@
+// The skin of a level-of-detail record: the order of the skin steps, the split decision, the
+// split arms, the index lists, the seam of an extension, the re-anchoring by the sink and the
+// reversed spine for children that continue the branch from its tip.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/GeometryHelpers.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+LumVector3 HalfSum(const LumVector3& a, const LumVector3& b)
+{
+    const LumVector3 s = a + b;
+    const float len = s.Length();
+    return len > 0.0f ? s * (1.0f / len) : s;
+}
+
+// Closes the ring-to-ring strip between two rings into the skin's triangle list.
+void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t nUpperFirst, int nUpperCount,
+                  uint32_t& uiWrite)
+{
+    const int n = std::max(nLowerCount, nUpperCount);
+    skin.BeginStrip();
+    for (int l = 0; l < n; ++l)
+    {
+        const float x = n > 1 ? static_cast<float>(l) / static_cast<float>(n - 1) : 0.0f;
+        skin.AddStripIndex(nUpperFirst + static_cast<int32_t>(std::trunc((nUpperCount - 1) * x + 0.5f)), uiWrite);
+        skin.AddStripIndex(nLowerFirst + static_cast<int32_t>(std::trunc((nLowerCount - 1) * x + 0.5f)), uiWrite);
+    }
+}
+
+}  // namespace
+
+void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nLodIndex, SBranchWeld* pWeldOverride)
+{
+    using namespace BranchValue;
+    SBranchWeld* pKept = m_pActiveWeld;
+    m_pActiveWeld = pWeldOverride;
+    const bool bLod0 = &record == &m_sLod0;
+    const SModelSettings model = GetModelSettings();
+
+    STextureMappingSettings settings;
+    GetTextureMappingSettings(settings);
+    UpdateSplitHints(settings);
+    if (record.m_vSpine.size() < 2 || !BuildRadialProfile(record, fLodFraction, nLodIndex, settings))
+    {
+        record.m_cSkin.ResetCounts();
+        record.m_cBlendSkin.ResetCounts();
+        record.m_pSplitArms.reset();
+        BuildReversedSpine(record);
+        m_pActiveWeld = pKept;
+        return;
+    }
+    if (bLod0 && m_pHandDrawn)
+        m_pHandDrawn->m_bAttachmentPending = false;
+    ApplyTexCoordsAndDisplacement(record, settings, false, false);
+    record.m_pSplitArms.reset();
+    if (m_usSplitState == SPLIT_TWO_ARMS)
+        BuildSplit(record, settings);
+    if (IsSubdSkin() && m_pSubdivision && !m_pSubdivision->m_vCageRing.empty())
+        ComputeCageRingV(record);
+    ComputeSkinFrames(record);
+    if (IsSubdSkin() || model.m_bQuads)
+        BuildQuadIndices(record);
+    else
+    {
+        record.m_cSkin.ClearQuadIndices(true);
+        BuildTriangleIndices(record);
+    }
+    if (m_bFlipped)
+        record.m_cSkin.FlipWinding();
+
+    // An extension shares the seam ring with the end of its parent's spine.
+    if (IsExtension())
+        if (CBranchNode* pParent = dynamic_cast<CBranchNode*>(GetParentNode()))
+        {
+            const SpineVertexList* pSpine = nullptr;
+            const CNodeSkin* pSkin = nullptr;
+            const CNodeSkin* pBlend = nullptr;
+            bool bThin = false, bBroken = false;
+            pParent->GetArmGeometry(GetArmIndex(), nLodIndex, pSpine, pSkin, pBlend, bThin, bBroken);
+            const SSpineVertex& first = record.m_vSpine.front();
+            if (pSpine != nullptr && pSkin != nullptr && !pSpine->empty() && pSpine->back().m_nRingCount == first.m_nRingCount &&
+                pSpine->back().m_nRingStart >= 0 &&
+                static_cast<uint32_t>(pSpine->back().m_nRingStart + first.m_nRingCount) <= pSkin->m_uiNumVertices)
+            {
+                const bool bParentSplit = pParent->GetSplitState() == SPLIT_TWO_ARMS;
+                CSkinVertex* pParentRing = const_cast<CNodeSkin*>(pSkin)->m_pVertices + pSpine->back().m_nRingStart;
+                CSkinVertex* pRing = record.m_cSkin.m_pVertices + first.m_nRingStart;
+                const int n = first.m_nRingCount;
+                for (int i = 0; i < n; ++i)
+                {
+                    CSkinVertex& own = pRing[i];
+                    CSkinVertex& theirs = pParentRing[i];
+                    own.m_vPosition = theirs.m_vPosition;
+                    own.m_vLodPosition = theirs.m_vLodPosition;
+                    if (!bParentSplit || (i != 0 && i != n - 1))
+                    {
+                        own.m_vNormal = theirs.m_vNormal = HalfSum(own.m_vNormal, theirs.m_vNormal);
+                        own.m_vBinormal = theirs.m_vBinormal = HalfSum(own.m_vBinormal, theirs.m_vBinormal);
+                        own.m_vTangent = theirs.m_vTangent = HalfSum(own.m_vTangent, theirs.m_vTangent);
+                    }
+                    else
+                    {
+                        own.m_vNormal = theirs.m_vNormal;
+                        own.m_vBinormal = theirs.m_vBinormal;
+                        own.m_vTangent = theirs.m_vTangent;
+                    }
+                }
+            }
+        }
+
+    if (bLod0)
+        m_ucStateFlags |= STATE_HAS_SKIN;
+    if (IsWelded())
+        BuildWeldBlendSkin(record);
+    else
+        record.m_cBlendSkin.ResetCounts();
+
+    // Re-anchoring by the sink.
+    const float fSink = GetSink();
+    if (!IsExtension() && fSink != 0.0f && record.m_vSpine.size() > 1)
+    {
+        const LumVector3 shift = record.m_vSpine[1].m_matFrame.GetRow(2) * fSink;
+        record.m_cSkin.OffsetPositions(shift);
+        record.m_cBlendSkin.OffsetPositions(shift);
+        for (SSpineVertex& v : record.m_vSpine)
+            v.m_vecPosition -= shift;
+        if (record.m_pSplitArms)
+            for (SpineVertexList& arm : *record.m_pSplitArms)
+                for (SSpineVertex& v : arm)
+                    v.m_vecPosition -= shift;
+        if (fLodFraction == 0.0f)
+        {
+            LumBoundingBox box = GetBoundingBox();
+            if (box.IsValid())
+            {
+                box.m_vecMin -= shift;
+                box.m_vecMax -= shift;
+                SetBoundingBox(box);
+            }
+        }
+    }
+    BuildReversedSpine(record);
+    m_pActiveWeld = pKept;
+}
+
+void CBranchNode::UpdateSplitHints(const STextureMappingSettings& settings)
+{
+    using namespace BranchValue;
+    m_usSplitState = SPLIT_NONE;
+    const float fChance = GetFloatValue(SPLITS_CHANCE);
+    if (m_bBroken || fChance == 0.0f)
+        return;
+    SRandomPosition pos = 0;
+    FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(SPLITS_SEED), 0)));
+    if (fChance > DrawRandom(pos))
+        m_usSplitState = SPLIT_TWO_ARMS;
+    if (settings.m_fUTileCount < 2.0f)
+    {
+        QueueMessage("1Split disabled (only 1 u tile detected)");
+        m_usSplitState = SPLIT_NONE;
+    }
+    if (IsSubdSkin())
+    {
+        QueueMessage("1Split disabled (not compatible with subd models)");
+        m_usSplitState = SPLIT_NONE;
+    }
+}
+
+void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
+{
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    uint64_t uiNeeded = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+        uiNeeded += 3u * static_cast<uint64_t>(spine[k].m_nRingCount + spine[k + 1].m_nRingCount - 2);
+    skin.ReserveIndices(static_cast<uint32_t>(uiNeeded));
+    uint32_t uiWrite = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    {
+        spine[k].m_nFirstTriangle = static_cast<int32_t>(uiWrite);
+        StripBetween(skin, spine[k].m_nRingStart, spine[k].m_nRingCount, spine[k + 1].m_nRingStart,
+                     spine[k + 1].m_nRingCount, uiWrite);
+    }
+    if (!spine.empty())
+        spine.back().m_nFirstTriangle = static_cast<int32_t>(uiWrite);
+    skin.SetIndexCount(uiWrite);
+}
+
+void CBranchNode::BuildQuadIndices(SBranchLodRecord& record)
+{
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    const bool bSubd = IsSubdSkin();
+    uint64_t uiQuads = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    {
+        const int m = std::min(spine[k].m_nRingCount, spine[k + 1].m_nRingCount);
+        const int M = std::max(spine[k].m_nRingCount, spine[k + 1].m_nRingCount);
+        uiQuads += static_cast<uint64_t>((M - m) / 2 + m - 1);
+    }
+    skin.ReserveQuadIndices(static_cast<uint32_t>(4 * uiQuads));
+    if (bSubd && m_pSubdivision)
+    {
+        m_pSubdivision->m_vQuads.clear();
+        m_pSubdivision->m_vQuads.reserve(static_cast<size_t>(4 * uiQuads));
+    }
+    uint32_t uiWrite = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    {
+        const SSpineVertex& lower = spine[k];
+        const SSpineVertex& upper = spine[k + 1];
+        const int a = lower.m_nRingCount;
+        const int b = upper.m_nRingCount;
+        const int m = std::min(a, b);
+        const int M = std::max(a, b);
+        const int E = (M - m) / 2;
+        const int Q = E + m - 1;
+        const bool bLowerSmall = a <= b;
+        const int32_t nSmall = bLowerSmall ? lower.m_nRingStart : upper.m_nRingStart;
+        const int32_t nLarge = bLowerSmall ? upper.m_nRingStart : lower.m_nRingStart;
+        const LumVector3 X = lower.m_matFrame.GetRow(0);
+        float fAcc = Q > 0 ? 2.0f * static_cast<float>(E) / static_cast<float>(Q) : 0.0f;
+        const float fStep = Q > 0 ? static_cast<float>(E) / static_cast<float>(Q) : 0.0f;
+        int s = 0, L = 0, nSpecialLeft = E;
+        for (int q = 0; q < Q; ++q)
+        {
+            const bool bSpecial =
+                nSpecialLeft > 0 && L + 2 <= M - 1 && (fAcc > 1.0f || Q - q == nSpecialLeft || s >= m - 1);
+            uint32_t quad[4];
+            if (bSpecial)
+            {
+                if (bLowerSmall)
+                    quad[0] = nSmall + s, quad[1] = nLarge + L + 2, quad[2] = nLarge + L + 1, quad[3] = nLarge + L;
+                else
+                    quad[0] = nLarge + L, quad[1] = nLarge + L + 1, quad[2] = nLarge + L + 2, quad[3] = nSmall + s;
+                L += 2;
+                fAcc -= 1.0f;
+                --nSpecialLeft;
+            }
+            else
+            {
+                const int s1 = std::min(s + 1, m - 1);
+                const int L1 = std::min(L + 1, M - 1);
+                if (bLowerSmall)
+                    quad[0] = nSmall + s, quad[1] = nSmall + s1, quad[2] = nLarge + L1, quad[3] = nLarge + L;
+                else
+                    quad[0] = nLarge + L, quad[1] = nLarge + L1, quad[2] = nSmall + s1, quad[3] = nSmall + s;
+                s = s1;
+                L = L1;
+            }
+            fAcc += fStep;
+            if (!bSubd)
+            {
+                const LumVector3 p0 = skin.m_pVertices[quad[0]].m_vPosition, p1 = skin.m_pVertices[quad[1]].m_vPosition;
+                const LumVector3 p2 = skin.m_pVertices[quad[2]].m_vPosition, p3 = skin.m_pVertices[quad[3]].m_vPosition;
+                if ((p1 - p3).Dot(X) > (p0 - p2).Dot(X))
+                {
+                    const uint32_t t = quad[0];
+                    quad[0] = quad[1], quad[1] = quad[2], quad[2] = quad[3], quad[3] = t;
+                }
+            }
+            else
+            {
+                for (uint32_t& i : quad)
+                {
+                    if (i == static_cast<uint32_t>(lower.m_nRingStart + a))
+                        i = static_cast<uint32_t>(lower.m_nRingStart);
+                    else if (i == static_cast<uint32_t>(upper.m_nRingStart + b))
+                        i = static_cast<uint32_t>(upper.m_nRingStart);
+                }
+                if (m_pSubdivision)
+                    m_pSubdivision->m_vQuads.insert(m_pSubdivision->m_vQuads.end(), quad, quad + 4);
+            }
+            for (uint32_t i : quad)
+                skin.m_pQuadIndices[uiWrite++] = i;
+        }
+    }
+    skin.m_uiNumQuadIndices = uiWrite;
+    // Triangles from the quads: (q0, q1, q3) and (q3, q1, q2).
+    const uint32_t uiQuadCount = uiWrite / 4;
+    skin.ReserveIndices(6 * uiQuadCount);
+    for (uint32_t q = 0; q < uiQuadCount; ++q)
+    {
+        const uint32_t* p = skin.m_pQuadIndices + 4 * q;
+        uint32_t* t = skin.m_pIndices + 6 * q;
+        t[0] = p[0], t[1] = p[1], t[2] = p[3];
+        t[3] = p[3], t[4] = p[1], t[5] = p[2];
+    }
+    skin.SetIndexCount(6 * uiQuadCount);
+}
+
+void CBranchNode::BuildReversedSpine(SBranchLodRecord& record)
+{
+    record.m_pReversedSpine.reset();
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr || !(pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind()))
+        return;
+    auto pReversed = std::make_unique<SpineVertexList>(record.m_vSpine.rbegin(), record.m_vSpine.rend());
+    float fLength = 0.0f;
+    for (size_t j = 0; j < pReversed->size(); ++j)
+    {
+        SSpineVertex& v = (*pReversed)[j];
+        v.m_matFrame.RotateZ(180.0f);
+        v.m_matFrame.RotateY(180.0f);
+        if (j > 0)
+            fLength += (v.m_vecPosition - (*pReversed)[j - 1].m_vecPosition).Length();
+        v.m_fLength = fLength;
+    }
+    for (SSpineVertex& v : *pReversed)
+        v.m_fParameter = fLength > 0.0f ? v.m_fLength / fLength : 0.0f;
+    record.m_pReversedSpine = std::move(pReversed);
+}
+
+void CBranchNode::ComputeCageRingV(const SBranchLodRecord& record)
+{
+    const SpineVertexList& spine = record.m_vSpine;
+    if (!m_pSubdivision || spine.size() < 2 || spine[0].m_nRingStart < 0)
+        return;
+    std::vector<SCageRingRecord>& ring = m_pSubdivision->m_vCageRing;
+    const float fDen = spine[1].m_fLength - spine[0].m_fLength;
+    const float fSlope = fDen != 0.0f ? (spine[1].m_fBaseV - spine[0].m_fBaseV) / fDen : 0.0f;
+    const float fDensity = GetFloatValue(104);
+    float fSum = 0.0f;
+    const size_t nPoints = std::min(ring.size(), static_cast<size_t>(std::max(spine[0].m_nRingCount - 1, 0)));
+    for (size_t i = 0; i < nPoints; ++i)
+    {
+        const LumVector3 p = record.m_cSkin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition;
+        fSum += spine[0].m_fBaseV - fSlope * (ring[i].m_vecPosition - p).Length() * fDensity;
+    }
+    const float fMean = spine[0].m_nRingCount > 0 ? fSum / static_cast<float>(spine[0].m_nRingCount) : 0.0f;
+    for (SCageRingRecord& r : ring)
+        r.m_fV = fMean;
+}
+
+void CBranchNode::BuildSplit(SBranchLodRecord& record, const STextureMappingSettings& settings)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    const int h = static_cast<int>(std::trunc(settings.m_fUTileCount + 0.5f));
+    if (h < 2 || spine.empty())
+        return;
+    float b = GetFloatValue(SPLITS_BALANCE);
+    const float s1 = GetFloatValue(SPLITS_SPREAD_1);
+    const float s2 = GetFloatValue(SPLITS_SPREAD_2);
+    const float a = 0.5f * (s1 + s2);
+    const float fInner = 10.0f * GetFloatValue(SPLITS_SMOOTH_INNER) * (1.0f + 2.0f * a);
+    const float fOuter = std::max((0.9f * GetFloatValue(SPLITS_SMOOTH_OUTER) + 0.1f) * 10.0f * (1.0f - 0.85f * a), 1.0f);
+    const float fPull = 0.5f * a;
+    int l = static_cast<int>(std::trunc(static_cast<float>(h) * b + 0.5f));
+    if (l <= 0)
+    {
+        l = 1;
+        b = std::max(b, 0.5f / h);
+    }
+    else if (l >= h)
+    {
+        l = h - 1;
+        b = std::min(b, 1.0f - 0.5f / h);
+    }
+    m_bSplitArm0Thinner = b <= 1.0f - b;
+    auto pArms = std::make_unique<std::array<SpineVertexList, 2>>();
+    const float fHalf = static_cast<float>(l) * 360.0f / static_cast<float>(h) / 2.0f;
+    float fTwist = -(GetFloatValue(SPINE_TWIST) * m_fTwistLength);
+    if (spine.front().m_fRadius != 0.0f)
+        fTwist *= spine.back().m_fRadius / spine.front().m_fRadius;
+    const size_t nCount = spine.size();
+    const bool bFlip = m_bFlipped;
+    for (size_t u = 0; u < nCount; ++u)
+    {
+        SSpineVertex& sv = spine[u];
+        const float f = nCount > 1 ? static_cast<float>(u) / static_cast<float>(nCount - 1) : 0.0f;
+        const float r = sv.m_fRadius;
+        const int nRing = sv.m_nRingCount;
+        const int n = std::min((nRing / h) * l, nRing - 2);
+        if (sv.m_nRingStart < 0 || n < 1)
+            continue;
+        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+        const float fSegment =
+            u + 1 < nCount ? (spine[u + 1].m_vecPosition - sv.m_vecPosition).Length() : 0.0f;
+        LumMatrix3 turned = sv.m_matFrame;
+        turned.RotateZ(fHalf);
+        const LumVector3 centre = sv.m_vecPosition + turned.GetRow(0) * (r * (2.0f * (1.0f - b) - 1.0f));
+        // Vertices j0..j1 move toward the arm's circle, K = (j - nBase) / nDen.
+        auto shape = [&](int j0, int j1, int nBase, int nDen, const LumMatrix3& armFrame, float A, float fAngle0,
+                         SpineVertexList& arm, int nRingFirst, int nRingCount) {
+            const LumVector3 C = centre + armFrame.GetRow(0) * A;
+            const LumVector3 X = armFrame.GetRow(0), Y = armFrame.GetRow(1);
+            const float fDen = static_cast<float>(std::max(nDen, 1));
+            for (int j = j0; j <= j1; ++j)
+            {
+                const float K = static_cast<float>(j - nBase) / fDen;
+                const float fAngle = kTwoPi * K + fAngle0;
+                LumVector3 target = C + (X * std::cos(fAngle) + Y * std::sin(fAngle)) * A;
+                if (bFlip)
+                    target = C - (target - C);
+                const float e = std::fabs(1.0f - 2.0f * K);
+                const float fBlend = (std::pow(f, fInner) - std::pow(f, fOuter)) * e + std::pow(f, fOuter);
+                CSkinVertex& v = ring[j];
+                v.m_vPosition = v.m_vPosition + (target - v.m_vPosition) * fBlend;
+                v.m_vPosition += sv.m_matFrame.GetRow(2) * (e * e * e * f * (fSegment * fPull * f));
+                v.m_vLodPosition = v.m_vPosition;
+            }
+            SSpineVertex armVertex = sv;
+            armVertex.m_matFrame = armFrame;
+            armVertex.m_vecPosition = sv.m_vecPosition + (C - sv.m_vecPosition) * f;
+            armVertex.m_fRadius = A;
+            armVertex.m_fSecondRadius = A;
+            armVertex.m_nRingStart = nRingFirst;
+            armVertex.m_nRingCount = nRingCount;
+            arm.push_back(armVertex);
+        };
+        LumMatrix3 frame0 = turned;
+        frame0.RotateY(45.0f * s1);
+        frame0.RotateX(fTwist);
+        const float A0 = (s1 / 2.0f + 1.0f) * r * b;
+        shape(0, n, 0, n, frame0, A0, -kTwoPi / 2.0f + (bFlip ? kTwoPi / 2.0f : 0.0f), (*pArms)[0],
+              bFlip ? sv.m_nRingStart + n : sv.m_nRingStart, bFlip ? nRing - n : n + 1);
+        LumMatrix3 frame1 = sv.m_matFrame;
+        frame1.RotateZ(fHalf + 180.0f);
+        frame1.RotateY(45.0f * s2);
+        frame1.RotateX(fTwist);
+        const float A1 = (s2 / 2.0f + 1.0f) * r * (1.0f - b);
+        shape(n + 1, nRing - 1, n, nRing - n - 1, frame1, A1, kTwoPi / 2.0f - (bFlip ? kTwoPi / 2.0f : 0.0f),
+              (*pArms)[1], bFlip ? sv.m_nRingStart : sv.m_nRingStart + n, bFlip ? n + 1 : nRing - n);
+        // Both arms end in the centre point; the seam vertex repeats the first exactly.
+        ring[nRing - 1].m_vPosition = ring[0].m_vPosition;
+        ring[nRing - 1].m_vLodPosition = ring[0].m_vLodPosition;
+    }
+    record.m_pSplitArms = std::move(pArms);
+}

@@ -1,0 +1,338 @@
+// The spine of a level-of-detail record: how many length segments it gets and where they lie
+// along the master spine, the weld lead-in, frame alignment and smoothing, the removal of
+// nearly straight vertices, the wind data and the vertex colours.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/GeometryHelpers.h"
+
+namespace {
+
+// Inserts x before the first entry greater than it (at index 1 at the earliest), drops every
+// entry after it and, when the gap to the entry before is below 0.5 / (size before the
+// insertion) and the index is above 2, removes that entry.
+void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
+{
+    if (vList.empty())
+        return;
+    const size_t n = vList.size();
+    size_t i = static_cast<size_t>(std::upper_bound(vList.begin(), vList.end(), x) - vList.begin());
+    if (bAtLeastOne && i == 0)
+        i = 1;
+    vList.insert(vList.begin() + static_cast<std::ptrdiff_t>(i), x);
+    vList.resize(i + 1);
+    if (i > 2 && i < vList.size() && vList[i] - vList[i - 1] < 0.5f / static_cast<float>(n))
+        vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i - 1));
+}
+
+// Rotates the frame so that its Z row points along the unit direction (the frame is not
+// orthonormalised afterwards).
+void TurnZRowOnto(LumMatrix3& frame, const LumVector3& vecDirection)
+{
+    const LumVector3 z = frame.GetRow(2);
+    const float fAngle = AngleBetween(z, vecDirection);
+    if (fAngle <= 0.0f)
+        return;
+    LumVector3 axis = z.Cross(vecDirection).Normalized();
+    if (axis == LumVector3{})
+        axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
+    if (axis == LumVector3{})
+        return;
+    frame = frame * AxisRotation(axis, fAngle);
+}
+
+uint32_t PackColor(float r, float g, float b)
+{
+    auto byte = [](float c) {
+        c = std::isfinite(c) ? std::min(std::max(c, 0.0f), 1.0f) : 0.0f;
+        return static_cast<uint32_t>(c * 255.0f);
+    };
+    return byte(r) | (byte(g) << 8) | (byte(b) << 16) | 0xFF000000u;
+}
+
+}  // namespace
+
+void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
+{
+    using namespace BranchValue;
+    const bool bLod0 = &record == &m_sLod0;
+    LumBoundingBox box;
+    record.m_vSpine.clear();
+    record.m_fLength = 0.0f;
+
+    // Segment count.
+    const float C = SampleCurve(DYNAMIC_LOD_LENGTH_SEGMENTS, fLodFraction);
+    const float fSize = GetSizeScalar();
+    const double W = fSize != 0.0f ? static_cast<double>(m_fSpineLength) / fSize : 0.0;
+    double D = std::trunc(static_cast<double>(GetIntValue(LENGTH_SEGMENTS_ABSOLUTE)) * C) +
+               std::trunc(static_cast<double>(GetFloatValue(LENGTH_SEGMENTS_RELATIVE)) * W * C);
+    if (!ChildrenFollowParentSegments())
+        D = std::trunc(D * SampleCurve(RESOLUTION_LENGTH, GetModelSettings().m_fResolution));
+    if (!(D >= 1.0))
+        D = 1.0;
+    if (D > kMaxSpineSegments)
+        D = kMaxSpineSegments;
+
+    // Parameter list along the master spine.
+    std::vector<float> vList;
+    m_aValues[LENGTH_SEGMENTS_ABSOLUTE].GetDistribution(static_cast<unsigned int>(D), vList,
+                                                        const_cast<LumBezierSpline*>(ProfileCurve(LENGTH_SEGMENTS_ABSOLUTE)),
+                                                        m_vEdits);
+    if (vList.size() < 2)
+        vList = {0.0f, 1.0f};
+    if (m_bBroken)
+        InsertStop(vList, m_fBreakPoint, false);
+    if (m_fCutPoint != -1.0f && !vList.empty() && m_fCutPoint < vList.back())
+    {
+        if (m_bBroken && m_fCutPoint < m_fBreakPoint)
+            m_bBroken = false;
+        InsertStop(vList, m_fCutPoint, true);
+    }
+
+    // Resampling.
+    SpineVertexList& spine = record.m_vSpine;
+    if (!m_vSpineSamples.empty())
+    {
+        const int Z = static_cast<int>(m_vSpineSamples.size()) - 1;
+        const int d = std::min(std::max(m_nFirstMasterIndex, 0), Z);
+        const SSpineVertex& first = m_vSpineSamples[d];
+        if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
+        {
+            const double fLead = std::trunc(static_cast<double>(GetFloatValue(WELD_SCALAR)) *
+                                            static_cast<double>(pWeld->m_vRing0.size()) * GetFloatValue(WELDING_OFFSET));
+            int n = (std::isfinite(fLead) && fLead < kMaxSpineSegments) ? static_cast<int>(fLead) / 2 : kMaxSpineSegments / 2;
+            if (n < 2)
+                n = 2;
+            pWeld->m_nWeldSegments = n;
+            const int nCount = fLodFraction > 0.0f ? 2 : n;
+            for (int j = 0; j < nCount; ++j)
+            {
+                SSpineVertex v = first;
+                v.m_vecPosition = pWeld->m_vecCentre +
+                                  (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
+                spine.push_back(v);
+            }
+        }
+        const float fSpan = static_cast<float>(Z - d);
+        for (size_t k = 0; k < vList.size(); ++k)
+        {
+            if (k == 0)
+            {
+                spine.push_back(first);
+                continue;
+            }
+            const float K = vList[k];
+            const int F = std::min(std::max(static_cast<int>(fSpan * K + static_cast<float>(d)), d), Z);
+            const int G = std::min(F + 1, Z);
+            float B = 1.0f;
+            if (F < G)
+            {
+                const float h = static_cast<float>(F - d) / fSpan;
+                const float g = static_cast<float>(G - d) / fSpan;
+                B = (K - h) / (g - h);
+            }
+            const SSpineVertex& a = m_vSpineSamples[F];
+            const SSpineVertex& b = m_vSpineSamples[G];
+            SSpineVertex v;
+            v.m_vecPosition = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * B;
+            for (int i = 0; i < 9; ++i)
+                v.m_matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * B;
+            v.m_matFrame.Orthonormalize();
+            spine.push_back(v);
+        }
+        for (size_t j = 0; j < spine.size(); ++j)
+        {
+            if (j > 0)
+            {
+                record.m_fLength += (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+                spine[j].m_fLength = record.m_fLength;
+            }
+            if (bLod0)
+                box.GrowToInclude(spine[j].m_vecPosition);
+        }
+    }
+
+    if (spine.size() >= 2)
+    {
+        const float T = m_bBroken ? m_fSpineLength : record.m_fLength;
+        for (SSpineVertex& v : spine)
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+        const size_t n = spine.size();
+        for (size_t j = 0; j < n; ++j)
+        {
+            const LumVector3 from = spine[j == 0 ? 0 : j - 1].m_vecPosition;
+            const LumVector3 to = spine[j + 1 < n ? j + 1 : n - 1].m_vecPosition;
+            TurnZRowOnto(spine[j].m_matFrame, (to - from).Normalized());
+        }
+        if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
+        {
+            const float L = spine.back().m_fLength;
+            for (SSpineVertex& v : spine)
+                v.m_fParameter = L != 0.0f ? v.m_fLength / L : 0.0f;
+        }
+        const float s = GetFloatValue(SKIN_SMOOTH);
+        if (s > 0.0f && n > 2)
+        {
+            std::vector<LumVector3> vDirections(n);
+            for (int nPass = 0; nPass < 3; ++nPass)
+            {
+                for (size_t j = 1; j + 1 < n; ++j)
+                {
+                    const LumVector3 own = spine[j].m_matFrame.GetRow(2);
+                    const LumVector3 sum = spine[j - 1].m_matFrame.GetRow(2) + own + spine[j + 1].m_matFrame.GetRow(2);
+                    vDirections[j] = sum.Length() < 0.1f ? own : (own + (sum.Normalized() - own) * s).Normalized();
+                }
+                for (size_t j = 1; j + 1 < n; ++j)
+                    AlignFrameToDirection(vDirections[j], LumVector3{0.0f, 0.0f, 1.0f}, spine[j].m_matFrame);
+            }
+        }
+    }
+    else
+    {
+        spine.clear();
+    }
+
+    OptimizeSpine(record, fLodFraction);
+
+    const int nMode = GetModelSettings().m_nWindMode;
+    if (nMode >= 0 && nMode <= 5)
+        ApplyLegacyWindData(record);
+    else if (nMode == 6)
+        ApplySingleLevelWindData(record);
+    else if (nMode == 7 || nMode == 8)
+        ApplyWindLevel(record);
+
+    ApplyVertexColors(record);
+
+    if (IsSubdSkin() && !m_pHandDrawn)
+        if (CNode* pParent = GetParentNode(); pParent != nullptr && pParent->HasSubdivisionSkin())
+        {
+            const float fLimit = GetFloatValue(SUBDIVISION_SMOOTH) * m_fBranchRadius;
+            size_t nDrop = 0;
+            while (spine.size() - nDrop > 2 && spine[nDrop].m_fLength < fLimit)
+                ++nDrop;
+            spine.erase(spine.begin(), spine.begin() + static_cast<std::ptrdiff_t>(nDrop));
+        }
+
+    if (bLod0)
+        SetBoundingBox(box);
+    if (spine.empty())
+        QueueMessage("1Empty spine");
+}
+
+void CBranchNode::OptimizeSpine(SBranchLodRecord& record, float fLodFraction)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    if (spine.size() < 3)
+        return;
+    const float fThreshold = 15.0f * std::max(GetFloatValue(LENGTH_OPTIMIZATION),
+                                              GetFloatValue(DYNAMIC_LOD_OPTIMIZATION) *
+                                                  SampleCurve(DYNAMIC_LOD_OPTIMIZATION, fLodFraction));
+    if (!(fThreshold > 0.0f))
+        return;
+    size_t nStart = 1;
+    if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
+        nStart = static_cast<size_t>(std::max(pWeld->m_nWeldSegments, 0)) + 1;
+    SpineVertexList kept;
+    kept.reserve(spine.size());
+    for (size_t i = 0; i < spine.size(); ++i)
+    {
+        if (i >= nStart && i + 1 < spine.size())
+        {
+            const float fAngle = AngleBetween(kept.back().m_matFrame.GetRow(2), spine[i].m_matFrame.GetRow(2));
+            if (fAngle < SampleCurve(LENGTH_OPTIMIZATION, spine[i].m_fParameter) * fThreshold)
+                continue;
+        }
+        kept.push_back(spine[i]);
+    }
+    spine.swap(kept);
+}
+
+void CBranchNode::GetVertexColorAt(float afColor[3], float fParameter, bool bUseLastVertex) const
+{
+    afColor[0] = afColor[1] = afColor[2] = 0.0f;
+    const SpineVertexList& v = m_sLod0.m_vSpine;
+    auto unpack = [afColor](uint32_t c) {
+        for (int k = 0; k < 3; ++k)
+            afColor[k] = static_cast<float>((c >> (8 * k)) & 0xFFu) / 255.0f;
+    };
+    if (v.empty())
+    {
+        if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(GetParentNode()))
+            pParent->GetVertexColorAt(afColor, GetClampedStartPercent(), m_pHandDrawn != nullptr);
+        return;
+    }
+    if (bUseLastVertex)
+    {
+        unpack(v.back().m_uiColor);
+        return;
+    }
+    for (size_t j = 0; j < v.size(); ++j)
+        if (fParameter - 1e-7f <= v[j].m_fParameter)
+        {
+            const size_t p = j == 0 ? 0 : j - 1;
+            const float d = v[j].m_fParameter - v[p].m_fParameter;
+            const float f = d != 0.0f ? (fParameter - v[p].m_fParameter) / d : 1.0f;
+            float a[3], b[3];
+            unpack(v[p].m_uiColor);
+            std::copy(afColor, afColor + 3, a);
+            unpack(v[j].m_uiColor);
+            std::copy(afColor, afColor + 3, b);
+            for (int k = 0; k < 3; ++k)
+                afColor[k] = a[k] + (b[k] - a[k]) * f;
+            return;
+        }
+}
+
+void CBranchNode::ApplyVertexColors(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    const SModelSettings settings = GetModelSettings();
+    float afParent[3] = {0.0f, 0.0f, 0.0f};
+    auto askParent = [&]() {
+        if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(GetParentNode()))
+            pParent->GetVertexColorAt(afParent, GetClampedStartPercent(), m_pHandDrawn != nullptr);
+    };
+    if (settings.m_bVertexColors)
+    {
+        const int aStyle[3] = {GetEnumValue(VERTEX_COLOR_RED_STYLE), GetEnumValue(VERTEX_COLOR_GREEN_STYLE),
+                               GetEnumValue(VERTEX_COLOR_BLUE_STYLE)};
+        const int aValue[3] = {VERTEX_COLOR_RED_VALUE, VERTEX_COLOR_GREEN_VALUE, VERTEX_COLOR_BLUE_VALUE};
+        if (aStyle[0] == 1 || aStyle[1] == 1 || aStyle[2] == 1)
+            askParent();
+        float afValue[3];
+        for (int k = 0; k < 3; ++k)
+            afValue[k] = GetFloatValue(aValue[k]);
+        for (SSpineVertex& v : record.m_vSpine)
+        {
+            float c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = SampleCurve(aValue[k], v.m_fParameter) * afValue[k] + (aStyle[k] == 1 ? afParent[k] : 0.0f);
+            v.m_uiColor = PackColor(c[0], c[1], c[2]);
+        }
+        return;
+    }
+    if (settings.m_nWindMode == 8)
+    {
+        askParent();
+        const bool bApply = GetBoolValue(WIND_APPLY);
+        const float fGreen = m_nWindLevel == 1 ? GetFloatValue(VERTEX_COLOR_HIDDEN_GREEN) : afParent[1];
+        const float fWeight = GetFloatValue(WIND_WEIGHT);
+        for (SSpineVertex& v : record.m_vSpine)
+        {
+            if (bApply)
+            {
+                const float b = afParent[2];
+                v.m_uiColor = PackColor(0.0f, fGreen, b + (0.0f - b) * fWeight * SampleCurve(WIND_WEIGHT, v.m_fParameter));
+            }
+            else
+                v.m_uiColor = PackColor(afParent[0], afParent[1], afParent[2]);
+        }
+        return;
+    }
+    for (SSpineVertex& v : record.m_vSpine)
+        v.m_uiColor = 0xFFFFFFFFu;
+}

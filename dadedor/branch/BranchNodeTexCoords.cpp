@@ -1,0 +1,684 @@
+// Texture coordinates, displacement and vertex frames of a branch skin, and the blend skin that
+// fades the parent's texture into a welded branch.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+float Finite(float f, float fElse = 0.0f) { return std::isfinite(f) ? f : fElse; }
+
+LumVector3 NormalizedOrSame(const LumVector3& v)
+{
+    const float len = v.Length();
+    return len > 0.0f ? v * (1.0f / len) : v;
+}
+
+float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
+
+// The ring's vertex matching fraction x by trunc((count - 1) x + 0.5).
+uint32_t Matching(const SSpineVertex& ring, float x)
+{
+    return static_cast<uint32_t>(ring.m_nRingStart) +
+           static_cast<uint32_t>(std::trunc(static_cast<float>(ring.m_nRingCount - 1) * x + 0.5f));
+}
+
+}  // namespace
+
+void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) const
+{
+    using namespace BranchValue;
+    const float fSize = GetSizeScalar();
+    const float d = fSize != 0.0f ? 1.0f / fSize : 0.0f;
+    const int nVStyle = GetEnumValue(V_STYLE);
+    auto ownVFields = [&]() {
+        settings.m_bVAbsolute = nVStyle == 0;
+        settings.m_fVScale = GetFloatValue(V_SCALE);
+        settings.m_fVOffset = -GetFloatValue(V_OFFSET);
+        settings.m_bVKeepAspect = nVStyle == 1;
+    };
+    const CBranchNode* pParent = IsExtension() ? dynamic_cast<const CBranchNode*>(GetParentNode()) : nullptr;
+    if (pParent != nullptr)
+    {
+        pParent->GetTextureMappingSettings(settings);
+        const SpineVertexList* pSpine = nullptr;
+        const CNodeSkin* pSkin = nullptr;
+        const CNodeSkin* pBlend = nullptr;
+        bool bThin = false, bBroken = false;
+        pParent->GetArmGeometry(GetArmIndex(), 0, pSpine, pSkin, pBlend, bThin, bBroken);
+        if (pSpine != nullptr && pSkin != nullptr && !pSpine->empty())
+        {
+            const SSpineVertex& last = pSpine->back();
+            const uint32_t uiFirst = static_cast<uint32_t>(last.m_nRingStart);
+            const uint32_t uiLast = uiFirst + static_cast<uint32_t>(std::max(last.m_nRingCount - 1, 0));
+            if (last.m_nRingStart >= 0 && uiLast < pSkin->m_uiNumVertices)
+            {
+                settings.m_fUTileCount = pSkin->m_pVertices[uiLast].m_afTexCoords[0] - pSkin->m_pVertices[uiFirst].m_afTexCoords[0];
+                settings.m_fUOffset = pSkin->m_pVertices[uiFirst].m_afTexCoords[0];
+            }
+        }
+        if (settings.m_bVAbsolute && pParent->GetLength() > 0.0f)
+            settings.m_fVScale *= GetLength() / pParent->GetLength();
+        if (GetBoolValue(OVERRIDE_V_FOR_EXTENSIONS))
+            ownVFields();
+        return;
+    }
+    settings.m_nUAbsoluteTiles = GetIntValue(U_ABSOLUTE);
+    settings.m_fTilesPerUnit = GetFloatValue(U_RELATIVE);
+    settings.m_fUOffset = GetFloatValue(U_OFFSET);
+    settings.m_fUTwist = GetFloatValue(U_TWIST_AMOUNT);
+    if (GetBoolValue(U_TWIST_RANDOM_FLIP) && m_uiSeedId % 2 == 0)
+        settings.m_fUTwist = -settings.m_fUTwist;
+    settings.m_bFilled = true;
+    settings.m_fRadius = m_fBranchRadius;
+    ownVFields();
+    if (GetBoolValue(U_FRACTIONAL_ENABLE))
+    {
+        settings.m_fTilesPerUnit = GetFloatValue(U_FRACTIONAL_VALUE);
+        settings.m_fUTileCount = settings.m_fTilesPerUnit;
+    }
+    else
+    {
+        const float fRoot = d * settings.m_fRadius > 0.0f ? std::sqrt(d * settings.m_fRadius) : 0.0f;
+        const float fCount =
+            std::floor(fRoot * settings.m_fTilesPerUnit + static_cast<float>(settings.m_nUAbsoluteTiles) + 0.5f);
+        settings.m_fUTileCount = std::isfinite(fCount) ? std::max(fCount, 1.0f) : 1.0f;
+    }
+    settings.m_bVFromStart = GetEnumValue(V_ANCHOR) == 0;
+    if (!settings.m_bVFromStart)
+        settings.m_fVScale = -settings.m_fVScale;
+    const int nStyle = GetEnumValue(UV_STYLE);
+    if (nStyle == 1 || nStyle == 2)
+    {
+        settings.m_fTilesPerUnit = 1.0f;
+        settings.m_fUTileCount = 1.0f;
+        settings.m_fUTwist = 0.0f;
+        settings.m_fUOffset = 0.0f;
+        if (nStyle == 2)
+        {
+            settings.m_fVScale = 1.0f;
+            settings.m_fVOffset = 0.0f;
+            if (GetBoolValue(MATCH_ONE_V_TILE))
+                settings.m_bVKeepAspect = true;
+        }
+    }
+}
+
+void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
+                                                bool bTexCoordsOnly, bool bVOnly)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    m_fVRepeatFactor = 1.0f;
+    if (spine.empty())
+        return;
+    const bool bExtension = IsExtension() && !settings.m_bFreeExtension;
+    const CBranchNode* pParent = bExtension ? dynamic_cast<const CBranchNode*>(GetParentNode()) : nullptr;
+    const SpineVertexList* pParentSpine = nullptr;
+    const CNodeSkin* pParentSkin = nullptr;
+    if (pParent != nullptr)
+    {
+        const CNodeSkin* pBlend = nullptr;
+        bool bThin = false, bBroken = false;
+        pParent->GetArmGeometry(GetArmIndex(), 0, pParentSpine, pParentSkin, pBlend, bThin, bBroken);
+        if (pParentSpine != nullptr && pParentSpine->empty())
+            pParentSpine = nullptr;
+    }
+    const bool bSubd = IsSubdSkin() && m_pSubdivision;
+    if (bSubd)
+        m_pSubdivision->m_vDisplacement.assign(static_cast<size_t>(skin.m_uiNumVertices) * 3u, 0.0f);
+
+    // V per spine vertex.
+    const size_t nSpine = spine.size();
+    float T = spine.back().m_fLength - spine.front().m_fLength;
+    float S = settings.m_fVScale;
+    float fParentLastV = 0.0f;
+    float fParentFirstV = 0.0f;
+    if (pParentSpine != nullptr)
+    {
+        fParentLastV = pParentSpine->back().m_fBaseV;
+        fParentFirstV = pParentSpine->front().m_fBaseV;
+        const float fParentChange = fParentLastV - fParentFirstV;
+        if (fParentChange != 0.0f && (fParentChange > 0.0f) != (S > 0.0f))
+            S = -S;
+    }
+    float r = 1.0f;
+    if (settings.m_bVKeepAspect && pParent == nullptr)
+    {
+        if (T == 0.0f)
+            T = 1.0f;
+        const CTreeModel* pModel = GetModel();
+        float fAspect = (pModel != nullptr && pModel->m_pAssets != nullptr) ? pModel->m_pAssets->GetMaterialAspectRatio(m_nMaterialId)
+                                                                            : 1.0f;
+        if (!(fAspect > 0.0f) || !std::isfinite(fAspect))
+            fAspect = 1.0f;
+        const float fDen = m_fBranchRadius * kTwoPi / settings.m_fUTileCount / fAspect;
+        r = fDen > 0.0f ? Finite(T / fDen * S, 1.0f) : 1.0f;
+    }
+    else if (pParent != nullptr)
+    {
+        r = pParent->GetVRepeatFactor();
+        T = pParent->GetSpineLength();
+    }
+    if (T == 0.0f)
+        T = 1.0f;
+    m_fVRepeatFactor = r;
+    std::vector<float> vV(nSpine, 0.0f);
+    if (GetBoolValue(MATCH_ONE_V_TILE))
+    {
+        for (size_t j = 0; j < nSpine; ++j)
+            vV[j] = 0.999f * spine[j].m_fParameter;
+    }
+    else if (pParent != nullptr || settings.m_bVFromStart)
+    {
+        float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
+        for (size_t j = 0; j < nSpine; ++j)
+        {
+            const float l = j == 0 ? spine[0].m_fLength : spine[j].m_fLength - spine[j - 1].m_fLength;
+            const float t = spine[j].m_fParameter;
+            if (settings.m_bVAbsolute)
+                vV[j] = SampleCurve(V_SCALE, t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
+            else if (settings.m_bVKeepAspect)
+                vV[j] = fPrev + l / T * r;
+            else
+                vV[j] = fPrev + l * S * 0.075f;
+            fPrev = vV[j];
+        }
+    }
+    else
+    {
+        const float tLast = spine.back().m_fParameter;
+        vV[nSpine - 1] = settings.m_bVAbsolute ? tLast + settings.m_fVOffset : settings.m_fVOffset;
+        for (size_t jj = nSpine - 1; jj-- > 0;)
+        {
+            const float l = spine[jj + 1].m_fLength - spine[jj].m_fLength;
+            const float t = spine[jj].m_fParameter;
+            if (settings.m_bVAbsolute)
+                vV[jj] = (t - tLast) * S + tLast + settings.m_fVOffset;
+            else if (settings.m_bVKeepAspect)
+                vV[jj] = vV[jj + 1] + l / T * r;
+            else
+                vV[jj] = vV[jj + 1] - l * S * 0.075f;
+        }
+    }
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const float f = Finite(vV[j]);
+        spine[j].m_fBaseV = f;
+        spine[j].m_fBaseVCopy = f;
+    }
+
+    // U and V per vertex.
+    const float fUCount = settings.m_fUTileCount;
+    const float fTwistBase = pParentSpine != nullptr ? fParentLastV : 0.0f;
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        for (int l = 0; l < n; ++l)
+        {
+            CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
+            if (!bVOnly)
+                v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
+                                            settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
+            v.m_afTexCoords[1] = sv.m_fBaseV;
+        }
+    }
+    if (bTexCoordsOnly)
+        return;
+
+    // Welded rings continue the V change of the first free ring downwards.
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    const int N = pWeld != nullptr ? pWeld->m_nWeldSegments : 0;
+    if (pWeld != nullptr && N >= 1 && static_cast<size_t>(N + 1) < nSpine && spine[N].m_nRingCount == spine[N + 1].m_nRingCount)
+    {
+        float fSum = 0.0f;
+        int nPairs = 0;
+        for (int i = 0; i < spine[N].m_nRingCount; ++i)
+        {
+            const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
+            const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
+            const float fDist = (b.m_vPosition - a.m_vPosition).Length();
+            if (fDist > 0.0f)
+            {
+                fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
+                ++nPairs;
+            }
+        }
+        const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
+        for (int k = N - 1; k >= 0; --k)
+        {
+            if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
+                continue;
+            for (int i = 0; i < spine[k].m_nRingCount; ++i)
+            {
+                CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
+                const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
+                a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
+            }
+        }
+    }
+
+    // Displacement.
+    const float fAmount = GetFloatValue(DISPLACEMENT_AMOUNT);
+    const float fFineAmount = GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
+    if (bExtension || fAmount != 0.0f || fFineAmount != 0.0f)
+    {
+        const int nSource = GetIntValue(DISPLACEMENT_SOURCE);
+        const bool bFit = GetEnumValue(DISPLACEMENT_MAPPING) == 1;
+        const float u = GetFloatValue(DISPLACEMENT_U_SCALE);
+        const float vScale = GetFloatValue(DISPLACEMENT_V_SCALE);
+        const float fk = m_fBranchRadius != 0.0f ? Finite(m_fLength / m_fBranchRadius) : 0.0f;
+        const float fFine = GetFloatValue(DISPLACEMENT_FINE_SCALE);
+        CGradientNoise noise(2, 0.8f, 1.0f);
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
+        noise.Init(pos);
+        SRandomPosition offsetPos = 0;
+        FoldSeed(offsetPos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
+        const float o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+        const float o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+        const SSpineVertex* pParentLast = pParentSpine != nullptr ? &pParentSpine->back() : nullptr;
+        const CTreeModel* pModel = GetModel();
+        const CAssets* pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
+        for (size_t j = 0; j < nSpine; ++j)
+        {
+            if (pWeld != nullptr && j == 0)
+                continue;
+            const SSpineVertex& sv = spine[j];
+            const int n = sv.m_nRingCount;
+            if (sv.m_nRingStart < 0 || n < 2)
+                continue;
+            const float t = sv.m_fParameter;
+            const float fAmountHere = fAmount * SampleCurve(DISPLACEMENT_AMOUNT, t);
+            const float fFineHere = fFineAmount * SampleCurve(DISPLACEMENT_FINE_AMOUNT, t);
+            float fWeldScale = 1.0f;
+            if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
+                fWeldScale = static_cast<float>(j) / N;
+            for (int l = 0; l < n; ++l)
+            {
+                const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
+                CSkinVertex& vertex = skin.m_pVertices[uiIndex];
+                const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+                float fMain = 0.0f;
+                if (nSource == -2)
+                {
+                    const float z = vScale * u * t * fk;
+                    const float q = noise.Fractal3D(std::cos(a) * u, std::sin(a) * u, z);
+                    fMain = SampleCurve(DISPLACEMENT_SHARPNESS, (q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                }
+                else
+                {
+                    // Displacement assets are evaluated by the model's asset library; without
+                    // one they read as flat (0.5).
+                    float fValue = 0.5f;
+                    if (pAssets != nullptr)
+                        fValue = bFit ? pAssets->EvaluateDisplacement(nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u,
+                                                                      vScale * t)
+                                      : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
+                                                                      vScale * vertex.m_afTexCoords[1]);
+                    fValue = Finite(fValue, 0.5f);
+                    fMain = (bFit ? fValue : SampleCurve(DISPLACEMENT_SHARPNESS, fValue)) - 0.5f;
+                }
+                float fFineNoise = 0.0f;
+                if (fFineHere != 0.0f)
+                {
+                    const float q2 = noise.Fractal3D(std::cos(a) * fFine + o1, std::sin(a) * fFine + o2, fFine * t * fk);
+                    fFineNoise = SampleCurve(DISPLACEMENT_FINE_SHARPNESS, (q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                }
+                const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
+                const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
+                float fScale = 1.0f + fTotal * sv.m_fScale;
+                if (bExtension && pParentLast != nullptr && pParentSkin != nullptr && pParentLast->m_nRingCount == n &&
+                    pParentLast->m_nRingStart >= 0)
+                {
+                    const float fParentDist =
+                        (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition - pParentLast->m_vecPosition).Length();
+                    const float fOwnDist = offset.Length() * fScale;
+                    if (fParentDist > 0.0f && offset.Length() > 0.0f)
+                    {
+                        const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
+                        const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
+                        fScale = fDist / offset.Length();
+                    }
+                }
+                const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
+                if (bSubd)
+                {
+                    const LumVector3 d = moved - vertex.m_vPosition;
+                    m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
+                    m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
+                    m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
+                }
+                else
+                    vertex.m_vPosition = moved;
+            }
+        }
+    }
+
+    // Seams, level-of-detail positions, wind and the side records.
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+        CSkinSideRecord* sides = skin.m_pSideRecords + sv.m_nRingStart;
+        ring[n - 1].m_vPosition = ring[0].m_vPosition;
+        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+        const float fFirstU = ring[0].m_afTexCoords[0];
+        const float fLastU = ring[n - 1].m_afTexCoords[0];
+        for (int l = 0; l < n; ++l)
+        {
+            ring[l].m_vLodPosition = ring[l].m_vPosition;
+            std::copy(sv.m_afWind, sv.m_afWind + 12, ring[l].m_afWindData);
+            sides[l].m_afTexCoords[0] = ring[l].m_afTexCoords[0];
+            sides[l].m_afTexCoords[1] = ring[l].m_afTexCoords[1];
+            sides[l].m_afSurfaceCoords[0] = fFirstU;
+            sides[l].m_afSurfaceCoords[1] = fLastU;
+        }
+    }
+    if (bSubd)
+    {
+        m_pSubdivision->m_vRingPointWeights.assign(m_pSubdivision->m_vCageRing.size(), 0.0f);
+    }
+}
+
+void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    const size_t nSpine = spine.size();
+    if (nSpine == 0)
+        return;
+    const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
+    const float fTotal = spine.back().m_fLength;
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        const SSpineVertex& prevRing = spine[j == 0 ? 0 : j - 1];
+        const SSpineVertex& nextRing = spine[j + 1 < nSpine ? j + 1 : nSpine - 1];
+        const int m = nextRing.m_nRingCount;
+        const int nSamples = std::max(n, m);
+        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
+        const float w = (s * f + 1.0f - s) * SampleCurve(LIGHT_SEAM_REDUCTION, f);
+        const LumVector3 spineDirection =
+            (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
+        const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+        for (int k = 0; k < nSamples; ++k)
+        {
+            const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
+            const int i = static_cast<int>(std::trunc(static_cast<float>(n - 1) * x + 0.5f));
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            LumVector3 tangent;
+            if (sv.m_fRadius != 0.0f)
+            {
+                const int a = (i == 0 || i == n - 1) ? n - 2 : i - 1;
+                const int b = (i == 0 || i == n - 1) ? 1 : i + 1;
+                tangent = ring[b].m_vPosition - ring[a].m_vPosition;
+            }
+            else
+            {
+                LumMatrix3 frame = sv.m_matFrame;
+                frame.RotateZ(360.0f * x);
+                tangent = frame.GetRow(1);
+            }
+            const LumVector3 up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition -
+                                  skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
+            LumVector3 normal = tangent.Cross(up).Normalized();
+            if (normal == LumVector3{})
+                normal = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+            normal = NormalizedOrSame(spineDirection + (normal - spineDirection) * w);
+            LumVector3 binormal = normal.Cross(tangent).Normalized();
+            tangent = tangent.Normalized();
+            if (m_bFlipped)
+            {
+                binormal = -binormal;
+                normal = -normal;
+            }
+            vertex.m_vNormal = normal;
+            vertex.m_vBinormal = binormal;
+            vertex.m_vTangent = tangent;
+        }
+    }
+
+    // A welded branch blends its lighting from the weld ring up.
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    if (pWeld == nullptr)
+        return;
+    std::vector<CSkinVertex> vRing0;
+    if (spine[0].m_nRingStart >= 0)
+        vRing0.assign(skin.m_pVertices + spine[0].m_nRingStart, skin.m_pVertices + spine[0].m_nRingStart + spine[0].m_nRingCount);
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
+        float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
+        e = std::min(std::max(e, 0.0f), 0.99999f);
+        for (int i = 0; i < n; ++i)
+        {
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            LumVector3 targetNormal, targetBinormal;
+            if (j == 0)
+            {
+                if (static_cast<size_t>(i) >= pWeld->m_vRing0.size())
+                    continue;
+                targetNormal = pWeld->m_vRing0[i].m_vNormal;
+                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
+            }
+            else
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const int n0 = static_cast<int>(vRing0.size());
+                if (n0 < 1)
+                    continue;
+                const float fPos = static_cast<float>(n0 - 1) * x;
+                const int a = std::min(static_cast<int>(fPos), n0 - 1);
+                const int b = std::min(a + 1, n0 - 1);
+                const float g = fPos - static_cast<float>(a);
+                targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
+                targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
+            }
+            const LumVector3 normal = NormalizedOrSame(vertex.m_vNormal + (targetNormal - vertex.m_vNormal) * e);
+            LumVector3 binormal = NormalizedOrSame(vertex.m_vBinormal + (targetBinormal - vertex.m_vBinormal) * e);
+            const LumVector3 tangent = binormal.Cross(normal).Normalized();
+            binormal = normal.Cross(tangent).Normalized();
+            vertex.m_vNormal = normal;
+            vertex.m_vTangent = tangent;
+            vertex.m_vBinormal = binormal;
+        }
+    }
+}
+
+void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    CNodeSkin& blend = record.m_cBlendSkin;
+    const CNodeSkin& skin = record.m_cSkin;
+    SpineVertexList& spine = record.m_vSpine;
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
+    auto empty = [&blend]() { blend.ResetCounts(); };
+    if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
+        !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
+        return empty();
+    const int N = pWeld->m_nWeldSegments;
+    const int b = static_cast<int>(pWeld->m_vRing0.size());
+    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || pWeld->m_vRing2.size() != static_cast<size_t>(b))
+        return empty();
+    for (int k = 0; k <= N; ++k)
+        if (spine[k].m_nRingCount != b || spine[k].m_nRingStart < 0)
+            return empty();
+    auto ringVertex = [&](int k, int i) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + i]; };
+
+    float M1 = 0.0f, M2 = FLT_MAX;
+    std::vector<float> vWeldDistance(b);
+    for (int i = 0; i < b; ++i)
+    {
+        M1 = std::max(M1, (ringVertex(N, i).m_vPosition - ringVertex(0, i).m_vPosition).Length());
+        vWeldDistance[i] = (pWeld->m_vRing0[i].m_vPosition - pWeld->m_vRing2[i].m_vPosition).Length();
+        M2 = std::min(M2, vWeldDistance[i]);
+    }
+    if (!(M1 > 0.0f))
+        return empty();
+    const float ap = a * M2 / M1;
+    int d = N + 1;
+    for (int k = 0; k < N; ++k)
+        if (ap <= static_cast<float>(k) / N)
+        {
+            d = 1 + k;
+            break;
+        }
+    if (d <= 1)
+        return empty();
+    // Rings 0..d-1 of the main skin must exist.
+    if (static_cast<size_t>(d) > spine.size())
+        d = static_cast<int>(spine.size());
+    for (int k = 0; k < d; ++k)
+        if (spine[k].m_nRingCount != b)
+            return empty();
+
+    const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
+    blend.ReserveVertices(uiCount);
+    blend.SetAnchor(skin.m_vAnchor, false);
+    const float c = GetFloatValue(131);
+    CGradientNoise noise(1, GetFloatValue(132), 1.0f);
+    if (c != 0.0f)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(m_nSeedKey));
+        noise.Init(pos);
+    }
+    float q = (pWeld->m_vecCentre - spine[N].m_vecPosition).Length() * 1.25f / m_fBranchRadius;
+    if (!(q > 0.0f))
+        q = 1.0f;
+
+    auto interpolate = [](const CSkinVertex& p, const CSkinVertex& r, float f) {
+        CSkinVertex out;
+        CSkinVertex::Interpolate(out, p, r, f, 7);
+        return out;
+    };
+    auto blendWeight = [&](float e, float m, int n) {
+        float w = 1.0f - e / ap;
+        if (c > 0.0f)
+            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * c * c *
+                 noise.Fractal2D(m / q, std::cos(kTwoPi * static_cast<float>(n) / static_cast<float>(b - 1)));
+        return std::min(std::max(w, 0.0f), 1.0f);
+    };
+    auto texCoords = [&](CSkinVertex& out, int n) {
+        const float fDist = (out.m_vPosition - pWeld->m_vRing0[n].m_vPosition).Length();
+        const float f = vWeldDistance[n] > 0.0f ? std::min(fDist / vWeldDistance[n], 1.0f) : 1.0f;
+        for (int k = 0; k < 2; ++k)
+            out.m_afTexCoords[k] = pWeld->m_vRing0[n].m_afTexCoords[k] +
+                                   (pWeld->m_vRing2[n].m_afTexCoords[k] - pWeld->m_vRing0[n].m_afTexCoords[k]) * f;
+    };
+
+    uint32_t uiOut = 0;
+    float fLastC = 0.0f;
+    for (int k = 0; k < d; ++k)
+    {
+        const float m = static_cast<float>(k) / N;
+        const float mPrev = static_cast<float>(k - 1) / N;
+        const bool bCut = ap < m && m > mPrev && k > 0;
+        const float cp = bCut ? (ap - mPrev) / (m - mPrev) : 1.0f;
+        if (k == d - 1)
+            fLastC = cp;
+        for (int n = 0; n < b; ++n)
+        {
+            if (k == d - 1 && n > 0 && k > 0)
+            {
+                // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
+                // column n of ring k; its texture coordinates come from its ring neighbours below.
+                CSkinVertex extra = interpolate(ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
+                blend.m_pVertices[uiOut] = extra;
+                blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+                blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, m, n);
+                ++uiOut;
+            }
+            CSkinVertex vertex = ringVertex(k, n);
+            const CSkinSideRecord side = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+            float e = m;
+            if (bCut)
+            {
+                vertex = interpolate(ringVertex(k - 1, n), ringVertex(k, n), cp);
+                e = ap;
+            }
+            texCoords(vertex, n);
+            vertex.m_fRefineWeight = blendWeight(e, m, n);
+            blend.m_pVertices[uiOut] = vertex;
+            blend.m_pSideRecords[uiOut] = side;
+            ++uiOut;
+        }
+    }
+    // Texture coordinates of the extra vertices: between their two ring neighbours.
+    if (d >= 2)
+    {
+        const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
+        for (int n = 1; n < b; ++n)
+        {
+            const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
+            const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
+            const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
+            for (int k = 0; k < 2; ++k)
+            {
+                blend.m_pVertices[uiExtra].m_afTexCoords[k] =
+                    left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
+                blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
+                    blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
+                    (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
+                        fLastC;
+            }
+        }
+    }
+    blend.SetVertexCount(uiOut);
+
+    // Indices: the main skin's triangles of rings 0..d-2, then a strip to the interleaved ring.
+    const uint32_t uiCopied = static_cast<uint32_t>((b - 1) * std::max(d - 2, 0) * 6);
+    const uint32_t uiStrip = static_cast<uint32_t>(3 * (b + (2 * b - 1) - 2));
+    blend.ReserveIndices(uiCopied + uiStrip);
+    uint32_t uiWrite = 0;
+    for (uint32_t i = 0; i < uiCopied && i < skin.m_uiNumIndices; ++i)
+        blend.m_pIndices[uiWrite++] = skin.m_pIndices[i];
+    const int32_t nLower = (d - 2) * b;
+    const int32_t nUpper = (d - 1) * b;
+    const int nUpperCount = 2 * b - 1;
+    blend.BeginStrip();
+    for (int l = 0; l < nUpperCount; ++l)
+    {
+        const float x = static_cast<float>(l) / static_cast<float>(nUpperCount - 1);
+        blend.AddStripIndex(nUpper + static_cast<int32_t>(std::trunc((nUpperCount - 1) * x + 0.5f)), uiWrite);
+        blend.AddStripIndex(nLower + static_cast<int32_t>(std::trunc((b - 1) * x + 0.5f)), uiWrite);
+    }
+    blend.SetIndexCount(uiWrite);
+
+    // The main skin sinks a little under the blend skin.
+    for (int j = 0; j < d; ++j)
+    {
+        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * m_fBranchRadius * 0.01f;
+        for (int i = 0; i < b; ++i)
+        {
+            CSkinVertex& v = record.m_cSkin.m_pVertices[spine[j].m_nRingStart + i];
+            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
+            v.m_vPosition = v.m_vPosition + dir * fMove;
+            v.m_vLodPosition = v.m_vPosition;
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// SBranchWeld: the weld record of a branch node, the result of seating the branch's base in
+// its parent's surface. The weld pass fills the rings and the centre; the spine builder
+// stores the number of spine segments the weld takes; the radial profile, the texture
+// coordinates and the blend skin read it. Created on first use and owned by its branch node;
+// one thread at a time.
+#include <vector>
+
+#include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumVector.h"
+
+struct SBranchWeld
+{
+    // The three rings, all of one count: ring 0 on the parent's surface (the branch's first
+    // skin ring), ring 1 the guide that shapes the spread between ring 0 and the first free
+    // ring, ring 2 the parent-surface points under ring 0 (the blend skin fades toward their
+    // texture coordinates).
+    std::vector<CSkinVertex> m_vRing0;
+    std::vector<SSkinHitRecord> m_vHits;
+    std::vector<CSkinVertex> m_vRing1;
+    std::vector<CSkinVertex> m_vRing2;
+    // The weld centre on the parent's surface: the lead-in of the spine starts here.
+    LumVector3 m_vecCentre;
+    LumVector3 m_vecUnweldedStart;
+    // Spine segments taken by the weld (the welded ring count), set by the spine builder.
+    int m_nWeldSegments = 0;
+    float m_fAngleFactor = 0.0f;
+    float m_fSpreadStrength = 0.0f;
+    bool m_bRadiusKnown = false;
+    bool m_bDone = false;
+    // The weld asks the radial profile for a full flare pinch.
+    bool m_bPinch = false;
+    float m_afWeldRay[6] = {0, 0, 0, 0, 0, 0};
+};

@@ -1,0 +1,115 @@
+#include "dadedor/branch/GeometryHelpers.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumNumberText.h"
+
+float AngleBetween(const LumVector3& a, const LumVector3& b)
+{
+    const float la = a.Length();
+    const float lb = b.Length();
+    if (!(la > 0.0f) || !(lb > 0.0f))
+        return 0.0f;
+    const float c = a.Dot(b) / (la * lb);
+    if (c >= 1.0f)
+        return 0.0f;
+    if (c <= -1.0f)
+        return 180.0f;
+    if (std::isnan(c))
+        return 0.0f;
+    return std::acos(c) * kLumRadToDeg;
+}
+
+LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
+{
+    LumMatrix3 m;
+    m.RotateAxisAngle(vecAxis, fAngle);
+    return m;
+}
+
+float DistancePointToSegment(const LumVector3& P, const LumVector3& A, const LumVector3& B, LumVector3& vecClosest)
+{
+    const LumVector3 d = B - A;
+    const float f = (P - A).Dot(d);
+    const float l2 = d.Dot(d);
+    if (f <= 0.0f)
+        vecClosest = A;
+    else if (f >= l2)
+        vecClosest = B;
+    else
+        vecClosest = A + d * (f / l2);
+    return (P - vecClosest).Length();
+}
+
+bool IntersectRayPlane(const LumVector3& O, const LumVector3& D, const SPlane& plane, LumVector3& vecHit)
+{
+    const float den = plane.m_vecNormal.Dot(D);
+    if (!(den < 0.0f))
+        return false;
+    const float t = -(plane.m_vecNormal.Dot(O) + plane.m_fD) / den;
+    if (!(t >= 0.0f))
+        return false;
+    vecHit = O + D * t;
+    return true;
+}
+
+float RaySphereExitDistance(const LumVector3& O, const LumVector3& D, const LumVector3& C, float r)
+{
+    const float g = (C - O).Dot(D);
+    const LumVector3 oc = O - C;
+    const float disc = g * g - (oc.Dot(oc) - r * r);
+    if (!(disc >= 0.0f))
+        return FLT_MAX;
+    return -(g + std::sqrt(disc));
+}
+
+SPlane PlaneThroughPoints(const LumVector3& P0, const LumVector3& P1, const LumVector3& P2)
+{
+    SPlane plane;
+    LumVector3 n = (P1 - P0).Cross(P2 - P0);
+    const float len = n.Length();
+    if (len != 0.0f)
+        n = n * (1.0f / len);
+    plane.m_vecNormal = n;
+    plane.m_fD = -n.Dot(P0);
+    return plane;
+}
+
+float RotateFrameToward(const LumVector3& A, const LumVector3& T, const LumVector3& B, LumMatrix3& frame)
+{
+    const LumVector3 N = B.Cross(A).Normalized().Cross(B).Normalized();
+    const float fAngle = AngleBetween(T, N);
+    if (fAngle <= 0.001f)
+        return fAngle;
+    const LumMatrix3 plus = AxisRotation(B, fAngle);
+    const LumMatrix3 minus = AxisRotation(B, -fAngle);
+    const float fPlus = AngleBetween(plus.Transform(T), N);
+    const float fMinus = AngleBetween(minus.Transform(T), N);
+    frame = frame * (fPlus < fMinus ? plus : minus);
+    return fAngle;
+}
+
+float AlignFrameToDirection(const LumVector3& vecDirection, const LumVector3& vecAxis, LumMatrix3& frame)
+{
+    const LumVector3 current = frame.Transform(vecAxis);
+    const float fAngle = AngleBetween(current, vecDirection);
+    if (fAngle <= 0.001f)
+        return 0.0f;
+    LumVector3 axis = current.Cross(vecDirection).Normalized();
+    if (axis == LumVector3{})
+    {
+        // Opposite directions: any axis perpendicular to the current one does.
+        axis = current.Cross(LumVector3{1.0f, 0.0f, 0.0f}).Normalized();
+        if (axis == LumVector3{})
+            axis = current.Cross(LumVector3{0.0f, 1.0f, 0.0f}).Normalized();
+    }
+    frame = frame * AxisRotation(axis, fAngle);
+    return fAngle;
+}
+
+std::string PointToString(const LumVector3& p)
+{
+    return "(X:" + LumGcvt(p.x, 6) + ", Y:" + LumGcvt(p.y, 6) + ", Z:" + LumGcvt(p.z, 6) + ")";
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Small vector-geometry helpers shared by the branch code and by other generators, the
+// subdivision cage, the display system and the scene objects. Points and vectors are
+// LumVector3; frames are LumMatrix3 (rows are the local axes, vectors transform as row
+// vectors); angles are degrees. No function keeps state; all may run on any thread.
+// The one-sided ray/triangle test is IntersectRayTriangle of the node meshes
+// (dadedor/node_core/GeometricTests.h); the repeating curve sample the pruning pass needs is
+// LumBezierSpline::SampleValueContinued.
+#include <string>
+
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumVector.h"
+
+// A plane n . p + d = 0.
+struct SPlane
+{
+    LumVector3 m_vecNormal;
+    float m_fD = 0.0f;
+};
+
+// The angle between two vectors in degrees: 0 when either has zero length, 0 for a cosine of
+// 1 or more, 180 for -1 or less; never NaN.
+float AngleBetween(const LumVector3& a, const LumVector3& b);
+
+// The rotation about the axis (used as given; a zero axis gives the identity) by the angle,
+// as a row-vector matrix: v x R turns v.
+LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle);
+
+// Distance from P to the segment A-B; vecClosest receives the nearest point (A for a
+// zero-length segment).
+float DistancePointToSegment(const LumVector3& P, const LumVector3& A, const LumVector3& B, LumVector3& vecClosest);
+
+// Hit of the ray on a plane that faces it (n . D < 0) in front of the origin.
+bool IntersectRayPlane(const LumVector3& O, const LumVector3& D, const SPlane& plane, LumVector3& vecHit);
+
+// Minus the distance along the unit direction D from O to where the ray leaves the sphere;
+// FLT_MAX when the line misses it. From the centre the result is -r.
+float RaySphereExitDistance(const LumVector3& O, const LumVector3& D, const LumVector3& C, float r);
+
+// The plane through three points (normal (P1 - P0) x (P2 - P0), normalised unless zero).
+SPlane PlaneThroughPoints(const LumVector3& P0, const LumVector3& P1, const LumVector3& P2);
+
+// Turns the frame about the axis B by the angle between T and the part of A perpendicular to
+// B, in the sense that brings T closer to it; angles of 0.001 degrees or less leave the frame
+// alone. Answers the angle.
+float RotateFrameToward(const LumVector3& A, const LumVector3& T, const LumVector3& B, LumMatrix3& frame);
+
+// Turns the frame about the unit cross product of its transformed axis and the direction so
+// that the transformed axis points along the direction; 0.001 degrees or less: no turn.
+// Answers the angle turned.
+float AlignFrameToDirection(const LumVector3& vecDirection, const LumVector3& vecAxis, LumMatrix3& frame);
+
+// "(X:x, Y:y, Z:z)" with 6 significant digits each.
+std::string PointToString(const LumVector3& p);

@@ -1,0 +1,199 @@
+#pragma once
+// Drives branch nodes in tests in place of the placement pass: a model, a generator with the
+// branch template, nodes whose values come from the record defaults (the generator's seeding
+// is not needed here), a straight master spine and, where a test asks for it, another preset
+// for the profile curve of one of the generator's curve properties.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/TestFixtures.h"
+
+// A root node kind standing in for the "Tree" node: children that grow from it get a
+// reversed spine.
+class CTestRootNode : public CNode
+{
+public:
+    LumTypeId GetTypeId() const override
+    {
+        LumTypeId id;
+        id.m_auiWords[0] = 0x524f4f54;
+        return id;
+    }
+    std::string GetTypeName() const override { return "TestRoot"; }
+    std::string GetDisplayName() const override { return "Test Root"; }
+    LumTypeId GetClassId() const override { return GetTypeId(); }
+    CNode* CreateInstance() const override { return new CTestRootNode(); }
+    std::vector<CNode*> CreateArray(int) const override { return {}; }
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CTestRootNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override
+    {
+        static const std::vector<std::string> s_v;
+        return s_v;
+    }
+    PropertyRecordTable& GetPropertyRecords() const override
+    {
+        static PropertyRecordTable s_v;
+        return s_v;
+    }
+    const std::vector<int>& GetPropertyOrder() const override
+    {
+        static const std::vector<int> s_v;
+        return s_v;
+    }
+    PropertyRecordIndex& GetPropertyRecordIndex() const override
+    {
+        static PropertyRecordIndex s_map;
+        return s_map;
+    }
+    bool IsTreeRoot() const override { return true; }
+    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
+                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
+    {
+        return false;
+    }
+};
+
+class BranchTest : public SylvaTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaTest::SetUp();
+        m_pTemplate = std::make_unique<CBranchNode>();
+        m_pTemplate->RegisterProperties();
+        m_pGenerator = std::make_unique<CGenerator>(&m_model, m_pTemplate.get());
+    }
+
+    void TearDown() override
+    {
+        for (CNode* p : m_vRegistered)
+            m_pGenerator->RemoveNode(p);
+        for (auto it = m_vOwned.rbegin(); it != m_vOwned.rend(); ++it)
+            delete *it;
+        m_vOwned.clear();
+    }
+
+    // A node of the generator with every value at its record's default.
+    CBranchNode* NewBranch()
+    {
+        auto* pNode = static_cast<CBranchNode*>(m_pGenerator->NewNode());
+        pNode->SetGenerator(m_pGenerator.get());
+        const PropertyRecordTable& records = pNode->GetPropertyRecords();
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            SNodeValue v;
+            v.m_uiValue = records[i].m_defaultValue.m_uiBits;
+            pNode->SetNodeValue(static_cast<int>(i), v);
+        }
+        m_vOwned.push_back(pNode);
+        return pNode;
+    }
+
+    // A node seeded by the generator from its property table (variances drawn per node).
+    CBranchNode* NewSeededBranch()
+    {
+        auto* pNode = static_cast<CBranchNode*>(m_pGenerator->NewNode());
+        pNode->SetGenerator(m_pGenerator.get());
+        m_pGenerator->AddNode(pNode);
+        m_pGenerator->ApplySeedsAndCurves(pNode, true, true);
+        m_vOwned.push_back(pNode);
+        m_vRegistered.push_back(pNode);
+        return pNode;
+    }
+
+    static void SetFloat(CBranchNode* p, int n, float f)
+    {
+        SNodeValue v;
+        v.SetRawFloat(f);
+        p->SetNodeValue(n, v);
+    }
+    static void SetInt(CBranchNode* p, int n, int32_t i)
+    {
+        SNodeValue v;
+        v.SetRawInt(i);
+        p->SetNodeValue(n, v);
+    }
+    static void SetBool(CBranchNode* p, int n, bool b) { SetInt(p, n, b ? 1 : 0); }
+
+    // Gives the generator's curve property of record n the preset as its profile curve (for
+    // every node of the generator).
+    LumBezierSpline& SetCurve(int n, int nPreset)
+    {
+        CSplineProperty* p = dynamic_cast<CSplineProperty*>(m_pGenerator->GetProperty(n));
+        if (p == nullptr)
+        {
+            ADD_FAILURE() << "record " << n << " has no curve property";
+            static LumBezierSpline s_unused;
+            return s_unused;
+        }
+        p->EnsureCurve();
+        p->m_pProfileCurve->SetPreset(nPreset);
+        return *p->m_pProfileCurve;
+    }
+
+    // A straight master spine from the base along the direction, nSamples samples, frames with
+    // Z along it, and the placement values a trunk of that length and radius gets.
+    static void PlaceStraight(CBranchNode* p, float fLength, float fRadius, int nSamples = 21,
+                              LumVector3 base = {0.0f, 0.0f, 0.0f}, LumVector3 dir = {0.0f, 0.0f, 1.0f})
+    {
+        p->m_vSpineSamples.clear();
+        dir = dir.Normalized();
+        LumMatrix3 frame;
+        LumVector3 x = std::fabs(dir.z) < 0.9f ? LumVector3{0, 0, 1}.Cross(dir).Normalized() : LumVector3{1, 0, 0};
+        LumVector3 y = dir.Cross(x).Normalized();
+        x = y.Cross(dir);
+        frame.SetRow(0, x);
+        frame.SetRow(1, y);
+        frame.SetRow(2, dir);
+        for (int i = 0; i < nSamples; ++i)
+        {
+            SSpineVertex v;
+            v.m_matFrame = frame;
+            v.m_vecPosition = base + dir * (fLength * static_cast<float>(i) / static_cast<float>(nSamples - 1));
+            p->m_vSpineSamples.push_back(v);
+        }
+        p->m_vecPosition = base;
+        p->m_matFrame = frame;
+        p->m_fSpineLength = fLength;
+        p->m_fLength = fLength;
+        p->m_fBranchRadius = fRadius;
+        p->m_fStartRadius = fRadius;
+        p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
+    }
+
+    static void Build(CBranchNode* p, float fLodFraction = 0.0f)
+    {
+        p->BuildSpine(p->m_sLod0, fLodFraction);
+        p->BuildSkin(p->m_sLod0, fLodFraction, 0, nullptr);
+    }
+
+    // Every message posted to the generator, in order.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < m_pGenerator->m_cMessages.GetListCount(); ++i)
+            for (const auto& pair : m_pGenerator->m_cMessages.GetPairs(i))
+                v.push_back(pair.first);
+        return v;
+    }
+    bool HasMessage(const std::string& text) const
+    {
+        for (const std::string& s : Messages())
+            if (s == text)
+                return true;
+        return false;
+    }
+
+    CTreeModel m_model;
+    std::unique_ptr<CBranchNode> m_pTemplate;
+    std::unique_ptr<CGenerator> m_pGenerator;
+    std::vector<CNode*> m_vOwned;
+    std::vector<CNode*> m_vRegistered;
+};

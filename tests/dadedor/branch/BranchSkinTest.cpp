@@ -1,0 +1,557 @@
+// A trunk's spine and skin: closed, consistently wound rings at every level of detail and
+// resolution, texture coordinates, index lists, splits, the reversed spine, the sink, and
+// degenerate settings that must give a defined result.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "tests/dadedor/branch/BranchFixture.h"
+
+namespace {
+
+using namespace BranchValue;
+
+bool Finite(const LumVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Checks what every built skin must satisfy and answers the number of triangles whose corners
+// all lie on rings of non-zero radius (those must have area and face along their normals).
+void ExpectSoundSkin(const SBranchLodRecord& record, bool bQuads)
+{
+    const SpineVertexList& spine = record.m_vSpine;
+    const CNodeSkin& skin = record.m_cSkin;
+    ASSERT_GE(spine.size(), 2u);
+    uint32_t uiNext = 0;
+    uint64_t uiExpectedTriangles = 0;
+    for (size_t j = 0; j < spine.size(); ++j)
+    {
+        const SSpineVertex& v = spine[j];
+        ASSERT_GE(v.m_nRingCount, 4) << j;
+        ASSERT_EQ(static_cast<uint32_t>(v.m_nRingStart), uiNext) << j;
+        uiNext += static_cast<uint32_t>(v.m_nRingCount);
+        const CSkinVertex& first = skin.m_pVertices[v.m_nRingStart];
+        const CSkinVertex& last = skin.m_pVertices[v.m_nRingStart + v.m_nRingCount - 1];
+        EXPECT_EQ(first.m_vPosition, last.m_vPosition) << "seam of ring " << j;
+        EXPECT_EQ(first.m_afTexCoords[1], last.m_afTexCoords[1]) << "seam V of ring " << j;
+        if (j + 1 < spine.size())
+        {
+            const int a = v.m_nRingCount, b = spine[j + 1].m_nRingCount;
+            uiExpectedTriangles += bQuads ? 2u * static_cast<uint64_t>((std::max(a, b) - std::min(a, b)) / 2 +
+                                                                      std::min(a, b) - 1)
+                                          : static_cast<uint64_t>(a + b - 2);
+        }
+    }
+    ASSERT_EQ(skin.m_uiNumVertices, uiNext);
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        const CSkinVertex& v = skin.m_pVertices[i];
+        ASSERT_TRUE(Finite(v.m_vPosition) && Finite(v.m_vNormal) && Finite(v.m_vTangent) && Finite(v.m_vBinormal)) << i;
+        ASSERT_TRUE(std::isfinite(v.m_afTexCoords[0]) && std::isfinite(v.m_afTexCoords[1])) << i;
+    }
+    ASSERT_EQ(skin.m_uiNumIndices, 3 * uiExpectedTriangles);
+    // Which ring each vertex belongs to, to skip triangles touching a point-sized ring.
+    std::vector<float> vRadius(skin.m_uiNumVertices);
+    for (const SSpineVertex& v : spine)
+        for (int i = 0; i < v.m_nRingCount; ++i)
+            vRadius[v.m_nRingStart + i] = v.m_fRadius;
+    for (uint32_t t = 0; t < skin.m_uiNumIndices; t += 3)
+    {
+        const uint32_t i0 = skin.m_pIndices[t], i1 = skin.m_pIndices[t + 1], i2 = skin.m_pIndices[t + 2];
+        ASSERT_LT(std::max(i0, std::max(i1, i2)), skin.m_uiNumVertices);
+        if (bQuads && (i0 == i1 || i1 == i2 || i0 == i2))
+            continue;
+        ASSERT_TRUE(i0 != i1 && i1 != i2 && i0 != i2) << "triangle " << t / 3;
+        if (vRadius[i0] <= 0.0f || vRadius[i1] <= 0.0f || vRadius[i2] <= 0.0f)
+            continue;
+        const LumVector3 p0 = skin.m_pVertices[i0].m_vPosition, p1 = skin.m_pVertices[i1].m_vPosition,
+                         p2 = skin.m_pVertices[i2].m_vPosition;
+        const LumVector3 n = (p1 - p0).Cross(p2 - p0);
+        if (bQuads && n.Length() < 1e-9f)
+            continue;  // the flat sliver of a three-on-one quad
+        ASSERT_GT(n.Length(), 0.0f) << "zero area triangle " << t / 3;
+        const LumVector3 mean = skin.m_pVertices[i0].m_vNormal + skin.m_pVertices[i1].m_vNormal + skin.m_pVertices[i2].m_vNormal;
+        EXPECT_GT(n.Dot(mean), 0.0f) << "triangle " << t / 3 << " faces against its normals";
+    }
+}
+
+}  // namespace
+
+class BranchSkinTest : public BranchTest
+{
+};
+
+TEST_F(BranchSkinTest, TrunkSkinIsClosedAndWoundAtEveryDetail)
+{
+    // Ring counts fall along the trunk and with the level of detail, so strips join rings of
+    // different counts; every resolution level and both geometry types.
+    SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 5);      // linear decay along the spine
+    SetCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, 5);   // fewer around as the LOD fraction grows
+    SetCurve(DYNAMIC_LOD_LENGTH_SEGMENTS, 5);
+    for (bool bQuads : {false, true})
+        for (float fResolution : {0.0f, 0.333f, 0.667f, 1.0f})
+            for (float fLod : {0.0f, 0.4f, 1.0f})
+            {
+                m_model.m_fResolution = fResolution;
+                m_model.m_sTreeSettings.m_nBranchGeometryType = bQuads ? 1 : 0;
+                CBranchNode* p = NewBranch();
+                SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 14);
+                PlaceStraight(p, 20.0f, 1.0f);
+                Build(p, fLod);
+                SCOPED_TRACE(testing::Message() << "quads " << bQuads << " resolution " << fResolution << " lod " << fLod);
+                ExpectSoundSkin(p->m_sLod0, bQuads);
+                EXPECT_TRUE(p->HasSkin());
+                if (bQuads)
+                {
+                    EXPECT_EQ(p->m_sLod0.m_cSkin.m_uiNumQuadIndices * 6, p->m_sLod0.m_cSkin.m_uiNumIndices * 4);
+                }
+            }
+}
+
+TEST_F(BranchSkinTest, GeneratorSeededTrunksAreSound)
+{
+    // Trunks whose values the generator drew from its table, at every resolution level.
+    for (float fResolution : {0.0f, 0.333f, 0.667f, 1.0f})
+        for (int i = 0; i < 3; ++i)
+        {
+            m_model.m_fResolution = fResolution;
+            CBranchNode* p = NewSeededBranch();
+            PlaceStraight(p, 15.0f + 5.0f * i, 0.8f + 0.3f * i);
+            Build(p);
+            SCOPED_TRACE(testing::Message() << "resolution " << fResolution << " trunk " << i);
+            ExpectSoundSkin(p->m_sLod0, false);
+        }
+}
+
+TEST_F(BranchSkinTest, RingCountsFollowTheRadialSettings)
+{
+    struct Case
+    {
+        int nAbsolute;
+        float fRelative, fRadius;
+        int nExpected;
+    } cases[] = {
+        {0, 0.0f, 1.0f, 4},                // nothing asked still gives 4
+        {3, 1.0f, 1.0f, 10},               // trunc(1 x 1 x 2 pi) + 3 + 1
+        {3, 1.0f, 4.0f, 16},               // trunc(sqrt(4) x 2 pi) + 4
+        {100000, FLT_MAX, 1.0f, CBranchNode::kMaxRingVertices},  // held at the bound
+    };
+    for (const Case& c : cases)
+    {
+        CBranchNode* p = NewBranch();
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.nAbsolute);
+        SetFloat(p, RADIAL_SEGMENTS_RELATIVE, c.fRelative);
+        PlaceStraight(p, 20.0f, c.fRadius);
+        EXPECT_EQ(p->GetRadialSegmentCount(0.0f, 0), c.nExpected) << c.nAbsolute;
+    }
+}
+
+TEST_F(BranchSkinTest, StripBetweenRingsOfFourAndSeven)
+{
+    CBranchNode* p = NewBranch();
+    SBranchLodRecord record;
+    record.m_vSpine.resize(2);
+    record.m_vSpine[0].m_nRingStart = 0;
+    record.m_vSpine[0].m_nRingCount = 4;
+    record.m_vSpine[1].m_nRingStart = 4;
+    record.m_vSpine[1].m_nRingCount = 7;
+    record.m_cSkin.ReserveVertices(11);
+    p->BuildTriangleIndices(record);
+    const CNodeSkin& skin = record.m_cSkin;
+    ASSERT_EQ(skin.m_uiNumIndices, 3u * 9u);
+    for (uint32_t t = 0; t < skin.m_uiNumIndices; t += 3)
+    {
+        const uint32_t* i = skin.m_pIndices + t;
+        EXPECT_TRUE(i[0] != i[1] && i[1] != i[2] && i[0] != i[2]);
+        // Each triangle joins the two rings.
+        const int nUpper = (i[0] >= 4) + (i[1] >= 4) + (i[2] >= 4);
+        EXPECT_TRUE(nUpper == 1 || nUpper == 2);
+    }
+    EXPECT_EQ(record.m_vSpine[0].m_nFirstTriangle, 0);
+
+    // Quads between the same rings: (7 - 4) / 2 + 4 - 1 = 4, every index in range.
+    SBranchLodRecord quads = record;
+    p->BuildQuadIndices(quads);
+    EXPECT_EQ(quads.m_cSkin.m_uiNumQuadIndices, 16u);
+    for (uint32_t k = 0; k < quads.m_cSkin.m_uiNumQuadIndices; ++k)
+        EXPECT_LT(quads.m_cSkin.m_pQuadIndices[k], 11u);
+}
+
+TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)
+{
+    struct Case
+    {
+        int nStyle;
+        int nAnchor;
+        float fScale, fOffset;
+    } cases[] = {{0, 0, 3.0f, 0.5f}, {1, 0, 1.0f, 0.0f}, {2, 1, -2.0f, 7.0f}, {1, 1, 0.1f, -3.0f}};
+    for (const Case& c : cases)
+    {
+        CBranchNode* p = NewBranch();
+        SetBool(p, MATCH_ONE_V_TILE, true);
+        SetInt(p, V_STYLE, c.nStyle);
+        SetInt(p, V_ANCHOR, c.nAnchor);
+        SetFloat(p, V_SCALE, c.fScale);
+        SetFloat(p, V_OFFSET, c.fOffset);
+        PlaceStraight(p, 12.0f, 0.5f);
+        Build(p);
+        const SBranchLodRecord& r = p->m_sLod0;
+        ASSERT_GE(r.m_vSpine.size(), 2u);
+        EXPECT_FLOAT_EQ(r.m_vSpine.front().m_fBaseV, 0.0f);
+        EXPECT_FLOAT_EQ(r.m_vSpine.back().m_fBaseV, 0.999f);
+        for (const SSpineVertex& v : r.m_vSpine)
+        {
+            EXPECT_FLOAT_EQ(v.m_fBaseV, 0.999f * v.m_fParameter);
+            for (int i = 0; i < v.m_nRingCount; ++i)
+                EXPECT_FLOAT_EQ(r.m_cSkin.m_pVertices[v.m_nRingStart + i].m_afTexCoords[1], 0.999f * v.m_fParameter);
+        }
+    }
+}
+
+TEST_F(BranchSkinTest, VStylesAndUTiles)
+{
+    // "Relative": V grows by 0.075 x scale per unit of length from the offset (stored negated).
+    CBranchNode* p = NewBranch();
+    SetInt(p, V_STYLE, 2);
+    SetFloat(p, V_SCALE, 2.0f);
+    SetFloat(p, V_OFFSET, -1.0f);
+    PlaceStraight(p, 10.0f, 1.0f);
+    Build(p);
+    EXPECT_NEAR(p->m_sLod0.m_vSpine.back().m_fBaseV, 1.0f + 10.0f * 2.0f * 0.075f, 1e-4f);
+
+    // "Relative (keep aspect ratio)": one V repeat per circumference / U tiles of length.
+    CBranchNode* q = NewBranch();
+    SetBool(q, U_FRACTIONAL_ENABLE, true);
+    SetFloat(q, U_FRACTIONAL_VALUE, 2.5f);
+    PlaceStraight(q, 10.0f, 1.0f);
+    Build(q);
+    const SBranchLodRecord& r = q->m_sLod0;
+    const SSpineVertex& tip = r.m_vSpine.back();
+    const float fRepeat = 10.0f / (2.0f * 3.14159265f / 2.5f);
+    EXPECT_NEAR(q->GetVRepeatFactor(), fRepeat, 1e-3f);
+    EXPECT_NEAR(tip.m_fBaseV, fRepeat, 1e-3f);
+    // A fractional value of 2.5 gives 2.5 tiles around every ring.
+    for (const SSpineVertex& v : r.m_vSpine)
+    {
+        EXPECT_FLOAT_EQ(r.m_cSkin.m_pVertices[v.m_nRingStart].m_afTexCoords[0], 0.0f);
+        EXPECT_FLOAT_EQ(r.m_cSkin.m_pVertices[v.m_nRingStart + v.m_nRingCount - 1].m_afTexCoords[0], 2.5f);
+    }
+
+    // A zero radius with "keep aspect ratio" still gives finite texture coordinates.
+    CBranchNode* z = NewBranch();
+    PlaceStraight(z, 10.0f, 0.0f);
+    Build(z);
+    for (const SSpineVertex& v : z->m_sLod0.m_vSpine)
+        EXPECT_TRUE(std::isfinite(v.m_fBaseV));
+}
+
+TEST_F(BranchSkinTest, TwistWithRandomFlipAlternatesByPlacementIndex)
+{
+    float afSlope[2];
+    for (uint32_t uiIndex : {4u, 5u})
+    {
+        CBranchNode* p = NewBranch();
+        SetFloat(p, U_TWIST_AMOUNT, 0.5f);
+        SetBool(p, U_TWIST_RANDOM_FLIP, true);
+        p->m_uiSeedId = uiIndex;
+        STextureMappingSettings settings;
+        PlaceStraight(p, 10.0f, 1.0f);
+        p->GetTextureMappingSettings(settings);
+        afSlope[uiIndex - 4] = settings.m_fUTwist;
+    }
+    EXPECT_FLOAT_EQ(afSlope[0], -0.5f);
+    EXPECT_FLOAT_EQ(afSlope[1], 0.5f);
+}
+
+TEST_F(BranchSkinTest, SplitHints)
+{
+    struct Case
+    {
+        float fChance;
+        bool bBroken;
+        float fTiles;
+        bool bHint, bSplit;
+    } cases[] = {
+        {1.0f, false, 1.0f, true, false},   // one U tile: hint, no split
+        {1.0f, true, 3.0f, false, false},   // broken: no split and no hint
+        {1.0f, false, 3.0f, false, true},
+        {0.0f, false, 3.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_pGenerator->m_cMessages.Clear();
+        CBranchNode* p = NewBranch();
+        SetFloat(p, SPLITS_CHANCE, c.fChance);
+        p->m_bBroken = c.bBroken;
+        STextureMappingSettings settings;
+        settings.m_fUTileCount = c.fTiles;
+        p->UpdateSplitHints(settings);
+        EXPECT_EQ(HasMessage("1Split disabled (only 1 u tile detected)"), c.bHint) << c.fChance << " " << c.fTiles;
+        EXPECT_EQ(p->m_usSplitState == CBranchNode::SPLIT_TWO_ARMS, c.bSplit) << c.fChance << " " << c.fTiles;
+    }
+}
+
+TEST_F(BranchSkinTest, SplitBranchTipRingSuitsItsTiles)
+{
+    CBranchNode* p = NewBranch();
+    SetFloat(p, SPLITS_CHANCE, 1.0f);
+    SetInt(p, U_ABSOLUTE, 3);
+    SetFloat(p, U_RELATIVE, 0.0f);
+    SetFloat(p, SPLITS_SPREAD_1, 0.5f);
+    SetFloat(p, SPLITS_SPREAD_2, 0.5f);
+    SetCurve(RADIUS_ABSOLUTE, 1);
+    PlaceStraight(p, 20.0f, 1.0f);
+    Build(p);
+    ASSERT_EQ(p->GetSplitState(), CBranchNode::SPLIT_TWO_ARMS);
+    const SSpineVertex& tip = p->m_sLod0.m_vSpine.back();
+    EXPECT_GE(tip.m_nRingCount, 10);
+    EXPECT_EQ((tip.m_nRingCount - 1) % 3, 0);
+    ASSERT_TRUE(p->m_sLod0.m_pSplitArms);
+    EXPECT_EQ((*p->m_sLod0.m_pSplitArms)[0].size(), p->m_sLod0.m_vSpine.size());
+    EXPECT_EQ((*p->m_sLod0.m_pSplitArms)[1].size(), p->m_sLod0.m_vSpine.size());
+    ExpectSoundSkin(p->m_sLod0, false);
+}
+
+TEST_F(BranchSkinTest, ReversedSpineOnlyUnderTheTreeRoot)
+{
+    CTestRootNode root;
+    CBranchNode* trunk = NewBranch();
+    root.AddChild(trunk, true);
+    PlaceStraight(trunk, 10.0f, 1.0f);
+    Build(trunk);
+    ASSERT_TRUE(trunk->m_sLod0.m_pReversedSpine);
+    const SpineVertexList& rev = *trunk->m_sLod0.m_pReversedSpine;
+    ASSERT_EQ(rev.size(), trunk->m_sLod0.m_vSpine.size());
+    EXPECT_EQ(rev.front().m_vecPosition, trunk->m_sLod0.m_vSpine.back().m_vecPosition);
+    EXPECT_FLOAT_EQ(rev.back().m_fParameter, 1.0f);
+    EXPECT_NEAR(rev.back().m_fLength, 10.0f, 1e-4f);
+
+    CBranchNode* branch = NewBranch();
+    trunk->AddChild(branch, true);
+    PlaceStraight(branch, 5.0f, 0.3f, 11, {0, 0, 5}, {1, 0, 0});
+    Build(branch);
+    EXPECT_FALSE(branch->m_sLod0.m_pReversedSpine);
+    trunk->RemoveChild(branch, true);
+    root.RemoveChild(trunk, true);
+}
+
+TEST_F(BranchSkinTest, SinkMovesEverythingAlongTheSecondFrame)
+{
+    for (float fSink : {0.0f, 2.0f})
+    {
+        CBranchNode* p = NewBranch();
+        p->SetSink(fSink);
+        PlaceStraight(p, 10.0f, 1.0f);
+        Build(p);
+        EXPECT_NEAR(p->m_sLod0.m_vSpine.front().m_vecPosition.z, -fSink, 1e-5f);
+        EXPECT_NEAR(p->m_sLod0.m_cSkin.m_pVertices[0].m_vPosition.z, -fSink, 1e-5f);
+        EXPECT_NEAR(p->GetBoundingBox().m_vecMin.z, -fSink, 1e-5f);
+    }
+}
+
+TEST_F(BranchSkinTest, DegenerateInputGivesADefinedResult)
+{
+    struct Case
+    {
+        const char* pszName;
+        float fLength, fRadius;
+        int nLengthSegments;
+        float fRelativeSegments;
+        int nRadialSegments;
+        bool bEmptyMaster;
+    } cases[] = {
+        {"zero length", 0.0f, 1.0f, 10, 1.0f, 3, false},
+        {"zero radius", 10.0f, 0.0f, 10, 1.0f, 3, false},
+        {"zero length and radius", 0.0f, 0.0f, 10, 1.0f, 3, false},
+        {"unbounded length segments", 10.0f, 1.0f, 100000, FLT_MAX, 3, false},
+        {"unbounded radial segments", 10.0f, 1.0f, 10, 1.0f, 100000, false},
+        {"no segments at all", 10.0f, 1.0f, 0, 0.0f, 0, false},
+        {"empty master spine", 10.0f, 1.0f, 10, 1.0f, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pGenerator->m_cMessages.Clear();
+        CBranchNode* p = NewBranch();
+        SetInt(p, LENGTH_SEGMENTS_ABSOLUTE, c.nLengthSegments);
+        SetFloat(p, LENGTH_SEGMENTS_RELATIVE, c.fRelativeSegments);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.nRadialSegments);
+        PlaceStraight(p, c.fLength, c.fRadius);
+        if (c.bEmptyMaster)
+            p->m_vSpineSamples.clear();
+        Build(p);
+        const SBranchLodRecord& r = p->m_sLod0;
+        EXPECT_LE(r.m_vSpine.size(), static_cast<size_t>(CBranchNode::kMaxSpineSegments) + 2);
+        EXPECT_LE(r.m_cSkin.m_uiNumVertices, CBranchNode::kMaxSkinVertices);
+        for (const SSpineVertex& v : r.m_vSpine)
+            EXPECT_TRUE(Finite(v.m_vecPosition) && std::isfinite(v.m_fParameter) && std::isfinite(v.m_fBaseV));
+        for (uint32_t i = 0; i < r.m_cSkin.m_uiNumVertices; ++i)
+        {
+            const CSkinVertex& v = r.m_cSkin.m_pVertices[i];
+            ASSERT_TRUE(Finite(v.m_vPosition) && Finite(v.m_vNormal) && std::isfinite(v.m_afTexCoords[0]) &&
+                        std::isfinite(v.m_afTexCoords[1]))
+                << i;
+        }
+        for (uint32_t i = 0; i < r.m_cSkin.m_uiNumIndices; ++i)
+            ASSERT_LT(r.m_cSkin.m_pIndices[i], r.m_cSkin.m_uiNumVertices);
+        if (r.m_vSpine.empty())
+        {
+            EXPECT_TRUE(HasMessage("1Empty spine"));
+        }
+        if (c.fRadius == 0.0f && !r.m_vSpine.empty())
+        {
+            EXPECT_NEAR(r.m_vSpine.front().m_fRadius, c.fLength * 0.0001f, 1e-9f);
+        }
+    }
+}
+
+TEST_F(BranchSkinTest, SameSkinsWithOneAndManyThreads)
+{
+    // Noise displacement, shape noise and squash on trunks of different seeds and tilts.
+    std::vector<CBranchNode*> nodes;
+    for (int i = 0; i < 24; ++i)
+    {
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.3f);
+        SetFloat(p, SHAPE_AMOUNT, 0.2f);
+        SetFloat(p, SQUASH_AMOUNT, 0.3f);
+        SetInt(p, DISPLACEMENT_SEED, 100 + 37 * i);
+        SetInt(p, SHAPE_SEED, 7 * i);
+        PlaceStraight(p, 10.0f + i, 0.5f + 0.05f * i, 21, {float(i), 0, 0}, {0.1f * i, 0, 1});
+        nodes.push_back(p);
+    }
+    auto snapshot = [&]() {
+        std::vector<std::vector<CSkinVertex>> v;
+        for (CBranchNode* p : nodes)
+            v.emplace_back(p->m_sLod0.m_cSkin.m_pVertices, p->m_sLod0.m_cSkin.m_pVertices + p->m_sLod0.m_cSkin.m_uiNumVertices);
+        return v;
+    };
+    for (CBranchNode* p : nodes)
+        Build(p);
+    const auto serial = snapshot();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(4)
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
+        Build(nodes[i]);
+    const auto parallel = snapshot();
+    ASSERT_EQ(serial.size(), parallel.size());
+    for (size_t i = 0; i < serial.size(); ++i)
+    {
+        ASSERT_EQ(serial[i].size(), parallel[i].size()) << i;
+        ASSERT_GT(serial[i].size(), 0u);
+        EXPECT_EQ(std::memcmp(serial[i].data(), parallel[i].data(), serial[i].size() * sizeof(CSkinVertex)), 0) << i;
+    }
+}
+
+TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
+{
+    // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the
+    // guide ring above it and the surface ring under it, twelve vertices each (seam included).
+    auto makeWeld = [](float fBlend, CBranchNode* p) {
+        auto pWeld = std::make_unique<SBranchWeld>();
+        for (int i = 0; i < 12; ++i)
+        {
+            const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
+            CSkinVertex v;
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
+            v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
+            pWeld->m_vRing0.push_back(v);
+            v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
+            pWeld->m_vRing1.push_back(v);
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), -0.5f};
+            v.m_afTexCoords[1] = 1.0f;
+            pWeld->m_vRing2.push_back(v);
+        }
+        pWeld->m_bDone = true;
+        p->m_pWeld = std::move(pWeld);
+        p->m_bWeldActive = true;
+        SetFloat(p, WELD_BLEND_TEXTURE, fBlend);
+    };
+    for (float fBlend : {0.75f, 0.0f})
+    {
+        SCOPED_TRACE(fBlend);
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.5f);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        makeWeld(fBlend, p);
+        Build(p);
+        const SBranchLodRecord& r = p->m_sLod0;
+        const int N = p->m_pWeld->m_nWeldSegments;
+        ASSERT_EQ(N, 6);
+        // The welded rings have the weld ring's count; ring 0 sits on the weld ring, undisplaced.
+        for (int j = 0; j <= N + 1; ++j)
+            EXPECT_EQ(r.m_vSpine[j].m_nRingCount, 12) << j;
+        for (int i = 0; i < 11; ++i)
+            EXPECT_NEAR((r.m_cSkin.m_pVertices[i].m_vPosition - p->m_pWeld->m_vRing0[i].m_vPosition).Length(), 0.0f,
+                        0.02f)
+                << i;
+        ExpectSoundSkin(r, false);
+        const CNodeSkin& blend = r.m_cBlendSkin;
+        if (fBlend == 0.0f)
+        {
+            EXPECT_EQ(blend.m_uiNumVertices, 0u);
+            continue;
+        }
+        ASSERT_GT(blend.m_uiNumVertices, 0u);
+        EXPECT_EQ((blend.m_uiNumVertices + 1) % 12, 0u);  // b (d + 1) - 1 vertices
+        ASSERT_GT(blend.m_uiNumIndices, 0u);
+        for (uint32_t i = 0; i < blend.m_uiNumIndices; ++i)
+            ASSERT_LT(blend.m_pIndices[i], blend.m_uiNumVertices);
+        for (uint32_t i = 0; i < blend.m_uiNumVertices; ++i)
+        {
+            const float w = blend.m_pVertices[i].m_fRefineWeight;
+            EXPECT_TRUE(w >= 0.0f && w <= 1.0f) << i;
+        }
+        // Ring 0 of the blend skin is fully the parent's texture.
+        EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
+    }
+}
+
+TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
+{
+    CBranchNode* trunk = NewBranch();
+    SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
+    SetCurve(RADIUS_ABSOLUTE, 1);
+    PlaceStraight(trunk, 10.0f, 1.0f);
+    Build(trunk);
+    for (int nPreset : {1, 4})
+    {
+        SCOPED_TRACE(nPreset);
+        m_pGenerator->m_cMessages.Clear();
+        CBranchNode* ext = NewBranch();
+        ext->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
+        ext->m_nPlacementKey = -1;
+        trunk->AddChild(ext, true);
+        SetCurve(RADIAL_SEGMENTS_ABSOLUTE, nPreset);
+        PlaceStraight(ext, 5.0f, 1.0f, 11, {0, 0, 10}, {0.3f, 0, 1});
+        Build(ext);
+        const SSpineVertex& parentTip = trunk->m_sLod0.m_vSpine.back();
+        const SSpineVertex& first = ext->m_sLod0.m_vSpine.front();
+        EXPECT_EQ(HasMessage("1Left side of radial segment profile not equal to 1.0 for extension."), nPreset != 1);
+        if (nPreset != 1)
+        {
+            // A profile that starts below 1 narrows the first ring: no seam copy then.
+            EXPECT_LT(first.m_nRingCount, parentTip.m_nRingCount);
+            ExpectSoundSkin(ext->m_sLod0, false);
+            trunk->RemoveChild(ext, true);
+            continue;
+        }
+        ASSERT_EQ(first.m_nRingCount, parentTip.m_nRingCount);
+        for (int i = 0; i < first.m_nRingCount; ++i)
+        {
+            const CSkinVertex& a = ext->m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + i];
+            const CSkinVertex& b = trunk->m_sLod0.m_cSkin.m_pVertices[parentTip.m_nRingStart + i];
+            EXPECT_EQ(a.m_vPosition, b.m_vPosition) << i;
+            EXPECT_EQ(a.m_vNormal, b.m_vNormal) << i;
+        }
+        // V runs on from the parent's last V; U spans the parent's tiles.
+        EXPECT_GE(ext->m_sLod0.m_vSpine.back().m_fBaseV, parentTip.m_fBaseV);
+        EXPECT_FLOAT_EQ(ext->m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + first.m_nRingCount - 1].m_afTexCoords[0],
+                        trunk->m_sLod0.m_cSkin.m_pVertices[parentTip.m_nRingStart + parentTip.m_nRingCount - 1].m_afTexCoords[0]);
+        EXPECT_EQ(ext->GetMaterialValueIndex(), MATERIALS_EXTENSION);
+        EXPECT_FALSE(ext->m_sLod0.m_pReversedSpine);
+        trunk->RemoveChild(ext, true);
+    }
+    EXPECT_EQ(trunk->GetMaterialValueIndex(), MATERIALS_BRANCH);
+}

@@ -1,0 +1,147 @@
+// The vector helpers shared by the branch code, and the packed wind anchor key.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/branch/WindKeys.h"
+#include "dadedor/spine/SpineVertex.h"
+#include "lumcommon_source/LumBezierSpline.h"
+
+namespace {
+
+LumVector3 V(float x, float y, float z) { return {x, y, z}; }
+
+}  // namespace
+
+TEST(GeometryHelpersTest, AngleBetweenClampsAndNeverGivesNaN)
+{
+    struct Case
+    {
+        LumVector3 a, b;
+        float fExpected;
+    } cases[] = {
+        {V(1, 0, 0), V(1, 0, 0), 0.0f},          {V(1, 0, 0), V(-1, 0, 0), 180.0f},
+        {V(1, 0, 0), V(0, 2, 0), 90.0f},          {V(0, 0, 0), V(1, 0, 0), 0.0f},
+        {V(1e-30f, 0, 0), V(1, 0, 0), 0.0f},     {V(1, 0.1f, 0), V(1, 0, 0), 5.7106f},
+    };
+    for (const Case& c : cases)
+    {
+        const float f = AngleBetween(c.a, c.b);
+        EXPECT_FALSE(std::isnan(f));
+        EXPECT_NEAR(f, c.fExpected, 1e-3f) << c.a.x << " " << c.a.y;
+    }
+}
+
+TEST(GeometryHelpersTest, PointToSegmentClampsAtBothEnds)
+{
+    struct Case
+    {
+        LumVector3 P, A, B, Q;
+        float fDistance;
+    } cases[] = {
+        {V(5, 1, 0), V(0, 0, 0), V(2, 0, 0), V(2, 0, 0), std::sqrt(10.0f)},  // beyond B
+        {V(-3, 4, 0), V(0, 0, 0), V(2, 0, 0), V(0, 0, 0), 5.0f},             // before A
+        {V(1, 3, 0), V(0, 0, 0), V(2, 0, 0), V(1, 0, 0), 3.0f},              // inside
+        {V(1, 1, 1), V(4, 4, 4), V(4, 4, 4), V(4, 4, 4), std::sqrt(27.0f)},  // zero-length segment
+    };
+    for (const Case& c : cases)
+    {
+        LumVector3 Q;
+        EXPECT_NEAR(DistancePointToSegment(c.P, c.A, c.B, Q), c.fDistance, 1e-5f);
+        EXPECT_EQ(Q, c.Q);
+    }
+}
+
+TEST(GeometryHelpersTest, RayPlaneOnlyFacingPlanesInFront)
+{
+    const SPlane plane = PlaneThroughPoints(V(0, 0, 0), V(1, 0, 0), V(0, 1, 0));  // n = +z, d = 0
+    EXPECT_EQ(plane.m_vecNormal, V(0, 0, 1));
+    LumVector3 hit;
+    EXPECT_TRUE(IntersectRayPlane(V(2, 3, 5), V(0, 0, -1), plane, hit));
+    EXPECT_EQ(hit, V(2, 3, 0));
+    EXPECT_FALSE(IntersectRayPlane(V(2, 3, -5), V(0, 0, 1), plane, hit));  // plane faces away
+    EXPECT_FALSE(IntersectRayPlane(V(2, 3, -5), V(0, 0, -1), plane, hit)); // plane behind
+    const SPlane degenerate = PlaneThroughPoints(V(0, 0, 0), V(1, 0, 0), V(2, 0, 0));
+    EXPECT_EQ(degenerate.m_vecNormal, V(0, 0, 0));
+}
+
+TEST(GeometryHelpersTest, SphereExitDistance)
+{
+    EXPECT_FLOAT_EQ(RaySphereExitDistance(V(1, 2, 3), V(0, 0, 1), V(1, 2, 3), 2.0f), -2.0f);
+    EXPECT_FLOAT_EQ(RaySphereExitDistance(V(0, 0, -5), V(0, 0, 1), V(0, 0, 0), 1.0f), -6.0f);
+    EXPECT_EQ(RaySphereExitDistance(V(5, 0, 0), V(0, 0, 1), V(0, 0, 0), 1.0f), FLT_MAX);
+}
+
+TEST(GeometryHelpersTest, FrameTurnsTowardTheDirection)
+{
+    // RotateFrameToward: about z, T = x turns onto the part of A perpendicular to z.
+    LumMatrix3 frame;
+    const float fAngle = RotateFrameToward(V(0, 1, 5), V(1, 0, 0), V(0, 0, 1), frame);
+    EXPECT_NEAR(fAngle, 90.0f, 1e-3f);
+    const LumVector3 x = frame.Transform(V(1, 0, 0));
+    EXPECT_NEAR(x.y, 1.0f, 1e-5f);
+    LumMatrix3 still;
+    EXPECT_LE(RotateFrameToward(V(1, 0, 0), V(1, 0, 0), V(0, 0, 1), still), 0.001f);
+    EXPECT_EQ(still, LumMatrix3());
+
+    // AlignFrameToDirection, also for the opposite direction.
+    for (const LumVector3& d : {V(1, 0, 0), V(0, 0, -1), V(1, 2, 3).Normalized()})
+    {
+        LumMatrix3 f;
+        AlignFrameToDirection(d, V(0, 0, 1), f);
+        const LumVector3 z = f.Transform(V(0, 0, 1));
+        EXPECT_NEAR((z - d).Length(), 0.0f, 1e-5f) << d.x << " " << d.y << " " << d.z;
+    }
+}
+
+TEST(GeometryHelpersTest, RepeatingCurveSampleAndPointText)
+{
+    LumBezierSpline rise;
+    rise.SetPreset(4);  // straight rise from (0, 0) to (1, 1)
+    EXPECT_NEAR(rise.SampleValueContinued(2.5f), 2.0f + rise.SampleValue(0.5f), 1e-5f);
+    EXPECT_EQ(PointToString(V(1.5f, -2, 1234567)), "(X:1.5, Y:-2., Z:1.23457e+06)");
+}
+
+TEST(WindKeyTest, PositionKeys)
+{
+    struct Case
+    {
+        LumVector3 p;
+        float fKey;
+    } cases[] = {
+        {V(0, 0, 0), 0.505f},
+        // (1, 0, 0): a = 0.5, e = 0.5, distance 1 -> 10 + 0.5 + 0.005
+        {V(1, 0, 0), 10.505f},
+        // straight up: e = 0.75
+        {V(0, 0, 2), 20.5075f},
+        // a clamped at 0.99 just below the negative x axis: atan2(-0, -1) = -pi
+        {V(-1, -1e-7f, 0), 10.015f},
+        {V(NAN, 1, 1), 0.505f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(PackPositionKey(c.p), c.fKey, 1e-4f) << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
+TEST(SpineVertexTest, DefaultsAndLerp)
+{
+    SSpineVertex a;
+    EXPECT_EQ(a.m_matFrame, LumMatrix3());
+    EXPECT_FLOAT_EQ(a.m_afWind[0], 0.0001f);
+    EXPECT_FLOAT_EQ(a.m_afWind[1], 50.5099f);
+    EXPECT_EQ(a.m_nRingStart, -1);
+    EXPECT_EQ(a.m_uiColor, 0xFF000000u);
+    SSpineVertex b;
+    b.m_vecPosition = V(2, 4, 6);
+    b.m_fRadius = 2.0f;
+    b.m_uiColor = 0xFFFFFFFFu;
+    b.m_nRingStart = 9;
+    SSpineVertex m;
+    SSpineVertex::Lerp(m, a, b, 0.5f, 6);
+    EXPECT_EQ(m.m_vecPosition, V(1, 2, 3));
+    EXPECT_FLOAT_EQ(m.m_fRadius, 1.0f);
+    EXPECT_EQ(m.m_nRingStart, -1);  // from the first vertex
+    EXPECT_EQ(m.m_nGuideStart, 0);
+    EXPECT_EQ(m.m_uiColor, 0xFF7F7F7Fu);
+}
