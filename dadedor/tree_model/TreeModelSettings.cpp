@@ -1,8 +1,11 @@
 // The whole-tree settings the Tree node hands to its model. The passes that act on them
 // (leaf collision, proxy culling, idle work, levels of detail) run in the model's compute;
 // here each operation stores its value and marks what the stored value affects.
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
@@ -74,9 +77,14 @@ void CTreeModel::SetSubdivisionGeometryType(int nType)
     InvalidateRoot(*this);
 }
 
-void CTreeModel::RandomizeAll(int)
+void CTreeModel::RandomizeAll(int nSeed)
 {
+    SylvaSrand(static_cast<uint32_t>(nSeed));
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->Randomize(nullptr);
     RequestCompute();
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestUpdate();
 }
 
 void CTreeModel::ResetToSingleLod()
@@ -88,6 +96,8 @@ void CTreeModel::ResetToSingleLod()
 void CTreeModel::SetComputeVertexColors(bool bOn)
 {
     m_sTreeSettings.m_bComputeVertexColors = bOn;
+    // The generators read the model's own flag; both stay in step.
+    m_bComputeVertexColors = bOn;
     if (m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
 }

@@ -38,7 +38,13 @@ public:
     void SetBranchGeometryType(int n) override { Log(FormatString("branch type %d", n)); }
     void SetLeafGeometryType(int n) override { Log(FormatString("leaf type %d", n)); }
     void SetSubdivisionGeometryType(int n) override { Log(FormatString("subd type %d", n)); }
-    void RandomizeAll(int n) override { Log(FormatString("randomize %d", n)); }
+    void RandomizeAll(int n) override
+    {
+        Log(FormatString("randomize %d", n));
+        if (m_bForwardRandomize)
+            CTreeModel::RandomizeAll(n);
+    }
+    bool m_bForwardRandomize = false;
     void ResetToSingleLod() override { Log("single lod"); }
     void SetComputeVertexColors(bool b) override { Log(FormatString("vertex colors %d", b ? 1 : 0)); }
     void OnIdleStep(bool b) override { Log(FormatString("idle %d", b ? 1 : 0)); }
@@ -629,6 +635,28 @@ TEST_F(TreeGeneratorTest, EveryChangeReachesTheModel)
     EXPECT_NE(std::string::npos, Model().Calls().find("leaf 0; leaf 1")) << Model().Calls();
     EXPECT_NE(std::string::npos, Model().Calls().find("branch type 1")) << Model().Calls();
     EXPECT_EQ(0, m_pRoot->GetValue(CStartNode::REC_LEAF_CULL_SIBLINGS).GetRawInt() & 0xFF);
+}
+
+TEST_F(TreeGeneratorTest, RandomizingWithASeedDrawsNewSeedsForEveryGenerator)
+{
+    Model().m_bForwardRandomize = true;
+    CGenerator* pOther = Generator();
+    const auto Seeds = [&] {
+        return std::vector<int32_t>{pOther->FindProperty("Random Seeds:Generation")->GetInt(),
+                                    pOther->FindProperty("Random Seeds:Forces")->GetInt(),
+                                    m_pTree->FindProperty("Random Seeds:Physics")->GetInt()};
+    };
+    const std::vector<int32_t> vBefore = Seeds();
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 0);
+    EXPECT_EQ(vBefore, Seeds());
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 77);
+    const std::vector<int32_t> vFirst = Seeds();
+    EXPECT_NE(vBefore, vFirst);
+    // The same seed gives the same seeds again.
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 0);
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 77);
+    EXPECT_EQ(vFirst, Seeds());
+    EXPECT_TRUE(m_pModel->IsComputeRequested());
 }
 
 TEST_F(TreeGeneratorTest, TogglesGoThroughTheGenerator)
