@@ -208,7 +208,7 @@ CBranchNode::SModelSettings CBranchNode::GetModelSettings() const
         settings.m_fResolution = pModel->m_fResolution;
         settings.m_nWindMode = pModel->m_nWindStateType;
         settings.m_bQuads = pModel->m_sTreeSettings.m_nBranchGeometryType == 1;
-        settings.m_bVertexColors = pModel->m_sTreeSettings.m_bComputeVertexColors;
+        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
     }
     return settings;
 }

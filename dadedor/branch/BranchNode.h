@@ -199,8 +199,9 @@ public:
     // samples per record and vertices per ring. Values above them are held there.
     static constexpr int kMaxSpineSegments = 20000;
     static constexpr int kMaxRingVertices = 4096;
-    // Skin vertices of one record; a larger skin is refused with a node message.
-    static constexpr uint32_t kMaxSkinVertices = 16u * 1024u * 1024u;
+    // Skin vertices of one record (about 500 MB with the side records); a larger skin is
+    // refused with a node message and left empty.
+    static constexpr uint32_t kMaxSkinVertices = 2u * 1024u * 1024u;
 
     CBranchNode();
     ~CBranchNode() override;
@@ -212,7 +213,7 @@ public:
     std::string GetDisplayName() const override { return "Branch"; }
     // "Branch" with "_Polygons", "_SubD" or "_Spine" by the table's "Skin:Type"; other values
     // give "Branch". The table is indexed by value index; a short table gives "Branch".
-    std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const;
+    std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const override;
     // The generation-editor icon file of a generator with this table (relative to the
     // application folder): decorator, SubD, spine-only or plain branch.
     static const char* GetGeneratorIconFile(const NodePropertyTable& vTable);
@@ -262,24 +263,26 @@ public:
     void CheckPropertyTemplate();
     // The display-order position before which a generator inserts its seed properties.
     static int GetSeedPropertyPosition() { return 2; }
+    int GetSeedInsertPosition() const override { return GetSeedPropertyPosition(); }
 
     // ---- Property visibility, state and tabs ----
     // The node's override-property filter; also sets enabled states.
     bool IsPropertyShown(LumProperty* pProperty) override;
     // The generator-side filter on a generator's table (by value index); the generator flag
     // is ignored. Also sets enabled states.
-    bool GetPropertyState(LumProperty* pProperty, const NodePropertyTable& vTable, bool bGeneratorFlag,
-                          bool bVertexColors);
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bGeneratorFlag,
+                          bool bVertexColors) override;
     // The property-bar tabs of a node (null table) or of a generator's table; a decorator
     // leaves the list as it was. bGeneratorsEdited: the tree window edits generators (edit
     // mode below 4), which adds the "Gen" tab.
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable,
                            bool bGeneratorsEdited);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
 
     // ---- Template operations (work on a generator's table) ----
     // Rebuilds "Wind:Weight" and "Wind:Rotation" curves and values.
-    void ResetWindCurves(NodePropertyTable& vTable);
+    void ResetWindCurves(NodePropertyTable& vTable) override;
     // The growth wizard's settings for Reveal (bReveal) or Grow at the generator level.
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel);
     // "Shape Control:Distribution style" is "All descendants".
@@ -308,6 +311,7 @@ public:
     // plus "Season:Start offset", the accumulated descendant offset and the strongest upward
     // pull of the generator's enabled "Season light" forces, held to 0..1. bFlagOut is cleared.
     float GetSeasonValue(bool& bFlagOut) const;
+    void EvaluateSeason(float& fSeason, bool& bDropped) const override { fSeason = GetSeasonValue(bDropped); }
     // "Skin:Type" is one of the two SubD types.
     bool IsSubdSkin() const;
     bool HasSubdivisionSkin() const override { return IsSubdSkin(); }

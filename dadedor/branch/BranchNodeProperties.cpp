@@ -534,7 +534,7 @@ bool CBranchNode::IsPropertyShown(LumProperty* pProperty)
     return true;
 }
 
-bool CBranchNode::GetPropertyState(LumProperty* pProperty, const NodePropertyTable& vTable, bool /*bGeneratorFlag*/,
+bool CBranchNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool /*bGeneratorFlag*/,
                                    bool bVertexColors)
 {
     using namespace BranchValue;
@@ -636,6 +636,12 @@ void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
     GetPropertyGroups(vGroups, nullptr, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CBranchNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    GetPropertyGroups(vGroups, &vTable, pApp == nullptr || pApp->GetEditMode() < 4);
 }
 
 bool CBranchNode::AffectsAllDescendants(const NodePropertyTable& vTable)

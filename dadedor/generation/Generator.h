@@ -22,6 +22,7 @@
 // thread (CaptureComputeSettings), write only the caller's records, nodes and streams and the
 // calling thread's message bucket, and never write a property. Everything else runs on the
 // GUI thread. Failures are reported through the message sink, never thrown.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,7 @@
 #include "dadedor/property_ui/ObjectToggles.h"
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumVector.h"
 
 class CForceObject;
 class CGenerationAlgorithm;
@@ -125,6 +127,21 @@ public:
     // ---- operations the generator adds ----
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int nLevel) { m_nLevel = nLevel; }
+    // ---- generation-editor state and force groups (GeneratorEditorState.cpp,
+    // GeneratorForceGroups.cpp); GUI thread ----
+    // Lets the template bind the generator's editor icon (needs a current GL context); without
+    // a template an internal error is printed instead.
+    virtual void BuildIcon();
+    // The four editor box values as stored.
+    virtual std::array<int32_t, 4> GetEditorPosition() const;
+    // current = start + (target - start) t per coordinate, in single precision; answers current.
+    virtual LumVector2 InterpolateEditorPosition(float t);
+    virtual LumVector2 GetEditorTarget() const;
+    // bImmediate: current becomes the position; then start = current and target = position.
+    virtual void SetEditorPosition(const LumVector2& position, bool bImmediate);
+    // The force's properties changed: every node on which its record acts is invalidated (a
+    // batched template rebuilds its batch), and the deferred generators above follow.
+    virtual void ApplyForceObject(CForceObject* pForce);
     // Keeps one force group per force of the model, in list order, and the nodes' force
     // records with them.
     virtual void SyncForceGroups(const std::vector<CForceObject*>& vForces);
@@ -245,6 +262,37 @@ public:
     CGenerationAlgorithm* GetSelectedAlgorithm() const { return GetAlgorithm(m_nMode); }
     int GetMode() const { return m_nMode; }
     void EnableForceGroupProperties();
+    // A force of the selection acts on this generator (a group with Enabled on).
+    bool HasSelectedActiveForce() const;
+    // Flags every force whose group has Enabled on as acting on the selection.
+    void MarkActiveForces();
+    // Selects the first group's force whose name equals the text exactly (nothing else).
+    void SelectForceByName(const std::string& name);
+    // The group's curve property; null outside the group list.
+    CSplineProperty* GetForceGroupProperty(int nIndex) const;
+    // The group's first parent-level curve at x; 1 outside the group list. Compute threads
+    // may call it (it only reads).
+    float EvaluateForceGroupCurve(int nIndex, float x) const;
+    // With as many groups on both, the other's group properties become copies of these.
+    void CopyForceGroupCurves(CGenerator* pOther) const;
+    // Values of m_eFadePolicy.
+    enum EFadePolicy
+    {
+        FADE_NONE = 0,
+        FADE_IN = 1,
+        FADE_GONE = 2,
+        FADE_OUT = 3
+    };
+    // The alpha factor of the editor box while it animates with t from 0 to 1; the first call
+    // with t >= 1 ends a fade. Another policy value prints an internal error and gives 1.
+    float GetFadeFactor(float t);
+    // Collapses or expands the boxes below this one (nothing without child generators).
+    void ToggleCollapsed(float t);
+    void CollapseSubtree(bool bCollapse, const LumVector2& position, float t);
+    // Keeps the boxes below a collapsed one on its animated position.
+    void SyncCollapsedDescendants(float t);
+    // The wind level of the first node selectable with its ancestors; 0 without one.
+    int GetEditorBadge() const;
 
     // ---- node management ----
     void RememberHiddenState();

@@ -128,6 +128,8 @@ void CGenerator::Update()
     LumSysApp* pApp = LumSysApp::GetInstance();
     const bool bReading = pApp != nullptr && pApp->IsReadingObject();
     m_bSuppressInvalidate = false;
+    // The values applied to the nodes below come from the snapshot: take it after the change.
+    CaptureComputeSettings();
 
     // 2. Masks.
     if (Changed(m_pMasksProperty))

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <omp.h>
+
 #include "dadedor/generation/Generator.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -426,7 +428,7 @@ void CStartNode::ApplyInteractiveDegradation()
         pModel->ResetInteraction(false);
 }
 
-void CStartNode::UpdateTemplateFlags(NodePropertyTable& vTable)
+void CStartNode::OnGeneratorPropertiesChanged(NodePropertyTable& vTable)
 {
     const bool bLod = TableBool(vTable, REC_LOD_ENABLED);
     for (int nIndex : kLodDependents)
@@ -441,7 +443,7 @@ void CStartNode::UpdateTemplateFlags(NodePropertyTable& vTable)
     EnableEntry(vTable, REC_FILE_COMPUTE_AO, !TableBool(vTable, REC_FILE_EMBED_GEOMETRY));
 }
 
-bool CStartNode::IsTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
+bool CStartNode::IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable)
 {
     if (pProperty == nullptr)
         return false;
@@ -487,8 +489,7 @@ void CStartNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTa
     }
 }
 
-bool CStartNode::IsGeneratorPropertyShown(const LumProperty* pProperty, const NodePropertyTable& vTable, bool,
-                                          bool) const
+bool CStartNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool, bool)
 {
     if (pProperty == nullptr)
         return true;
@@ -504,6 +505,20 @@ bool CStartNode::IsGeneratorPropertyShown(const LumProperty* pProperty, const No
             return false;
     }
     return true;
+}
+
+float CStartNode::GetReferenceLength(const CGenerator* pGenerator) const
+{
+    if (pGenerator == nullptr)
+        return 1.0f;
+    // Compute threads read the value the generator applied to its Tree node; the property
+    // itself is read on the GUI thread only.
+    if (!pGenerator->m_vNodes.empty() && pGenerator->m_vNodes.front()->IsTreeRoot())
+        return static_cast<const CStartNode*>(pGenerator->m_vNodes.front())->GetValue(REC_SHAPE_RADIUS).GetRawFloat();
+    const std::vector<LumProperty*>& vTable = pGenerator->m_vProperties;
+    if (omp_in_parallel() || vTable.empty() || vTable[REC_SHAPE_RADIUS] == nullptr)
+        return kTreeRecords[REC_SHAPE_RADIUS].fDefault;
+    return static_cast<float>(vTable[REC_SHAPE_RADIUS]->GetFloat());
 }
 
 void CStartNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)

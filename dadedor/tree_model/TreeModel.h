@@ -434,6 +434,7 @@ public:
     bool m_bRebuildAllLevels = false;        // the next update rebuilds every level's caches
     bool m_bKeepCounters = true;             // cleared: the next update resets its counters
     bool m_bInteractionReset = false;
+    bool m_bDeferredPassRequested = false;   // set by InvalidateDeferredGenerators
     std::set<int32_t> m_setChangedCollections;
 
 private:

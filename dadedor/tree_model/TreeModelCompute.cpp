@@ -415,6 +415,7 @@ bool CTreeModel::HasComputingChild(const CGenerator* pGenerator) const
 
 void CTreeModel::InvalidateDeferredGenerators(CGenerator* pGenerator)
 {
+    m_bDeferredPassRequested = true;
     if (pGenerator == nullptr)
     {
         for (CGenerator* pEach : m_vGenerators)

@@ -1,7 +1,9 @@
 // Model-wide settings pushed by the Tree node's properties, the timeline and the viewport. Each
 // setter stores its value and requests the work it needs; none computes at once.
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -121,9 +123,14 @@ void CTreeModel::SetProxyCollisionScale(float fScale, bool)
     m_sTreeSettings.m_fProxyCollisionScale = fScale;
 }
 
-void CTreeModel::RandomizeAll(int)
+void CTreeModel::RandomizeAll(int nSeed)
 {
+    SylvaSrand(static_cast<uint32_t>(nSeed));
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->Randomize(nullptr);
     RequestCompute();
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestUpdate();
 }
 
 void CTreeModel::OnIdleStep(bool) {}

@@ -287,10 +287,10 @@ TEST_F(BranchPropertyRulesTest, NodeFilterOnOverrideProperties)
     CBranchNode* p = NewBranch();
     p->BuildNodeProperties(p->GetPropertyRecords());
     ASSERT_NE(p->GetEditProperty(160), nullptr);
-    m_model.m_sTreeSettings.m_bComputeVertexColors = true;
+    m_model.m_bComputeVertexColors = true;
     EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(160)));  // hidden green, nodes only
     EXPECT_TRUE(p->IsPropertyShown(p->GetEditProperty(153)));
-    m_model.m_sTreeSettings.m_bComputeVertexColors = false;
+    m_model.m_bComputeVertexColors = false;
     EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(153)));
     for (int n : {134, 111, 48, 47, 74, 66, 67, 68, 69, 57, 58, 70})
         EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(n))) << n;
@@ -416,4 +416,16 @@ TEST_F(BranchPropertyRulesTest, SeasonValueStaysInsideZeroToOne)
         EXPECT_FLOAT_EQ(p->GetSeasonValue(bFlag), c.fExpected) << c.fSeason << " " << c.fStart;
         EXPECT_FALSE(bFlag);
     }
+}
+
+TEST_F(BranchPropertyRulesTest, GeneratorAsksTheBranchTemplate)
+{
+    // The generator's own filter reaches the branch rules with the model's vertex-colour switch.
+    m_model.m_bComputeVertexColors = false;
+    EXPECT_FALSE(m_pGenerator->IsPropertyShownAt(153));
+    m_model.m_bComputeVertexColors = true;
+    EXPECT_TRUE(m_pGenerator->IsPropertyShownAt(153));
+    EXPECT_FALSE(m_pGenerator->IsPropertyShownAt(134));
+    EXPECT_EQ(m_pTemplate->GetSeedInsertPosition(), 2);
+    EXPECT_EQ(m_pTemplate->GetSuffixedTypeName(m_pGenerator->m_vProperties), "Branch_Polygons");
 }

@@ -366,6 +366,7 @@ TEST_F(BranchSkinTest, DegenerateInputGivesADefinedResult)
         {"unbounded length segments", 10.0f, 1.0f, 100000, FLT_MAX, 3, false},
         {"unbounded radial segments", 10.0f, 1.0f, 10, 1.0f, 100000, false},
         {"no segments at all", 10.0f, 1.0f, 0, 0.0f, 0, false},
+        {"unbounded in both directions", 10.0f, 1.0f, 100000, FLT_MAX, 100000, false},
         {"empty master spine", 10.0f, 1.0f, 10, 1.0f, 3, true},
     };
     for (const Case& c : cases)
@@ -397,6 +398,11 @@ TEST_F(BranchSkinTest, DegenerateInputGivesADefinedResult)
         if (r.m_vSpine.empty())
         {
             EXPECT_TRUE(HasMessage("1Empty spine"));
+        }
+        if (c.nLengthSegments == 100000 && c.nRadialSegments == 100000)
+        {
+            EXPECT_TRUE(HasMessage("1Branch skin too large (segment counts exceed the vertex limit)."));
+            EXPECT_EQ(r.m_cSkin.m_uiNumVertices, 0u);
         }
         if (c.fRadius == 0.0f && !r.m_vSpine.empty())
         {

@@ -273,7 +273,7 @@ TEST_F(BranchWindTest, ModeNineLeavesTheDefaults)
 TEST_F(BranchWindTest, VertexColoursSetAndOffsetFromTheParent)
 {
     MakePair(9);
-    m_model.m_sTreeSettings.m_bComputeVertexColors = true;
+    m_model.m_bComputeVertexColors = true;
     SetInt(m_pTrunk, VERTEX_COLOR_RED_STYLE, 0);
     SetFloat(m_pTrunk, VERTEX_COLOR_RED_VALUE, 0.5f);
     SetCurve(VERTEX_COLOR_RED_VALUE, 1);

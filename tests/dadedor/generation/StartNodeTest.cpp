@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/StartNode.h"
+#include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumProperty.h"
+#include "tests/dadedor/generation/GenerationTestKinds.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -35,7 +38,13 @@ public:
     void SetBranchGeometryType(int n) override { Log(FormatString("branch type %d", n)); }
     void SetLeafGeometryType(int n) override { Log(FormatString("leaf type %d", n)); }
     void SetSubdivisionGeometryType(int n) override { Log(FormatString("subd type %d", n)); }
-    void RandomizeAll(int n) override { Log(FormatString("randomize %d", n)); }
+    void RandomizeAll(int n) override
+    {
+        Log(FormatString("randomize %d", n));
+        if (m_bForwardRandomize)
+            CTreeModel::RandomizeAll(n);
+    }
+    bool m_bForwardRandomize = false;
     void ResetToSingleLod() override { Log("single lod"); }
     void SetComputeVertexColors(bool b) override { Log(FormatString("vertex colors %d", b ? 1 : 0)); }
     void OnIdleStep(bool b) override { Log(FormatString("idle %d", b ? 1 : 0)); }
@@ -318,7 +327,7 @@ TEST_F(StartNodeTest, ButtonsActByTheAutomaticMode)
     for (int i = 0; i < 61; ++i)
     {
         const bool bButton = i == 12 || i == 13 || i == 14 || i == 17 || i == 27 || i == 28;
-        EXPECT_EQ(bButton, m_node.IsTemplateProperty(vTable[static_cast<size_t>(i)], vTable)) << i;
+        EXPECT_EQ(bButton, m_node.IsGeneratorActionProperty(vTable[static_cast<size_t>(i)], vTable)) << i;
     }
 }
 
@@ -347,7 +356,7 @@ TEST_F(StartNodeTest, SwitchesEnableTheirDependentSettings)
         Set(34, c.bBillboards);
         Set(18, c.bLeaf);
         Set(22, c.bEmbed);
-        m_node.UpdateTemplateFlags(vTable);
+        m_node.OnGeneratorPropertiesChanged(vTable);
         for (int i : aLod)
             EXPECT_EQ(c.bLod, Enabled(i)) << i;
         EXPECT_EQ(c.bLod && c.bBillboards, Enabled(35));
@@ -365,7 +374,7 @@ TEST_F(StartNodeTest, PropertyBarHidesTheSettingsSetElsewhere)
     std::vector<int> vShown;
     for (int i = 0; i < 61; ++i)
     {
-        if (m_node.IsGeneratorPropertyShown(vTable[static_cast<size_t>(i)], vTable, false, false))
+        if (m_node.GetPropertyState(vTable[static_cast<size_t>(i)], vTable, false, false))
             vShown.push_back(i);
     }
     // Shape, proxy collision, geometry types, subdivision, vertex colours and user data remain.
@@ -375,8 +384,8 @@ TEST_F(StartNodeTest, PropertyBarHidesTheSettingsSetElsewhere)
     // Other properties of the generator go by their names.
     LumProperty masks("Generation:Masks", nullptr, 3, true);
     LumProperty size("Generation:Size scalar", nullptr, 4, true);
-    EXPECT_FALSE(m_node.IsGeneratorPropertyShown(&masks, vTable, false, false));
-    EXPECT_TRUE(m_node.IsGeneratorPropertyShown(&size, vTable, true, true));
+    EXPECT_FALSE(m_node.GetPropertyState(&masks, vTable, false, false));
+    EXPECT_TRUE(m_node.GetPropertyState(&size, vTable, true, true));
 }
 
 TEST_F(StartNodeTest, CompileOptionsFollowTheValues)
@@ -464,6 +473,237 @@ TEST_F(StartNodeTest, ChildrenSitOnTheDiscTurnedByTheRoll)
             EXPECT_NEAR(expected.GetRow(r).x, attach.GetRow(r).x, 1e-6f);
         }
     }
+}
+
+// The Tree generator of a model with its one Tree node, as a new model has them.
+class TreeGeneratorTest : public GenerationTest
+{
+protected:
+    void SetUp() override
+    {
+        GenerationTest::SetUp();
+        m_pModel = std::make_unique<CRecordingModel>();
+        auto* pTemplate = new CStartNode();
+        pTemplate->RegisterProperties();
+        m_pModel->AddNodeTemplate(pTemplate);
+        m_pTree = ObjectManager::CreateGenerator(m_pModel.get(), pTemplate);
+        m_pRoot = static_cast<CStartNode*>(m_pTree->NewNode());
+        m_pRoot->SetGenerator(m_pTree);
+        m_pRoot->LinkTo(m_pModel.get(), true);
+        m_pTree->AddNode(m_pRoot);
+        m_pModel->m_pRootNode = m_pRoot;
+        m_pTree->Refresh();
+        m_pTree->ApplySeedsAndCurves(m_pRoot, false, true);
+        Model().Clear();
+    }
+
+    CRecordingModel& Model() { return static_cast<CRecordingModel&>(*m_pModel); }
+    LumProperty* Record(int nIndex) { return m_pTree->m_vProperties.at(static_cast<size_t>(nIndex)); }
+    // Sets a Boolean, Integer or Real table property and lets the generator apply it.
+    void Change(int nIndex, double dValue)
+    {
+        LumProperty* p = Record(nIndex);
+        if (p->GetType() == LUM_PROPERTY_BOOLEAN)
+            p->SetBool(dValue != 0.0);
+        else if (p->GetType() == LUM_PROPERTY_INTEGER)
+            p->SetInt(static_cast<int32_t>(dValue));
+        else
+            p->SetFloat(dValue);
+        m_pTree->Refresh();
+    }
+
+    CGenerator* m_pTree = nullptr;
+    CStartNode* m_pRoot = nullptr;
+};
+
+TEST_F(TreeGeneratorTest, PropertiesFollowTheOrderAfterTheSeeds)
+{
+    ASSERT_EQ(61u, m_pTree->m_vProperties.size());
+    // The seed properties come first (insert position 0), then the records in property order.
+    std::vector<std::string> vExpected = {"Random Seeds:Generation", "Random Seeds:Forces", "Random Seeds:Physics",
+                                          "Random Seeds:Randomize all"};
+    for (int n : m_pRoot->GetPropertyOrder())
+        vExpected.push_back(m_pRoot->GetPropertyRecords()[static_cast<size_t>(n)].m_sPath);
+    std::vector<std::string> vNames;
+    const LumPropertyContainer& container = *m_pTree;
+    for (int i = 0; i < container.GetPropertyCount(); ++i)
+    {
+        const std::string name = container.GetProperty(i)->GetName();
+        if (std::find(vExpected.begin(), vExpected.end(), name) != vExpected.end())
+            vNames.push_back(name);
+    }
+    EXPECT_EQ(vExpected, vNames);
+    for (int i = 0; i < 61; ++i)
+        EXPECT_EQ(m_pRoot->GetPropertyRecords()[static_cast<size_t>(i)].m_sPath, Record(i)->GetName()) << i;
+}
+
+TEST_F(TreeGeneratorTest, NewModelOffersTheDefaults)
+{
+    struct SCase
+    {
+        int nIndex;
+        double dValue;
+    };
+    const SCase aCases[] = {{0, 10.0}, {3, 3.0},  {4, 100.0}, {5, 300.0},   {6, 400.0}, {7, 500.0},
+                            {18, 0.0}, {16, 4.0}, {33, 2.0},  {36, 4.0},    {40, 3.0},  {42, 30.48},
+                            {59, 15000.0}, {21, 1.0}, {22, 1.0}, {44, 1.0}, {45, 0.25}, {52, 2.0}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Record(c.nIndex)->GetName());
+        LumProperty* p = Record(c.nIndex);
+        if (p->IsCurve())
+            EXPECT_FLOAT_EQ(static_cast<float>(c.dValue), static_cast<CSplineProperty*>(p)->m_fValue);
+        else if (p->GetType() == LUM_PROPERTY_REAL)
+            EXPECT_NEAR(c.dValue, p->GetFloat(), 1e-5);
+        else if (p->GetType() == LUM_PROPERTY_INTEGER)
+            EXPECT_EQ(static_cast<int32_t>(c.dValue), p->GetInt());
+        else
+            EXPECT_EQ(c.dValue != 0.0, p->GetRawValue().m_ucBool != 0);
+    }
+    std::vector<std::string> vNames;
+    std::vector<int32_t> vValues;
+    ASSERT_TRUE(Record(36)->GetOptions(vNames, vValues));
+    EXPECT_EQ("1024x1024", vNames.at(4));
+    ASSERT_TRUE(Record(40)->GetOptions(vNames, vValues));
+    EXPECT_EQ("128", vNames.at(3));
+    // The node holds the values the generator applied.
+    EXPECT_FLOAT_EQ(10.0f, m_pRoot->GetValue(CStartNode::REC_SHAPE_RADIUS).GetRawFloat());
+    EXPECT_EQ(15000, m_pRoot->GetValue(CStartNode::REC_DLOD_SEED).GetRawInt());
+    EXPECT_TRUE(m_pTree->HasRandomizeButton(Record(59)));
+    EXPECT_FALSE(m_pTree->HasRandomizeButton(Record(58)));
+    EXPECT_TRUE(m_pTree->IsActionProperty(Record(12)));
+    EXPECT_FALSE(m_pTree->IsActionProperty(Record(18)));
+}
+
+TEST_F(TreeGeneratorTest, SwitchesEnableAndThePropertyBarHides)
+{
+    // A new model: level of detail and leaf collision off, geometry embedded.
+    EXPECT_FALSE(Record(4)->IsEnabled());
+    EXPECT_FALSE(Record(11)->IsEnabled());
+    EXPECT_FALSE(Record(23)->IsEnabled());
+    EXPECT_TRUE(Record(20)->IsEnabled());
+
+    Change(CStartNode::REC_LOD_ENABLED, 1);
+    for (int i : {8, 3, 4, 5, 9, 6, 7, 39, 34, 35, 36})
+        EXPECT_TRUE(Record(i)->IsEnabled()) << i;
+    Change(CStartNode::REC_COMPILE_MAKE_BILLBOARDS, 0);
+    EXPECT_TRUE(Record(34)->IsEnabled());
+    EXPECT_FALSE(Record(35)->IsEnabled());
+    EXPECT_FALSE(Record(36)->IsEnabled());
+    Change(CStartNode::REC_FILE_EMBED_GEOMETRY, 0);
+    EXPECT_TRUE(Record(23)->IsEnabled());
+
+    // The property bar shows none of the settings other parts of the program set by name.
+    for (int i = 0; i < 61; ++i)
+    {
+        const std::string name = Record(i)->GetName();
+        const bool bHidden = name.find("Level of Detail:") != std::string::npos ||
+                             name.find("Leaf Collision:") != std::string::npos || name.find("File:") == 0 ||
+                             name.find("Compile:") == 0 || name.find("Lightmap:") == 0 ||
+                             name.find("Dynamic LOD:") == 0 || name.find("Interactive Degradation:") == 0 ||
+                             name == "Global:Randomize with seed";
+        EXPECT_EQ(!bHidden, m_pTree->IsPropertyShown(Record(i))) << name;
+    }
+}
+
+TEST_F(TreeGeneratorTest, EveryChangeReachesTheModel)
+{
+    struct SCase
+    {
+        int nIndex;
+        double dValue;
+        const char* pszCall;
+    };
+    const SCase aCases[] = {
+        {11, 0.3, "tolerance 0.3; idle 1"}, {15, 2.0, "spread 2; idle 1"}, {16, 1.0, "automatic 1"},
+        {33, 0.0, "style 0"},               {26, 1.0, "proxy auto 1"},     {29, 3.0, "proxy scale 3 0; idle 1"},
+        {30, 1.0, "branch type 1"},         {31, 1.0, "leaf type 1"},      {32, 1.0, "subd type 1"},
+        {43, 5.0, "randomize 5"},           {47, 4.0, "single lod"},       {58, 0.5, "single lod"},
+        {54, 1.0, "vertex colors 1"},       {18, 1.0, "leaf 1"},           {19, 1.0, "interaction 0"},
+        {20, 1.0, "interaction 0"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Record(c.nIndex)->GetName());
+        Model().Clear();
+        Change(c.nIndex, c.dValue);
+        EXPECT_NE(std::string::npos, Model().Calls().find(c.pszCall)) << Model().Calls();
+    }
+    // A whole-table record re-applies every record to the Tree node, so each reaction runs again.
+    Model().Clear();
+    Change(CStartNode::REC_LEAF_CULL_SIBLINGS, 0);
+    EXPECT_NE(std::string::npos, Model().Calls().find("leaf 0; leaf 1")) << Model().Calls();
+    EXPECT_NE(std::string::npos, Model().Calls().find("branch type 1")) << Model().Calls();
+    EXPECT_EQ(0, m_pRoot->GetValue(CStartNode::REC_LEAF_CULL_SIBLINGS).GetRawInt() & 0xFF);
+}
+
+TEST_F(TreeGeneratorTest, RandomizingWithASeedDrawsNewSeedsForEveryGenerator)
+{
+    Model().m_bForwardRandomize = true;
+    CGenerator* pOther = Generator();
+    const auto Seeds = [&] {
+        return std::vector<int32_t>{pOther->FindProperty("Random Seeds:Generation")->GetInt(),
+                                    pOther->FindProperty("Random Seeds:Forces")->GetInt(),
+                                    m_pTree->FindProperty("Random Seeds:Physics")->GetInt()};
+    };
+    const std::vector<int32_t> vBefore = Seeds();
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 0);
+    EXPECT_EQ(vBefore, Seeds());
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 77);
+    const std::vector<int32_t> vFirst = Seeds();
+    EXPECT_NE(vBefore, vFirst);
+    // The same seed gives the same seeds again.
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 0);
+    Change(CStartNode::REC_RANDOMIZE_WITH_SEED, 77);
+    EXPECT_EQ(vFirst, Seeds());
+    EXPECT_TRUE(m_pModel->IsComputeRequested());
+}
+
+TEST_F(TreeGeneratorTest, TogglesGoThroughTheGenerator)
+{
+    m_pRoot->ToggleInteractiveDegradation();
+    EXPECT_EQ(1, Record(19)->GetRawValue().m_ucBool);
+    EXPECT_NE(0u, m_pRoot->GetValue(CStartNode::REC_DEGRADATION_ENABLED).GetRawValue() & 0xFF);
+    EXPECT_NE(std::string::npos, Model().Calls().find("interaction 0"));
+    m_pRoot->SetInteractiveDegradation(false);
+    EXPECT_EQ(0, Record(19)->GetRawValue().m_ucBool);
+    m_pRoot->SetLowDetailNavigation(true);
+    m_pRoot->ToggleLowDetailNavigation();
+    EXPECT_EQ(0, Record(20)->GetRawValue().m_ucBool);
+    m_pRoot->ToggleDynamicLod();
+    EXPECT_EQ(1, Record(51)->GetRawValue().m_ucBool);
+
+    Record(CStartNode::REC_USER_DATA)->SetString("stand 12");
+    std::string text;
+    m_pRoot->GetSdkUserData(text);
+    EXPECT_EQ("stand 12", text);
+
+    // Without a generator the toggles and the text do nothing.
+    CStartNode loose;
+    loose.ToggleDynamicLod();
+    loose.GetSdkUserData(text);
+    EXPECT_EQ("", text);
+}
+
+TEST_F(TreeGeneratorTest, ScalingDoublesSizeSinkAndDistancesButNotTheRadius)
+{
+    Change(CStartNode::REC_SHAPE_SINK, 1.5);
+    auto* pSize = static_cast<CSplineProperty*>(m_pTree->FindProperty("Generation:Size scalar"));
+    ASSERT_NE(nullptr, pSize);
+    const float fSize = pSize->m_fValue;
+    m_pRoot->ApplyEditedValueGroups(2.0f, "scale");
+    m_pTree->Refresh();
+    EXPECT_FLOAT_EQ(2.0f * fSize, pSize->m_fValue);
+    EXPECT_DOUBLE_EQ(3.0, Record(CStartNode::REC_SHAPE_SINK)->GetFloat());
+    EXPECT_DOUBLE_EQ(200.0, Record(CStartNode::REC_LOD_NEAR)->GetFloat());
+    EXPECT_DOUBLE_EQ(600.0, Record(CStartNode::REC_LOD_FAR)->GetFloat());
+    EXPECT_DOUBLE_EQ(800.0, Record(CStartNode::REC_LOD_BILLBOARD_START)->GetFloat());
+    EXPECT_DOUBLE_EQ(1000.0, Record(CStartNode::REC_LOD_BILLBOARD_END)->GetFloat());
+    EXPECT_DOUBLE_EQ(10.0, Record(CStartNode::REC_SHAPE_RADIUS)->GetFloat());
+    // The disc follows the size scalar.
+    m_pRoot->AttachToParent();
+    EXPECT_FLOAT_EQ(10.0f * m_pRoot->GetSizeScalar(), m_pRoot->GetDiscRadius());
+    EXPECT_FLOAT_EQ(2.0f * fSize, m_pRoot->GetSizeScalar());
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#include "dadedor/generation/GenAlgFlood.h"
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/PlacementMath.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+
+using PlacementMath::Trunc;
+
+CGenAlgFloodBase::CGenAlgFloodBase(CGenerator* pGenerator, const char* pszPrefix)
+    : CGenerationAlgorithm(pGenerator), m_sPrefix(pszPrefix)
+{
+}
+
+CGenAlgFlood::CGenAlgFlood(CGenerator* pGenerator) : CGenAlgFloodBase(pGenerator, "Generation:Flood") {}
+
+CGenAlgParent::CGenAlgParent(CGenerator* pGenerator) : CGenAlgFloodBase(pGenerator, "Generation:Parent") {}
+
+void CGenAlgFloodBase::RegisterProperties()
+{
+    m_pAbsolute = CreateCurve(m_sPrefix + ":Absolute", std::string());
+    m_pRelative = CreateCurve(m_sPrefix + ":+ Relative", std::string());
+}
+
+void CGenAlgFloodBase::SetDefaults()
+{
+    SCurveDefaults relative;
+    relative.m_bVariance = true;
+    relative.m_bParentCurves = true;
+    relative.m_bRangeFromZero = true;
+    SCurveDefaults absolute = relative;
+    absolute.m_fValue = 1.0f;
+    absolute.m_bInteger = true;
+    ApplyCurveDefaults(m_pAbsolute, absolute);
+    ApplyCurveDefaults(m_pRelative, relative);
+}
+
+void CGenAlgFloodBase::OnPropertiesChanged()
+{
+    m_bNodesChanged = false;
+    m_bPlacementChanged = false;
+    m_bLayoutChanged = false;
+    if (AnyOwnChanged())
+        m_bPlacementChanged = true;
+}
+
+bool CGenAlgFloodBase::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
+{
+    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
+}
+
+bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
+                                  CNode* pParent, float*, float*)
+{
+    const size_t nStart = vRecords.size();
+    const float fAmount = AmountFactor(fLength);
+    if (!(fAmount > 0.0f) || pParent == nullptr)
+        return true;
+    SStreams streams = OpenStreams(uiSeedIndex);
+    const CGenerator& g = *m_pGenerator;
+
+    const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
+    const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
+    const int n = Trunc(fAmount * fRelative + static_cast<float>(Trunc(fAbsolute)));
+    for (int i = 0; i < n; ++i)
+    {
+        SChildPlacement record;
+        record.m_pGenerator = m_pGenerator;
+        const float u1 = DrawRandom(streams.m_uMain);
+        record.m_fAbsolutePercent = u1;
+        record.m_fRelativePercent = u1;
+        record.m_fAnglePercent = DrawRandom(streams.m_uMain);
+        ApplySizeAndSink(record, pParent, streams);
+        vRecords.push_back(record);
+    }
+    CullByProbability(vRecords, nStart, vRecords.size(), streams.m_uMain, pParent);
+    return false;
+}
+
+bool CGenAlgParent::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
+                                   CNode* pParent, float*, float*)
+{
+    const size_t nStart = vRecords.size();
+    const float fAmount = AmountFactor(fLength);
+    if (!(fAmount > 0.0f) || pParent == nullptr)
+        return true;
+    SStreams streams = OpenStreams(uiSeedIndex);
+    const CGenerator& g = *m_pGenerator;
+
+    const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
+    const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
+    const int n = Trunc(fAbsolute) + Trunc(fAmount * fRelative);
+    for (int i = 0; i < n; ++i)
+    {
+        SChildPlacement record;
+        record.m_pGenerator = m_pGenerator;
+        record.m_uFlags = SChildPlacement::FLAG_PARENT_GENERATION;
+        ApplySizeAndSink(record, pParent, streams);
+        vRecords.push_back(record);
+    }
+    CullByProbability(vRecords, nStart, vRecords.size(), streams.m_uMain, pParent);
+    return false;
+}

@@ -1,0 +1,166 @@
+#include "dadedor/generation/GenAlgInterval.h"
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/PlacementMath.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/SplineProperty.h"
+
+using PlacementMath::CurveAt;
+using PlacementMath::Trunc;
+
+CGenAlgInterval::CGenAlgInterval(CGenerator* pGenerator) : CGenAlgNodeWalk(pGenerator) {}
+
+void CGenAlgInterval::RegisterProperties()
+{
+    m_pFrequency = CreateCurve("Generation:Interval:Frequency", std::string());
+    m_pCount = CreateCurve("Generation:Interval:Count", std::string());
+    m_pSpread = CreateCurve("Generation:Interval:Spread", std::string());
+    m_pSpiral = CreateCurve("Generation:Interval:Spiral", std::string());
+    m_pLimit = CreateCurve("Generation:Interval:Limit", std::string());
+    m_pAlignStyle = CreateInteger("Generation:Interval:Align style", std::string(), {"Individual", "Group"});
+    m_pAlign = CreateBoolean("Generation:Interval:Align", std::string());
+    m_pBalance = CreateBoolean("Generation:Interval:Balance", std::string());
+}
+
+void CGenAlgInterval::SetDefaults()
+{
+    SCurveDefaults shaped;
+    shaped.m_bVariance = true;
+    shaped.m_bParentCurves = true;
+    shaped.m_bProfile = true;
+    shaped.m_bRangeFromZero = true;
+
+    SCurveDefaults frequency = shaped;
+    frequency.m_fValue = 2.0f;
+    ApplyCurveDefaults(m_pFrequency, frequency);
+
+    SCurveDefaults count = shaped;
+    count.m_fValue = 3.0f;
+    count.m_bInteger = true;
+    ApplyCurveDefaults(m_pCount, count);
+
+    ApplyCurveDefaults(m_pSpread, shaped);
+    if (m_pSpread != nullptr)
+    {
+        m_pSpread->m_fValueMax = 1.0f;
+        m_pSpread->OnEdited();
+    }
+
+    SCurveDefaults spiral;
+    spiral.m_bVariance = true;
+    spiral.m_bParentCurves = true;
+    ApplyCurveDefaults(m_pSpiral, spiral);
+
+    SCurveDefaults limit = spiral;
+    limit.m_fValue = 1000.0f;
+    limit.m_bInteger = true;
+    ApplyCurveDefaults(m_pLimit, limit);
+
+    if (m_pAlignStyle != nullptr)
+        m_pAlignStyle->SetInt(ALIGN_GROUP);
+    if (m_pAlign != nullptr)
+        m_pAlign->SetBool(true);
+    if (m_pBalance != nullptr)
+        m_pBalance->SetBool(false);
+}
+
+void CGenAlgInterval::OnPropertiesChanged()
+{
+    m_bNodesChanged = false;
+    m_bPlacementChanged = false;
+    m_bLayoutChanged = false;
+    if (AnyOwnChanged())
+        m_bPlacementChanged = true;
+}
+
+bool CGenAlgInterval::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
+{
+    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
+}
+
+void CGenAlgInterval::DecreaseAmount(int)
+{
+    StepAmount(m_pFrequency, false, false, false);
+}
+
+void CGenAlgInterval::IncreaseAmount(int)
+{
+    StepAmount(m_pFrequency, false, true, false);
+}
+
+bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
+                                     CNode* pParent, float* pfFirst, float* pfLast)
+{
+    const size_t nStart = vRecords.size();
+    const float fAmount = AmountFactor(fLength);
+    if (!(fAmount > 0.0f) || pParent == nullptr)
+        return true;
+    SStreams streams = OpenStreams(uiSeedIndex);
+    const CGenerator& g = *m_pGenerator;
+
+    const float a = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
+    const float b = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
+    if (pfFirst != nullptr)
+        *pfFirst = a;
+    if (pfLast != nullptr)
+        *pfLast = b;
+
+    float F = g.EvaluateNodeValue(pParent, m_pFrequency, &streams.m_uMain, 0.0f);
+    if (F != 0.0f)
+        F = 10.0f / F;
+    // The interval as a fraction of the parent.
+    const float d = F / fAmount;
+    if (!(d > 0.0f))
+        return true;
+    const float w = g.EvaluateNodeValue(pParent, m_pSpread, &streams.m_uMain, 0.0f) * d;
+    if (a == b)
+        return true;
+
+    const bool bAlign = g.ReadBool(m_pAlign);
+    const int nAlignStyle = g.ReadInt(m_pAlignStyle);
+    const float fGroupRoll = nAlignStyle == ALIGN_GROUP ? AlignmentRoll(0.0f, pParent) - 0.25f : 0.0f;
+    const bool bBalance = g.ReadBool(m_pBalance);
+    const int nLimit = SiteLimit(m_pLimit);
+    const float fSpiral = g.EvaluateNodeValue(pParent, m_pSpiral, &streams.m_uMain, 0.0f) * 0.1f;
+
+    if (a <= b)
+    {
+        float x = b;
+        float s = 0.0f;
+        for (int i = 0; i < nLimit; ++i)
+        {
+            if (x >= 0.0f && x <= 1.0f)
+            {
+                float fBase = 0.0f;
+                if (bAlign)
+                    fBase = nAlignStyle == ALIGN_GROUP ? fGroupRoll : AlignmentRoll(x, pParent) - 0.25f;
+                const float N = g.EvaluateNodeValue(pParent, m_pCount, &streams.m_uMain, 0.0f);
+                int k = Trunc(CurveAt(m_pCount, x) * static_cast<float>(Trunc(N)));
+                float fBalance = 0.0f;
+                if (bBalance && i % 2 == 1)
+                {
+                    // Every second site is turned by half an angular step; one without
+                    // children stays empty.
+                    if (k < 1)
+                        k = 0;
+                    else
+                        fBalance = 0.5f / static_cast<float>(k);
+                }
+                if (k > 0)
+                {
+                    const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);
+                    for (int j = 0; j < k; ++j)
+                        AppendSiteChild(vRecords, pParent, streams, x, w, m_pSpread, a, b,
+                                        static_cast<float>(j) * fStep + fBase + fBalance + s, 2);
+                }
+            }
+            x -= CurveAt(m_pFrequency, x) * d;
+            s += fSpiral;
+            if (x < a)
+                break;
+        }
+    }
+    AppendEditOffsetChildren(vRecords, pParent, streams, a, b);
+    CullByProbability(vRecords, nStart, vRecords.size(), streams.m_uMain, pParent);
+    return false;
+}
