@@ -89,7 +89,7 @@ bool CGenAlgParent::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlace
 
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
     const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
-    const int n = Trunc(fAbsolute) + Trunc(fAmount * fRelative);
+    const int n = Trunc(static_cast<double>(Trunc(fAbsolute)) + static_cast<double>(Trunc(fAmount * fRelative)));
     for (int i = 0; i < n; ++i)
     {
         SChildPlacement record;

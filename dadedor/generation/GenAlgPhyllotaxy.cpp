@@ -120,7 +120,8 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
         return true;
     const float w = g.EvaluateNodeValue(pParent, m_pSpread, &streams.m_uMain, 0.0f) * L;
     const float fSpiral = g.EvaluateNodeValue(pParent, m_pSpiral, &streams.m_uMain, 0.0f) * 0.1f;
-    int nParity = DrawRandom(streams.m_uMain) < 0.5f ? 0 : 1;
+    // The alternation parity: only whether it is odd matters.
+    bool bParityOdd = DrawRandom(streams.m_uMain) >= 0.5f;
     if (a == b)
         return true;
 
@@ -161,8 +162,8 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
                     float fTurn = fBase;
                     if (nStyle == STYLE_ALTERNATING)
                         fTurn += DrawRandom(streams.m_uMain) - 0.5f;
-                    ++nParity;
-                    const bool bOdd = (nParity % 2) != 0;
+                    bParityOdd = !bParityOdd;
+                    const bool bOdd = bParityOdd;
                     AppendSiteChild(vRecords, pParent, streams, x, w, m_pSpread, a, b, bOdd ? fTurn + 0.5f : fTurn,
                                     bOdd ? 1 : 0);
                     break;

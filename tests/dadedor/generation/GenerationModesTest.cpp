@@ -402,6 +402,9 @@ TEST_F(GenerationModesTest, SiteWalksStopAtTheirLimitsAndRanges)
         // Sites at 2 and 1.5 place nothing but count towards the limit of 3.
         {"phyllotaxy limit counts sites off the parent", 5, 0, 2, 4, 3, -1, 0, 2, false},
         {"phyllotaxy limit", 5, 0, 1, 8, 2, -1, 0, 4, false},
+        // A limit beyond the int range saturates; the walk still ends below First.
+        {"phyllotaxy huge limit", 5, 0, 1, 8, 3e9f, -1, 0, 10, false},
+        {"interval huge limit", 6, 0, 1, 10, 1e30f, -1, 0, 9, false},
         {"interval frequency 0", 6, 0, 1, 10, 1000, 0, 0, 0, true},
         {"interval first equals last", 6, 0.3f, 0.3f, 10, 1000, -1, 0, 0, true},
         {"interval sites every half", 6, 0, 1, 10, 1000, -1, 0, 9, false},
