@@ -12,6 +12,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -261,6 +262,8 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
         m_vLinks.clear();
         m_vForces.clear();
         m_vCollisionObjects.clear();
+        m_setChangedForces.clear();
+        m_setHeldForceChanges.clear();
         m_vWalkOrder.clear();
         m_mapWalkState.clear();
         m_vControlPointDropList.clear();
@@ -281,6 +284,17 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
         m_vExtraTemplates.clear();
     }
     m_pRootNode = nullptr;
+}
+
+void CTreeModel::UpgradeFrondCollisionStyle()
+{
+    for (CGenerator* pGenerator : m_vGenerators)
+    {
+        if (pGenerator->m_pTemplate == nullptr || pGenerator->m_pTemplate->GetTypeName() != "Frond")
+            continue;
+        if (LumProperty* pStyle = pGenerator->FindProperty("Collision:Style"))
+            pStyle->SetInt(3);
+    }
 }
 
 void CTreeModel::ClearAllRenderCaches()

@@ -170,6 +170,11 @@ public:
     // collision objects (each first cleared of its property changes). With bTemplates: the
     // templates the same way. Always forgets the Tree node.
     void DeleteAllObjects(bool bGraph, bool bTemplates);
+    // After a load: "Collision:Style" becomes 3 on every generator whose template is "Frond".
+    void UpgradeFrondCollisionStyle();
+    // Set by every compute; while a mouse button is held the per-frame update keeps asking for
+    // updates.
+    bool GetContinuousUpdate() const { return m_bKeepUpdating; }
     // Frees the render cache of every generator (GL context made current first).
     void ClearAllRenderCaches();
     // The Tree node's SDK user-data text, empty without a Tree node.
@@ -402,6 +407,9 @@ public:
     // Every generator rebuilds its force groups against the force list; clears the rebind flag.
     void RebindForces();
     void FlagForceRebind() { m_bRebindForces = true; }
+    // Queues a force whose settings changed; the next update hands it to every generator.
+    // During an interactive drag (degradation on, select button held) it waits for the release.
+    void QueueForceChange(CForceObject* pForce);
     bool IsForceRebindPending() const { return m_bRebindForces; }
 
     // ---- State that the node core reads (public fields) ----
@@ -455,6 +463,7 @@ private:
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
     void UpdateInteractionLevel();
+    void ApplyPendingForceChanges();
     void NormalizeNodeOrder();
     void BreakLinkCyclesAndDiamonds();
     // One loop of links (in path order), found by a depth-first walk without recursion.
@@ -476,6 +485,8 @@ private:
     std::vector<CLink*> m_vLinks;
     std::vector<CForceObject*> m_vForces;
     std::vector<LumDisplayObject*> m_vCollisionObjects;
+    std::set<CForceObject*> m_setChangedForces;
+    std::set<CForceObject*> m_setHeldForceChanges;
     std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
 
     // Compute state.

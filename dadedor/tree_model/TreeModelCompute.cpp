@@ -129,6 +129,8 @@ void CTreeModel::Update(const SModelView* pView)
         pApp->RequestUpdate();
     if (m_bRebindForces)
         RebindForces();
+    if (!m_setChangedForces.empty() || !m_setHeldForceChanges.empty())
+        ApplyPendingForceChanges();
 
     const bool bWork = IsComputeRequested() || m_bInteracting;
     if (bWork)

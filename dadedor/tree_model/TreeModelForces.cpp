@@ -78,3 +78,30 @@ void CTreeModel::RebindForces()
         pGenerator->SyncForceGroups(m_vForces);
     m_bRebindForces = false;
 }
+
+void CTreeModel::QueueForceChange(CForceObject* pForce)
+{
+    if (pForce == nullptr)
+        return;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (m_bInteractiveDegradation && pApp != nullptr && pApp->IsMouseButtonDown(0))
+        m_setHeldForceChanges.insert(pForce);
+    else
+        m_setChangedForces.insert(pForce);
+}
+
+void CTreeModel::ApplyPendingForceChanges()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (m_bInteractiveDegradation && (pApp == nullptr || !pApp->IsMouseButtonDown(0)))
+    {
+        m_setChangedForces.insert(m_setHeldForceChanges.begin(), m_setHeldForceChanges.end());
+        m_setHeldForceChanges.clear();
+    }
+    for (CForceObject* pForce : m_setChangedForces)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            pGenerator->ApplyForceObject(pForce);
+    }
+    m_setChangedForces.clear();
+}

@@ -258,6 +258,63 @@ void CTreeModel::BreakLinkCyclesAndDiamonds()
 void CTreeModel::CleanUpGeneratorsAfterLoad()
 {
     BreakLinkCyclesAndDiamonds();
-    // The fade, collapse and link-history flags of the generators join here with the
-    // generators' editor state.
+
+    // Stale generators: gone and never linked with nothing around them, or hidden by a
+    // collapse that no longer exists. Later generators still see the dropped ones as
+    // ancestors until the links go.
+    std::vector<CGenerator*> vDropped;
+    std::vector<CGenerator*> vAncestors;
+    for (size_t i = 0; i < m_vGenerators.size();)
+    {
+        CGenerator* g = m_vGenerators[i];
+        vAncestors.clear();
+        GetParentGenerators(g, vAncestors);
+        const size_t uiParents = vAncestors.size();
+        for (size_t p = 0; p < uiParents; ++p)
+            GetAncestorGenerators(vAncestors[p], vAncestors);
+        const bool bCollapsedAbove = std::any_of(vAncestors.begin(), vAncestors.end(),
+                                                 [](const CGenerator* a) { return a->m_bCollapsed; });
+        const bool bGone = g->m_eFadePolicy == CGenerator::FADE_GONE && !g->m_bEverBeenLinked && vAncestors.empty() && !g->m_bHasDescendants;
+        if (bGone || (g->m_bHiddenByCollapse && !bCollapsedAbove))
+        {
+            vDropped.push_back(g);
+            m_vGenerators.erase(m_vGenerators.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!g->m_bHiddenByCollapse && bCollapsedAbove)
+            g->m_bHiddenByCollapse = true;
+        ++i;
+    }
+
+    // Their links, in the order dropped; then the generators themselves with their nodes.
+    for (CGenerator* pDropped : vDropped)
+    {
+        std::vector<CLink*> vLinks;
+        GetLinksInto(pDropped, vLinks);
+        GetLinksOutOf(pDropped, vLinks);
+        for (CLink* pLink : vLinks)
+            RemoveLink(pLink);
+    }
+    for (CGenerator* pDropped : vDropped)
+    {
+        if (m_pRootNode != nullptr && m_pRootNode->GetGenerator() == pDropped)
+            m_pRootNode = nullptr;
+        pDropped->ClearPropertyChanges();
+        delete pDropped;
+    }
+
+    // A collapsed generator with nothing below it is expanded.
+    std::vector<CGenerator*> vBelow;
+    for (CGenerator* g : m_vGenerators)
+    {
+        if (!g->m_bCollapsed)
+            continue;
+        vBelow.clear();
+        GetDescendantGenerators(g, vBelow);
+        if (vBelow.empty())
+        {
+            g->m_bHasDescendants = false;
+            g->m_bCollapsed = false;
+        }
+    }
 }

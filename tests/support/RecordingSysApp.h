@@ -28,6 +28,8 @@ public:
     bool IsUndoRedo() override { return m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
     bool IsAltDown() override { return m_bAltDown; }
+    // m_abMouseButtons by kind (0 select, 1 navigate, 2 right); false outside.
+    bool IsMouseButtonDown(int nKind) override { return nKind >= 0 && nKind < 3 && m_abMouseButtons[nKind]; }
     int GetEditMode() override { return m_nEditMode; }
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
@@ -58,6 +60,7 @@ public:
     void AnswerWith(int nAnswer);
 
     bool m_bBatchMode = false;
+    bool m_abMouseButtons[3] = {false, false, false};
     bool m_bLoading = false;
     bool m_bSaving = false;
     bool m_bUndoRedo = false;

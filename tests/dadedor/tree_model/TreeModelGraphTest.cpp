@@ -20,6 +20,7 @@ protected:
     {
         SylvaTest::SetUp();
         m_pModel = std::make_unique<CTreeModel>();
+        m_pModel->DeleteAllObjects(true, false);
         m_pModel->SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
     }
 
@@ -214,6 +215,77 @@ TEST_F(GraphCleanUpTest, LoopsAndSecondParentsAreReportedAndBroken)
         EXPECT_LE(v.size(), m_mapGenerators.size()) << c.m_pszName;
         m_mapGenerators.clear();
         App().Reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Generator flags as letters: g gone (fade policy 2), l linked before, d has descendants,
+// c collapsed, h hidden by collapse.
+void SetFlags(CGenerator* g, const std::string& flags)
+{
+    g->m_eFadePolicy = flags.find('g') != std::string::npos ? CGenerator::FADE_GONE : CGenerator::FADE_NONE;
+    g->m_bEverBeenLinked = flags.find('l') != std::string::npos;
+    g->m_bHasDescendants = flags.find('d') != std::string::npos;
+    g->m_bCollapsed = flags.find('c') != std::string::npos;
+    g->m_bHiddenByCollapse = flags.find('h') != std::string::npos;
+}
+
+std::string Flags(const CGenerator* g)
+{
+    return std::string(g->m_bHasDescendants ? "d" : "") + (g->m_bCollapsed ? "c" : "") +
+           (g->m_bHiddenByCollapse ? "h" : "");
+}
+
+using GraphStaleGeneratorTest = GraphFixture;
+
+TEST_F(GraphStaleGeneratorTest, StaleGeneratorsGoAndCollapseFlagsAreRepaired)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        std::vector<std::string> m_vLinks;
+        std::vector<std::string> m_vFlags;  // "X:flags"
+        std::string m_sRemaining;           // letters and flags after, "A X:h"
+        std::vector<std::string> m_vKeptLinks;
+    };
+    const SCase kCases[] = {
+        {"gone, never linked, alone", {}, {"A:", "X:g"}, "A", {}},
+        {"gone but below a parent", {"AX"}, {"A:", "X:g"}, "A X", {"AX"}},
+        {"gone but with descendants", {}, {"A:", "X:gd"}, "A X:d", {}},
+        {"gone but linked before", {}, {"A:", "X:gl"}, "A X", {}},
+        {"hidden by a collapse that is gone", {"AX", "XY"}, {"A:", "X:h", "Y:"}, "A Y", {}},
+        {"hidden below a collapsed ancestor", {"AX"}, {"A:dc", "X:h"}, "A:dc X:h", {"AX"}},
+        {"below a collapsed ancestor, marked now", {"AX", "XY"}, {"A:dc", "X:", "Y:"}, "A:dc X:h Y:h", {"AX", "XY"}},
+        {"collapsed with nothing below", {}, {"A:dc"}, "A", {}},
+    };
+    for (const SCase& c : kCases)
+    {
+        SetUp();
+        for (const std::string& flags : c.m_vFlags)
+            SetFlags(G(flags[0]), flags.substr(2));
+        for (const std::string& link : c.m_vLinks)
+            Link(link);
+        m_pModel->CleanUpGeneratorsAfterLoad();
+
+        std::string remaining;
+        for (const CGenerator* g : m_pModel->GetGenerators())
+        {
+            if (!remaining.empty())
+                remaining += " ";
+            remaining += g->LumBase::GetName();
+            if (!Flags(g).empty())
+                remaining += ":" + Flags(g);
+        }
+        EXPECT_EQ(remaining, c.m_sRemaining) << c.m_pszName;
+        std::vector<std::string> vKept;
+        for (const CLink* pLink : m_pModel->GetLinks())
+            vKept.push_back(pLink->GetSource()->LumBase::GetName() + pLink->GetTarget()->LumBase::GetName());
+        EXPECT_EQ(vKept, c.m_vKeptLinks) << c.m_pszName;
+        EXPECT_EQ(App().AllText(), "") << c.m_pszName;
+        m_mapGenerators.clear();
     }
 }
 

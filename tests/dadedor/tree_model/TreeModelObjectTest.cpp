@@ -114,4 +114,28 @@ TEST_F(TreeModelObjectTest, DeleteAllObjectsByPart)
     }
 }
 
+// A kind that calls itself "Frond".
+class CFrondLikeNode : public CModelTestNode
+{
+public:
+    std::string GetTypeName() const override { return "Frond"; }
+    CNode* CreateInstance() const override { return new CFrondLikeNode(); }
+};
+
+TEST_F(TreeModelObjectTest, FrondGeneratorsTakeTheNewCollisionStyle)
+{
+    CTreeModel model;
+    model.AddNodeTemplate(new CFrondLikeNode());
+    model.SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
+    auto* pFrond = new CModelTestGenerator(&model, model.FindNodeTemplateByName("Frond"), 1, 1.0f);
+    auto* pBranch = new CModelTestGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH), 1, 1.0f);
+    model.AddGenerator(pFrond);
+    model.AddGenerator(pBranch);
+    for (CGenerator* g : {static_cast<CGenerator*>(pFrond), static_cast<CGenerator*>(pBranch)})
+        g->CreateProperty("Collision:Style", LUM_PROPERTY_INTEGER, true)->SetInt(1);
+    model.UpgradeFrondCollisionStyle();
+    EXPECT_EQ(pFrond->FindProperty("Collision:Style")->GetInt(), 3);
+    EXPECT_EQ(pBranch->FindProperty("Collision:Style")->GetInt(), 1);
+}
+
 } // namespace

@@ -143,6 +143,39 @@ TEST_F(TreeModelForcesTest, AddingNamesSelectsAndNeverAddsTwice)
     EXPECT_FALSE(pThird->IsSelected());
 }
 
+// Records the forces handed to it.
+class CForceRecordingGenerator : public CModelTestGenerator
+{
+public:
+    using CModelTestGenerator::CModelTestGenerator;
+    void ApplyForceObject(CForceObject* pForce) override { m_vApplied.push_back(pForce); }
+    std::vector<CForceObject*> m_vApplied;
+};
+
+TEST_F(TreeModelForcesTest, ChangedForcesReachEveryGeneratorAfterTheDrag)
+{
+    auto* pGenerator = new CForceRecordingGenerator(m_pModel.get(), m_pModel->GetNodeTemplate(NODE_KIND_BRANCH), 1, 1.0f);
+    m_pModel->AddGenerator(pGenerator);
+    auto* pForce = new CForceObject(m_pModel.get());
+    m_pModel->AddForce(pForce, "Force");
+
+    m_pModel->QueueForceChange(pForce);
+    m_pModel->QueueForceChange(pForce);
+    m_pModel->Update(nullptr);
+    EXPECT_EQ(pGenerator->m_vApplied, std::vector<CForceObject*>{pForce}) << "once per frame";
+
+    // While a drag degrades the view the change waits for the select button's release.
+    pGenerator->m_vApplied.clear();
+    m_pModel->SetInteractiveDegradation(true);
+    App().m_abMouseButtons[0] = true;
+    m_pModel->QueueForceChange(pForce);
+    m_pModel->Update(nullptr);
+    EXPECT_TRUE(pGenerator->m_vApplied.empty());
+    App().m_abMouseButtons[0] = false;
+    m_pModel->Update(nullptr);
+    EXPECT_EQ(pGenerator->m_vApplied, std::vector<CForceObject*>{pForce});
+}
+
 // A named scene object standing in for a collision sphere or capsule.
 class CNamedObject : public LumDisplayObject
 {
