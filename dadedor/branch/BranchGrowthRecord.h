@@ -53,3 +53,18 @@ struct SBranchGrowthRecord
     // The weld ring kept for re-casting while the branch grows; null when none was stored.
     std::unique_ptr<SBranchWeld> m_pGrowthWeld;
 };
+
+// The geometry a hand-drawn branch builds from its control points (CBranchNode::
+// BuildHandDrawnSpine): created on first use and owned by its branch node.
+struct SBranchHandDrawnGeometry
+{
+    // The branch's orientation matrix times its start frame.
+    LumMatrix3 m_matOrientation;
+    // The control points moved to the start point, and the evenly spaced curve points.
+    std::vector<LumVector3> m_vTransformedPoints;
+    std::vector<LumVector3> m_vCurvePoints;
+    // The frame of the first curve point.
+    LumMatrix3 m_matStartFrame;
+    // The first spine sample outside the weld.
+    int32_t m_nFirstFreeSample = 0;
+};

@@ -468,6 +468,12 @@ public:
     // rule that removed it, its geometry cleared or its placement reset) and gets the rule's
     // node message where it has one. The result is not used.
     float GrowSpine();
+    // Hand-drawn branches: builds the curve through the hand-drawn record's control points
+    // (at least two) and its frames, then ApplyForcesAndCollisions. Nothing without a record.
+    void BuildHandDrawnSpine();
+    // Steps along the hand-drawn curve under forces and collisions; one frame per curve point,
+    // each relative to the previous one.
+    void ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelativeFrames);
     // The unscaled spine length from the length properties and the parent's length.
     float ComputeLength() const;
     // Turns the frame (on entry the start frame to orient: the node's, or an identity) by the
@@ -525,6 +531,23 @@ public:
     // The first vertex for a negative index, the last past the end. The spine must not be empty.
     static const SSpineVertex& GetSpineVertexClamped(int nIndex, const SpineVertexList& spine);
 
+    // One brush-size handle along the level-0 spine: its fraction, point and size.
+    struct SBrushSample
+    {
+        float m_fFraction = 0.0f;
+        LumVector3 m_vecPosition;
+        float m_fSize = 0.0f;
+    };
+    // The brush-size handles for a child generator's boundaries a and b, the brush position c
+    // (a fraction between them), brush radius r and falloff f, in the order of the two passes
+    // (toward 1, then toward 0, both from the centre). Nothing for a hidden or deleted node or
+    // equal boundaries. The step along the spine is never below kMinBrushStep, so a zero start
+    // radius or a tiny one cannot make the walk endless.
+    void GetBrushHandleSamples(float a, float b, float c, float r, float f, std::vector<SBrushSample>& vOut) const;
+    static constexpr float kMinBrushStep = 0.001f;
+
+    // Created by the first BuildHandDrawnSpine.
+    std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;
     // Present while the model's timeline animates growth (created by the placement step).
     std::unique_ptr<SBranchGrowthRecord> m_pGrowth;
     // The radius floor the radius scale starts from (GetRadiusScaleAt).

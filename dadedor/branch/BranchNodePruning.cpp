@@ -63,10 +63,10 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     {
         STextureMappingSettings settings;
         GetTextureMappingSettings(settings);
-        float fAspect = 1.0f;
+        float fRatio = 1.0f;
         if (const CTreeModel* pModel = GetModel())
-            fAspect = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
-        float fDenominator = fAspect * settings.m_fVScale;
+            fRatio = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
+        float fDenominator = fRatio * settings.m_fVScale;
         if (fDenominator == 0.0f || !std::isfinite(fDenominator))
             fDenominator = 1.0f;
         fLength = m_fStartRadius * 2.0f * kPi / fDenominator;

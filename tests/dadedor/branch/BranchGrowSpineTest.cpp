@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
@@ -319,6 +321,203 @@ TEST_F(GrowSpineTest, StartRadius)
     SetFloat(pTrunk, BranchValue::RADIUS_ABSOLUTE, 0.25f);
     pTrunk->m_fParentRadius = -1.0f;
     EXPECT_FLOAT_EQ(pTrunk->ComputeStartRadius(), 0.25f);
+}
+
+// A mesh force that answers scripted verdicts by step index and pushes by a fixed vector.
+class CScriptedForce : public CForceObject
+{
+public:
+    explicit CScriptedForce(CTreeModel* pModel) : CForceObject(pModel) { SetForceType(FORCE_MESH); }
+    int ComputeCollision(const LumVector3&, const LumVector3&, LumVector3& vecProposed, float fStep, float, float,
+                         float fDistance) const override
+    {
+        ++m_nCalls;
+        const auto it = m_mapVerdicts.find(static_cast<int>(std::lround(fDistance / fStep)));
+        if (it == m_mapVerdicts.end())
+            return COLLISION_CLEAR;
+        if (it->second == COLLISION_DEFLECTED)
+            vecProposed = m_vecDeflection;
+        return it->second;
+    }
+    int GetCollideAction() const override { return m_nCollide; }
+    int GetKeepAction() const override { return m_nKeep; }
+    LumVector3 ComputeForce(float fWeight, const LumVector3&, const LumMatrix3&, const LumVector3&,
+                            const LumMatrix3& matFrame, const LumVector3&, const LumVector3&) const override
+    {
+        m_vFrames.push_back(matFrame);
+        return m_vecPush * fWeight;
+    }
+
+    std::map<int, int> m_mapVerdicts;
+    int m_nCollide = 2;
+    int m_nKeep = 0;
+    LumVector3 m_vecPush;
+    LumVector3 m_vecDeflection{0.0f, 1.0f, 0.0f};
+    mutable int m_nCalls = 0;
+    mutable std::vector<LumMatrix3> m_vFrames;
+};
+
+// Each collision verdict and keep action on a branch of 11 samples (step length 1).
+TEST_F(GrowSpineTest, CollisionVerdictsAndKeepActions)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::map<int, int> mapVerdicts;
+        int nCollide;
+        int nKeep;
+        bool bKept;
+        float fLength;     // spine length after the pass
+        float fBreak;      // break fraction, -1 none
+        int nCalls;        // collision calls
+    };
+    const SCase cases[] = {
+        {"clear", {}, 2, 0, true, 10.0f, -1.0f, 11},
+        {"prune at step 3 cuts at sample 4", {{3, 2}}, 2, 0, true, 10.0f, 0.4f, 4},
+        {"prune on the last step leaves the break properties", {{10, 2}}, 2, 0, true, 10.0f, -1.0f, 11},
+        {"stop at t = 0.5 halves the length", {{5, 3}, {8, 3}}, 3, 0, true, 5.0f, -1.0f, 11},
+        {"destroy resets the placement", {{2, 4}}, 3, 0, false, 0.0f, -1.0f, 3},
+        {"a Hits force never touched removes the branch", {}, 2, 1, false, 0.0f, -1.0f, 11},
+        {"a Hits force touched keeps it", {{4, 1}}, 1, 1, true, 10.0f, -1.0f, 11},
+        {"a hit of a Misses force removes it", {{4, 3}}, 3, 2, false, 0.0f, -1.0f, 5},
+        {"an invalid verdict counts as clear", {{4, 9}}, 2, 0, true, 10.0f, -1.0f, 11},
+    };
+    for (const SCase& c : cases)
+    {
+        CScriptedForce force(&m_model);
+        force.m_mapVerdicts = c.mapVerdicts;
+        force.m_nCollide = c.nCollide;
+        force.m_nKeep = c.nKeep;
+        force.m_vecDeflection = {0.0f, 0.0f, 1.0f};
+        CBranchNode* p = NewChild(10.0f, 0.5f);
+        p->AddForceProperty(&force, true);
+        p->GrowSpine();
+        EXPECT_EQ(Valid(p), c.bKept) << c.pszName;
+        EXPECT_EQ(force.m_nCalls, c.nCalls) << c.pszName;
+        if (!c.bKept)
+        {
+            EXPECT_TRUE(p->m_vSpineSamples.empty()) << c.pszName;
+            continue;
+        }
+        EXPECT_EQ(p->m_vSpineSamples.size(), 11u) << c.pszName;
+        EXPECT_FLOAT_EQ(p->m_fSpineLength, c.fLength) << c.pszName;
+        EXPECT_FLOAT_EQ(p->GetLength(), c.fLength) << c.pszName;
+        EXPECT_EQ(p->m_bBroken, c.fBreak >= 0.0f) << c.pszName;
+        if (c.fBreak >= 0.0f)
+        {
+            EXPECT_FLOAT_EQ(p->m_fBreakPoint, c.fBreak) << c.pszName;
+        }
+    }
+    EXPECT_NE(App().AllText().find("Invalid collision type.\n"), std::string::npos);
+    EXPECT_NE(App().AllText().find("<error>[INTERNAL ERROR - '"), std::string::npos);
+}
+
+// A deflection turns the step onto the returned direction; forces bend the spine, evaluated
+// once per step with the step's own frame, or averaged over jittered frames.
+TEST_F(GrowSpineTest, DeflectionAndForceIterations)
+{
+    CScriptedForce force(&m_model);
+    force.m_mapVerdicts = {{0, 1}};
+    force.m_nCollide = 1;
+    CBranchNode* p = NewChild(10.0f, 0.5f);
+    p->AddForceProperty(&force, true);
+    p->GrowSpine();
+    EXPECT_NEAR(p->m_vSpineSamples[1].m_vecPosition.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(p->m_vSpineSamples[1].m_vecPosition.z, 10.0f, 1e-4f);
+
+    LumVector3 tips[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        CScriptedForce push(&m_model);
+        push.m_nCollide = 0;
+        push.m_vecPush = {0.2f, 0.0f, 0.0f};
+        m_model.m_sTimelineData.m_nForceIterations = k == 0 ? 1 : 4;
+        CBranchNode* q = NewChild(10.0f, 0.5f);
+        q->AddForceProperty(&push, true);
+        q->SetForceProperty(0, true, 1.0f, nullptr);
+        q->GrowSpine();
+        ASSERT_TRUE(Valid(q));
+        tips[k] = q->m_vSpineSamples.back().m_vecPosition;
+        EXPECT_GT(tips[k].x, 1.0f) << k;
+        const size_t nEvaluations = k == 0 ? 11u : 44u;
+        ASSERT_EQ(push.m_vFrames.size(), nEvaluations) << k;
+        if (k == 1)
+        {
+            EXPECT_NE(push.m_vFrames[0].GetRow(2), push.m_vFrames[1].GetRow(2));  // jittered
+        }
+    }
+    EXPECT_NE(tips[0], tips[1]);
+}
+
+// A hand-drawn branch follows its control points in the start frame, scaled by size / drawn
+// size; a stop verdict records the stop fraction without shortening the branch.
+TEST_F(GrowSpineTest, HandDrawnSpine)
+{
+    CBranchNode* p = NewChild(10.0f, 0.5f);
+    SetInt(p, BranchValue::SEGMENTS_ACCURACY, 8);
+    p->m_matFrame.RotateX(-90.0f);  // the start frame's Z row along +Y
+    p->m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
+    p->m_pHandDrawn->m_vTransformedControlPoints = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+    p->m_pHandDrawn->m_fStartSizeScalar = 0.5f;
+    p->BuildHandDrawnSpine();
+    ASSERT_EQ(p->m_vSpineSamples.size(), 20u);  // accuracy + 3 x control points
+    EXPECT_NEAR(p->m_fSpineLength, 6.0f, 1e-4f);
+    EXPECT_TRUE(p->m_pHandDrawn->m_bPlaced);
+    for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
+    {
+        const SSpineVertex& v = p->m_vSpineSamples[i];
+        EXPECT_NEAR(v.m_vecPosition.y, 6.0f * static_cast<float>(i) / 19.0f, 1e-3f) << i;
+        EXPECT_NEAR(v.m_vecPosition.z, 10.0f, 1e-4f) << i;
+        EXPECT_NEAR(std::fabs(v.m_matFrame.GetRow(2).y), 1.0f, 1e-4f) << i;
+    }
+
+    CScriptedForce force(&m_model);
+    force.m_nCollide = 3;
+    force.m_mapVerdicts = {{10, 3}};  // a stop at step 10 of 20
+    CBranchNode* q = NewChild(10.0f, 0.5f);
+    SetInt(q, BranchValue::SEGMENTS_ACCURACY, 8);
+    q->m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
+    q->m_pHandDrawn->m_vTransformedControlPoints = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+    q->AddForceProperty(&force, true);
+    q->BuildHandDrawnSpine();
+    ASSERT_EQ(q->m_vSpineSamples.size(), 20u);
+    EXPECT_NEAR(q->m_fStopFraction, 10.0f / 19.0f, 1e-5f);
+    EXPECT_NEAR(q->m_fSpineLength, 3.0f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// Brush handles: equal boundaries give none, the centre gets one in each pass, radius 0 gives
+// handles of size 0, and a zero start radius still walks a bounded number of steps.
+TEST_F(GrowSpineTest, BrushHandlesStayBounded)
+{
+    CBranchNode* p = m_pTrunk;
+    p->m_fLod0Length = p->m_sLod0.m_fLength;
+    std::vector<CBranchNode::SBrushSample> v;
+    p->GetBrushHandleSamples(0.3f, 0.3f, 0.5f, 1.0f, 0.5f, v);
+    EXPECT_TRUE(v.empty());
+
+    p->GetBrushHandleSamples(0.0f, 1.0f, 0.5f, 0.2f, 0.5f, v);
+    ASSERT_GE(v.size(), 2u);
+    size_t nCentre = 0;
+    for (const auto& s : v)
+        nCentre += s.m_fFraction == 0.5f ? 1u : 0u;
+    EXPECT_EQ(nCentre, 2u);
+    EXPECT_NEAR(v.front().m_fSize, p->m_fStartRadius * 0.5f, 1e-3f);
+
+    p->GetBrushHandleSamples(0.0f, 1.0f, 0.5f, 0.0f, 0.5f, v);
+    for (const auto& s : v)
+        EXPECT_EQ(s.m_fSize, 0.0f);
+
+    for (float fRadius : {0.0f, 1e-12f})
+    {
+        p->m_fStartRadius = fRadius;
+        p->GetBrushHandleSamples(0.0f, 1.0f, 0.5f, 0.2f, 0.5f, v);
+        EXPECT_GE(v.size(), 2u) << fRadius;
+        EXPECT_LE(v.size(), static_cast<size_t>(2.0f / CBranchNode::kMinBrushStep) + 4u) << fRadius;
+    }
 }
 
 }  // namespace
