@@ -81,7 +81,6 @@ CTreeModel::~CTreeModel()
 {
     StopCollisionThread();
     DeleteAllObjects(true, true);
-    ClearAllRenderCaches();
     delete m_pGrowthCurve;
     delete m_pWindStrengthCurve;
     m_pGrowthCurve = nullptr;
@@ -295,16 +294,6 @@ void CTreeModel::UpgradeFrondCollisionStyle()
         if (LumProperty* pStyle = pGenerator->FindProperty("Collision:Style"))
             pStyle->SetInt(3);
     }
-}
-
-void CTreeModel::ClearAllRenderCaches()
-{
-    if (m_vGenerators.empty())
-        return;
-    if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->MakeGLContextCurrent();
-    // The generators' render caches free themselves with their generator; the cached GL
-    // buffers join here with the generator render cache.
 }
 
 std::string CTreeModel::GetSdkUserData() const

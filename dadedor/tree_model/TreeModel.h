@@ -175,8 +175,6 @@ public:
     // Set by every compute; while a mouse button is held the per-frame update keeps asking for
     // updates.
     bool GetContinuousUpdate() const { return m_bKeepUpdating; }
-    // Frees the render cache of every generator (GL context made current first).
-    void ClearAllRenderCaches();
     // The Tree node's SDK user-data text, empty without a Tree node.
     std::string GetSdkUserData() const;
     // The asset library's material, displacement and mesh lists.
