@@ -521,3 +521,42 @@ TEST_F(GrowSpineTest, BrushHandlesStayBounded)
 }
 
 }  // namespace
+
+namespace {
+
+// Branches grown on several threads come out bit-identical to the same branches grown one by
+// one: the pass keeps no shared scratch state.
+TEST_F(GrowSpineTest, ParallelGrowthMatchesSerial)
+{
+    constexpr int kCount = 48;
+    std::vector<CBranchNode*> vSerial, vParallel;
+    for (int k = 0; k < 2 * kCount; ++k)
+    {
+        CBranchNode* p = NewChild(6.0f + static_cast<float>(k % kCount) * 0.1f, 0.3f);
+        SetFloat(p, START_ANGLE, 0.1f + 0.01f * static_cast<float>(k % kCount));
+        SetFloat(p, EARLY_NOISE_AMOUNT, 0.4f);
+        SetFloat(p, LATE_NOISE_AMOUNT, 0.3f);
+        SetFloat(p, SHAPE_GRAVITY, 0.05f);
+        SetFloat(p, STRAIGHTNESS, 0.2f);
+        SetInt(p, NOISE_SEED, 100 + k % kCount);
+        (k < kCount ? vSerial : vParallel).push_back(p);
+    }
+    for (CBranchNode* p : vSerial)
+        p->GrowSpine();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(8)
+    for (int k = 0; k < kCount; ++k)
+        vParallel[static_cast<size_t>(k)]->GrowSpine();
+    for (int k = 0; k < kCount; ++k)
+    {
+        const SpineVertexList& a = vSerial[static_cast<size_t>(k)]->m_vSpineSamples;
+        const SpineVertexList& b = vParallel[static_cast<size_t>(k)]->m_vSpineSamples;
+        ASSERT_EQ(a.size(), b.size()) << k;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            ASSERT_EQ(a[i].m_vecPosition, b[i].m_vecPosition) << k << " " << i;
+            ASSERT_EQ(a[i].m_matFrame, b[i].m_matFrame) << k << " " << i;
+        }
+    }
+}
+
+}  // namespace
