@@ -42,6 +42,7 @@ enum : int
     LENGTH_SEGMENTS_ABSOLUTE = 1,
     LENGTH_SEGMENTS_RELATIVE = 2,
     SPINE_LENGTH_ABSOLUTE = 3,
+    START_ANGLE = 4,
     BREAK_BROKEN = 6,
     SPINE_TWIST = 11,
     SKIN_TYPE = 12,
@@ -79,7 +80,10 @@ enum : int
     FLARES_ANGLE = 44,
     FLARES_SEED = 45,
     WELDING_ENABLED = 46,
+    INTERSECTION_TEXTURE_PULL = 47,
     WELD_SCALAR = 49,
+    SUBDIVISION_UPPER_SPREAD = 50,
+    SUBDIVISION_LOWER_SPREAD = 51,
     DYNAMIC_LOD_LENGTH_SEGMENTS = 53,
     DYNAMIC_LOD_RADIAL_SEGMENTS = 54,
     WIND_APPLY = 55,
@@ -93,12 +97,15 @@ enum : int
     GROWTH_SPEED_SCALE = 75,
     WELDING_OFFSET = 79,
     WELD_SPREAD_AMOUNT = 80,
+    WELD_SPREAD_UPPER = 81,
+    WELD_SPREAD_LOWER = 82,
     WELD_BLEND_TEXTURE = 83,
     WELD_BLEND_LIGHTING = 84,
     GROWTH_ANIMATE_DISPLACEMENT = 89,
     GROWTH_ANIMATE_TEXTURE = 90,
     LIGHTMAP_WEIGHT = 91,
     SUBDIVISION_SMOOTH = 102,
+    SUBDIVISION_RELAX_SCALE = 103,
     SEASON_START_OFFSET = 105,
     SEASON_TIME_SCALE = 106,
     SEASON_DESCENDANT_OFFSET = 107,
@@ -144,6 +151,9 @@ enum : int
     U_FRACTIONAL_ENABLE = 164,
     U_FRACTIONAL_VALUE = 165,
     FIT_TO_MESH = 170,
+    WELD_START = 171,
+    WELDING_KEEP_FAILED = 172,
+    WELDING_FORCE_RAY_CASTS = 173,
     COUNT = 176
 };
 }  // namespace BranchValue
@@ -316,7 +326,8 @@ public:
     bool IsSubdSkin() const;
     bool HasSubdivisionSkin() const override { return IsSubdSkin(); }
     // The child attachment at spine parameter fPosition and rotation fAngle (turns): position,
-    // frame (turned about its Z axis), distance from the tree base and the radius limit.
+    // frame (turned about its Z axis), distance from the tree base and the radius limit. False
+    // without a placed spine or when a mask of pGenerator (may be null) rejects the point.
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
@@ -455,6 +466,47 @@ public:
     bool m_bFlipped = false;
     bool m_bConstantRadius = false;
     bool m_bSplitArm0Thinner = false;
+
+    // ---- Surface queries and attachment helpers (BranchNodeAttach.cpp) ----
+    // The node itself, or for "Skin:Type" 3 (spine only) the parent's surface node (null
+    // without a parent).
+    CNode* GetSurfaceNode() override;
+    // Ray query on the level-0 skin (front faces): first over the rings whose spine length lies
+    // within the search length of the hint's, then over the whole skin.
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                       const std::array<int32_t, 3>* pHint) const override;
+    // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+    bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
+                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+    // A failed weld keeps the branch: per-node edits, a target parent or "Skin:Welding:Keep failed".
+    bool KeepsFailedWeld() const;
+    // With "Spine:Orientation:Weld start": the start point moves onto the parent's surface hit
+    // along row 1 of the start frame.
+    void SnapStartToParentSurface();
+    // The parent's radius at the attach point; 0 when the parent gave none (-1).
+    float GetParentAttachRadius() const { return m_fParentRadius > 0.0f ? m_fParentRadius : 0.0f; }
+    // The weld ray hint the parent's ray queries start from (parent sample index, length bits).
+    void FillWeldRayHint(const CNode& parent);
+
+    // ---- Weld and subdivision mesh helpers (BranchWeldMesh.cpp) ----
+    // Bend points of the level-0 spine where children may fork off: appends (t, roll in turns)
+    // pairs. Needs more than two spine vertices and a non-zero window.
+    void FindBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
+                               std::vector<std::pair<float, float>>& vOut) const;
+    void GetBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
+                              std::vector<std::pair<float, float>>& vPoints) const override
+    {
+        FindBifurcationPoints(fThreshold, fBendFactor, fWindow, vPoints);
+    }
+    // The (U, V) pairs of the cage ring records, U unwrapped across the seam (vWork), then
+    // pulled toward their mean by "Skin:Intersection:Texture Blend:Pull" and smoothed five
+    // times around the closed ring (vOut). Both lists are emptied first.
+    void BuildCageRingTexCoords(std::vector<LumVector2>& vWork, std::vector<LumVector2>& vOut,
+                                float fSeamWidth) const;
+    // The subdivision input's spine: a uniform cubic B-spline through the level-0 spine with the
+    // cage's subdivision level + 2 samples per segment (5 without a cage node).
+    void ResampleSpineForCage();
 
     // Test and pass access to the placement state of the node base.
     using CNode::m_fAbsoluteStartPercent;
