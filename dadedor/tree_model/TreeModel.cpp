@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"
@@ -36,7 +37,7 @@ constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
     {"CStartNode", &CreateKind<CStartNode>},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
     {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
     {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
-    {"CBranchNode", nullptr}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
+    {"CBranchNode", &CreateKind<CBranchNode>}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
     {"CFinNode", nullptr},    {"CFrondNode", nullptr},       {"CCardNode", nullptr},
     {"CBranchMeshNode", nullptr}, {"CStitchNode", nullptr},  {"CTargetNode", nullptr},
 };
