@@ -570,6 +570,37 @@ public:
     void GetBounds(LumBoundingBox& box) const override;
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
 
+    // ---- Shape control, centring, buttons (BranchNodeShape.cpp) ----
+    // The has-shape-control flag and the sphere (centre, axis, radius) from the master spine.
+    void UpdateShapeControl();
+    // On the shaping branch: how far a descendant starting at vecStart may grow along the
+    // direction before it leaves the shape, times fScale; -1 when it does not start inside.
+    // vecPath is the position of this branch's child on the descendant's path, nLevels the
+    // levels between them. A branch without shape control queues an internal-error message.
+    float GetShapeLength(const LumVector3& vecStart, const LumVector3& vecPath, const LumVector3& vecDirection,
+                         float fScale, int nLevels) const;
+    // On the growing branch: the length the nearest shaping ancestor allows; -1 without one. A
+    // hand-drawn branch the shape does not admit falls back to twice its base radius.
+    float GetAncestorShapeLength(const LumVector3& vecDirection);
+    // Moves the point to the middle of the parent's cross-section seen from it (100 rays in
+    // the frame's XY plane, hits nearer than 7 radii); false, point unchanged, unless every
+    // quarter of the turn hit. A negative radius means the node's base radius.
+    static bool CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint, const LumMatrix3& matFrame,
+                                           float fRadius);
+    // "Fit to mesh": centres the hand-drawn control points after the first in the parent.
+    void FitToMesh() override;
+    // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
+    // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    // Deselects everything, empties the pending property filter and reports a scene change.
+    static void EditGlobalWind();
+    bool m_bHasShapeControl = false;
+    bool m_bAppliesShapeControl = false;
+    bool m_bShapeFallback = false;
+
 private:
     // Settings of the model the builders read (defaults without a model).
     struct SModelSettings
