@@ -16,6 +16,7 @@ SBranchLodRecord::SBranchLodRecord(const SBranchLodRecord& other)
     : m_vSpine(other.m_vSpine),
       m_fLength(other.m_fLength),
       m_cSkin(other.m_cSkin),
+      m_vBones(other.m_vBones),
       m_cBlendSkin(other.m_cBlendSkin),
       m_ucFlags(other.m_ucFlags)
 {

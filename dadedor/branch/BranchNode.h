@@ -24,6 +24,7 @@
 
 #include "dadedor/branch/BranchGrowthRecord.h"
 #include "dadedor/branch/BranchLodRecord.h"
+#include "dadedor/branch/BranchSubdivisionCage.h"
 #include "dadedor/branch/BranchSubdivisionInput.h"
 #include "dadedor/branch/BranchWeld.h"
 #include "dadedor/branch/TextureMappingSettings.h"
@@ -620,6 +621,137 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 
+    // ---- Geometry build, decorators, bones (BranchNodeBuild.cpp, BranchNodeBones.cpp) ----
+    // The geometry step of the compute: spine, skin (unless "Skin:Visibility" is below 0.5),
+    // level-0 length and the subdivision input of a SubD branch; a decorator copies a stretch
+    // of its parent's skin instead (BuildDecorator). Runs on the node's compute thread and
+    // reads only the node and its already built parent.
+    void BuildGeometry() override;
+    // Record 0 of a decorator: the parent's rings from its base to "Decorator:Position",
+    // pushed outward about the parent's spine by "Decorator:Scale". A parent without a spine
+    // queues "1Parent does not have a valid spine." and the node loses placement and skin.
+    void BuildDecorator(SBranchLodRecord& record);
+    // The node whose material and skin a child of this node sits on: the parent's for "Spine
+    // only", else the node itself.
+    CNode* GetSurfaceNode();
+    // The resolved material of a material row (18 or 159): the branch material id.
+    int32_t GetMaterialId(int nIndex) const;
+    // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),
+    // then the children's bones. Ids come from CBone's shared counter.
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    // The id of the bone that carries a point at a normalised position along this branch.
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    // Appends the bones of a level's record; nothing for a hidden node or another level.
+    void CollectBones(int nLevel, std::vector<const CBone*>& vOut) const;
+    // The bone of a list that carries a child at position fPosition: the last whose start
+    // position is not above it; null when none.
+    static CBone* FindCarrierBone(std::vector<CBone>& vBones, float fPosition);
+
+    // ---- Subdivision cage (BranchNodeCage.cpp) ----
+    // The cage input of a SubD branch for its cage node; without a cage node the geometry is
+    // cleared.
+    void BuildSubdivisionInput();
+    // The cage record's failed-attach flag; false without one.
+    bool HasFailedCageAttach() const;
+    // The cage node of the nearest ancestor that owns one, or null.
+    CNode* GetCageNode() const override;
+    // A SubD branch with cage faces has its children placed one at a time, in order, so that
+    // their cuts into its cage do not depend on the thread count.
+    bool ComputesSequentially() const override;
+    // Moves the relaxed attachment corners (offsets and texture V) towards the smoothed
+    // midpoints of the gap between the hole and the first ring.
+    void SmoothAttachRing();
+    // Cuts the hole for a SubD child into this branch's cage. In: the child's placed start
+    // point (out: the point on the cage), its start frame, start radius, the spreads and
+    // whether the child's attachments are rectangular. Out: the angle (degrees) of the ring's
+    // first vertex from the hit face's U axis, the hole's boundary ring, the cut face indices
+    // and this cage's texture period. Answers 0 cut, 1 conflict with a sibling (or a hole
+    // whose boundary does not close), 3 no face hit, 4 no cage node or this cage failed.
+    using CNode::BuildSubdivisionCage;
+    int BuildSubdivisionCage(LumVector3& vecStart, const LumMatrix3& matFrame, float fRadius, float fUpperSpread,
+                             float fLowerSpread, bool bRectangular, float& fAngle,
+                             std::vector<SCageVertexRecord>& vRing, std::vector<uint32_t>& vCutFaces,
+                             float& fRingTexturePeriod);
+    // The ring as the skin builder reads it (position, U, V).
+    static void CopyRingToCageRecords(const std::vector<SCageVertexRecord>& vRing, std::vector<SCageRingRecord>& vOut);
+    // The cage of a SubD branch (created by the placement or the geometry step), or null.
+    std::unique_ptr<SBranchCage> m_pCage;
+
+    // ---- Other node operations (BranchNodeOperations.cpp) ----
+    // The generator's raw "Spine:Length:Absolute" plus, under exactly one parent generator,
+    // its "+ % of parent" times the parent's reference length (never negative).
+    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    // Copies "Skin:Type" only.
+    void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    // A generator switched to hand drawn drops its early and late spine noise.
+    void OnHandDrawn(NodePropertyTable& vTable) override;
+    // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
+    // otherwise: on a generator's table, and on the node's own property.
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void UpdatePropertyStates() override;
+    // Record index of an older file's value order: -1 for the dropped 55, 56, 61 and 62.
+    int GetValueIndexByOrder(int nOrder) const override;
+    // Branch and cap material rows into a target without rows; with bTextures the texture
+    // coordinate settings too.
+    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
+    // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
+    // the generator's "Spine:Length:Absolute" to the drawn length.
+    void FinishDrawing();
+    // The absolute-V warning line for a generator that is not a decorator.
+    void AppendAbsoluteVWarning(std::string& text) const;
+    // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".
+    static void GetShapeControlFlags(bool& bStartsChain, bool& bStopsChain, bool& bOwnShape,
+                                     const NodePropertyTable& vTable, int nUnused);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    bool HasSkinPair() const override { return true; }
+    // The spare skin and the skin of the level.
+    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override;
+    void SaveSkin() override;
+    void RestoreSkin() override;
+    // A re-placed parent marks a welded branch's geometry dirty.
+    bool PropagatesGeometryChange() const override { return m_bWeldActive; }
+    int GetMaterialIndexFor(int nGeometryCode) const override;
+    float GetNewCurveFit() const override;
+    int GetNewControlPointStyle() const override;
+    float GetResampleCurveFitScalar() const override;
+    int GetResampleControlPointStyle() const override;
+    // The identity turned about Y by "Spine:Orientation:Roll" x 180 degrees.
+    LumMatrix3 GetRollFrame() const override;
+    void GetBounds(LumBoundingBox& box) const override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+
+    // ---- Shape control, centring, buttons (BranchNodeShape.cpp) ----
+    // The has-shape-control flag and the sphere (centre, axis, radius) from the master spine.
+    void UpdateShapeControl();
+    // On the shaping branch: how far a descendant starting at vecStart may grow along the
+    // direction before it leaves the shape, times fScale; -1 when it does not start inside.
+    // vecPath is the position of this branch's child on the descendant's path, nLevels the
+    // levels between them. A branch without shape control queues an internal-error message.
+    float GetShapeLength(const LumVector3& vecStart, const LumVector3& vecPath, const LumVector3& vecDirection,
+                         float fScale, int nLevels) const;
+    // On the growing branch: the length the nearest shaping ancestor allows; -1 without one. A
+    // hand-drawn branch the shape does not admit falls back to twice its base radius.
+    float GetAncestorShapeLength(const LumVector3& vecDirection);
+    // Moves the point to the middle of the parent's cross-section seen from it (100 rays in
+    // the frame's XY plane, hits nearer than 7 radii); false, point unchanged, unless every
+    // quarter of the turn hit. A negative radius means the node's base radius.
+    static bool CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint, const LumMatrix3& matFrame,
+                                           float fRadius);
+    // "Fit to mesh": centres the hand-drawn control points after the first in the parent.
+    void FitToMesh() override;
+    // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
+    // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    // Deselects everything, empties the pending property filter and reports a scene change.
+    static void EditGlobalWind();
+    bool m_bHasShapeControl = false;
+    bool m_bAppliesShapeControl = false;
+    bool m_bShapeFallback = false;
+
 private:
     // Settings of the model the builders read (defaults without a model).
     struct SModelSettings
@@ -639,6 +771,10 @@ private:
     float RingRadius(const SSpineVertex& v) const;
     // The weld record this build uses (the override during BuildSkin).
     SBranchWeld* ActiveWeld() const { return m_pActiveWeld != nullptr ? m_pActiveWeld : m_pWeld.get(); }
+
+    int CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float fRadius, float fUpperSpread,
+                float fLowerSpread, bool bRectangular, float& fAngle, std::vector<SCageVertexRecord>& vRing,
+                std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SNodeValue m_aValues[BranchValue::COUNT];
     SRandomPosition m_anSeedStates[4];

@@ -368,8 +368,10 @@ public:
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
     virtual void BuildGeometry() {}
-    // Kinds with spines add bones; every kind passes the call to its children.
-    virtual void BuildBones(std::vector<CBone*>& vBones, float fModelScale, bool bGrassWind);
+    // The skeleton build (CBone::BuildSkeleton): kinds with spines add bones hung on the
+    // parent bone; every kind passes the call to its children. The scale and the flag are
+    // only passed on.
+    virtual void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
@@ -608,6 +610,8 @@ public:
     virtual int GetSubdivisionLevel() const { return 0; }
     virtual bool HasSubdivisionInput() const { return false; }
     virtual bool AcceptsSubdivisionChildren() const { return false; }
+    // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
+    virtual void AddSubdivisionSource(CNode* pSource) {}
     virtual int GetCageInputCount() const { return 0; }
     virtual void MarkCageDirty() {}
     virtual bool IsCageDirty() const { return false; }
