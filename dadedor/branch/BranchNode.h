@@ -470,7 +470,7 @@ public:
     bool m_bConstantRadius = false;
     bool m_bSplitArm0Thinner = false;
 
-    // ---- Surface queries and attachment helpers (BranchNodeAttach.cpp) ----
+    // ---- Attachment, welding and surface queries (BranchNodeAttach.cpp, BranchNodeWeld.cpp) ----
     // The node itself, or for "Skin:Type" 3 (spine only) the parent's surface node (null
     // without a parent).
     CNode* GetSurfaceNode() override;
@@ -482,6 +482,38 @@ public:
     bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
                         const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+    // The placement pass: decides whether the branch exists, places it on its parent, hands a
+    // subdivision branch to the parent's cage, welds the skin's start into the parent's surface
+    // and grows the spine. Its outcome is the valid-position flag; failures are node messages.
+    // Writes only this node; reads the parent, which is placed and built before it.
+    void AttachToParent() override;
+    // Chooses the weld: none (no parent, no parent radius, extension), on the ground (trunk
+    // on the root), by ray casts along the branch axis (mesh-branch surface or forced), else
+    // by rays from outside the parent toward its spine. A failure clears the weld-active flag,
+    // queues a "1Failed weld (...)" hint and may remove the branch (valid position cleared,
+    // geometry cleared) as each variant says.
+    void WeldToParent();
+    void WeldOnGround();
+    void WeldByRayCasts();
+    void WeldByParentFrame();
+    // Hand-drawn branches: the weld after the hand-drawn spine is built. Never removes the branch.
+    void WeldHandDrawn();
+    void WeldHandDrawnRings();
+    // The first master sample outside the weld, kept in the hand-drawn geometry record.
+    void SetFirstFreeSample(int nSample);
+    // Vertices per weld ring: the first skin ring's radial count, raised for split skins so
+    // that the ring divides into the U tiles.
+    int GetWeldRingCount();
+    // The start radius the weld works with (radius profile at 0 unless the stub flag is set).
+    float GetWeldRadius();
+    // Keeps the weld rings in the growth record relative to the stored attach point, so that
+    // growth animation can move them with the parent.
+    void RecordGrowthWeld();
+    // Hands cage faces this node's children cut back to the cage (faces built again) and
+    // empties the list. Serialised with the cage cut.
+    void ReleaseCageFaces(std::vector<int32_t>& vFaces) override;
+    // This subdivision branch's cut faces handed back to the parent (the list is emptied).
+    void ReleaseCutFaces(CNode* pParent);
     // A failed weld keeps the branch: per-node edits, a target parent or "Skin:Welding:Keep failed".
     bool KeepsFailedWeld() const;
     // With "Spine:Orientation:Weld start": the start point moves onto the parent's surface hit
@@ -631,9 +663,6 @@ public:
     // pushed outward about the parent's spine by "Decorator:Scale". A parent without a spine
     // queues "1Parent does not have a valid spine." and the node loses placement and skin.
     void BuildDecorator(SBranchLodRecord& record);
-    // The node whose material and skin a child of this node sits on: the parent's for "Spine
-    // only", else the node itself.
-    CNode* GetSurfaceNode();
     // The resolved material of a material row (18 or 159): the branch material id.
     int32_t GetMaterialId(int nIndex) const;
     // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),

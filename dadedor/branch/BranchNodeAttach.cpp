@@ -1,6 +1,8 @@
-// Surface queries of the branch node that children make when they attach and weld: the
-// surface node, ray queries on the level-0 skin, the spine records handed to children, the
-// weld ray hint, the start snap onto the parent and the failed-weld rule.
+// The placement pass of a branch node (attachment to the parent: material, extension, weld
+// decision, placement, subdivision cut into the parent's cage, weld, spine growth) and the
+// surface queries children make of a branch when they attach and weld: the surface node, ray
+// queries on the level-0 skin, the spine records handed to children, the weld ray hint, the
+// start snap onto the parent and the failed-weld rule.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 
 namespace {
@@ -163,4 +166,246 @@ void CBranchNode::SnapStartToParentSurface()
     SSkinHitRecord hit;
     if (pSurface->IntersectSkin(ray, hitVertex, hit))
         m_vecPosition = hitVertex.m_vPosition;
+}
+
+namespace {
+
+// Hints of a failed subdivision attachment by the cage builder's result.
+const char* CageHint(int nResult)
+{
+    switch (nResult)
+    {
+    case 1:
+        return "2Failed to attach to parent (conflicted with sibling)";
+    case 2:
+        return "2Failed to attach to parent (cannot attach to parent at this position)";
+    case 3:
+        return "2Failed to attach to parent (could not find a valid spot on parent)";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void CBranchNode::AttachToParent()
+{
+    using namespace BranchValue;
+    // 1. Growth record follows the timeline's growth switch.
+    m_bGrowthReskin = false;
+    const CTreeModel* pModel = GetModel();
+    const bool bGrowth = pModel != nullptr && pModel->m_sTimelineData.m_bGrowth;
+    if (!bGrowth)
+        m_pGrowth.reset();
+    else if (!m_pGrowth)
+        m_pGrowth = std::make_unique<SBranchGrowthRecord>();
+    // 2. Placement state is rebuilt from nothing.
+    m_ucStateFlags &= ~(STATE_VALID_POSITION | STATE_HAS_SKIN);
+    m_bWeldActive = false;
+    m_bSpineGrown = false;
+    m_bWeldRingTurned = false;
+    m_bSubdivisionSkin = false;
+    m_bStub = false;
+    if (m_pCage)
+        m_pCage->m_bFailedAttach = false;
+    // 3. A decorator is built from its parent's spine by the geometry build.
+    if (GetBoolValue(DECORATOR_ENABLED))
+        return;
+    CNode* pParent = GetParentNode();
+    // 4. Material.
+    int nMaterialIndex = MATERIALS_BRANCH;
+    if (IsExtension() && !GetBoolValue(OVERRIDE_V_FOR_EXTENSIONS) && pParent != nullptr &&
+        !pParent->IsStitchExtensionBlocker())
+        nMaterialIndex = MATERIALS_EXTENSION;
+    int32_t nMaterial = 0, nSecond = 0;
+    m_aValues[nMaterialIndex].ResolveMaterialPair(this, nMaterialIndex, m_vEdits, 0, nMaterial, nSecond);
+    // 5. Hidden, deleted or dropped by the season.
+    if (IsHidden() || IsDeleted() || nMaterial == -9)
+    {
+        ClearGeometry();
+        return;
+    }
+    // 6.
+    m_nMaterialId = nMaterial;
+    m_fRadiusScale = 1.0f;
+    // 7. A parent whose own cage attachment failed keeps its children off.
+    if (pParent != nullptr && pParent->HasFailedCageAttach())
+        return;
+    // 8. An extension continues one of its parent's spines.
+    const SSpineVertex* pParentTip = nullptr;
+    if (IsExtension())
+    {
+        const std::vector<SSpineVertex>* pSpine = nullptr;
+        const CNodeSkin* pSkin = nullptr;
+        const CNodeSkin* pWeldSkin = nullptr;
+        bool bThin = false, bBroken = false;
+        if (pParent == nullptr ||
+            !pParent->GetSpineRecord(GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
+            pSpine == nullptr || pSpine->empty() || !(pSpine->back().m_fRadius > 0.0f))
+            return;
+        pParentTip = &pSpine->back();
+        if (m_pGrowth)
+            m_pGrowth->m_matExtensionFrame = pParentTip->m_matFrame;
+    }
+    // 9. Weld decision.
+    m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f;
+    if (m_bWeldActive && !m_pWeldRayHint)
+        m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{-1, 0, 0});
+    // 10. Placement on the parent.
+    const bool bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
+    if (!bPlaced || !PassesKnockoutForces())
+    {
+        ResetPlacement();
+    }
+    else
+    {
+        if (m_bWeldActive && pParent != nullptr)
+            FillWeldRayHint(*pParent);
+        // 11.
+        if (m_pGrowth)
+        {
+            m_pGrowth->m_fPositionOnParent = GetClampedStartPercent();
+            m_pGrowth->m_fAngleOnParent = m_fAngleStartPercent;
+            m_pGrowth->m_vecStoredAttach = m_vecPosition;
+        }
+        // 12. Start radius; an extension starts at its parent's tip.
+        m_fStartRadius = ComputeStartRadius();
+        m_fBranchRadius = m_fStartRadius;
+        if (pParentTip != nullptr)
+        {
+            m_vecPosition = pParentTip->m_vecPosition;
+            m_matFrame = pParentTip->m_matFrame;
+        }
+        // 13. A subdivision branch hands its cut faces back and starts a fresh cage record.
+        if (IsSubdSkin())
+        {
+            m_bSubdivisionSkin = true;
+            m_bWeldActive = false;
+            ReleaseCutFaces(pParent);
+            if (m_pCage)
+                m_pCage->Clear();
+            else
+                m_pCage = std::make_unique<SBranchCage>();
+        }
+        // 14.
+        m_fSpineLength = 0.0f;
+        // 15. Subdivision attachment into the parent's cage.
+        if (m_bSubdivisionSkin && !IsDeleted())
+        {
+            const float a = GetStartAngle();
+            float fUpper = GetFloatValue(SUBDIVISION_UPPER_SPREAD) * 0.5f;
+            float fLower = GetFloatValue(SUBDIVISION_LOWER_SPREAD) * 0.5f;
+            const float k = std::fabs(a - 90.0f) / 90.0f * 4.0f + 1.0f;
+            if (a < 90.0f)
+                fLower *= k;
+            else if (a > 90.0f)
+                fUpper *= k;
+            SBranchCage& cage = *m_pCage;
+            cage.m_vecStartPoint = m_vecPosition;
+            if (pParent != nullptr && pParent->HasSubdivisionSkin() && !IsExtension())
+            {
+                int nResult = 2;
+                if (auto* pBranch = dynamic_cast<CBranchNode*>(pParent))
+                {
+                    float fAngle = 0.0f;
+                    nResult = pBranch->BuildSubdivisionCage(
+                        cage.m_vecStartPoint, m_matFrame, m_fStartRadius, fUpper, fLower,
+                        GetEnumValue(SKIN_TYPE) == SKIN_SUBD_RECTANGULAR, fAngle, cage.m_vAttachRing, cage.m_vCutFaces,
+                        cage.m_fRingTexturePeriod);
+                }
+                else
+                {
+                    nResult = pParent->BuildSubdivisionCage();
+                }
+                if (nResult != 0)
+                {
+                    cage.m_bFailedAttach = true;
+                    cage.m_bAttachShown = false;
+                    if (const char* pszHint = CageHint(nResult))
+                        QueueMessage(pszHint);
+                }
+            }
+        }
+        // 16. Weld and spine.
+        if (HasValidPosition())
+        {
+            if (m_pHandDrawn)
+            {
+                BuildHandDrawnSpine();
+                if (m_bWeldActive)
+                    WeldHandDrawn();
+                else
+                    SetFirstFreeSample(0);
+                if (m_pGrowth && m_bWeldActive)
+                    RecordGrowthWeld();
+            }
+            else
+            {
+                SnapStartToParentSurface();
+                if (m_bWeldActive && !m_bSubdivisionSkin)
+                {
+                    WeldToParent();
+                    if (m_pGrowth && m_bWeldActive)
+                        RecordGrowthWeld();
+                }
+                GrowSpine();
+            }
+        }
+        // 17.
+        if (HasValidPosition())
+            UpdateShapeControl();
+        else if (m_bSubdivisionSkin)
+            ReleaseCutFaces(pParent);
+    }
+    // 18. The node's box: the master spine grown by the start radius.
+    LumBoundingBox box;
+    for (const SSpineVertex& v : m_vSpineSamples)
+        box.GrowToInclude(v.m_vecPosition);
+    if (box.IsValid())
+    {
+        const float r = std::max(m_fStartRadius, 0.0f);
+        box.m_vecMin = box.m_vecMin - LumVector3{r, r, r};
+        box.m_vecMax = box.m_vecMax + LumVector3{r, r, r};
+    }
+    SetBoundingBox(box);
+}
+
+void CBranchNode::ReleaseCageFaces(std::vector<int32_t>& vFaces)
+{
+#pragma omp critical(SylvaBranchCageCut)
+    {
+        if (m_pCage)
+            for (int32_t nFace : vFaces)
+                if (nFace >= 0 && static_cast<size_t>(nFace) < m_pCage->m_vQuads.size())
+                    m_pCage->m_vQuads[static_cast<size_t>(nFace)].m_ucFlag = 1;
+    }
+    vFaces.clear();
+}
+
+void CBranchNode::ReleaseCutFaces(CNode* pParent)
+{
+    if (!m_pCage || m_pCage->m_vCutFaces.empty())
+        return;
+    std::vector<int32_t> vFaces;
+    vFaces.reserve(m_pCage->m_vCutFaces.size());
+    for (uint32_t uiFace : m_pCage->m_vCutFaces)
+        if (uiFace <= static_cast<uint32_t>(INT32_MAX))
+            vFaces.push_back(static_cast<int32_t>(uiFace));
+    if (pParent != nullptr)
+        pParent->ReleaseCageFaces(vFaces);
+    m_pCage->m_vCutFaces.clear();
+}
+
+void CBranchNode::RecordGrowthWeld()
+{
+    if (!m_pGrowth || !m_pWeld)
+        return;
+    auto pCopy = std::make_unique<SBranchWeld>(*m_pWeld);
+    const LumVector3 anchor = m_pGrowth->m_vecStoredAttach;
+    for (std::vector<CSkinVertex>* pRing : {&pCopy->m_vRing0, &pCopy->m_vRing1, &pCopy->m_vRing2})
+        for (CSkinVertex& v : *pRing)
+            v.m_vPosition = v.m_vPosition - anchor;
+    pCopy->m_vecCentre = pCopy->m_vecCentre - anchor;
+    m_pGrowth->m_vecWeldOffset = m_pWeld->m_vecCentre - anchor;
+    m_pGrowth->m_pGrowthWeld = std::move(pCopy);
 }

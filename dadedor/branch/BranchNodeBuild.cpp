@@ -22,16 +22,6 @@ bool RingInSkin(const SSpineVertex& v, uint32_t uiCount)
 
 }  // namespace
 
-CNode* CBranchNode::GetSurfaceNode()
-{
-    if (GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY)
-        return this;
-    CNode* pParent = GetParentNode();
-    if (auto* pBranch = dynamic_cast<CBranchNode*>(pParent))
-        return pBranch->GetSurfaceNode();
-    return pParent;
-}
-
 int32_t CBranchNode::GetMaterialId(int nIndex) const
 {
     return (nIndex == BranchValue::MATERIALS_BRANCH || nIndex == BranchValue::MATERIALS_EXTENSION) ? m_nMaterialId : 0;
