@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/spine/Bone.h"
 #include "dadedor/spine/SpineVertex.h"
 
 using SpineVertexList = std::vector<SSpineVertex>;
@@ -32,6 +33,9 @@ struct SBranchLodRecord
     // Running total length of m_vSpine (sum of its segment lengths).
     float m_fLength = 0.0f;
     CNodeSkin m_cSkin;
+    // The physics bones of this level (CBranchNode::BuildBones); reserved in full before the
+    // first is added, because child bones point at them.
+    std::vector<CBone> m_vBones;
     // The blend skin of a welded branch; empty otherwise.
     CNodeSkin m_cBlendSkin;
     // Arm 0 and arm 1 of a split skin, or null.

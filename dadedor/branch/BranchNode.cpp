@@ -16,6 +16,7 @@ SBranchLodRecord::SBranchLodRecord(const SBranchLodRecord& other)
     : m_vSpine(other.m_vSpine),
       m_fLength(other.m_fLength),
       m_cSkin(other.m_cSkin),
+      m_vBones(other.m_vBones),
       m_cBlendSkin(other.m_cBlendSkin),
       m_ucFlags(other.m_ucFlags)
 {
@@ -290,7 +291,7 @@ bool FindSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext
 
 bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
-                                  const SChildPlacement*, uint32_t, CGenerator*, bool)
+                                  const SChildPlacement*, uint32_t, CGenerator* pGenerator, bool)
 {
     const SpineVertexList& v = m_sLod0.m_vSpine;
     if (v.empty() || !HasValidPosition())
@@ -309,7 +310,7 @@ bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3
     matFrame = frame;
     fParameter = v[a].m_fLength + (v[b].m_fLength - v[a].m_fLength) * f + m_fAttachParameter;
     fRadius = 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);
-    return true;
+    return PassesGeneratorMasks(vecPosition, matFrame, pGenerator);
 }
 
 float CBranchNode::GetRadiusAt(float fPosition, uint32_t, float& fSecondRadius) const

@@ -24,6 +24,7 @@
 
 #include "dadedor/branch/BranchGrowthRecord.h"
 #include "dadedor/branch/BranchLodRecord.h"
+#include "dadedor/branch/BranchSubdivisionCage.h"
 #include "dadedor/branch/BranchSubdivisionInput.h"
 #include "dadedor/branch/BranchWeld.h"
 #include "dadedor/branch/TextureMappingSettings.h"
@@ -44,6 +45,7 @@ enum : int
     LENGTH_SEGMENTS_ABSOLUTE = 1,
     LENGTH_SEGMENTS_RELATIVE = 2,
     SPINE_LENGTH_ABSOLUTE = 3,
+    START_ANGLE = 4,
     BREAK_BROKEN = 6,
     SPINE_TWIST = 11,
     SKIN_TYPE = 12,
@@ -81,7 +83,10 @@ enum : int
     FLARES_ANGLE = 44,
     FLARES_SEED = 45,
     WELDING_ENABLED = 46,
+    INTERSECTION_TEXTURE_PULL = 47,
     WELD_SCALAR = 49,
+    SUBDIVISION_UPPER_SPREAD = 50,
+    SUBDIVISION_LOWER_SPREAD = 51,
     DYNAMIC_LOD_LENGTH_SEGMENTS = 53,
     DYNAMIC_LOD_RADIAL_SEGMENTS = 54,
     WIND_APPLY = 55,
@@ -95,12 +100,15 @@ enum : int
     GROWTH_SPEED_SCALE = 75,
     WELDING_OFFSET = 79,
     WELD_SPREAD_AMOUNT = 80,
+    WELD_SPREAD_UPPER = 81,
+    WELD_SPREAD_LOWER = 82,
     WELD_BLEND_TEXTURE = 83,
     WELD_BLEND_LIGHTING = 84,
     GROWTH_ANIMATE_DISPLACEMENT = 89,
     GROWTH_ANIMATE_TEXTURE = 90,
     LIGHTMAP_WEIGHT = 91,
     SUBDIVISION_SMOOTH = 102,
+    SUBDIVISION_RELAX_SCALE = 103,
     SEASON_START_OFFSET = 105,
     SEASON_TIME_SCALE = 106,
     SEASON_DESCENDANT_OFFSET = 107,
@@ -146,6 +154,9 @@ enum : int
     U_FRACTIONAL_ENABLE = 164,
     U_FRACTIONAL_VALUE = 165,
     FIT_TO_MESH = 170,
+    WELD_START = 171,
+    WELDING_KEEP_FAILED = 172,
+    WELDING_FORCE_RAY_CASTS = 173,
     COUNT = 176
 };
 }  // namespace BranchValue
@@ -318,7 +329,8 @@ public:
     bool IsSubdSkin() const;
     bool HasSubdivisionSkin() const override { return IsSubdSkin(); }
     // The child attachment at spine parameter fPosition and rotation fAngle (turns): position,
-    // frame (turned about its Z axis), distance from the tree base and the radius limit.
+    // frame (turned about its Z axis), distance from the tree base and the radius limit. False
+    // without a placed spine or when a mask of pGenerator (may be null) rejects the point.
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
@@ -458,6 +470,79 @@ public:
     bool m_bConstantRadius = false;
     bool m_bSplitArm0Thinner = false;
 
+    // ---- Attachment, welding and surface queries (BranchNodeAttach.cpp, BranchNodeWeld.cpp) ----
+    // The node itself, or for "Skin:Type" 3 (spine only) the parent's surface node (null
+    // without a parent).
+    CNode* GetSurfaceNode() override;
+    // Ray query on the level-0 skin (front faces): first over the rings whose spine length lies
+    // within the search length of the hint's, then over the whole skin.
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                       const std::array<int32_t, 3>* pHint) const override;
+    // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+    bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
+                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+    // The placement pass: decides whether the branch exists, places it on its parent, hands a
+    // subdivision branch to the parent's cage, welds the skin's start into the parent's surface
+    // and grows the spine. Its outcome is the valid-position flag; failures are node messages.
+    // Writes only this node; reads the parent, which is placed and built before it.
+    void AttachToParent() override;
+    // Chooses the weld: none (no parent, no parent radius, extension), on the ground (trunk
+    // on the root), by ray casts along the branch axis (mesh-branch surface or forced), else
+    // by rays from outside the parent toward its spine. A failure clears the weld-active flag,
+    // queues a "1Failed weld (...)" hint and may remove the branch (valid position cleared,
+    // geometry cleared) as each variant says.
+    void WeldToParent();
+    void WeldOnGround();
+    void WeldByRayCasts();
+    void WeldByParentFrame();
+    // Hand-drawn branches: the weld after the hand-drawn spine is built. Never removes the branch.
+    void WeldHandDrawn();
+    void WeldHandDrawnRings();
+    // The first master sample outside the weld, kept in the hand-drawn geometry record.
+    void SetFirstFreeSample(int nSample);
+    // Vertices per weld ring: the first skin ring's radial count, raised for split skins so
+    // that the ring divides into the U tiles.
+    int GetWeldRingCount();
+    // The start radius the weld works with (radius profile at 0 unless the stub flag is set).
+    float GetWeldRadius();
+    // Keeps the weld rings in the growth record relative to the stored attach point, so that
+    // growth animation can move them with the parent.
+    void RecordGrowthWeld();
+    // Hands cage faces this node's children cut back to the cage (faces built again) and
+    // empties the list. Serialised with the cage cut.
+    void ReleaseCageFaces(std::vector<int32_t>& vFaces) override;
+    // This subdivision branch's cut faces handed back to the parent (the list is emptied).
+    void ReleaseCutFaces(CNode* pParent);
+    // A failed weld keeps the branch: per-node edits, a target parent or "Skin:Welding:Keep failed".
+    bool KeepsFailedWeld() const;
+    // With "Spine:Orientation:Weld start": the start point moves onto the parent's surface hit
+    // along row 1 of the start frame.
+    void SnapStartToParentSurface();
+    // The parent's radius at the attach point; 0 when the parent gave none (-1).
+    float GetParentAttachRadius() const { return m_fParentRadius > 0.0f ? m_fParentRadius : 0.0f; }
+    // The weld ray hint the parent's ray queries start from (parent sample index, length bits).
+    void FillWeldRayHint(const CNode& parent);
+
+    // ---- Weld and subdivision mesh helpers (BranchWeldMesh.cpp) ----
+    // Bend points of the level-0 spine where children may fork off: appends (t, roll in turns)
+    // pairs. Needs more than two spine vertices and a non-zero window.
+    void FindBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
+                               std::vector<std::pair<float, float>>& vOut) const;
+    void GetBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
+                              std::vector<std::pair<float, float>>& vPoints) const override
+    {
+        FindBifurcationPoints(fThreshold, fBendFactor, fWindow, vPoints);
+    }
+    // The (U, V) pairs of the cage ring records, U unwrapped across the seam (vWork), then
+    // pulled toward their mean by "Skin:Intersection:Texture Blend:Pull" and smoothed five
+    // times around the closed ring (vOut). Both lists are emptied first.
+    void BuildCageRingTexCoords(std::vector<LumVector2>& vWork, std::vector<LumVector2>& vOut,
+                                float fSeamWidth) const;
+    // The subdivision input's spine: a uniform cubic B-spline through the level-0 spine with the
+    // cage's subdivision level + 2 samples per segment (5 without a cage node).
+    void ResampleSpineForCage();
+
     // ---- Spine growth, pruning and growth animation ----
     // (BranchNodeGrowth.cpp, BranchNodePruning.cpp, BranchNodeGrowthAnimation.cpp,
     // BranchNodeSpineQueries.cpp)
@@ -568,6 +653,134 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 
+    // ---- Geometry build, decorators, bones (BranchNodeBuild.cpp, BranchNodeBones.cpp) ----
+    // The geometry step of the compute: spine, skin (unless "Skin:Visibility" is below 0.5),
+    // level-0 length and the subdivision input of a SubD branch; a decorator copies a stretch
+    // of its parent's skin instead (BuildDecorator). Runs on the node's compute thread and
+    // reads only the node and its already built parent.
+    void BuildGeometry() override;
+    // Record 0 of a decorator: the parent's rings from its base to "Decorator:Position",
+    // pushed outward about the parent's spine by "Decorator:Scale". A parent without a spine
+    // queues "1Parent does not have a valid spine." and the node loses placement and skin.
+    void BuildDecorator(SBranchLodRecord& record);
+    // The resolved material of a material row (18 or 159): the branch material id.
+    int32_t GetMaterialId(int nIndex) const;
+    // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),
+    // then the children's bones. Ids come from CBone's shared counter.
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    // The id of the bone that carries a point at a normalised position along this branch.
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    // Appends the bones of a level's record; nothing for a hidden node or another level.
+    void CollectBones(int nLevel, std::vector<const CBone*>& vOut) const;
+    // The bone of a list that carries a child at position fPosition: the last whose start
+    // position is not above it; null when none.
+    static CBone* FindCarrierBone(std::vector<CBone>& vBones, float fPosition);
+
+    // ---- Subdivision cage (BranchNodeCage.cpp) ----
+    // The cage input of a SubD branch for its cage node; without a cage node the geometry is
+    // cleared.
+    void BuildSubdivisionInput();
+    // The cage record's failed-attach flag; false without one.
+    bool HasFailedCageAttach() const;
+    // The cage node of the nearest ancestor that owns one, or null.
+    CNode* GetCageNode() const override;
+    // A SubD branch with cage faces has its children placed one at a time, in order, so that
+    // their cuts into its cage do not depend on the thread count.
+    bool ComputesSequentially() const override;
+    // Moves the relaxed attachment corners (offsets and texture V) towards the smoothed
+    // midpoints of the gap between the hole and the first ring.
+    void SmoothAttachRing();
+    // Cuts the hole for a SubD child into this branch's cage. In: the child's placed start
+    // point (out: the point on the cage), its start frame, start radius, the spreads and
+    // whether the child's attachments are rectangular. Out: the angle (degrees) of the ring's
+    // first vertex from the hit face's U axis, the hole's boundary ring, the cut face indices
+    // and this cage's texture period. Answers 0 cut, 1 conflict with a sibling (or a hole
+    // whose boundary does not close), 3 no face hit, 4 no cage node or this cage failed.
+    using CNode::BuildSubdivisionCage;
+    int BuildSubdivisionCage(LumVector3& vecStart, const LumMatrix3& matFrame, float fRadius, float fUpperSpread,
+                             float fLowerSpread, bool bRectangular, float& fAngle,
+                             std::vector<SCageVertexRecord>& vRing, std::vector<uint32_t>& vCutFaces,
+                             float& fRingTexturePeriod);
+    // The ring as the skin builder reads it (position, U, V).
+    static void CopyRingToCageRecords(const std::vector<SCageVertexRecord>& vRing, std::vector<SCageRingRecord>& vOut);
+    // The cage of a SubD branch (created by the placement or the geometry step), or null.
+    std::unique_ptr<SBranchCage> m_pCage;
+
+    // ---- Other node operations (BranchNodeOperations.cpp) ----
+    // The generator's raw "Spine:Length:Absolute" plus, under exactly one parent generator,
+    // its "+ % of parent" times the parent's reference length (never negative).
+    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    // Copies "Skin:Type" only.
+    void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    // A generator switched to hand drawn drops its early and late spine noise.
+    void OnHandDrawn(NodePropertyTable& vTable) override;
+    // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
+    // otherwise: on a generator's table, and on the node's own property.
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void UpdatePropertyStates() override;
+    // Record index of an older file's value order: -1 for the dropped 55, 56, 61 and 62.
+    int GetValueIndexByOrder(int nOrder) const override;
+    // Branch and cap material rows into a target without rows; with bTextures the texture
+    // coordinate settings too.
+    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
+    // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
+    // the generator's "Spine:Length:Absolute" to the drawn length.
+    void FinishDrawing();
+    // The absolute-V warning line for a generator that is not a decorator.
+    void AppendAbsoluteVWarning(std::string& text) const;
+    // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".
+    static void GetShapeControlFlags(bool& bStartsChain, bool& bStopsChain, bool& bOwnShape,
+                                     const NodePropertyTable& vTable, int nUnused);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    bool HasSkinPair() const override { return true; }
+    // The spare skin and the skin of the level.
+    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override;
+    void SaveSkin() override;
+    void RestoreSkin() override;
+    // A re-placed parent marks a welded branch's geometry dirty.
+    bool PropagatesGeometryChange() const override { return m_bWeldActive; }
+    int GetMaterialIndexFor(int nGeometryCode) const override;
+    float GetNewCurveFit() const override;
+    int GetNewControlPointStyle() const override;
+    float GetResampleCurveFitScalar() const override;
+    int GetResampleControlPointStyle() const override;
+    // The identity turned about Y by "Spine:Orientation:Roll" x 180 degrees.
+    LumMatrix3 GetRollFrame() const override;
+    void GetBounds(LumBoundingBox& box) const override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+
+    // ---- Shape control, centring, buttons (BranchNodeShape.cpp) ----
+    // The has-shape-control flag and the sphere (centre, axis, radius) from the master spine.
+    void UpdateShapeControl();
+    // On the shaping branch: how far a descendant starting at vecStart may grow along the
+    // direction before it leaves the shape, times fScale; -1 when it does not start inside.
+    // vecPath is the position of this branch's child on the descendant's path, nLevels the
+    // levels between them. A branch without shape control queues an internal-error message.
+    float GetShapeLength(const LumVector3& vecStart, const LumVector3& vecPath, const LumVector3& vecDirection,
+                         float fScale, int nLevels) const;
+    // On the growing branch: the length the nearest shaping ancestor allows; -1 without one. A
+    // hand-drawn branch the shape does not admit falls back to twice its base radius.
+    float GetAncestorShapeLength(const LumVector3& vecDirection);
+    // Moves the point to the middle of the parent's cross-section seen from it (100 rays in
+    // the frame's XY plane, hits nearer than 7 radii); false, point unchanged, unless every
+    // quarter of the turn hit. A negative radius means the node's base radius.
+    static bool CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint, const LumMatrix3& matFrame,
+                                           float fRadius);
+    // "Fit to mesh": centres the hand-drawn control points after the first in the parent.
+    void FitToMesh() override;
+    // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
+    // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    // Deselects everything, empties the pending property filter and reports a scene change.
+    static void EditGlobalWind();
+    bool m_bHasShapeControl = false;
+    bool m_bAppliesShapeControl = false;
+    bool m_bShapeFallback = false;
+
 private:
     // Settings of the model the builders read (defaults without a model).
     struct SModelSettings
@@ -587,6 +800,10 @@ private:
     float RingRadius(const SSpineVertex& v) const;
     // The weld record this build uses (the override during BuildSkin).
     SBranchWeld* ActiveWeld() const { return m_pActiveWeld != nullptr ? m_pActiveWeld : m_pWeld.get(); }
+
+    int CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float fRadius, float fUpperSpread,
+                float fLowerSpread, bool bRectangular, float& fAngle, std::vector<SCageVertexRecord>& vRing,
+                std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SNodeValue m_aValues[BranchValue::COUNT];
     SRandomPosition m_anSeedStates[4];

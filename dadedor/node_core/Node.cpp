@@ -504,9 +504,9 @@ void CNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
     ForEachChildNode(*this, [&](CNode& child) { child.ApplyEditedValueGroups(fFactor, undoText); });
 }
 
-void CNode::BuildBones(std::vector<CBone*>& vBones, float fModelScale, bool bGrassWind)
+void CNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
 {
-    ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(vBones, fModelScale, bGrassWind); });
+    ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(pParentBone, dModelScale, bGrassWind); });
 }
 
 int CNode::GetBoneIdAt(float, uint32_t) const

@@ -44,6 +44,10 @@ class LumBezierSpline;
 class LumMasterXMLInterface;
 class LumProperty;
 struct SCageFace;
+struct CSkinVertex;
+struct SLumRay;
+struct SSkinHitRecord;
+struct SSpineVertex;
 struct SChildPlacement;
 struct SPropertyHandle;
 struct SViewParameters;
@@ -364,8 +368,10 @@ public:
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
     virtual void BuildGeometry() {}
-    // Kinds with spines add bones; every kind passes the call to its children.
-    virtual void BuildBones(std::vector<CBone*>& vBones, float fModelScale, bool bGrassWind);
+    // The skeleton build (CBone::BuildSkeleton): kinds with spines add bones hung on the
+    // parent bone; every kind passes the call to its children. The scale and the flag are
+    // only passed on.
+    virtual void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
@@ -603,8 +609,12 @@ public:
     // The first node ancestor computed in the deferred pass answers its cage node; null none.
     virtual CNode* FindOwningCage() const;
     virtual CNode* GetCageNode() const { return nullptr; }
+    // The subdivision level of a cage node (0 or more); 0 for other kinds.
+    virtual int GetSubdivisionLevel() const { return 0; }
     virtual bool HasSubdivisionInput() const { return false; }
     virtual bool AcceptsSubdivisionChildren() const { return false; }
+    // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
+    virtual void AddSubdivisionSource(CNode* pSource) {}
     virtual int GetCageInputCount() const { return 0; }
     virtual void MarkCageDirty() {}
     virtual bool IsCageDirty() const { return false; }
@@ -614,6 +624,52 @@ public:
     virtual int BuildSubdivisionCage() { return 2; }
     virtual void CollectCageFaces(std::vector<SCageFace>& vFaces) {}
     virtual const void* GetSubdivisionData(bool bFlag) const { return nullptr; }
+
+    // ---- Surface queries that children make when they attach and weld ----
+    // The node whose skin answers surface queries made through this node; the node itself.
+    virtual CNode* GetSurfaceNode() { return this; }
+    // Ray query on the node's level-0 skin, first near the hint (parent sample index, length
+    // bits) within the search length along the spine, then over the whole skin. pHint may be
+    // null. False (outputs untouched) by default and on a miss.
+    virtual bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                               const std::array<int32_t, 3>* pHint) const
+    {
+        return false;
+    }
+    // Nearest hit of the ray on the back side of the level-0 skin's triangles (rays from inside
+    // the surface outward); false by default.
+    virtual bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
+    {
+        return false;
+    }
+    // A subdivision child of this node failed to attach to its cage: its own children stay off.
+    virtual bool HasFailedCageAttach() const { return false; }
+    // Stitch nodes in some modes keep an extension from taking the extension material.
+    virtual bool IsStitchExtensionBlocker() const { return false; }
+    // Hands claimed cage faces back (the list is emptied); nothing by default.
+    virtual void ReleaseCageFaces(std::vector<int32_t>& vFaces) { vFaces.clear(); }
+    // One spine of the node: -1 the main spine, -5 the extension spine, 0 and up a split arm;
+    // level nLod. Outputs the samples, the skin and the weld skin (null where missing) and two
+    // flags (thin arm, broken). False when the node has no such spine.
+    virtual bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,
+                                const CNodeSkin*& pSkin, const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken,
+                                bool bForwardGrowth) const
+    {
+        pSpine = nullptr;
+        pSkin = nullptr;
+        pWeldSkin = nullptr;
+        bThin = false;
+        bBroken = false;
+        return false;
+    }
+    // Point test of a child's mask on this node (the node the point lies on). Type 0 elevation,
+    // 1 texture-coordinate region, 2 mask image; other types reject; "Exclusive" inverts.
+    bool PassesMask(const LumVector3& vecPoint, const LumMatrix3& matFrame, const struct SMaskAsset& mask) const;
+    bool PassesMaskUvRegion(const LumVector3& vecPoint, const LumMatrix3& matFrame, const struct SMaskAsset& mask) const;
+    bool PassesMaskTexture(const LumVector3& vecPoint, const LumMatrix3& matFrame, const struct SMaskAsset& mask) const;
+    // Every mask of the generator's mask list that the model's library holds, in list order;
+    // false at the first that rejects. True without a generator or model.
+    bool PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame, const CGenerator* pGenerator) const;
     virtual void ForEachChildResetValues2();
     virtual void ResetTemplateScales(NodePropertyTable& vTable) {}
     virtual void ReleaseCachesRecursive();

@@ -1,0 +1,411 @@
+// The placement pass of a branch node (attachment to the parent: material, extension, weld
+// decision, placement, subdivision cut into the parent's cage, weld, spine growth) and the
+// surface queries children make of a branch when they attach and weld: the surface node, ray
+// queries on the level-0 skin, the spine records handed to children, the weld ray hint, the
+// start snap onto the parent and the failed-weld rule.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRay.h"
+
+namespace {
+
+// Nearest front-face hit over the triangle index positions [uiFirst, uiEnd) of the skin; the
+// full hit vertex and record come from the skin's own walk started at that triangle.
+bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uint32_t uiEnd, CSkinVertex& out,
+                SSkinHitRecord& hit)
+{
+    uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    float fBest = FLT_MAX;
+    uint32_t uiBest = 0xFFFFFFFFu;
+    for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
+    {
+        const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
+        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+            continue;
+        float t = 0.0f, u = 0.0f, v = 0.0f;
+        if (!IntersectRayTriangle(ray.m_vecOrigin, ray.m_vecDirection, skin.m_pVertices[i0].m_vPosition + offset,
+                                  skin.m_pVertices[i1].m_vPosition + offset, skin.m_pVertices[i2].m_vPosition + offset,
+                                  t, u, v))
+            continue;
+        if (t >= 0.0f && t < fBest)
+        {
+            fBest = t;
+            uiBest = static_cast<uint32_t>(j);
+        }
+    }
+    if (uiBest == 0xFFFFFFFFu)
+        return false;
+    float fDistance = 0.0f;
+    return skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest, skin.m_bAnchorAdded, true,
+                              1.0f);
+}
+
+// The segment of the spine around parameter x (the first vertex j with x - 1e-7 <= its
+// parameter, the vertex before it, the fraction between them).
+bool FindSpineSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
+{
+    for (size_t j = 0; j < v.size(); ++j)
+        if (x - 1e-7f <= v[j].m_fParameter)
+        {
+            nNext = j;
+            nPrev = j == 0 ? 0 : j - 1;
+            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
+            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+CNode* CBranchNode::GetSurfaceNode()
+{
+    if (GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY)
+        return this;
+    CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+}
+
+bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
+{
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
+        return false;
+    return skin.IntersectTriangles(ray, hitVertex, hit, skin.m_bAnchorAdded);
+}
+
+bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                                const std::array<int32_t, 3>* pHint) const
+{
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
+        return false;
+    const SpineVertexList& spine = m_sLod0.m_vSpine;
+    if (pHint != nullptr && spine.size() > 1 && (*pHint)[0] >= 0 && static_cast<size_t>((*pHint)[0]) < spine.size() &&
+        fSearchLength > 0.0f)
+    {
+        float fHintLength = 0.0f;
+        std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
+        // The segments whose ends lie within the search length of the hint's length.
+        size_t nFirst = spine.size(), nLast = 0;
+        for (size_t k = 0; k + 1 < spine.size(); ++k)
+        {
+            const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
+            if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+            {
+                nFirst = std::min(nFirst, k);
+                nLast = std::max(nLast, k + 1);
+            }
+        }
+        if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
+        {
+            const uint32_t uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
+            const uint32_t uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
+            if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
+                return true;
+        }
+    }
+    return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+}
+
+bool CBranchNode::GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,
+                                 const CNodeSkin*& pSkin, const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken,
+                                 bool) const
+{
+    GetArmGeometry(nSpine, nLod, pSpine, pSkin, pWeldSkin, bThin, bBroken);
+    return pSpine != nullptr;
+}
+
+void CBranchNode::FillWeldRayHint(const CNode& parent)
+{
+    if (!m_pWeldRayHint)
+        return;
+    std::array<int32_t, 3>& hint = *m_pWeldRayHint;
+    hint = {-1, 0, 0};
+    const std::vector<SSpineVertex>* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    const CNodeSkin* pWeldSkin = nullptr;
+    bool bThin = false, bBroken = false;
+    if (!parent.GetSpineRecord(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
+        return;
+    size_t a = 0, b = 0;
+    float f = 0.0f;
+    if (!FindSpineSegment(*pSpine, GetClampedStartPercent(), a, b, f))
+        return;
+    const float fLength = (*pSpine)[a].m_fLength + ((*pSpine)[b].m_fLength - (*pSpine)[a].m_fLength) * f;
+    hint[0] = static_cast<int32_t>(b);
+    std::memcpy(&hint[1], &fLength, sizeof(float));
+}
+
+bool CBranchNode::KeepsFailedWeld() const
+{
+    const CNode* pParent = GetParentNode();
+    return HasEditTable() || (pParent != nullptr && pParent->IsTargetKind()) ||
+           GetBoolValue(BranchValue::WELDING_KEEP_FAILED);
+}
+
+void CBranchNode::SnapStartToParentSurface()
+{
+    if (!GetBoolValue(BranchValue::WELD_START))
+        return;
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    if (pSurface == nullptr)
+        return;
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecPosition;
+    ray.m_vecDirection = m_matFrame.GetRow(1).Normalized();
+    CSkinVertex hitVertex;
+    SSkinHitRecord hit;
+    if (pSurface->IntersectSkin(ray, hitVertex, hit))
+        m_vecPosition = hitVertex.m_vPosition;
+}
+
+namespace {
+
+// Hints of a failed subdivision attachment by the cage builder's result.
+const char* CageHint(int nResult)
+{
+    switch (nResult)
+    {
+    case 1:
+        return "2Failed to attach to parent (conflicted with sibling)";
+    case 2:
+        return "2Failed to attach to parent (cannot attach to parent at this position)";
+    case 3:
+        return "2Failed to attach to parent (could not find a valid spot on parent)";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void CBranchNode::AttachToParent()
+{
+    using namespace BranchValue;
+    // 1. Growth record follows the timeline's growth switch.
+    m_bGrowthReskin = false;
+    const CTreeModel* pModel = GetModel();
+    const bool bGrowth = pModel != nullptr && pModel->m_sTimelineData.m_bGrowth;
+    if (!bGrowth)
+        m_pGrowth.reset();
+    else if (!m_pGrowth)
+        m_pGrowth = std::make_unique<SBranchGrowthRecord>();
+    // 2. Placement state is rebuilt from nothing.
+    m_ucStateFlags &= ~(STATE_VALID_POSITION | STATE_HAS_SKIN);
+    m_bWeldActive = false;
+    m_bSpineGrown = false;
+    m_bWeldRingTurned = false;
+    m_bSubdivisionSkin = false;
+    m_bStub = false;
+    if (m_pCage)
+        m_pCage->m_bFailedAttach = false;
+    // 3. A decorator is built from its parent's spine by the geometry build.
+    if (GetBoolValue(DECORATOR_ENABLED))
+        return;
+    CNode* pParent = GetParentNode();
+    // 4. Material.
+    int nMaterialIndex = MATERIALS_BRANCH;
+    if (IsExtension() && !GetBoolValue(OVERRIDE_V_FOR_EXTENSIONS) && pParent != nullptr &&
+        !pParent->IsStitchExtensionBlocker())
+        nMaterialIndex = MATERIALS_EXTENSION;
+    int32_t nMaterial = 0, nSecond = 0;
+    m_aValues[nMaterialIndex].ResolveMaterialPair(this, nMaterialIndex, m_vEdits, 0, nMaterial, nSecond);
+    // 5. Hidden, deleted or dropped by the season.
+    if (IsHidden() || IsDeleted() || nMaterial == -9)
+    {
+        ClearGeometry();
+        return;
+    }
+    // 6.
+    m_nMaterialId = nMaterial;
+    m_fRadiusScale = 1.0f;
+    // 7. A parent whose own cage attachment failed keeps its children off.
+    if (pParent != nullptr && pParent->HasFailedCageAttach())
+        return;
+    // 8. An extension continues one of its parent's spines.
+    const SSpineVertex* pParentTip = nullptr;
+    if (IsExtension())
+    {
+        const std::vector<SSpineVertex>* pSpine = nullptr;
+        const CNodeSkin* pSkin = nullptr;
+        const CNodeSkin* pWeldSkin = nullptr;
+        bool bThin = false, bBroken = false;
+        if (pParent == nullptr ||
+            !pParent->GetSpineRecord(GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
+            pSpine == nullptr || pSpine->empty() || !(pSpine->back().m_fRadius > 0.0f))
+            return;
+        pParentTip = &pSpine->back();
+        if (m_pGrowth)
+            m_pGrowth->m_matExtensionFrame = pParentTip->m_matFrame;
+    }
+    // 9. Weld decision.
+    m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f;
+    if (m_bWeldActive && !m_pWeldRayHint)
+        m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{-1, 0, 0});
+    // 10. Placement on the parent.
+    const bool bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
+    if (!bPlaced || !PassesKnockoutForces())
+    {
+        ResetPlacement();
+    }
+    else
+    {
+        if (m_bWeldActive && pParent != nullptr)
+            FillWeldRayHint(*pParent);
+        // 11.
+        if (m_pGrowth)
+        {
+            m_pGrowth->m_fPositionOnParent = GetClampedStartPercent();
+            m_pGrowth->m_fAngleOnParent = m_fAngleStartPercent;
+            m_pGrowth->m_vecStoredAttach = m_vecPosition;
+        }
+        // 12. Start radius; an extension starts at its parent's tip.
+        m_fStartRadius = ComputeStartRadius();
+        m_fBranchRadius = m_fStartRadius;
+        if (pParentTip != nullptr)
+        {
+            m_vecPosition = pParentTip->m_vecPosition;
+            m_matFrame = pParentTip->m_matFrame;
+        }
+        // 13. A subdivision branch hands its cut faces back and starts a fresh cage record.
+        if (IsSubdSkin())
+        {
+            m_bSubdivisionSkin = true;
+            m_bWeldActive = false;
+            ReleaseCutFaces(pParent);
+            if (m_pCage)
+                m_pCage->Clear();
+            else
+                m_pCage = std::make_unique<SBranchCage>();
+        }
+        // 14.
+        m_fSpineLength = 0.0f;
+        // 15. Subdivision attachment into the parent's cage.
+        if (m_bSubdivisionSkin && !IsDeleted())
+        {
+            const float a = GetStartAngle();
+            float fUpper = GetFloatValue(SUBDIVISION_UPPER_SPREAD) * 0.5f;
+            float fLower = GetFloatValue(SUBDIVISION_LOWER_SPREAD) * 0.5f;
+            const float k = std::fabs(a - 90.0f) / 90.0f * 4.0f + 1.0f;
+            if (a < 90.0f)
+                fLower *= k;
+            else if (a > 90.0f)
+                fUpper *= k;
+            SBranchCage& cage = *m_pCage;
+            cage.m_vecStartPoint = m_vecPosition;
+            if (pParent != nullptr && pParent->HasSubdivisionSkin() && !IsExtension())
+            {
+                int nResult = 2;
+                if (auto* pBranch = dynamic_cast<CBranchNode*>(pParent))
+                {
+                    float fAngle = 0.0f;
+                    nResult = pBranch->BuildSubdivisionCage(
+                        cage.m_vecStartPoint, m_matFrame, m_fStartRadius, fUpper, fLower,
+                        GetEnumValue(SKIN_TYPE) == SKIN_SUBD_RECTANGULAR, fAngle, cage.m_vAttachRing, cage.m_vCutFaces,
+                        cage.m_fRingTexturePeriod);
+                }
+                else
+                {
+                    nResult = pParent->BuildSubdivisionCage();
+                }
+                if (nResult != 0)
+                {
+                    cage.m_bFailedAttach = true;
+                    cage.m_bAttachShown = false;
+                    if (const char* pszHint = CageHint(nResult))
+                        QueueMessage(pszHint);
+                }
+            }
+        }
+        // 16. Weld and spine.
+        if (HasValidPosition())
+        {
+            if (m_pHandDrawn)
+            {
+                BuildHandDrawnSpine();
+                if (m_bWeldActive)
+                    WeldHandDrawn();
+                else
+                    SetFirstFreeSample(0);
+                if (m_pGrowth && m_bWeldActive)
+                    RecordGrowthWeld();
+            }
+            else
+            {
+                SnapStartToParentSurface();
+                if (m_bWeldActive && !m_bSubdivisionSkin)
+                {
+                    WeldToParent();
+                    if (m_pGrowth && m_bWeldActive)
+                        RecordGrowthWeld();
+                }
+                GrowSpine();
+            }
+        }
+        // 17.
+        if (HasValidPosition())
+            UpdateShapeControl();
+        else if (m_bSubdivisionSkin)
+            ReleaseCutFaces(pParent);
+    }
+    // 18. The node's box: the master spine grown by the start radius.
+    LumBoundingBox box;
+    for (const SSpineVertex& v : m_vSpineSamples)
+        box.GrowToInclude(v.m_vecPosition);
+    if (box.IsValid())
+    {
+        const float r = std::max(m_fStartRadius, 0.0f);
+        box.m_vecMin = box.m_vecMin - LumVector3{r, r, r};
+        box.m_vecMax = box.m_vecMax + LumVector3{r, r, r};
+    }
+    SetBoundingBox(box);
+}
+
+void CBranchNode::ReleaseCageFaces(std::vector<int32_t>& vFaces)
+{
+#pragma omp critical(SylvaBranchCageCut)
+    {
+        if (m_pCage)
+            for (int32_t nFace : vFaces)
+                if (nFace >= 0 && static_cast<size_t>(nFace) < m_pCage->m_vQuads.size())
+                    m_pCage->m_vQuads[static_cast<size_t>(nFace)].m_ucFlag = 1;
+    }
+    vFaces.clear();
+}
+
+void CBranchNode::ReleaseCutFaces(CNode* pParent)
+{
+    if (!m_pCage || m_pCage->m_vCutFaces.empty())
+        return;
+    std::vector<int32_t> vFaces;
+    vFaces.reserve(m_pCage->m_vCutFaces.size());
+    for (uint32_t uiFace : m_pCage->m_vCutFaces)
+        if (uiFace <= static_cast<uint32_t>(INT32_MAX))
+            vFaces.push_back(static_cast<int32_t>(uiFace));
+    if (pParent != nullptr)
+        pParent->ReleaseCageFaces(vFaces);
+    m_pCage->m_vCutFaces.clear();
+}
+
+void CBranchNode::RecordGrowthWeld()
+{
+    if (!m_pGrowth || !m_pWeld)
+        return;
+    auto pCopy = std::make_unique<SBranchWeld>(*m_pWeld);
+    const LumVector3 anchor = m_pGrowth->m_vecStoredAttach;
+    for (std::vector<CSkinVertex>* pRing : {&pCopy->m_vRing0, &pCopy->m_vRing1, &pCopy->m_vRing2})
+        for (CSkinVertex& v : *pRing)
+            v.m_vPosition = v.m_vPosition - anchor;
+    pCopy->m_vecCentre = pCopy->m_vecCentre - anchor;
+    m_pGrowth->m_vecWeldOffset = m_pWeld->m_vecCentre - anchor;
+    m_pGrowth->m_pGrowthWeld = std::move(pCopy);
+}

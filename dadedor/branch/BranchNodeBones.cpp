@@ -1,0 +1,182 @@
+// The physics bones of a branch: a chain of bones along the level-0 spine, ends drawn from the
+// "Physics:Bones" distribution, and the bone a point along the branch is bound to.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/branch/BranchNode.h"
+
+namespace {
+
+constexpr int kBones = 52;
+constexpr int kBoneStyle = 59;
+constexpr int kDensity = 61;
+constexpr int kRadiusScalar = 62;
+constexpr int kLengthScalar = 63;
+constexpr float kPi = 3.1415927f;
+// More bones than spine segments cannot be made; the count is held here before the draw.
+constexpr int kMaxBoneDraw = CBranchNode::kMaxSpineSegments;
+
+template <typename Fn>
+void ForEachChild(CNode& node, Fn&& fn)
+{
+    for (LumDisplayObject* pChild : node.GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            fn(*static_cast<CNode*>(pChild));
+}
+
+}  // namespace
+
+CBone* CBranchNode::FindCarrierBone(std::vector<CBone>& vBones, float fPosition)
+{
+    CBone* pFound = nullptr;
+    for (CBone& bone : vBones)
+        if (!(bone.m_fStartPosition > fPosition))
+            pFound = &bone;
+    return pFound;
+}
+
+void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
+{
+    auto passOn = [&](CBone* pBone) {
+        ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
+    };
+    if (!IsEditable(false))
+    {
+        // Bones of an earlier pass would point at bones that no longer exist.
+        m_sLod0.m_vBones.clear();
+        passOn(pParentBone);
+        return;
+    }
+    SBranchLodRecord& record = m_sLod0;
+    if (GetBoolValue(BranchValue::DECORATOR_ENABLED))
+    {
+        // The decorator binds its skin to copies of its parent's bones; its children hang on
+        // the parent's own bones, so the skeleton keeps one bone per id.
+        record.m_vBones.clear();
+        auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode());
+        std::vector<CBone>* pParentBones = pParent != nullptr ? &pParent->m_sLod0.m_vBones : nullptr;
+        if (pParentBones != nullptr)
+        {
+            record.m_vBones = *pParentBones;
+            for (CBone& bone : record.m_vBones)
+                bone.m_vChildren.clear();
+        }
+        ForEachChild(*this, [&](CNode& child) {
+            CBone* pBone = pParentBones != nullptr ? FindCarrierBone(*pParentBones, child.GetClampedStartPercent()) : nullptr;
+            child.BuildBones(pBone != nullptr ? pBone : pParentBone, dModelScale, bGrassWind);
+        });
+        return;
+    }
+
+    int nCount = 0;
+    if (GetEnumValue(kBoneStyle) == 1)
+    {
+        const float fScalar = GetSizeScalar();
+        const float L = fScalar != 0.0f ? m_fSpineLength / fScalar : 0.0f;
+        const float c = GetFloatValue(kBones) * L + 0.5f;
+        nCount = c > 0.0f && std::isfinite(c) ? static_cast<int>(std::min(c, static_cast<float>(kMaxBoneDraw))) : 0;
+    }
+    else
+    {
+        nCount = std::min(std::max(GetIntValue(kBones), 0), kMaxBoneDraw);
+    }
+    // A skin that failed to build; a record skinless by "Skin:Visibility" keeps its bones.
+    const bool bNoSkin = (record.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) == 0 && record.m_cSkin.m_uiNumIndices == 0;
+    if (nCount == 0 || bNoSkin || (IsSubdSkin() && HasFailedCageAttach()))
+    {
+        record.m_vBones.clear();
+        passOn(pParentBone);
+        return;
+    }
+
+    std::vector<float> vPositions;
+    m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
+                                      const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
+    const float fLengthScalar = GetFloatValue(kLengthScalar);
+    for (float& d : vPositions)
+        d *= fLengthScalar;
+    record.m_vBones.clear();
+    const SpineVertexList& spine = record.m_vSpine;
+    if (spine.size() < 2)
+    {
+        passOn(pParentBone);
+        return;
+    }
+    record.m_vBones.reserve(vPositions.size());
+
+    const float fDensity = GetFloatValue(kDensity);
+    const float fRadiusScalar = GetFloatValue(kRadiusScalar);
+    size_t s = 0;
+    CBone* B = pParentBone;
+    for (float d : vPositions)
+    {
+        size_t e = s;
+        for (size_t j = s; j < spine.size(); ++j)
+            if (!(spine[j].m_fParameter > d))
+                e = j;
+        if (e == s)
+            continue;
+        CBone bone;
+        bone.m_nId = CBone::TakeNextId();
+        bone.m_nParentId = B != nullptr ? B->m_nId : 0;
+        const LumVector3& a = spine[s].m_vecPosition;
+        const LumVector3& b = spine[e].m_vecPosition;
+        bone.m_afStart[0] = a.x;
+        bone.m_afStart[1] = a.y;
+        bone.m_afStart[2] = a.z;
+        bone.m_afEnd[0] = b.x;
+        bone.m_afEnd[1] = b.y;
+        bone.m_afEnd[2] = b.z;
+        float fMass = 0.0f;
+        for (size_t j = s + 1; j <= e; ++j)
+        {
+            const float t = spine[j - 1].m_fParameter;
+            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * SampleCurve(kRadiusScalar, t) *
+                            fRadiusScalar;
+            fMass += SampleCurve(kDensity, t) * fDensity * kPi * r * r *
+                     (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+        }
+        bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
+        float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
+        if (fRadius == 0.0f)
+            fRadius = record.m_fLength * 0.05f;
+        bone.m_fRadius = fRadius * SampleCurve(kRadiusScalar, spine[s].m_fParameter) * fRadiusScalar;
+        bone.m_fStartPosition = spine[s].m_fParameter;
+        record.m_vBones.push_back(bone);
+        CBone* pNew = &record.m_vBones.back();
+        if (B != nullptr)
+            B->m_vChildren.push_back(pNew);
+        B = pNew;
+        s = e;
+    }
+
+    ForEachChild(*this, [&](CNode& child) {
+        CBone* pBone = FindCarrierBone(record.m_vBones, child.GetClampedStartPercent());
+        child.BuildBones(pBone != nullptr ? pBone : pParentBone, dModelScale, bGrassWind);
+    });
+}
+
+int CBranchNode::GetBoneIdAt(float fPosition, uint32_t uiSeedId) const
+{
+    if (!GetBoolValue(BranchValue::DECORATOR_ENABLED) && fPosition > 0.0f && !m_sLod0.m_vBones.empty())
+    {
+        const CBone* pFound = nullptr;
+        for (const CBone& bone : m_sLod0.m_vBones)
+            if (!(bone.m_fStartPosition > fPosition))
+                pFound = &bone;
+        if (pFound != nullptr && pFound->m_nId != 0)
+            return pFound->m_nId;
+    }
+    return CNode::GetBoneIdAt(fPosition, uiSeedId);
+}
+
+void CBranchNode::CollectBones(int nLevel, std::vector<const CBone*>& vOut) const
+{
+    if (IsHidden())
+        return;
+    const SBranchLodRecord* pRecord = GetLodRecord(nLevel);
+    if (pRecord == nullptr)
+        return;
+    for (const CBone& bone : pRecord->m_vBones)
+        vOut.push_back(&bone);
+}

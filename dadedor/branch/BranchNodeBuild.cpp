@@ -1,0 +1,297 @@
+// The geometry step of a branch: spine, skin, level-0 length and subdivision input in their
+// order, the skin visibility switch, and the decorator, a shell copied from a stretch of the
+// parent's skin and pushed outward about the parent's spine.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+namespace {
+
+constexpr int kWindKind = 7;
+constexpr int kSkinVisibility = 137;
+
+// The ring vertices [first, first + count) of a spine vertex, held to the skin's vertex count.
+bool RingInSkin(const SSpineVertex& v, uint32_t uiCount)
+{
+    return v.m_nRingStart >= 0 && v.m_nRingCount > 0 &&
+           static_cast<uint64_t>(v.m_nRingStart) + static_cast<uint64_t>(v.m_nRingCount) <= uiCount;
+}
+
+}  // namespace
+
+int32_t CBranchNode::GetMaterialId(int nIndex) const
+{
+    return (nIndex == BranchValue::MATERIALS_BRANCH || nIndex == BranchValue::MATERIALS_EXTENSION) ? m_nMaterialId : 0;
+}
+
+void CBranchNode::BuildGeometry()
+{
+    using namespace BranchValue;
+    m_ucStateFlags &= ~STATE_HAS_SKIN;
+    m_bSkinBuilderFlag = false;
+
+    if (GetBoolValue(DECORATOR_ENABLED))
+    {
+        BuildDecorator(m_sLod0);
+        return;
+    }
+    if (m_vSpineSamples.empty())
+    {
+        ClearGeometry();
+        return;
+    }
+    if (HasValidPosition())
+    {
+        if (m_nMaterialId == 0)
+            if (auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode()))
+                if (auto* pSurface = dynamic_cast<CBranchNode*>(pParent->GetSurfaceNode()))
+                    m_nMaterialId = pSurface->GetMaterialId(MATERIALS_BRANCH);
+        BuildSpine(m_sLod0, 0.0f);
+        m_fLod0Length = m_sLod0.m_fLength;
+        if (GetFloatValue(kSkinVisibility) < 0.5f)
+        {
+            m_sLod0.m_ucFlags |= SBranchLodRecord::FLAG_NO_SKIN;
+            m_sLod0.m_cSkin.ResetCounts();
+            m_sLod0.m_cBlendSkin.ResetCounts();
+        }
+        else
+        {
+            m_sLod0.m_ucFlags &= static_cast<uint8_t>(~SBranchLodRecord::FLAG_NO_SKIN);
+            BuildSkin(m_sLod0, 0.0f, 0, nullptr);
+        }
+        if (m_bSubdivisionSkin && IsSubdSkin())
+            BuildSubdivisionInput();
+    }
+}
+
+void CBranchNode::BuildDecorator(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    record.m_vSpine.clear();
+    auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode());
+    if (pParent != nullptr && pParent->HasFailedCageAttach())
+        return;
+    record.Clear();
+
+    const SpineVertexList* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    const CNodeSkin* pWeldSkin = nullptr;
+    bool bThin = false, bBroken = false;
+    if (pParent != nullptr)
+        pParent->GetArmGeometry(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken);
+    if (pSpine == nullptr || pSkin == nullptr || pSpine->empty())
+    {
+        QueueMessage("1Parent does not have a valid spine.");
+        ResetPlacement();
+        m_ucStateFlags &= ~STATE_HAS_SKIN;
+        return;
+    }
+    const SpineVertexList& S = *pSpine;
+    const std::array<SpineVertexList, 2>* pSplit =
+        pParent->GetSplitState() == SPLIT_TWO_ARMS ? pParent->m_sLod0.m_pSplitArms.get() : nullptr;
+
+    float h = std::min(std::max(GetFloatValue(DECORATOR_POSITION), 0.0f), 1.0f);
+    const float k = std::max(GetFloatValue(DECORATOR_SCALE), 1.0f);
+    {
+        int32_t nMaterial = 0, nSecond = 0;
+        m_aValues[MATERIALS_BRANCH].ResolveMaterialPair(this, MATERIALS_BRANCH, m_vEdits, 0, nMaterial, nSecond);
+        m_nMaterialId = nMaterial;
+    }
+    const CTreeModel* pModel = GetModel();
+    if (pParent->IsExtension() && pModel != nullptr)
+    {
+        const float a = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
+        const SSpineVertex& first = S.front();
+        const float L = S.back().m_fLength;
+        if (a > 0.0f && RingInSkin(first, pSkin->m_uiNumVertices) && L > 0.0f)
+        {
+            const CSkinVertex* pRing = pSkin->m_pVertices + first.m_nRingStart;
+            float p = 0.0f;
+            float fMinU = pRing[0].m_afTexCoords[0], fMaxU = fMinU;
+            for (int j = 0; j < first.m_nRingCount; ++j)
+            {
+                if (j > 0)
+                    p += (pRing[j].m_vPosition - pRing[j - 1].m_vPosition).Length();
+                fMinU = std::min(fMinU, pRing[j].m_afTexCoords[0]);
+                fMaxU = std::max(fMaxU, pRing[j].m_afTexCoords[0]);
+            }
+            const float du = std::fabs(fMaxU - fMinU);
+            if (du > 0.0f)
+                h = std::min(1.0f, p / du / a / L);
+        }
+    }
+
+    // The stretch of the parent's spine: whole rings up to h, forced on while the parent's
+    // weld skin needs them, then one interpolated ring when the ring counts agree.
+    const uint32_t uiLimit = (pParent->GetParentNode() != nullptr && pWeldSkin != nullptr) ? pWeldSkin->m_uiNumVertices : 0;
+    uint32_t uiTotal = 0;
+    float u = 1.0f;
+    bool bCut = false;
+    bool bForced = false;
+    bool bInterpolated = false;
+    SpineVertexList& spine = record.m_vSpine;
+    for (size_t i = 0; i < S.size(); ++i)
+    {
+        const SSpineVertex& V = S[i];
+        // A ring the parent's skin does not hold ends the stretch like a ring change.
+        if (!RingInSkin(V, pSkin->m_uiNumVertices))
+        {
+            bCut = true;
+            break;
+        }
+        if (V.m_fParameter <= h)
+        {
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            continue;
+        }
+        if (uiLimit != 0 && uiTotal < uiLimit)
+        {
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            bForced = true;
+            continue;
+        }
+        if (!bForced && !spine.empty() && V.m_nRingCount == spine.back().m_nRingCount)
+        {
+            const float fPrev = spine.back().m_fParameter;
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            u = (h - fPrev) / (V.m_fParameter - fPrev);
+            bInterpolated = true;
+        }
+        else
+        {
+            bCut = true;
+        }
+        break;
+    }
+    if (spine.size() < 2 || (spine.size() == 2 && !(u > 0.0f)))
+    {
+        ResetPlacement();
+        m_ucStateFlags &= ~STATE_HAS_SKIN;
+        return;
+    }
+
+    const size_t nLast = spine.size() - 1;
+    const float fPrevLength = spine[nLast - 1].m_fLength;
+    if (!bCut)
+        spine[nLast].m_fLength = fPrevLength + (spine[nLast].m_fLength - fPrevLength) * u;
+    const float A = spine[nLast].m_fLength;
+    if (!(A > 0.0f))
+    {
+        // A stretch of zero length cannot be shaped along its length.
+        ResetPlacement();
+        m_ucStateFlags &= ~STATE_HAS_SKIN;
+        return;
+    }
+    m_fSpineLength = m_fLength = m_fLod0Length = A;
+    record.m_fLength = A;
+
+    // The shell uses the parent's vertex indices: reserve up to the end of the last copied
+    // ring (never beyond the parent's skin), and fill every slot from the parent first.
+    uint32_t uiSkinCount = 0;
+    for (const SSpineVertex& V : spine)
+        if (RingInSkin(V, pSkin->m_uiNumVertices))
+            uiSkinCount = std::max(uiSkinCount, static_cast<uint32_t>(V.m_nRingStart + V.m_nRingCount));
+    uiSkinCount = std::max(std::min(uiTotal, pSkin->m_uiNumVertices), uiSkinCount);
+    const uint32_t uiWeldCount = pWeldSkin != nullptr ? std::min(uiLimit, pWeldSkin->m_uiNumVertices) : 0;
+    CNodeSkin& skin = record.m_cSkin;
+    CNodeSkin& weld = record.m_cBlendSkin;
+    skin.ReserveVertices(uiSkinCount);
+    std::copy(pSkin->m_pVertices, pSkin->m_pVertices + uiSkinCount, skin.m_pVertices);
+    std::copy(pSkin->m_pSideRecords, pSkin->m_pSideRecords + uiSkinCount, skin.m_pSideRecords);
+    weld.ReserveVertices(uiWeldCount);
+    if (uiWeldCount > 0)
+    {
+        std::copy(pWeldSkin->m_pVertices, pWeldSkin->m_pVertices + uiWeldCount, weld.m_pVertices);
+        std::copy(pWeldSkin->m_pSideRecords, pWeldSkin->m_pSideRecords + uiWeldCount, weld.m_pSideRecords);
+    }
+
+    const uint32_t uiSplit0Count =
+        (pSplit != nullptr && !(*pSplit)[0].empty()) ? static_cast<uint32_t>(std::max((*pSplit)[0].back().m_nRingCount, 0)) : 0;
+    bool bFirstVertex = true;
+    for (size_t i = 0; i < spine.size(); ++i)
+    {
+        SSpineVertex& V = spine[i];
+        const bool bLastCut = bInterpolated && i == nLast;
+        const float c = V.m_fLength;
+        float f = c / A;
+        if (bLastCut)
+        {
+            const SSpineVertex& P = spine[i - 1];
+            f = (P.m_fLength + (c - P.m_fLength) * u) / A;
+            V.m_fRadius = P.m_fRadius + (V.m_fRadius - P.m_fRadius) * u;
+            V.m_fSecondRadius = P.m_fSecondRadius + (V.m_fSecondRadius - P.m_fSecondRadius) * u;
+            V.m_vecPosition = P.m_vecPosition + (V.m_vecPosition - P.m_vecPosition) * u;
+        }
+        V.m_fParameter = c / A;
+        const float s = SampleCurve(DECORATOR_SCALE, f);
+        const float fFactor = 1.0f + s * (k - 1.0f);
+        if (!RingInSkin(V, uiSkinCount))
+            continue;
+        for (int j = 0; j < V.m_nRingCount; ++j)
+        {
+            const uint32_t t = static_cast<uint32_t>(V.m_nRingStart + j);
+            LumVector3 C = V.m_vecPosition;
+            if (pSplit != nullptr)
+            {
+                const SpineVertexList& arm = (*pSplit)[static_cast<uint32_t>(j) < uiSplit0Count ? 0 : 1];
+                if (i < arm.size())
+                    C = arm[i].m_vecPosition;
+            }
+            const LumVector3 d = skin.m_pVertices[t].m_vPosition - C;
+            if (bFirstVertex)
+            {
+                m_fStartRadius = d.Length();
+                bFirstVertex = false;
+            }
+            skin.m_pVertices[t].m_vPosition = C + d * fFactor;
+            skin.m_pVertices[t].m_vLodPosition = skin.m_pVertices[t].m_vPosition;
+            if (t < uiWeldCount)
+            {
+                weld.m_pVertices[t].m_vPosition = C + (weld.m_pVertices[t].m_vPosition - C) * fFactor;
+                weld.m_pVertices[t].m_vLodPosition = weld.m_pVertices[t].m_vPosition;
+            }
+            if (bLastCut)
+            {
+                const SSpineVertex& P = spine[i - 1];
+                const int64_t nPrev = static_cast<int64_t>(P.m_nRingStart) + j;
+                if (nPrev >= 0 && static_cast<uint32_t>(nPrev) < uiSkinCount)
+                    CSkinVertex::Interpolate(skin.m_pVertices[t], skin.m_pVertices[nPrev], skin.m_pVertices[t], u,
+                                             kWindKind);
+                if (t < uiWeldCount && static_cast<uint32_t>(nPrev) < uiWeldCount)
+                    CSkinVertex::Interpolate(weld.m_pVertices[t], weld.m_pVertices[nPrev], weld.m_pVertices[t], u,
+                                             kWindKind);
+            }
+        }
+    }
+
+    STextureMappingSettings settings;
+    GetTextureMappingSettings(settings);
+    ApplyTexCoordsAndDisplacement(record, settings, true, false);
+    BuildTriangleIndices(record);
+    const bool bQuads = GetModelSettings().m_bQuads;
+    if (bQuads)
+        BuildQuadIndices(record);
+    if (pWeldSkin != nullptr && uiWeldCount > 0)
+    {
+        weld.ReserveIndices(pWeldSkin->m_uiNumIndices);
+        std::copy(pWeldSkin->m_pIndices, pWeldSkin->m_pIndices + pWeldSkin->m_uiNumIndices, weld.m_pIndices);
+        weld.SetIndexCount(pWeldSkin->m_uiNumIndices);
+        if (bQuads && pWeldSkin->m_uiNumQuadIndices > 0)
+        {
+            weld.ReserveQuadIndices(pWeldSkin->m_uiNumQuadIndices);
+            std::copy(pWeldSkin->m_pQuadIndices, pWeldSkin->m_pQuadIndices + pWeldSkin->m_uiNumQuadIndices,
+                      weld.m_pQuadIndices);
+        }
+        else
+        {
+            weld.ClearQuadIndices(true);
+        }
+    }
+    m_ucStateFlags |= STATE_VALID_POSITION | STATE_HAS_SKIN;
+}

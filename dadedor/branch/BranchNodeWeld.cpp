@@ -1,0 +1,783 @@
+// The weld of a branch into its parent: the weld centre on the parent's surface, the start
+// point moved there (with the weld offset) and three rings of parent-surface points around it,
+// each a full skin vertex of the parent at a ray hit, so that the skin build can blend the
+// branch into the parent. Variants: rays from outside the parent toward its spine (the
+// parent-frame weld), rays along the branch axis (mesh-branch parents or forced), flat rings on
+// the ground for trunks on the root.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/GradientNoise.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumRay.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+
+constexpr const char* kLowOnParent = "1Failed weld (branch too low on parent)";
+constexpr const char* kHighOnParent = "1Failed weld (branch too high on parent)";
+constexpr const char* kParentDeformed = "1Failed weld (parent too deformed?)";
+constexpr const char* kRayCastFailed =
+    "1Failed weld (Enable hints to see the errors and check start angle and weld offset)";
+
+// The hint of a failed parent-frame weld by the position along the parent.
+const char* HintByPosition(float t)
+{
+    if (t < 0.1f)
+        return kLowOnParent;
+    if (t > 0.9f)
+        return kHighOnParent;
+    return kParentDeformed;
+}
+
+float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f); }
+
+// i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
+float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
+
+void StoreRay(SBranchWeld& weld, const SLumRay& ray)
+{
+    weld.m_afWeldRay[0] = ray.m_vecOrigin.x;
+    weld.m_afWeldRay[1] = ray.m_vecOrigin.y;
+    weld.m_afWeldRay[2] = ray.m_vecOrigin.z;
+    weld.m_afWeldRay[3] = ray.m_vecDirection.x;
+    weld.m_afWeldRay[4] = ray.m_vecDirection.y;
+    weld.m_afWeldRay[5] = ray.m_vecDirection.z;
+}
+
+void EmptyRings(SBranchWeld& weld)
+{
+    weld.m_vRing0.clear();
+    weld.m_vHits.clear();
+    weld.m_vRing1.clear();
+    weld.m_vRing2.clear();
+}
+
+void ResizeRings(SBranchWeld& weld, int n)
+{
+    const size_t k = static_cast<size_t>(std::max(n, 0));
+    weld.m_vRing0.assign(k, CSkinVertex());
+    weld.m_vHits.assign(k, SSkinHitRecord());
+    weld.m_vRing1.assign(k, CSkinVertex());
+    weld.m_vRing2.assign(k, CSkinVertex());
+}
+
+// U made continuous along ring 0 and ring 2 brought into ring 0's U range, by the U span of the
+// first hit record.
+void UnwrapRingU(SBranchWeld& weld)
+{
+    if (weld.m_vRing0.empty() || weld.m_vHits.empty())
+        return;
+    const float fSpan = weld.m_vHits[0].m_afSurfaceCoords[1] - weld.m_vHits[0].m_afSurfaceCoords[0];
+    if (!(fSpan > 0.0f) || !std::isfinite(fSpan))
+        return;
+    for (size_t i = 1; i < weld.m_vRing0.size(); ++i)
+    {
+        const float fPrevious = weld.m_vRing0[i - 1].m_afTexCoords[0];
+        float& u = weld.m_vRing0[i].m_afTexCoords[0];
+        if (u - fPrevious > fSpan * 0.5f)
+            u -= fSpan;
+        else if (fPrevious - u > fSpan * 0.5f)
+            u += fSpan;
+    }
+    float fMin = weld.m_vRing0[0].m_afTexCoords[0], fMax = fMin;
+    for (const CSkinVertex& v : weld.m_vRing0)
+    {
+        fMin = std::min(fMin, v.m_afTexCoords[0]);
+        fMax = std::max(fMax, v.m_afTexCoords[0]);
+    }
+    for (CSkinVertex& v : weld.m_vRing2)
+    {
+        if (v.m_afTexCoords[0] < fMin)
+            v.m_afTexCoords[0] += fSpan;
+        else if (v.m_afTexCoords[0] > fMax)
+            v.m_afTexCoords[0] -= fSpan;
+    }
+}
+
+}  // namespace
+
+float CBranchNode::GetWeldRadius()
+{
+    return m_fStartRadius * (m_bStub ? 1.0f : SampleCurve(BranchValue::RADIUS_ABSOLUTE, 0.0f));
+}
+
+int CBranchNode::GetWeldRingCount()
+{
+    using namespace BranchValue;
+    int n = GetRadialSegmentCount(0.0f, 0);
+    if (IsExtension() || IsSubdSkin() || m_bBroken)
+        return n;
+    const float fChance = GetFloatValue(SPLITS_CHANCE);
+    if (fChance == 0.0f)
+        return n;
+    SRandomPosition pos = 0;
+    FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(SPLITS_SEED), 0)));
+    if (!(fChance > DrawRandom(pos)))
+        return n;
+    STextureMappingSettings settings;
+    GetTextureMappingSettings(settings);
+    if (settings.m_fUTileCount < 2.0f)
+        return n;
+    const int k = std::max(1, static_cast<int>(std::trunc(settings.m_fUTileCount + 0.5f)));
+    int i = std::max(n, 3 * k);
+    while ((i - 1) % k != 0)
+        ++i;
+    return std::min(i, kMaxRingVertices);
+}
+
+void CBranchNode::WeldToParent()
+{
+    CNode* pParent = GetParentNode();
+    if (pParent == nullptr || IsExtension())
+    {
+        m_bWeldActive = false;
+        if (!HasEditTable())
+            ClearGeometry();
+        return;
+    }
+    if (pParent->IsTreeRoot())
+    {
+        WeldOnGround();
+        return;
+    }
+    // A parent that gave no radius (-1) is treated like a parent of radius 0.
+    if (GetParentAttachRadius() <= 0.0f)
+    {
+        m_bWeldActive = false;
+        if (!HasEditTable())
+            ClearGeometry();
+        return;
+    }
+    CNode* pSurface = pParent->GetSurfaceNode();
+    if ((pSurface != nullptr && pSurface->IsBranchMeshKind()) || GetBoolValue(BranchValue::WELDING_FORCE_RAY_CASTS))
+        WeldByRayCasts();
+    else
+        WeldByParentFrame();
+}
+
+void CBranchNode::WeldByParentFrame()
+{
+    using namespace BranchValue;
+    CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return;
+    const float R = GetParentAttachRadius();
+    LumMatrix3 oriented;
+    float p = 0.0f;
+    const float fLength = OrientAndMeasure(oriented, p);
+    const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
+    const float k =
+        std::fabs(std::cos(GetFloatValue(SQUASH_ROTATE) * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi + p * kDegToRad));
+    const float x = (k * k + k) * 0.5f;
+    if (!(fLength > 0.0f) || !(R > 0.0f))
+    {
+        m_bWeldActive = false;
+        if (!HasEditTable())
+        {
+            m_ucStateFlags &= ~STATE_VALID_POSITION;
+            ClearGeometry();
+        }
+        return;
+    }
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<SBranchWeld>();
+    SBranchWeld& weld = *m_pWeld;
+    weld.m_bDone = false;
+    const float t0 = GetClampedStartPercent();
+    const float q0 = m_fAngleStartPercent + GetCommonOffsetB();
+    weld.m_bRadiusKnown = R > 0.0f;
+    const float r = GetWeldRadius();
+    const float a = Clamp(GetStartAngle(), 0.0f, 180.0f);
+    weld.m_fAngleFactor = ((a - 90.0f) / 90.0f) * ((a - 90.0f) / 90.0f);
+    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    const float fUpper = GetFloatValue(WELD_SPREAD_UPPER);
+    const float fLower = GetFloatValue(WELD_SPREAD_LOWER);
+    const float fOffset = GetFloatValue(WELDING_OFFSET);
+    const float w0 = std::min(R, (fSpread + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
+    const float w1 = std::min(R, (fSpread * weld.m_fAngleFactor + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
+
+    const LumMatrix3 F = m_matFrame;
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecPosition + F.GetRow(1) * (5.0f * R);
+    ray.m_vecDirection = F.GetRow(1) * -1.0f;
+    weld.m_vecUnweldedStart = m_vecPosition;
+    CSkinVertex hitVertex;
+    SSkinHitRecord hit;
+    if (!pParent->CastRayOnSkin(ray, hitVertex, hit, 1.5f * R, m_pWeldRayHint.get()))
+    {
+        m_bWeldActive = false;
+        StoreRay(weld, ray);
+        QueueMessage(HintByPosition(t0));
+        if (!HasEditTable())
+        {
+            m_ucStateFlags &= ~STATE_VALID_POSITION;
+            ClearGeometry();
+        }
+        return;
+    }
+    weld.m_vecCentre = hitVertex.m_vPosition;
+    m_vecPosition = hitVertex.m_vPosition + F.GetRow(1) * (r * fOffset);
+    const float c = fOffset * 2.0f * r;
+    if (a < 90.0f)
+        m_vecPosition += F.GetRow(2) * ((1.0f - a / 90.0f) * c);
+    else
+        m_vecPosition += F.GetRow(2) * (-((a - 90.0f) / 90.0f) * c);
+
+    const float f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
+    const int n = GetWeldRingCount();
+    ResizeRings(weld, n);
+    const float fParentLength = pParent->GetLength();
+    const float m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
+
+    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
+    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
+    CGradientNoise noise(1, 0.8f, 1.0f);
+    if (bFlares)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
+        noise.Init(pos);
+    }
+    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
+    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+    const bool bHalfTurn = m_bWeldRingTurned;
+
+    // One ring point: the parent's surface at (position, angle) seen from outside.
+    const char* pszFailure = nullptr;
+    auto castRing = [&](float fPosition, float fAngle, CSkinVertex& out, SSkinHitRecord* pHit) {
+        if (fPosition < 0.0f)
+        {
+            pszFailure = kLowOnParent;
+            return false;
+        }
+        if (fPosition > 1.0f)
+        {
+            pszFailure = kHighOnParent;
+            return false;
+        }
+        LumVector3 point;
+        LumMatrix3 G, attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        if (!pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter, fRadius, nullptr,
+                                      m_uiSeedId, m_pGenerator, false))
+        {
+            pszFailure = HintByPosition(fPosition);
+            return false;
+        }
+        SLumRay ringRay;
+        ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
+        ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
+        SSkinHitRecord scratch;
+        if (!pParent->CastRayOnSkin(ringRay, out, pHit != nullptr ? *pHit : scratch, 1.5f * R, m_pWeldRayHint.get()))
+        {
+            pszFailure = HintByPosition(fPosition);
+            return false;
+        }
+        return true;
+    };
+
+    bool bOk = true;
+    for (int i = 0; bOk && i < n; ++i)
+    {
+        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
+        const float h = std::sin(phi);
+        float W = 0.0f, e = 0.0f;
+        if (h < 0.0f)
+        {
+            W = fLower;
+            e = h * (fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
+        }
+        else
+        {
+            W = fUpper;
+            e = h * (fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
+        }
+        float g = 1.0f;
+        if (bFlares)
+        {
+            const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
+            g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
+        }
+        const float cw = g * w0;
+        const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
+        const float fAngle = q0 + std::cos(phi) * cw * (1.0f - (1.0f - x) * z);
+        bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i]);
+    }
+    for (int nRing = 1; bOk && nRing <= 2; ++nRing)
+    {
+        const float w = nRing == 1 ? w1 : w1 * 0.25f;
+        std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
+        for (int i = 0; bOk && i < n; ++i)
+        {
+            const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
+            const float h = std::sin(phi);
+            const float fPosition = t0 + h * w * m * (1.0f - x * z);
+            const float fAngle = q0 + std::cos(phi) * w * (1.0f - (1.0f - x) * z);
+            bOk = castRing(fPosition, fAngle, ring[i], nullptr);
+        }
+    }
+    if (bOk)
+    {
+        UnwrapRingU(weld);
+        weld.m_bDone = true;
+        return;
+    }
+    QueueMessage(pszFailure != nullptr ? pszFailure : kParentDeformed);
+    m_vecPosition = weld.m_vecUnweldedStart;
+    EmptyRings(weld);
+    m_bWeldActive = false;
+    if (!HasEditTable() && !GetBoolValue(WELDING_KEEP_FAILED))
+    {
+        m_ucStateFlags &= ~STATE_VALID_POSITION;
+        ClearGeometry();
+    }
+}
+
+void CBranchNode::WeldByRayCasts()
+{
+    using namespace BranchValue;
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    LumMatrix3 Fo;
+    float p = 0.0f;
+    const float fLength = OrientAndMeasure(Fo, p);
+    if (!(fLength > 0.0f) || pSurface == nullptr)
+    {
+        m_bWeldActive = false;
+        if (!KeepsFailedWeld())
+        {
+            m_ucStateFlags &= ~STATE_VALID_POSITION;
+            ClearGeometry();
+        }
+        return;
+    }
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<SBranchWeld>();
+    SBranchWeld& weld = *m_pWeld;
+    const float r = GetWeldRadius();
+    weld.m_bRadiusKnown = 10.0f * r > 0.0f;
+    const float a = Clamp(GetStartAngle(), 0.0f, 180.0f);
+    weld.m_fAngleFactor = ((a - 90.0f) / 90.0f) * ((a - 90.0f) / 90.0f);
+    weld.m_bDone = true;
+    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    const float fUpper = GetFloatValue(WELD_SPREAD_UPPER);
+    const float fLower = GetFloatValue(WELD_SPREAD_LOWER);
+    const float fOffset = GetFloatValue(WELDING_OFFSET);
+    const float gs = fSpread * r;
+    const float r0 = std::min(10.0f * r, gs + r);
+    const float r1 = std::min(10.0f * r, gs * 0.5f + r);
+    const float r2 = std::min(10.0f * r, gs * 0.25f + r);
+
+    LumMatrix3 Fr = Fo;
+    Fr.RotateX(-90.0f);
+    const LumVector3 growth = Fo.GetRow(2);
+    weld.m_vecUnweldedStart = m_vecPosition;
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecPosition + growth * (50.0f * r);
+    ray.m_vecDirection = growth * -1.0f;
+    CSkinVertex hitVertex;
+    SSkinHitRecord hit;
+    auto fail = [&]() {
+        m_bWeldActive = false;
+        if (!KeepsFailedWeld())
+        {
+            m_ucStateFlags &= ~STATE_VALID_POSITION;
+            ClearGeometry();
+        }
+    };
+    if (!pSurface->CastRayOnSkin(ray, hitVertex, hit, 15.0f * r, m_pWeldRayHint.get()))
+    {
+        StoreRay(weld, ray);
+        QueueMessage(kRayCastFailed);
+        EmptyRings(weld);
+        fail();
+        return;
+    }
+    StoreRay(weld, ray);
+    const LumVector3 centre = hitVertex.m_vPosition;
+    weld.m_vecCentre = centre;
+    const float u = fOffset * 2.0f * r;
+    m_vecPosition = centre + growth * u;
+    const float f0 = GetFloatValue(SKIN_ROLL) * 180.0f * kDegToRad;
+    const int n = GetWeldRingCount();
+    ResizeRings(weld, n);
+
+    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
+    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
+    CGradientNoise noise(1, 0.8f, 1.0f);
+    if (bFlares)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
+        noise.Init(pos);
+    }
+    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
+    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+
+    const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
+    LumVector3 squashLine;
+    if (z > 0.0f)
+    {
+        LumMatrix3 S = Fr;
+        S.RotateY(-(GetFloatValue(SQUASH_ROTATE) * SampleCurve(SQUASH_ROTATE, 0.0f) * 180.0f));
+        squashLine = S.GetRow(0);
+    }
+
+    bool bOk = true;
+    for (int nRing = 0; bOk && nRing <= 2; ++nRing)
+    {
+        std::vector<CSkinVertex>& ring = nRing == 0 ? weld.m_vRing0 : (nRing == 1 ? weld.m_vRing1 : weld.m_vRing2);
+        for (int i = 0; bOk && i < n; ++i)
+        {
+            float g = 1.0f;
+            if (bFlares)
+            {
+                const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
+                g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
+            }
+            float fRadius = 0.0f;
+            if (nRing == 0)
+            {
+                const float h = std::sin(RingFraction(i, n) * 2.0f * kPi + f0 + kPi * 0.5f);
+                const float W = h < 0.0f ? fLower : fUpper;
+                const float ah = std::fabs(h);
+                fRadius = g * r0 * (ah * ah * ah * W + 1.0f);
+            }
+            else
+            {
+                fRadius = g * (nRing == 1 ? r1 : r2);
+            }
+            LumMatrix3 D = Fr;
+            D.RotateY(90.0f - RingFraction(i, n) * 360.0f);
+            LumVector3 point = centre + D.GetRow(2) * fRadius;
+            if (z > 0.0f)
+            {
+                const LumVector3 onLine = centre + squashLine * (point - centre).Dot(squashLine);
+                point += (onLine - point) * z;
+            }
+            SLumRay ringRay;
+            ringRay.m_vecOrigin = point + growth * u;
+            ringRay.m_vecDirection = growth * -1.0f;
+            SSkinHitRecord scratch;
+            if (!pSurface->CastRayOnSkin(ringRay, ring[i], nRing == 0 ? weld.m_vHits[i] : scratch, 15.0f * r,
+                                         m_pWeldRayHint.get()))
+            {
+                StoreRay(weld, ringRay);
+                bOk = false;
+            }
+            else if (nRing == 0 && (ring[i].m_vPosition - centre).Length() > u + r0)
+            {
+                bOk = false;
+            }
+        }
+    }
+    if (bOk)
+        return;
+    QueueMessage(kRayCastFailed);
+    m_vecPosition = weld.m_vecUnweldedStart;
+    EmptyRings(weld);
+    fail();
+}
+
+void CBranchNode::WeldOnGround()
+{
+    using namespace BranchValue;
+    LumMatrix3 oriented;
+    float p = 0.0f;
+    const float fLength = OrientAndMeasure(oriented, p);
+    if (!(fLength > 0.0f))
+    {
+        m_bWeldActive = false;
+        m_ucStateFlags &= ~STATE_VALID_POSITION;
+        ClearGeometry();
+        return;
+    }
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<SBranchWeld>();
+    SBranchWeld& weld = *m_pWeld;
+    weld.m_bRadiusKnown = false;
+    weld.m_bDone = false;
+    const float r = m_fStartRadius;
+    const float a = Clamp(GetStartAngle(), 0.0f, 180.0f);
+    weld.m_fAngleFactor = std::fabs(a - 90.0f) / 90.0f;
+    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    const float fOffset = GetFloatValue(WELDING_OFFSET);
+
+    weld.m_vecUnweldedStart = m_vecPosition;
+    weld.m_vecCentre = m_vecPosition;
+    const float e = fOffset * r;
+    m_vecPosition.z += e;
+    const float e2 = a < 90.0f ? e * (1.0f - a / 90.0f) : e * (a - 90.0f) / 90.0f;
+    m_vecPosition += m_matFrame.GetRow(2) * e2;
+
+    const float b = r + fSpread * m_vecPosition.z;
+    const float B = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad + kPi * 0.5f + (m_pHandDrawn ? kPi : 0.0f);
+
+    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
+    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
+    CGradientNoise noise(1, 0.8f, 1.0f);
+    if (bFlares)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
+        noise.Init(pos);
+    }
+    const float M = SampleCurve(FLARES_PINCH, 0.0f) * GetFloatValue(FLARES_PINCH) * -0.5f + 0.5f;
+    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
+    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+
+    const int n = GetWeldRingCount();
+    ResizeRings(weld, n);
+    for (int i = 0; i < n; ++i)
+    {
+        float K = 1.0f, J = 1.0f;
+        if (bFlares)
+        {
+            const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
+            const float Q = noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
+            const float fPinched = Q * 0.5f * (1.0f - M) + M;
+            K = fPinched * fFlareRadius + 1.0f;
+            J = fPinched * fFlareRadius * 0.5f + 1.0f;
+        }
+        const float theta = RingFraction(i, n) * 2.0f * kPi + B;
+        const float radii[3] = {(fSpread + 1.0f) * b * K, (fSpread + 1.0f) * b * J, b};
+        CSkinVertex* rings[3] = {&weld.m_vRing0[i], &weld.m_vRing1[i], &weld.m_vRing2[i]};
+        for (int k = 0; k < 3; ++k)
+        {
+            rings[k]->ResetForMesh();
+            rings[k]->m_vPosition = {m_vecPosition.x + std::cos(theta) * radii[k],
+                                     m_vecPosition.y + std::sin(theta) * radii[k], 0.0f};
+        }
+        weld.m_vHits[i] = SSkinHitRecord();
+        static_cast<CSkinSideRecord&>(weld.m_vHits[i]) = CSkinSideRecord();
+    }
+}
+
+namespace {
+
+constexpr const char* kHandDrawnLow = "1Failed hand drawn weld (branch too low on parent)";
+constexpr const char* kHandDrawnHigh = "1Failed hand drawn weld (branch too high on parent)";
+constexpr const char* kHandDrawnDeformed = "1Failed hand drawn weld (parent too deformed?)";
+
+const char* HandDrawnHint(float t)
+{
+    if (t > 0.9f)
+        return kHandDrawnHigh;
+    if (t < 0.1f)
+        return kHandDrawnLow;
+    return kHandDrawnDeformed;
+}
+
+}  // namespace
+
+void CBranchNode::SetFirstFreeSample(int nSample)
+{
+    if (!m_pHandDrawnGeometry)
+        m_pHandDrawnGeometry = std::make_unique<SBranchHandDrawnGeometry>();
+    m_pHandDrawnGeometry->m_nFirstFreeSample = nSample;
+}
+
+void CBranchNode::WeldHandDrawn()
+{
+    using namespace BranchValue;
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    const float R = GetParentAttachRadius();
+    if (pSurface == nullptr || !(R > 0.0f) || IsExtension() || pSurface->IsTreeRoot())
+    {
+        m_bWeldActive = false;
+        return;
+    }
+    if (CNode* pBelow = pSurface->GetSurfaceNode(); pBelow != nullptr && pBelow->IsBranchMeshKind())
+    {
+        WeldHandDrawnRings();
+        return;
+    }
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<SBranchWeld>();
+    SBranchWeld& weld = *m_pWeld;
+    weld.m_vecCentre = LumVector3{};
+    SetFirstFreeSample(0);
+    const SpineVertexList& spine = m_vSpineSamples;
+    auto fail = [&](const char* pszHint) {
+        QueueMessage(pszHint);
+        SetFirstFreeSample(0);
+        m_pWeld.reset();
+        m_bWeldActive = false;
+    };
+    // The first spine segment that leaves the parent's skin gives the centre.
+    size_t nHit = spine.size();
+    for (size_t i = 0; i + 1 < spine.size(); ++i)
+    {
+        const LumVector3 d = spine[i + 1].m_vecPosition - spine[i].m_vecPosition;
+        const float fLength = d.Length();
+        if (!(fLength > 0.0f))
+            continue;
+        SLumRay ray;
+        ray.m_vecOrigin = spine[i].m_vecPosition;
+        ray.m_vecDirection = d * (1.0f / fLength);
+        CSkinVertex v;
+        SSkinHitRecord h;
+        if (pSurface->IntersectSkin(ray, v, h) && (v.m_vPosition - ray.m_vecOrigin).Length() <= fLength)
+        {
+            weld.m_vecCentre = v.m_vPosition;
+            nHit = i;
+            break;
+        }
+    }
+    if (nHit >= spine.size())
+    {
+        fail(kHandDrawnDeformed);
+        return;
+    }
+    const float sr = m_fStartRadius;
+    const float fOffset = GetFloatValue(WELDING_OFFSET);
+    size_t nOutside = std::min(nHit + 1, spine.size() - 1);
+    while (nOutside + 1 < spine.size() &&
+           (spine[nOutside].m_vecPosition - weld.m_vecCentre).Length() < 2.0f * fOffset * sr)
+        ++nOutside;
+    SetFirstFreeSample(static_cast<int>(nOutside));
+
+    LumVector3 P0;
+    LumMatrix3 G, attach;
+    float fParameter = 0.0f, fRadius = 0.0f;
+    if (!pSurface->FindAttachPoint(GetClampedStartPercent(), 0.0f, -1, P0, G, attach, fParameter, fRadius, nullptr,
+                                   m_uiSeedId, m_pGenerator, false))
+    {
+        fail(kHandDrawnDeformed);
+        return;
+    }
+    const LumVector3 pd = G.GetRow(2);
+    weld.m_fAngleFactor = 1.0f;
+    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    const float fUpper = GetFloatValue(WELD_SPREAD_UPPER);
+    const float fLower = GetFloatValue(WELD_SPREAD_LOWER);
+    const float E[3] = {std::min(R, (fSpread + 1.0f) * sr), std::min(sr, R / 1.18f), std::min(sr, R / 1.18f) * 0.25f};
+    const float w = GetFloatValue(SKIN_ROLL) * 180.0f;
+    const LumVector3 direction = (spine[nOutside].m_vecPosition - P0).Normalized();
+    const int n = GetWeldRingCount();
+    ResizeRings(weld, n);
+    const float t = GetClampedStartPercent();
+    std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < n; ++j)
+        {
+            LumMatrix3 frame = spine[nOutside].m_matFrame;
+            frame.RotateZ(RingFraction(j, n) * 360.0f + w);
+            const LumVector3 row0 = frame.GetRow(0);
+            SLumRay ray;
+            ray.m_vecOrigin = P0 + row0 * E[k];
+            if (k == 0)
+            {
+                const float C = Clamp(row0.Dot(pd), 0.0f, 1.0f);
+                const float D = Clamp(-row0.Dot(pd), 0.0f, 1.0f);
+                ray.m_vecOrigin += pd * ((C * C * fUpper - D * D * fLower) * E[0]);
+            }
+            ray.m_vecDirection = direction;
+            SSkinHitRecord scratch;
+            if (!pSurface->IntersectSkin(ray, (*rings[k])[j], k == 0 ? weld.m_vHits[j] : scratch))
+            {
+                fail(HandDrawnHint(t));
+                return;
+            }
+        }
+    UnwrapRingU(weld);
+    weld.m_bDone = true;
+}
+
+void CBranchNode::WeldHandDrawnRings()
+{
+    using namespace BranchValue;
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    if (pSurface == nullptr || m_vSpineSamples.empty())
+    {
+        m_bWeldActive = false;
+        return;
+    }
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<SBranchWeld>();
+    SBranchWeld& weld = *m_pWeld;
+    const LumMatrix3 frame0 = m_vSpineSamples.front().m_matFrame;
+    const LumVector3 growth = frame0.GetRow(2);
+    const float r = m_fStartRadius;
+    weld.m_bRadiusKnown = 10.0f * r > 0.0f;
+    weld.m_bDone = true;
+    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    const float fUpper = GetFloatValue(WELD_SPREAD_UPPER);
+    const float fLower = GetFloatValue(WELD_SPREAD_LOWER);
+    const float u = GetFloatValue(WELDING_OFFSET) * 2.0f * r;
+    const float radii[3] = {std::min(10.0f * r, fSpread * r + r), std::min(10.0f * r, 0.5f * fSpread * r + r),
+                            std::min(10.0f * r, 0.1f * fSpread * r + r)};
+    weld.m_vecUnweldedStart = m_vecPosition;
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecPosition + growth * (50.0f * r);
+    ray.m_vecDirection = growth * -1.0f;
+    StoreRay(weld, ray);
+    CSkinVertex hitVertex;
+    SSkinHitRecord hit;
+    auto fail = [&]() {
+        QueueMessage(kRayCastFailed);
+        m_vecPosition = weld.m_vecUnweldedStart;
+        EmptyRings(weld);
+        m_bWeldActive = false;
+    };
+    if (!pSurface->CastRayOnSkin(ray, hitVertex, hit, 15.0f * r, m_pWeldRayHint.get()))
+    {
+        fail();
+        return;
+    }
+    const LumVector3 centre = hitVertex.m_vPosition;
+    weld.m_vecCentre = centre;
+    m_vecPosition = centre + growth * u;
+    const float f0 = GetFloatValue(SKIN_ROLL) * 180.0f * kDegToRad;
+    const float fRotate = GetFloatValue(SQUASH_ROTATE) * 180.0f;
+    const int n = GetWeldRingCount();
+    ResizeRings(weld, n);
+    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
+    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
+    CGradientNoise noise(1, 0.8f, 1.0f);
+    if (bFlares)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
+        noise.Init(pos);
+    }
+    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
+    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+    std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < n; ++i)
+        {
+            float g = 1.0f;
+            if (bFlares)
+            {
+                const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
+                g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
+            }
+            float fRadius = g * radii[k];
+            if (k == 0)
+            {
+                const float h = std::sin(RingFraction(i, n) * 2.0f * kPi + f0 + kPi * 0.5f);
+                const float ah = std::fabs(h);
+                fRadius *= ah * ah * ah * (h < 0.0f ? fLower : fUpper) + 1.0f;
+            }
+            LumMatrix3 D = frame0;
+            D.RotateZ(RingFraction(i, n) * 360.0f + fRotate);
+            SLumRay ringRay;
+            ringRay.m_vecOrigin = centre + D.GetRow(0) * fRadius + growth * u;
+            ringRay.m_vecDirection = growth * -1.0f;
+            SSkinHitRecord scratch;
+            if (!pSurface->CastRayOnSkin(ringRay, (*rings[k])[i], k == 0 ? weld.m_vHits[i] : scratch, 15.0f * r,
+                                         m_pWeldRayHint.get()))
+            {
+                StoreRay(weld, ringRay);
+                fail();
+                return;
+            }
+        }
+}

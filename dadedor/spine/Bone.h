@@ -1,0 +1,47 @@
+#pragma once
+// CBone: one physics bone of the model's skeleton, a capsule from a start point to an end
+// point with a radius and a mass. Nodes with spines make bones during the skeleton build
+// (CNode::BuildBones) and keep them in their own records; a bone's child list points into the
+// records of other nodes, so a node reserves its bone list in full before adding any bone and
+// never grows it during the build. The build runs on one thread, in tree order; the id counter
+// below is shared by the whole build and needs that order.
+#include <cstdint>
+#include <vector>
+
+class CNode;
+
+class CBone
+{
+public:
+    // Own mass plus the masses of every descendant, stored in MassWithChildren; answers it.
+    float SumMassWithChildren();
+    // NumChildren := the number of descendants; answers NumChildren + 1.
+    int CountDescendants();
+    // Depth := nDepth, the children get nDepth + 1.
+    void SetDepth(int nDepth);
+
+    // The shared id counter of the skeleton build: the build sets it to 1 (the root keeps 0);
+    // every new bone takes the counter's value and advances it.
+    static void ResetIdCounter(int32_t nNext);
+    static int32_t TakeNextId();
+
+    // The skeleton build: root := a bone with ID 0 and no children, the counter set to 1, the
+    // root node's CNode::BuildBones with the root bone, then the masses, counts and depths
+    // from the root. A null node leaves just the root bone.
+    static void BuildSkeleton(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind);
+
+    int32_t m_nId = 0;
+    int32_t m_nParentId = 0;
+    float m_afStart[3] = {0.0f, 0.0f, 0.0f};
+    float m_afEnd[3] = {0.0f, 0.0f, 0.0f};
+    float m_fRadius = 0.0f;
+    float m_fMass = 0.0f;
+    float m_fMassWithChildren = 0.0f;
+    int32_t m_nDepth = 0;
+    int32_t m_nNumChildren = 0;
+    bool m_bBreakable = false;
+    // Normalised position along the owner's spine of the bone's first spine vertex.
+    float m_fStartPosition = 0.0f;
+    // Not owned.
+    std::vector<CBone*> m_vChildren;
+};

@@ -1,0 +1,265 @@
+// Bones of branches: counts by style, chains along the spine, masses and radii of degenerate
+// segments, the carrier bone of children and of points, decorators, and the skeleton totals.
+#include <cmath>
+
+#include "dadedor/spine/Bone.h"
+#include "tests/dadedor/branch/BranchFixture.h"
+
+namespace {
+
+constexpr int kBones = 52;
+constexpr int kBoneStyle = 59;
+constexpr int kLengthScalar = 63;
+constexpr int kSkinVisibility = 137;
+
+class BranchBonesTest : public BranchTest
+{
+protected:
+    CBranchNode* Built(float fLength, float fRadius, CNode* pParent = nullptr)
+    {
+        CBranchNode* p = NewBranch();
+        if (pParent != nullptr)
+            p->LinkTo(pParent, true);
+        PlaceStraight(p, fLength, fRadius);
+        p->BuildGeometry();
+        return p;
+    }
+    static void Relative(CBranchNode* p, float fBones)
+    {
+        SetInt(p, kBoneStyle, 1);
+        SetFloat(p, kBones, fBones);
+    }
+    static void Absolute(CBranchNode* p, int nBones)
+    {
+        SetInt(p, kBoneStyle, 0);
+        SetInt(p, kBones, nBones);
+    }
+    // The bone pass from a root bone over one node.
+    static void Bones(CBranchNode* p, CBone& root)
+    {
+        root = CBone();
+        CBone::ResetIdCounter(1);
+        p->BuildBones(&root, 1.0, false);
+    }
+};
+
+TEST_F(BranchBonesTest, CountsByStyle)
+{
+    struct
+    {
+        int nStyle;
+        float fBones;
+        float fLength;
+        size_t uExpected;
+    } cases[] = {
+        {1, 1.0f, 2.4f, 2}, {1, 1.0f, 2.6f, 3}, {1, 0.0f, 5.0f, 0}, {1, -1.0f, 5.0f, 0},
+        {0, 4.0f, 2.4f, 4}, {0, 0.0f, 2.4f, 0}, {0, -3.0f, 2.4f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.nStyle << " bones " << c.fBones << " length " << c.fLength);
+        CBranchNode* p = NewBranch();
+        if (c.nStyle == 1)
+            Relative(p, c.fBones);
+        else
+            Absolute(p, static_cast<int>(c.fBones));
+        PlaceStraight(p, c.fLength, 0.2f, 41);
+        p->BuildGeometry();
+        CBone root;
+        Bones(p, root);
+        EXPECT_EQ(p->m_sLod0.m_vBones.size(), c.uExpected);
+    }
+}
+
+TEST_F(BranchBonesTest, ChainRunsAlongTheSpineWithFreshIds)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 4);
+    PlaceStraight(p, 8.0f, 0.5f, 41);
+    p->BuildGeometry();
+    CBone root;
+    Bones(p, root);
+    const std::vector<CBone>& v = p->m_sLod0.m_vBones;
+    ASSERT_EQ(v.size(), 4u);
+    ASSERT_EQ(root.m_vChildren.size(), 1u);
+    EXPECT_EQ(root.m_vChildren[0], &v[0]);
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        EXPECT_EQ(v[i].m_nId, static_cast<int>(i) + 1);
+        EXPECT_EQ(v[i].m_nParentId, static_cast<int>(i));
+        if (i > 0)
+        {
+            EXPECT_FLOAT_EQ(v[i].m_afStart[2], v[i - 1].m_afEnd[2]) << "bones are joined end to start";
+            ASSERT_EQ(v[i - 1].m_vChildren.size(), 1u);
+            EXPECT_EQ(v[i - 1].m_vChildren[0], &v[i]);
+            EXPECT_GT(v[i].m_fStartPosition, v[i - 1].m_fStartPosition);
+        }
+        EXPECT_GT(v[i].m_fMass, 0.0001f);
+        EXPECT_FALSE(v[i].m_bBreakable);
+    }
+    EXPECT_FLOAT_EQ(v.front().m_afStart[2], p->m_sLod0.m_vSpine.front().m_vecPosition.z);
+    EXPECT_FLOAT_EQ(v.back().m_afEnd[2], p->m_sLod0.m_vSpine.back().m_vecPosition.z);
+    EXPECT_EQ(CBone::TakeNextId(), 5) << "the counter moved past the branch's bones";
+}
+
+TEST_F(BranchBonesTest, MassAndRadiusOfACylinder)
+{
+    // One bone over a cylinder of radius r and length L: mass pi r^2 L, radius r.
+    CBranchNode* p = NewBranch();
+    Absolute(p, 1);
+    PlaceStraight(p, 4.0f, 0.5f, 41);
+    p->BuildGeometry();
+    for (SSpineVertex& v : p->m_sLod0.m_vSpine)
+        v.m_fRadius = 0.5f;
+    CBone root;
+    Bones(p, root);
+    ASSERT_EQ(p->m_sLod0.m_vBones.size(), 1u);
+    const CBone& b = p->m_sLod0.m_vBones[0];
+    const float L = p->m_sLod0.m_vSpine.back().m_vecPosition.z - p->m_sLod0.m_vSpine.front().m_vecPosition.z;
+    EXPECT_NEAR(b.m_fMass, 3.1415927f * 0.25f * L, 1e-3f);
+    EXPECT_FLOAT_EQ(b.m_fRadius, 0.5f);
+
+    // Zero radius everywhere: the smallest mass and 5% of the record's length.
+    for (SSpineVertex& v : p->m_sLod0.m_vSpine)
+        v.m_fRadius = 0.0f;
+    Bones(p, root);
+    ASSERT_EQ(p->m_sLod0.m_vBones.size(), 1u);
+    EXPECT_FLOAT_EQ(p->m_sLod0.m_vBones[0].m_fMass, 0.0001f);
+    EXPECT_FLOAT_EQ(p->m_sLod0.m_vBones[0].m_fRadius, p->m_sLod0.m_fLength * 0.05f);
+}
+
+TEST_F(BranchBonesTest, PositionsBetweenTheSameVerticesMakeOneBone)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 200);
+    PlaceStraight(p, 1.0f, 0.1f, 3);
+    p->BuildGeometry();
+    const size_t nSegments = p->m_sLod0.m_vSpine.size() - 1;
+    ASSERT_LT(nSegments, 200u);
+    CBone root;
+    Bones(p, root);
+    EXPECT_LE(p->m_sLod0.m_vBones.size(), nSegments);
+    EXPECT_GE(p->m_sLod0.m_vBones.size(), 1u);
+}
+
+TEST_F(BranchBonesTest, LengthScalarKeepsBonesLowAndChildrenHangOnTheLast)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 4);
+    SetFloat(p, kLengthScalar, 0.5f);
+    PlaceStraight(p, 10.0f, 0.5f, 41);
+    p->BuildGeometry();
+    CBranchNode* high = Built(1.0f, 0.1f, p);
+    high->SetAbsoluteStartPercent(0.9f);
+    Absolute(high, 1);
+    CBranchNode* low = Built(1.0f, 0.1f, p);
+    low->SetAbsoluteStartPercent(0.0f);
+    Absolute(low, 1);
+    CBone root;
+    Bones(p, root);
+    const std::vector<CBone>& v = p->m_sLod0.m_vBones;
+    ASSERT_FALSE(v.empty());
+    for (const CBone& b : v)
+        EXPECT_LE(b.m_afEnd[2], 5.0f + 1e-4f);
+    ASSERT_EQ(high->m_sLod0.m_vBones.size(), 1u);
+    EXPECT_EQ(high->m_sLod0.m_vBones[0].m_nParentId, v.back().m_nId);
+    ASSERT_EQ(low->m_sLod0.m_vBones.size(), 1u);
+    EXPECT_EQ(low->m_sLod0.m_vBones[0].m_nParentId, v.front().m_nId);
+
+    // Points along the branch: the parent's bone at 0, the last bone starting below.
+    EXPECT_EQ(p->GetBoneIdAt(0.0f, 0), 0);
+    EXPECT_EQ(p->GetBoneIdAt(0.95f, 0), v.back().m_nId);
+    EXPECT_EQ(high->GetBoneIdAt(0.0f, 0), v.back().m_nId) << "a base vertex binds to the parent's bone";
+}
+
+TEST_F(BranchBonesTest, NoBonesPassTheIncomingBoneOn)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 0);
+    PlaceStraight(p, 10.0f, 0.5f);
+    p->BuildGeometry();
+    CBranchNode* c = Built(1.0f, 0.1f, p);
+    Absolute(c, 1);
+    CBone root;
+    Bones(p, root);
+    EXPECT_TRUE(p->m_sLod0.m_vBones.empty());
+    ASSERT_EQ(c->m_sLod0.m_vBones.size(), 1u);
+    EXPECT_EQ(c->m_sLod0.m_vBones[0].m_nParentId, 0);
+    EXPECT_EQ(root.m_vChildren.size(), 1u);
+
+    // A node that is not placed makes none either and still passes the call on.
+    p->m_ucStateFlags &= ~CNode::STATE_VALID_POSITION;
+    Absolute(p, 3);
+    Bones(p, root);
+    EXPECT_TRUE(c->m_sLod0.m_vBones.empty()) << "the child is not editable under an unplaced parent";
+}
+
+TEST_F(BranchBonesTest, SkinlessByVisibilityStillHasBones)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 2);
+    SetFloat(p, kSkinVisibility, 0.49f);
+    PlaceStraight(p, 10.0f, 0.5f);
+    p->BuildGeometry();
+    ASSERT_EQ(p->m_sLod0.m_cSkin.m_uiNumIndices, 0u);
+    CBone root;
+    Bones(p, root);
+    EXPECT_EQ(p->m_sLod0.m_vBones.size(), 2u);
+}
+
+TEST_F(BranchBonesTest, DecoratorCopiesBonesAndLeavesTheParentsInPlace)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 3);
+    PlaceStraight(p, 10.0f, 0.5f, 41);
+    p->BuildGeometry();
+    CBranchNode* d = NewBranch();
+    d->LinkTo(p, true);
+    SetBool(d, BranchValue::DECORATOR_ENABLED, true);
+    SetFloat(d, BranchValue::DECORATOR_POSITION, 1.0f);
+    d->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
+    d->BuildGeometry();
+    CBranchNode* c = Built(1.0f, 0.1f, d);
+    c->SetAbsoluteStartPercent(0.9f);
+    Absolute(c, 1);
+
+    CBone root;
+    Bones(p, root);
+    const std::vector<CBone>& vParent = p->m_sLod0.m_vBones;
+    ASSERT_EQ(vParent.size(), 3u);
+    ASSERT_EQ(d->m_sLod0.m_vBones.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(d->m_sLod0.m_vBones[i].m_nId, vParent[i].m_nId);
+    ASSERT_EQ(c->m_sLod0.m_vBones.size(), 1u);
+    // The child's bone joins the skeleton through the parent's own last bone.
+    ASSERT_EQ(vParent.back().m_vChildren.size(), 1u);
+    EXPECT_EQ(vParent.back().m_vChildren[0], &c->m_sLod0.m_vBones[0]);
+    EXPECT_EQ(d->GetBoneIdAt(0.5f, 0), p->GetBoneIdAt(d->m_fAbsoluteStartPercent, 0));
+}
+
+TEST_F(BranchBonesTest, SkeletonTotalsFromTheRoot)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 3);
+    PlaceStraight(p, 10.0f, 0.5f, 41);
+    p->BuildGeometry();
+    CBranchNode* c = Built(2.0f, 0.2f, p);
+    c->SetAbsoluteStartPercent(0.5f);
+    Absolute(c, 2);
+    CBone root;
+    CBone::BuildSkeleton(p, root, 1.0, false);
+    EXPECT_EQ(root.m_nId, 0);
+    EXPECT_EQ(root.m_nNumChildren, 5);
+    float fTotal = 0.0f;
+    for (const CBone& b : p->m_sLod0.m_vBones)
+        fTotal += b.m_fMass;
+    for (const CBone& b : c->m_sLod0.m_vBones)
+    {
+        fTotal += b.m_fMass;
+        EXPECT_GE(b.m_nDepth, 2);
+    }
+    EXPECT_NEAR(root.m_fMassWithChildren, fTotal, 1e-4f * fTotal);
+    EXPECT_EQ(p->m_sLod0.m_vBones[0].m_nDepth, 1);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Surface queries a child makes of a built branch: ray queries from outside (front faces,
+// near the hint first) and from inside (back faces), the surface node of a spine-only branch,
+// and the mask tests of child placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dadedor/assets/MaskAsset.h"
+#include "lumcommon_source/LumRay.h"
+#include "tests/dadedor/branch/BranchFixture.h"
+
+namespace {
+
+using namespace BranchValue;
+
+class BranchSurfaceQueryTest : public BranchTest
+{
+protected:
+    // A straight trunk of length 20 and radius 1 up the Z axis with its skin built.
+    CBranchNode* BuiltTrunk()
+    {
+        CBranchNode* p = NewBranch();
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 16);
+        PlaceStraight(p, 20.0f, 1.0f);
+        Build(p);
+        EXPECT_GT(p->m_sLod0.m_cSkin.m_uiNumIndices, 0u);
+        return p;
+    }
+    static SLumRay Ray(LumVector3 o, LumVector3 d)
+    {
+        SLumRay r;
+        r.m_vecOrigin = o;
+        r.m_vecDirection = d;
+        return r;
+    }
+};
+
+TEST_F(BranchSurfaceQueryTest, RaysFromOutsideHitTheNearSideAndFromInsideTheWall)
+{
+    CBranchNode* p = BuiltTrunk();
+    // The skin radius at height 7 (the radius tapers along the trunk).
+    float r7 = 0.0f;
+    for (size_t i = 0; i + 1 < p->m_sLod0.m_vSpine.size(); ++i)
+    {
+        const SSpineVertex& a = p->m_sLod0.m_vSpine[i];
+        const SSpineVertex& b = p->m_sLod0.m_vSpine[i + 1];
+        if (a.m_vecPosition.z <= 7.0f && b.m_vecPosition.z >= 7.0f)
+            r7 = a.m_fRadius + (b.m_fRadius - a.m_fRadius) * (7.0f - a.m_vecPosition.z) /
+                                   (b.m_vecPosition.z - a.m_vecPosition.z);
+    }
+    ASSERT_GT(r7, 0.0f);
+    CSkinVertex v;
+    SSkinHitRecord h;
+    // From outside toward the axis: the near side, whose normal faces the ray.
+    ASSERT_TRUE(p->CastRayOnSkin(Ray({5, 0, 7}, {-1, 0, 0}), v, h, 0.0f, nullptr));
+    EXPECT_NEAR(v.m_vPosition.z, 7.0f, 1e-3f);
+    EXPECT_GT(v.m_vPosition.x, 0.95f * r7);
+    EXPECT_LE(v.m_vPosition.x, r7 + 1e-4f);
+    EXPECT_GT(v.m_vNormal.x, 0.5f);
+    // Pointing away, or passing beside the trunk: no hit.
+    EXPECT_FALSE(p->CastRayOnSkin(Ray({5, 0, 7}, {1, 0, 0}), v, h, 0.0f, nullptr));
+    EXPECT_FALSE(p->CastRayOnSkin(Ray({5, 3, 7}, {-1, 0, 0}), v, h, 0.0f, nullptr));
+    // From the axis outward only the back side is met.
+    EXPECT_FALSE(p->CastRayOnSkin(Ray({0, 0, 7}, {1, 0, 0}), v, h, 0.0f, nullptr));
+    ASSERT_TRUE(p->IntersectSkin(Ray({0, 0, 7}, {1, 0, 0}), v, h));
+    EXPECT_GT(v.m_vPosition.x, 0.95f * r7);
+    EXPECT_NEAR(v.m_vPosition.z, 7.0f, 1e-3f);
+    EXPECT_FALSE(p->IntersectSkin(Ray({5, 0, 7}, {1, 0, 0}), v, h));
+}
+
+TEST_F(BranchSurfaceQueryTest, HintWindowGivesTheSameHitAndFallsBackToTheWholeSkin)
+{
+    CBranchNode* p = BuiltTrunk();
+    const SLumRay ray = Ray({5, 0, 13}, {-1, 0, 0});
+    CSkinVertex whole, near;
+    SSkinHitRecord h1, h2;
+    ASSERT_TRUE(p->CastRayOnSkin(ray, whole, h1, 0.0f, nullptr));
+    // A hint at the right height, and one far away whose window misses (the whole skin answers).
+    for (float fLength : {13.0f, 1.0f})
+    {
+        std::array<int32_t, 3> hint = {1, 0, 0};
+        std::memcpy(&hint[1], &fLength, sizeof(float));
+        ASSERT_TRUE(p->CastRayOnSkin(ray, near, h2, 1.5f, &hint)) << fLength;
+        EXPECT_NEAR((near.m_vPosition - whole.m_vPosition).Length(), 0.0f, 1e-5f) << fLength;
+        EXPECT_FLOAT_EQ(near.m_afTexCoords[0], whole.m_afTexCoords[0]) << fLength;
+    }
+    // A hint index outside the spine is ignored.
+    std::array<int32_t, 3> bad = {100000, 0, 0};
+    EXPECT_TRUE(p->CastRayOnSkin(ray, near, h2, 1.5f, &bad));
+    // No skin, no hit.
+    CBranchNode* pEmpty = NewBranch();
+    EXPECT_FALSE(pEmpty->CastRayOnSkin(ray, near, h2, 1.5f, nullptr));
+    EXPECT_FALSE(pEmpty->IntersectSkin(ray, near, h2));
+}
+
+TEST_F(BranchSurfaceQueryTest, SpineOnlyBranchAnswersWithItsParentsSurface)
+{
+    CBranchNode* pParent = BuiltTrunk();
+    CBranchNode* pChild = NewBranch();
+    pParent->AddChild(pChild, true);
+    EXPECT_EQ(pChild->GetSurfaceNode(), pChild);
+    SetInt(pChild, SKIN_TYPE, CBranchNode::SKIN_SPINE_ONLY);
+    EXPECT_EQ(pChild->GetSurfaceNode(), pParent);
+    pParent->RemoveChild(pChild, true);
+    EXPECT_EQ(pChild->GetSurfaceNode(), nullptr);
+}
+
+TEST_F(BranchSurfaceQueryTest, MaskTypesAndExclusion)
+{
+    CBranchNode* p = BuiltTrunk();
+    // The texture coordinates under a point on the axis at height 7, seen along -Y of the frame.
+    LumMatrix3 frame;  // identity: the Y row points along +Y, away from the axis
+    const LumVector3 onAxis{0.0f, 0.0f, 7.0f};
+    CSkinVertex v;
+    SSkinHitRecord h;
+    ASSERT_TRUE(p->CastRayOnSkin(Ray({0, 200, 7}, {0, -1, 0}), v, h, 0.0f, nullptr));
+    const float u = v.m_afTexCoords[0], w = v.m_afTexCoords[1];
+    p->SetBoundingBox(LumBoundingBox({-1, -1, 0}, {1, 1, 20}));
+
+    struct Case
+    {
+        const char* name;
+        int nType;
+        float fMinU, fMaxU, fMinV, fMaxV;
+        float fMinElevation, fMaxElevation, fMaxSlope;
+        bool bExclusive;
+        LumVector3 point;
+        bool bExpected;
+    };
+    const float e = 0.01f;
+    const Case cases[] = {
+        {"uv inside", 1, u - e, u + e, w - e, w + e, 0, 1, 1, false, onAxis, true},
+        {"uv below u", 1, u + e, u + 2 * e, w - e, w + e, 0, 1, 1, false, onAxis, false},
+        {"uv above v", 1, u - e, u + e, w - 2 * e, w - e, 0, 1, 1, false, onAxis, false},
+        {"uv outside, exclusive", 1, u + e, u + 2 * e, w - e, w + e, 0, 1, 1, true, onAxis, true},
+        {"uv miss rejects", 1, -1e9f, 1e9f, -1e9f, 1e9f, 0, 1, 1, false, {0, 0, 500}, false},
+        {"uv miss, exclusive accepts", 1, -1e9f, 1e9f, -1e9f, 1e9f, 0, 1, 1, true, {0, 0, 500}, true},
+        {"elevation inside band", 0, 0, 1, 0, 1, 0.3f, 0.4f, 1, false, onAxis, true},
+        {"elevation band reversed", 0, 0, 1, 0, 1, 0.4f, 0.3f, 1, false, onAxis, true},
+        {"elevation above band", 0, 0, 1, 0, 1, 0.1f, 0.2f, 1, false, onAxis, false},
+        {"slope too steep", 0, 0, 1, 0, 1, 0.0f, 1.0f, 0.5f, false, onAxis, false},
+        {"unknown type rejects", 7, 0, 1, 0, 1, 0, 1, 1, false, onAxis, false},
+        {"unknown type, exclusive accepts", 7, 0, 1, 0, 1, 0, 1, 1, true, onAxis, true},
+    };
+    for (const Case& c : cases)
+    {
+        SMaskAsset mask;
+        mask.m_nType = c.nType;
+        mask.m_fMinU = c.fMinU;
+        mask.m_fMaxU = c.fMaxU;
+        mask.m_fMinV = c.fMinV;
+        mask.m_fMaxV = c.fMaxV;
+        mask.m_fMinElevation = c.fMinElevation;
+        mask.m_fMaxElevation = c.fMaxElevation;
+        mask.m_fMaxSlope = c.fMaxSlope;
+        mask.m_bExclusive = c.bExclusive;
+        EXPECT_EQ(p->PassesMask(c.point, frame, mask), c.bExpected) << c.name;
+    }
+}
+
+}  // namespace
