@@ -133,7 +133,7 @@ TEST_F(ObjectElementTest, ElementReadsBackIntoTheSameObject)
 
 TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
 {
-    // A generator whose id is not in the model cannot be made from its element here; an
+    // A generator of a kind the model has no template for cannot be made from its element; an
     // unknown element is skipped. Both say so.
     struct SCase
     {
@@ -141,7 +141,7 @@ TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
         const char* m_pszMessage;
     };
     const SCase cases[] = {
-        {"<Generator Type=\"Branch\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
+        {"<Generator Type=\"Frond\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
          "<error> The Generator [Gone] could not be restored.\n"},
         {"<Gizmo><Name>x</Name></Gizmo>", "<warning> Unknown element [Gizmo] was skipped.\n"},
     };
