@@ -133,16 +133,16 @@ TEST_F(ObjectElementTest, ElementReadsBackIntoTheSameObject)
 
 TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
 {
-    // A generator of a kind the model does not know cannot be made; an unknown element is
-    // skipped. Both say so.
+    // A generator of a kind the model has no template for cannot be made; an unknown element
+    // is skipped. Both say so.
     struct SCase
     {
         const char* m_pszXml;
         const char* m_pszMessage;
     };
     const SCase cases[] = {
-        {"<Generator Type=\"Branch\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
-         "<warning> A generator of the unknown type [Branch] was skipped.\n"},
+        {"<Generator Type=\"NoSuchKind\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
+         "<warning> A generator of the unknown type [NoSuchKind] was skipped.\n"},
         {"<Gizmo><Name>x</Name></Gizmo>", "<error>Unknown object [Gizmo] found in XML file.\n"},
     };
     for (const SCase& c : cases)
