@@ -5,13 +5,17 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumSysApp.h"
 
 const int32_t g_nMaxUndoSteps = 100;
 const char* const CTreeDocument::kUnknownText = "&$UNKNOWN&$";
 
-CTreeDocument::CTreeDocument() = default;
+CTreeDocument::CTreeDocument()
+{
+    LumBase::SetName("New Sylvaform");
+}
 
 CTreeDocument::~CTreeDocument()
 {
@@ -60,8 +64,30 @@ CLink* CTreeDocument::FindLinkById(const LumGuid& guid) const
     return nullptr;
 }
 
+CForceObject* CTreeDocument::FindForceById(const LumGuid& guid) const
+{
+    for (CForceObject* pForce : m_cModel.GetForces())
+        if (pForce != nullptr && pForce->GetUniqueId() == guid)
+            return pForce;
+    return nullptr;
+}
+
+LumDisplayObject* CTreeDocument::FindCollisionObjectById(const LumGuid& guid) const
+{
+    for (LumDisplayObject* pObject : m_cModel.GetCollisionObjects())
+        if (pObject != nullptr && pObject->GetUniqueId() == guid)
+            return pObject;
+    return nullptr;
+}
+
 CNode* CTreeDocument::FindNodeById(const LumGuid& guid) const
 {
+    if (m_pLoadNodeIndex != nullptr)
+    {
+        // A load starts from an empty model: every node it can find is in the index.
+        auto found = m_pLoadNodeIndex->find(guid);
+        return found != m_pLoadNodeIndex->end() ? found->second : nullptr;
+    }
     for (CGenerator* pGenerator : m_cModel.GetGenerators())
     {
         if (pGenerator == nullptr)
@@ -81,14 +107,19 @@ CNode* CTreeDocument::FindNodeByGuidText(const std::string& text) const
     return FindNodeById(LumGuid::FromBytes(aucBytes));
 }
 
-int32_t CTreeDocument::GetObjectKind(const LumPropertyContainer* pObject)
+int32_t CTreeDocument::GetObjectKind(const LumPropertyContainer* pObject) const
 {
     if (dynamic_cast<const CGenerator*>(pObject) != nullptr)
         return 0;
     if (dynamic_cast<const CLink*>(pObject) != nullptr)
         return 1;
+    if (dynamic_cast<const CForceObject*>(pObject) != nullptr)
+        return 2;
     if (dynamic_cast<const CNode*>(pObject) != nullptr)
         return 3;
+    const auto& vCollision = m_cModel.GetCollisionObjects();
+    if (std::find(vCollision.begin(), vCollision.end(), pObject) != vCollision.end())
+        return 4;
     return 5;
 }
 

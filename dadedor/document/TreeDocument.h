@@ -22,14 +22,47 @@
 #include <vector>
 
 #include "dadedor/document/UndoStep.h"
+#include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
+class CForceObject;
 class CGenerator;
 class CLink;
 class CNode;
 class LumDisplayObject;
 class LumMasterXMLInterface;
+
+// The settings of the collision-object generation, with the values of a new model.
+struct SCollisionDialogSettings
+{
+    uint8_t m_ucClearExisting = 1;
+    bool m_bCapsules = true;
+    int32_t m_nBranchCapsules = 3;
+    float m_fEncompassPercentage = 0.75f;
+    bool m_bSpheres = true;
+    int32_t m_nLeafSpheres = 3;
+    float m_fLeafEncompassPercentage = 0.5f;
+    bool m_bSphereLeaves = true;
+    bool m_bSphereForces = true;
+    bool m_bSphereZones = true;
+};
+
+// What a model file records of the model's statistics: the triangle total and the extents.
+struct SModelStatistics
+{
+    // Per-kind triangle counters; the file's total sums the first eleven and the mesh forces.
+    int32_t m_anTriangles[12] = {};
+    int32_t m_nMeshForceTriangles = 0;
+    float m_afMin[3] = {0.0f, 0.0f, 0.0f};
+    float m_afMax[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// Version text of the writing program and the comparisons made on a file's "VersionString".
+// Newer than 8.4.0 by the field rules of the model file.
+bool IsNewerVersion(const std::string& text);
+// 8.0.x and 8.1.x files predate the current frond collision style.
+bool NeedsFrondCollisionFix(const std::string& text);
 
 class CTreeDocument : public LumPropertyContainer
 {
@@ -120,21 +153,30 @@ public:
     CNode* FindNodeByGuidText(const std::string& text) const;
     // The model's links, in link order.
     std::vector<CLink*> ModelLinks() const;
-    // The kind number of an undo object reference (0 generator, 1 link, 3 node, 5 other).
-    static int32_t GetObjectKind(const LumPropertyContainer* pObject);
+    // The kind number of an undo object reference (0 generator, 1 link, 2 force, 3 node,
+    // 4 collision object, 5 other).
+    int32_t GetObjectKind(const LumPropertyContainer* pObject) const;
 
     // ---- object elements ----
     // Starts the document afresh with the model file's root element and its attributes.
     void WriteHeader(LumMasterXMLInterface& xml);
     // Writes one object element under the top of xml, inside its group element (made when the
-    // first object of the group is written). False, nothing written, for an object of a kind
-    // that has no element.
-    virtual bool WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer* pObject);
+    // first object of the group is written). A generator's level is written plus nLevelOffset.
+    // bTemplate writes only generators and links, with the template rules (displacement
+    // sources above 0 become -2, force-group properties are left out). False, nothing written,
+    // for an object of a kind that has no element, or while the serializer is busy (with an
+    // "<error>" line).
+    virtual bool WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, int nLevelOffset = 0,
+                             bool bTemplate = false);
     // Reads the object element at the cursor of xml. bInPlace: an existing object with the
     // element's GUID takes the element's state and the result is null; otherwise, and when no
     // such object exists, a new object is made and returned (null with a message when that is
-    // not possible). The cursor is left on the element.
-    virtual LumPropertyContainer* ReadObject(LumMasterXMLInterface& xml, bool bInPlace);
+    // not possible). bKeepIds: a generator made here takes the element's GUID (nodes always
+    // do). pTarget: the element is read into this generator instead (name, flags and own block
+    // stay, so do its random seeds and generation settings; nothing happens unless the node
+    // types match); the result is then null. The cursor is left on the element.
+    virtual LumPropertyContainer* ReadObject(LumMasterXMLInterface& xml, bool bInPlace, bool bKeepIds = true,
+                                             CGenerator* pTarget = nullptr);
     // Makes an object for an element that has none in the model; null when the kind cannot be
     // made here. Links are made by the document; other kinds by the program's object factory.
     virtual LumPropertyContainer* CreateObjectForElement(LumMasterXMLInterface& xml, const std::string& element);
@@ -142,8 +184,55 @@ public:
     // refused (the user declined) or an object is not one of the model's.
     virtual bool DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects);
 
-    // Sets the serialisation folder from the application's folder.
+    // Sets the serialisation folder from the application's folder (refused while busy).
     void UpdateModelFolder();
+
+    // ---- saving and loading ----
+    // Writes the model as a gzip-compressed model file. The path (empty: the file name) is
+    // replaced only when the whole file was written; a failed save keeps the previous file,
+    // prints "<alert>There was an error saving to the file [...]" and returns false. Unless the
+    // application is autosaving, success makes the path the file name, clears the modified
+    // flag and updates the title.
+    bool Save(const std::string& path, bool bCopyAssets, bool bEngineFile);
+    // Saves under the next numbered name (tree.vpm -> tree_001.vpm); refuses an existing file.
+    bool SaveIncremental();
+    // Replaces the model by the content of a model file (plain or gzip XML). False, with an
+    // "<alert>" line, when the file is missing, not XML or not a model file; the model is then
+    // left as it was. Unknown elements and unresolvable objects are reported or skipped.
+    bool Load(const std::string& path);
+    // The name shown as the window title: the file name without folder ("New Sylvaform" for a
+    // new model) plus "*" when modified.
+    void UpdateTitle();
+    // The file name and the document's name become the path.
+    void SetFileName(const std::string& path);
+    // Prints the warning for a compiled model file.
+    void WarnCompiledModel();
+    void WriteStatistics(LumMasterXMLInterface& xml);
+    void WriteCoreCollisionObjects(LumMasterXMLInterface& xml);
+    // Write (true) or read (false) their element under the cursor.
+    void SerializeCollisionDialogSettings(LumMasterXMLInterface& xml, bool bWrite);
+    void SerializeDrawFlags(LumMasterXMLInterface& xml, bool bWrite);
+    void SerializeQuickSaveSettings(LumMasterXMLInterface& xml, bool bWrite);
+
+    // ---- templates ----
+    // Writes the selected generators (not the Tree generator), shallowest at level 1, and the
+    // links between them as a template file. The document itself does not change.
+    bool SaveAsTemplate(const std::string& path);
+    // Merges a template into the model as new generators and links, selected unless
+    // bKeepSelection, one undo step unless bQuiet. Not quiet: the template's top generators
+    // hang below the selected generators that accept children, levels shifted below them.
+    bool LoadTemplate(const std::string& path, bool bQuiet, bool bKeepSelection);
+
+    // ---- more clipboard ----
+    // Reads the clipboard's first generator into every selected generator of the same node
+    // type (each recorded as "Paste into"); seeds and generation settings stay.
+    void PasteInto();
+    // Copies one object through a private document and pastes it back; a cloned generator is
+    // linked below the first parent of the original. Returns the new generator, or null.
+    CGenerator* CloneObject(LumPropertyContainer* pObject);
+
+    CForceObject* FindForceById(const LumGuid& guid) const;
+    LumDisplayObject* FindCollisionObjectById(const LumGuid& guid) const;
 
     // ---- members (declaration order as the document keeps them) ----
     std::string m_sFileName;
@@ -159,6 +248,12 @@ public:
     int32_t m_nTextureSaveFormat = 4;
     bool m_bApplyingUndo = false;
     bool m_bSmartSave = false;
+    // The quick game export's remembered settings by export file type.
+    std::map<std::string, SExportSettings> m_mapQuickSave;
+    // Model settings the file carries that the tree model does not hold yet.
+    SCollisionDialogSettings m_sCollisionDialog;
+    uint32_t m_uDrawFlags = 0x1A1F;
+    SModelStatistics m_sStatistics;
 
 private:
     // A recorded selection: each object with the id it had, so a freed object whose address is
@@ -173,11 +268,21 @@ private:
     void CloseStep(SUndoStep& step);
     uint64_t CurrentStateId() const;
     void UpdateModifiedFromState();
-    void WriteProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject);
-    void ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject);
+    void WriteProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, bool bTemplate);
+    bool ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget,
+                          std::vector<bool>& vbApplied, bool bSecondPass,
+                          std::vector<std::pair<LumProperty*, uint32_t>>& vDeferredColors);
+    void ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget);
+    LumPropertyContainer* ReadNodeElement(LumMasterXMLInterface& xml, bool bInPlace, bool& bCreated);
+    bool ExcludedFromTemplate(LumPropertyContainer* pObject, LumProperty* pProperty) const;
+    // Writes the nodes breadth-first from the root node; regenerable subtrees stay out.
+    void WriteNodes(LumMasterXMLInterface& xml);
+    void RefreshChoicesAfterRead();
 
     CTreeModel m_cModel;
     bool m_bModified = false;
+    // Nodes made during a Load, by their id; null outside a load.
+    std::map<LumGuid, CNode*>* m_pLoadNodeIndex = nullptr;
     // The last ReadObject could not restore its element.
     bool m_bReadFailed = false;
     std::set<LumPropertyContainer*> m_setTouched;

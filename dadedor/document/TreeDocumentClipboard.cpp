@@ -1,14 +1,26 @@
-// Copy, cut, paste and duplicate of model objects through XML in the object element form.
+// Copy, cut, paste, paste into, duplicate and clone of model objects through XML in the object
+// element form.
 #include <set>
 
 #include "dadedor/document/Clipboard.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumSysApp.h"
 
 LumMasterXMLInterface g_xmlClipboard;
 bool g_bClipboardSingleGenerator = false;
+
+namespace {
+
+// The groups a paste reads, in order.
+const char* const kPasteGroups[][2] = {
+    {"Forces", "Force"}, {"Generators", "Generator"}, {"Links", "Link"}, {"CollisionObjects", "CollisionObject"}};
+
+} // namespace
 
 void CTreeDocument::CopySelection(LumMasterXMLInterface* pXml, bool bCut)
 {
@@ -21,7 +33,14 @@ void CTreeDocument::CopySelection(LumMasterXMLInterface* pXml, bool bCut)
     for (CLink* pLink : m_cModel.GetLinks())
         if (pLink != nullptr && setSelected.count(pLink->GetSource()) != 0 && setSelected.count(pLink->GetTarget()) != 0)
             vLinks.push_back(pLink);
-    if (vGenerators.empty())
+    std::vector<LumDisplayObject*> vOthers;
+    for (CForceObject* pForce : m_cModel.GetForces())
+        if (pForce != nullptr && pForce->IsSelected())
+            vOthers.push_back(pForce);
+    for (LumDisplayObject* pObject : m_cModel.GetCollisionObjects())
+        if (pObject != nullptr && pObject->IsSelected())
+            vOthers.push_back(pObject);
+    if (vGenerators.empty() && vOthers.empty())
     {
         g_bClipboardSingleGenerator = false;
         return;
@@ -35,11 +54,13 @@ void CTreeDocument::CopySelection(LumMasterXMLInterface* pXml, bool bCut)
         WriteObject(xml, pGenerator);
     for (CLink* pLink : vLinks)
         WriteObject(xml, pLink);
+    for (LumDisplayObject* pObject : vOthers)
+        WriteObject(xml, pObject);
     m_bSaving = false;
     m_sSerialisationFolder.clear();
     if (bCut)
         DeleteSelection();
-    g_bClipboardSingleGenerator = vGenerators.size() == 1 && vLinks.empty();
+    g_bClipboardSingleGenerator = vGenerators.size() == 1 && vLinks.empty() && vOthers.empty();
 }
 
 void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
@@ -48,8 +69,7 @@ void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
     DeselectAll();
     m_bLoading = true;
     m_mapIdText.clear();
-    const char* const groups[][2] = {{"Generators", "Generator"}, {"Links", "Link"}};
-    for (const auto& group : groups)
+    for (const auto& group : kPasteGroups)
     {
         if (!xml.GoToTop() || !xml.GoToChild(group[0]) || !xml.GoToFirstChild())
             continue;
@@ -63,7 +83,7 @@ void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
                     "<warning> The 'Tree' generator cannot be pasted or duplicated - use 'Paste into' instead.\n");
                 continue;
             }
-            LumPropertyContainer* pObject = ReadObject(xml, false);
+            LumPropertyContainer* pObject = ReadObject(xml, false, false);
             if (pObject == nullptr)
                 continue;
             pObject->SetSelected(true);
@@ -73,11 +93,51 @@ void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
     xml.GoToTop();
     m_bLoading = false;
     m_mapIdText.clear();
+    RefreshChoicesAfterRead();
+    m_cModel.RefreshMaskChoices(true, true);
     if (LumSysApp* pApp = LumSysApp::GetInstance())
     {
         pApp->SceneChanged();
         pApp->RequestPropertyBarRefresh(true, false);
         pApp->RequestUpdate();
+    }
+}
+
+void CTreeDocument::PasteInto()
+{
+    if (!g_xmlClipboard.IsValid())
+        return;
+    m_bLoading = true;
+    g_xmlClipboard.GoToTop();
+    std::vector<CGenerator*> vSelected;
+    for (CGenerator* pGenerator : m_cModel.GetGenerators())
+        if (pGenerator != nullptr && pGenerator->IsSelected())
+            vSelected.push_back(pGenerator);
+    if (g_xmlClipboard.GoToChild("Generators") && g_xmlClipboard.GoToChild("Generator"))
+    {
+        LumSysApp* pApp = LumSysApp::GetInstance();
+        for (CGenerator* pGenerator : vSelected)
+        {
+            // Recorded through the application, as an edit of the generator.
+            if (pApp != nullptr)
+                pApp->AddUndoStep(pGenerator, "Paste into", false);
+            ReadObject(g_xmlClipboard, false, false, pGenerator);
+            pGenerator->MarkAllNodesDirty();
+        }
+    }
+    g_xmlClipboard.GoToTop();
+    m_bLoading = false;
+    m_mapIdText.clear();
+    for (CGenerator* pGenerator : vSelected)
+        pGenerator->Refresh();
+    m_cModel.RequestCompute();
+    m_cModel.InvalidateRenderCaches();
+    m_cModel.RefreshMeshChoices(true, true);
+    m_cModel.RefreshMaterialChoices(true, true);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        pApp->RequestRedraw();
+        pApp->RequestPropertyBarRefresh(true, false);
     }
 }
 
@@ -87,4 +147,57 @@ void CTreeDocument::Duplicate()
     CopySelection(&xml, false);
     if (xml.IsValid())
         Paste(&xml);
+}
+
+CGenerator* CTreeDocument::CloneObject(LumPropertyContainer* pObject)
+{
+    if (pObject == nullptr)
+        return nullptr;
+    LumMasterXMLInterface xml;
+    UpdateModelFolder();
+    WriteHeader(xml);
+    const bool bWritten = WriteObject(xml, pObject);
+    m_sSerialisationFolder.clear();
+    DeselectAll();
+    m_bLoading = true;
+
+    CGenerator* pResult = nullptr;
+    LumPropertyContainer* pClone = nullptr;
+    for (const auto& group : kPasteGroups)
+    {
+        if (!bWritten || !xml.GoToTop() || !xml.GoToChild(group[0]) || !xml.GoToFirstChild())
+            continue;
+        do
+        {
+            if (xml.GetElementName() != group[1] || xml.ReadAttributeString("Type", std::string()) == "Tree")
+                continue;
+            LumPropertyContainer* pRead = ReadObject(xml, false, false);
+            if (pRead == nullptr)
+                continue;
+            if (pRead->GetName() == pObject->GetName())
+                pClone = pRead;
+            pRead->SetSelected(true);
+            AddUndoStep(pRead, "paste", true);
+        } while (xml.GoToNextSibling());
+    }
+    pResult = dynamic_cast<CGenerator*>(pClone);
+    if (CGenerator* pOriginal = dynamic_cast<CGenerator*>(pObject); pResult != nullptr && pOriginal != nullptr)
+    {
+        std::vector<CGenerator*> vParents;
+        m_cModel.GetParentGenerators(pOriginal, vParents);
+        if (!vParents.empty())
+            ObjectManager::CreateLink(&m_cModel, vParents.front(), pResult);
+    }
+    m_bLoading = false;
+    m_mapIdText.clear();
+    RefreshChoicesAfterRead();
+    m_cModel.RefreshMaskChoices(true, true);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        pApp->RefreshGenerationEditor();
+        pApp->SceneChanged();
+        pApp->RequestPropertyBarRefresh(true, false);
+        pApp->RequestUpdate();
+    }
+    return pResult;
 }

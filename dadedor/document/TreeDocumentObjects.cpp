@@ -1,5 +1,6 @@
 // Object elements: the header of model files and snapshots, and the one element form in which
 // every model object is written and read back.
+#include <algorithm>
 #include <cstring>
 
 #include "dadedor/assets/Assets.h"
@@ -9,6 +10,8 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -19,6 +22,10 @@ namespace {
 
 const char* const kVersionText = "8.4.0";
 const char* const kEditionText = "Linux";
+const char* const kBusyText = "<error>Serializer should not be used during another serialization.\n";
+
+// Most rows a file may ask a multi-property for; a larger count is cut with a warning.
+constexpr int kMaxMultiPropertyRows = 4096;
 
 void WriteGuid(LumMasterXMLInterface& xml, const std::string& name, const LumGuid& guid)
 {
@@ -61,6 +68,24 @@ bool EnterGroup(LumMasterXMLInterface& xml, const std::string& group)
     return xml.GoToChild(group) || xml.AddChild(group);
 }
 
+// Sets a flag for the lifetime of the guard.
+class CFlagGuard
+{
+public:
+    explicit CFlagGuard(bool& bFlag) : m_bFlag(bFlag) { m_bFlag = true; }
+    ~CFlagGuard() { m_bFlag = false; }
+    CFlagGuard(const CFlagGuard&) = delete;
+    CFlagGuard& operator=(const CFlagGuard&) = delete;
+
+private:
+    bool& m_bFlag;
+};
+
+bool Contains(const std::string& text, const char* pszPart)
+{
+    return text.find(pszPart) != std::string::npos;
+}
+
 } // namespace
 
 void CTreeDocument::WriteHeader(LumMasterXMLInterface& xml)
@@ -73,27 +98,65 @@ void CTreeDocument::WriteHeader(LumMasterXMLInterface& xml)
     xml.WriteAttributeString("OS", "Windows");
 }
 
-bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer* pObject)
+bool CTreeDocument::ExcludedFromTemplate(LumPropertyContainer* pObject, LumProperty* pProperty) const
 {
+    CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
+    if (pGenerator == nullptr)
+        return false;
+    if (pGenerator->m_pTemplate == nullptr)
+    {
+        LumSysApp::PrintMessage("<error>[INTERNAL ERROR - '%s']No template node, computing for this generator disabled.\n",
+                                pGenerator->GetName().c_str());
+        return true;
+    }
+    // The properties each force adds to every generator.
+    const size_t nForces = m_cModel.GetForces().size();
+    for (size_t i = 0; i < nForces; ++i)
+        if (pGenerator->GetForceGroupProperty(static_cast<int>(i)) == pProperty)
+            return true;
+    return false;
+}
+
+bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, int nLevelOffset,
+                                bool bTemplate)
+{
+    if (m_bBusy)
+    {
+        LumSysApp::PrintMessage("%s", kBusyText);
+        return false;
+    }
     if (pObject == nullptr || !xml.IsValid())
         return false;
+    CFlagGuard busy(m_bBusy);
+
     CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
     CLink* pLink = dynamic_cast<CLink*>(pObject);
     CNode* pNode = dynamic_cast<CNode*>(pObject);
+    CForceObject* pForce = dynamic_cast<CForceObject*>(pObject);
     CAssets* pAssets = dynamic_cast<CAssets*>(pObject);
     const bool bWindow = (pObject == this);
+    const auto& vCollision = m_cModel.GetCollisionObjects();
+    const bool bCollision = pGenerator == nullptr && pLink == nullptr && pNode == nullptr && pForce == nullptr &&
+                            std::find(vCollision.begin(), vCollision.end(), pObject) != vCollision.end();
 
     bool bEntered = false;
-    if (bWindow)
-        bEntered = xml.GoToTop() && xml.AddChild("Window");
-    else if (pAssets != nullptr)
-        bEntered = xml.GoToTop() && xml.AddChild("Assets");
-    else if (pGenerator != nullptr)
+    if (pGenerator != nullptr)
         bEntered = EnterGroup(xml, "Generators") && xml.AddChild("Generator");
     else if (pLink != nullptr)
         bEntered = EnterGroup(xml, "Links") && xml.AddChild("Link");
-    else if (pNode != nullptr)
-        bEntered = EnterGroup(xml, "Nodes") && xml.AddChild("Node");
+    else if (!bTemplate)
+    {
+        if (bWindow)
+            bEntered = xml.GoToTop() && xml.AddChild("Window");
+        else if (pAssets != nullptr)
+            bEntered = xml.GoToTop() && xml.AddChild("Assets");
+        else if (pForce != nullptr)
+            bEntered = EnterGroup(xml, "Forces") && xml.AddChild("Force");
+        else if (pNode != nullptr)
+            bEntered = EnterGroup(xml, "Nodes") && xml.AddChild("Node");
+        else if (bCollision)
+            bEntered = EnterGroup(xml, "CollisionObjects") && xml.AddChild("CollisionObject");
+    }
     if (!bEntered)
     {
         xml.GoToTop();
@@ -105,7 +168,7 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
     {
         xml.WriteAttributeString("Type",
                                  pGenerator->m_pTemplate != nullptr ? pGenerator->m_pTemplate->GetTypeName() : "");
-        xml.WriteChildInt("Level", pGenerator->GetLevel());
+        xml.WriteChildInt("Level", nLevelOffset + pGenerator->GetLevel());
     }
     else if (pLink != nullptr)
     {
@@ -124,7 +187,9 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
     }
     else if (pAssets != nullptr)
     {
-        pAssets->WriteXml(xml, m_bCopyAssets, false);
+        xml.SetBookmark();
+        pAssets->WriteXml(xml, m_bCopyAssets, m_bEngineFile);
+        xml.ReturnToBookmark();
     }
 
     if (pNode == nullptr || !m_bSmartSave)
@@ -143,12 +208,12 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
         xml.ReturnToBookmark();
         xml.GoToParent();
     }
-    WriteProperties(xml, pObject);
+    WriteProperties(xml, pObject, bTemplate);
     xml.GoToTop();
     return true;
 }
 
-void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject)
+void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, bool bTemplate)
 {
     xml.AddChild("Properties");
     LumSysApp* pApp = LumSysApp::GetInstance();
@@ -156,6 +221,8 @@ void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyConta
     {
         LumProperty* pProperty = pObject->GetProperty(i);
         if (pProperty == nullptr || !pProperty->IsSavedWithObject() || pObject->IsActionProperty(pProperty))
+            continue;
+        if (bTemplate && ExcludedFromTemplate(pObject, pProperty))
             continue;
         if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
         {
@@ -166,7 +233,8 @@ void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyConta
             continue;
         }
         xml.AddChild("Property");
-        xml.WriteChildString("Name", pProperty->GetName());
+        const std::string name = pProperty->GetName();
+        xml.WriteChildString("Name", name);
         if (LumMultiProperty* pMulti = dynamic_cast<LumMultiProperty*>(pProperty))
             xml.WriteChildInt("MultiPropertyChildren", pMulti->GetRowCount());
         switch (pProperty->GetType())
@@ -175,8 +243,14 @@ void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyConta
             xml.WriteChildBool("Value", pProperty->GetRawValue().m_ucBool != 0);
             break;
         case LUM_PROPERTY_INTEGER:
-            xml.WriteChildInt("Value", pProperty->GetInt());
+        {
+            int32_t nValue = pProperty->GetInt();
+            // A template carries no asset library: the built-in noise stands in.
+            if (bTemplate && nValue > 0 && Contains(name, "Displacement") && Contains(name, "Source"))
+                nValue = -2;
+            xml.WriteChildInt("Value", nValue);
             break;
+        }
         case LUM_PROPERTY_REAL:
             xml.WriteChildDouble("Value", pProperty->GetFloat());
             break;
@@ -202,46 +276,100 @@ void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyConta
     xml.GoToParent();
 }
 
-void CTreeDocument::ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject)
+bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget,
+                                     std::vector<bool>& vbApplied, bool bSecondPass,
+                                     std::vector<std::pair<LumProperty*, uint32_t>>& vDeferredColors)
 {
-    if (!xml.GoToChild("Properties"))
-        return;
+    bool bAnyApplied = false;
+    if (!xml.GoToFirstChild())
+        return false;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (xml.GoToFirstChild())
+    size_t nIndex = 0;
+    do
     {
-        do
+        const std::string element = xml.GetElementName();
+        if (element != "Property" && element != "SplineProperty")
+            continue;
+        const size_t nThis = nIndex++;
+        if (vbApplied.size() <= nThis)
+            vbApplied.resize(nThis + 1, false);
+        if (bSecondPass && vbApplied[nThis])
+            continue;
+        const std::string name = xml.ReadChildString("Name", kUnknownText);
+        LumProperty* pProperty = pObject->FindProperty(name);
+        if (element == "SplineProperty")
         {
-            const std::string element = xml.GetElementName();
-            if (element != "Property" && element != "SplineProperty")
-                continue;
-            const std::string name = xml.ReadChildString("Name", kUnknownText);
-            LumProperty* pProperty = pObject->FindProperty(name);
-            if (pProperty == nullptr || !pProperty->IsSavedWithObject())
-                continue;
-            if (element == "SplineProperty")
+            if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
             {
-                if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
-                    pSpline->ReadXml(xml);
+                pSpline->ReadXml(xml);
+                vbApplied[nThis] = true;
+                bAnyApplied = true;
                 continue;
             }
+        }
+        if (pTarget != nullptr && (Contains(name, "Random Seeds:") || Contains(name, "Generation:")))
+        {
+            vbApplied[nThis] = true;
+            continue;
+        }
+        if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
+            continue;
+
+        if (LumMultiProperty* pMulti = dynamic_cast<LumMultiProperty*>(pProperty))
+        {
+            int nRows = xml.ReadChildInt("MultiPropertyChildren", 0);
+            if (nRows < 0)
+                nRows = 0;
+            if (nRows > kMaxMultiPropertyRows)
+            {
+                LumSysApp::PrintMessage("<warning> Property [%s] asks for %d rows; only %d are made.\n", name.c_str(),
+                                        nRows, kMaxMultiPropertyRows);
+                nRows = kMaxMultiPropertyRows;
+            }
+            while (pMulti->GetRowCount() > nRows)
+                pMulti->RemoveRow(pMulti->GetRowCount() - 1);
+            while (pMulti->GetRowCount() < nRows)
+                if (pMulti->AddRow() == nullptr)
+                    break;
+        }
+        if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
+        {
+            // A file from before the property became a curve: the value alone.
+            const float fValue = static_cast<float>(xml.ReadChildDouble("Value", 0.0));
+            if (pSpline->m_fValue != fValue)
+            {
+                pSpline->m_fValue = fValue;
+                pSpline->OnEdited();
+            }
+            pSpline->m_fVariance = 0.0f;
+            pSpline->EnsureCurve();
+            if (pSpline->m_pProfileCurve != nullptr)
+                pSpline->m_pProfileCurve->SetPreset(1);
+            pSpline->OnEdited();
+        }
+        else
+        {
             switch (pProperty->GetType())
             {
             case LUM_PROPERTY_BOOLEAN:
-                pProperty->SetBool(xml.ReadChildBool("Value", pProperty->GetRawValue().m_ucBool != 0));
+                pProperty->SetBool(xml.ReadChildBool("Value", false));
                 break;
             case LUM_PROPERTY_INTEGER:
-                pProperty->SetInt(xml.ReadChildInt("Value", pProperty->GetInt()));
-                break;
-            case LUM_PROPERTY_REAL:
-                pProperty->SetFloat(xml.ReadChildDouble("Value", pProperty->GetFloat()));
-                break;
-            case LUM_PROPERTY_STRING:
             {
-                const std::string text = xml.ReadChildString("Value", kUnknownText);
-                if (text != kUnknownText)
-                    pProperty->SetString(text);
+                int32_t nValue = xml.ReadChildInt("Value", 0);
+                // Outside a model file the asset library may lack the material.
+                if (!m_bLoadingModelFile && Contains(name, ":Material") &&
+                    (m_cModel.m_pAssets == nullptr || m_cModel.m_pAssets->GetMaterial(nValue) == nullptr))
+                    nValue = 0;
+                pProperty->SetInt(nValue);
                 break;
             }
+            case LUM_PROPERTY_REAL:
+                pProperty->SetFloat(xml.ReadChildDouble("Value", 0.0));
+                break;
+            case LUM_PROPERTY_STRING:
+                pProperty->SetString(xml.ReadChildString("Value", std::string()));
+                break;
             case LUM_PROPERTY_FILENAME:
             case LUM_PROPERTY_FOLDER:
             {
@@ -252,16 +380,48 @@ void CTreeDocument::ReadProperties(LumMasterXMLInterface& xml, LumPropertyContai
             }
             case LUM_PROPERTY_COLOR:
             {
-                const std::string text = xml.ReadChildString("Value", kUnknownText);
-                if (text != kUnknownText)
-                    pProperty->SetRawInt(static_cast<int32_t>(ParseColorText(text)));
+                const uint32_t uBits = ParseColorText(xml.ReadChildString("Value", std::string()));
+                if (pProperty->IsInterpColorMain())
+                    vDeferredColors.emplace_back(pProperty, uBits);
+                else
+                    pProperty->SetRawInt(static_cast<int32_t>(uBits));
                 break;
             }
             default:
                 break;
             }
-        } while (xml.GoToNextSibling());
-        xml.GoToParent();
+        }
+        vbApplied[nThis] = true;
+        bAnyApplied = true;
+    } while (xml.GoToNextSibling());
+    xml.GoToParent();
+    return bAnyApplied;
+}
+
+void CTreeDocument::ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget)
+{
+    if (!xml.GoToChild("Properties"))
+        return;
+    CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
+    const bool bRootGenerator =
+        pGenerator != nullptr && pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsTreeRoot();
+    std::vector<bool> vbApplied;
+    std::vector<std::pair<LumProperty*, uint32_t>> vDeferredColors;
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        const bool bApplied = ReadPropertyPass(xml, pObject, pTarget, vbApplied, nPass == 1, vDeferredColors);
+        if (nPass == 1)
+            for (const auto& entry : vDeferredColors)
+                entry.first->SetRawInt(static_cast<int32_t>(entry.second));
+        if (bRootGenerator)
+        {
+            if (LumProperty* p = pObject->FindProperty("Level of Detail:Enabled"))
+                p->SetBool(false);
+            if (LumProperty* p = pObject->FindProperty("Level of Detail:Count"))
+                p->SetInt(1);
+        }
+        if (bApplied)
+            pObject->Refresh();
     }
     xml.GoToParent();
 }
@@ -279,6 +439,8 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
         m_cModel.AddLink(pLink);
         return pLink;
     }
+    if (element == "Force")
+        return ObjectManager::CreateForce(&m_cModel, 0);
     return nullptr;
 }
 
@@ -301,99 +463,247 @@ bool CTreeDocument::DeleteObjects(const std::vector<LumPropertyContainer*>& vObj
     return bAll;
 }
 
-LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool bInPlace)
+LumPropertyContainer* CTreeDocument::ReadNodeElement(LumMasterXMLInterface& xml, bool bInPlace, bool& bCreated)
+{
+    bCreated = false;
+    const std::string parentText = xml.ReadChildString("ParentGUID", std::string());
+    CNode* pParent = parentText.empty() ? nullptr : FindNodeByGuidText(parentText);
+    LumGuid generatorGuid;
+    CGenerator* pGenerator = ReadGuid(xml, "GeneratorGUID", generatorGuid) ? FindGeneratorById(generatorGuid) : nullptr;
+    const std::string type = xml.ReadAttributeString("Type", kUnknownText);
+    const bool bTree = (type == "Tree");
+    if ((pParent == nullptr && !bTree) || pGenerator == nullptr)
+        return nullptr;
+    CNode* pFactory = bTree ? m_cModel.FindNodeTemplateByName("Tree") : m_cModel.FindNodeTemplateByName(type);
+    if (pFactory == nullptr)
+        return nullptr;
+    LumGuid guid;
+    const bool bHasGuid = ReadGuid(xml, "GUID", guid);
+
+    CNode* pNode = (bInPlace && bHasGuid) ? FindNodeById(guid) : nullptr;
+    CNode* pCreated = nullptr;
+    if (pNode == nullptr)
+    {
+        pNode = pFactory->CreateInstance();
+        if (pNode == nullptr)
+            return nullptr;
+        pCreated = pNode;
+        if (bHasGuid)
+            pNode->SetUniqueId(guid);
+        if (m_pLoadNodeIndex != nullptr)
+            (*m_pLoadNodeIndex)[pNode->GetUniqueId()] = pNode;
+    }
+    if (pParent != nullptr)
+    {
+        if (pNode->GetParent() != pParent && !pParent->AddChild(pNode, true) && pCreated != nullptr)
+        {
+            // The file would make the scene graph a loop: the node goes again.
+            if (m_pLoadNodeIndex != nullptr)
+                m_pLoadNodeIndex->erase(pNode->GetUniqueId());
+            delete pNode;
+            return nullptr;
+        }
+    }
+    else if (m_cModel.m_pRootNode != pNode)
+    {
+        if (m_cModel.m_pRootNode != nullptr)
+        {
+            // One root: a second Tree node in the file is dropped.
+            LumSysApp::PrintMessage("<warning> A second 'Tree' node was skipped.\n");
+            if (pCreated != nullptr)
+            {
+                if (m_pLoadNodeIndex != nullptr)
+                    m_pLoadNodeIndex->erase(pNode->GetUniqueId());
+                delete pNode;
+            }
+            return nullptr;
+        }
+        m_cModel.m_pRootNode = pNode;
+        m_cModel.AddChild(pNode, true);
+    }
+    if (pNode->GetGenerator() == nullptr)
+    {
+        pNode->SetGenerator(pGenerator);
+        pGenerator->AddNode(pNode);
+    }
+    bCreated = pCreated != nullptr;
+    return pNode;
+}
+
+LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool bInPlace, bool bKeepIds,
+                                                CGenerator* pTarget)
 {
     m_bReadFailed = false;
     const std::string element = xml.GetElementName();
     LumGuid guid;
     const bool bHasGuid = ReadGuid(xml, "GUID", guid);
 
-    LumPropertyContainer* pExisting = nullptr;
+    LumPropertyContainer* pObject = nullptr;
+    LumPropertyContainer* pResult = nullptr;
     if (element == "Window")
-        pExisting = this;
+    {
+        LUM_ASSERT(bInPlace);
+        pObject = this;
+    }
     else if (element == "Assets")
-        pExisting = m_cModel.m_pAssets;
+    {
+        LUM_ASSERT(bInPlace);
+        pObject = m_cModel.m_pAssets;
+    }
+    else if (element == "Light" || element == "Fan")
+    {
+        LumSysApp::PrintMessage("<warning> The %s element was skipped: this build has no such object.\n",
+                                element.c_str());
+        return nullptr;
+    }
+    else if (element == "Force")
+    {
+        if (bInPlace && bHasGuid)
+            pObject = FindForceById(guid);
+        if (pObject == nullptr)
+            pObject = pResult = CreateObjectForElement(xml, element);
+    }
+    else if (element == "CollisionObject")
+    {
+        if (bInPlace && bHasGuid)
+            pObject = FindCollisionObjectById(guid);
+        if (pObject == nullptr)
+            pObject = pResult = CreateObjectForElement(xml, element);
+        if (pObject == nullptr)
+        {
+            LumSysApp::PrintMessage("<warning> A collision object was skipped: this build cannot make one.\n");
+            m_bReadFailed = true;
+            return nullptr;
+        }
+    }
     else if (element == "Generator")
-        pExisting = bHasGuid ? FindGeneratorById(guid) : nullptr;
+    {
+        const std::string type = xml.ReadAttributeString("Type", kUnknownText);
+        CNode* pTemplate = m_cModel.FindNodeTemplateByName(type);
+        if (pTemplate == nullptr)
+        {
+            LumSysApp::PrintMessage("<warning> A generator of the unknown type [%s] was skipped.\n", type.c_str());
+            m_bReadFailed = true;
+            return nullptr;
+        }
+        if (pTarget != nullptr)
+        {
+            if (pTarget->m_pTemplate == nullptr || pTarget->m_pTemplate->GetTypeName() != type)
+                return nullptr;
+            pObject = pTarget;
+        }
+        else
+        {
+            if (bInPlace && bHasGuid)
+                pObject = FindGeneratorById(guid);
+            if (pObject == nullptr)
+            {
+                pObject = pResult = CreateObjectForElement(xml, element);
+                if (pObject != nullptr && bKeepIds && bHasGuid)
+                    pObject->SetUniqueId(guid);
+            }
+        }
+        CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
+        if (pGenerator == nullptr)
+        {
+            m_bReadFailed = true;
+            return nullptr;
+        }
+        if (pTarget == nullptr)
+        {
+            const std::string text = xml.ReadChildString("GUID", std::string());
+            if (!text.empty())
+                m_mapIdText[text] = pGenerator;
+            pGenerator->SetLevel(xml.ReadChildInt("Level", 1));
+        }
+    }
     else if (element == "Link")
-        pExisting = bHasGuid ? FindLinkById(guid) : nullptr;
+    {
+        CLink* pLink = (bInPlace && bHasGuid) ? FindLinkById(guid) : nullptr;
+        if (pLink == nullptr)
+        {
+            pLink = static_cast<CLink*>(CreateObjectForElement(xml, element));
+            pResult = pLink;
+        }
+        CGenerator* apEnds[2] = {nullptr, nullptr};
+        for (int nEnd = 0; nEnd < 2; ++nEnd)
+        {
+            const std::string key = nEnd == 0 ? "SourceGUID" : "TargetGUID";
+            auto found = m_mapIdText.find(xml.ReadChildString(key, kUnknownText));
+            if (found != m_mapIdText.end())
+                apEnds[nEnd] = dynamic_cast<CGenerator*>(found->second);
+            // Outside a restore a link joins only generators read in the same operation.
+            LumGuid endGuid;
+            if (apEnds[nEnd] == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
+                apEnds[nEnd] = FindGeneratorById(endGuid);
+        }
+        // The root generator has no parent: a link into it would take the Tree node away.
+        const bool bIntoRoot = apEnds[1] != nullptr && apEnds[1]->m_pTemplate != nullptr &&
+                               apEnds[1]->m_pTemplate->IsTreeRoot();
+        if (bIntoRoot)
+            LumSysApp::PrintMessage("<warning> A link into the '%s' generator was dropped.\n",
+                                    apEnds[1]->GetName().c_str());
+        if (apEnds[0] == nullptr || apEnds[1] == nullptr || bIntoRoot)
+        {
+            m_cModel.DeleteObjects({pLink}, false);
+            return nullptr;
+        }
+        pLink->SetSource(apEnds[0]);
+        pLink->SetTarget(apEnds[1]);
+        apEnds[0]->MarkNodesChanged();
+        pObject = pLink;
+    }
     else if (element == "Node")
-        pExisting = bHasGuid ? FindNodeById(guid) : nullptr;
+    {
+        bool bCreated = false;
+        pObject = ReadNodeElement(xml, bInPlace, bCreated);
+        if (pObject == nullptr)
+            return nullptr;
+        if (bCreated)
+            pResult = pObject;
+    }
     else
     {
-        LumSysApp::PrintMessage("<warning> Unknown element [%s] was skipped.\n", element.c_str());
+        LumSysApp::PrintMessage("<error>Unknown object [%s] found in XML file.\n", element.c_str());
         m_bReadFailed = true;
         return nullptr;
     }
-
-    LumPropertyContainer* pTarget = nullptr;
-    LumPropertyContainer* pResult = nullptr;
-    if (bInPlace && pExisting != nullptr)
-        pTarget = pExisting;
-    else if (element == "Window" || element == "Assets")
-        pTarget = pExisting;
-    else
-    {
-        pTarget = CreateObjectForElement(xml, element);
-        pResult = pTarget;
-    }
-    if (pTarget == nullptr)
+    if (pObject == nullptr)
     {
         const std::string name = xml.ReadChildString("Name", std::string());
         LumSysApp::PrintMessage("<error> The %s [%s] could not be restored.\n", element.c_str(), name.c_str());
         m_bReadFailed = true;
         return nullptr;
     }
-    if (element == "Generator" && bHasGuid)
-        m_mapIdText[xml.ReadChildString("GUID", std::string())] = pTarget;
 
-    // The kind's leading items.
-    if (CGenerator* pGenerator = dynamic_cast<CGenerator*>(pTarget))
-        pGenerator->SetLevel(xml.ReadChildInt("Level", pGenerator->GetLevel()));
-    if (CLink* pLink = dynamic_cast<CLink*>(pTarget))
+    if (pTarget == nullptr)
     {
-        for (int nEnd = 0; nEnd < 2; ++nEnd)
+        if (CAssets* pAssets = dynamic_cast<CAssets*>(pObject))
         {
-            const std::string key = nEnd == 0 ? "SourceGUID" : "TargetGUID";
-            CGenerator* pEnd = nullptr;
-            auto found = m_mapIdText.find(xml.ReadChildString(key, kUnknownText));
-            if (found != m_mapIdText.end())
-                pEnd = dynamic_cast<CGenerator*>(found->second);
-            // New objects connect only to generators read in the same operation.
-            LumGuid endGuid;
-            if (pEnd == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
-                pEnd = FindGeneratorById(endGuid);
-            if (nEnd == 0)
-                pLink->SetSource(pEnd);
-            else
-                pLink->SetTarget(pEnd);
+            xml.SetBookmark();
+            pAssets->ReadXml(xml);
+            xml.ReturnToBookmark();
         }
-        if (pResult != nullptr && !bInPlace && (pLink->GetSource() == nullptr || pLink->GetTarget() == nullptr))
+        const std::string name = xml.ReadChildString("Name", kUnknownText);
+        if (name != kUnknownText)
+            pObject->SetName(name);
+        if (LumNode* pSceneNode = dynamic_cast<LumNode*>(pObject))
         {
-            // A new link whose ends were not both read is dropped again.
-            m_cModel.DeleteObjects({pLink}, false);
-            return nullptr;
+            if (element != "Window")
+            {
+                pSceneNode->SetHidden(xml.ReadChildBool("Hidden", false));
+                pSceneNode->SetHiddenInherited(xml.ReadChildBool("IsolateHidden", false));
+            }
+        }
+        if (element != "Assets" && xml.GoToChild("Extra"))
+        {
+            xml.SetBookmark();
+            pObject->LoadXml(xml);
+            xml.ReturnToBookmark();
+            xml.GoToParent();
         }
     }
-    if (CAssets* pAssets = dynamic_cast<CAssets*>(pTarget))
-        pAssets->ReadXml(xml);
-
-    const std::string name = xml.ReadChildString("Name", kUnknownText);
-    if (name != kUnknownText)
-        pTarget->SetName(name);
-    if (LumNode* pSceneNode = dynamic_cast<LumNode*>(pTarget))
-    {
-        if (element != "Window")
-            pSceneNode->SetHidden(xml.ReadChildBool("Hidden", pSceneNode->IsHiddenSelf()));
-        pSceneNode->SetHiddenInherited(xml.ReadChildBool("IsolateHidden", pSceneNode->IsHiddenInherited()));
-    }
-    if (element != "Assets" && xml.GoToChild("Extra"))
-    {
-        xml.SetBookmark();
-        pTarget->LoadXml(xml);
-        xml.ReturnToBookmark();
-        xml.GoToParent();
-    }
-    ReadProperties(xml, pTarget);
+    ReadProperties(xml, pObject, pTarget);
+    pObject->Refresh();
     return pResult;
 }

@@ -7,6 +7,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -67,9 +68,7 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
     if (!bCreated && m_setTouched.count(pObject) == 0)
     {
         UpdateModelFolder();
-        m_bBusy = true;
         WriteObject(*step.m_pSnapshot, pObject);
-        m_bBusy = false;
         m_sSerialisationFolder.clear();
         m_setTouched.insert(pObject);
     }
@@ -177,6 +176,10 @@ void CTreeDocument::CaptureCurrentState(LumMasterXMLInterface& snapshot, LumMast
                     pObject = FindLinkById(guid);
                 else if (item == "Node")
                     pObject = FindNodeByGuidText(text);
+                else if (item == "Force")
+                    pObject = FindForceById(guid);
+                else if (item == "CollisionObject")
+                    pObject = FindCollisionObjectById(guid);
                 if (pObject != nullptr)
                     WriteObject(target, pObject);
             } while (snapshot.GoToNextSibling());
@@ -214,6 +217,8 @@ bool CTreeDocument::RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector
                 pObject->SetUniqueId(LumGuid::FromBytes(aucBytes));
             vRecreated.push_back(pObject);
         } while (snapshot.GoToNextSibling());
+        if (std::string(group.m_pszGroup) == "Forces")
+            m_cModel.RebindForces();
     }
     snapshot.GoToTop();
     return bAllRestored;
@@ -265,8 +270,12 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
                     pObject = FindGeneratorById(ref.m_guid);
                 else if (ref.m_nKind == 1)
                     pObject = FindLinkById(ref.m_guid);
+                else if (ref.m_nKind == 2)
+                    pObject = FindForceById(ref.m_guid);
                 else if (ref.m_nKind == 3)
                     pObject = FindNodeById(ref.m_guid);
+                else if (ref.m_nKind == 4)
+                    pObject = FindCollisionObjectById(ref.m_guid);
                 if (pObject == nullptr)
                     continue;
                 WriteObject(*opposite.m_pSnapshot, pObject);
@@ -305,6 +314,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
     }
 
     m_sSerialisationFolder.clear();
+    m_cModel.RebindForces();
+    m_cModel.InvalidateRenderCaches();
     m_cModel.RequestCompute();
 
     // The flag follows the save position: undoing back past a save, or past steps the limit

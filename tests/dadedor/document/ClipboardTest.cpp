@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dadedor/document/Clipboard.h"
+#include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -139,6 +140,136 @@ TEST_F(ClipboardTest, PastingTwiceMakesTwoIndependentCopies)
     std::vector<LumDisplayObject*> vSelected;
     m_pTarget->CollectSelection(vSelected);
     EXPECT_EQ(vSelected.size(), 3u);
+}
+
+// A document whose window deletes the selection by counting the calls.
+class CCountingDocument : public CTreeDocument
+{
+public:
+    void DeleteSelection() override { ++m_nDeletes; }
+    int m_nDeletes = 0;
+};
+
+TEST_F(ClipboardTest, CutDeletesOnlyWhatWasCopied)
+{
+    CCountingDocument doc;
+    doc.CopySelection(nullptr, true);  // nothing selected
+    EXPECT_EQ(doc.m_nDeletes, 0);
+    EXPECT_FALSE(g_xmlClipboard.IsValid());
+    doc.GetModel().FindTreeGenerator()->SetSelected(true);
+    doc.CopySelection(nullptr, true);
+    EXPECT_EQ(doc.m_nDeletes, 1);
+    EXPECT_TRUE(g_bClipboardSingleGenerator);
+}
+
+TEST_F(ClipboardTest, TreeGeneratorIsNotPastedButTheOthersAre)
+{
+    // The Tree generator of a model and one generator below it.
+    CTreeDocument doc;
+    CNode* pTemplate = new CTestNode();
+    doc.GetModel().AddNodeTemplate(pTemplate);
+    CGenerator* pTree = doc.GetModel().FindTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    auto* pBranch = new CGenerator(&doc.GetModel(), pTemplate);
+    pBranch->SetName("B");
+    doc.GetModel().AddGenerator(pBranch);
+    auto* pLink = new CLink(&doc.GetModel());
+    pLink->SetSource(pTree);
+    pLink->SetTarget(pBranch);
+    doc.GetModel().AddLink(pLink);
+    pTree->SetSelected(true);
+    pBranch->SetSelected(true);
+    doc.CopySelection(nullptr, false);
+    App().Messages().clear();
+    m_pTarget->Paste(nullptr);
+    EXPECT_EQ(TargetContent(), "B* |");
+    const std::string text = App().AllText();
+    const std::string warning = "The 'Tree' generator cannot be pasted or duplicated - use 'Paste into' instead.";
+    ASSERT_NE(text.find(warning), std::string::npos);
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos);
+}
+
+TEST_F(ClipboardTest, PasteIntoKeepsSeedsAndGenerationAndNeedsTheSameKind)
+{
+    // Real branch generators: the trunk is copied into the first branch level.
+    CTreeDocument doc;
+    ASSERT_TRUE(SampleModels::BuildSample(doc, SampleModels::GetSampleShapes()[0]));
+    CGenerator* pFrom = doc.GetModel().GetGenerators()[1];
+    CGenerator* pInto = doc.GetModel().GetGenerators()[2];
+    // An integer property the paste takes, and a generation one and a seed it leaves alone.
+    LumProperty* pTaken = nullptr;
+    for (int i = 0; i < pFrom->GetPropertyCount() && pTaken == nullptr; ++i)
+    {
+        LumProperty* p = pFrom->GetProperty(i);
+        if (p != nullptr && p->GetType() == LUM_PROPERTY_INTEGER && p->IsSavedWithObject() &&
+            !pFrom->IsActionProperty(p) && p->GetName().find("Generation:") == std::string::npos &&
+            p->GetName().find("Random Seeds:") == std::string::npos && p->SetInt(p->GetInt() + 1))
+            pTaken = p;
+    }
+    ASSERT_NE(pTaken, nullptr);
+    const std::string taken = pTaken->GetName();
+    pFrom->FindProperty("Generation:Mode")->SetInt(CGenerator::MODE_PHYLLOTAXY);
+    const int32_t nMode = pInto->FindProperty("Generation:Mode")->GetInt();
+    ASSERT_NE(nMode, CGenerator::MODE_PHYLLOTAXY);
+    pFrom->SetSelected(true);
+    doc.CopySelection(nullptr, false);
+    ASSERT_TRUE(g_bClipboardSingleGenerator);
+
+    pFrom->SetSelected(false);
+    pInto->SetSelected(true);
+    App().m_vUndoSteps.clear();
+    doc.PasteInto();
+    EXPECT_EQ(pInto->GetName(), "Branches 1");
+    EXPECT_EQ(pInto->GetLevel(), 2);
+    EXPECT_EQ(pInto->FindProperty("Generation:Mode")->GetInt(), nMode);
+    EXPECT_EQ(pInto->FindProperty(taken)->GetInt(), pTaken->GetInt());
+    ASSERT_EQ(App().m_vUndoSteps.size(), 1u);
+    EXPECT_EQ(App().m_vUndoSteps[0].m_sText, "Paste into");
+    EXPECT_EQ(App().m_vUndoSteps[0].m_pObject, pInto);
+
+    // Into a generator of another kind: nothing changes, the step is still recorded.
+    CGenerator* pTree = doc.GetModel().FindTreeGenerator();
+    pInto->SetSelected(false);
+    pTree->SetSelected(true);
+    App().m_vUndoSteps.clear();
+    doc.PasteInto();
+    EXPECT_EQ(pTree->GetName(), "Tree");
+    EXPECT_EQ(App().m_vUndoSteps.size(), 1u);
+}
+
+TEST_F(ClipboardTest, CloneHangsBelowTheFirstParentAndKeepsTheClipboard)
+{
+    m_vGenerators[2]->SetSelected(true);
+    m_pSource->CopySelection(nullptr, false);
+    CGenerator* pClone = m_pSource->CloneObject(m_vGenerators[1]);
+    ASSERT_NE(pClone, nullptr);
+    EXPECT_EQ(pClone->GetName(), "B");
+    EXPECT_NE(pClone->GetUniqueId(), m_vGenerators[1]->GetUniqueId());
+    EXPECT_TRUE(pClone->IsSelected());
+    std::vector<CGenerator*> vParents;
+    m_pSource->GetModel().GetParentGenerators(pClone, vParents);
+    ASSERT_EQ(vParents.size(), 1u);
+    EXPECT_EQ(vParents[0], m_vGenerators[0]);
+    // The clipboard still holds the copy of C.
+    m_pTarget->Paste(nullptr);
+    EXPECT_EQ(TargetContent(), "C* |");
+    // A link is no generator: its clone is not returned.
+    EXPECT_EQ(m_pSource->CloneObject(m_pSource->GetModel().GetLinks()[0]), nullptr);
+}
+
+TEST_F(ClipboardTest, DuplicateLeavesTheClipboardButSetsTheSingleFlag)
+{
+    m_vGenerators[0]->SetSelected(true);
+    m_vGenerators[1]->SetSelected(true);
+    m_pSource->CopySelection(nullptr, false);
+    EXPECT_FALSE(g_bClipboardSingleGenerator);
+    m_pSource->DeselectAll();
+    m_vGenerators[2]->SetSelected(true);
+    m_pSource->Duplicate();
+    EXPECT_TRUE(g_bClipboardSingleGenerator);
+    EXPECT_EQ(m_pSource->GetModel().GetGenerators().size(), 4u);
+    m_pTarget->Paste(nullptr);
+    EXPECT_EQ(TargetContent(), "A* B* | A->B");
 }
 
 } // namespace

@@ -133,8 +133,8 @@ TEST_F(ObjectElementTest, ElementReadsBackIntoTheSameObject)
 
 TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
 {
-    // A generator whose id is not in the model and whose kind has no template cannot be made
-    // from its element here; an unknown element is skipped. Both say so.
+    // A generator of a kind the model has no template for cannot be made; an unknown element
+    // is skipped. Both say so.
     struct SCase
     {
         const char* m_pszXml;
@@ -142,8 +142,8 @@ TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
     };
     const SCase cases[] = {
         {"<Generator Type=\"NoSuchKind\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
-         "<error> The Generator [Gone] could not be restored.\n"},
-        {"<Gizmo><Name>x</Name></Gizmo>", "<warning> Unknown element [Gizmo] was skipped.\n"},
+         "<warning> A generator of the unknown type [NoSuchKind] was skipped.\n"},
+        {"<Gizmo><Name>x</Name></Gizmo>", "<error>Unknown object [Gizmo] found in XML file.\n"},
     };
     for (const SCase& c : cases)
     {

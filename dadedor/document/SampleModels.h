@@ -1,0 +1,46 @@
+#pragma once
+// Sample models built through the program's own API: a Tree generator with a trunk branch
+// generator and levels of branch generators below it. The sample tool saves them into
+// data/samples/; tests and benchmarks build the same models in memory.
+//
+// GUI thread only (they edit a model). Failures are reported on the message sink and answered
+// with false or null.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CGenerator;
+class CTreeDocument;
+class CTreeModel;
+
+namespace SampleModels {
+
+// One sample: a name (also the file name without ".vpm") and, per level below the trunk, the
+// number of branches each parent carries ("Generation:Frequency").
+struct SSampleShape
+{
+    std::string m_sName;
+    float m_fTrunkCount = 1.0f;
+    std::vector<float> m_vBranchCounts;
+    // Seed of the generators' random seeds (the program's rand()).
+    uint32_t m_uSeed = 1;
+};
+
+// The samples the tool writes: a trunk with two levels of branches, and a larger tree.
+const std::vector<SSampleShape>& GetSampleShapes();
+
+// Installs the branch node kind when the model's template table has none, so that the model
+// can make and read sample generators. False when the model has no Tree kind.
+bool PrepareModel(CTreeModel& model);
+
+// A branch generator below pParent (null: no link), one level deeper, with nCount children
+// per parent. Null when the model has no branch kind.
+CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
+
+// Replaces the document's graph by a new Tree generator and the sample's generators and links,
+// named "Trunk", "Branches 1", "Branches 2", ..., gives every generator seeds drawn from the
+// shape's seed (this restarts the program's rand()) and computes it. False when the model
+// cannot grow it.
+bool BuildSample(CTreeDocument& document, const SSampleShape& shape);
+
+} // namespace SampleModels

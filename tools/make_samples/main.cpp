@@ -1,0 +1,60 @@
+// Writes the sample models into a folder (default data/samples): each is built through the
+// program's own API, computed and saved as a model file. Ids are numbered, so that the same
+// build writes the same files.
+//
+//   build/bin/SylvaformMakeSamples [folder]
+#include <cstdio>
+#include <string>
+
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+// Application services of the tool: numbered ids, messages on standard output.
+class CSampleApp : public LumSysApp
+{
+public:
+    CSampleApp() : LumSysApp(this) {}
+    void NewUniqueId(LumGuid& guid) override
+    {
+        guid = LumGuid();
+        guid.m_uiData1 = ++m_uiIds;
+        guid.m_usData2 = 0x5341;  // "SA": made by the sample tool
+    }
+    void OutputMessage(const std::string& text) override { std::fputs(text.c_str(), stdout); }
+    bool IsBatchMode() override { return true; }
+    std::string MakeRelativePath(const std::string& path) override { return path; }
+    std::string MakeAbsolutePath(const std::string& path) override { return path; }
+
+private:
+    uint32_t m_uiIds = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CSampleApp app;
+    const std::string folder = argc > 1 ? argv[1] : "data/samples";
+    int nFailed = 0;
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
+    {
+        CTreeDocument document;
+        const std::string path = folder + "/" + shape.m_sName + ".vpm";
+        if (!SampleModels::BuildSample(document, shape) || !document.Save(path, false, false))
+        {
+            std::printf("<error> The sample [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        size_t nNodes = 0;
+        for (const CGenerator* pGenerator : document.GetModel().GetGenerators())
+            nNodes += pGenerator->m_vNodes.size();
+        std::printf("%s: %zu generators, %zu nodes\n", path.c_str(), document.GetModel().GetGenerators().size(),
+                    nNodes);
+    }
+    return nFailed == 0 ? 0 : 1;
+}
