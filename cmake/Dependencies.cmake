@@ -14,3 +14,11 @@ add_library(FreeImage::FreeImage UNKNOWN IMPORTED)
 set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
+
+# NVIDIA Texture Tools 2: DDS output of exported textures.
+find_path(NVTT_INCLUDE_DIR nvtt/nvtt.h REQUIRED)
+find_library(NVTT_LIBRARY nvtt REQUIRED)
+add_library(NVTT::nvtt UNKNOWN IMPORTED)
+set_target_properties(NVTT::nvtt PROPERTIES
+  IMPORTED_LOCATION ${NVTT_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${NVTT_INCLUDE_DIR})

@@ -394,6 +394,19 @@ void ReadCutoutLevel(LumMasterXMLInterface& xml, SMeshLod& lod, const std::strin
 
 uint32_t PackedColorByte(uint32_t c, int nShift) { return (c >> nShift) & 0xFF; }
 
+// Calls remove(i) for every record whose id is not in ids; remove erases record i.
+template <class TRecord, class FRemove>
+void RemoveUnlisted(std::vector<TRecord>& vRecords, const std::set<int32_t>& ids, FRemove remove)
+{
+    for (size_t i = 0; i < vRecords.size();)
+    {
+        if (ids.count(vRecords[i].m_nID))
+            ++i;
+        else
+            remove(i);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------- writing
@@ -613,37 +626,15 @@ void CAssets::ReadXml(LumMasterXMLInterface& xml)
             ReadColorSetXml(xml, state);
     });
 
-    for (size_t i = 0; i < m_vMaterials.size();)
-    {
-        if (state.m_materialIds.count(m_vMaterials[i].m_nID))
-            ++i;
-        else
-            RemoveMaterial(static_cast<uint32_t>(i));
-    }
-    for (size_t i = 0; i < m_vMeshes.size();)
-    {
-        if (state.m_meshIds.count(m_vMeshes[i].m_nID))
-            ++i;
-        else
-        {
-            ReleaseMeshSearchMeshes(m_vMeshes[i]);
-            m_vMeshes.erase(m_vMeshes.begin() + i);
-        }
-    }
-    for (size_t i = 0; i < m_vDisplacements.size();)
-    {
-        if (state.m_displacementIds.count(m_vDisplacements[i].m_nID))
-            ++i;
-        else
-            RemoveDisplacement(static_cast<uint32_t>(i));
-    }
-    for (size_t i = 0; i < m_vMasks.size();)
-    {
-        if (state.m_maskIds.count(m_vMasks[i].m_nID))
-            ++i;
-        else
-            RemoveMask(static_cast<uint32_t>(i));
-    }
+    // Records the file does not list are dropped.
+    RemoveUnlisted(m_vMaterials, state.m_materialIds, [&](size_t i) { RemoveMaterial(static_cast<uint32_t>(i)); });
+    RemoveUnlisted(m_vMeshes, state.m_meshIds, [&](size_t i) {
+        ReleaseMeshSearchMeshes(m_vMeshes[i]);
+        m_vMeshes.erase(m_vMeshes.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+    RemoveUnlisted(m_vDisplacements, state.m_displacementIds,
+                   [&](size_t i) { RemoveDisplacement(static_cast<uint32_t>(i)); });
+    RemoveUnlisted(m_vMasks, state.m_maskIds, [&](size_t i) { RemoveMask(static_cast<uint32_t>(i)); });
     RebuildIdMaps();
     ClearStaleCutoutIds();
     m_bLoaded = true;

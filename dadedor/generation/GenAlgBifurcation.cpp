@@ -50,20 +50,6 @@ void CGenAlgBifurcation::SetDefaults()
     }
 }
 
-void CGenAlgBifurcation::OnPropertiesChanged()
-{
-    m_bNodesChanged = false;
-    m_bPlacementChanged = false;
-    m_bLayoutChanged = false;
-    if (AnyOwnChanged())
-        m_bPlacementChanged = true;
-}
-
-bool CGenAlgBifurcation::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
-}
-
 void CGenAlgBifurcation::ClearAlignment()
 {
     if (m_pAlign != nullptr && m_pAlign->m_fValue != 0.0f)
@@ -109,12 +95,9 @@ bool CGenAlgBifurcation::FillPlacements(uint32_t uiSeedIndex, std::vector<SChild
     SStreams streams = OpenStreams(uiSeedIndex);
     const CGenerator& g = *m_pGenerator;
 
-    const float a = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float b = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = a;
-    if (pfLast != nullptr)
-        *pfLast = b;
+    float a = 0.0f;
+    float b = 0.0f;
+    EvaluateRange(pParent, streams, a, b, pfFirst, pfLast);
     if (a == b)
         return true;
 

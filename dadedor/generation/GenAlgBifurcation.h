@@ -12,10 +12,8 @@ public:
 
     void RegisterProperties() override;
     void SetDefaults() override;
-    void OnPropertiesChanged() override;
     bool FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength, CNode* pParent,
                         float* pfFirst, float* pfLast) override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     bool UsesParentShape() const override { return true; }
     // The value of Align becomes 0.
     void ClearAlignment() override;

@@ -122,11 +122,6 @@ void CGenAlgClassic::OnPropertiesChanged()
         m_pFrequency->m_bDistributionCurve = !(bSteps && bPerStep);
 }
 
-bool CGenAlgClassic::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
-}
-
 void CGenAlgClassic::ResetToCount(int nCount)
 {
     SetDefaults();
@@ -182,12 +177,9 @@ bool CGenAlgClassic::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlac
     const int nStyle = g.ReadInt(m_pStyle);
     const float F = g.EvaluateNodeValue(pParent, m_pFrequency, &streams.m_uMain, 0.0f);
     const int e = GetFrequencyEditOffset(pParent);
-    const float fFirst = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float fLast = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = fFirst;
-    if (pfLast != nullptr)
-        *pfLast = fLast;
+    float fFirst = 0.0f;
+    float fLast = 0.0f;
+    EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
     int nCount = nStyle == STYLE_ABSOLUTE ? Trunc(F) + e : Trunc(fAmount * F * 0.025f) + e;
     if (nCount < 0)
         nCount = 0;

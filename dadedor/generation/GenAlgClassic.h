@@ -29,7 +29,6 @@ public:
     void OnPropertiesChanged() override;
     bool FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength, CNode* pParent,
                         float* pfFirst, float* pfLast) override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     void ResetToCount(int nCount) override;
     void ClearAlignment() override;
     void DecreaseAmount(int nMode) override;

@@ -35,20 +35,6 @@ void CGenAlgFloodBase::SetDefaults()
     ApplyCurveDefaults(m_pRelative, relative);
 }
 
-void CGenAlgFloodBase::OnPropertiesChanged()
-{
-    m_bNodesChanged = false;
-    m_bPlacementChanged = false;
-    m_bLayoutChanged = false;
-    if (AnyOwnChanged())
-        m_bPlacementChanged = true;
-}
-
-bool CGenAlgFloodBase::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
-}
-
 bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                   CNode* pParent, float*, float*)
 {

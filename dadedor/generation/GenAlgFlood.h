@@ -16,8 +16,6 @@ class CGenAlgFloodBase : public CGenerationAlgorithm
 public:
     void RegisterProperties() override;
     void SetDefaults() override;
-    void OnPropertiesChanged() override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     bool UsesParentShape() const override { return true; }
 
 protected:

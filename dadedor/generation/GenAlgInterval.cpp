@@ -64,20 +64,6 @@ void CGenAlgInterval::SetDefaults()
         m_pBalance->SetBool(false);
 }
 
-void CGenAlgInterval::OnPropertiesChanged()
-{
-    m_bNodesChanged = false;
-    m_bPlacementChanged = false;
-    m_bLayoutChanged = false;
-    if (AnyOwnChanged())
-        m_bPlacementChanged = true;
-}
-
-bool CGenAlgInterval::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
-}
-
 void CGenAlgInterval::DecreaseAmount(int)
 {
     StepAmount(m_pFrequency, false, false, false);
@@ -98,12 +84,9 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
     SStreams streams = OpenStreams(uiSeedIndex);
     const CGenerator& g = *m_pGenerator;
 
-    const float a = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float b = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = a;
-    if (pfLast != nullptr)
-        *pfLast = b;
+    float a = 0.0f;
+    float b = 0.0f;
+    EvaluateRange(pParent, streams, a, b, pfFirst, pfLast);
 
     float F = g.EvaluateNodeValue(pParent, m_pFrequency, &streams.m_uMain, 0.0f);
     if (F != 0.0f)

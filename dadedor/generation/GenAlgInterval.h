@@ -19,10 +19,8 @@ public:
 
     void RegisterProperties() override;
     void SetDefaults() override;
-    void OnPropertiesChanged() override;
     bool FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength, CNode* pParent,
                         float* pfFirst, float* pfLast) override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     // The frequency, as a real amount (x 0.9, x 1.1).
     void DecreaseAmount(int nMode) override;
     void IncreaseAmount(int nMode) override;

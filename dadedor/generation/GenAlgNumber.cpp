@@ -51,23 +51,7 @@ void CGenAlgNumberBase::SetDefaults()
     number.m_bRangeFromZero = true;
     ApplyCurveDefaults(m_pNumber, number);
 
-    SCurveDefaults jumble;
-    jumble.m_bParentCurves = true;
-    ApplyCurveDefaults(m_pJumble, jumble);
-
-    SCurveDefaults sweep;
-    sweep.m_fValue = 1.0f;
-    sweep.m_bVariance = true;
-    sweep.m_bParentCurves = true;
-    sweep.m_bProfile = true;
-    ApplyCurveDefaults(m_pSweep, sweep);
-
-    SCurveDefaults roll;
-    roll.m_bVariance = true;
-    roll.m_bParentCurves = true;
-    roll.m_bProfile = true;
-    roll.m_nProfilePreset = 2;
-    ApplyCurveDefaults(m_pRoll, roll);
+    ApplyOrientationDefaults(m_pJumble, m_pSweep, m_pRoll);
 
     SCurveDefaults favor;
     favor.m_bVariance = true;
@@ -84,20 +68,6 @@ void CGenAlgNumberBase::SetDefaults()
         m_pAlignStyle->SetInt(ALIGN_GROUP);
     if (m_pAlign != nullptr)
         m_pAlign->SetBool(true);
-}
-
-void CGenAlgNumberBase::OnPropertiesChanged()
-{
-    m_bNodesChanged = false;
-    m_bPlacementChanged = false;
-    m_bLayoutChanged = false;
-    if (AnyOwnChanged())
-        m_bPlacementChanged = true;
-}
-
-bool CGenAlgNumberBase::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
 }
 
 void CGenAlgNumberBase::ClearAlignment()
@@ -129,12 +99,9 @@ bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     const float N = g.EvaluateNodeValue(pParent, m_pNumber, &streams.m_uMain, 0.0f);
     const float fRatio = m_bProportional ? DensityRatio(pParent) : 0.0f;
     const int e = GetFrequencyEditOffset(pParent);
-    const float fFirst = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float fLast = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = fFirst;
-    if (pfLast != nullptr)
-        *pfLast = fLast;
+    float fFirst = 0.0f;
+    float fLast = 0.0f;
+    EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
 
     const int d = m_bProportional ? Trunc(fRatio * N + 0.5f) + e : Trunc(N) + e;
     int n = d < 0 ? 0 : d;

@@ -82,11 +82,6 @@ void CGenAlgPhyllotaxy::OnPropertiesChanged()
         m_pChildrenPerNode->SetEnabled(m_pStyle->GetInt() == STYLE_WHORLED);
 }
 
-bool CGenAlgPhyllotaxy::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
-}
-
 void CGenAlgPhyllotaxy::DecreaseAmount(int)
 {
     StepAmount(m_pInternodeLength, false, false, true);
@@ -107,12 +102,9 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     SStreams streams = OpenStreams(uiSeedIndex);
     const CGenerator& g = *m_pGenerator;
 
-    const float a = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float b = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = a;
-    if (pfLast != nullptr)
-        *pfLast = b;
+    float a = 0.0f;
+    float b = 0.0f;
+    EvaluateRange(pParent, streams, a, b, pfFirst, pfLast);
 
     // The internode length as a fraction of the parent.
     const float L = g.EvaluateNodeValue(pParent, m_pInternodeLength, nullptr, 0.0f) / fAmount;

@@ -33,7 +33,6 @@ public:
     void OnPropertiesChanged() override;
     bool FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength, CNode* pParent,
                         float* pfFirst, float* pfLast) override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     // The internode length: decreasing the amount lengthens it by 10 %, increasing shortens it.
     void DecreaseAmount(int nMode) override;
     void IncreaseAmount(int nMode) override;

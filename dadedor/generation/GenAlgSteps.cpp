@@ -67,42 +67,12 @@ void CGenAlgStepsBase::SetDefaults()
     stepRoll.m_bRangeFromZero = false;
     ApplyCurveDefaults(m_pPerStepRoll, stepRoll);
 
-    SCurveDefaults jumble;
-    jumble.m_bParentCurves = true;
-    ApplyCurveDefaults(m_pJumble, jumble);
-
-    SCurveDefaults sweep;
-    sweep.m_fValue = 1.0f;
-    sweep.m_bVariance = true;
-    sweep.m_bParentCurves = true;
-    sweep.m_bProfile = true;
-    ApplyCurveDefaults(m_pSweep, sweep);
-
-    SCurveDefaults roll;
-    roll.m_bVariance = true;
-    roll.m_bParentCurves = true;
-    roll.m_bProfile = true;
-    roll.m_nProfilePreset = 2;
-    ApplyCurveDefaults(m_pRoll, roll);
+    ApplyOrientationDefaults(m_pJumble, m_pSweep, m_pRoll);
 
     if (m_pAlignStyle != nullptr)
         m_pAlignStyle->SetInt(ALIGN_INDIVIDUAL);
     if (m_pAlign != nullptr)
         m_pAlign->SetBool(true);
-}
-
-void CGenAlgStepsBase::OnPropertiesChanged()
-{
-    m_bNodesChanged = false;
-    m_bPlacementChanged = false;
-    m_bLayoutChanged = false;
-    if (AnyOwnChanged())
-        m_bPlacementChanged = true;
-}
-
-bool CGenAlgStepsBase::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
-{
-    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
 }
 
 void CGenAlgStepsBase::ClearAlignment()
@@ -131,12 +101,9 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
     SStreams streams = OpenStreams(uiSeedIndex);
     const CGenerator& g = *m_pGenerator;
 
-    const float fFirst = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
-    const float fLast = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
-    if (pfFirst != nullptr)
-        *pfFirst = fFirst;
-    if (pfLast != nullptr)
-        *pfLast = fLast;
+    float fFirst = 0.0f;
+    float fLast = 0.0f;
+    EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
     int nSplits = 1;
     float fSplitPosition = 1.0f;
     pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);

@@ -21,10 +21,8 @@ public:
 
     void RegisterProperties() override;
     void SetDefaults() override;
-    void OnPropertiesChanged() override;
     bool FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength, CNode* pParent,
                         float* pfFirst, float* pfLast) override;
-    bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const override;
     void ClearAlignment() override;
     // Steps, stepped as a count.
     void DecreaseAmount(int nMode) override;

@@ -173,6 +173,18 @@ int CGenerationAlgorithm::GetFrequencyEditOffset(const CNode* pNode)
     return pNode != nullptr ? pNode->GetCommonOffsetInt(CNode::COMMON_NUM_CHILDREN) : 0;
 }
 
+void CGenerationAlgorithm::EvaluateRange(CNode* pParent, SStreams& streams, float& fFirst, float& fLast,
+                                         float* pfFirst, float* pfLast) const
+{
+    const CGenerator& g = *m_pGenerator;
+    fFirst = g.EvaluateNodeValue(pParent, g.m_pFirstProperty, &streams.m_uMain, 0.0f);
+    fLast = g.EvaluateNodeValue(pParent, g.m_pLastProperty, &streams.m_uMain, 0.0f);
+    if (pfFirst != nullptr)
+        *pfFirst = fFirst;
+    if (pfLast != nullptr)
+        *pfLast = fLast;
+}
+
 void CGenerationAlgorithm::ApplySizeAndSink(SChildPlacement& record, CNode* pParent, SStreams& streams) const
 {
     record.m_fSizeScalar = m_pGenerator->EvaluateVariedCurve(pParent, m_pGenerator->m_pSizeScalarProperty,
@@ -245,6 +257,20 @@ bool CGenerationAlgorithm::HidesOwn(const LumProperty* pProperty, bool bHideOwnT
     return Owns(pProperty) && (!bIsCurrent || bHideOwnToo);
 }
 
+void CGenerationAlgorithm::OnPropertiesChanged()
+{
+    m_bNodesChanged = false;
+    m_bPlacementChanged = false;
+    m_bLayoutChanged = false;
+    if (AnyOwnChanged())
+        m_bPlacementChanged = true;
+}
+
+bool CGenerationAlgorithm::HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const
+{
+    return HidesOwn(pProperty, bHideOwnToo, bIsCurrent);
+}
+
 void CGenerationAlgorithm::StepAmount(CSplineProperty* pProperty, bool bCount, bool bIncrease, bool bReversed) const
 {
     if (pProperty == nullptr)
@@ -296,4 +322,26 @@ void CGenerationAlgorithm::ApplyCurveDefaults(CSplineProperty* pProperty, const 
     p.m_fValueMin = defaults.m_bRangeFromZero ? 0.0f : -FLT_MAX;
     p.m_fValueMax = FLT_MAX;
     p.OnEdited();
+}
+
+void CGenerationAlgorithm::ApplyOrientationDefaults(CSplineProperty* pJumble, CSplineProperty* pSweep,
+                                                    CSplineProperty* pRoll)
+{
+    SCurveDefaults jumble;
+    jumble.m_bParentCurves = true;
+    ApplyCurveDefaults(pJumble, jumble);
+
+    SCurveDefaults sweep;
+    sweep.m_fValue = 1.0f;
+    sweep.m_bVariance = true;
+    sweep.m_bParentCurves = true;
+    sweep.m_bProfile = true;
+    ApplyCurveDefaults(pSweep, sweep);
+
+    SCurveDefaults roll;
+    roll.m_bVariance = true;
+    roll.m_bParentCurves = true;
+    roll.m_bProfile = true;
+    roll.m_nProfilePreset = 2;
+    ApplyCurveDefaults(pRoll, roll);
 }

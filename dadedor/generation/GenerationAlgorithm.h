@@ -47,8 +47,8 @@ public:
     // Gives every property its default value, variance, range, settings and curve presets.
     virtual void SetDefaults() = 0;
     // Clears the three flags, then sets the placement flag when one of the algorithm's own
-    // properties changed (and may adjust related settings).
-    virtual void OnPropertiesChanged() = 0;
+    // properties changed (an algorithm may also adjust related settings).
+    virtual void OnPropertiesChanged();
     // Appends the records of the children of one parent. False after a normal run (also when
     // every count came out zero); true when it stopped early (no amount, an empty range, an
     // internal error). pfFirst and pfLast, when given, receive the First and Last values the
@@ -57,7 +57,7 @@ public:
                                 CNode* pParent, float* pfFirst, float* pfLast) = 0;
     // True when the property is one of this algorithm's and either the algorithm is not the
     // generator's current one or bHideOwnToo is set.
-    virtual bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const = 0;
+    virtual bool HidesProperty(const LumProperty* pProperty, bool bHideOwnToo, bool bIsCurrent) const;
     // Only Classic acts: defaults, then a fixed count of n children.
     virtual void ResetToCount(int nCount);
     virtual bool NodesChanged() const { return m_bNodesChanged; }
@@ -98,6 +98,10 @@ protected:
                            CSplineProperty* pWeight, uint32_t uiCount, CSplineProperty* pSecond) const;
     // The user's per-node correction of the child count.
     static int GetFrequencyEditOffset(const CNode* pNode);
+    // First and Last of the generator for this parent, drawn from the main stream (First
+    // first); also stored through pfFirst / pfLast when given.
+    void EvaluateRange(CNode* pParent, SStreams& streams, float& fFirst, float& fLast, float* pfFirst,
+                       float* pfLast) const;
     // Size and sink of a record from the size and sink streams at its relative position and
     // angle; called right before the record is appended.
     void ApplySizeAndSink(SChildPlacement& record, CNode* pParent, SStreams& streams) const;
@@ -133,6 +137,9 @@ protected:
         bool m_bRangeFromZero = false;  // range 0 .. the largest float, else unbounded
     };
     static void ApplyCurveDefaults(CSplineProperty* pProperty, const SCurveDefaults& defaults);
+    // The defaults the count and step modes share: jumble (parent curves), sweep (1, variance,
+    // parent curves, profile) and roll (variance, parent curves, profile preset 2).
+    static void ApplyOrientationDefaults(CSplineProperty* pJumble, CSplineProperty* pSweep, CSplineProperty* pRoll);
 
     CGenerator* m_pGenerator;
     bool m_bNodesChanged = false;
