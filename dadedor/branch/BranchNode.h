@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchGrowthRecord.h"
 #include "dadedor/branch/BranchLodRecord.h"
 #include "dadedor/branch/BranchSubdivisionInput.h"
 #include "dadedor/branch/BranchWeld.h"
@@ -31,6 +32,7 @@
 #include "dadedor/spine/SpineVertex.h"
 
 class LumBezierSpline;
+struct STimelineSettings;
 
 // Value indices of the branch properties that the branch code reads by name. Every index of
 // the class's table is listed in the record table (BranchNodeProperties.cpp).
@@ -455,6 +457,103 @@ public:
     bool m_bFlipped = false;
     bool m_bConstantRadius = false;
     bool m_bSplitArm0Thinner = false;
+
+    // ---- Spine growth, pruning and growth animation ----
+    // (BranchNodeGrowth.cpp, BranchNodePruning.cpp, BranchNodeGrowthAnimation.cpp,
+    // BranchNodeSpineQueries.cpp)
+
+    // Grows the master spine from the start point: pruning rules, the steps under twist,
+    // forces, path, early noise, ancestor pull, gravity and collisions, then break point, late
+    // noise and straightness. A removed branch has its valid position cleared (and, by the
+    // rule that removed it, its geometry cleared or its placement reset) and gets the rule's
+    // node message where it has one. The result is not used.
+    float GrowSpine();
+    // Hand-drawn branches: builds the curve through the hand-drawn record's control points
+    // (at least two) and its frames, then ApplyForcesAndCollisions. Nothing without a record.
+    void BuildHandDrawnSpine();
+    // Steps along the hand-drawn curve under forces and collisions; one frame per curve point,
+    // each relative to the previous one.
+    void ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelativeFrames);
+    // The unscaled spine length from the length properties and the parent's length.
+    float ComputeLength() const;
+    // Turns the frame (on entry the start frame to orient: the node's, or an identity) by the
+    // start angle, unify, alignment and roll so that row 2 is the growth direction; fRoll gets
+    // the roll turned (degrees). Answers the spine length, -1 when it comes out 0 or less.
+    float OrientAndMeasure(LumMatrix3& matFrame, float& fRoll);
+    // Degrees the start frame tilts away from the parent: 0 for hand-drawn branches.
+    float GetStartAngle() const;
+    // The branch's start radius from the radius properties and the parent's radius at the
+    // attach point (a parent radius below 0 counts as none); the stored start radius while the
+    // growth re-skin flag is set.
+    float ComputeStartRadius() const;
+    // "Skin:Radius:Absolute" curve (node edit curve first) at t.
+    float GetRadiusProfile(float t) const { return SampleCurve(BranchValue::RADIUS_ABSOLUTE, t); }
+    // (1 - b) x the radius floor + b, b the radius curve at t.
+    float GetRadiusScaleAt(float t) const;
+    // Cut index >= 0: broken at index / (samples - 1); -1: the break properties decide.
+    void SetBreakPoint(int nCutIndex);
+    // Displaces the master spine by late noise of the amount (length units) and re-aligns it.
+    void ApplyLateNoise(float fAmount);
+    // Straightens runs of the master spine within "Spine:Shape:Straightness" x 45 degrees.
+    void ApplyStraightness();
+    // False when interior pruning of the amount removes a branch growing along the direction.
+    bool PassesInteriorPrune(float fAmount, const LumVector3& vecDirection) const;
+
+    // Growth animation: cuts the full-grown spine at the grown fraction of the current frame,
+    // moves and turns it with the parent's current spine, adds wobble and unfurl, sets the
+    // wind weights and growth speeds, rebuilds the skin. Parents run before their children.
+    void ComputeGrowth() override;
+    // The grown fraction in 0..1 (0 before the start) at the timeline's growth time, the
+    // timing style taken (one flag set) and the slope of the speed curve there.
+    float ComputeGrowthFraction(const STimelineSettings& timeline, const SNodeGrowthState& parentState,
+                                bool& bInPlace, bool& bParentTiming, bool& bSynchronised, float& fRate);
+    void GetGrowthState(SNodeGrowthState& state) const override;
+    using CNode::GetSpineFrameAt;
+    bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
+                         LumVector3& vecSpeed) const override;
+    void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const override;
+    // 5,000,000 without a growth record, -1 when the growth rate is 0.
+    float GetGrowthTimeAt(float fLength) const override;
+
+    // Spine queries of the level-0 spine.
+    // Sum over segments of 2 pi x mean radius x segment length.
+    float GetSurfaceArea() const;
+    // Position, orthonormal frame and radius (+ half the base radius) at a spine parameter;
+    // nCount is 16. False for an empty spine.
+    bool GetSpineFrameAt(float fParameter, LumVector3& vecPosition, LumMatrix3& matFrame, int& nCount,
+                         float& fRadius) const;
+    // Position, frame and second vector at the fraction x of the built length (the full
+    // length when broken); false when that length is 0 or the spine is empty.
+    bool GetFrameAtLength(float x, LumVector3& vecPosition, LumMatrix3& matFrame, LumVector3& vecSecond) const;
+    // First vertex, largest diameter and last vertex up to the parameter, moved back by the
+    // sink; false unless the node is editable and has a level-0 spine and skin.
+    bool GetBaseExtent(LumVector3& vecStart, float& fDiameter, LumVector3& vecPoint, float fParameter) const;
+    // The first vertex for a negative index, the last past the end. The spine must not be empty.
+    static const SSpineVertex& GetSpineVertexClamped(int nIndex, const SpineVertexList& spine);
+
+    // One brush-size handle along the level-0 spine: its fraction, point and size.
+    struct SBrushSample
+    {
+        float m_fFraction = 0.0f;
+        LumVector3 m_vecPosition;
+        float m_fSize = 0.0f;
+    };
+    // The brush-size handles for a child generator's boundaries a and b, the brush position c
+    // (a fraction between them), brush radius r and falloff f, in the order of the two passes
+    // (toward 1, then toward 0, both from the centre). Nothing for a hidden or deleted node or
+    // equal boundaries. The step along the spine is never below kMinBrushStep, so a zero start
+    // radius or a tiny one cannot make the walk endless.
+    void GetBrushHandleSamples(float a, float b, float c, float r, float f, std::vector<SBrushSample>& vOut) const;
+    static constexpr float kMinBrushStep = 0.001f;
+
+    // Created by the first BuildHandDrawnSpine.
+    std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;
+    // Present while the model's timeline animates growth (created by the placement step).
+    std::unique_ptr<SBranchGrowthRecord> m_pGrowth;
+    // The radius floor the radius scale starts from (GetRadiusScaleAt).
+    float m_fRadiusFloor = 0.0f;
+    // The parent's radius limit at the attach point (-1: the parent gave none).
+    using CNode::m_fParentRadius;
 
     // Test and pass access to the placement state of the node base.
     using CNode::m_fAbsoluteStartPercent;

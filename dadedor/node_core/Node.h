@@ -71,6 +71,29 @@ struct SNodeGrowthRecord
     float m_fSizeScale = 1.0f;
 };
 
+// The growth state a node reports to its children (CNode::GetGrowthState). The defaults are
+// those of a node that does not grow.
+struct SNodeGrowthState
+{
+    // The node has a growth record.
+    bool m_bGrowing = false;
+    // Current length / full length.
+    float m_fGrownFraction = 1.0f;
+    float m_fCurrentLength = 0.0f;
+    float m_fFullLength = 0.0f;
+    // "Growth:Speed scale" of the node.
+    float m_fSpeedScale = 1.0f;
+    float m_fStartTime = 0.0f;
+    // The node's own grown fraction of the current frame.
+    float m_fGrowthFraction = 1.0f;
+    // The radius scale children follow (an extension passes on its parent's).
+    float m_fRadiusScale = 1.0f;
+    // Slope of the node's speed curve at its fraction.
+    float m_fSpeedDerivative = 0.0f;
+    bool m_bHandDrawn = false;
+    bool m_bExtension = false;
+};
+
 class CNode : public LumDisplayObject, public CSylvaformBaseObject
 {
 public:
@@ -314,6 +337,28 @@ public:
     // Sets children dirty, invalidates the owning cage of a subdivided node, asks for a compute.
     virtual void InvalidateAndRecompute();
     virtual void ComputeGrowth() {}
+    // ---- Growth queries a child asks of its parent (defaults: a node that does not grow) ----
+    virtual void GetGrowthState(SNodeGrowthState& state) const { state = SNodeGrowthState(); }
+    // Point, frame and growth speed at a fraction of the full length along the current
+    // (possibly part-grown) spine; false when the spine does not reach it.
+    virtual bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint,
+                                 LumMatrix3& matFrame, LumVector3& vecSpeed) const
+    {
+        return false;
+    }
+    // The four wind-level weights and their set flags of the node's growth; zeros by default.
+    virtual void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            afWeights[i] = 0.0f;
+            aucSet[i] = 0;
+        }
+    }
+    // The growth time at which the node's growth reaches the length along it; -1 never.
+    virtual float GetGrowthTimeAt(float fLength) const { return -1.0f; }
+    // A stitch node in the mode that keeps extensions from pulling toward their ancestors.
+    virtual bool IsStitchPullBlocker() const { return false; }
     virtual std::array<int32_t, 5> GetAuxRecord() const { return {}; }
     // Places the node on its parent (usually through ComputeFromParent).
     virtual void AttachToParent() {}

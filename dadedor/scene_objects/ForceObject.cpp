@@ -49,6 +49,12 @@ float CForceObject::EvaluateGrowthLifetime(float fGrowth) const
     return static_cast<CSplineProperty*>(pProperty)->Evaluate(fGrowth, nullptr, nullptr);
 }
 
+int CForceObject::ComputeCollision(const LumVector3&, const LumVector3&, LumVector3&, float, float, float,
+                                   float) const
+{
+    return COLLISION_CLEAR;
+}
+
 bool CForceObject::ContainsPoint(const LumVector3&) const
 {
     return false;

@@ -51,6 +51,27 @@ public:
     virtual LumVector3 ComputeForce(float fWeight, const LumVector3& vecPoint, const LumMatrix3& matFrame,
                                     const LumVector3& vecReference, const LumMatrix3& matReference,
                                     const LumVector3& vecDirectionA, const LumVector3& vecDirectionB) const;
+    // Collision verdicts of ComputeCollision.
+    enum ECollision
+    {
+        COLLISION_CLEAR = 0,
+        COLLISION_DEFLECTED,
+        COLLISION_PRUNE,
+        COLLISION_STOP,
+        COLLISION_DESTROY
+    };
+    // The verdict of the force's mesh for one growth step: the direction at the start of the
+    // step, the position, the proposed direction (a deflection rewrites it), the step length,
+    // the radius at the step, the tip radius and the distance along the spine. This base and
+    // forces without a collide action answer clear and leave the direction alone. Compute
+    // threads call it; it only reads the force.
+    virtual int ComputeCollision(const LumVector3& vecDirection, const LumVector3& vecPosition,
+                                 LumVector3& vecProposed, float fStep, float fRadius, float fTipRadius,
+                                 float fDistance) const;
+    // "Mesh:Collide action" (0 none, 1 Obstruct, 2 Prune, 3 Stop, 4 Stop reported as destroy)
+    // and "Mesh:Keep action" (0 All, 1 Hits, 2 Misses); 0 for this base.
+    virtual int GetCollideAction() const { return 0; }
+    virtual int GetKeepAction() const { return 0; }
     // The "Animation:Growth:Lifetime %" curve at the growth value; 1 without that curve.
     virtual float EvaluateGrowthLifetime(float fGrowth) const;
     // True when a mesh force (a container) holds the point; false for every other force and

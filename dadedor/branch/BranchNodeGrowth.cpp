@@ -1,0 +1,592 @@
+// Spine growth of a procedural branch: the pruning rules that remove a branch before it
+// grows, then a fixed number of equal steps from the start point, each turning a moving frame
+// by twist, forces, path, early noise, the ancestor pull and gravity and testing the step
+// against the collision meshes of the forces, then the break point, late noise and
+// straightness.
+//
+// Turns toward a world direction (forces, ancestor pull, gravity, deflections) are applied in
+// world space (frame x rotation); the twist, path and noise turns are about the frame's own
+// axes (LumMatrix3::Rotate*).
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSpineValues.h"
+#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/Noise1D.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumPolyline.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+const LumVector3 kUp{0.0f, 0.0f, 1.0f};
+
+// Turns the frame in world space so that the direction vecFrom goes onto vecTo (angles of
+// 0.0001 degrees or less: no turn), then orthonormalises it. A zero vector turns nothing.
+void TurnFrame(LumMatrix3& frame, const LumVector3& vecFrom, const LumVector3& vecTo, float fAngle)
+{
+    if (!(fAngle > 0.0001f) || !std::isfinite(fAngle))
+        return;
+    const LumVector3 axis = vecFrom.Cross(vecTo).Normalized();
+    if (axis == LumVector3{})
+        return;
+    frame = frame * AxisRotation(axis, fAngle);
+    frame.Orthonormalize();
+}
+
+// The force records acting on a node and the hit bit of each record (one bit per record).
+struct SForceSet
+{
+    explicit SForceSet(const CBranchNode& node) : vRecords(node.GetForceProperties())
+    {
+        for (const SForceProperty& record : vRecords)
+            if (record.m_pForce != nullptr && node.IsForceActive(record, false))
+                vActive.push_back(&record);
+        vHitBits.assign((vRecords.size() + 31) / 32, 0u);
+    }
+    size_t Index(const SForceProperty* p) const { return static_cast<size_t>(p - vRecords.data()); }
+    void SetHit(const SForceProperty* p) { vHitBits[Index(p) / 32] |= 1u << (Index(p) % 32); }
+    bool HasHit(const SForceProperty* p) const { return (vHitBits[Index(p) / 32] & (1u << (Index(p) % 32))) != 0; }
+
+    // The sum of the active forces at the fraction t for a step at P with the frame.
+    LumVector3 Sum(const CBranchNode& node, float t, const LumVector3& start, const LumMatrix3& oriented,
+                   const LumVector3& P, const LumMatrix3& frame) const
+    {
+        LumVector3 sum;
+        for (const SForceProperty* pRecord : vActive)
+            sum = sum + pRecord->m_pForce->ComputeForce(node.GetForceStrength(*pRecord, t, -1.0f), start, oriented, P,
+                                                        frame, oriented.GetRow(2), oriented.GetRow(2));
+        return sum;
+    }
+
+    // The keep-hits rule: false when a Hits mesh force exists and no mesh force accepts.
+    bool KeepsBranch() const
+    {
+        bool bHitsForce = false, bAccepted = false;
+        for (const SForceProperty* pRecord : vActive)
+        {
+            const CForceObject* pForce = pRecord->m_pForce;
+            if (pForce->GetForceType() != CForceObject::FORCE_MESH)
+                continue;
+            const int nKeep = pForce->GetKeepAction();
+            if (pForce->GetCollideAction() == 0 || nKeep == 0)
+            {
+                bAccepted = true;
+            }
+            else if (nKeep == 1)
+            {
+                bHitsForce = true;
+                bAccepted = bAccepted || HasHit(pRecord);
+            }
+        }
+        return !bHitsForce || bAccepted;
+    }
+
+    const std::vector<SForceProperty>& vRecords;
+    std::vector<const SForceProperty*> vActive;
+    std::vector<uint32_t> vHitBits;
+};
+
+// Outcome bits of one step's collisions.
+enum : unsigned
+{
+    STEP_ENDED = 1,  // the placement was reset: the pass ends
+    STEP_MOVED = 2,  // a deflection turned the frame
+    STEP_PRUNE = 4,
+    STEP_STOP = 8
+};
+
+// The collision verdicts of every active force for one step; turns the frame on deflections.
+unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0, const LumVector3& P,
+                     LumMatrix3& F, float s, float r, float fTipRadius, float fDistance)
+{
+    unsigned uResult = 0;
+    for (const SForceProperty* pRecord : forces.vActive)
+    {
+        const CForceObject* pForce = pRecord->m_pForce;
+        const LumVector3 before = F.GetRow(2);
+        LumVector3 proposed = before;
+        switch (pForce->ComputeCollision(d0, P, proposed, s, r, fTipRadius, fDistance))
+        {
+        case CForceObject::COLLISION_CLEAR: continue;
+        case CForceObject::COLLISION_DEFLECTED:
+            TurnFrame(F, before, proposed, AngleBetween(before, proposed));
+            uResult |= STEP_MOVED;
+            break;
+        case CForceObject::COLLISION_PRUNE: uResult |= STEP_PRUNE; break;
+        case CForceObject::COLLISION_STOP: uResult |= STEP_STOP; break;
+        case CForceObject::COLLISION_DESTROY: node.ResetPlacement(); return uResult | STEP_ENDED;
+        default:
+            LumSysApp::PrintMessage("<error>[INTERNAL ERROR - '%s']Invalid collision type.\n", node.GetName().c_str());
+            continue;
+        }
+        forces.SetHit(pRecord);
+        if (pForce->GetCollideAction() != 0 && pForce->GetKeepAction() == 2)
+        {
+            node.ResetPlacement();
+            return uResult | STEP_ENDED;
+        }
+    }
+    return uResult;
+}
+
+}  // namespace
+
+float CBranchNode::GrowSpine()
+{
+    using namespace BranchSpineValue;
+    m_bSpineGrown = true;
+    m_vSpineSamples.clear();
+    m_fStopFraction = -1.0f;
+    m_fCutPoint = -1.0f;
+    if (IsHiddenSelf())
+        return 0.0f;
+    m_fBranchRadius = m_fStartRadius;
+    const bool bExtension = IsExtension();
+    auto remove = [this] { m_ucStateFlags &= ~STATE_VALID_POSITION; };
+
+    // Pruning before the steps.
+    CNode* pParent = GetParentNode();
+    const float r0 = m_fStartRadius;
+    if (!bExtension && pParent != nullptr &&
+        !(pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() || pParent->IsBranchMeshKind() ||
+          pParent->ComputesInDeferredPass()) &&
+        3.0f * r0 > pParent->GetLength())
+    {
+        QueueMessage("1Parent too short to support branch (branch removed).");
+        remove();
+        ClearGeometry();
+        return 0.0f;
+    }
+    const int n = std::min(std::max(GetIntValue(BranchValue::SEGMENTS_ACCURACY), 2), kMaxSpineSegments);
+    LumMatrix3 F = m_matFrame;
+    float fRoll = 0.0f;
+    const float L = OrientAndMeasure(F, fRoll);
+    m_fSpineLength = m_fLength = L > 0.0f ? L : 0.0f;
+    if (!(L > 0.0f))
+    {
+        if (bExtension)
+            QueueMessage("1Branch extension has a length of 0.0.");
+        remove();
+        ClearGeometry();
+        return 0.0f;
+    }
+    const float s = L / static_cast<float>(n - 1);
+    const float fKill = GetFloatValue(LENGTH_KILL_RATIO);
+    if (fKill > 0.0f && GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY && (r0 <= 0.0f || fKill < L / r0))
+    {
+        QueueMessage("1Branch removed (length/radius larger than kill ratio)");
+        remove();
+        ClearGeometry();
+        m_vSpineSamples.clear();
+        return 0.0f;
+    }
+    const float c = GetFloatValue(LENGTH_COMPENSATION) * 2.0f * r0;
+    m_fLengthCompensation = 0.0f;
+    if (c > 0.0f)
+        m_fLengthCompensation = 1.0f - std::min(std::max((L - c) / (5.0f * c), 0.0f), 1.0f);
+    const float fTipRadius = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f));
+    const LumVector3 direction = F.GetRow(2);
+    if (!bExtension)
+    {
+        const float fInterior = GetFloatValue(PRUNE_INTERIOR);
+        if (fInterior > 0.0f && !PassesInteriorPrune(fInterior, direction))
+            return remove(), 0.0f;
+        const float fUp = GetFloatValue(PRUNE_UP);
+        if (fUp > 0.0f && fUp > (1.0f - direction.Dot(kUp)) * 0.5f)
+            return remove(), 0.0f;
+        const float fDown = GetFloatValue(PRUNE_DOWN);
+        if (fDown > 0.0f && fDown > (direction.Dot(kUp) + 1.0f) * 0.5f)
+            return remove(), 0.0f;
+    }
+    if (GetFloatValue(PRUNE_GENERAL) > 0.5f)
+        return remove(), 0.0f;
+
+    // Set-up.
+    const bool bGroundPruning = GetBoolValue(PRUNE_GROUND);
+    LumVector3 P = m_vecPosition;
+    const LumVector3 start = P;
+    const LumMatrix3 oriented = F;
+    const float fEarlyAmount = GetFloatValue(EARLY_NOISE_AMOUNT) * 10.0f;
+    const float fTurbulence = GetFloatValue(EARLY_NOISE_TURBULENCE);
+    const float fThreshold = GetFloatValue(EARLY_NOISE_THRESHOLD) * 45.0f;
+    SRandomPosition noisePosition = 0;
+    FoldSeed(noisePosition, static_cast<uint32_t>(GetIntValue(NOISE_SEED)));
+    float afNoise1[kNoise1DSize], afNoise2[kNoise1DSize];
+    BuildNoise1D(afNoise1, noisePosition);
+    BuildNoise1D(afNoise2, noisePosition);
+    float fPathAmount = GetFloatValue(PATH_AMOUNT) * 180.0f;
+    float fPathLength = 0.0f, fPathOffset = 0.0f, fPathTwist = 0.0f;
+    if (fPathAmount != 0.0f)
+    {
+        fPathLength = GetFloatValue(PATH_LENGTH);
+        fPathOffset = GetFloatValue(PATH_OFFSET);
+        fPathTwist = GetFloatValue(PATH_TWIST) * 180.0f;
+        if (!(fPathLength > 0.0f))
+        {
+            fPathAmount = 0.0f;
+        }
+        else
+        {
+            fPathAmount *= fPathLength / L;
+            fPathTwist *= fPathLength / L;
+        }
+    }
+    const float fAncestor = GetFloatValue(SHAPE_ANCESTOR);
+    const float fGravity = GetFloatValue(SHAPE_GRAVITY);
+    const float fTwistRate = GetFloatValue(SHAPE_TWIST) * 0.1f;
+    const CTreeModel* pModel = GetModel();
+    const int nIterations = pModel != nullptr ? pModel->m_sTimelineData.m_nForceIterations : 1;
+    float fAncestorLength = 0.0f;
+    if (bExtension && pParent != nullptr && !pParent->IsStitchPullBlocker())
+        for (const CNode* p = pParent; p != nullptr && !p->IsTreeRoot(); p = p->GetParentNode())
+            fAncestorLength += p->GetLength();
+    const LumVector3 startAxis = m_matFrame.GetRow(2);
+    if (m_pGrowth)
+    {
+        m_pGrowth->m_matOrientedStart = oriented;
+        m_pGrowth->m_matStartFrame = m_matFrame;
+        m_pGrowth->m_matStartRotation = LumMatrix3();
+        const float fAngle = AngleBetween(startAxis, oriented.GetRow(2));
+        const LumVector3 axis = startAxis.Cross(oriented.GetRow(2)).Normalized();
+        if (fAngle > 0.001f && axis != LumVector3{})
+            m_pGrowth->m_matStartRotation = AxisRotation(axis, fAngle);
+    }
+    bool bGround = false, bGroundHinted = false, bPrune = false;
+    int nCut = -1;
+    m_vSpineSamples.resize(static_cast<size_t>(n));
+
+    // Force records acting on the node (the model's forces; none until forces exist).
+    SForceSet forces(*this);
+    const std::vector<const SForceProperty*>& vActive = forces.vActive;
+    auto periodic = [this](int nIndex, float x) {
+        const LumBezierSpline* pBase = ProfileCurve(nIndex);
+        const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+        const float f = (pEdit != nullptr && pEdit->m_pProfile) ? pBase->SampleValueContinued(x, pEdit->m_pProfile.get())
+                                                                : pBase->SampleValueContinued(x);
+        return std::isfinite(f) ? f : 0.0f;
+    };
+
+    float nx = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        SSpineVertex& sample = m_vSpineSamples[static_cast<size_t>(i)];
+        sample.m_vecPosition = P;
+        if (bGroundPruning && P.z <= 0.0f)
+        {
+            bGround = true;
+            if (bExtension && !bGroundHinted)
+            {
+                QueueMessage("1Ground pruning ignored on branch extension.");
+                bGroundHinted = true;
+            }
+        }
+        F.RotateZ((static_cast<float>(i) * s + fAncestorLength) * fTwistRate);
+        const LumVector3 d0 = F.GetRow(2);
+        if (!vActive.empty() && !bPrune)
+        {
+            LumVector3 v;
+            if (nIterations < 2)
+            {
+                v = d0 + forces.Sum(*this, t, start, oriented, P, F);
+            }
+            else
+            {
+                SRandomPosition jitter = 0;
+                FoldSeed(jitter, 444u);
+                for (int k = 0; k < nIterations; ++k)
+                {
+                    const float r1 = DrawRandom(jitter);
+                    const float r2 = DrawRandom(jitter);
+                    LumMatrix3 J;
+                    J.RotateX(r1 * 50.0f - 25.0f);
+                    J.RotateY(r2 * 50.0f - 25.0f);
+                    v = v + d0 + forces.Sum(*this, t, start, oriented, P, J * F);
+                }
+                v = v * (1.0f / static_cast<float>(nIterations));
+            }
+            v = v.Normalized();
+            if (v != LumVector3{})
+                TurnFrame(F, d0, v, AngleBetween(d0, v));
+        }
+        sample.m_matFrame = F;
+        if (fPathAmount != 0.0f && i > 1)
+        {
+            auto p = [&](int nCurve, int k) {
+                return periodic(nCurve, ((static_cast<float>(k) / static_cast<float>(n - 1)) * L + fPathOffset) /
+                                            fPathLength);
+            };
+            F.RotateY((p(PATH_AMOUNT, i - 2) - 2.0f * p(PATH_AMOUNT, i - 1) + p(PATH_AMOUNT, i)) * fPathAmount);
+            if (fPathTwist != 0.0f)
+                F.RotateX((p(PATH_TWIST, i - 2) - 2.0f * p(PATH_TWIST, i - 1) + p(PATH_TWIST, i)) * fPathTwist);
+        }
+        const float fNoiseCurve = SampleCurve(EARLY_NOISE_AMOUNT, t);
+        nx += SampleNoise1D(afNoise1, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
+        const float ny = SampleNoise1D(afNoise2, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
+        if (std::fabs(nx) + std::fabs(ny) > fThreshold)
+        {
+            F.RotateY(nx);
+            F.RotateX(ny);
+            nx = 0.0f;
+        }
+        LumVector3 Q = P + F.GetRow(2) * s;
+        if (fAncestor != 0.0f)
+        {
+            const LumVector3 z = F.GetRow(2);
+            const float a = AngleBetween(z, startAxis);
+            TurnFrame(F, z, startAxis, a * fAncestor * SampleCurve(SHAPE_ANCESTOR, t));
+            Q = P + F.GetRow(2) * s;
+        }
+        if (fGravity != 0.0f)
+        {
+            const LumVector3 z = F.GetRow(2);
+            const LumVector3 target = (z - kUp * (fGravity * SampleCurve(SHAPE_GRAVITY, t))).Normalized();
+            TurnFrame(F, z, target, AngleBetween(z, target));
+            Q = P + F.GetRow(2) * s;
+        }
+        if (!vActive.empty() && !bPrune)
+        {
+            const float r = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(t));
+            if (i == 0 && IsWelded())
+            {
+                const LumVector3 segment = P - m_pWeld->m_vecUnweldedStart;
+                const LumVector3 dirIn = segment.Normalized();
+                for (const SForceProperty* pRecord : vActive)
+                {
+                    LumVector3 dir = dirIn;
+                    if (pRecord->m_pForce->ComputeCollision(dirIn, m_pWeld->m_vecUnweldedStart, dir, segment.Length(),
+                                                            r, r, 0.0f) != CForceObject::COLLISION_CLEAR)
+                    {
+                        ResetPlacement();
+                        return 0.0f;
+                    }
+                }
+            }
+            const unsigned uStep = CollideStep(*this, forces, d0, P, F, s, r, fTipRadius, static_cast<float>(i) * s);
+            if ((uStep & STEP_ENDED) != 0)
+                return 0.0f;
+            if ((uStep & STEP_PRUNE) != 0)
+            {
+                bPrune = true;
+                nCut = i + 1 < n ? i + 1 : -1;
+            }
+            const bool bMoved = (uStep & STEP_MOVED) != 0, bStop = (uStep & STEP_STOP) != 0;
+            if (bMoved)
+                Q = P + F.GetRow(2) * s;
+            if (bStop && m_fStopFraction < 0.0f)
+            {
+                m_fStopFraction = t;
+                m_fSpineLength *= t;
+                m_fLength *= t;
+            }
+        }
+        P = Q;
+    }
+
+    // After the steps.
+    if (!bExtension && bGround)
+    {
+        ResetPlacement();
+        return 0.0f;
+    }
+    if (!forces.KeepsBranch())
+    {
+        ResetPlacement();
+        return 0.0f;
+    }
+    SetBreakPoint(nCut);
+    if (m_fStopFraction >= 0.0f)
+        m_fCutPoint = m_fStopFraction;
+    const float w = GetFloatValue(LATE_NOISE_AMOUNT) * L * 0.1f;
+    if (w > 0.0f)
+    {
+        for (const SForceProperty* pRecord : vActive)
+            if (forces.HasHit(pRecord))
+                QueueMessage("1Late noise may have moved this branch off of or into a collision mesh.");
+        ApplyLateNoise(w);
+    }
+    ApplyStraightness();
+    return L;
+}
+
+void CBranchNode::BuildHandDrawnSpine()
+{
+    using namespace BranchSpineValue;
+    const SHandDrawnRecord* pRecord = m_pHandDrawn.get();
+    if (pRecord == nullptr || pRecord->m_vTransformedControlPoints.size() < 2)
+        return;
+    if (!m_pHandDrawnGeometry)
+        m_pHandDrawnGeometry = std::make_unique<SBranchHandDrawnGeometry>();
+    SBranchHandDrawnGeometry& geometry = *m_pHandDrawnGeometry;
+
+    // Orientation: the roll turn expressed in the start frame.
+    LumMatrix3 M;
+    M.RotateZ(GetFloatValue(ROLL) * 180.0f);
+    M = M * m_matFrame;
+    geometry.m_matOrientation = M;
+    float m = GetSizeScalar();
+    if (pRecord->m_fStartSizeScalar != 0.0f)
+        m /= pRecord->m_fStartSizeScalar;
+    const std::vector<LumVector3>& vPoints = pRecord->m_vTransformedControlPoints;
+    const bool bOffsets = pRecord->m_vControlPointOffsets.size() == vPoints.size();
+    geometry.m_vTransformedPoints.resize(vPoints.size());
+    for (size_t k = 0; k < vPoints.size(); ++k)
+    {
+        const LumVector3 p = bOffsets ? vPoints[k] + pRecord->m_vControlPointOffsets[k] : vPoints[k];
+        geometry.m_vTransformedPoints[k] = M.Transform(p) * m + m_vecPosition;
+    }
+
+    // The Bezier chain sampled evenly in its parameter, then resampled evenly by length.
+    const int nSamples = std::min(std::max(GetIntValue(BranchValue::SEGMENTS_ACCURACY), 0) +
+                                      3 * static_cast<int>(std::min<size_t>(vPoints.size(), kMaxSpineSegments)),
+                                  kMaxSpineSegments);
+    std::vector<LumVector3> vSamples;
+    if (geometry.m_vTransformedPoints.size() >= 4)
+        PolylineResampleByParameter(geometry.m_vTransformedPoints, nSamples, vSamples);
+    if (vSamples.size() < 2)
+        vSamples = geometry.m_vTransformedPoints;
+    const float fLength = PolylineResample(vSamples, geometry.m_vCurvePoints, nSamples);
+    m_fSpineLength = m_fLength = std::isfinite(fLength) ? fLength : 0.0f;
+    const std::vector<LumVector3>& C = geometry.m_vCurvePoints;
+    const size_t n = C.size();
+    if (n < 2)
+    {
+        m_vSpineSamples.clear();
+        return;
+    }
+
+    // Frames along the curve.
+    LumMatrix3 R = M;
+    R.RotateZ(180.0f);
+    std::vector<LumMatrix3> vFrames(n);
+    const float fRoll0 = SampleCurve(ROLL, 0.0f);
+    for (size_t j = 0; j + 1 < n; ++j)
+    {
+        const LumVector3 u = (C[j + 1] - C[j]).Normalized();
+        if (u != LumVector3{} && AngleBetween(u, R.GetRow(2)) > 0.001f)
+        {
+            LumMatrix3 frame;
+            LumVector3 y = R.GetRow(2).Cross(u).Normalized();
+            if (y == LumVector3{})
+                y = (R.GetRow(1) - u * R.GetRow(1).Dot(u)).Normalized();
+            frame.SetRow(2, u);
+            frame.SetRow(1, y);
+            frame.SetRow(0, y.Cross(u).Normalized());
+            if (j > 0 && AngleBetween(frame.GetRow(0), vFrames[j - 1].GetRow(0)) > 90.0f)
+                frame.RotateZ(180.0f);
+            const float t = static_cast<float>(j) / static_cast<float>(nSamples - 1);
+            frame.RotateZ((SampleCurve(ROLL, t) - fRoll0) * 5.0f);
+            R = frame;
+        }
+        vFrames[j] = R;
+    }
+    vFrames[n - 1] = vFrames[n - 2];
+    geometry.m_matStartFrame = vFrames[0];
+
+    // Each frame relative to the one before: frame j = relative j x frame j-1.
+    std::vector<LumMatrix3> vRelative(n);
+    for (size_t j = 1; j < n; ++j)
+    {
+        LumMatrix3 inverse = vFrames[j - 1];
+        if (!inverse.Invert())
+            continue;
+        vRelative[j] = vFrames[j] * inverse;
+        vRelative[j].Orthonormalize();
+    }
+    ApplyForcesAndCollisions(vRelative);
+    m_pHandDrawn->m_bPlaced = true;
+}
+
+void CBranchNode::ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelativeFrames)
+{
+    using namespace BranchSpineValue;
+    m_vSpineSamples.clear();
+    m_fStopFraction = -1.0f;
+    if (!m_pHandDrawnGeometry)
+        return;
+    const SBranchHandDrawnGeometry& geometry = *m_pHandDrawnGeometry;
+    const std::vector<LumVector3>& C = geometry.m_vCurvePoints;
+    const size_t n = std::min(C.size(), vRelativeFrames.size());
+    if (n < 2)
+        return;
+    m_fStartRadius = ComputeStartRadius();
+    m_fBranchRadius = m_fStartRadius;
+    const float r0 = m_fStartRadius;
+    const float fTipRadius = std::max(0.0f, r0 * GetRadiusProfile(1.0f));
+    LumVector3 P = m_vecPosition;
+    const LumVector3 start = P;
+    LumMatrix3 F = geometry.m_matStartFrame;
+    const LumMatrix3 oriented = F;
+    const float fHandRoll = m_pHandDrawn ? m_pHandDrawn->m_fRollAngle : 0.0f;
+    SForceSet forces(*this);
+    bool bPrune = false;
+    m_vSpineSamples.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        SSpineVertex& sample = m_vSpineSamples[i];
+        sample.m_vecPosition = P;
+        const LumVector3 d0 = F.GetRow(2);
+        if (!forces.vActive.empty() && !bPrune)
+        {
+            const LumVector3 v = (d0 + forces.Sum(*this, t, start, oriented, P, F)).Normalized();
+            if (v != LumVector3{})
+                TurnFrame(F, d0, v, AngleBetween(d0, v));
+        }
+        sample.m_matFrame = F;
+        sample.m_matFrame.RotateZ(fHandRoll);
+        F = vRelativeFrames[i] * F;
+        const float fStep = i + 1 < n ? (C[i + 1] - C[i]).Length() : 0.0f;
+        if (!forces.vActive.empty() && !bPrune)
+        {
+            const float r = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(t));
+            const unsigned uStep = CollideStep(*this, forces, d0, P, F, fStep, r, fTipRadius, t * m_fSpineLength);
+            if ((uStep & STEP_ENDED) != 0)
+                return;
+            bPrune = bPrune || (uStep & STEP_PRUNE) != 0;
+            if ((uStep & STEP_STOP) != 0)
+                m_fStopFraction = t;
+        }
+        P = P + F.GetRow(2) * fStep;
+    }
+    if (!forces.KeepsBranch())
+    {
+        ResetPlacement();
+        return;
+    }
+
+    // Frames from the sample positions.
+    SpineVertexList& v = m_vSpineSamples;
+    for (int k = 0; k < 3; ++k)
+        v[0].m_matFrame.SetRow(k, v[0].m_matFrame.GetRow(k).Normalized());
+    const float fRoll = GetFloatValue(ROLL);
+    const float fRoll0 = SampleCurve(ROLL, 0.0f);
+    for (size_t i = 1; i + 1 < n; ++i)
+    {
+        const LumVector3 z = (v[i + 1].m_vecPosition - v[i].m_vecPosition).Normalized();
+        if (z == LumVector3{})
+        {
+            v[i].m_matFrame = v[i - 1].m_matFrame;
+            continue;
+        }
+        LumVector3 y = z.Cross(v[i - 1].m_matFrame.GetRow(0)).Normalized();
+        if (y == LumVector3{})
+            y = v[i - 1].m_matFrame.GetRow(1);
+        LumMatrix3 frame;
+        frame.SetRow(2, z);
+        frame.SetRow(1, y);
+        frame.SetRow(0, y.Cross(z));
+        if (fRoll != 0.0f)
+        {
+            const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+            frame.RotateZ(fRoll * 180.0f * (SampleCurve(ROLL, t) - fRoll0));
+        }
+        v[i].m_matFrame = frame;
+    }
+    v[n - 1].m_matFrame = v[n - 2].m_matFrame;
+    ApplyLateNoise(GetFloatValue(LATE_NOISE_AMOUNT) * m_fSpineLength * 0.1f);
+}

@@ -1,0 +1,314 @@
+// The helpers the spine pass relies on: length and oriented start frame, start radius, break
+// point, late noise, straightness and interior pruning.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSpineValues.h"
+#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/Noise1D.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Turns the frame in world space so that its Z row points along the unit direction (angles of
+// 0.0001 degrees or less leave it), then orthonormalises it.
+void TurnZRowToward(LumMatrix3& frame, const LumVector3& vecDirection)
+{
+    const LumVector3 z = frame.GetRow(2);
+    const float fAngle = AngleBetween(z, vecDirection);
+    if (fAngle > 0.0001f)
+    {
+        LumVector3 axis = z.Cross(vecDirection).Normalized();
+        if (axis == LumVector3{})
+            axis = frame.GetRow(0).Normalized();
+        frame = frame * AxisRotation(axis, fAngle);
+    }
+    frame.Orthonormalize();
+}
+
+}  // namespace
+
+float CBranchNode::ComputeLength() const
+{
+    using namespace BranchSpineValue;
+    float fParent = 0.0f;
+    if (const CNode* pParent = GetParentNode())
+    {
+        const float fScale = pParent->GetSizeScalar();
+        const float f = std::max(0.0f, pParent->GetLength() * std::fabs(GetFloatValue(LENGTH_PERCENT_OF_PARENT)));
+        fParent = fScale != 0.0f ? f / fScale : 0.0f;
+    }
+    const float fLength = fParent + GetFloatValue(LENGTH_PERCENT_OF_RADIUS) * m_fStartRadius +
+                          std::fabs(GetFloatValue(BranchValue::SPINE_LENGTH_ABSOLUTE));
+    return std::isfinite(fLength) ? fLength : 0.0f;
+}
+
+float CBranchNode::GetStartAngle() const
+{
+    if (m_pHandDrawn)
+        return 0.0f;
+    return GetFloatValue(BranchSpineValue::START_ANGLE) * 180.0f;
+}
+
+float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
+{
+    using namespace BranchSpineValue;
+    fRoll = 0.0f;
+    float fLength = GetSizeScalar() * ComputeLength();
+    if (GetBoolValue(MATCH_ONE_V_TILE))
+    {
+        STextureMappingSettings settings;
+        GetTextureMappingSettings(settings);
+        float fRatio = 1.0f;
+        if (const CTreeModel* pModel = GetModel())
+            fRatio = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
+        float fDenominator = fRatio * settings.m_fVScale;
+        if (fDenominator == 0.0f || !std::isfinite(fDenominator))
+            fDenominator = 1.0f;
+        fLength = m_fStartRadius * 2.0f * kPi / fDenominator;
+    }
+
+    const CNode* pParent = GetParentNode();
+    if (pParent != nullptr && !m_pHandDrawn &&
+        (pParent->IsTargetKind() || pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() || pParent->IsStitchKind() ||
+         (pParent->IsBranchMeshKind() && m_nAnchorIndex < 0)))
+        matFrame.RotateX(90.0f);
+
+    // Tilt away from the parent's axis: row 2 turns toward row 1.
+    matFrame.RotateAxisAngle(-1.0f, 0.0f, 0.0f, GetStartAngle());
+
+    bool bFlip = false;
+    if (!m_pHandDrawn && GetBoolValue(UNIFY))
+    {
+        LumMatrix3 node = m_matFrame;
+        node.RotateZ(GetEditedAngle() * -360.0f);
+        if (node.GetRow(1).Dot(matFrame.GetRow(2)) < 0.0f)
+        {
+            bFlip = true;
+            matFrame.RotateZ(180.0f);
+        }
+        matFrame.RotateZ(180.0f);
+    }
+    m_bWeldRingTurned = bFlip;
+    const float s = bFlip ? -1.0f : 1.0f;
+
+    const LumVector3 up{0.0f, 0.0f, 1.0f};
+    const float A = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
+    if (A != 0.0f && AngleBetween(matFrame.GetRow(0), up) > 0.001f)
+    {
+        const LumVector3 z = matFrame.GetRow(2);
+        const LumVector3 target = (up - z * up.Dot(z)).Normalized();
+        if (target != LumVector3{})
+        {
+            const float a = AngleBetween(matFrame.GetRow(0), target);
+            LumMatrix3 plus = matFrame, minus = matFrame;
+            plus.RotateZ(a * A * s);
+            minus.RotateZ(-a * A * s);
+            const bool bPlus = AngleBetween(plus.GetRow(0), up) <= AngleBetween(minus.GetRow(0), up);
+            matFrame = bPlus ? plus : minus;
+            fRoll += bPlus ? a * A * s : -a * A * s;
+        }
+    }
+
+    const float r = GetFloatValue(ROLL);
+    if (r != 0.0f)
+    {
+        matFrame.RotateZ(r * 180.0f * s);
+        fRoll += r * 180.0f * s;
+    }
+    return (fLength > 0.0f && std::isfinite(fLength)) ? fLength : -1.0f;
+}
+
+float CBranchNode::ComputeStartRadius() const
+{
+    using namespace BranchSpineValue;
+    if (m_bGrowthReskin)
+        return m_fStartRadius;
+    const CNode* pParent = GetParentNode();
+    if (IsExtension())
+    {
+        // An extension continues the radius at the end of the parent spine it follows.
+        if (const auto* pBranch = dynamic_cast<const CBranchNode*>(pParent))
+        {
+            const SpineVertexList* pSpine = nullptr;
+            const CNodeSkin* pSkin = nullptr;
+            const CNodeSkin* pBlend = nullptr;
+            bool bThin = false, bBroken = false;
+            pBranch->GetArmGeometry(GetArmIndex(), 0, pSpine, pSkin, pBlend, bThin, bBroken);
+            if (pSpine != nullptr && !pSpine->empty())
+                return std::max(0.0f, pSpine->back().m_fRadius);
+        }
+        return 0.0f;
+    }
+    // A parent radius below 0 means the parent gave none: it adds nothing.
+    const float fLimit = m_fParentRadius;
+    float fParentRadius = fLimit;
+    if (fLimit == -1.0f && pParent != nullptr)
+    {
+        float fSecond = 0.0f;
+        fParentRadius = pParent->GetRadiusAt(GetClampedStartPercent(), m_uiSeedId, fSecond);
+    }
+    if (!(fParentRadius > 0.0f))
+        fParentRadius = 0.0f;
+    const float fPlacementSize = GetLocalSizeScalar() + GetCommonOffset(COMMON_SIZE_SCALAR);
+    float r = std::max(0.0f, GetFloatValue(BranchValue::RADIUS_PERCENT_OF_PARENT)) * fParentRadius * fPlacementSize;
+    if (fLimit >= 0.0f)
+        r = std::min(r, fLimit);
+    r += GetSizeScalar() * std::max(0.0f, GetFloatValue(BranchValue::RADIUS_ABSOLUTE));
+    if (GetBoolValue(RADIUS_CLAMP_TO_PARENT) && fLimit >= 0.0f)
+        r = std::min(r, fLimit);
+    return (std::isfinite(r) && r > 0.0f) ? r : 0.0f;
+}
+
+float CBranchNode::GetRadiusScaleAt(float t) const
+{
+    const float b = SampleCurve(BranchValue::RADIUS_ABSOLUTE, t);
+    return (1.0f - b) * m_fRadiusFloor + b;
+}
+
+void CBranchNode::SetBreakPoint(int nCutIndex)
+{
+    using namespace BranchSpineValue;
+    m_bBroken = false;
+    m_fBreakPoint = -1.0f;
+    if (nCutIndex >= 0)
+    {
+        const size_t n = m_vSpineSamples.size();
+        if (n >= 2)
+        {
+            m_bBroken = true;
+            m_fBreakPoint = std::min(1.0f, static_cast<float>(nCutIndex) / static_cast<float>(n - 1));
+        }
+        return;
+    }
+    SRandomPosition position = 0;
+    FoldSeed(position, static_cast<uint32_t>(GetIntValue(BREAK_SEED)));
+    const uint32_t uiState = m_aValues[BREAK_BROKEN].GetEditValue(m_vEdits);
+    bool bBreak = false;
+    if (uiState == 0)
+        bBreak = GetFloatValue(BREAK_CHANCE) > DrawRandom(position);
+    else if (uiState == 1)
+        bBreak = true;
+    if (!bBreak)
+        return;
+    float fSpot = GetFloatValue(BREAK_SPOT);
+    if (m_fParentRadius > 0.0f && m_fSpineLength > 0.0f)
+        fSpot = std::max(fSpot, m_fParentRadius / m_fSpineLength);
+    if (fSpot > 0.0f && std::isfinite(fSpot))
+    {
+        m_bBroken = true;
+        m_fBreakPoint = fSpot;
+    }
+}
+
+void CBranchNode::ApplyLateNoise(float fAmount)
+{
+    using namespace BranchSpineValue;
+    SpineVertexList& v = m_vSpineSamples;
+    const size_t n = v.size();
+    if (n < 2)
+        return;
+    const float F = m_fStartRadius > 0.0f ? 3.0f * m_fStartRadius : 0.0f;
+    SRandomPosition position = 0;
+    FoldSeed(position, static_cast<uint32_t>(GetIntValue(NOISE_SEED) + 1000));
+    float afTable1[kNoise1DSize], afTable2[kNoise1DSize];
+    BuildNoise1D(afTable1, position);
+    BuildNoise1D(afTable2, position);
+    const float T = GetFloatValue(LATE_NOISE_TURBULENCE);
+    const float S = std::sqrt(std::min(std::max(GetFloatValue(LATE_NOISE_SMOOTH), 0.0f), 1.0f));
+    LumVector3 previous;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float g = SampleNoise1D(afTable1, t * T);
+        const float h = SampleNoise1D(afTable2, t * T);
+        float w = SampleCurve(LATE_NOISE_AMOUNT, t);
+        if (F > 0.0f)
+        {
+            const float f = std::min(t * m_fSpineLength / F, 1.0f);
+            w *= 1.0f / (1.0f + std::exp(-(12.0f * f - 6.0f)));
+        }
+        const LumVector3 offset = (v[i].m_matFrame.GetRow(0) * g + v[i].m_matFrame.GetRow(1) * h) * (fAmount * w);
+        const LumVector3 o = offset + (previous - offset) * S;
+        previous = o;
+        v[i].m_vecPosition = v[i].m_vecPosition + o;
+    }
+    for (size_t i = 1; i < n; ++i)
+        TurnZRowToward(v[i - 1].m_matFrame, (v[i].m_vecPosition - v[i - 1].m_vecPosition).Normalized());
+    v[n - 1].m_matFrame = v[n - 2].m_matFrame;
+}
+
+void CBranchNode::ApplyStraightness()
+{
+    const float fThreshold = GetFloatValue(BranchSpineValue::STRAIGHTNESS) * 45.0f;
+    SpineVertexList& v = m_vSpineSamples;
+    const size_t n = v.size();
+    if (!(fThreshold > 0.0f) || n < 2)
+        return;
+    size_t j = 0;
+    while (j + 1 < n)
+    {
+        size_t l = j + 1;
+        while (l < n - 1 && AngleBetween(v[l].m_matFrame.GetRow(2), v[j].m_matFrame.GetRow(2)) <= fThreshold)
+            ++l;
+        const LumVector3 A = v[j].m_vecPosition;
+        const LumVector3 axis = v[l].m_vecPosition - A;
+        const float fAxis = axis.Dot(axis);
+        if (fAxis > 0.0f)
+            for (size_t k = j + 2; k + 2 <= l; ++k)
+                v[k].m_vecPosition = A + axis * ((v[k].m_vecPosition - A).Dot(axis) / fAxis);
+        j = l + 2;
+    }
+    for (size_t i = 0; i + 1 < n; ++i)
+        TurnZRowToward(v[i].m_matFrame, (v[i + 1].m_vecPosition - v[i].m_vecPosition).Normalized());
+    v[n - 1].m_matFrame = v[n - 2].m_matFrame;
+}
+
+bool CBranchNode::PassesInteriorPrune(float fAmount, const LumVector3& vecDirection) const
+{
+    if (m_pHandDrawn || IsExtension())
+        return true;
+    const CNode* pA = GetParentNode();
+    const CNode* pG = pA != nullptr ? pA->GetParentNode() : nullptr;
+    LumVector3 own = m_vecPosition;
+    if (IsWelded())
+        own = m_pWeld->m_vecCentre - vecDirection * m_fStartRadius;
+    float t = GetClampedStartPercent();
+    while (pA != nullptr && pG != nullptr)
+    {
+        LumVector3 sum;
+        int nCount = 0;
+        for (unsigned int i = 0; i < pG->GetChildCount(); ++i)
+        {
+            auto* pChild = dynamic_cast<CNode*>(pG->GetChild(i));
+            if (pChild == nullptr || pChild->GetGenerator() != pA->GetGenerator())
+                continue;
+            LumVector3 point;
+            LumMatrix3 frame, attach;
+            float fParameter = 0.0f, fRadius = 0.0f;
+            if (pChild->FindAttachPoint(t, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr,
+                                        pChild->GetSeedId(), nullptr, false))
+            {
+                sum = sum + point;
+                ++nCount;
+            }
+        }
+        if (nCount < 2)
+            return true;
+        const LumVector3 D = sum * (1.0f / static_cast<float>(nCount)) - own;
+        const float fDistance = D.Length();
+        const float fLength = pG->GetLength();
+        const float v = fLength > 0.0f ? fDistance / fLength : 1.0f;
+        const float fCos = fDistance > 0.0f ? vecDirection.Dot(D * (1.0f / fDistance)) : 0.0f;
+        if (fAmount > std::sqrt(v) * (1.0f - (fCos + 1.0f) * 0.5f))
+            return false;
+        t = pA->GetClampedStartPercent();
+        pA = pG;
+        pG = pG->GetParentNode();
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Value indices of the branch properties that spine growth, pruning and growth animation read
+// (indices of the branch record table, BranchNodeProperties.cpp).
+namespace BranchSpineValue
+{
+enum : int
+{
+    START_ANGLE = 4,
+    BREAK_CHANCE = 5,
+    BREAK_BROKEN = 6,
+    BREAK_SPOT = 7,
+    BREAK_SEED = 8,
+    ALIGNMENT = 9,
+    ROLL = 10,
+    SHAPE_TWIST = 11,
+    LENGTH_PERCENT_OF_PARENT = 73,
+    GROWTH_SPEED_SCALE = 75,
+    GROWTH_RADIUS = 76,
+    GROWTH_WOBBLE_AMOUNT = 77,
+    GROWTH_SMOOTHING = 78,
+    GROWTH_TIMING_START = 85,
+    GROWTH_TIMING_STYLE = 86,
+    GROWTH_TIMING_OFFSET = 87,
+    GROWTH_WOBBLE_FREQUENCY = 88,
+    UNIFY = 92,
+    EARLY_NOISE_AMOUNT = 93,
+    EARLY_NOISE_TURBULENCE = 94,
+    EARLY_NOISE_THRESHOLD = 95,
+    LATE_NOISE_AMOUNT = 96,
+    LATE_NOISE_TURBULENCE = 97,
+    LATE_NOISE_SMOOTH = 98,
+    STRAIGHTNESS = 99,
+    NOISE_SEED = 100,
+    SHAPE_ANCESTOR = 101,
+    PRUNE_INTERIOR = 118,
+    PRUNE_UP = 119,
+    PRUNE_DOWN = 120,
+    STOP_SHAPE_CONTROL = 128,
+    PRUNE_GROUND = 129,
+    SHAPE_GRAVITY = 130,
+    RADIUS_CLAMP_TO_PARENT = 143,
+    LENGTH_COMPENSATION = 144,
+    LENGTH_KILL_RATIO = 145,
+    LENGTH_PERCENT_OF_RADIUS = 146,
+    GROWTH_NOISE_SEED = 147,
+    GROWTH_SPEED_NOISE_AMOUNT = 148,
+    GROWTH_SPEED_NOISE_FREQUENCY = 149,
+    MATCH_ONE_V_TILE = 151,
+    PRUNE_GENERAL = 161,
+    PATH_AMOUNT = 166,
+    PATH_LENGTH = 167,
+    PATH_OFFSET = 168,
+    PATH_TWIST = 169,
+    GROWTH_ALLOW_EXTENSION_CONTROL = 174,
+    GROWTH_UNFURL = 175
+};
+}  // namespace BranchSpineValue
