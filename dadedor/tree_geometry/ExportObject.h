@@ -1,0 +1,116 @@
+#pragma once
+// The export object tree that every exporter walks: SExportObject nodes with their export
+// vertices (SExportVertex), shared points, faces per material (SExportFace) and spine points
+// (SExportSpinePoint). CTreeGeometry builds and finishes the tree (BuildObjects,
+// FinalizeObject); exporters only read it. Vertices and bounds stay in model space: exporters
+// apply the geometry's export matrix when they write.
+//
+// Ownership: an object owns its children (deleted by Clear); chunk pointers point into the
+// geometry's chunk list and stay valid until the geometry is reset. Not thread safe.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lumcommon_source/LumBoundingBox.h"
+#include "lumcommon_source/LumVector.h"
+
+class CNode;
+struct SGeometryChunk;
+
+// One vertex of an export object. The position is anchor + offset.
+struct SExportVertex
+{
+    LumVector3 m_vecLodOffset;      // LOD position minus the anchor (leaves: the LOD position)
+    LumVector3 m_vecAnchor;         // leaves and fronds: the vertex's anchor; others: the mesh's
+    LumVector3 m_vecOffset;         // position minus the anchor (leaves: the position)
+    LumVector3 m_vecNormal;
+    LumVector3 m_vecBinormal;
+    LumVector3 m_vecTangent;
+    float m_fAmbientOcclusion = 1.0f;
+    float m_afTexCoords2[2] = {0.0f, 0.0f};  // second texture coordinates
+    float m_afTexCoords[2] = {0.0f, 0.0f};   // u, v (v already flipped when asked)
+    float m_afWindData[16] = {};             // arranged by the wind type
+    LumVector3 m_vecGrowthOffset;
+    float m_fBlend = 1.0f;                   // 1 opaque; seam-blend bands fall below 1
+    float m_afColor[3] = {1.0f, 1.0f, 1.0f}; // red, green, blue in 0..1
+    uint64_t m_uElementKey = 0;              // source object, else node address plus part
+    uint8_t m_ucGeometryType = 7;            // EExportGeometryType
+    bool m_bPartFlag = false;
+    int32_t m_nBoneId = 0;                   // 1-based; 0 none
+    bool m_bTwoSided = false;
+
+    LumVector3 GetPosition() const { return m_vecAnchor + m_vecOffset; }
+};
+
+// A triangle or quad: point indices, then vertex indices. A triangle has -1 in both fourth
+// places.
+struct SExportFace
+{
+    int32_t m_anPoints[4] = {-1, -1, -1, -1};
+    int32_t m_anVertices[4] = {-1, -1, -1, -1};
+
+    bool IsQuad() const { return m_anPoints[3] != -1 && m_anVertices[3] != -1; }
+};
+
+// One point of a branch spine.
+struct SExportSpinePoint
+{
+    LumVector3 m_vecPosition;
+    float m_afUnused[3] = {0.0f, 0.0f, 0.0f};
+    float m_fRadius = 0.0f;
+    // Row k holds component k of the wind triples of levels 0, 1, 2 and 3.
+    float m_afWind[3][4] = {};
+};
+
+// Kind indices of kind grouping (m_nKind); kExportKindNone for every other grouping.
+enum EExportObjectKind : int32_t
+{
+    kExportKindBranches = 0,
+    kExportKindFronds = 1,
+    kExportKindLeaves = 2,
+    kExportKindFacingLeaves = 3,
+    kExportKindBillboards = 4,
+    kExportKindNone = 5,
+};
+
+struct SExportObject
+{
+    // Everything empty, counters 0, boxes empty, kind none.
+    SExportObject() = default;
+    SExportObject(const SExportObject&) = delete;
+    SExportObject& operator=(const SExportObject&) = delete;
+    // Frees the object's own containers; children are freed by Clear, which the geometry calls
+    // on the root before destroying it (done here too, so no child is ever leaked).
+    ~SExportObject();
+
+    // Clears and deletes every child, empties every list, zeroes the counters and positions,
+    // nulls the hierarchy key and empties both boxes. Name and kind stay.
+    void Clear();
+
+    int32_t m_nId = 0;                          // pre-order number, the root 0
+    std::string m_sName;
+    LumVector3 m_vecAbsPosition;
+    LumVector3 m_vecRelPosition;                // absolute minus the parent's absolute position
+    LumBoundingBox m_boxBounds;                 // the object's own points
+    LumBoundingBox m_boxTotalBounds;            // the object and its descendants
+    std::vector<SExportObject*> m_vecChildren;  // creation order; owned
+    std::vector<SGeometryChunk*> m_vecChunks;   // chunks filed here, in chunk order
+    std::vector<SExportVertex> m_vecVertices;
+    std::vector<int32_t> m_vecPoints;           // per point: the vertex that carries it
+    std::map<int32_t, std::vector<SExportFace>> m_mapFaces;  // per material, ascending id
+    int32_t m_nQuadCount = 0;
+    int32_t m_nTriangleCount = 0;
+    int32_t m_nPolygonCount = 0;
+    int32_t m_nLeafReferenceCount = 0;
+    std::map<int32_t, std::vector<SGeometryChunk*>> m_mapLeafReferences;
+    std::vector<SExportSpinePoint> m_vecSpinePoints;
+    CNode* m_pHierarchyKey = nullptr;           // node the object stands for (hierarchy grouping)
+    int32_t m_nKind = kExportKindNone;
+};
+
+// Kind names by index ("Branches" ... "Billboards"); empty outside 0..4.
+const char* GetExportKindName(int nKind);
+// Geometry type names ("Branches", "SubDivBranches", "Caps", "Fronds", "Leaves",
+// "CameraFacingLeaves", "Meshes"); empty outside 0..6.
+const char* GetExportGeometryTypeName(int nType);

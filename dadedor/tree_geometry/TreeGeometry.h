@@ -1,0 +1,150 @@
+#pragma once
+// CTreeGeometry: the export geometry of one tree model. The export driver makes one per
+// export; the tree model gathers it (every node adds SGeometryChunk records that point into its
+// own meshes, plus its bones; the model adds the collision objects); the materials are collected
+// and textures baked; then Export groups the chunks into the export object tree rooted at
+// m_RootObject and hands the geometry to the exporter of the target file's extension.
+//
+// Exporters read the public members directly. Ownership: the geometry owns its chunks, bones,
+// collision objects, materials, bake groups, object tree, wind states and temporary files; the
+// meshes, nodes, generators and the tree model that chunks and bones point to are not owned and
+// must stay unchanged from gathering until the exporter returns.
+//
+// Threads: GUI thread only. The object builder splits a few loops over OpenMP threads
+// internally; its results do not depend on the thread count. Failures: Export returns the
+// exporter's result (false also when no exporter serves the extension); nothing here throws.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dadedor/assets/MaterialAsset.h"
+#include "dadedor/tree_geometry/BakeGroup.h"
+#include "dadedor/tree_geometry/ExportObject.h"
+#include "dadedor/tree_geometry/ExportSettings.h"
+#include "dadedor/tree_geometry/ExportedTexture.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "runtime_core/WindStateMgr.h"
+
+class CNode;
+class CNodeSkin;
+class CTreeModel;
+class LumXMLStreamWriter;
+
+class CTreeGeometry
+{
+public:
+    // Copies the settings, builds the export matrix, sets the counters to 0 and every container
+    // empty, keeps the model (may be null: no library, wind type 0) and makes both wind states
+    // with the model's wind type.
+    CTreeGeometry(CTreeModel* pTreeModel, const SExportSettings& settings);
+    CTreeGeometry(const CTreeGeometry&) = delete;
+    CTreeGeometry& operator=(const CTreeGeometry&) = delete;
+    // Reset with materials, then frees everything it owns.
+    ~CTreeGeometry();
+
+    // Clears the object tree; with bWithMaterials also the material tables and the baked
+    // materials; then the bones, collision objects, chunks and bake groups; removes every file
+    // of m_vecTempFiles (failures ignored) and empties the bake base name. Settings, matrix,
+    // counters and wind states stay.
+    void Reset(bool bWithMaterials);
+
+    // ---- gathering (called by the nodes, the tree model and baking) ----
+    // Appends a copy of the chunk stamped with the current LOD; fills unset index ranges from
+    // the mesh; clears or splits off the seam-blend part as the settings ask.
+    void AddChunk(const SGeometryChunk& chunk);
+    // Stores a bone under its id (a later bone with the same id replaces the earlier one); the
+    // child list starts empty. pOwner is not owned.
+    void AddBone(int32_t nId, int32_t nParentId, const LumVector3& start, const LumVector3& end, float fRadius,
+                 float fMass, CNode* pOwner);
+    // The same from a node's bone record (its id, parent id, start, end, radius and mass).
+    template <class TBone>
+    void AddBone(const TBone& bone, CNode* pOwner)
+    {
+        AddBone(bone.m_nId, bone.m_nParentId, LumVector3{bone.m_afStart[0], bone.m_afStart[1], bone.m_afStart[2]},
+                LumVector3{bone.m_afEnd[0], bone.m_afEnd[1], bone.m_afEnd[2]}, bone.m_fRadius, bone.m_fMass, pOwner);
+    }
+    void AddCollisionObject(const SExportCollisionObject& object);
+
+    // Builds and finishes the object tree, transforms bones and collision objects by the export
+    // matrix, counts the progress steps and returns the result of the exporter registered for
+    // the path's extension. The engine-file extension writes the material file (and the
+    // current document) instead and returns true. Not to be repeated without gathering again.
+    bool Export(const std::string& path);
+
+    // ---- the export object tree ----
+    // Files every chunk into the tree under m_RootObject and builds the objects' geometry.
+    // Expects an empty root and m_mapMaterials collected.
+    void BuildObjects();
+    // Appends the chunk's faces and export vertices to the object.
+    void BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk);
+    // The export vertex of mesh vertex i (made and appended on first use through the map).
+    // pGroup may be null.
+    int32_t AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,
+                            const SGeometryChunk& chunk, std::map<uint32_t, int32_t>& mapVertices,
+                            const SBakeGroup* pGroup, const CWindStateMgr& windState, bool bTwoSided);
+    // Numbers the objects in pre-order, builds points and bounds, maps faces onto points,
+    // flips V and winding as asked, sorts the faces and sets positions; recursive.
+    void FinalizeObject(SExportObject& object, const LumVector3& parentPosition);
+    // Copies the spine into the object unless the spine is null or the object has one already.
+    void AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine);
+    // Kind index 0..3 of a chunk under the given kind row (0..5).
+    int32_t GetKindIndex(const SGeometryChunk& chunk, int nRow) const;
+    // Blanks become "_"; a name handed out before gets "_<count>" (the count of its uses).
+    static std::string MakeUniqueObjectName(const std::string& name, std::map<std::string, int32_t>& mapNameCounts);
+
+    // ---- materials and textures (TreeGeometryMaterials.cpp, TreeGeometryTextures.cpp) ----
+    void CollectMaterials(const std::map<int32_t, SMaterialAsset>* pReplacement = nullptr);
+    void BuildMaterialNames();
+    bool WriteMaterialFile(const std::string& materialPath, const std::string& meshPath,
+                           LumXMLStreamWriter* pWriter, bool bCollectAll);
+    bool WriteMaterialTextures(SMaterialAsset& material, int nSlot, const std::string& folder,
+                               SExportedTexture& record);
+    std::string GetTextureExtension() const;
+
+    // ---- baking keys ----
+    // The bake-group key of a chunk (registering the chunk in its group when asked). Without
+    // the unwrapped-mesh dialog every group is keyed by material (and split key) alone.
+    SUnwrapKey GetUnwrapSettings(SGeometryChunk& chunk, bool bRegister, bool bIgnoreDialog);
+    // The group of the key, default-created when missing.
+    SBakeGroup& GetBakeGroup(const SUnwrapKey& key) { return m_mapBakeGroups[key]; }
+
+    // ---- members, in order ----
+    SExportSettings m_Settings;
+    LumMatrix3 m_matExport;                     // row-major, applied to row vectors, no translation
+    int32_t m_nObjectCount = 0;                 // next object id
+    int32_t m_nPolygonTotal = 0;
+    SExportObject m_RootObject;
+    std::map<int32_t, SMaterialAsset> m_mapMaterials;
+    std::map<std::string, SMaterialAsset*> m_mapMaterialNames;  // into m_mapMaterials
+    std::map<int32_t, SExportBone> m_mapBones;
+    std::vector<SExportCollisionObject> m_vecCollisionObjects;
+    CTreeModel* m_pTreeModel = nullptr;         // not owned; may be null
+    std::deque<SGeometryChunk> m_vecChunks;    // a deque: chunk addresses stay valid while chunks are added
+    CWindStateMgr m_PrevWindState;
+    CWindStateMgr m_WindState;
+    float m_fWindWarmUpTime = 0.0f;
+    std::map<SUnwrapKey, SBakeGroup> m_mapBakeGroups;
+    std::map<uint32_t, bool> m_mapBakedMaterials;  // material id to two-sided
+    std::string m_sBakeBaseName;
+    std::vector<std::string> m_vecTempFiles;
+    bool m_bNodeBake = false;
+    float m_nNodeBakeWidth = 0.0f;
+    float m_nNodeBakeHeight = 0.0f;
+    std::vector<SExportedTexture> m_vecExportedTextures;
+
+private:
+    // Kind row of the model's wind type (type 1 row 4, 2 row 3, 3 row 2, 4 row 1, 5 row 5,
+    // others row 0).
+    int GetKindRow() const;
+    // The wind type of the model's run-time wind state (0 without a model).
+    int GetModelWindType() const;
+    // Two-sided flag of the library material (false without a model or record).
+    bool IsMaterialTwoSided(int32_t nMaterialId) const;
+    // The bake group of the chunk when textures are unwrapped and one exists; else null.
+    const SBakeGroup* FindBakeGroup(SGeometryChunk& chunk);
+    // Baked material id (12345 or 12346) of a game export, else the id unchanged.
+    int32_t GameMaterialId(int32_t nMaterialId) const;
+};

@@ -1,0 +1,761 @@
+// The export object tree: filing chunks into objects, converting their triangles and quads
+// into export vertices and faces, and the finishing pass (ids, shared points, bounds, V flip,
+// winding, face order, positions).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumFormat.h"
+
+namespace
+{
+constexpr float kDegenerateCross = 1e-9f;
+constexpr float kRadiansToDegrees = 57.295776f;
+
+bool IsLeafType(int32_t nType)
+{
+    return nType == kExportLeaf || nType == kExportFacingLeaf;
+}
+
+// Unit vector unless the squared length is 0.
+LumVector3 Unit(LumVector3 v)
+{
+    const float fSquared = v.Dot(v);
+    return fSquared != 0.0f ? v * (1.0f / std::sqrt(fSquared)) : v;
+}
+
+bool IsDegenerate(LumVector3 cross)
+{
+    return cross.Dot(cross) <= kDegenerateCross;
+}
+
+// A strict total order on floats: NaN after every number, all NaNs equal.
+bool FloatLess(float a, float b)
+{
+    const bool bNanA = std::isnan(a), bNanB = std::isnan(b);
+    if (bNanA || bNanB)
+        return !bNanA && bNanB;
+    return a < b;
+}
+
+struct SPositionLess
+{
+    bool operator()(const LumVector3& a, const LumVector3& b) const
+    {
+        if (FloatLess(a.x, b.x) || FloatLess(b.x, a.x))
+            return FloatLess(a.x, b.x);
+        if (FloatLess(a.y, b.y) || FloatLess(b.y, a.y))
+            return FloatLess(a.y, b.y);
+        return FloatLess(a.z, b.z);
+    }
+};
+
+struct SKeyedPositionLess
+{
+    bool operator()(const std::pair<uint64_t, LumVector3>& a, const std::pair<uint64_t, LumVector3>& b) const
+    {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return SPositionLess()(a.second, b.second);
+    }
+};
+
+bool IsStartNode(const CNode* pNode)
+{
+    return dynamic_cast<const CStartNode*>(pNode) != nullptr;
+}
+
+std::string NameOf(const LumBase* pObject)
+{
+    return pObject != nullptr ? pObject->GetName() : std::string("undefined");
+}
+
+bool HasFaces(const SExportObject& object)
+{
+    for (const auto& entry : object.m_mapFaces)
+        if (!entry.second.empty())
+            return true;
+    return false;
+}
+
+SExportObject* AddChild(SExportObject& parent, const std::string& name)
+{
+    SExportObject* pChild = new SExportObject;
+    pChild->m_sName = name;
+    parent.m_vecChildren.push_back(pChild);
+    return pChild;
+}
+
+// The index range [first, end) of a chunk's pass, held inside the list; uiStep indices per face.
+struct SIndexRange
+{
+    const uint32_t* m_pIndices = nullptr;
+    uint32_t m_uiFirst = 0;
+    uint32_t m_uiEnd = 0;
+    uint32_t m_uiStep = 3;
+};
+
+SIndexRange ClampRange(const uint32_t* pIndices, uint32_t uiCount, int32_t nStart, int32_t nEnd, uint32_t uiStep)
+{
+    SIndexRange range;
+    range.m_pIndices = pIndices;
+    range.m_uiStep = uiStep;
+    if (pIndices == nullptr)
+        return range;
+    const int64_t nFirst = std::max<int64_t>(0, nStart);
+    const int64_t nLast = std::min<int64_t>(uiCount, nEnd);
+    if (nLast > nFirst)
+    {
+        range.m_uiFirst = static_cast<uint32_t>(nFirst);
+        range.m_uiEnd = static_cast<uint32_t>(nLast);
+    }
+    return range;
+}
+
+// The legacy wind layout's decoded vector, three floats.
+void PutDecoded(float* pOut, float fPacked)
+{
+    const LumVector3 v = DecodePackedVector(fPacked);
+    pOut[0] = v.x;
+    pOut[1] = v.y;
+    pOut[2] = v.z;
+}
+
+void FillWindData(float* pOut, const CSkinVertex& v, int nWindType)
+{
+    const float* w = v.m_afWindData;
+    const float fE1 = v.m_fWindExtra1, fE2 = v.m_fWindExtra2, fAW = v.m_fWindExtra3, fBW = v.m_fBinormalW;
+    if (nWindType == kWindTypeVfx)
+    {
+        const float afData[16] = {w[0], w[3], w[6], w[9], w[1], w[4], w[7], w[10],
+                                  w[2], w[5], w[8], w[11], fE1, fE2, fAW, fBW};
+        std::copy(afData, afData + 16, pOut);
+    }
+    else if (nWindType == kWindTypeSdk)
+    {
+        const float afData[16] = {w[8], w[9], w[10], w[0], w[1], w[2], w[4], fE1, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::copy(afData, afData + 16, pOut);
+    }
+    else
+    {
+        pOut[0] = w[0];
+        pOut[1] = w[1];
+        pOut[2] = w[2];
+        pOut[3] = w[3];
+        PutDecoded(pOut + 4, fE1);
+        pOut[7] = fAW;
+        pOut[8] = fE2;
+        pOut[9] = fE1;
+        PutDecoded(pOut + 10, fE2);
+        PutDecoded(pOut + 13, fAW);
+    }
+}
+
+bool IsFaceBlended(const SExportFace& face, const std::vector<SExportVertex>& vertices)
+{
+    const int nCorners = face.IsQuad() ? 4 : 3;
+    for (int k = 0; k < nCorners; ++k)
+    {
+        const int32_t n = face.m_anVertices[k];
+        if (n >= 0 && static_cast<size_t>(n) < vertices.size() && vertices[static_cast<size_t>(n)].m_fBlend < 1.0f)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+int CTreeGeometry::GetKindRow() const
+{
+    switch (GetModelWindType())
+    {
+    case 1: return 4;
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 1;
+    case 5: return 5;
+    default: return 0;
+    }
+}
+
+int32_t CTreeGeometry::GetKindIndex(const SGeometryChunk& chunk, int nRow) const
+{
+    const int nLodCount = m_pTreeModel != nullptr ? m_pTreeModel->GetLodCount() : 1;
+    const int32_t nSmooth = (!m_Settings.m_bIgnoreSmoothLod && (m_Settings.m_eLodMode == 1 || m_Settings.m_eLodMode == 2) &&
+                             nLodCount >= 2)
+                                ? kExportKindLeaves
+                                : kExportKindBranches;
+    switch (chunk.m_eGeometryType)
+    {
+    case kExportLeaf:
+        return nRow <= 1 ? nSmooth : kExportKindLeaves;
+    case kExportFacingLeaf:
+        return kExportKindFacingLeaves;
+    case kExportBranch:
+    case kExportSubDBranch:
+    case kExportCap:
+    case kExportFrond:
+    case kExportMesh:
+        return nRow == 5 ? kExportKindFronds : kExportKindBranches;
+    default:
+        return kExportKindBranches;
+    }
+}
+
+std::string CTreeGeometry::MakeUniqueObjectName(const std::string& nameIn, std::map<std::string, int32_t>& mapNameCounts)
+{
+    std::string name = nameIn;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const auto it = mapNameCounts.find(name);
+    if (it == mapNameCounts.end())
+    {
+        mapNameCounts.emplace(name, 1);
+        return name;
+    }
+    ++it->second;
+    return FormatString("%s_%d", name.c_str(), it->second);
+}
+
+void CTreeGeometry::BuildObjects()
+{
+    std::map<std::string, int32_t> mapNames;
+    const int nRow = GetKindRow();
+    for (SGeometryChunk& chunk : m_vecChunks)
+    {
+        SExportObject* pObject = &m_RootObject;
+
+        if (m_Settings.m_bGameExport)
+        {
+            const size_t uLod = static_cast<size_t>(std::max<int32_t>(0, chunk.m_nLod));
+            while (m_RootObject.m_vecChildren.size() <= uLod)
+                AddChild(m_RootObject, FormatString("LOD%d", static_cast<int>(m_RootObject.m_vecChildren.size())));
+            pObject = m_RootObject.m_vecChildren[uLod];
+        }
+
+        switch (m_Settings.m_eGrouping)
+        {
+        case 3:
+        {
+            const int32_t nKind = GetKindIndex(chunk, nRow);
+            SExportObject* pFound = nullptr;
+            for (SExportObject* pChild : pObject->m_vecChildren)
+                if (pChild->m_nKind == nKind)
+                {
+                    pFound = pChild;
+                    break;
+                }
+            if (pFound == nullptr)
+            {
+                pFound = AddChild(*pObject, GetExportKindName(nKind));
+                pFound->m_nKind = nKind;
+            }
+            pObject = pFound;
+            break;
+        }
+        case 0:
+        {
+            if (chunk.m_pGenerator == nullptr || chunk.m_pNode == nullptr)
+            {
+                if (m_Settings.m_nGroupHierarchyLevel > 0)
+                    pObject = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pSourceObject), mapNames));
+                break;
+            }
+            // The chain of nodes below the Tree node, ending with the chunk's node.
+            std::vector<CNode*> vecChain;
+            if (!IsStartNode(chunk.m_pNode))
+            {
+                vecChain.push_back(chunk.m_pNode);
+                CNode* pUp = chunk.m_pHierarchyParent != nullptr ? chunk.m_pHierarchyParent : chunk.m_pNode->GetParentNode();
+                while (pUp != nullptr && !IsStartNode(pUp))
+                {
+                    vecChain.push_back(pUp);
+                    pUp = pUp->GetParentNode();
+                }
+                std::reverse(vecChain.begin(), vecChain.end());
+            }
+            const size_t uKeep = static_cast<size_t>(std::max<int32_t>(0, m_Settings.m_nGroupHierarchyLevel));
+            if (vecChain.size() > uKeep)
+                vecChain.resize(uKeep);
+            for (CNode* pKey : vecChain)
+            {
+                SExportObject* pFound = nullptr;
+                for (SExportObject* pChild : pObject->m_vecChildren)
+                    if (pChild->m_pHierarchyKey == pKey)
+                    {
+                        pFound = pChild;
+                        break;
+                    }
+                if (pFound == nullptr)
+                {
+                    pFound = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pGenerator), mapNames));
+                    pFound->m_pHierarchyKey = pKey;
+                }
+                pObject = pFound;
+            }
+            break;
+        }
+        case 1:
+        {
+            SExportObject* pFound = nullptr;
+            for (SExportObject* pChild : pObject->m_vecChildren)
+                if (HasFaces(*pChild) && pChild->m_mapFaces.begin()->first == chunk.m_nMaterialId)
+                {
+                    pFound = pChild;
+                    break;
+                }
+            if (pFound == nullptr)
+            {
+                auto itMaterial = m_mapMaterials.find(chunk.m_nMaterialId);
+                if (itMaterial == m_mapMaterials.end())
+                {
+                    itMaterial = m_mapMaterials.find(-1);
+                    if (itMaterial == m_mapMaterials.end())
+                        itMaterial = m_mapMaterials.emplace(-1, SMaterialAsset()).first;
+                }
+                pFound = AddChild(*pObject, MakeUniqueObjectName(itMaterial->second.m_sName, mapNames));
+            }
+            pObject = pFound;
+            break;
+        }
+        case 2:
+        {
+            const std::string typeName = GetExportGeometryTypeName(chunk.m_eGeometryType);
+            SExportObject* pFound = nullptr;
+            for (SExportObject* pChild : pObject->m_vecChildren)
+                if (pChild->m_sName == typeName)
+                {
+                    pFound = pChild;
+                    break;
+                }
+            pObject = pFound != nullptr ? pFound : AddChild(*pObject, typeName);
+            break;
+        }
+        default:
+            break;
+        }
+
+        if (m_Settings.m_bIncludeBranchSpines && m_Settings.m_eGrouping == 0 &&
+            (chunk.m_eGeometryType == kExportBranch || chunk.m_eGeometryType == kExportSubDBranch))
+            AddSpinePoints(*pObject, chunk.m_pSpine);
+
+        if (m_Settings.m_bIncludeLeafReferences && IsLeafType(chunk.m_eGeometryType))
+        {
+            ++pObject->m_nLeafReferenceCount;
+            pObject->m_mapLeafReferences[GameMaterialId(chunk.m_nMaterialId)].push_back(&chunk);
+        }
+        else
+        {
+            BuildObjectGeometry(*pObject, chunk);
+        }
+        pObject->m_vecChunks.push_back(&chunk);
+    }
+}
+
+void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk)
+{
+    const size_t uVertexCountAtEntry = object.m_vecVertices.size();
+    int nPasses = (m_Settings.m_bIncludeBranchSeamBlending && chunk.m_eGeometryType == kExportBranch &&
+                   chunk.m_pSeamMesh != nullptr)
+                      ? 2
+                      : 1;
+    const SBakeGroup* pGroup = FindBakeGroup(chunk);
+    if (pGroup != nullptr && pGroup->m_bUnwrapped)
+        nPasses = 1;
+
+    for (int nPass = 0; nPass < nPasses; ++nPass)
+    {
+        CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
+        if (pMesh == nullptr)
+            continue;
+        pMesh->ApplyAnchor();
+        if (pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
+            continue;
+
+        SIndexRange range;
+        const bool bHasQuads = pMesh->m_pQuadIndices != nullptr && pMesh->m_uiNumQuadIndices > 0;
+        if (nPass == 0)
+        {
+            range = ClampRange(pMesh->m_pQuadIndices, pMesh->m_uiNumQuadIndices, chunk.m_nQuadStart, chunk.m_nQuadEnd, 4);
+            if (!bHasQuads || range.m_uiEnd <= range.m_uiFirst)
+                range = ClampRange(pMesh->m_pIndices, pMesh->m_uiNumIndices, chunk.m_nTriangleStart,
+                                   chunk.m_nTriangleEnd, 3);
+        }
+        else if (bHasQuads)
+        {
+            range = ClampRange(pMesh->m_pQuadIndices, pMesh->m_uiNumQuadIndices, 0, INT32_MAX, 4);
+        }
+        else
+        {
+            range = ClampRange(pMesh->m_pIndices, pMesh->m_uiNumIndices, 0, INT32_MAX, 3);
+        }
+        // Occlusion is refreshed from the render cache, which exports without a display never
+        // build; the stored occlusion is used as it stands.
+
+        if (nPass == 0 && !m_Settings.m_bGameExport && m_Settings.m_eGrouping == 0 && object.m_nPolygonCount == 0)
+        {
+            object.m_vecAbsPosition = pMesh->m_vAnchor;
+            if (IsLeafType(chunk.m_eGeometryType) && range.m_uiEnd > range.m_uiFirst)
+            {
+                const uint32_t uiFirst = range.m_pIndices[range.m_uiFirst];
+                if (uiFirst < pMesh->m_uiNumVertices)
+                    object.m_vecAbsPosition += pMesh->m_pVertices[uiFirst].m_vAnchor;
+            }
+        }
+
+        int32_t nMaterial = nPass == 0 ? chunk.m_nMaterialId : chunk.m_nSeamMaterialId;
+        const bool bTwoSided = IsMaterialTwoSided(nMaterial);
+        nMaterial = GameMaterialId(nMaterial);
+        std::vector<SExportFace>& faces = object.m_mapFaces[nMaterial];
+        std::map<uint32_t, int32_t> mapVertices;
+
+        const CSkinVertex* pVertices = pMesh->m_pVertices;
+        const uint32_t uiVertexCount = pMesh->m_uiNumVertices;
+        auto addTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+            SExportFace face;
+            const uint32_t auiCorners[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k)
+                face.m_anVertices[k] = AddExportVertex(object, auiCorners[k], *pMesh, chunk, mapVertices, pGroup,
+                                                       m_WindState, bTwoSided);
+            faces.push_back(face);
+            ++object.m_nTriangleCount;
+            ++object.m_nPolygonCount;
+        };
+
+        const uint32_t uiStep = range.m_uiStep;
+        for (uint32_t i = range.m_uiFirst; i + uiStep <= range.m_uiEnd; i += uiStep)
+        {
+            const uint32_t* pFace = range.m_pIndices + i;
+            bool bValid = true;
+            for (uint32_t k = 0; k < uiStep; ++k)
+                bValid = bValid && pFace[k] < uiVertexCount;
+            if (!bValid)
+                continue;
+            const LumVector3 pA = pVertices[pFace[0]].m_vPosition;
+            const LumVector3 pB = pVertices[pFace[1]].m_vPosition;
+            const LumVector3 pC = pVertices[pFace[2]].m_vPosition;
+            if (uiStep == 3)
+            {
+                if (!IsDegenerate(Unit(pA - pB).Cross(Unit(pA - pC))))
+                    addTriangle(pFace[0], pFace[1], pFace[2]);
+                continue;
+            }
+            const LumVector3 pD = pVertices[pFace[3]].m_vPosition;
+            const bool bFirst = !IsDegenerate(Unit(pB - pA).Cross(Unit(pC - pA)));
+            const bool bSecond = !IsDegenerate(Unit(pC - pA).Cross(Unit(pD - pA)));
+            if (bFirst && bSecond)
+            {
+                if (m_Settings.m_bGameExport)
+                {
+                    addTriangle(pFace[0], pFace[1], pFace[2]);
+                    addTriangle(pFace[0], pFace[2], pFace[3]);
+                }
+                else
+                {
+                    SExportFace face;
+                    for (int k = 0; k < 4; ++k)
+                        face.m_anVertices[k] = AddExportVertex(object, pFace[k], *pMesh, chunk, mapVertices, pGroup,
+                                                               m_WindState, bTwoSided);
+                    faces.push_back(face);
+                    ++object.m_nQuadCount;
+                    ++object.m_nPolygonCount;
+                }
+            }
+            else if (bFirst)
+            {
+                addTriangle(pFace[0], pFace[1], pFace[2]);
+            }
+            else if (bSecond)
+            {
+                addTriangle(pFace[0], pFace[2], pFace[3]);
+            }
+        }
+    }
+
+    // Mesh forces carry their own transform.
+    if (chunk.m_eGeometryType == kExportMesh && chunk.m_pSourceObject != nullptr)
+    {
+        LumDisplayObject* pSource = chunk.m_pSourceObject;
+        LumMatrix4 matLocal;
+        if (!pSource->GetMatrix(matLocal))
+            matLocal = LumMatrix4();
+        LumMatrix4 matRotation;
+        matRotation.RotateAxisAngleRecord(pSource->GetRotation());
+        const LumVector3 vecScale = pSource->GetScale();
+        LumMatrix4 matScaled = matRotation;
+        for (int c = 0; c < 3; ++c)
+        {
+            matScaled.At(0, c) *= vecScale.x;
+            matScaled.At(1, c) *= vecScale.y;
+            matScaled.At(2, c) *= vecScale.z;
+        }
+        for (size_t i = uVertexCountAtEntry; i < object.m_vecVertices.size(); ++i)
+        {
+            SExportVertex& v = object.m_vecVertices[i];
+            v.m_vecAnchor = matLocal.TransformPoint(v.m_vecAnchor);
+            v.m_vecOffset = matScaled.TransformDirection(v.m_vecOffset);
+            v.m_vecNormal = Unit(matRotation.TransformDirection(v.m_vecNormal));
+            v.m_vecBinormal = Unit(matRotation.TransformDirection(v.m_vecBinormal));
+            v.m_vecTangent = Unit(matRotation.TransformDirection(v.m_vecTangent));
+        }
+    }
+}
+
+int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,
+                                       const SGeometryChunk& chunk, std::map<uint32_t, int32_t>& mapVertices,
+                                       const SBakeGroup* pGroup, const CWindStateMgr& windState, bool bTwoSided)
+{
+    const auto it = mapVertices.find(uiIndex);
+    if (it != mapVertices.end())
+        return it->second;
+    const int32_t nIndex = static_cast<int32_t>(object.m_vecVertices.size());
+    mapVertices.emplace(uiIndex, nIndex);
+
+    const CSkinVertex& mv = mesh.m_pVertices[uiIndex];
+    static const CSkinSideRecord s_defaultSide;
+    const CSkinSideRecord& side = mesh.m_pSideRecords != nullptr ? mesh.m_pSideRecords[uiIndex] : s_defaultSide;
+    const int32_t nType = chunk.m_eGeometryType;
+    const bool bLeaf = IsLeafType(nType);
+
+    SExportVertex v;
+    v.m_vecAnchor = (bLeaf || nType == kExportFrond) ? mv.m_vAnchor : mesh.m_vAnchor;
+    // Positions of a skin that stores them relative to its anchor are moved back to model space.
+    const LumVector3 vecAdded = mesh.m_bAnchorAdded ? mesh.m_vAnchor : LumVector3{};
+    if (bLeaf)
+    {
+        v.m_vecLodOffset = mv.m_vLodPosition;
+        v.m_vecOffset = mv.m_vPosition;
+    }
+    else
+    {
+        v.m_vecLodOffset = mv.m_vLodPosition + vecAdded - v.m_vecAnchor;
+        v.m_vecOffset = mv.m_vPosition + vecAdded - v.m_vecAnchor;
+    }
+    v.m_vecNormal = mv.m_vNormal;
+    v.m_vecBinormal = mv.m_vBinormal;
+    v.m_vecTangent = mv.m_vTangent;
+    v.m_fAmbientOcclusion = mv.m_fOcclusion;
+    v.m_afTexCoords2[0] = side.m_afTexCoords[0];
+    v.m_afTexCoords2[1] = side.m_afTexCoords[1];
+
+    float u = mv.m_afTexCoords[0] + chunk.m_vecUvOffset.x;
+    float t = mv.m_afTexCoords[1] + chunk.m_vecUvOffset.y;
+    if (pGroup != nullptr)
+    {
+        const SBakeGroup& g = *pGroup;
+        const float us = g.m_bUnwrapped ? u - side.m_afSurfaceCoords[0] : u;
+        const float vs = t;
+        const float fCos = std::cos(g.m_fAngle), fSin = std::sin(g.m_fAngle);
+        const float ur = fCos * us - fSin * vs;
+        const float vr = fSin * us + fCos * vs;
+        // A box without extent maps onto its minimum rather than dividing by zero.
+        const float fBoxU = g.m_fMaxU - g.m_fMinU, fBoxV = g.m_fMaxV - g.m_fMinV;
+        const float un = fBoxU != 0.0f ? (ur - g.m_fMinU) / fBoxU : 0.0f;
+        const float vn = g.m_bWrapV ? vr : (fBoxV != 0.0f ? (vr - g.m_fMinV) / fBoxV : 0.0f);
+        if (g.m_nTile < 1)
+        {
+            u = g.m_fPlaceX + un * g.m_fPlaceWidth;
+            t = g.m_bWrapV ? vn : g.m_fPlaceY + vn * g.m_fPlaceHeight;
+        }
+        else
+        {
+            const int nTile = g.m_nTile - 1001;
+            u = un + static_cast<float>(nTile % 10);
+            t = vn + static_cast<float>(nTile / 10);
+        }
+        if (g.m_fAngle != 0.0f)
+        {
+            LumMatrix3 rotation;
+            rotation.RotateAxisAngle(v.m_vecNormal, -g.m_fAngle * kRadiansToDegrees);
+            v.m_vecBinormal = Unit(rotation.Transform(v.m_vecBinormal));
+            v.m_vecTangent = Unit(rotation.Transform(v.m_vecTangent));
+        }
+    }
+    v.m_afTexCoords[0] = u;
+    v.m_afTexCoords[1] = t;
+
+    FillWindData(v.m_afWindData, mv, windState.GetType());
+    v.m_vecGrowthOffset = side.m_vGrowthReference;
+    v.m_fBlend = std::min(1.0f, std::max(0.0f, mv.m_fRefineWeight));
+    v.m_afColor[0] = static_cast<float>(mv.m_uiColor & 0xFFu) / 255.0f;
+    v.m_afColor[1] = static_cast<float>((mv.m_uiColor >> 8) & 0xFFu) / 255.0f;
+    v.m_afColor[2] = static_cast<float>((mv.m_uiColor >> 16) & 0xFFu) / 255.0f;
+    v.m_uElementKey = chunk.m_pSourceObject != nullptr
+                          ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(chunk.m_pSourceObject))
+                          : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(chunk.m_pNode)) +
+                                static_cast<uint64_t>(static_cast<int64_t>(chunk.m_nPart));
+    v.m_ucGeometryType = static_cast<uint8_t>(nType);
+    v.m_bPartFlag = chunk.m_bPartFlag;
+    v.m_nBoneId = side.m_nBoneId;
+    v.m_bTwoSided = bTwoSided;
+    object.m_vecVertices.push_back(v);
+    return nIndex;
+}
+
+void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& parentPosition)
+{
+    object.m_nId = m_nObjectCount++;
+
+    // Shared points: one per (element, position); SubDBranch vertices (key 0) share with any
+    // vertex at their position, and any vertex shares with a key-0 point at its position.
+    const size_t uVertexCount = object.m_vecVertices.size();
+    std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
+    std::map<std::pair<uint64_t, LumVector3>, int32_t, SKeyedPositionLess> mapKeyed;
+    std::map<LumVector3, int32_t, SPositionLess> mapAnyKey;
+    std::map<LumVector3, int32_t, SPositionLess> mapZeroKey;
+    object.m_vecPoints.clear();
+    for (size_t i = 0; i < uVertexCount; ++i)
+    {
+        const SExportVertex& v = object.m_vecVertices[i];
+        const LumVector3 p = v.GetPosition();
+        const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
+        if (IsLeafType(v.m_ucGeometryType))
+        {
+            vecVertexPoint[i] = nNewPoint;
+            object.m_vecPoints.push_back(static_cast<int32_t>(i));
+            if (v.m_ucGeometryType == kExportFacingLeaf)
+            {
+                const float r = v.m_vecOffset.Length();
+                for (int a = 0; a < 3; ++a)
+                    for (float s : {-r, r})
+                    {
+                        LumVector3 q = v.m_vecAnchor;
+                        q[a] += s;
+                        object.m_boxBounds.GrowToInclude(q);
+                    }
+            }
+            else
+            {
+                object.m_boxBounds.GrowToInclude(p);
+            }
+            continue;
+        }
+        const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
+        int32_t nPoint = -1;
+        if (uKey == 0)
+        {
+            const auto it = mapAnyKey.find(p);
+            if (it != mapAnyKey.end())
+                nPoint = it->second;
+        }
+        else
+        {
+            const auto it = mapKeyed.find({uKey, p});
+            if (it != mapKeyed.end())
+            {
+                nPoint = it->second;
+            }
+            else
+            {
+                const auto itZero = mapZeroKey.find(p);
+                if (itZero != mapZeroKey.end())
+                    nPoint = itZero->second;
+            }
+        }
+        if (nPoint < 0)
+        {
+            nPoint = nNewPoint;
+            object.m_vecPoints.push_back(static_cast<int32_t>(i));
+            mapKeyed.emplace(std::make_pair(uKey, p), nPoint);
+            mapAnyKey.emplace(p, nPoint);
+            if (uKey == 0)
+                mapZeroKey.emplace(p, nPoint);
+            object.m_boxBounds.GrowToInclude(p);
+        }
+        vecVertexPoint[i] = nPoint;
+    }
+
+    for (auto& entry : object.m_mapFaces)
+    {
+        m_nPolygonTotal += static_cast<int32_t>(entry.second.size());
+        for (SExportFace& face : entry.second)
+            for (int k = 0; k < 4; ++k)
+            {
+                const int32_t n = face.m_anVertices[k];
+                face.m_anPoints[k] = (n >= 0 && static_cast<size_t>(n) < uVertexCount) ? vecVertexPoint[static_cast<size_t>(n)] : -1;
+            }
+    }
+
+    if (m_Settings.m_bTextureFlipV)
+    {
+        const int64_t nCount = static_cast<int64_t>(uVertexCount);
+#pragma omp parallel for
+        for (int64_t i = 0; i < nCount; ++i)
+        {
+            SExportVertex& v = object.m_vecVertices[static_cast<size_t>(i)];
+            v.m_afTexCoords2[1] = 1.0f - v.m_afTexCoords2[1];
+            v.m_afTexCoords[1] = 1.0f - v.m_afTexCoords[1];
+        }
+    }
+
+    const int nFlips = (m_Settings.m_bTransformFlipX ? 1 : 0) + (m_Settings.m_bTransformFlipY ? 1 : 0) +
+                       (m_Settings.m_bTransformFlipZ ? 1 : 0);
+    if (nFlips % 2 == 1)
+    {
+        for (auto& entry : object.m_mapFaces)
+        {
+            std::vector<SExportFace>& faces = entry.second;
+            const int64_t nCount = static_cast<int64_t>(faces.size());
+#pragma omp parallel for
+            for (int64_t i = 0; i < nCount; ++i)
+            {
+                SExportFace& face = faces[static_cast<size_t>(i)];
+                const int nOther = face.IsQuad() ? 3 : 2;
+                std::swap(face.m_anPoints[1], face.m_anPoints[nOther]);
+                std::swap(face.m_anVertices[1], face.m_anVertices[nOther]);
+            }
+        }
+    }
+
+    // Triangles before quads, unblended before blended; equal faces keep their order.
+    for (auto& entry : object.m_mapFaces)
+    {
+        std::vector<SExportFace>& faces = entry.second;
+        std::vector<std::pair<int, size_t>> vecOrder(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            vecOrder[i] = {(faces[i].IsQuad() ? 2 : 0) + (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0), i};
+        std::stable_sort(vecOrder.begin(), vecOrder.end(),
+                         [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) { return a.first < b.first; });
+        std::vector<SExportFace> sorted;
+        sorted.reserve(faces.size());
+        for (const auto& entryOrder : vecOrder)
+            sorted.push_back(faces[entryOrder.second]);
+        faces.swap(sorted);
+    }
+
+    object.m_vecRelPosition = object.m_vecAbsPosition - parentPosition;
+    object.m_boxTotalBounds = object.m_boxBounds;
+    for (SExportObject* pChild : object.m_vecChildren)
+    {
+        FinalizeObject(*pChild, object.m_vecAbsPosition);
+        if (pChild->m_boxTotalBounds.IsValid())
+            object.m_boxTotalBounds.GrowToInclude(pChild->m_boxTotalBounds);
+    }
+}
+
+void CTreeGeometry::AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine)
+{
+    if (pSpine == nullptr || !object.m_vecSpinePoints.empty())
+        return;
+    const int64_t nCount = static_cast<int64_t>(pSpine->size());
+    object.m_vecSpinePoints.resize(pSpine->size());
+#pragma omp parallel for
+    for (int64_t i = 0; i < nCount; ++i)
+    {
+        const SSpineVertex& sv = (*pSpine)[static_cast<size_t>(i)];
+        SExportSpinePoint& point = object.m_vecSpinePoints[static_cast<size_t>(i)];
+        point.m_vecPosition = sv.m_vecPosition;
+        point.m_fRadius = sv.m_fRadius;
+        for (int k = 0; k < 3; ++k)
+            for (int nLevel = 0; nLevel < 4; ++nLevel)
+                point.m_afWind[k][nLevel] = sv.m_afWind[3 * nLevel + k];
+    }
+}
