@@ -1,0 +1,30 @@
+#include "dadedor/exporters/ExportGathering.h"
+
+#include <deque>
+
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+void GatherExportGeometry(CTreeModel& model, CTreeGeometry& geometry)
+{
+    CNode* pRoot = model.GetRootNode();
+    if (pRoot == nullptr)
+        return;
+    const int nLevels = geometry.m_Settings.m_bGameExport ? std::max(model.GetLodCount(), 1) : 1;
+    for (int nLod = 0; nLod < nLevels; ++nLod)
+    {
+        geometry.m_Settings.m_nCurrentLod = nLod;
+        std::deque<LumDisplayObject*> queue{pRoot};
+        while (!queue.empty())
+        {
+            LumDisplayObject* pObject = queue.front();
+            queue.pop_front();
+            if (CNode* pNode = dynamic_cast<CNode*>(pObject))
+                pNode->AddToExportGeometry(geometry);
+            for (LumDisplayObject* pChild : pObject->GetChildList())
+                if (pChild != nullptr)
+                    queue.push_back(pChild);
+        }
+    }
+}
