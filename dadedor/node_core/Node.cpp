@@ -552,6 +552,11 @@ void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
     ForEachChildNode(*this, [&](CNode& child) { child.CollectMaterialIds(setIds); });
 }
 
+void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectCollectionIds(setIds); });
+}
+
 void CNode::CollectMaterialMap(std::map<int32_t, int32_t>& mapUse)
 {
     ForEachChildNode(*this, [&](CNode& child) { child.CollectMaterialMap(mapUse); });

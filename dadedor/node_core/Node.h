@@ -662,6 +662,27 @@ public:
     // A second value of the kind that some records also fill.
     virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
     virtual bool TakesCollisionPass() const { return false; }
+
+    // ---- What the model's compute and its passes ask of a node ----
+    // Whether deleting a node of the kind makes the model cull its proxies again.
+    virtual bool AffectsProxyCulling() const { return false; }
+    // Collection meshes: whether the next level step must run one node at a time for these
+    // ids (bEarly: the compute right after the first one), whether the node still waits for
+    // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).
+    virtual bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const { return false; }
+    // Whether the node asks for one-at-a-time computing while a model file is being read.
+    virtual bool IsLoadSequential() const { return false; }
+    virtual bool HasPendingCollection() const { return false; }
+    virtual bool AcceptsPass(int nPass) const { return true; }
+    // Invalidates the nodes that feed one of the collection ids; the base passes the call to
+    // every child node.
+    virtual void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
+    // leaves putting back the position the spreading moved.
+    virtual float GetCollisionWeight() const { return 0.0f; }
+    virtual float GetCollisionRadius() const { return 0.0f; }
+    virtual bool IsActive() const { return true; }
+    virtual void RestorePosition() {}
     virtual void ApplyCollisionPass(void* pPassData, bool bFlag) {}
 
     // ---- Non-virtual operations ----

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"
@@ -36,7 +37,7 @@ constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
     {"CStartNode", &CreateKind<CStartNode>},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
     {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
     {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
-    {"CBranchNode", nullptr}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
+    {"CBranchNode", &CreateKind<CBranchNode>}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
     {"CFinNode", nullptr},    {"CFrondNode", nullptr},       {"CCardNode", nullptr},
     {"CBranchMeshNode", nullptr}, {"CStitchNode", nullptr},  {"CTargetNode", nullptr},
 };
@@ -81,7 +82,6 @@ CTreeModel::~CTreeModel()
 {
     StopCollisionThread();
     DeleteAllObjects(true, true);
-    ClearAllRenderCaches();
     delete m_pGrowthCurve;
     delete m_pWindStrengthCurve;
     m_pGrowthCurve = nullptr;
@@ -297,16 +297,6 @@ void CTreeModel::UpgradeFrondCollisionStyle()
     }
 }
 
-void CTreeModel::ClearAllRenderCaches()
-{
-    if (m_vGenerators.empty())
-        return;
-    if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->MakeGLContextCurrent();
-    // The generators' render caches free themselves with their generator; the cached GL
-    // buffers join here with the generator render cache.
-}
-
 std::string CTreeModel::GetSdkUserData() const
 {
     std::string text;
@@ -332,33 +322,6 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
                 pEach->RemoveControlPoints();
         }
     }
-}
-
-bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo)
-{
-    std::vector<CLink*> vLinks;
-    unsigned int uiEdited = 0;
-    for (LumDisplayObject* pObject : vObjects)
-    {
-        auto it = std::find(m_vLinks.begin(), m_vLinks.end(), pObject);
-        if (it == m_vLinks.end() || std::find(vLinks.begin(), vLinks.end(), *it) != vLinks.end())
-            continue;
-        vLinks.push_back(*it);
-        if (CGenerator* pTarget = (*it)->GetTarget())
-            uiEdited += pTarget->CountEditedNodes();
-    }
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (uiEdited > 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdited))
-        return false;
-    for (CLink* pLink : vLinks)
-    {
-        if (bRecordUndo && pApp != nullptr)
-            pApp->AddUndoStep(pLink, "object deletion", false);
-        pLink->ClearPropertyChanges();
-        m_vLinks.erase(std::find(m_vLinks.begin(), m_vLinks.end(), pLink));
-        delete pLink;
-    }
-    return true;
 }
 
 void CTreeModel::AddNodeTemplate(CNode* pTemplate)

@@ -158,11 +158,21 @@ public:
     const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
     // Takes ownership of a collision object (null: nothing).
     void AddCollisionObject(LumDisplayObject* pObject);
-    // Deletes links (the only objects handled so far): asks ConfirmNodeEditLoss first when
-    // edited nodes would go, records each with "object deletion" when asked, runs each one's
-    // deletion hook, takes it out of the list and destroys it. False, nothing deleted, when
-    // the user declines.
-    bool DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bRecordUndo);
+    // Deletes the listed generators, links, nodes, forces and collision objects (with every
+    // generator hidden below a listed collapsed one). Objects that are not the model's are
+    // skipped. Asks ConfirmNodeEditLoss first when node edits would go, and returns false with
+    // nothing deleted when the user declines. With bUserAction each deletion is recorded as
+    // "object deletion" and the links left hanging by deleted generators go too. A deleted
+    // node takes its subtree with it; deleting the Tree generator or node leaves the model
+    // without a root. Requests a compute where the graph changed.
+    bool DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bUserAction);
+    // The node edits that changing the generators would lose: their edited nodes and, with
+    // bDescendants, those of every generator below (a selected generator below the first
+    // level is not counted again). Each generator counts once, so a diamond or a loop in the
+    // graph neither doubles the count nor loops. 0 when the user turned the warning off.
+    unsigned int CountNodeEditsAtRisk(const std::vector<CGenerator*>& vGenerators, bool bDescendants) const;
+    // Set by a compute (unless loading) and by deletions; the idle step then culls proxies.
+    bool IsProxyCullRequested() const { return m_bProxyCullRequested; }
     // The first generator whose template is the root "Tree" kind, else null.
     CGenerator* FindTreeGenerator() const;
     CNode* GetRootNode() const { return m_pRootNode; }
@@ -175,8 +185,6 @@ public:
     // Set by every compute; while a mouse button is held the per-frame update keeps asking for
     // updates.
     bool GetContinuousUpdate() const { return m_bKeepUpdating; }
-    // Frees the render cache of every generator (GL context made current first).
-    void ClearAllRenderCaches();
     // The Tree node's SDK user-data text, empty without a Tree node.
     std::string GetSdkUserData() const;
     // The asset library's material, displacement and mesh lists.
@@ -319,9 +327,11 @@ public:
     void SetCurrentFrame(uint32_t uiFrame);
     // Nothing: the leaf-collision modes 2 to 4 handle this themselves.
     void ResetLeafCollision() {}
-    // The leaf-collision, proxy, randomising and idle operations the Tree node reaches; here
-    // each stores its value (the passes behind them come with the collision solve and the
-    // scene-wide commands).
+    // The Tree node's "Leaf Collision" and "Proxy Collision" settings. The tolerance and the
+    // spread factor are only stored; changing the automatic mode or the style first restores
+    // culled leaves and leaf positions; switching leaf collision off restores them too (setting
+    // the current value does nothing); automatic proxy culling on culls, off restores; a new
+    // proxy scale culls at once with bCullNow.
     virtual void SetLeafCullTolerance(float fValue);
     virtual void SetLeafSpreadFactor(float fValue);
     virtual void SetLeafCollisionAutomatic(int nMode);
@@ -329,11 +339,22 @@ public:
     virtual void SetLeafCollisionStyle(int nStyle);
     virtual void SetAutomaticProxyCulling(bool bOn);
     virtual void SetProxyCollisionScale(float fScale, bool bRecullNow);
+    // Seeds the project generator, draws new seeds on every generator (each records
+    // "randomize") and requests a compute.
     virtual void RandomizeAll(int nSeed);
+    // The idle pass: nothing while a compute is pending or an interaction goes on (an update is
+    // asked for instead); a pending proxy cull (or bForce) culls when automatic culling is on.
     virtual void OnIdleStep(bool bForce);
+    // Clears the culled bit of every leaf-kind node; nothing while a document is being read or
+    // restored.
     virtual void RestoreCulledLeaves();
+    // Puts every leaf node back where the spreading found it, breadth first from the Tree node.
     virtual void RestoreLeafPositions();
+    // Greedy culling: every proxy is culled, then the heaviest ones are kept, each only when it
+    // overlaps no proxy kept before (centre distance below the radii sum x the proxy scale).
+    // Hidden or inactive proxies stay culled; a cancelled pass leaves every proxy culled.
     virtual void CullProxies();
+    // Clears the culled bit of every proxy node.
     virtual void RestoreProxies();
     // The values the whole-tree setters stored.
     struct STreeSettings
@@ -343,9 +364,9 @@ public:
         int m_nSubdivisionGeometryType = 0;
         // "Compute Flags:Vertex colors", also in m_bComputeVertexColors.
         bool m_bComputeVertexColors = false;
-        float m_fLeafCullTolerance = 0.45f;
+        float m_fLeafCullTolerance = 0.0f;
         float m_fLeafSpreadFactor = 1.0f;
-        int m_nLeafCollisionAutomatic = 4;
+        int m_nLeafCollisionAutomatic = 0;
         bool m_bLeafCollisionEnabled = false;
         int m_nLeafCollisionStyle = 2;
         bool m_bAutomaticProxyCulling = false;
@@ -459,7 +480,10 @@ private:
     bool RunCompute(bool& bCollisionChanged);
     void UpdateGeneratorStates();
     void ComputeDeferredNodes();
-    bool ComputeLevels(size_t uiReserve, bool& bCollisionChanged);
+    // The level walk from the Tree node: one pass, or two with collection meshes. False when
+    // cancelled (the edit is reverted).
+    bool ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew, std::set<int32_t>& setIds,
+                       bool& bCollisionChanged);
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
     void UpdateInteractionLevel();
@@ -553,6 +577,9 @@ private:
     CSplineProperty* m_pGrowthCurve = nullptr;
     CSplineProperty* m_pWindStrengthCurve = nullptr;
     CWindStateMgr m_windState{8};
+
+    // Proxy culling.
+    bool m_bProxyCullRequested = false;
 
     // Collision solve.
     mutable std::mutex m_mutexModel;

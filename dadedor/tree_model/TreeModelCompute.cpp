@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/SplineProperty.h"
@@ -237,8 +238,29 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     UpdateInteractionLevel();
     UpdateGrowthFrame();
 
+    // Collection meshes: rebuilt from the nodes that feed them, in two walks.
+    const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
+    const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
+    if (bWithCollections && m_pRootNode != nullptr)
+        m_pRootNode->Invalidate();
+    std::set<int32_t> setIds;
+    setIds.swap(m_setPendingCollectionIds);
+    setIds.insert(m_setChangedCollections.begin(), m_setChangedCollections.end());
+    m_setChangedCollections.clear();
+    if (bWithCollections)
+    {
+        m_setDeferredCollectionIds.clear();
+        if (m_pRootNode != nullptr)
+        {
+            m_pRootNode->CollectMaterialIds(setIds);
+            m_pRootNode->CollectCollectionIds(setIds);
+        }
+        m_pAssets->ClearCollectionMeshes(setIds);
+        m_bDeferredCollection = false;
+    }
+
     m_bRenderStateStale = true;
-    if (!m_bLoading)
+    if (!bLoading)
         m_bComputed = true;
     m_bRenderCachesInvalidate = true;
     m_bPartialCompute = false;
@@ -293,12 +315,13 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
 
     if (!m_bProgressSuppressed && pApp != nullptr && !pApp->BeginProgress("Compute", 0, true))
         return false;
+    bool bCollectionsGrew = false;
 
     if (m_pRootNode != nullptr)
     {
         m_pRootNode->ComputeStep(0);
         ComputeDeferredNodes();
-        ComputeLevels(uiReserve, bCollisionChanged);
+        ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
         NormalizeNodeOrder();
         m_pRootNode->UpdateVisibleFlag(true, false);
         UpdateBatchedLeaves();
@@ -331,6 +354,15 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         pApp->RequestUpdate();
     if (m_bInteracting && !m_bPartialCompute)
         m_bInteracting = false;
+    if (bWithCollections && bCollectionsGrew)
+    {
+        // The collections changed during the walk: their feeders compute again next frame.
+        if (m_pRootNode != nullptr)
+            m_pRootNode->CollectCollectionIds(setIds);
+        m_bInteracting = true;
+        if (pApp != nullptr)
+            pApp->StartRecoveryTimer();
+    }
     {
         const int nGenerators = static_cast<int>(m_vGenerators.size());
 #pragma omp parallel for schedule(static)
@@ -345,9 +377,16 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         if (!IsViewBusy(pApp) && pApp->GetHighlightSelectedGeneratorsNodes())
             m_bHighlight = false;
     }
+    if (!setIds.empty() && pApp != nullptr)
+    {
+        pApp->RequestPropertyBarRefresh(true, false);
+        pApp->RequestUpdate();
+    }
     m_bLodCachesStale = true;
     if (bCollisionChanged && m_eCollisionQuality != 0)
         m_bCollisionSolvePending = true;
+    if (!bLoading)
+        m_bProxyCullRequested = true;
     if (pApp != nullptr)
         pApp->SetThreadCount();
     return true;
@@ -478,100 +517,138 @@ void CTreeModel::ComputeDeferredNodes()
         pCage->PostCompute();
 }
 
-bool CTreeModel::ComputeLevels(size_t uiReserve, bool& bCollisionChanged)
+bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew,
+                               std::set<int32_t>& setIds, bool& bCollisionChanged)
 {
     LumSysApp* pApp = App();
     std::vector<CNode*> vCurrent;
     std::vector<CNode*> vNext;
     vCurrent.reserve(uiReserve);
     vNext.reserve(uiReserve);
+    const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
 
-    vCurrent.assign(1, m_pRootNode);
-    m_boxModelBounds.SetEmpty();
-    bool bSequential = false;
-    while (!vCurrent.empty())
+    // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
+    for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
-        const int nCount = static_cast<int>(vCurrent.size());
-        bool bCancel = false;
-        bool bChanged = false;
-        if (bSequential)
+        vCurrent.assign(1, m_pRootNode);
+        m_boxModelBounds.SetEmpty();
+        const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp);
+        bool bSequential = false;
+        bool bCollectionQuery = false;
+        while (!vCurrent.empty())
         {
-            for (int j = 0; j < nCount && !bCancel; ++j)
+            m_bDeferredCollection = bWithCollections && bCollectionQuery;
+            const int nCount = static_cast<int>(vCurrent.size());
+            bool bCancel = false;
+            bool bChanged = false;
+            if (bSequential)
             {
-                if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
-                    !pApp->UpdateProgress(0, "Computing..."))
+                for (int j = 0; j < nCount && !bCancel; ++j)
                 {
-                    bCancel = true;
-                    break;
+                    if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
+                        !pApp->UpdateProgress(0, "Computing..."))
+                    {
+                        bCancel = true;
+                        break;
+                    }
+                    if (vCurrent[j]->ComputeStep(nPass))
+                        bChanged = true;
                 }
-                if (vCurrent[j]->ComputeStep(0))
-                    bChanged = true;
             }
-        }
-        else
-        {
-            std::atomic<bool> bSharedCancel{false};
+            else
+            {
+                std::atomic<bool> bSharedCancel{false};
 #pragma omp parallel for schedule(static) reduction(|| : bChanged)
-            for (int j = 0; j < nCount; ++j)
-            {
-                if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                    !pApp->UpdateProgress(0, "Computing..."))
-                    bSharedCancel.store(true, std::memory_order_relaxed);
-                if (!bSharedCancel.load(std::memory_order_relaxed) && vCurrent[j]->ComputeStep(0))
-                    bChanged = true;
-            }
-            bCancel = bSharedCancel.load();
-        }
-        if (bChanged)
-            bCollisionChanged = true;
-        if (bCancel)
-        {
-            if (pApp != nullptr)
-            {
-                pApp->RevertLastChange();
-                pApp->EndProgress();
-            }
-            return false;
-        }
-
-        for (const CNode* pNode : vCurrent)
-            m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
-
-        vNext.clear();
-        bSequential = false;
-        bool bAnyDeferredChild = false;
-        if (!IsAllHidden(vCurrent.front()->GetGenerator()))
-        {
-            for (CNode* pNode : vCurrent)
-            {
-                if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
-                    pState->m_bReached = true;
-                if (pNode->IsHidden() || pNode->IsDeleted())
-                    continue;
-                if (pNode->ComputesSequentially())
-                    bSequential = true;
-                for (LumDisplayObject* pChildObject : pNode->GetChildList())
+                for (int j = 0; j < nCount; ++j)
                 {
-                    if (pChildObject == nullptr || !pChildObject->IsNode())
+                    if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
+                        !pApp->UpdateProgress(0, "Computing..."))
+                        bSharedCancel.store(true, std::memory_order_relaxed);
+                    if (!bSharedCancel.load(std::memory_order_relaxed) && vCurrent[j]->ComputeStep(nPass))
+                        bChanged = true;
+                }
+                bCancel = bSharedCancel.load();
+            }
+            if (bChanged)
+                bCollisionChanged = true;
+            if (nPass == 0 && bWithCollections && bCollectionQuery)
+                FlushDeferredCollections();
+            if (bCancel)
+            {
+                if (pApp != nullptr)
+                {
+                    pApp->RevertLastChange();
+                    pApp->EndProgress();
+                }
+                return false;
+            }
+
+            for (const CNode* pNode : vCurrent)
+                m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
+
+            vNext.clear();
+            bSequential = false;
+            const size_t uiIdsBefore = setIds.size();
+            bCollectionQuery = true;
+            bool bAnyDeferredChild = false;
+            if (!IsAllHidden(vCurrent.front()->GetGenerator()))
+            {
+                for (CNode* pNode : vCurrent)
+                {
+                    if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
+                        pState->m_bReached = true;
+                    if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
-                    CNode* pChild = static_cast<CNode*>(pChildObject);
-                    if (IsAllHidden(pChild->GetGenerator()))
-                        continue;
-                    if (IsDeferredNode(pChild))
-                        bAnyDeferredChild = true;
-                    vNext.push_back(pChild);
+                    if (pNode->ComputesSequentially())
+                        bSequential = true;
+                    for (LumDisplayObject* pChildObject : pNode->GetChildList())
+                    {
+                        if (pChildObject == nullptr || !pChildObject->IsNode())
+                            continue;
+                        CNode* pChild = static_cast<CNode*>(pChildObject);
+                        if (IsAllHidden(pChild->GetGenerator()))
+                            continue;
+                        if (IsDeferredNode(pChild))
+                            bAnyDeferredChild = true;
+                        if (!bWithCollections)
+                        {
+                            vNext.push_back(pChild);
+                            continue;
+                        }
+                        if (!bSequential && pChild->NeedsSequentialCollection(bEarly, setIds))
+                            bSequential = true;
+                        if (bLoading && pChild->IsLoadSequential())
+                            bSequential = true;
+                        pChild->CollectMaterialIds(setIds);
+                        if (bCollectionQuery)
+                            bCollectionQuery = !pChild->HasPendingCollection();
+                        if (pChild->AcceptsPass(nPass))
+                            vNext.push_back(pChild);
+                    }
                 }
             }
+            bool bSort = bAnyDeferredChild;
+            if (bWithCollections)
+            {
+                if (setIds.size() != uiIdsBefore)
+                {
+                    bCollectionsGrew = true;
+                    bSequential = true;
+                }
+                bSort = bSort || bSequential;
+            }
+            if (bSort)
+            {
+                // Sequential steps create nodes in this order, so it must not depend on the
+                // order the parallel step left.
+                std::stable_sort(vNext.begin(), vNext.end(), [](const CNode* a, const CNode* b) {
+                    const int nA = a->GetGenerator() != nullptr ? a->GetGenerator()->m_nOrderValue : 0;
+                    const int nB = b->GetGenerator() != nullptr ? b->GetGenerator()->m_nOrderValue : 0;
+                    return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
+                });
+            }
+            vCurrent.swap(vNext);
         }
-        if (bAnyDeferredChild)
-        {
-            std::stable_sort(vNext.begin(), vNext.end(), [](const CNode* a, const CNode* b) {
-                const int nA = a->GetGenerator() != nullptr ? a->GetGenerator()->m_nOrderValue : 0;
-                const int nB = b->GetGenerator() != nullptr ? b->GetGenerator()->m_nOrderValue : 0;
-                return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
-            });
-        }
-        vCurrent.swap(vNext);
     }
     return true;
 }

@@ -1,8 +1,12 @@
 // Model-wide settings pushed by the Tree node's properties, the timeline and the viewport. Each
 // setter stores its value and requests the work it needs; none computes at once.
+#include <algorithm>
+#include <deque>
+
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -88,6 +92,51 @@ void CTreeModel::SetCurrentFrame(uint32_t uiFrame)
 // ---------------------------------------------------------------------------------------------
 // Leaf collision, proxies, randomising, idle work
 
+namespace {
+
+// The nodes of every generator whose template answers the kind test, in generator order.
+template <typename Test>
+std::vector<CNode*> CollectNodesOfKind(const std::vector<CGenerator*>& vGenerators, Test&& isKind)
+{
+    size_t uiCount = 0;
+    for (const CGenerator* pGenerator : vGenerators)
+    {
+        if (pGenerator->m_pTemplate != nullptr && isKind(*pGenerator->m_pTemplate))
+            uiCount += pGenerator->m_vNodes.size();
+    }
+    std::vector<CNode*> vNodes(uiCount);
+    size_t uiCursor = 0;
+    for (const CGenerator* pGenerator : vGenerators)
+    {
+        if (pGenerator->m_pTemplate != nullptr && isKind(*pGenerator->m_pTemplate))
+            pGenerator->CopyNodesTo(uiCursor, vNodes);
+    }
+    vNodes.resize(uiCursor);
+    return vNodes;
+}
+
+// Clears the culled bit of every node, with progress ("<title>", "<step> %d of %d").
+void RestoreCulled(const std::vector<CNode*>& vNodes, const char* pszTitle, const char* pszStep)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const int nCount = static_cast<int>(vNodes.size());
+    if (pApp != nullptr)
+        pApp->BeginProgress(pszTitle, nCount, true);
+    for (int i = 0; i < nCount; ++i)
+    {
+        const bool bGoOn =
+            pApp == nullptr || pApp->UpdateProgress(i, FormatString("%s %d of %d", pszStep, i, nCount));
+        // The node of the step that answered stop is still restored.
+        vNodes[static_cast<size_t>(i)]->SetCulled(false);
+        if (!bGoOn)
+            break;
+    }
+    if (pApp != nullptr)
+        pApp->EndProgress();
+}
+
+} // namespace
+
 void CTreeModel::SetLeafCullTolerance(float fValue)
 {
     m_sTreeSettings.m_fLeafCullTolerance = fValue;
@@ -100,27 +149,163 @@ void CTreeModel::SetLeafSpreadFactor(float fValue)
 
 void CTreeModel::SetLeafCollisionAutomatic(int nMode)
 {
+    RestoreCulledLeaves();
+    RestoreLeafPositions();
     m_sTreeSettings.m_nLeafCollisionAutomatic = nMode;
 }
 
 void CTreeModel::SetLeafCollisionEnabled(bool bOn)
 {
+    if (bOn == m_sTreeSettings.m_bLeafCollisionEnabled)
+        return;
     m_sTreeSettings.m_bLeafCollisionEnabled = bOn;
+    if (!bOn)
+    {
+        RestoreCulledLeaves();
+        RestoreLeafPositions();
+    }
 }
 
 void CTreeModel::SetLeafCollisionStyle(int nStyle)
 {
+    RestoreCulledLeaves();
+    RestoreLeafPositions();
     m_sTreeSettings.m_nLeafCollisionStyle = nStyle;
 }
 
 void CTreeModel::SetAutomaticProxyCulling(bool bOn)
 {
     m_sTreeSettings.m_bAutomaticProxyCulling = bOn;
+    if (bOn)
+        CullProxies();
+    else
+        RestoreProxies();
 }
 
-void CTreeModel::SetProxyCollisionScale(float fScale, bool)
+void CTreeModel::SetProxyCollisionScale(float fScale, bool bCullNow)
 {
     m_sTreeSettings.m_fProxyCollisionScale = fScale;
+    if (bCullNow)
+        CullProxies();
+}
+
+void CTreeModel::CullProxies()
+{
+    const std::vector<CNode*> vNodes =
+        CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsProxyKind(); });
+    struct SCandidate
+    {
+        CNode* m_pNode;
+        float m_fWeight;
+    };
+    std::vector<SCandidate> vCandidates;
+    vCandidates.reserve(vNodes.size());
+    for (CNode* pNode : vNodes)
+    {
+        vCandidates.push_back({pNode, pNode->GetCollisionWeight()});
+        pNode->SetCulled(true);
+    }
+    // Heaviest first; equal weights keep their generator order, so the result is repeatable.
+    std::stable_sort(vCandidates.begin(), vCandidates.end(),
+                     [](const SCandidate& a, const SCandidate& b) { return a.m_fWeight > b.m_fWeight; });
+
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const int nCount = static_cast<int>(vCandidates.size());
+    if (pApp != nullptr)
+        pApp->BeginProgress("Culling Proxies", nCount, true);
+    const float fScale = m_sTreeSettings.m_fProxyCollisionScale;
+    std::vector<CNode*> vKept;
+    bool bCancel = false;
+    for (int b = 0; b < nCount && !bCancel; ++b)
+    {
+        CNode* pCandidate = vCandidates[static_cast<size_t>(b)].m_pNode;
+        if (!pCandidate->IsActive() || pCandidate->IsHidden())
+            continue;
+        if (pApp != nullptr && !pApp->UpdateProgress(b, FormatString("Pass %d of %d", b, nCount)))
+        {
+            bCancel = true;
+            break;
+        }
+        const LumVector3 position = pCandidate->GetPosition();
+        const float fRadius = pCandidate->GetCollisionRadius();
+        bool bOverlaps = false;
+        for (const CNode* pKept : vKept)
+        {
+            const float fLimit = (pKept->GetCollisionRadius() + fRadius) * fScale;
+            if ((pKept->GetPosition() - position).Length() < fLimit)
+            {
+                bOverlaps = true;
+                break;
+            }
+        }
+        if (!bOverlaps)
+            vKept.push_back(pCandidate);
+    }
+    if (!bCancel)
+    {
+        for (CNode* pNode : vKept)
+            pNode->SetCulled(false);
+    }
+    if (pApp != nullptr)
+        pApp->EndProgress();
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::RestoreProxies()
+{
+    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsProxyKind(); }),
+                  "Restoring Proxies", "Proxy");
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::RestoreCulledLeaves()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr && (pApp->IsLoading() || pApp->IsUndoRedo() || pApp->IsReadingObject()))
+        return;
+    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsLeafKind(); }),
+                  "Restoring culled leaves", "Restoring");
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
+}
+
+void CTreeModel::RestoreLeafPositions()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+        pApp->BeginProgress("Restoring leaf positions", 0, true);
+    std::deque<CNode*> queue;
+    if (m_pRootNode != nullptr)
+        queue.push_back(m_pRootNode);
+    while (!queue.empty())
+    {
+        CNode* pNode = queue.front();
+        queue.pop_front();
+        const bool bGoOn = pApp == nullptr || pApp->UpdateProgress(0, std::string());
+        if (pNode->IsLeafKind())
+            pNode->RestorePosition();
+        if (!bGoOn)
+            break;
+        for (LumDisplayObject* pChild : pNode->GetChildList())
+        {
+            if (pChild != nullptr && pChild->IsNode())
+                queue.push_back(static_cast<CNode*>(pChild));
+        }
+    }
+    if (pApp != nullptr)
+        pApp->EndProgress();
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
 }
 
 void CTreeModel::RandomizeAll(int nSeed)
@@ -128,17 +313,25 @@ void CTreeModel::RandomizeAll(int nSeed)
     SylvaSrand(static_cast<uint32_t>(nSeed));
     for (CGenerator* pGenerator : m_vGenerators)
         pGenerator->Randomize(nullptr);
+    m_bRenderCachesInvalidate = true;
     RequestCompute();
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestUpdate();
 }
 
-void CTreeModel::OnIdleStep(bool) {}
-
-void CTreeModel::RestoreCulledLeaves() {}
-
-void CTreeModel::RestoreLeafPositions() {}
-
-void CTreeModel::CullProxies() {}
-
-void CTreeModel::RestoreProxies() {}
+void CTreeModel::OnIdleStep(bool bForce)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (IsComputeRequested() || m_bInteracting)
+    {
+        if (pApp != nullptr)
+            pApp->RequestUpdate();
+        return;
+    }
+    if (m_bProxyCullRequested || bForce)
+    {
+        if (m_sTreeSettings.m_bAutomaticProxyCulling)
+            CullProxies();
+        m_bProxyCullRequested = false;
+    }
+}

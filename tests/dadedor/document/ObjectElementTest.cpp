@@ -133,15 +133,15 @@ TEST_F(ObjectElementTest, ElementReadsBackIntoTheSameObject)
 
 TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
 {
-    // A generator whose id is not in the model cannot be made from its element here; an
-    // unknown element is skipped. Both say so.
+    // A generator whose id is not in the model and whose kind has no template cannot be made
+    // from its element here; an unknown element is skipped. Both say so.
     struct SCase
     {
         const char* m_pszXml;
         const char* m_pszMessage;
     };
     const SCase cases[] = {
-        {"<Generator Type=\"Branch\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
+        {"<Generator Type=\"NoSuchKind\"><Name>Gone</Name><GUID>AAAAAAAAAAAAAAAAAAAAAA==</GUID></Generator>",
          "<error> The Generator [Gone] could not be restored.\n"},
         {"<Gizmo><Name>x</Name></Gizmo>", "<warning> Unknown element [Gizmo] was skipped.\n"},
     };

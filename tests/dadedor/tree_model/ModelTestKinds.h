@@ -127,6 +127,9 @@ public:
 
     bool ComputesSequentially() const override { return m_bSequential; }
 
+    // Gives the node a node edit (a child-count override).
+    void AddNodeEdit() { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(1); }
+
     using CNode::m_matFrame;
     using CNode::m_uiSeedId;
     using CNode::m_vecPosition;

@@ -4,11 +4,13 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
@@ -189,6 +191,60 @@ TEST_F(TreeModelComputeTest, LoopInTheGraphIsReportedAndBrokenBeforeTheWalk)
     m_pModel->RequestCompute();
     ASSERT_TRUE(m_pModel->Compute());
     EXPECT_EQ(App().AllText(), "");
+}
+
+// A kind that counts the passes it is offered and may feed a collection id.
+class CPassCountingNode : public CModelTestNode
+{
+public:
+    CNode* CreateInstance() const override { return new CPassCountingNode(); }
+    bool AcceptsPass(int nPass) const override
+    {
+        ++s_anPasses[nPass == 0 ? 0 : 1];
+        return true;
+    }
+    // Only nodes not built yet feed the id, so it is new to the walk that creates them.
+    void CollectMaterialIds(std::set<int32_t>& setIds) override
+    {
+        if (s_nFeedsId != 0 && m_nBuilds == 0)
+            setIds.insert(s_nFeedsId);
+    }
+    static inline std::atomic<int> s_anPasses[2];
+    static inline int s_nFeedsId = 0;
+};
+
+TEST_F(TreeModelComputeTest, CollectionMeshesMakeTheWalkRunTwice)
+{
+    m_pModel->SetNodeTemplate(NODE_KIND_BRANCH, new CPassCountingNode());
+    CGenerator* pBranches = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
+    AddTestGenerator(*m_pModel, pBranches, 2, 1.0f);
+    CPassCountingNode::s_anPasses[0] = CPassCountingNode::s_anPasses[1] = 0;
+    ASSERT_TRUE(m_pModel->Compute());
+    EXPECT_EQ(CPassCountingNode::s_anPasses[0] + CPassCountingNode::s_anPasses[1], 0) << "no collection mesh";
+    const LumBoundingBox without = m_pModel->GetBoundingBox();
+
+    CAssets& assets = m_pModel->GetAssets();
+    const uint32_t uiPosition = assets.AddMesh("Collection", -1);
+    CAssets::SetMeshCollection(assets.GetMeshes()[uiPosition], true);
+    ASSERT_TRUE(assets.HasCollectionMeshes());
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    // Every branch and twig was offered both passes, and the result is the same tree.
+    EXPECT_EQ(CPassCountingNode::s_anPasses[0], 9);
+    EXPECT_EQ(CPassCountingNode::s_anPasses[1], 9);
+    EXPECT_EQ(m_pModel->GetBoundingBox(), without);
+    EXPECT_EQ(AllNodes().size(), 10u);
+    EXPECT_FALSE(m_pModel->IsInteracting());
+
+    // New nodes that add collection ids during the walk end it in the interaction that
+    // recomputes what feeds them.
+    CPassCountingNode::s_nFeedsId = static_cast<int>(assets.GetMeshes()[uiPosition].m_nID);
+    AddTestGenerator(*m_pModel, pBranches, 1, 1.0f);
+    m_pModel->RequestCompute();
+    ASSERT_TRUE(m_pModel->Compute());
+    CPassCountingNode::s_nFeedsId = 0;
+    EXPECT_TRUE(m_pModel->IsInteracting());
+    EXPECT_EQ(AllNodes().size(), 13u);
 }
 
 TEST_F(TreeModelComputeTest, InteractionLimitsTheRebuiltLevelsThenRecomputesAll)
