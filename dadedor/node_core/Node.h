@@ -426,6 +426,9 @@ public:
     virtual void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
     virtual void RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bool bRecursive);
     virtual void RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive);
+    // The library's masks changed (added, removed, renamed); the base has nothing of its own
+    // to refresh and, with the flag, passes the news to every descendant.
+    virtual void OnMasksChanged(bool bRecursive);
     virtual void ClearCachesRecursive();
     virtual float GetGrowthStartTime() const { return 0.0f; }
     virtual void CollectLeafData(std::map<int32_t, std::vector<float>>& mapData) {}

@@ -259,6 +259,12 @@ void CNode::RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bo
         ForEachChildNode(*this, [&](CNode& child) { child.RefreshDisplacementOptions(vDisplacements, true); });
 }
 
+void CNode::OnMasksChanged(bool bRecursive)
+{
+    if (bRecursive)
+        ForEachChildNode(*this, [](CNode& child) { child.OnMasksChanged(true); });
+}
+
 void CNode::RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive)
 {
     const PropertyRecordTable& vRecords = GetPropertyRecords();

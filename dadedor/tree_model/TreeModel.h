@@ -405,8 +405,8 @@ public:
     // ("remove unused assets", recorded only when something goes).
     void RemoveUnusedAssets();
     // Hand the library's current choice lists to the generators (when asked), the Tree node
-    // and its descendants (when asked) and the forces; the mesh, mask and displacement lists
-    // also invalidate the Tree node and request a compute.
+    // and its descendants (when asked; the mask news always reach them) and the forces; the
+    // mesh, mask and displacement lists also invalidate the Tree node and request a compute.
     void RefreshMaterialChoices(bool bToGenerators, bool bToTreeNode) override;
     void RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool bFlag = false) override;
     void RefreshDisplacementChoices(bool bToGenerators, bool bToTreeNode) override;

@@ -374,6 +374,9 @@ void CTreeModel::RefreshMaskChoices(bool bToGenerators, bool)
         for (CGenerator* pGenerator : m_vGenerators)
             pGenerator->UpdateMaskProperties(vMasks);
     }
+    // The Tree node hears of it whatever the flag.
+    if (m_pRootNode != nullptr)
+        m_pRootNode->OnMasksChanged(true);
     RequestRefreshAndUpdate();
     if (m_pRootNode != nullptr)
         m_pRootNode->Invalidate();

@@ -127,6 +127,13 @@ public:
 
     bool ComputesSequentially() const override { return m_bSequential; }
 
+    void OnMasksChanged(bool bRecursive) override
+    {
+        ++m_nMaskRefreshes;
+        CNode::OnMasksChanged(bRecursive);
+    }
+    int m_nMaskRefreshes = 0;
+
     // Gives the node a node edit (a child-count override).
     void AddNodeEdit() { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(1); }
 

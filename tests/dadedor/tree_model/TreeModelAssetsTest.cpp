@@ -231,6 +231,21 @@ TEST_F(TreeModelAssetsTest, DefaultLeafCardsFollowTheLeafGeometryType)
     EXPECT_TRUE(m_pModel->GetLeafGeometryType());
 }
 
+TEST_F(TreeModelAssetsTest, MaskChangesReachTheWholeTreeAndRequestACompute)
+{
+    m_pModel->Compute();
+    ASSERT_EQ(m_pGenerator->m_vNodes.size(), 1u);
+    for (const bool bToGenerators : {false, true})
+    {
+        m_pModel->ClearComputeRequest();
+        m_pModel->RefreshMaskChoices(bToGenerators);
+        EXPECT_TRUE(m_pModel->IsComputeRequested());
+    }
+    const auto* pRoot = static_cast<const CModelTestNode*>(m_pModel->GetRootNode());
+    EXPECT_EQ(pRoot->m_nMaskRefreshes, 2);
+    EXPECT_EQ(static_cast<const CModelTestNode*>(m_pGenerator->m_vNodes[0])->m_nMaskRefreshes, 2);
+}
+
 TEST_F(TreeModelAssetsTest, DisplacementGoesToTheLibrary)
 {
     EXPECT_EQ(m_pModel->EvaluateDisplacement(-3, 0.2f, 0.7f), 0.5f);

@@ -363,12 +363,18 @@ SModelState Snapshot(const CTreeModel& model)
     return s;
 }
 
-// Grows root -> 6 -> 5 -> 4, then edits the middle count and grows again, with nThreads.
-std::pair<SModelState, SModelState> GrowWithThreads(int nThreads)
+// Grows root -> 6 -> 5 -> 4, then edits the middle count and grows again, with nThreads;
+// with bCollections the library holds a collection mesh, so every walk runs twice.
+std::pair<SModelState, SModelState> GrowWithThreads(int nThreads, bool bCollections)
 {
     omp_set_num_threads(nThreads);
     CTreeModel model;
     InstallModelTestKinds(model);
+    if (bCollections)
+    {
+        CAssets& assets = model.GetAssets();
+        CAssets::SetMeshCollection(assets.GetMeshes()[assets.AddMesh("Collection", -1)], true);
+    }
     CModelTestGenerator* pA = AddTestGenerator(model, model.FindTreeGenerator(), 6, 5.0f);
     CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
     AddTestGenerator(model, pB, 4, 1.0f);
@@ -383,14 +389,18 @@ std::pair<SModelState, SModelState> GrowWithThreads(int nThreads)
 
 TEST_F(TreeModelComputeTest, ThreadCountDoesNotChangeNodesOrGeometry)
 {
-    const auto one = GrowWithThreads(1);
-    ASSERT_EQ(one.first.m_vGeneratorOrders[6].size(), 6u * 5u * 4u);
-    ASSERT_FALSE(one.first == one.second);
-    for (int nThreads : {2, 4, 8})
+    for (const bool bCollections : {false, true})
     {
-        const auto many = GrowWithThreads(nThreads);
-        EXPECT_TRUE(many.first == one.first) << nThreads << " threads, first compute";
-        EXPECT_TRUE(many.second == one.second) << nThreads << " threads, after the edit";
+        const auto one = GrowWithThreads(1, bCollections);
+        ASSERT_EQ(one.first.m_vGeneratorOrders[6].size(), 6u * 5u * 4u);
+        ASSERT_FALSE(one.first == one.second);
+        for (int nThreads : {2, 4, 8})
+        {
+            const auto many = GrowWithThreads(nThreads, bCollections);
+            EXPECT_TRUE(many.first == one.first) << nThreads << " threads, first compute, collections " << bCollections;
+            EXPECT_TRUE(many.second == one.second)
+                << nThreads << " threads, after the edit, collections " << bCollections;
+        }
     }
 }
 
