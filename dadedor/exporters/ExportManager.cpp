@@ -1,0 +1,178 @@
+#include "dadedor/exporters/ExportManager.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+
+#include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace
+{
+constexpr float kPumpIntervalMs = 250.0f;
+}  // namespace
+
+CExportManager* CExportManager::GetInstance()
+{
+    static CExportManager* s_pManager = new CExportManager;
+    return s_pManager;
+}
+
+CExportManager::CExportManager() : QThread(nullptr)
+{
+    connect(this, &QThread::finished, this, &CExportManager::Done);
+}
+
+void CExportManager::PumpEvents()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::processEvents();
+}
+
+bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
+{
+    m_PumpTimer.Start();
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->SetWaitCursor();
+
+    // A progress display is never shown in batch mode; there is none without the main window.
+    ResetProgress();
+    m_bDialogVisible = false;
+    m_nTotalSteps = 1;
+    m_nCurrentStep = 0;
+    m_vecLastTextures.clear();
+
+    SetMessage("Preparing Export");
+    PumpEvents();
+
+    delete m_pGeometry;
+    m_pModel = pModel;
+    m_pGeometry = new CTreeGeometry(pModel, settings);
+    m_sPath = path;
+    m_TotalTimer.Start();
+
+    if (pModel != nullptr)
+        GatherExportGeometry(*pModel, *m_pGeometry);
+    m_pGeometry->CollectMaterials(nullptr);
+
+    if (settings.m_bTextureUnwrapUVs)
+    {
+        CountSteps(nullptr);
+        SetMessage(settings.m_bGameExport ? "Generating Atlases" : "Unwrapping");
+        PumpEvents();
+        // Baking needs the GL context of the main window; it comes with the texture baker.
+    }
+
+    SetMessage("Preparing Export");
+    PumpEvents();
+    m_bRunResult = false;
+    run();
+    // A cancel that arrived while the exporter wrote counts as a failure, whatever it answered.
+    const bool bSucceeded = m_bRunResult && !m_bCancelled;
+
+    Done();
+    return bSucceeded;
+}
+
+void CExportManager::ResetProgress()
+{
+    m_sMessage = "Exporting mesh...";
+    m_fFraction = 0.0f;
+    m_bCancelled = false;
+}
+
+void CExportManager::run()
+{
+    if (m_pGeometry != nullptr)
+        m_bRunResult = m_pGeometry->Export(m_sPath.toStdString());
+}
+
+void CExportManager::Done()
+{
+    m_bDialogVisible = false;
+    m_TotalTimer.Stop();
+    if (m_pGeometry != nullptr)
+        m_vecLastTextures = m_pGeometry->m_vecExportedTextures;
+    delete m_pGeometry;
+    m_pGeometry = nullptr;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        pApp->RestoreCursor();
+        pApp->RequestUpdate();
+    }
+}
+
+void CExportManager::SetProgress(float fFraction)
+{
+    const bool bFirst = m_fFraction < 0.00001f;
+    m_fFraction = fFraction < 0.0f ? 0.0f : (fFraction > 1.0f ? 1.0f : fFraction);
+    m_PumpTimer.Stop();
+    if (!bFirst && m_PumpTimer.ElapsedMilliseconds() <= kPumpIntervalMs)
+        return;
+    PumpEvents();
+    m_PumpTimer.Start();
+}
+
+void CExportManager::StepProgress()
+{
+    ++m_nCurrentStep;
+    SetProgress(static_cast<float>(m_nCurrentStep) / static_cast<float>(m_nTotalSteps));
+}
+
+bool CExportManager::PollCancel()
+{
+    m_PumpTimer.Stop();
+    if (m_PumpTimer.ElapsedMilliseconds() > kPumpIntervalMs)
+    {
+        PumpEvents();
+        m_PumpTimer.Start();
+    }
+    return m_bCancelled;
+}
+
+void CExportManager::CountSteps(const std::vector<CTreeGeometry*>* pGeometries)
+{
+    if (m_bSeveralTrees)
+        return;
+    m_nTotalSteps = 1;
+    std::vector<CTreeGeometry*> current;
+    if (pGeometries == nullptr)
+    {
+        current.push_back(m_pGeometry);
+        pGeometries = &current;
+    }
+    for (const CTreeGeometry* pGeometry : *pGeometries)
+    {
+        if (pGeometry == nullptr)
+            continue;
+        if (pGeometry->m_Settings.m_bTextureUnwrapUVs)
+            m_nTotalSteps += 10;
+        m_nTotalSteps += static_cast<int>(pGeometry->m_mapMaterials.size());
+        m_nTotalSteps += pGeometry->m_nObjectCount;
+        if (pGeometry->m_Settings.m_eLodMode == 2 || pGeometry->m_Settings.m_eLodMode == 3)
+            m_nTotalSteps += 11;
+    }
+    SetProgress(static_cast<float>(m_nCurrentStep) / static_cast<float>(m_nTotalSteps));
+    PumpEvents();
+}
+
+void CExportManager::SetMessage(const std::string& text)
+{
+    m_sMessage = text;
+    PumpEvents();
+}
+
+void StepExportProgress()
+{
+    CExportManager::GetInstance()->StepProgress();
+}
+
+bool IsExportCancelled()
+{
+    return CExportManager::GetInstance()->PollCancel();
+}
+
+void SetExportMessage(const std::string& text)
+{
+    CExportManager::GetInstance()->SetMessage(text);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// CExportManager: runs every mesh export. It turns one tree model and one SExportSettings record
+// into a CTreeGeometry, gathers the geometry and its materials, lets the geometry call the
+// exporter of the target file and cleans up. It also keeps the progress of the export in
+// progress (message, fraction, cancel flag) and offers the helpers that exporters call while
+// they write.
+//
+// One manager per program, made on first use (GetInstance) and never destroyed. Everything runs
+// on the GUI thread; the QThread base is never started (run is called directly). Events are
+// pumped at most every 250 ms so that a progress display stays responsive. In batch mode nothing
+// is shown and nothing modal runs.
+//
+// Failures: Export returns false when the exporter failed, was cancelled or no exporter serves
+// the path; the exporter leaves no file that could pass for a finished export. Nothing throws.
+#include <string>
+#include <vector>
+
+#include <QtCore/QString>
+#include <QtCore/QThread>
+
+#include "dadedor/tree_geometry/ExportSettings.h"
+#include "dadedor/tree_geometry/ExportedTexture.h"
+#include "lumcommon_source/LumTimer.h"
+
+class CTreeGeometry;
+class CTreeModel;
+
+class CExportManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    static CExportManager* GetInstance();
+
+    // One complete single-tree export of the model (not owned) to the path. True when the
+    // exporter wrote the file; false on a failure or a cancel.
+    bool Export(CTreeModel* pModel, const SExportSettings& settings, const QString& path);
+
+    // Calls the geometry's Export with the path and keeps its result.
+    void run() override;
+
+    // True while a progress display is shown (never in batch mode).
+    bool IsExporting() const { return m_bDialogVisible; }
+    // The geometry of the export in progress; null outside one.
+    CTreeGeometry* GetGeometry() const { return m_pGeometry; }
+
+    // Progress: the fraction (clamped to 0..1) and events pumped at most every 250 ms (the first
+    // update of an export at once).
+    void SetProgress(float fFraction);
+    // Current step + 1, then SetProgress(current / total).
+    void StepProgress();
+    // Pumps events when more than 250 ms passed since the last pumping; the cancel flag.
+    bool PollCancel();
+    // Total steps of the geometries (null: the geometry of the export in progress): 1, plus per
+    // geometry 10 with unwrapped textures, its materials, its export objects and 11 with
+    // billboards.
+    void CountSteps(const std::vector<CTreeGeometry*>* pGeometries);
+    // The message line of the progress display; pumps events at once.
+    void SetMessage(const std::string& text);
+
+    // The cancel flag (the progress display's Cancel button sets it); cleared by every export.
+    void Cancel() { m_bCancelled = true; }
+    // Message "Exporting mesh...", fraction 0, cancel flag cleared (the start of every export).
+    void ResetProgress();
+    bool IsCancelled() const { return m_bCancelled; }
+    const std::string& GetMessage() const { return m_sMessage; }
+    float GetFraction() const { return m_fFraction; }
+    int GetTotalSteps() const { return m_nTotalSteps; }
+    int GetCurrentStep() const { return m_nCurrentStep; }
+    // The texture files the last export wrote (kept when its geometry is deleted).
+    const std::vector<SExportedTexture>& GetLastExportedTextures() const { return m_vecLastTextures; }
+
+public slots:
+    // Ends a single-tree export: the geometry is deleted, the timeline frame reset when the export
+    // animated it, and an update requested.
+    void Done();
+
+private:
+    CExportManager();
+    void PumpEvents();
+
+    CTreeModel* m_pModel = nullptr;
+    CTreeGeometry* m_pGeometry = nullptr;  // owned during an export
+    QString m_sPath;
+    LumTimer m_PumpTimer;
+    LumTimer m_TotalTimer;
+    int m_nTotalSteps = 1;
+    int m_nCurrentStep = 0;
+    bool m_bSeveralTrees = false;
+    bool m_bRunResult = false;
+    // Progress state of the export in progress.
+    std::string m_sMessage = "Exporting mesh...";
+    float m_fFraction = 0.0f;
+    bool m_bCancelled = false;
+    bool m_bDialogVisible = false;
+    std::vector<SExportedTexture> m_vecLastTextures;
+};
+
+// Helpers for exporters and texture baking, acting on the one manager.
+void StepExportProgress();
+bool IsExportCancelled();
+void SetExportMessage(const std::string& text);

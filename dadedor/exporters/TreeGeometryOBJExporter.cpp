@@ -1,0 +1,239 @@
+#include "dadedor/exporters/TreeGeometryOBJExporter.h"
+
+#include <cmath>
+
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSaveFile.h"
+
+namespace
+{
+constexpr size_t kFlushBytes = 1 << 20;
+
+// The path up to, not including, its last "." (all of it without one).
+std::string BasePath(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
+{
+    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
+            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
+            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
+}
+
+void AppendReal(std::string& out, float f)
+{
+    out += LumPrintG(static_cast<double>(f));
+}
+
+void AppendTriple(std::string& out, const char* pszTag, const LumVector3& v)
+{
+    out += pszTag;
+    AppendReal(out, v.x);
+    out += ' ';
+    AppendReal(out, v.y);
+    out += ' ';
+    AppendReal(out, v.z);
+    out += '\n';
+}
+
+bool Flush(LumSaveFile& file, std::string& buffer, bool bAlways)
+{
+    if (!bAlways && buffer.size() < kFlushBytes)
+        return true;
+    const bool bWritten = file.Write(buffer.data(), buffer.size());
+    buffer.clear();
+    return bWritten;
+}
+}  // namespace
+
+CTreeGeometryOBJExporter& TheOBJExporter()
+{
+    static CTreeGeometryOBJExporter s_Exporter;
+    return s_Exporter;
+}
+
+CTreeGeometryOBJExporter::CTreeGeometryOBJExporter()
+{
+    RegisterExporter(this, "obj");
+}
+
+CTreeGeometryOBJExporter::~CTreeGeometryOBJExporter()
+{
+    UnregisterExporter(this, "obj");
+}
+
+bool CTreeGeometryOBJExporter::Export(CTreeGeometry* pGeometry, const std::string& path)
+{
+    m_sTargetPath = path;
+    m_pGeometry = pGeometry;
+    if (m_pGeometry == nullptr)
+        return false;
+    return WriteFile();
+}
+
+float CTreeGeometryOBJExporter::SpecularExponent(float fGloss)
+{
+    float r = 1.0f - fGloss;
+    if (!(r > 0.001f))
+        r = 0.001f;
+    float n = 1.0f / (r * r);
+    n -= 1.0f;
+    n *= 2.0f;
+    n *= 126.0f;
+    n += 1.0f;
+    if (!(n < 128.0f))
+        n = 128.0f;
+    else if (!(n > 1.0f))
+        n = 1.0f;
+    return n;
+}
+
+bool CTreeGeometryOBJExporter::WriteFile()
+{
+    SetExportMessage("Exporting Materials");
+    if (!WriteMtlFile() || IsExportCancelled())
+        return false;
+
+    SetExportMessage("Exporting geometry");
+    LumSaveFile file;
+    if (!file.Open(m_sTargetPath))
+        return false;
+    std::string buffer;
+    buffer += "# Wavefront Object File\n# Generated using Sylvaform tools\n\n";
+    buffer += "mtllib " + FileNameOf(BasePath(m_sTargetPath)) + ".mtl\n\n";
+
+    m_pFile = &file;
+    m_nPointBase = 1;
+    m_nVertexBase = 1;
+    const bool bComplete = WriteObject(m_pGeometry->m_RootObject, buffer);
+    m_pFile = nullptr;
+    // A cancelled file is never put in place: it would pass for a finished export.
+    if (!bComplete || !Flush(file, buffer, true))
+    {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+
+bool CTreeGeometryOBJExporter::WriteMtlFile()
+{
+    SetExportMessage("Exporting materials");
+    const std::string base = BasePath(m_sTargetPath);
+    if (!m_pGeometry->WriteMaterialFile(base + ".vxmat", m_sTargetPath, nullptr, false))
+        return false;
+
+    LumSaveFile file;
+    if (!file.Open(base + ".mtl"))
+        return false;
+    std::string buffer = "# Wavefront Object Material File\n# Generated using Sylvaform tools\n\n";
+    for (const auto& entry : m_pGeometry->m_mapMaterialNames)
+    {
+        const SMaterialAsset& material = *entry.second;
+        buffer += "newmtl " + material.m_sName + "\n";
+        const SMaterialMap& colour = material.m_aMaps[MAP_COLOR];
+        const SMaterialMap& opacity = material.m_aMaps[MAP_OPACITY];
+        const SMaterialMap& normal = material.m_aMaps[MAP_NORMAL];
+        if (colour.Has(MAP_TEX_ENABLED))
+            buffer += "map_Kd " + colour.m_sTexFilename + "\n";
+        if (opacity.Has(MAP_TEX_ENABLED))
+            buffer += "map_d " + opacity.m_sTexFilename + "\n";
+        if (normal.Has(MAP_TEX_ENABLED))
+        {
+            buffer += "map_bump " + normal.m_sTexFilename + "\n";
+            buffer += "bump " + normal.m_sTexFilename + " -bm 1\n";
+        }
+        buffer += "Ns " + LumPrintG(SpecularExponent(material.m_aMaps[MAP_GLOSS].m_fColorX)) + "\n";
+        buffer += "illum 2\n\n\n";
+        StepExportProgress();
+        if (IsExportCancelled())
+        {
+            file.Discard();
+            return false;
+        }
+    }
+    if (!file.Write(buffer.data(), buffer.size()))
+    {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+
+bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::string& buffer)
+{
+    if (IsExportCancelled())
+        return false;
+    const LumMatrix3& matrix = m_pGeometry->m_matExport;
+    if (!object.m_vecVertices.empty())
+    {
+        const int32_t nVertices = static_cast<int32_t>(object.m_vecVertices.size());
+        for (int32_t nPoint : object.m_vecPoints)
+        {
+            const LumVector3 p = nPoint >= 0 && nPoint < nVertices ? object.m_vecVertices[nPoint].GetPosition()
+                                                                   : LumVector3{};
+            AppendTriple(buffer, "v ", Transform(matrix, p));
+        }
+        for (const SExportVertex& vertex : object.m_vecVertices)
+        {
+            LumVector3 n = Transform(matrix, vertex.m_vecNormal);
+            const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+            if (lengthSquared != 0.0f)
+                n *= 1.0f / std::sqrt(lengthSquared);
+            AppendTriple(buffer, "vn ", n);
+            buffer += "vt ";
+            AppendReal(buffer, vertex.m_afTexCoords[0]);
+            buffer += ' ';
+            AppendReal(buffer, vertex.m_afTexCoords[1]);
+            buffer += '\n';
+        }
+        buffer += "g " + object.m_sName + "SG\n";
+        for (const auto& group : object.m_mapFaces)
+        {
+            const auto material = m_pGeometry->m_mapMaterials.find(group.first);
+            buffer += "usemtl " + (material != m_pGeometry->m_mapMaterials.end() ? material->second.m_sName : "") + "\n";
+            buffer += "s 1\n\n";
+            for (const SExportFace& face : group.second)
+            {
+                buffer += "f ";
+                const int nCorners = face.IsQuad() ? 4 : 3;
+                for (int k = 0; k < nCorners; ++k)
+                {
+                    const std::string vertex = LumPrintInt(face.m_anVertices[k] + m_nVertexBase);
+                    buffer += LumPrintInt(face.m_anPoints[k] + m_nPointBase);
+                    buffer += '/';
+                    buffer += vertex;
+                    buffer += '/';
+                    buffer += vertex;
+                    buffer += ' ';
+                }
+                buffer += '\n';
+                if (!Flush(*m_pFile, buffer, false))
+                    return false;
+                StepExportProgress();
+                if (IsExportCancelled())
+                    return false;
+            }
+            buffer += '\n';
+        }
+        m_nPointBase += static_cast<int32_t>(object.m_vecPoints.size());
+        m_nVertexBase += nVertices;
+        buffer += "\n\n";
+    }
+    CExportManager::GetInstance()->StepProgress();
+    for (const SExportObject* pChild : object.m_vecChildren)
+        if (pChild != nullptr && !WriteObject(*pChild, buffer))
+            return false;
+    return true;
+}

@@ -1,0 +1,73 @@
+// CTreeGeometry::Export: builds and finishes the export object tree, transforms bones and
+// collision objects, and hands the geometry to the exporter of the path's extension.
+#include <cctype>
+
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+
+namespace
+{
+LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
+{
+    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
+            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
+            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
+}
+}  // namespace
+
+bool CTreeGeometry::Export(const std::string& path)
+{
+    m_vecExportedTextures.clear();
+
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t nameDot = name.rfind('.');
+    if (nameDot != std::string::npos)
+        name = name.substr(0, nameDot);
+    m_RootObject.m_sName = name;
+
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "vxe")
+    {
+        // The engine file: every material of the library; the document itself is saved by the
+        // tree window that is current, which batch mode never has.
+        WriteMaterialFile(path.substr(0, dot) + ".vxmat", path, nullptr, true);
+        return true;
+    }
+
+    const bool bBuild = m_Settings.m_bInclude3dGeometry || m_Settings.m_bIncludeBones ||
+                        m_Settings.m_bIncludeBranchSpines || m_Settings.m_bIncludeLeafReferences;
+    if (bBuild)
+        BuildObjects();
+    m_nObjectCount = 0;
+    m_nPolygonTotal = 0;
+    if (bBuild)
+        FinalizeObject(m_RootObject, LumVector3{});
+
+    for (auto& entry : m_mapBones)
+    {
+        SExportBone& bone = entry.second;
+        bone.m_vecStart = Transform(m_matExport, bone.m_vecStart);
+        bone.m_vecEnd = Transform(m_matExport, bone.m_vecEnd);
+        bone.m_fRadius *= m_Settings.m_fTransformScale;
+        const auto parent = m_mapBones.find(bone.m_nParentId);
+        if (parent != m_mapBones.end() && parent->first != entry.first)
+            parent->second.m_vecChildren.push_back(bone.m_nId);
+        else
+            bone.m_nParentId = 0;
+    }
+    for (SExportCollisionObject& object : m_vecCollisionObjects)
+    {
+        object.m_vecStart = Transform(m_matExport, object.m_vecStart);
+        object.m_vecEnd = Transform(m_matExport, object.m_vecEnd);
+        object.m_fRadius *= m_Settings.m_fTransformScale;
+    }
+    CExportManager::GetInstance()->CountSteps(nullptr);
+
+    CTreeGeometryExporter* pExporter = m_Settings.m_bGameExport ? FindGameExporter(path) : FindExporter(path);
+    return pExporter != nullptr && pExporter->Export(this, path);
+}

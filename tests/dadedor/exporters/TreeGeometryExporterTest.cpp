@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "tests/support/TestFixtures.h"
+
+namespace
+{
+class CFakeExporter : public CTreeGeometryExporter
+{
+public:
+    CFakeExporter(std::string ext, std::string name, bool bGame = false)
+        : m_sExt(std::move(ext)), m_sName(std::move(name)), m_bGame(bGame)
+    {
+    }
+    bool IsGameExporter() override { return m_bGame; }
+    std::string GetExtension() override { return m_sExt; }
+    std::string GetName() override { return m_sName; }
+    bool Export(CTreeGeometry*, const std::string&) override { return true; }
+
+private:
+    std::string m_sExt, m_sName;
+    bool m_bGame;
+};
+
+using ExporterRegistryTest = SylvaTest;
+}  // namespace
+
+// The built-in OBJ exporter is found although nothing in this program names it: the static
+// library cannot drop it at link time.
+TEST_F(ExporterRegistryTest, BuiltInObjExporterIsLinkedAndRegistered)
+{
+    CTreeGeometryExporter* pObj = FindExporter("/out/tree.obj");
+    ASSERT_NE(pObj, nullptr);
+    EXPECT_EQ(pObj->GetExtension(), "obj");
+    EXPECT_EQ(pObj->GetName(), "   Wavefront OBJ");
+    EXPECT_EQ(FindExporter("TREE.OBJ"), pObj);
+    EXPECT_EQ(FindGameExporter("tree.obj"), nullptr);
+}
+
+TEST_F(ExporterRegistryTest, KeysAndLookups)
+{
+    struct SCase
+    {
+        const char* path;
+        const char* key;
+    } cases[] = {
+        {"tree", ""},
+        {"C:/out.models/tree", "models/tree"},
+        {"a/b.Fbx", "fbx"},
+        {"x.tar.GZ", "gz"},
+        {"trailing.", ""},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(GetExporterKey(c.path), c.key) << c.path;
+
+    CFakeExporter upper("FAKE", "Upper");
+    RegisterExporter(&upper, "FAKE");
+    EXPECT_EQ(FindExporter("tree.FAKE"), nullptr);  // keys registered in capitals are never found
+    EXPECT_EQ(FindExporter("tree"), nullptr);
+    UnregisterExporter(&upper, "FAKE");
+}
+
+TEST_F(ExporterRegistryTest, ReplaceAndRemove)
+{
+    CFakeExporter first("zzz", "First"), second("zzz", "Second");
+    RegisterExporter(&first, "zzz");
+    RegisterExporter(&second, "zzz");
+    EXPECT_EQ(FindExporter("a.zzz"), &second);
+    UnregisterExporter(&first, "zzz");  // removes the entry whichever exporter holds it
+    EXPECT_EQ(FindExporter("a.zzz"), nullptr);
+    UnregisterExporter(&first, "zzz");  // nothing left: no effect
+}
+
+TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
+{
+    EXPECT_EQ(GetExporterFileFilter(true), "");
+    EXPECT_EQ(GetGameExporterNames(), "");
+    const std::string plain = GetExporterFileFilter(false);
+    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe)");
+
+    CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML"), abc("abc", "  Alembic IO");
+    CFakeExporter gameB("gb", " Engine B", true), gameA("ga", "Engine A", true), gameA2("gc", "Engine A", true);
+    for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
+        RegisterExporter(p, p->GetExtension());
+    EXPECT_EQ(GetExporterFileFilter(false), "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Alembic IO (*.abc);;"
+                                            "Sylvaform Engine (*.vxe);;Sylvaform Raw XML (*.xml)");
+    EXPECT_EQ(GetExporterFileFilter(true), "Engine B (*.gb);;Engine A (*.ga);;Engine A (*.gc)");
+    EXPECT_EQ(GetGameExporterNames(), " Engine B;Engine A;Engine A");
+    EXPECT_EQ(FindGameExporter("t.GA"), &gameA);
+    EXPECT_EQ(FindExporter("t.ga"), nullptr);
+    for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
+        UnregisterExporter(p, p->GetExtension());
+}
