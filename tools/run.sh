@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Sets up and builds the program, then runs its main job.
+# Sets up and builds the program, then runs its main job: until the main window exists, a
+# headless command-line export of a sample model to OBJ (with its MTL, material file and
+# textures), printing where the files went.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/tools/setup.sh"
 cmake --build "$here/build" --parallel "$(nproc)" --target SylvaformDadedor
-"$here/build/bin/SylvaformDadedor" -h
+sample="${1:-$here/data/samples/two_level_tree.vpm}"
+out="$here/build/export/$(basename "${sample%.*}").obj"
+mkdir -p "$(dirname "$out")"
+"$here/build/bin/SylvaformDadedor" "$sample" -export "$out"
+echo "Files in $(dirname "$out"):"
+ls -l "$(dirname "$out")"

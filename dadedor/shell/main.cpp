@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <FreeImage.h>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 
 #include "dadedor/shell/CommandLine.h"
+#include "dadedor/shell/CommandLineExport.h"
+#include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumMessageTags.h"
 
 int main(int argc, char** argv)
@@ -23,6 +27,28 @@ int main(int argc, char** argv)
         std::printf("%s", CommandLineUsage(programName).c_str());
         return 0;
     }
-    std::printf("%sThis build has no main window and cannot open or export models yet.\n", kTagCommandLineError);
-    return 1;
+    if (!line.IsBatchExport())
+    {
+        std::printf("%sThis build has no main window and cannot open models for editing yet; "
+                    "use \"-export <mesh file>\" to export one.\n",
+                    kTagCommandLineError);
+        return 1;
+    }
+
+    // Batch mode needs no display: nothing is shown and nothing modal runs.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt never sees the command line.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    FreeImage_Initialise(FALSE);
+    int nExitCode = 1;
+    {
+        MainWindow window(true);
+        nExitCode = ExportCommandLineTree(line.m_sModelFile, line.m_sExportFile, line.m_sExportOptionsFile);
+    }
+    FreeImage_DeInitialise();
+    std::fflush(stdout);
+    return nExitCode;
 }

@@ -1,0 +1,72 @@
+#include "dadedor/shell/CommandLineExport.h"
+
+#include <cstdio>
+
+#include <QtCore/QFileInfo>
+
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/exporters/ExportMeshOptions.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "lumcommon_source/LumMessageTags.h"
+
+namespace
+{
+int Fail(const std::string& text)
+{
+    std::printf("%s%s\n", kTagCommandLineError, text.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
+std::string BasePath(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+}  // namespace
+
+int ExportCommandLineTree(const std::string& modelPath, const std::string& exportPath,
+                          const std::string& optionsPath)
+{
+    // The exporter first: an unknown extension needs no model to be refused.
+    if (FindExporter(exportPath) == nullptr)
+    {
+        const std::string key = GetExporterKey(exportPath);
+        return Fail("No exporter writes \"" + (key.empty() ? exportPath : "*." + key) +
+                    "\" files; the mesh file's extension chooses the format (" + GetExporterFileFilter(false) + ").");
+    }
+
+    CTreeDocument document;
+    if (!document.Load(modelPath))
+        return Fail("The model file \"" + modelPath + "\" could not be loaded.");
+    CTreeModel& model = document.GetModel();
+    if (!model.Compute())
+        return Fail("The model \"" + modelPath + "\" could not be computed.");
+
+    CExportMeshOptions options;
+    options.SetFormat(&model, exportPath);
+    std::string error;
+    if (!optionsPath.empty() && !options.LoadOptionsFile(optionsPath, error))
+        return Fail(error);
+    SExportSettings settings = options.GetSettings();
+    settings.m_bGameExport = false;
+    settings.m_bSelectedOnly = false;
+
+    if (!CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(exportPath)))
+        return Fail("The export to \"" + exportPath + "\" failed; no file was written there.");
+
+    const std::string absolute = QFileInfo(QString::fromStdString(exportPath)).absoluteFilePath().toStdString();
+    std::printf("Exported \"%s\" to \"%s\"\n", modelPath.c_str(), absolute.c_str());
+    if (GetExporterKey(exportPath) == "obj")
+    {
+        const std::string base = BasePath(absolute);
+        std::printf("  material library \"%s.mtl\", material file \"%s.vxmat\"\n", base.c_str(), base.c_str());
+    }
+    for (const SExportedTexture& texture : CExportManager::GetInstance()->GetLastExportedTextures())
+        std::printf("  texture \"%s\" (%s, %d x %d)\n", texture.m_sPath.c_str(), texture.m_sFormat.c_str(),
+                    texture.m_nWidth, texture.m_nHeight);
+    std::fflush(stdout);
+    return 0;
+}
