@@ -269,26 +269,6 @@ bool CBranchNode::IsSubdSkin() const
     return k == SKIN_SUBD_RECTANGULAR || k == SKIN_SUBD_ARBITRARY;
 }
 
-namespace {
-
-// The segment around parameter x: the first vertex j with x - 1e-7 <= its parameter, the one
-// before it (vertex 0 for j = 0) and the fraction between them (1 for equal parameters).
-bool FindSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
-{
-    for (size_t j = 0; j < v.size(); ++j)
-        if (x - 1e-7f <= v[j].m_fParameter)
-        {
-            nNext = j;
-            nPrev = j == 0 ? 0 : j - 1;
-            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
-            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
-            return true;
-        }
-    return false;
-}
-
-}  // namespace
-
 bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                                   const SChildPlacement*, uint32_t, CGenerator* pGenerator, bool)
@@ -298,7 +278,7 @@ bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3
         return false;
     size_t a = 0, b = 0;
     float f = 0.0f;
-    if (!FindSegment(v, fPosition, a, b, f))
+    if (!FindSpineSegment(v, fPosition, a, b, f))
         return false;
     vecPosition = v[a].m_vecPosition + (v[b].m_vecPosition - v[a].m_vecPosition) * f;
     LumMatrix3 frame;
@@ -323,7 +303,7 @@ float CBranchNode::GetRadiusAt(float fPosition, uint32_t, float& fSecondRadius) 
     }
     size_t a = 0, b = 0;
     float f = 0.0f;
-    if (!FindSegment(v, fPosition, a, b, f))
+    if (!FindSpineSegment(v, fPosition, a, b, f))
         return 0.0f;
     fSecondRadius = 0.85f * (v[a].m_fSecondRadius + (v[b].m_fSecondRadius - v[a].m_fSecondRadius) * f);
     return 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);

@@ -47,22 +47,6 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
                               1.0f);
 }
 
-// The segment of the spine around parameter x (the first vertex j with x - 1e-7 <= its
-// parameter, the vertex before it, the fraction between them).
-bool FindSpineSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
-{
-    for (size_t j = 0; j < v.size(); ++j)
-        if (x - 1e-7f <= v[j].m_fParameter)
-        {
-            nNext = j;
-            nPrev = j == 0 ? 0 : j - 1;
-            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
-            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 CNode* CBranchNode::GetSurfaceNode()

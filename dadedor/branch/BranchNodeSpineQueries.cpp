@@ -8,22 +8,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// The segment around parameter x: the first vertex j with x - 1e-7 <= its parameter, the one
-// before it and the fraction between them (1 for equal parameters).
-bool FindParameterSegment(const SpineVertexList& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
-{
-    for (size_t j = 0; j < v.size(); ++j)
-        if (x - 1e-7f <= v[j].m_fParameter)
-        {
-            nNext = j;
-            nPrev = j == 0 ? 0 : j - 1;
-            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
-            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
-            return true;
-        }
-    return false;
-}
-
 LumMatrix3 LerpFrame(const LumMatrix3& a, const LumMatrix3& b, float t)
 {
     LumMatrix3 m;
@@ -62,7 +46,7 @@ bool CBranchNode::GetSpineFrameAt(float fParameter, LumVector3& vecPosition, Lum
     float f = 0.0f;
     if (v.empty())
         return false;
-    if (!FindParameterSegment(v, fParameter, a, b, f))
+    if (!FindSpineSegment(v, fParameter, a, b, f))
     {
         a = b = v.size() - 1;
         f = 1.0f;

@@ -55,3 +55,19 @@ void SSpineVertex::Lerp(SSpineVertex& out, const SSpineVertex& a, const SSpineVe
     r.m_ucFlags = 0;
     out = r;
 }
+
+bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
+{
+    for (size_t j = 0; j < v.size(); ++j)
+    {
+        if (x - 1e-7f <= v[j].m_fParameter)
+        {
+            nNext = j;
+            nPrev = j == 0 ? 0 : j - 1;
+            const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
+            fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
+            return true;
+        }
+    }
+    return false;
+}

@@ -4,6 +4,7 @@
 // plain value (no bases, no allocation); its word layout is fixed and checked below.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
@@ -48,3 +49,8 @@ static_assert(offsetof(SSpineVertex, m_vecPosition) == 21 * 4, "position at word
 static_assert(offsetof(SSpineVertex, m_fLength) == 28 * 4, "length at word 28");
 static_assert(offsetof(SSpineVertex, m_nRingStart) == 33 * 4, "ring start at word 33");
 static_assert(offsetof(SSpineVertex, m_uiColor) == 41 * 4, "colour at word 41");
+
+// The segment of a spine around parameter x: the first vertex j with x - 1e-7 <= its
+// parameter (nNext), the one before it (nPrev; vertex 0 for j = 0) and the fraction between
+// them (1 for equal parameters). False when every parameter is below x.
+bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction);
