@@ -38,6 +38,39 @@ float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f
 // i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
 float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
 
+// The flare noise around the weld rings: on when the flare radius and height are both non-zero.
+class CWeldFlares
+{
+public:
+    CWeldFlares(float fRadius, float fHeight, int nSeed, float fAngle, float fScale)
+        : m_fRadius(fRadius), m_bOn(fRadius != 0.0f && fHeight != 0.0f), m_fAngle(fAngle), m_fScale(fScale)
+    {
+        if (m_bOn)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, static_cast<uint32_t>(nSeed));
+            m_cNoise.Init(pos);
+        }
+    }
+    bool IsOn() const { return m_bOn; }
+    float Radius() const { return m_fRadius; }
+    // The noise at ring vertex i of n.
+    float Noise(int i, int n) const
+    {
+        const float psi = (RingFraction(i, n) + m_fAngle) * 2.0f * kPi;
+        return m_cNoise.Fractal2D(std::cos(psi) * m_fScale, std::sin(psi) * m_fScale);
+    }
+    // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
+    float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
+
+private:
+    float m_fRadius;
+    bool m_bOn;
+    float m_fAngle;
+    float m_fScale;
+    CGradientNoise m_cNoise{1, 0.8f, 1.0f};
+};
+
 void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 {
     weld.m_afWeldRay[0] = ray.m_vecOrigin.x;
@@ -233,17 +266,8 @@ void CBranchNode::WeldByParentFrame()
     const float fParentLength = pParent->GetLength();
     const float m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
 
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
-    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
-    CGradientNoise noise(1, 0.8f, 1.0f);
-    if (bFlares)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
-        noise.Init(pos);
-    }
-    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
-    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
+                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     const bool bHalfTurn = m_bWeldRingTurned;
 
     // One ring point: the parent's surface at (position, angle) seen from outside.
@@ -296,12 +320,7 @@ void CBranchNode::WeldByParentFrame()
             W = fUpper;
             e = h * (fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
         }
-        float g = 1.0f;
-        if (bFlares)
-        {
-            const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
-            g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
-        }
+        const float g = flares.Scale(i, n);
         const float cw = g * w0;
         const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
         const float fAngle = q0 + std::cos(phi) * cw * (1.0f - (1.0f - x) * z);
@@ -406,17 +425,8 @@ void CBranchNode::WeldByRayCasts()
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
 
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
-    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
-    CGradientNoise noise(1, 0.8f, 1.0f);
-    if (bFlares)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
-        noise.Init(pos);
-    }
-    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
-    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
+                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
 
     const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
     LumVector3 squashLine;
@@ -433,12 +443,7 @@ void CBranchNode::WeldByRayCasts()
         std::vector<CSkinVertex>& ring = nRing == 0 ? weld.m_vRing0 : (nRing == 1 ? weld.m_vRing1 : weld.m_vRing2);
         for (int i = 0; bOk && i < n; ++i)
         {
-            float g = 1.0f;
-            if (bFlares)
-            {
-                const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
-                g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
-            }
+            const float g = flares.Scale(i, n);
             float fRadius = 0.0f;
             if (nRing == 0)
             {
@@ -517,31 +522,21 @@ void CBranchNode::WeldOnGround()
     const float b = r + fSpread * m_vecPosition.z;
     const float B = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad + kPi * 0.5f + (m_pHandDrawn ? kPi : 0.0f);
 
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
-    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
-    CGradientNoise noise(1, 0.8f, 1.0f);
-    if (bFlares)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
-        noise.Init(pos);
-    }
+    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
+                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     const float M = SampleCurve(FLARES_PINCH, 0.0f) * GetFloatValue(FLARES_PINCH) * -0.5f + 0.5f;
-    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
-    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
 
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
     for (int i = 0; i < n; ++i)
     {
         float K = 1.0f, J = 1.0f;
-        if (bFlares)
+        if (flares.IsOn())
         {
-            const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
-            const float Q = noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
+            const float Q = flares.Noise(i, n);
             const float fPinched = Q * 0.5f * (1.0f - M) + M;
-            K = fPinched * fFlareRadius + 1.0f;
-            J = fPinched * fFlareRadius * 0.5f + 1.0f;
+            K = fPinched * flares.Radius() + 1.0f;
+            J = fPinched * flares.Radius() * 0.5f + 1.0f;
         }
         const float theta = RingFraction(i, n) * 2.0f * kPi + B;
         const float radii[3] = {(fSpread + 1.0f) * b * K, (fSpread + 1.0f) * b * J, b};
@@ -738,27 +733,13 @@ void CBranchNode::WeldHandDrawnRings()
     const float fRotate = GetFloatValue(SQUASH_ROTATE) * 180.0f;
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
-    const bool bFlares = fFlareRadius != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f;
-    CGradientNoise noise(1, 0.8f, 1.0f);
-    if (bFlares)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(GetIntValue(FLARES_SEED)));
-        noise.Init(pos);
-    }
-    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
-    const float fFlareScale = GetFloatValue(FLARES_NOISE_SCALE);
+    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
+                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < n; ++i)
         {
-            float g = 1.0f;
-            if (bFlares)
-            {
-                const float psi = (RingFraction(i, n) + fFlareAngle) * 2.0f * kPi;
-                g = 1.0f + fFlareRadius * noise.Fractal2D(std::cos(psi) * fFlareScale, std::sin(psi) * fFlareScale);
-            }
+            const float g = flares.Scale(i, n);
             float fRadius = g * radii[k];
             if (k == 0)
             {
