@@ -637,7 +637,7 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
             if (apEnds[nEnd] == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
                 apEnds[nEnd] = FindGeneratorById(endGuid);
         }
-        // The root generator has no parent: a link into it would take the Tree node away.
+        // The root generator has no parent generator: a link into it is dropped.
         const bool bIntoRoot = apEnds[1] != nullptr && apEnds[1]->m_pTemplate != nullptr &&
                                apEnds[1]->m_pTemplate->IsTreeRoot();
         if (bIntoRoot)

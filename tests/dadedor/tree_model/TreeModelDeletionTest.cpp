@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
@@ -153,6 +154,18 @@ TEST_F(TreeModelDeletionTest, DeletingTheTreeNodeLeavesTheModelWithoutARoot)
     EXPECT_TRUE(m_pA->m_vNodes.empty());
     EXPECT_TRUE(m_pModel->Compute());
     EXPECT_TRUE(m_pModel->GetWalkOrder().empty());
+}
+
+// A link into the root generator comes only from a damaged file; removing it keeps the Tree node.
+TEST_F(TreeModelDeletionTest, RemovingALinkIntoTheTreeGeneratorKeepsTheTreeNode)
+{
+    CLink* pLink = ObjectManager::CreateLink(m_pModel.get(), m_pD, m_pTree);
+    ASSERT_NE(pLink, nullptr);
+    CNode* pRoot = m_pModel->GetRootNode();
+    ASSERT_TRUE(m_pModel->DeleteObjects({pLink}, false));
+    ASSERT_EQ(m_pTree->m_vNodes.size(), 1u);
+    EXPECT_EQ(m_pTree->m_vNodes[0], pRoot);
+    EXPECT_EQ(m_pModel->GetRootNode(), pRoot);
 }
 
 TEST_F(TreeModelDeletionTest, ForcesCollisionObjectsAndForeignObjects)
