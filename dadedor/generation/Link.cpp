@@ -1,7 +1,6 @@
 #include "dadedor/generation/Link.h"
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/node_core/Node.h"
 
 CLink::CLink(CTreeModel* pModel) : m_pModel(pModel) {}
 
@@ -11,9 +10,7 @@ void CLink::ClearPropertyChanges()
 {
     // The Tree node belongs to the model, not to a link: a link into the root generator (only
     // a damaged file makes one) never takes it away.
-    const bool bTargetIsRoot = m_pTarget != nullptr && m_pTarget->m_pTemplate != nullptr &&
-                               m_pTarget->m_pTemplate->IsTreeRoot();
-    if (m_pTarget != nullptr && !bTargetIsRoot)
+    if (m_pTarget != nullptr && !m_pTarget->m_bIsTreeGenerator)
         m_pTarget->DeleteNodes();
     if (m_pSource != nullptr)
         m_pSource->MarkAllNodesDirty();
