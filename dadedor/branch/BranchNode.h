@@ -307,6 +307,8 @@ public:
 
     // ---- Node answers ----
     bool IsBranchKind() const override { return true; }
+    // A branch generator without material rows grows its branches with material 0.
+    bool AllowsNoMaterial() const override { return true; }
     bool HasSpine() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fLength; }

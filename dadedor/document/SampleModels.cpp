@@ -15,8 +15,8 @@ namespace SampleModels {
 const std::vector<SSampleShape>& GetSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = {
-        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1},
-        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 2},
+        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1},
+        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 2},
     };
     return s_vShapes;
 }
@@ -46,12 +46,23 @@ CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCo
         pGenerator->SetLevel(pParent->GetLevel() + 1);
         ObjectManager::CreateLink(&model, pParent, pGenerator);
     }
-    if (auto* pFrequency = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Generation:Frequency")))
-    {
-        pFrequency->m_fValue = fCount;
-        pFrequency->m_fVariance = 0.0f;
-    }
+    SetGeneratorValue(*pGenerator, "Generation:Frequency", fCount);
     return pGenerator;
+}
+
+bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue)
+{
+    LumProperty* pProperty = generator.FindProperty(pszName);
+    if (auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty))
+    {
+        pCurve->m_fValue = fValue;
+        pCurve->m_fVariance = 0.0f;
+        return true;
+    }
+    if (pProperty == nullptr)
+        return false;
+    pProperty->SetFloat(fValue);
+    return true;
 }
 
 bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
@@ -66,6 +77,12 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     if (pParent == nullptr)
         return false;
     pParent->SetName("Trunk");
+    SetGeneratorValue(*pParent, "Skin:Radius:Absolute", shape.m_fTrunkRadius);
+    SetGeneratorValue(*pParent, "Spine:Length:Absolute", shape.m_fTrunkLength);
+    // Upright, from the centre of the Tree's base.
+    SetGeneratorValue(*pParent, "Spine:Orientation:Start angle", 0.5f);
+    SetGeneratorValue(*pParent, "Generation:First", 0.0f);
+    SetGeneratorValue(*pParent, "Generation:Last", 0.0f);
     int nLevel = 1;
     for (float fCount : shape.m_vBranchCounts)
     {
@@ -73,6 +90,10 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         if (pParent == nullptr)
             return false;
         pParent->SetName("Branches " + std::to_string(nLevel++));
+        SetGeneratorValue(*pParent, "Spine:Length:Absolute", 0.0f);
+        SetGeneratorValue(*pParent, "Spine:Length:+ % of parent", 0.4f);
+        SetGeneratorValue(*pParent, "Spine:Orientation:Start angle", 0.3f);
+        SetGeneratorValue(*pParent, "Generation:First", 0.3f);
     }
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     SylvaSrand(shape.m_uSeed);

@@ -15,13 +15,16 @@ class CTreeModel;
 
 namespace SampleModels {
 
-// One sample: a name (also the file name without ".vpm") and, per level below the trunk, the
-// number of branches each parent carries ("Generation:Frequency").
+// One sample: a name (also the file name without ".vpm"), the trunk's count, radius and
+// length and, per level below the trunk, the number of branches each parent carries
+// ("Generation:Frequency"). Branch lengths are a share of their parent's length.
 struct SSampleShape
 {
     std::string m_sName;
     float m_fTrunkCount = 1.0f;
     std::vector<float> m_vBranchCounts;
+    float m_fTrunkRadius = 1.0f;
+    float m_fTrunkLength = 20.0f;
     // Seed of the generators' random seeds (the program's rand()).
     uint32_t m_uSeed = 1;
 };
@@ -36,6 +39,10 @@ bool PrepareModel(CTreeModel& model);
 // A branch generator below pParent (null: no link), one level deeper, with nCount children
 // per parent. Null when the model has no branch kind.
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
+
+// Sets the value of a generator's real-valued property (a curve property's base value, without
+// variance); false when the generator has no such property.
+bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue);
 
 // Replaces the document's graph by a new Tree generator and the sample's generators and links,
 // named "Trunk", "Branches 1", "Branches 2", ..., gives every generator seeds drawn from the

@@ -48,10 +48,9 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
     EXPECT_EQ(Listing(), files);
 }
 
-// Disabled until the model compute grows branches: the samples hold no geometry yet.
 // The sample models export; the OBJ is the same with one and with several threads, assimp reads
 // it, and the material file passes xmllint.
-TEST_F(CommandLineExportTest, DISABLED_SamplesExportAlikeWithOneAndManyThreads)
+TEST_F(CommandLineExportTest, SamplesExportAlikeWithOneAndManyThreads)
 {
     for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
     {
@@ -88,11 +87,12 @@ long InfoCount(const std::string& info, const std::string& label)
 
 struct STreeCounts
 {
-    long meshes = 0, corners = 0, triangles = 0;
+    long meshes = 0, vertices = 0, triangles = 0;
 };
 
 void CountObject(const SExportObject& object, STreeCounts& counts)
 {
+    counts.vertices += static_cast<long>(object.m_vecVertices.size());
     if (!object.m_vecVertices.empty())
         for (const auto& group : object.m_mapFaces)
         {
@@ -100,20 +100,16 @@ void CountObject(const SExportObject& object, STreeCounts& counts)
                 continue;
             ++counts.meshes;
             for (const SExportFace& face : group.second)
-            {
-                counts.corners += face.IsQuad() ? 4 : 3;
                 counts.triangles += face.IsQuad() ? 2 : 1;
-            }
         }
     for (const SExportObject* pChild : object.m_vecChildren)
         CountObject(*pChild, counts);
 }
 }  // namespace
 
-// Disabled until the model compute grows branches (see above).
 // assimp reads the OBJ of a sample with the mesh, vertex, face and material counts of the
 // export object tree it was written from.
-TEST_F(CommandLineExportTest, DISABLED_AssimpReadsTheCountsOfTheObjectTree)
+TEST_F(CommandLineExportTest, AssimpReadsTheCountsOfTheObjectTree)
 {
     CTreeDocument document;
     ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
@@ -138,7 +134,7 @@ TEST_F(CommandLineExportTest, DISABLED_AssimpReadsTheCountsOfTheObjectTree)
         info += buffer;
     pclose(pipe);
     EXPECT_EQ(InfoCount(info, "Meshes:"), counts.meshes) << info;
-    EXPECT_EQ(InfoCount(info, "Vertices:"), counts.corners);
+    EXPECT_EQ(InfoCount(info, "Vertices:"), counts.vertices);
     EXPECT_EQ(InfoCount(info, "Faces:"), counts.triangles);
     EXPECT_EQ(InfoCount(info, "Materials:"), static_cast<long>(geometry.m_mapMaterialNames.size()));
 }
