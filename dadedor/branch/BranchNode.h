@@ -563,9 +563,9 @@ public:
     void ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelativeFrames);
     // The unscaled spine length from the length properties and the parent's length.
     float ComputeLength() const;
-    // Turns the frame (on entry the start frame to orient: the node's, or an identity) by the
-    // start angle, unify, alignment and roll so that row 2 is the growth direction; fRoll gets
-    // the roll turned (degrees). Answers the spine length, -1 when it comes out 0 or less.
+    // The oriented start frame: the node's placement frame turned by the start angle, unify,
+    // alignment and roll so that row 2 is the growth direction; fRoll gets the roll turned
+    // (degrees). Answers the spine length, -1 when it comes out 0 or less.
     float OrientAndMeasure(LumMatrix3& matFrame, float& fRoll);
     // Degrees the start frame tilts away from the parent: 0 for hand-drawn branches.
     float GetStartAngle() const;

@@ -72,6 +72,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         fLength = m_fStartRadius * 2.0f * kPi / fDenominator;
     }
 
+    matFrame = m_matFrame;
     const CNode* pParent = GetParentNode();
     if (pParent != nullptr && !m_pHandDrawn &&
         (pParent->IsTargetKind() || pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() || pParent->IsStitchKind() ||
@@ -81,15 +82,20 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     // Tilt away from the parent's axis: row 2 turns toward row 1.
     matFrame.RotateAxisAngle(-1.0f, 0.0f, 0.0f, GetStartAngle());
 
+    // The half turn about Z comes with or without "Unify": it puts the frame's X row on the
+    // side where the weld rings start.
     bool bFlip = false;
-    if (!m_pHandDrawn && GetBoolValue(UNIFY))
+    if (!m_pHandDrawn)
     {
-        LumMatrix3 node = m_matFrame;
-        node.RotateZ(GetEditedAngle() * -360.0f);
-        if (node.GetRow(1).Dot(matFrame.GetRow(2)) < 0.0f)
+        if (GetBoolValue(UNIFY))
         {
-            bFlip = true;
-            matFrame.RotateZ(180.0f);
+            LumMatrix3 node = m_matFrame;
+            node.RotateZ(GetEditedAngle() * -360.0f);
+            if (node.GetRow(1).Dot(matFrame.GetRow(2)) < 0.0f)
+            {
+                bFlip = true;
+                matFrame.RotateZ(180.0f);
+            }
         }
         matFrame.RotateZ(180.0f);
     }

@@ -61,8 +61,12 @@ bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue)
     }
     if (pProperty == nullptr)
         return false;
-    pProperty->SetFloat(fValue);
-    return true;
+    switch (pProperty->GetType())
+    {
+    case LUM_PROPERTY_BOOLEAN: return pProperty->SetBool(fValue != 0.0f);
+    case LUM_PROPERTY_INTEGER: return pProperty->SetInt(static_cast<int32_t>(fValue));
+    default: return pProperty->SetFloat(fValue);
+    }
 }
 
 bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
@@ -94,6 +98,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         SetGeneratorValue(*pParent, "Spine:Length:+ % of parent", 0.4f);
         SetGeneratorValue(*pParent, "Spine:Orientation:Start angle", 0.3f);
         SetGeneratorValue(*pParent, "Generation:First", 0.3f);
+        SetGeneratorValue(*pParent, "Generation:Last", 0.85f);
+        SetGeneratorValue(*pParent, "Skin:Welding:Enabled", 1.0f);
     }
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     SylvaSrand(shape.m_uSeed);

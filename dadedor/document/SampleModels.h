@@ -40,8 +40,9 @@ bool PrepareModel(CTreeModel& model);
 // per parent. Null when the model has no branch kind.
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
 
-// Sets the value of a generator's real-valued property (a curve property's base value, without
-// variance); false when the generator has no such property.
+// Sets the value of a generator's property: a curve property's base value (without variance), a
+// real, an integer (truncated) or a Boolean (non-zero is true). False when the generator has no
+// such property.
 bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue);
 
 // Replaces the document's graph by a new Tree generator and the sample's generators and links,

@@ -199,11 +199,12 @@ TEST_F(GrowSpineTest, TwistAccumulates)
     p->GrowSpine();
     const float s = 1.0f;  // 10 / (11 - 1)
     float fTotal = 0.0f;
+    const LumMatrix3& first = p->m_vSpineSamples.front().m_matFrame;
     for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
     {
         fTotal += static_cast<float>(i) * s * 0.1f;
         const LumVector3 x = p->m_vSpineSamples[i].m_matFrame.GetRow(0);
-        const float fAngle = std::atan2(x.y, x.x) * 180.0f / 3.14159265f;
+        const float fAngle = std::atan2(x.Dot(first.GetRow(1)), x.Dot(first.GetRow(0))) * 180.0f / 3.14159265f;
         EXPECT_NEAR(std::fabs(fAngle), fTotal, 1e-3f) << i;
     }
 }

@@ -12,9 +12,10 @@
 
 inline bool Finite(const LumVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Checks what every built skin must satisfy and answers the number of triangles whose corners
-// all lie on rings of non-zero radius (those must have area and face along their normals).
-inline void ExpectSoundSkin(const SBranchLodRecord& record, bool bQuads)
+// Checks what every built skin must satisfy; triangles whose corners all lie on rings of
+// non-zero radius must have area and face along their normals. bWelded: the first ring lies on
+// the parent's surface and takes its normals, so the strip from it is not held to its normals.
+inline void ExpectSoundSkin(const SBranchLodRecord& record, bool bQuads, bool bWelded = false)
 {
     const SpineVertexList& spine = record.m_vSpine;
     const CNodeSkin& skin = record.m_cSkin;
@@ -67,6 +68,8 @@ inline void ExpectSoundSkin(const SBranchLodRecord& record, bool bQuads)
         if (bQuads && n.Length() < 1e-9f)
             continue;  // the flat sliver of a three-on-one quad
         ASSERT_GT(n.Length(), 0.0f) << "zero area triangle " << t / 3;
+        if (bWelded && std::min(i0, std::min(i1, i2)) < static_cast<uint32_t>(spine.front().m_nRingCount))
+            continue;
         const LumVector3 mean = skin.m_pVertices[i0].m_vNormal + skin.m_pVertices[i1].m_vNormal + skin.m_pVertices[i2].m_vNormal;
         EXPECT_GT(n.Dot(mean), 0.0f) << "triangle " << t / 3 << " faces against its normals";
     }

@@ -87,20 +87,20 @@ long InfoCount(const std::string& info, const std::string& label)
 
 struct STreeCounts
 {
-    long meshes = 0, vertices = 0, triangles = 0;
+    long meshes = 0, corners = 0, faces = 0;
 };
 
 void CountObject(const SExportObject& object, STreeCounts& counts)
 {
-    counts.vertices += static_cast<long>(object.m_vecVertices.size());
     if (!object.m_vecVertices.empty())
         for (const auto& group : object.m_mapFaces)
         {
             if (group.second.empty())
                 continue;
             ++counts.meshes;
+            counts.faces += static_cast<long>(group.second.size());
             for (const SExportFace& face : group.second)
-                counts.triangles += face.IsQuad() ? 2 : 1;
+                counts.corners += face.IsQuad() ? 4 : 3;
         }
     for (const SExportObject* pChild : object.m_vecChildren)
         CountObject(*pChild, counts);
@@ -108,7 +108,9 @@ void CountObject(const SExportObject& object, STreeCounts& counts)
 }  // namespace
 
 // assimp reads the OBJ of a sample with the mesh, vertex, face and material counts of the
-// export object tree it was written from.
+// export object tree it was written from. The import is raw: assimp's post-processing splits
+// vertices by its own tangent frames, and a raw import gives a vertex per face corner and one
+// default material of its own.
 TEST_F(CommandLineExportTest, AssimpReadsTheCountsOfTheObjectTree)
 {
     CTreeDocument document;
@@ -125,16 +127,16 @@ TEST_F(CommandLineExportTest, AssimpReadsTheCountsOfTheObjectTree)
 
     STreeCounts counts;
     CountObject(geometry.m_RootObject, counts);
-    ASSERT_GT(counts.triangles, 0);
+    ASSERT_GT(counts.faces, 0);
     std::string info;
-    FILE* pipe = popen(("assimp info '" + target + "' 2>&1").c_str(), "r");
+    FILE* pipe = popen(("assimp info '" + target + "' --raw 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
         info += buffer;
     pclose(pipe);
     EXPECT_EQ(InfoCount(info, "Meshes:"), counts.meshes) << info;
-    EXPECT_EQ(InfoCount(info, "Vertices:"), counts.vertices);
-    EXPECT_EQ(InfoCount(info, "Faces:"), counts.triangles);
-    EXPECT_EQ(InfoCount(info, "Materials:"), static_cast<long>(geometry.m_mapMaterialNames.size()));
+    EXPECT_EQ(InfoCount(info, "Vertices:"), counts.corners);
+    EXPECT_EQ(InfoCount(info, "Faces:"), counts.faces);
+    EXPECT_EQ(InfoCount(info, "Materials:"), static_cast<long>(geometry.m_mapMaterialNames.size()) + 1);
 }

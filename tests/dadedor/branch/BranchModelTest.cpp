@@ -1,0 +1,173 @@
+// Whole trees grown by the model's compute from the real Tree node: a trunk on its own at every
+// level of detail, a trunk with two levels of welded branches, and the same tree on one and on
+// several threads.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/branch/SkinChecks.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+using SampleModels::SSampleShape;
+
+// The branch nodes of each generator, by generator name.
+std::map<std::string, std::vector<CBranchNode*>> BranchesByGenerator(CTreeModel& model)
+{
+    std::map<std::string, std::vector<CBranchNode*>> branches;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+                branches[pGenerator->GetName()].push_back(pBranch);
+    return branches;
+}
+
+// The bytes of a branch's level-0 geometry: spine positions and both skins' vertices and indices.
+std::string GeometryBytes(const CBranchNode& branch)
+{
+    std::string bytes;
+    auto append = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    for (const SSpineVertex& v : branch.m_sLod0.m_vSpine)
+        append(&v.m_vecPosition, sizeof v.m_vecPosition);
+    for (const CNodeSkin* pSkin : {&branch.m_sLod0.m_cSkin, &branch.m_sLod0.m_cBlendSkin})
+    {
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+        {
+            const CSkinVertex& v = pSkin->m_pVertices[i];
+            append(&v.m_vPosition, sizeof v.m_vPosition);
+            append(&v.m_vNormal, sizeof v.m_vNormal);
+            append(v.m_afTexCoords, sizeof v.m_afTexCoords);
+        }
+        append(pSkin->m_pIndices, sizeof(uint32_t) * pSkin->m_uiNumIndices);
+    }
+    return bytes;
+}
+
+// Each generator's branch geometries, sorted: node lists follow creation order, which depends on
+// the scheduling, so the comparison must not.
+std::map<std::string, std::vector<std::string>> TreeBytes(CTreeModel& model)
+{
+    std::map<std::string, std::vector<std::string>> tree;
+    for (auto& entry : BranchesByGenerator(model))
+    {
+        std::vector<std::string>& v = tree[entry.first];
+        for (const CBranchNode* pBranch : entry.second)
+            v.push_back(GeometryBytes(*pBranch));
+        std::sort(v.begin(), v.end());
+    }
+    return tree;
+}
+
+class BranchModelTest : public SylvaTest
+{
+protected:
+    void TearDown() override { omp_set_num_threads(omp_get_num_procs()); }
+};
+
+}  // namespace
+
+// A Tree generator with one trunk: a closed, consistently wound skin at level 0 and at the
+// reduced levels of detail the dynamic LOD builds, with and without quads.
+TEST_F(BranchModelTest, TrunkOnTheTreeIsSoundAtEveryDetail)
+{
+    for (bool bQuads : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "quads " << bQuads);
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        model.m_sTreeSettings.m_nBranchGeometryType = bQuads ? 1 : 0;
+        ASSERT_TRUE(SampleModels::BuildSample(document, SSampleShape{"trunk", 1.0f, {}, 1.0f, 20.0f, 3}));
+        const auto branches = BranchesByGenerator(model);
+        ASSERT_EQ(branches.at("Trunk").size(), 1u);
+        CBranchNode* pTrunk = branches.at("Trunk").front();
+        ASSERT_TRUE(pTrunk->HasValidPosition());
+        ASSERT_TRUE(pTrunk->HasSkin());
+        ExpectSoundSkin(pTrunk->m_sLod0, bQuads);
+        // Upright from the base's centre.
+        EXPECT_FLOAT_EQ(pTrunk->m_sLod0.m_vSpine.front().m_vecPosition.z, 0.0f);
+        EXPECT_GT(pTrunk->m_sLod0.m_vSpine.back().m_vecPosition.z, 19.0f);
+        for (float fLod : {0.25f, 0.5f, 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "lod " << fLod);
+            SBranchLodRecord record;
+            pTrunk->BuildSpine(record, fLod);
+            pTrunk->BuildSkin(record, fLod, 1, nullptr);
+            ExpectSoundSkin(record, bQuads);
+            EXPECT_LE(record.m_cSkin.m_uiNumVertices, pTrunk->m_sLod0.m_cSkin.m_uiNumVertices);
+        }
+    }
+}
+
+// Tree -> trunk -> branches -> sub-branches: every branch is placed, skinned and welded into its
+// parent, and no node reports a problem.
+TEST_F(BranchModelTest, BranchesAndSubBranchesAreWeldedIntoTheirParents)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
+    const auto branches = BranchesByGenerator(model);
+    ASSERT_EQ(branches.size(), 3u);
+    size_t uiLevel = 0;
+    for (const char* pszGenerator : {"Trunk", "Branches 1", "Branches 2"})
+    {
+        SCOPED_TRACE(pszGenerator);
+        const std::vector<CBranchNode*>& nodes = branches.at(pszGenerator);
+        EXPECT_GT(nodes.size(), uiLevel == 0 ? 0u : 2u * uiLevel);
+        for (const CBranchNode* pBranch : nodes)
+        {
+            ASSERT_TRUE(pBranch->HasValidPosition());
+            ExpectSoundSkin(pBranch->m_sLod0, false, uiLevel > 0);
+            if (uiLevel == 0)
+                continue;
+            EXPECT_TRUE(pBranch->IsWelded());
+            EXPECT_GT(pBranch->m_sLod0.m_cBlendSkin.m_uiNumVertices, 0u);
+            EXPECT_GT(pBranch->m_sLod0.m_cBlendSkin.m_uiNumIndices, 0u);
+        }
+        ++uiLevel;
+    }
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        pGenerator->m_cMessages.Merge();
+        for (const SNodeMessageEntry& entry : pGenerator->m_cMessages.GetEntries())
+            ADD_FAILURE() << pGenerator->GetName() << ": " << entry.m_pszMessage;
+    }
+}
+
+// The same tree, byte for byte, computed on one thread and on eight.
+TEST_F(BranchModelTest, WholeTreeIsTheSameOnOneAndManyThreads)
+{
+    std::map<std::string, std::vector<std::string>> trees[2];
+    int nIndex = 0;
+    for (int nThreads : {1, 8})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()));
+        trees[nIndex++] = TreeBytes(document.GetModel());
+    }
+    ASSERT_EQ(trees[0].size(), 4u);
+    size_t uiBranches = 0;
+    for (const auto& entry : trees[0])
+        uiBranches += entry.second.size();
+    EXPECT_GT(uiBranches, 500u);
+    for (const auto& entry : trees[0])
+    {
+        ASSERT_EQ(trees[1].count(entry.first), 1u) << entry.first;
+        const std::vector<std::string>& other = trees[1].at(entry.first);
+        ASSERT_EQ(entry.second.size(), other.size()) << entry.first;
+        for (size_t i = 0; i < other.size(); ++i)
+            ASSERT_TRUE(entry.second[i] == other[i]) << entry.first << " branch " << i;
+    }
+}
