@@ -35,8 +35,7 @@ bool CTreeGeometry::Export(const std::string& path)
     {
         // The engine file: every material of the library; the document itself is saved by the
         // tree window that is current, which batch mode never has.
-        WriteMaterialFile(path.substr(0, dot) + ".vxmat", path, nullptr, true);
-        return true;
+        return WriteMaterialFile(path.substr(0, dot) + ".vxmat", path, nullptr, true);
     }
 
     const bool bBuild = m_Settings.m_bInclude3dGeometry || m_Settings.m_bIncludeBones ||

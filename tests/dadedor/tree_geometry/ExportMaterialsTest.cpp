@@ -221,4 +221,8 @@ TEST_F(ExportMaterialsTest, UnwritableMaterialFileFails)
     AddMaterial("Bark", 3);
     auto pGeometry = MakeGeometry({3});
     EXPECT_FALSE(pGeometry->WriteMaterialFile(PathOf("missing/t.vxmat"), PathOf("missing/t.obj"), nullptr, false));
+    // The engine-file export is its material file: a failed write is a failed export.
+    EXPECT_FALSE(pGeometry->Export(PathOf("missing/t.vxe")));
+    EXPECT_TRUE(pGeometry->Export(PathOf("t.vxe")));
+    EXPECT_FALSE(ReadFileBytes(PathOf("t.vxmat")).empty());
 }
