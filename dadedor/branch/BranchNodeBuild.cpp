@@ -50,6 +50,9 @@ void CBranchNode::BuildGeometry()
                 if (auto* pSurface = dynamic_cast<CBranchNode*>(pParent->GetSurfaceNode()))
                     m_nMaterialId = pSurface->GetMaterialId(MATERIALS_BRANCH);
         BuildSpine(m_sLod0, 0.0f);
+        // The growth pass cuts the animated spine from this full-grown copy.
+        if (m_pGrowth && !m_bGrowthReskin)
+            m_pGrowth->m_vFullSpine = m_sLod0.m_vSpine;
         m_fLod0Length = m_sLod0.m_fLength;
         if (GetFloatValue(kSkinVisibility) < 0.5f)
         {
@@ -62,9 +65,18 @@ void CBranchNode::BuildGeometry()
             m_sLod0.m_ucFlags &= static_cast<uint8_t>(~SBranchLodRecord::FLAG_NO_SKIN);
             BuildSkin(m_sLod0, 0.0f, 0, nullptr);
         }
+        // Where the weld hands over to the free spine, seen from the attach point of placement.
+        if (m_pGrowth && !m_bGrowthReskin && m_bWeldActive && m_pWeld && !m_sLod0.m_vSpine.empty())
+        {
+            const size_t uiVertex = std::min(static_cast<size_t>(std::max(m_pWeld->m_nWeldSegments, 0)),
+                                             m_sLod0.m_vSpine.size() - 1);
+            m_pGrowth->m_vecWeldOffset = m_sLod0.m_vSpine[uiVertex].m_vecPosition - m_pGrowth->m_vecStoredAttach;
+        }
         if (m_bSubdivisionSkin && IsSubdSkin())
             BuildSubdivisionInput();
     }
+    if (m_pGrowth)
+        m_pGrowth->m_ucShown = IsSelectableForEdit(false) ? 1 : 0;
 }
 
 void CBranchNode::BuildDecorator(SBranchLodRecord& record)

@@ -4,6 +4,8 @@
 #include <QtCore/QFileInfo>
 
 #include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -50,6 +52,17 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
     m_pGeometry = new CTreeGeometry(pModel, settings);
     m_sPath = path;
     m_TotalTimer.Start();
+
+    // Animated growth is exported from the fully grown tree: the last frame, computed anew.
+    if (pModel != nullptr && settings.m_bAnimationGrowth && pModel->m_sTimelineData.m_bGrowth)
+    {
+        const STimelineSettings timeline = pModel->m_sTimelineData;
+        pModel->SetCurrentFrame(timeline.m_uiEndFrame);
+        if (CNode* pRoot = pModel->GetRootNode())
+            pRoot->Invalidate();
+        pModel->Compute();
+        pModel->OnIdleStep(true);
+    }
 
     if (pModel != nullptr)
         GatherExportGeometry(*pModel, *m_pGeometry);

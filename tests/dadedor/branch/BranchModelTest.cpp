@@ -171,3 +171,39 @@ TEST_F(BranchModelTest, WholeTreeIsTheSameOnOneAndManyThreads)
             ASSERT_TRUE(entry.second[i] == other[i]) << entry.first << " branch " << i;
     }
 }
+
+// Animated growth through the model: nothing shows at the first frame, part of the tree half
+// way, and by the last frame about the whole tree grown without animation (the last twigs may
+// still be finishing).
+TEST_F(BranchModelTest, GrowthRevealsTheTreeAlongTheTimeline)
+{
+    auto countVertices = [](CTreeModel& model) {
+        uint64_t uiVertices = 0;
+        for (auto& entry : BranchesByGenerator(model))
+            for (const CBranchNode* pBranch : entry.second)
+                if (pBranch->IsEditable(false))
+                    uiVertices += pBranch->m_sLod0.m_cSkin.m_uiNumVertices;
+        return uiVertices;
+    };
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
+    const uint64_t uiFull = countVertices(model);
+    ASSERT_GT(uiFull, 1000u);
+    STimelineSettings timeline = model.m_sTimelineData;
+    timeline.m_bGrowth = true;
+    std::vector<uint64_t> vShown;
+    for (uint32_t uiFrame : {0u, 60u, 150u, timeline.m_uiEndFrame})
+    {
+        timeline.m_uiCurrentFrame = uiFrame;
+        model.SetTimelineData(timeline);
+        model.GetRootNode()->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        vShown.push_back(countVertices(model));
+    }
+    EXPECT_EQ(vShown.front(), 0u);
+    EXPECT_GT(vShown[1], 0u);
+    EXPECT_LT(vShown[1], vShown[2]);
+    EXPECT_LE(vShown.back(), uiFull);
+    EXPECT_GT(vShown.back(), uiFull * 95 / 100);
+}

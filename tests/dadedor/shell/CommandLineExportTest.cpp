@@ -8,6 +8,7 @@
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -139,4 +140,47 @@ TEST_F(CommandLineExportTest, AssimpReadsTheCountsOfTheObjectTree)
     EXPECT_EQ(InfoCount(info, "Vertices:"), counts.corners);
     EXPECT_EQ(InfoCount(info, "Faces:"), counts.faces);
     EXPECT_EQ(InfoCount(info, "Materials:"), static_cast<long>(geometry.m_mapMaterialNames.size()) + 1);
+}
+
+namespace
+{
+// The "f " lines of an OBJ file.
+long CountFaces(const std::string& obj)
+{
+    long n = 0;
+    for (size_t at = obj.find("\nf "); at != std::string::npos; at = obj.find("\nf ", at + 1))
+        ++n;
+    return n;
+}
+}  // namespace
+
+// With animated growth on and the timeline at its first frame, an export that asks for growth
+// starts from the fully grown tree; one that does not exports the tree as it stands.
+TEST_F(CommandLineExportTest, GrowthExportStartsFromTheFullyGrownTree)
+{
+    long faces[3] = {};
+    for (int nCase : {0, 1, 2})
+    {
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+        CTreeModel& model = document.GetModel();
+        if (nCase > 0)
+        {
+            STimelineSettings timeline = model.m_sTimelineData;
+            timeline.m_bGrowth = true;
+            timeline.m_uiCurrentFrame = 0;
+            model.SetTimelineData(timeline);
+        }
+        ASSERT_TRUE(model.Compute());
+        const std::string target = PathOf("tree" + std::to_string(nCase) + ".obj");
+        CExportMeshOptions options;
+        options.SetFormat(&model, target);
+        SExportSettings settings = options.GetSettings();
+        settings.m_bAnimationGrowth = nCase == 2;
+        ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(target)));
+        faces[nCase] = CountFaces(ReadFileBytes(target));
+    }
+    EXPECT_GT(faces[0], 1000);
+    EXPECT_LT(faces[1], faces[0]);
+    EXPECT_EQ(faces[2], faces[0]);
 }
