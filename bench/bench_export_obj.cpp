@@ -1,92 +1,186 @@
-// OBJ export of geometries of growing size: time and bytes written against the vertex count.
+// OBJ export of sample trees of growing size (about 2k to 90k exported vertices), read against
+// the vertex count: the whole export path (options, gathering, materials, object tree and
+// files), and the OBJ writer alone on the finished object tree of the same model. Reports the
+// wall time (the object tree is built on OpenMP threads), the bytes written (and bytes per
+// second) and the exported vertex count of each model; the export path also reports its
+// gathering and export stages.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/BenchApp.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
 
-namespace
+namespace {
+
+// The models, smallest first: branch frequencies per level below one trunk. Each has roughly
+// two to four times the vertices of the one before.
+const SampleModels::SSampleShape kShapes[] = {
+    {"export_1", 1.0f, {4.0f, 3.0f}, 1.5f, 30.0f, 1},
+    {"export_2", 1.0f, {10.0f, 6.0f}, 1.5f, 30.0f, 1},
+    {"export_3", 1.0f, {10.0f, 6.0f, 4.0f}, 1.5f, 30.0f, 1},
+    {"export_4", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 1},
+    {"export_5", 1.0f, {20.0f, 12.0f, 8.0f}, 1.5f, 30.0f, 1},
+};
+constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
+
+// The built and computed model of the benchmark's shape, made once per process (both
+// benchmarks export it); null, with the benchmark skipped, when it could not be built.
+CTreeModel* ModelOrSkip(benchmark::State& state)
 {
-// A geometry of one object per 64 x 64 grid of quads, nObjects objects, one material.
-std::unique_ptr<CTreeGeometry> MakeGrids(int nObjects)
+    App();
+    static std::map<int64_t, std::unique_ptr<CTreeDocument>> s_mapModels;
+    const int64_t nShape = state.range(0);
+    auto it = s_mapModels.find(nShape);
+    if (it == s_mapModels.end())
+    {
+        auto pDocument = std::make_unique<CTreeDocument>();
+        if (!SampleModels::BuildSample(*pDocument, kShapes[nShape]))
+            pDocument.reset();
+        it = s_mapModels.emplace(nShape, std::move(pDocument)).first;
+    }
+    if (!it->second)
+    {
+        state.SkipWithError(("the model was not built: " + App().m_sErrors).c_str());
+        return nullptr;
+    }
+    return &it->second->GetModel();
+}
+
+// A folder of this process for the written files, empty on entry; removed with the object.
+struct SExportFolder
 {
-    constexpr int kSide = 64;
-    SExportSettings settings;
-    settings.m_bTransformSwapYZ = true;
-    auto pGeometry = std::make_unique<CTreeGeometry>(nullptr, settings);
-    SMaterialAsset& material = pGeometry->m_mapMaterials[1];
-    material.m_sName = "Bark";
-    material.m_nID = 1;
-    for (SMaterialMap& map : material.m_aMaps)
+    SExportFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("sylva_bench_export_obj_" + std::to_string(::getpid())))
     {
-        map.Set(MAP_TEX_ENABLED, false);
-        map.m_sTexFilename.clear();
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
     }
-    pGeometry->BuildMaterialNames();
-    SExportObject& root = pGeometry->m_RootObject;
-    root.m_sName = "grids";
-    for (int o = 0; o < nObjects; ++o)
+    ~SExportFolder() { std::filesystem::remove_all(m_path); }
+    std::string Target() const { return (m_path / "tree.obj").string(); }
+    // Bytes of every file in the folder: the OBJ, its MTL and the material file.
+    uintmax_t Bytes() const
     {
-        auto* pObject = new SExportObject;
-        pObject->m_sName = "Grid_" + std::to_string(o);
-        for (int y = 0; y <= kSide; ++y)
-            for (int x = 0; x <= kSide; ++x)
-            {
-                SExportVertex v;
-                v.m_vecAnchor = {static_cast<float>(o), 0.0f, 0.0f};
-                v.m_vecOffset = {x * 0.013f, y * 0.017f, 0.001f * static_cast<float>(x * y)};
-                v.m_vecNormal = {0.0f, 0.0f, 1.0f};
-                v.m_afTexCoords[0] = x / static_cast<float>(kSide);
-                v.m_afTexCoords[1] = y / static_cast<float>(kSide);
-                pObject->m_vecPoints.push_back(static_cast<int32_t>(pObject->m_vecVertices.size()));
-                pObject->m_vecVertices.push_back(v);
-            }
-        std::vector<SExportFace>& faces = pObject->m_mapFaces[1];
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-            {
-                SExportFace face;
-                const int32_t a = y * (kSide + 1) + x;
-                const int32_t corners[4] = {a, a + 1, a + kSide + 2, a + kSide + 1};
-                for (int k = 0; k < 4; ++k)
-                    face.m_anPoints[k] = face.m_anVertices[k] = corners[k];
-                faces.push_back(face);
-            }
-        root.m_vecChildren.push_back(pObject);
+        uintmax_t uiBytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            uiBytes += entry.file_size();
+        return uiBytes;
     }
+    std::filesystem::path m_path;
+};
+
+size_t CountVertices(const SExportObject& object)
+{
+    size_t uiVertices = object.m_vecVertices.size();
+    for (const SExportObject* pChild : object.m_vecChildren)
+        uiVertices += CountVertices(*pChild);
+    return uiVertices;
+}
+
+// Geometry made the way the command-line export makes it: options for the target, gathering
+// and materials. Export builds its object tree and writes the files.
+std::unique_ptr<CTreeGeometry> GatherGeometry(CTreeModel& model, const std::string& target)
+{
+    CExportMeshOptions options;
+    options.SetFormat(&model, target);
+    auto pGeometry = std::make_unique<CTreeGeometry>(&model, options.GetSettings());
+    GatherExportGeometry(model, *pGeometry);
+    pGeometry->CollectMaterials(nullptr);
     return pGeometry;
 }
 
-void BM_ExportObj(benchmark::State& state)
+void SetSizeCounters(benchmark::State& state, size_t uiVertices, uintmax_t uiBytes)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sylva_bench_export_obj";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "grids.obj").string();
-    auto pGeometry = MakeGrids(static_cast<int>(state.range(0)));
-    size_t nVertices = 0;
-    for (const SExportObject* pObject : pGeometry->m_RootObject.m_vecChildren)
-        nVertices += pObject->m_vecVertices.size();
-    uintmax_t nBytes = 0;
+    state.counters["vertices"] = static_cast<double>(uiVertices);
+    state.counters["bytes"] = static_cast<double>(uiBytes);
+    state.counters["bytes/vertex"] = static_cast<double>(uiBytes) / static_cast<double>(uiVertices);
+    state.counters["vertices/s"] =
+        benchmark::Counter(static_cast<double>(uiVertices), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(static_cast<int64_t>(uiBytes) * state.iterations());
+}
+
+void BM_ExportModelObj(benchmark::State& state)
+{
+    CTreeModel* pModel = ModelOrSkip(state);
+    if (pModel == nullptr)
+        return;
+    const SExportFolder folder;
+    const std::string target = folder.Target();
+    size_t uiVertices = 0;
+    double dGatherSeconds = 0.0;
+    double dExportSeconds = 0.0;
     for (auto _ : state)
     {
-        if (!TheOBJExporter().Export(pGeometry.get(), path))
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CTreeGeometry> pGeometry = GatherGeometry(*pModel, target);
+        const auto gathered = std::chrono::steady_clock::now();
+        if (!pGeometry->Export(target))
         {
-            state.SkipWithError("export failed");
-            break;
+            state.SkipWithError(("export failed: " + App().m_sErrors).c_str());
+            return;
         }
-        nBytes = std::filesystem::file_size(path);
+        const auto exported = std::chrono::steady_clock::now();
+        dGatherSeconds += std::chrono::duration<double>(gathered - start).count();
+        dExportSeconds += std::chrono::duration<double>(exported - gathered).count();
+        uiVertices = CountVertices(pGeometry->m_RootObject);
     }
-    state.counters["vertices"] = static_cast<double>(nVertices);
-    state.counters["bytes"] = static_cast<double>(nBytes);
-    state.counters["bytes_per_vertex"] = static_cast<double>(nBytes) / static_cast<double>(nVertices);
-    state.counters["vertices_per_s"] =
-        benchmark::Counter(static_cast<double>(nVertices), benchmark::Counter::kIsIterationInvariantRate);
-    std::filesystem::remove_all(folder);
+    if (uiVertices == 0)
+    {
+        state.SkipWithError("the export wrote no vertices");
+        return;
+    }
+    SetSizeCounters(state, uiVertices, folder.Bytes());
+    state.counters["gather_ms"] = benchmark::Counter(1e3 * dGatherSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["export_ms"] = benchmark::Counter(1e3 * dExportSeconds, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ExportObj)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
-}  // namespace
+
+// The writer alone: the object tree is built once, then only the files are written.
+void BM_WriteModelObj(benchmark::State& state)
+{
+    CTreeModel* pModel = ModelOrSkip(state);
+    if (pModel == nullptr)
+        return;
+    const SExportFolder folder;
+    const std::string target = folder.Target();
+    std::unique_ptr<CTreeGeometry> pGeometry = GatherGeometry(*pModel, target);
+    const size_t uiVertices = pGeometry->Export(target) ? CountVertices(pGeometry->m_RootObject) : 0;
+    if (uiVertices == 0)
+    {
+        state.SkipWithError(("the export wrote no vertices: " + App().m_sErrors).c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (!TheOBJExporter().Export(pGeometry.get(), target))
+        {
+            state.SkipWithError(("writing failed: " + App().m_sErrors).c_str());
+            return;
+        }
+    }
+    SetSizeCounters(state, uiVertices, folder.Bytes());
+}
+
+void ModelSizes(benchmark::internal::Benchmark* pBenchmark)
+{
+    pBenchmark->ArgName("model")->DenseRange(0, kShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ExportModelObj)->Apply(ModelSizes);
+BENCHMARK(BM_WriteModelObj)->Apply(ModelSizes);
+
+} // namespace
 
 BENCHMARK_MAIN();
