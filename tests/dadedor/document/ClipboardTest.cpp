@@ -114,6 +114,35 @@ TEST_F(ClipboardTest, CopiesSelectedGeneratorsAndTheLinksBetweenThem)
     }
 }
 
+TEST_F(ClipboardTest, PasteIntoAnotherDocumentUndoesAndRedoesThere)
+{
+    m_vGenerators[0]->SetSelected(true);
+    m_vGenerators[1]->SetSelected(true);
+    m_pSource->CopySelection(nullptr, false);
+    m_pTarget->Paste(nullptr);
+    m_pTarget->FinishUndoStep();
+    std::vector<LumGuid> vIds;
+    for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
+        vIds.push_back(p->GetUniqueId());
+    ASSERT_EQ(m_pTarget->GetModel().GetLinks().size(), 1u);
+    const LumGuid linkId = m_pTarget->GetModel().GetLinks()[0]->GetUniqueId();
+
+    m_pTarget->Undo();
+    EXPECT_EQ(TargetContent(), "|");
+    m_pTarget->Redo();
+    // The same objects again, with the ids the paste gave them; the source saw none of it.
+    EXPECT_EQ(TargetContent(), "A B | A->B");
+    std::vector<LumGuid> vBack;
+    for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
+        vBack.push_back(p->GetUniqueId());
+    EXPECT_EQ(vBack, vIds);
+    ASSERT_EQ(m_pTarget->GetModel().GetLinks().size(), 1u);
+    EXPECT_EQ(m_pTarget->GetModel().GetLinks()[0]->GetUniqueId(), linkId);
+    EXPECT_TRUE(m_pSource->GetUndoStack().empty());
+    EXPECT_EQ(m_pSource->GetModel().GetGenerators().size(), 3u);
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 TEST_F(ClipboardTest, EmptySelectionKeepsTheClipboard)
 {
     m_vGenerators[0]->SetSelected(true);
