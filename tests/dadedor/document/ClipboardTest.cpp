@@ -121,23 +121,24 @@ TEST_F(ClipboardTest, PasteIntoAnotherDocumentUndoesAndRedoesThere)
     m_pSource->CopySelection(nullptr, false);
     m_pTarget->Paste(nullptr);
     m_pTarget->FinishUndoStep();
-    std::vector<LumGuid> vIds;
-    for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
-        vIds.push_back(p->GetUniqueId());
-    ASSERT_EQ(m_pTarget->GetModel().GetLinks().size(), 1u);
-    const LumGuid linkId = m_pTarget->GetModel().GetLinks()[0]->GetUniqueId();
+    // The target's generator and link ids, in list order.
+    const auto Ids = [this]() {
+        std::vector<LumGuid> v;
+        for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
+            v.push_back(p->GetUniqueId());
+        for (CLink* p : m_pTarget->GetModel().GetLinks())
+            v.push_back(p->GetUniqueId());
+        return v;
+    };
+    const std::vector<LumGuid> vIds = Ids();
+    ASSERT_EQ(vIds.size(), 3u);
 
     m_pTarget->Undo();
     EXPECT_EQ(TargetContent(), "|");
     m_pTarget->Redo();
     // The same objects again, with the ids the paste gave them; the source saw none of it.
     EXPECT_EQ(TargetContent(), "A B | A->B");
-    std::vector<LumGuid> vBack;
-    for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
-        vBack.push_back(p->GetUniqueId());
-    EXPECT_EQ(vBack, vIds);
-    ASSERT_EQ(m_pTarget->GetModel().GetLinks().size(), 1u);
-    EXPECT_EQ(m_pTarget->GetModel().GetLinks()[0]->GetUniqueId(), linkId);
+    EXPECT_EQ(Ids(), vIds);
     EXPECT_TRUE(m_pSource->GetUndoStack().empty());
     EXPECT_EQ(m_pSource->GetModel().GetGenerators().size(), 3u);
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();

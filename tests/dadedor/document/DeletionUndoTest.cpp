@@ -172,19 +172,17 @@ TEST_F(DeletionUndoTest, UndoRestoresIdsAndPlacesAndRedoRepeats)
         ASSERT_EQ(m_pDoc->GetUndoStack().size(), 1u);
         EXPECT_EQ(m_pDoc->GetUndoStack()[0].m_sDescription, c.m_pszStep);
 
-        m_pDoc->Undo();
-        Settle();
-        EXPECT_EQ(State(), before);
-        m_pDoc->Redo();
-        Settle();
-        EXPECT_EQ(State(), after);
-        // The steps that undo and redo built work as well as the first one.
-        m_pDoc->Undo();
-        Settle();
-        EXPECT_EQ(State(), before);
-        m_pDoc->Redo();
-        Settle();
-        EXPECT_EQ(State(), after);
+        // Twice: the steps that undo and redo built work as well as the first one.
+        for (int nRound = 0; nRound < 2; ++nRound)
+        {
+            SCOPED_TRACE(nRound);
+            m_pDoc->Undo();
+            Settle();
+            EXPECT_EQ(State(), before);
+            m_pDoc->Redo();
+            Settle();
+            EXPECT_EQ(State(), after);
+        }
         EXPECT_EQ(m_pDoc->GetUndoStack().size(), 1u);
         EXPECT_TRUE(m_pDoc->GetRedoStack().empty());
         EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
