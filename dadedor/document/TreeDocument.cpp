@@ -15,10 +15,14 @@ const char* const CTreeDocument::kUnknownText = "&$UNKNOWN&$";
 CTreeDocument::CTreeDocument()
 {
     LumBase::SetName("New Sylvaform");
+    // The model's user deletions are steps of this document.
+    m_cModel.SetUndoRecorder(
+        [this](LumPropertyContainer* pObject, const std::string& text) { RecordDeletion(pObject, text); });
 }
 
 CTreeDocument::~CTreeDocument()
 {
+    m_cModel.SetUndoRecorder(nullptr);
     ClearUndo(true, true);
     m_setTouched.clear();
     m_mapIdText.clear();
@@ -33,7 +37,28 @@ LumTypeId CTreeDocument::GetTypeId() const
     return id;
 }
 
-void CTreeDocument::DeleteSelection() {}
+void CTreeDocument::DeleteSelection()
+{
+    std::vector<LumDisplayObject*> vObjects;
+    for (CGenerator* pGenerator : m_cModel.GetGenerators())
+        if (pGenerator != nullptr && pGenerator->IsSelected() && !pGenerator->m_bIsTreeGenerator)
+            vObjects.push_back(pGenerator);
+    bool bForces = false;
+    for (CForceObject* pForce : m_cModel.GetForces())
+        if (pForce != nullptr && pForce->IsSelected())
+        {
+            vObjects.push_back(pForce);
+            bForces = true;
+        }
+    for (LumDisplayObject* pObject : m_cModel.GetCollisionObjects())
+        if (pObject != nullptr && pObject->IsSelected())
+            vObjects.push_back(pObject);
+    if (vObjects.empty() || !m_cModel.DeleteObjects(vObjects, true))
+        return;
+    // The generators' force groups follow the forces that are left.
+    if (bForces)
+        m_cModel.RebindForces();
+}
 
 void CTreeDocument::UpdateModelFolder()
 {

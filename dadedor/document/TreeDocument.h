@@ -77,7 +77,9 @@ public:
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Tree Document"; }
 
-    // Deletes the selected objects; nothing in the document itself (the tree window does it).
+    // Deletes the selected generators (the Tree generator stays), forces and collision objects
+    // as one user action: one "object deletion" undo step, nothing when the user declines the
+    // loss of node edits. The tree window widens it to nodes and control points.
     virtual void DeleteSelection();
 
     CTreeModel& GetModel() { return m_cModel; }
@@ -90,6 +92,14 @@ public:
     // just made (it is deleted when the step is undone). Opening a step empties the redo stack
     // and trims the undo stack to g_nMaxUndoSteps.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& description, bool bCreated);
+    // Records an object that is about to be deleted, with the nodes that go with it (see
+    // CollectNodesGoingWith), each with its place in its list, so that undoing the step brings
+    // them back with their ids where they were. The model's user deletions land here.
+    void RecordDeletion(LumPropertyContainer* pObject, const std::string& description);
+    // The nodes that deleting the object takes along, parents before children: a node's
+    // subtree below it, a generator's nodes with their subtrees, and for a link those of its
+    // target (unless that is the Tree generator, whose node stays).
+    void CollectNodesGoingWith(LumPropertyContainer* pObject, std::vector<CNode*>& vOut) const;
     // Closes the open step (compresses its snapshot) and sets the modified flag.
     void FinishUndoStep();
     // Applies the last step of pFrom (not null) and, with pTo, pushes the opposite step there.
@@ -263,8 +273,12 @@ private:
     SelectionSet CurrentSelection() const;
     void ApplySelection(const SelectionSet& set);
     bool IsLiveObject(const LumDisplayObject* pObject) const;
-    // Reads the groups and top-level elements of a snapshot back, in place.
+    // Reads the groups and top-level elements of a snapshot back, in place; re-created objects
+    // go back to the places their elements name.
     bool RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector<LumPropertyContainer*>& vRecreated);
+    // In undo snapshots: the object's index in its list or its parent's child list, counted
+    // without the objects of m_setGoing.
+    void WriteUndoPlace(LumMasterXMLInterface& xml, LumPropertyContainer* pObject);
     void CloseStep(SUndoStep& step);
     uint64_t CurrentStateId() const;
     void UpdateModifiedFromState();
@@ -285,6 +299,11 @@ private:
     std::map<LumGuid, CNode*>* m_pLoadNodeIndex = nullptr;
     // The last ReadObject could not restore its element.
     bool m_bReadFailed = false;
+    // Set while an undo snapshot is written: elements then carry their place (WriteUndoPlace).
+    bool m_bUndoSnapshot = false;
+    // The objects of the deletion being recorded that were written already; they count as
+    // gone for the places written after them.
+    std::set<const LumPropertyContainer*> m_setGoing;
     std::set<LumPropertyContainer*> m_setTouched;
     std::vector<SUndoStep> m_vUndoStack;
     std::vector<SUndoStep> m_vRedoStack;

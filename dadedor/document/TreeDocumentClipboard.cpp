@@ -185,8 +185,10 @@ CGenerator* CTreeDocument::CloneObject(LumPropertyContainer* pObject)
     {
         std::vector<CGenerator*> vParents;
         m_cModel.GetParentGenerators(pOriginal, vParents);
+        // The link is part of the clone: undoing the clone takes it along.
         if (!vParents.empty())
-            ObjectManager::CreateLink(&m_cModel, vParents.front(), pResult);
+            if (CLink* pLink = ObjectManager::CreateLink(&m_cModel, vParents.front(), pResult))
+                AddUndoStep(pLink, "paste", true);
     }
     m_bLoading = false;
     m_mapIdText.clear();

@@ -191,6 +191,8 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
         pAssets->WriteXml(xml, m_bCopyAssets, m_bEngineFile);
         xml.ReturnToBookmark();
     }
+    if (m_bUndoSnapshot)
+        WriteUndoPlace(xml, pObject);
 
     if (pNode == nullptr || !m_bSmartSave)
         xml.WriteChildString("Name", pObject->GetName());

@@ -1,6 +1,16 @@
 // Undo and redo: per step, a snapshot of the state every touched object had before the step,
 // and the ids of the objects the step created.
+//
+// A step that deletes objects also writes the nodes that go with them, and every element of a
+// generator, link, force or node carries its place: the index in its list or in its parent's
+// child list, counted with the objects written before it in the same deletion already gone.
+// Deletions run in element order, so a restore puts re-created objects back in the reverse
+// order, each at its index, and the lists read as they did before the step; the children step
+// of the compute finds the nodes in the slots they had.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <unordered_set>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
@@ -29,6 +39,68 @@ const SGroup kGroups[] = {{"Forces", "Force"},
                           {"CollisionObjects", "CollisionObject"}};
 
 const char* const kTopLevel[] = {"Window", "Assets", "Light", "Fan"};
+constexpr size_t kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
+
+// An object a restore re-created: the position of its element in the group and the place the
+// element names (-1: none).
+struct SRecreated
+{
+    size_t m_uiOrdinal;
+    LumPropertyContainer* m_pObject;
+    int m_nIndex;
+};
+
+// The position of the object among the entries of the list that are not going; -1 when the
+// list does not hold it.
+template <typename T>
+int RemainingIndex(const std::vector<T*>& vList, const LumPropertyContainer* pObject,
+                   const std::set<const LumPropertyContainer*>& setGoing)
+{
+    int nIndex = 0;
+    for (const T* pEntry : vList)
+    {
+        const LumPropertyContainer* pContainer = pEntry;
+        if (pContainer == pObject)
+            return nIndex;
+        if (setGoing.count(pContainer) == 0)
+            ++nIndex;
+    }
+    return -1;
+}
+
+// Moves a child to the index of its parent's child list (the end when the index lies beyond),
+// through the linking calls: the entries from the first that changes on are taken out and put
+// back in the new order, their parent references untouched.
+void MoveChildTo(LumDisplayObject& parent, LumDisplayObject* pChild, size_t uiIndex)
+{
+    std::vector<LumDisplayObject*> vOrder = parent.GetChildList();
+    auto it = std::find(vOrder.begin(), vOrder.end(), pChild);
+    if (it == vOrder.end())
+        return;
+    const size_t uiFrom = static_cast<size_t>(it - vOrder.begin());
+    vOrder.erase(it);
+    uiIndex = std::min(uiIndex, vOrder.size());
+    if (uiIndex == uiFrom)
+        return;
+    vOrder.insert(vOrder.begin() + static_cast<std::ptrdiff_t>(uiIndex), pChild);
+    const size_t uiFirst = std::min(uiFrom, uiIndex);
+    const std::vector<LumDisplayObject*> vTail(parent.GetChildList().begin() + static_cast<std::ptrdiff_t>(uiFirst),
+                                               parent.GetChildList().end());
+    for (LumDisplayObject* pEntry : vTail)
+        parent.RemoveChild(pEntry, false);
+    for (size_t i = uiFirst; i < vOrder.size(); ++i)
+        parent.AddChild(vOrder[i], false);
+}
+
+// Every node of the model's generators by id.
+void IndexNodes(const CTreeModel& model, std::map<LumGuid, CNode*>& index)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator != nullptr)
+            for (CNode* pNode : pGenerator->m_vNodes)
+                if (pNode != nullptr)
+                    index[pNode->GetUniqueId()] = pNode;
+}
 
 } // namespace
 
@@ -68,7 +140,9 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
     if (!bCreated && m_setTouched.count(pObject) == 0)
     {
         UpdateModelFolder();
+        m_bUndoSnapshot = true;
         WriteObject(*step.m_pSnapshot, pObject);
+        m_bUndoSnapshot = false;
         m_sSerialisationFolder.clear();
         m_setTouched.insert(pObject);
     }
@@ -82,6 +156,80 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
         step.m_vCreated.push_back(ref);
         m_setTouched.insert(pObject);
     }
+}
+
+void CTreeDocument::RecordDeletion(LumPropertyContainer* pObject, const std::string& description)
+{
+    if (pObject == nullptr || m_bBusy)
+    {
+        // Refused or ignored as any request is, with one message at most.
+        AddUndoStep(pObject, description, false);
+        return;
+    }
+    std::vector<CNode*> vNodes;
+    CollectNodesGoingWith(pObject, vNodes);
+    m_setGoing.clear();
+    AddUndoStep(pObject, description, false);
+    m_setGoing.insert(pObject);
+    for (CNode* pNode : vNodes)
+    {
+        AddUndoStep(pNode, description, false);
+        m_setGoing.insert(pNode);
+    }
+    m_setGoing.clear();
+}
+
+void CTreeDocument::CollectNodesGoingWith(LumPropertyContainer* pObject, std::vector<CNode*>& vOut) const
+{
+    vOut.clear();
+    if (CNode* pNode = dynamic_cast<CNode*>(pObject))
+    {
+        for (LumDisplayObject* pChild : pNode->GetChildList())
+            if (pChild != nullptr && pChild->IsNode())
+                vOut.push_back(static_cast<CNode*>(pChild));
+    }
+    else if (CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject))
+        vOut = pGenerator->m_vNodes;
+    else if (CLink* pLink = dynamic_cast<CLink*>(pObject))
+    {
+        if (CGenerator* pTarget = pLink->GetTarget(); pTarget != nullptr && !pTarget->m_bIsTreeGenerator)
+            vOut = pTarget->m_vNodes;
+    }
+    // Breadth first below those, each node once.
+    std::unordered_set<const CNode*> setSeen;
+    size_t uiKept = 0;
+    for (size_t i = 0; i < vOut.size(); ++i)
+    {
+        CNode* pNode = vOut[i];
+        if (pNode == nullptr || !setSeen.insert(pNode).second)
+            continue;
+        vOut[uiKept++] = pNode;
+        for (LumDisplayObject* pChild : pNode->GetChildList())
+            if (pChild != nullptr && pChild->IsNode() && setSeen.count(static_cast<CNode*>(pChild)) == 0)
+                vOut.push_back(static_cast<CNode*>(pChild));
+    }
+    vOut.resize(uiKept);
+}
+
+void CTreeDocument::WriteUndoPlace(LumMasterXMLInterface& xml, LumPropertyContainer* pObject)
+{
+    if (CNode* pNode = dynamic_cast<CNode*>(pObject))
+    {
+        LumDisplayObject* pParent = pNode->GetParent();
+        const int nIndex = pParent != nullptr ? RemainingIndex(pParent->GetChildList(), pObject, m_setGoing) : -1;
+        if (nIndex >= 0)
+            xml.WriteChildInt("ChildIndex", nIndex);
+        return;
+    }
+    int nIndex = -1;
+    if (dynamic_cast<CGenerator*>(pObject) != nullptr)
+        nIndex = RemainingIndex(m_cModel.GetGenerators(), pObject, m_setGoing);
+    else if (dynamic_cast<CLink*>(pObject) != nullptr)
+        nIndex = RemainingIndex(m_cModel.GetLinks(), pObject, m_setGoing);
+    else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
+        nIndex = RemainingIndex(m_cModel.GetForces(), pObject, m_setGoing);
+    if (nIndex >= 0)
+        xml.WriteChildInt("ListIndex", nIndex);
 }
 
 void CTreeDocument::CloseStep(SUndoStep& step)
@@ -199,28 +347,115 @@ bool CTreeDocument::RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector
         ReadObject(snapshot, true);
         bAllRestored = bAllRestored && !m_bReadFailed;
     }
-    for (const SGroup& group : kGroups)
+    std::vector<SRecreated> avPlaced[kGroupCount];
+    for (size_t uiGroup = 0; uiGroup < kGroupCount; ++uiGroup)
     {
+        const SGroup& group = kGroups[uiGroup];
         snapshot.GoToTop();
-        if (!snapshot.GoToChild(group.m_pszGroup) || !snapshot.GoToFirstChild())
+        if (!snapshot.GoToChild(group.m_pszGroup))
             continue;
-        do
+        const bool bNodes = std::strcmp(group.m_pszItem, "Node") == 0;
+        // A node is read once its parent exists, so that parents come back before their
+        // children in whatever order the step wrote them; the ids of the nodes still to read
+        // tell a parent that is yet to come from one that is gone.
+        std::vector<bool> vbDone;
+        std::multiset<std::string> setPending;
+        if (snapshot.GoToFirstChild())
         {
-            if (snapshot.GetElementName() != group.m_pszItem)
-                continue;
-            LumPropertyContainer* pObject = ReadObject(snapshot, true);
-            bAllRestored = bAllRestored && !m_bReadFailed;
-            if (pObject == nullptr)
-                continue;
-            uint8_t aucBytes[16];
-            if (snapshot.ReadChildBinary("GUID", aucBytes, sizeof(aucBytes)))
-                pObject->SetUniqueId(LumGuid::FromBytes(aucBytes));
-            vRecreated.push_back(pObject);
-        } while (snapshot.GoToNextSibling());
+            do
+            {
+                if (snapshot.GetElementName() != group.m_pszItem)
+                    continue;
+                vbDone.push_back(false);
+                if (bNodes)
+                    setPending.insert(snapshot.ReadChildString("GUID", std::string()));
+            } while (snapshot.GoToNextSibling());
+            snapshot.GoToParent();
+        }
+        std::map<LumGuid, CNode*> nodeIndex;
+        if (bNodes)
+        {
+            IndexNodes(m_cModel, nodeIndex);
+            m_pLoadNodeIndex = &nodeIndex;
+        }
+        size_t uiLeft = vbDone.size();
+        bool bAnyOrder = !bNodes;
+        while (uiLeft > 0)
+        {
+            bool bProgress = false;
+            size_t uiOrdinal = 0;
+            if (!snapshot.GoToFirstChild())
+                break;
+            do
+            {
+                if (snapshot.GetElementName() != group.m_pszItem)
+                    continue;
+                const size_t uiThis = uiOrdinal++;
+                if (vbDone[uiThis])
+                    continue;
+                if (!bAnyOrder)
+                {
+                    const std::string parent = snapshot.ReadChildString("ParentGUID", std::string());
+                    if (!parent.empty() && setPending.count(parent) != 0 && FindNodeByGuidText(parent) == nullptr)
+                        continue;
+                    auto itPending = setPending.find(snapshot.ReadChildString("GUID", std::string()));
+                    if (itPending != setPending.end())
+                        setPending.erase(itPending);
+                }
+                vbDone[uiThis] = true;
+                --uiLeft;
+                bProgress = true;
+                LumPropertyContainer* pObject = ReadObject(snapshot, true);
+                bAllRestored = bAllRestored && !m_bReadFailed;
+                if (pObject == nullptr)
+                    continue;
+                uint8_t aucBytes[16];
+                if (snapshot.ReadChildBinary("GUID", aucBytes, sizeof(aucBytes)))
+                    pObject->SetUniqueId(LumGuid::FromBytes(aucBytes));
+                vRecreated.push_back(pObject);
+                const int nIndex = snapshot.ReadChildInt(bNodes ? "ChildIndex" : "ListIndex", -1);
+                avPlaced[uiGroup].push_back({uiThis, pObject, nIndex});
+            } while (snapshot.GoToNextSibling());
+            snapshot.GoToParent();
+            // Parents that wait for each other (only a damaged step holds such a loop): the
+            // rest is read as it stands.
+            if (!bProgress)
+                bAnyOrder = true;
+        }
+        m_pLoadNodeIndex = nullptr;
         if (std::string(group.m_pszGroup) == "Forces")
             m_cModel.RebindForces();
     }
     snapshot.GoToTop();
+
+    // Back to their places, the last deleted first.
+    for (std::vector<SRecreated>& vPlaced : avPlaced)
+    {
+        std::sort(vPlaced.begin(), vPlaced.end(),
+                  [](const SRecreated& a, const SRecreated& b) { return a.m_uiOrdinal > b.m_uiOrdinal; });
+        for (const SRecreated& entry : vPlaced)
+        {
+            if (entry.m_nIndex < 0)
+                continue;
+            if (CNode* pNode = dynamic_cast<CNode*>(entry.m_pObject))
+            {
+                if (pNode->GetParent() != nullptr)
+                    MoveChildTo(*pNode->GetParent(), pNode, static_cast<size_t>(entry.m_nIndex));
+            }
+            else if (LumDisplayObject* pObject = dynamic_cast<LumDisplayObject*>(entry.m_pObject))
+                m_cModel.MoveInList(pObject, static_cast<size_t>(entry.m_nIndex));
+        }
+    }
+    // Re-created nodes hold no placement of their own: their parents place them again.
+    for (LumPropertyContainer* pObject : vRecreated)
+    {
+        if (CNode* pNode = dynamic_cast<CNode*>(pObject))
+        {
+            if (CNode* pParent = pNode->GetParentNode())
+                pParent->InvalidateAndRecompute();
+            pNode->Invalidate();
+        }
+    }
     return bAllRestored;
 }
 
@@ -260,9 +495,23 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             WriteHeader(*opposite.m_pSnapshot);
             m_bApplyingUndo = true;
             m_bSaving = true;
+            m_bUndoSnapshot = true;
             UpdateModelFolder();
+            std::map<LumGuid, CNode*> nodeIndex;
+            IndexNodes(m_cModel, nodeIndex);
+            m_pLoadNodeIndex = &nodeIndex;
             CaptureCurrentState(restore, *opposite.m_pSnapshot);
+            // The objects the step created go, each with the nodes it takes along: all of them
+            // are written first, the places counted as for one deletion.
+            m_setGoing.clear();
+            const auto WriteGoing = [&](LumPropertyContainer* pObject) {
+                if (m_setGoing.count(pObject) != 0)
+                    return;
+                WriteObject(*opposite.m_pSnapshot, pObject);
+                m_setGoing.insert(pObject);
+            };
             std::vector<LumPropertyContainer*> vCreated;
+            std::vector<CNode*> vNodes;
             for (const SUndoObjectRef& ref : source.m_vCreated)
             {
                 LumPropertyContainer* pObject = nullptr;
@@ -278,9 +527,15 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
                     pObject = FindCollisionObjectById(ref.m_guid);
                 if (pObject == nullptr)
                     continue;
-                WriteObject(*opposite.m_pSnapshot, pObject);
+                WriteGoing(pObject);
+                CollectNodesGoingWith(pObject, vNodes);
+                for (CNode* pNode : vNodes)
+                    WriteGoing(pNode);
                 vCreated.push_back(pObject);
             }
+            m_setGoing.clear();
+            m_pLoadNodeIndex = nullptr;
+            m_bUndoSnapshot = false;
             if (!vCreated.empty() && !DeleteObjects(vCreated))
                 bFailed = true;
         }

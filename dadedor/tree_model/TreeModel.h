@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -166,6 +167,14 @@ public:
     // node takes its subtree with it; deleting the Tree generator or node leaves the model
     // without a root. Requests a compute where the graph changed.
     bool DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bUserAction);
+    // Takes the undo records of a user's deletion in place of LumSysApp::AddUndoStep: the
+    // model's document sets it, so that the deletion lands in that document's undo stack. Each
+    // call comes right before its object goes. Empty (the default): the application's.
+    using UndoRecorder = std::function<void(LumPropertyContainer* pObject, const std::string& text)>;
+    void SetUndoRecorder(UndoRecorder fnRecorder) { m_fnUndoRecorder = std::move(fnRecorder); }
+    // Moves a generator, link or force of the model to the index of its list (the end when the
+    // index lies beyond it); false, nothing moved, for any other object.
+    bool MoveInList(const LumDisplayObject* pObject, size_t uiIndex);
     // The node edits that changing the generators would lose: their edited nodes and, with
     // bDescendants, those of every generator below (a selected generator below the first
     // level is not counted again). Each generator counts once, so a diamond or a loop in the
@@ -512,6 +521,7 @@ private:
     std::set<CForceObject*> m_setChangedForces;
     std::set<CForceObject*> m_setHeldForceChanges;
     std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
+    UndoRecorder m_fnUndoRecorder;
 
     // Compute state.
     std::atomic<bool> m_bComputeRequested{false};

@@ -148,7 +148,11 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     bool bDeferred = false;
     bool bChain = false;
     const auto RecordUndo = [&](LumPropertyContainer* pObject) {
-        if (bUserAction && pApp != nullptr)
+        if (!bUserAction)
+            return;
+        if (m_fnUndoRecorder)
+            m_fnUndoRecorder(pObject, kUndoText);
+        else if (pApp != nullptr)
             pApp->AddUndoStep(pObject, kUndoText, false);
     };
     const auto DeleteLink = [&](CLink* pLink) {
@@ -293,4 +297,26 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     }
     m_bRenderCachesInvalidate = true;
     return true;
+}
+
+namespace {
+
+template <typename T>
+bool MoveEntry(std::vector<T*>& v, const LumDisplayObject* p, size_t uiIndex)
+{
+    auto it = std::find_if(v.begin(), v.end(), [p](const T* pEntry) { return pEntry == p; });
+    if (it == v.end())
+        return false;
+    T* pEntry = *it;
+    v.erase(it);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(uiIndex, v.size())), pEntry);
+    return true;
+}
+
+} // namespace
+
+bool CTreeModel::MoveInList(const LumDisplayObject* pObject, size_t uiIndex)
+{
+    return MoveEntry(m_vGenerators, pObject, uiIndex) || MoveEntry(m_vLinks, pObject, uiIndex) ||
+           MoveEntry(m_vForces, pObject, uiIndex);
 }

@@ -114,6 +114,36 @@ TEST_F(ClipboardTest, CopiesSelectedGeneratorsAndTheLinksBetweenThem)
     }
 }
 
+TEST_F(ClipboardTest, PasteIntoAnotherDocumentUndoesAndRedoesThere)
+{
+    m_vGenerators[0]->SetSelected(true);
+    m_vGenerators[1]->SetSelected(true);
+    m_pSource->CopySelection(nullptr, false);
+    m_pTarget->Paste(nullptr);
+    m_pTarget->FinishUndoStep();
+    // The target's generator and link ids, in list order.
+    const auto Ids = [this]() {
+        std::vector<LumGuid> v;
+        for (CGenerator* p : m_pTarget->GetModel().GetGenerators())
+            v.push_back(p->GetUniqueId());
+        for (CLink* p : m_pTarget->GetModel().GetLinks())
+            v.push_back(p->GetUniqueId());
+        return v;
+    };
+    const std::vector<LumGuid> vIds = Ids();
+    ASSERT_EQ(vIds.size(), 3u);
+
+    m_pTarget->Undo();
+    EXPECT_EQ(TargetContent(), "|");
+    m_pTarget->Redo();
+    // The same objects again, with the ids the paste gave them; the source saw none of it.
+    EXPECT_EQ(TargetContent(), "A B | A->B");
+    EXPECT_EQ(Ids(), vIds);
+    EXPECT_TRUE(m_pSource->GetUndoStack().empty());
+    EXPECT_EQ(m_pSource->GetModel().GetGenerators().size(), 3u);
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 TEST_F(ClipboardTest, EmptySelectionKeepsTheClipboard)
 {
     m_vGenerators[0]->SetSelected(true);
