@@ -74,13 +74,17 @@ TEST_F(ExportMeshOptionsTest, FaultyFilesAreRefused)
         {"[Other]\nIncludeBones=true\n", "[Options]"},
         {"[Options\nIncludeBones=true\n", "malformed"},
     };
+    // One file per case: Qt keeps the settings of a path in a cache that it refreshes only when
+    // the file's time stamp or size changes, which a rewrite within a second may not do.
+    int nCase = 0;
     for (const SCase& c : cases)
     {
-        WriteFileBytes(PathOf("bad.ini"), c.text);
+        const std::string path = PathOf("bad" + std::to_string(nCase++) + ".ini");
+        WriteFileBytes(path, c.text);
         CExportMeshOptions options;
         options.SetFormat(nullptr, "t.obj");
         std::string error;
-        EXPECT_FALSE(options.LoadOptionsFile(PathOf("bad.ini"), error)) << c.text;
+        EXPECT_FALSE(options.LoadOptionsFile(path, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
     CExportMeshOptions options;
