@@ -672,6 +672,13 @@ public:
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
     // The id of the bone that carries a point at a normalised position along this branch.
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    // The export pass (BranchNodeExport.cpp): unless the export is of selected objects and
+    // neither the node nor its generator is selected, or the node is not editable, hands the
+    // level-0 skin (the limit surface of a SubD skin) to the geometry as one chunk, with the
+    // weld band as its seam-blend part, binds every skin vertex to the bone that carries it
+    // (its bone id in the side record) and registers the branch's bones. GUI thread, while
+    // the model does not compute.
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Appends the bones of a level's record; nothing for a hidden node or another level.
     void CollectBones(int nLevel, std::vector<const CBone*>& vOut) const;
     // The bone of a list that carries a child at position fPosition: the last whose start

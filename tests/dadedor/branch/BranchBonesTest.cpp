@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dadedor/spine/Bone.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
@@ -263,3 +264,46 @@ TEST_F(BranchBonesTest, SkeletonTotalsFromTheRoot)
 }
 
 }  // namespace
+
+// The export pass: one chunk of the skin whose vertices ride the bone of their ring (the bone
+// the branch hangs on before the first), and every bone registered; a skinless branch hands over
+// its bones only.
+TEST_F(BranchBonesTest, ExportBindsEveryVertexToTheBoneOfItsRing)
+{
+    for (float fVisibility : {1.0f, 0.49f})
+    {
+        SCOPED_TRACE(testing::Message() << "visibility " << fVisibility);
+        CBranchNode* p = NewBranch();
+        Absolute(p, 3);
+        SetFloat(p, kSkinVisibility, fVisibility);
+        PlaceStraight(p, 9.0f, 0.5f, 31);
+        p->BuildGeometry();
+        CBone root;
+        Bones(p, root);
+        ASSERT_EQ(p->m_sLod0.m_vBones.size(), 3u);
+        CTreeGeometry geometry(&m_model, SExportSettings{});
+        p->AddToExportGeometry(geometry);
+        EXPECT_EQ(geometry.m_mapBones.size(), 3u);
+        if (fVisibility < 0.5f)
+        {
+            EXPECT_TRUE(geometry.m_vecChunks.empty());
+            continue;
+        }
+        ASSERT_EQ(geometry.m_vecChunks.size(), 1u);
+        EXPECT_EQ(geometry.m_vecChunks.front().m_pMesh, &p->m_sLod0.m_cSkin);
+        EXPECT_EQ(geometry.m_vecChunks.front().m_eGeometryType, kExportBranch);
+        const std::vector<CBone>& bones = p->m_sLod0.m_vBones;
+        for (const SSpineVertex& v : p->m_sLod0.m_vSpine)
+        {
+            int32_t nExpected = 0;  // the root bone carries the base ring
+            for (const CBone& bone : bones)
+                if (v.m_fParameter > 0.0f && bone.m_fStartPosition <= v.m_fParameter)
+                    nExpected = bone.m_nId;
+            for (int i = 0; i < v.m_nRingCount; ++i)
+                ASSERT_EQ(p->m_sLod0.m_cSkin.m_pSideRecords[v.m_nRingStart + i].m_nBoneId, nExpected)
+                    << "ring at " << v.m_fParameter;
+        }
+        EXPECT_EQ(p->m_sLod0.m_cSkin.m_pSideRecords[p->m_sLod0.m_cSkin.m_uiNumVertices - 1].m_nBoneId,
+                  bones.back().m_nId);
+    }
+}
