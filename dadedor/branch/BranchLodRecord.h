@@ -3,7 +3,8 @@
 // blend ("weld") skin over its welded base, and the spines handed to children that continue
 // the branch (the two split arms, the reversed spine). Owned by the branch node; the record
 // owns everything it points to. Written by one compute thread at a time (the node's own),
-// read by the node's children after the node has been built.
+// read by the node's children after the node has been built; the one exception is the seam
+// ring an extension child shares with the end of the spine (m_vSeamRings).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,19 @@
 #include "dadedor/spine/SpineVertex.h"
 
 using SpineVertexList = std::vector<SSpineVertex>;
+
+// A ring of a record's skin that extension children joined into their seam (CBranchNode::
+// BuildSkin): the ring's frames as the record's own skin build left them, before any seam
+// averaged them, and the extension that writes the ring's side of the seam. Kept so that every
+// extension averages with the same frames, whatever the order and however often they build.
+struct SBranchSeamRing
+{
+    int32_t m_nRingStart = -1;
+    // Normal, binormal and tangent of each ring vertex, in that order.
+    std::vector<LumVector3> m_vFrames;
+    // Only compared, never followed: the node may be gone.
+    const void* m_pOwner = nullptr;
+};
 
 struct SBranchLodRecord
 {
@@ -42,5 +56,8 @@ struct SBranchLodRecord
     std::unique_ptr<std::array<SpineVertexList, 2>> m_pSplitArms;
     // The spine in reverse order for children that continue it from its tip (arm index -5), or null.
     std::unique_ptr<SpineVertexList> m_pReversedSpine;
+    // The rings of m_cSkin extension children joined; emptied by every skin build of the record.
+    // Written by the children's builds under the named critical section SylvaBranchExtensionSeam.
+    std::vector<SBranchSeamRing> m_vSeamRings;
     uint8_t m_ucFlags = 0;
 };

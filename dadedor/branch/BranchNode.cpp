@@ -18,6 +18,7 @@ SBranchLodRecord::SBranchLodRecord(const SBranchLodRecord& other)
       m_cSkin(other.m_cSkin),
       m_vBones(other.m_vBones),
       m_cBlendSkin(other.m_cBlendSkin),
+      m_vSeamRings(other.m_vSeamRings),
       m_ucFlags(other.m_ucFlags)
 {
     if (other.m_pSplitArms)
@@ -44,6 +45,7 @@ void SBranchLodRecord::Clear()
     m_cBlendSkin.ResetCounts();
     m_pSplitArms.reset();
     m_pReversedSpine.reset();
+    m_vSeamRings.clear();
     m_ucFlags = 0;
 }
 

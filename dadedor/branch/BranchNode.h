@@ -807,6 +807,10 @@ private:
     void GetParentWind(BranchWindBlock& afParent, int& nParentLevel) const;
     // Level-0 radius at the spine vertex (radius profile, length compensation, radius scale).
     float RingRadius(const SSpineVertex& v) const;
+    // The seam of an extension with the end of the parent's spine it continues (BuildSkin):
+    // positions copied, frames averaged with the parent's own, the parent's side written by
+    // its seam owner. See BranchNodeSkin.cpp.
+    void JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, int nLodIndex);
     // The weld record this build uses (the override during BuildSkin).
     SBranchWeld* ActiveWeld() const { return m_pActiveWeld != nullptr ? m_pActiveWeld : m_pWeld.get(); }
 

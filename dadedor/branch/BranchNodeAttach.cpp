@@ -183,8 +183,10 @@ void CBranchNode::AttachToParent()
         m_pGrowth.reset();
     else if (!m_pGrowth)
         m_pGrowth = std::make_unique<SBranchGrowthRecord>();
-    // 2. Placement state is rebuilt from nothing.
+    // 2. Placement state is rebuilt from nothing, the growth pass's hiding included (it
+    // hides the node again when the timeline still says so).
     m_ucStateFlags &= ~(STATE_VALID_POSITION | STATE_HAS_SKIN);
+    m_ucModelFlags &= ~MODEL_NOT_GROWN;
     m_bWeldActive = false;
     m_bSpineGrown = false;
     m_bWeldRingTurned = false;

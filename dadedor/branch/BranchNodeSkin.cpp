@@ -40,6 +40,8 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     SBranchWeld* pKept = m_pActiveWeld;
     m_pActiveWeld = pWeldOverride;
     const bool bLod0 = &record == &m_sLod0;
+    // The skin is built anew: the frames its extension children joined are its own again.
+    record.m_vSeamRings.clear();
     const SModelSettings model = GetModelSettings();
 
     STextureMappingSettings settings;
@@ -76,42 +78,7 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     // An extension shares the seam ring with the end of its parent's spine.
     if (IsExtension())
         if (CBranchNode* pParent = dynamic_cast<CBranchNode*>(GetParentNode()))
-        {
-            const SpineVertexList* pSpine = nullptr;
-            const CNodeSkin* pSkin = nullptr;
-            const CNodeSkin* pBlend = nullptr;
-            bool bThin = false, bBroken = false;
-            pParent->GetArmGeometry(GetArmIndex(), nLodIndex, pSpine, pSkin, pBlend, bThin, bBroken);
-            const SSpineVertex& first = record.m_vSpine.front();
-            if (pSpine != nullptr && pSkin != nullptr && !pSpine->empty() && pSpine->back().m_nRingCount == first.m_nRingCount &&
-                pSpine->back().m_nRingStart >= 0 &&
-                static_cast<uint32_t>(pSpine->back().m_nRingStart + first.m_nRingCount) <= pSkin->m_uiNumVertices)
-            {
-                const bool bParentSplit = pParent->GetSplitState() == SPLIT_TWO_ARMS;
-                CSkinVertex* pParentRing = const_cast<CNodeSkin*>(pSkin)->m_pVertices + pSpine->back().m_nRingStart;
-                CSkinVertex* pRing = record.m_cSkin.m_pVertices + first.m_nRingStart;
-                const int n = first.m_nRingCount;
-                for (int i = 0; i < n; ++i)
-                {
-                    CSkinVertex& own = pRing[i];
-                    CSkinVertex& theirs = pParentRing[i];
-                    own.m_vPosition = theirs.m_vPosition;
-                    own.m_vLodPosition = theirs.m_vLodPosition;
-                    if (!bParentSplit || (i != 0 && i != n - 1))
-                    {
-                        own.m_vNormal = theirs.m_vNormal = HalfSum(own.m_vNormal, theirs.m_vNormal);
-                        own.m_vBinormal = theirs.m_vBinormal = HalfSum(own.m_vBinormal, theirs.m_vBinormal);
-                        own.m_vTangent = theirs.m_vTangent = HalfSum(own.m_vTangent, theirs.m_vTangent);
-                    }
-                    else
-                    {
-                        own.m_vNormal = theirs.m_vNormal;
-                        own.m_vBinormal = theirs.m_vBinormal;
-                        own.m_vTangent = theirs.m_vTangent;
-                    }
-                }
-            }
-        }
+            JoinParentSeam(*pParent, record, nLodIndex);
 
     if (bLod0)
         m_ucStateFlags |= STATE_HAS_SKIN;
@@ -146,6 +113,99 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     }
     BuildReversedSpine(record);
     m_pActiveWeld = pKept;
+}
+
+namespace {
+
+// The node's place in the parent's child list; past the end when it is not there.
+size_t ChildIndex(const CNode& parent, const void* pNode)
+{
+    const std::vector<LumDisplayObject*>& vChildren = parent.GetChildList();
+    for (size_t i = 0; i < vChildren.size(); ++i)
+        if (vChildren[i] == pNode)
+            return i;
+    return vChildren.size();
+}
+
+}  // namespace
+
+// The seam: the first ring takes the positions of the parent's ring at the end of the spine it
+// continues, and both rings get the normalised half-sum of their frames (at the two ends of the
+// ring of a split parent the parent's frames). The parent's ring is shared by every extension
+// of that spine, and extensions of one level are built in parallel, so:
+// - every extension averages with the frames the parent's own build gave the ring, kept in the
+//   parent's record the first time an extension joins it (SBranchSeamRing), not with what an
+//   earlier seam left there; rebuilding an extension alone therefore changes nothing;
+// - the parent's side is written by one extension only, the first in the parent's child list
+//   of those that joined the ring (its seam owner), so that the result does not depend on the
+//   order of the builds;
+// - the parent's ring and its record are read and written under one named critical section.
+void CBranchNode::JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, int nLodIndex)
+{
+    const SpineVertexList* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    const CNodeSkin* pBlend = nullptr;
+    bool bThin = false, bBroken = false;
+    parent.GetArmGeometry(GetArmIndex(), nLodIndex, pSpine, pSkin, pBlend, bThin, bBroken);
+    SBranchLodRecord* pParentRecord = parent.GetLodRecord(nLodIndex);
+    if (pSpine == nullptr || pSkin == nullptr || pSpine->empty() || pParentRecord == nullptr ||
+        pSkin != &pParentRecord->m_cSkin || record.m_vSpine.empty())
+        return;
+    const SSpineVertex& first = record.m_vSpine.front();
+    const SSpineVertex& last = pSpine->back();
+    const int n = first.m_nRingCount;
+    if (last.m_nRingCount != n || n <= 0 || last.m_nRingStart < 0 || first.m_nRingStart < 0 ||
+        static_cast<uint64_t>(last.m_nRingStart) + static_cast<uint64_t>(n) > pSkin->m_uiNumVertices)
+        return;
+    const bool bParentSplit = parent.GetSplitState() == SPLIT_TWO_ARMS;
+    CSkinVertex* pRing = record.m_cSkin.m_pVertices + first.m_nRingStart;
+#pragma omp critical(SylvaBranchExtensionSeam)
+    {
+        CSkinVertex* pParentRing = pParentRecord->m_cSkin.m_pVertices + last.m_nRingStart;
+        std::vector<SBranchSeamRing>& vSeams = pParentRecord->m_vSeamRings;
+        auto it = std::find_if(vSeams.begin(), vSeams.end(),
+                               [&](const SBranchSeamRing& seam) { return seam.m_nRingStart == last.m_nRingStart; });
+        if (it == vSeams.end() || it->m_vFrames.size() != 3u * static_cast<size_t>(n))
+        {
+            if (it == vSeams.end())
+                it = vSeams.insert(vSeams.end(), SBranchSeamRing());
+            it->m_nRingStart = last.m_nRingStart;
+            it->m_pOwner = nullptr;
+            it->m_vFrames.clear();
+            for (int i = 0; i < n; ++i)
+                it->m_vFrames.insert(it->m_vFrames.end(),
+                                     {pParentRing[i].m_vNormal, pParentRing[i].m_vBinormal, pParentRing[i].m_vTangent});
+        }
+        const bool bOwner = it->m_pOwner == nullptr || it->m_pOwner == this ||
+                            ChildIndex(parent, this) < ChildIndex(parent, it->m_pOwner);
+        if (bOwner)
+            it->m_pOwner = this;
+        for (int i = 0; i < n; ++i)
+        {
+            CSkinVertex& own = pRing[i];
+            const LumVector3* pFrame = &it->m_vFrames[3u * static_cast<size_t>(i)];
+            own.m_vPosition = pParentRing[i].m_vPosition;
+            own.m_vLodPosition = pParentRing[i].m_vLodPosition;
+            if (!bParentSplit || (i != 0 && i != n - 1))
+            {
+                own.m_vNormal = HalfSum(own.m_vNormal, pFrame[0]);
+                own.m_vBinormal = HalfSum(own.m_vBinormal, pFrame[1]);
+                own.m_vTangent = HalfSum(own.m_vTangent, pFrame[2]);
+            }
+            else
+            {
+                own.m_vNormal = pFrame[0];
+                own.m_vBinormal = pFrame[1];
+                own.m_vTangent = pFrame[2];
+            }
+            if (bOwner)
+            {
+                pParentRing[i].m_vNormal = own.m_vNormal;
+                pParentRing[i].m_vBinormal = own.m_vBinormal;
+                pParentRing[i].m_vTangent = own.m_vTangent;
+            }
+        }
+    }
 }
 
 void CBranchNode::UpdateSplitHints(const STextureMappingSettings& settings)

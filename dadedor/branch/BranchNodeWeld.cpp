@@ -238,12 +238,13 @@ void CBranchNode::WeldByParentFrame()
     ray.m_vecOrigin = m_vecPosition + F.GetRow(1) * (5.0f * R);
     ray.m_vecDirection = F.GetRow(1) * -1.0f;
     weld.m_vecUnweldedStart = m_vecPosition;
+    // The first weld ray is kept for display whether the weld fails at it or later in a ring.
+    StoreRay(weld, ray);
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
     if (!pParent->CastRayOnSkin(ray, hitVertex, hit, 1.5f * R, m_pWeldRayHint.get()))
     {
         m_bWeldActive = false;
-        StoreRay(weld, ray);
         QueueMessage(HintByPosition(t0));
         if (!HasEditTable())
         {

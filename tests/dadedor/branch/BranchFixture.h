@@ -81,19 +81,25 @@ protected:
     }
 
     // A node of the generator with every value at its record's default.
-    CBranchNode* NewBranch()
+    CBranchNode* NewBranch() { return Defaulted(static_cast<CBranchNode*>(m_pGenerator->NewNode())); }
+
+    // The same for a node of a branch kind a test derives (scripted answers).
+    template <class T>
+    T* NewBranchOf()
     {
-        auto* pNode = static_cast<CBranchNode*>(m_pGenerator->NewNode());
-        pNode->SetGenerator(m_pGenerator.get());
-        const PropertyRecordTable& records = pNode->GetPropertyRecords();
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            SNodeValue v;
-            v.m_uiValue = records[i].m_defaultValue.m_uiBits;
-            pNode->SetNodeValue(static_cast<int>(i), v);
-        }
-        m_vOwned.push_back(pNode);
-        return pNode;
+        return static_cast<T*>(Defaulted(new T()));
+    }
+
+    // A straight parent of length 20 and radius 1 up the Z axis with its spine and skin built.
+    template <class T = CBranchNode>
+    T* BuiltParent()
+    {
+        T* p = NewBranchOf<T>();
+        SetInt(p, BranchValue::RADIAL_SEGMENTS_ABSOLUTE, 24);
+        PlaceStraight(p, 20.0f, 1.0f, 41);
+        Build(p);
+        EXPECT_GT(p->m_sLod0.m_cSkin.m_uiNumIndices, 0u);
+        return p;
     }
 
     // A node seeded by the generator from its property table (variances drawn per node).
@@ -183,12 +189,49 @@ protected:
                 v.push_back(pair.first);
         return v;
     }
+    // The messages posted for one node, in order.
+    std::vector<std::string> MessagesOf(const CNode* pNode) const
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < m_pGenerator->m_cMessages.GetListCount(); ++i)
+            for (const auto& pair : m_pGenerator->m_cMessages.GetPairs(i))
+                if (pair.second == pNode)
+                    v.push_back(pair.first);
+        return v;
+    }
+    // The node posted exactly the message, or nothing when it is null.
+    void ExpectOnlyMessage(const CNode* pNode, const char* pszMessage) const
+    {
+        const std::vector<std::string> messages = MessagesOf(pNode);
+        if (pszMessage == nullptr)
+        {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            return;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], pszMessage);
+    }
     bool HasMessage(const std::string& text) const
     {
         for (const std::string& s : Messages())
             if (s == text)
                 return true;
         return false;
+    }
+
+    // Joins the generator, takes every value from its record's default, and is owned here.
+    CBranchNode* Defaulted(CBranchNode* pNode)
+    {
+        pNode->SetGenerator(m_pGenerator.get());
+        const PropertyRecordTable& records = pNode->GetPropertyRecords();
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            SNodeValue v;
+            v.m_uiValue = records[i].m_defaultValue.m_uiBits;
+            pNode->SetNodeValue(static_cast<int>(i), v);
+        }
+        m_vOwned.push_back(pNode);
+        return pNode;
     }
 
     CTreeModel m_model;

@@ -1,15 +1,88 @@
 // Welding a branch into its parent: the parent-frame weld (rings on the parent's surface), the
-// ray-cast weld with its hint, and the ring count of split skins.
+// ray-cast weld with its hint, the ring count of split skins, and every weld variant with its
+// node message and who survives a failed weld.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "dadedor/generation/StartNode.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
 
 using namespace BranchValue;
+
+// A branch parent with a real skin whose surface queries can be scripted: each kind of query
+// is counted, and from a given call on (0 = the first) it answers "miss" / "no frame". It can
+// also pose as a mesh branch.
+class CScriptedParent : public CBranchNode
+{
+public:
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                       const std::array<int32_t, 3>* pHint) const override
+    {
+        const int n = m_nCasts++;
+        if (m_nFailCastFrom >= 0 && n >= m_nFailCastFrom)
+            return false;
+        return CBranchNode::CastRayOnSkin(ray, hitVertex, hit, fSearchLength, pHint);
+    }
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override
+    {
+        const int n = m_nIntersections++;
+        if (m_nFailIntersectFrom >= 0 && n >= m_nFailIntersectFrom)
+            return false;
+        return CBranchNode::IntersectSkin(ray, hitVertex, hit);
+    }
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchor, LumVector3& vecPosition, LumMatrix3& matFrame,
+                         LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override
+    {
+        const int n = m_nFrames++;
+        m_vQueried.push_back(fPosition);
+        if (m_nFailFrameFrom >= 0 && n >= m_nFailFrameFrom)
+            return false;
+        return CBranchNode::FindAttachPoint(fPosition, fAngle, nAnchor, vecPosition, matFrame, matAttachFrame,
+                                            fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
+    }
+    bool IsBranchMeshKind() const override { return m_bMeshBranch; }
+    void ResetCounts()
+    {
+        m_nCasts = 0;
+        m_nIntersections = 0;
+        m_nFrames = 0;
+        m_vQueried.clear();
+    }
+
+    mutable int m_nCasts = 0;
+    mutable int m_nIntersections = 0;
+    int m_nFrames = 0;
+    // The positions along the parent the attach-frame queries asked for.
+    std::vector<float> m_vQueried;
+    int m_nFailCastFrom = -1;
+    int m_nFailIntersectFrom = -1;
+    int m_nFailFrameFrom = -1;
+    bool m_bMeshBranch = false;
+};
+
+// The Tree node, counting any ray query a child makes of it.
+class CCountingStartNode : public CStartNode
+{
+public:
+    bool CastRayOnSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&, float, const std::array<int32_t, 3>*) const override
+    {
+        ++m_nRays;
+        return false;
+    }
+    bool IntersectSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&) const override
+    {
+        ++m_nRays;
+        return false;
+    }
+    mutable int m_nRays = 0;
+};
 
 class BranchWeldTest : public BranchTest
 {
@@ -20,17 +93,6 @@ protected:
             if (auto* pParent = p->GetParent())
                 pParent->RemoveChild(p, true);
         BranchTest::TearDown();
-    }
-
-    // A straight parent of length 20 and radius 1 up the Z axis with its skin built.
-    CBranchNode* BuiltParent()
-    {
-        CBranchNode* p = NewBranch();
-        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 24);
-        PlaceStraight(p, 20.0f, 1.0f, 41);
-        Build(p);
-        EXPECT_GT(p->m_sLod0.m_cSkin.m_uiNumIndices, 0u);
-        return p;
     }
 
     // A welding child of radius 0.2 placed on the parent at t and angle q (turns).
@@ -62,7 +124,22 @@ protected:
         return 0.0f;
     }
 
+    // A hand-drawn child at t whose spine leaves the parent straight out along row 1 of its
+    // placement frame, from three quarters of the parent's radius: its first segment crosses
+    // the parent's skin.
+    CBranchNode* HandDrawnChild(CBranchNode* pParent, float t)
+    {
+        CBranchNode* c = PlacedChild(pParent, t, 0.0f);
+        c->m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
+        const LumVector3 out = c->m_matFrame.GetRow(1).Normalized();
+        const LumVector3 base = c->m_vecPosition + out * (0.75f * RadiusAt(pParent, c->m_vecPosition.z));
+        PlaceStraight(c, 3.0f, 0.2f, 11, base, out);
+        c->m_bWeldActive = true;
+        return c;
+    }
+
     std::vector<CNode*> m_vLinked;
+    CCountingStartNode m_root;
 };
 
 TEST_F(BranchWeldTest, ParentFrameWeldPutsThreeRingsOnTheParentsSurface)
@@ -156,6 +233,292 @@ TEST_F(BranchWeldTest, SplitSkinsRaiseTheRingCountToDivideIntoTheTiles)
     EXPECT_EQ(c->GetWeldRingCount(), 8);
     SetFloat(c, SPLITS_CHANCE, 1.0f);
     EXPECT_EQ(c->GetWeldRingCount(), 10);
+}
+
+// Every weld variant: whether the branch survives, whether the weld is in force, the one node
+// message, and the ray queries it made of its parent. Every failed weld clears the weld-active
+// flag; a successful one keeps it and fills the rings.
+TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
+{
+    constexpr const char* kLow = "1Failed weld (branch too low on parent)";
+    constexpr const char* kHigh = "1Failed weld (branch too high on parent)";
+    constexpr const char* kDeformed = "1Failed weld (parent too deformed?)";
+    constexpr const char* kRayCast =
+        "1Failed weld (Enable hints to see the errors and check start angle and weld offset)";
+    constexpr const char* kHandLow = "1Failed hand drawn weld (branch too low on parent)";
+    constexpr const char* kHandHigh = "1Failed hand drawn weld (branch too high on parent)";
+    constexpr const char* kHandDeformed = "1Failed hand drawn weld (parent too deformed?)";
+    enum EKind
+    {
+        PROCEDURAL,  // WeldToParent
+        HAND_DRAWN,  // WeldHandDrawn
+        GROUND       // WeldToParent of a trunk on the Tree node
+    };
+    struct SCase
+    {
+        const char* pszName;
+        EKind eKind;
+        float t;
+        std::function<void(CScriptedParent*, CBranchNode*)> setup;
+        bool bKept;
+        bool bWelded;
+        const char* pszMessage;  // null: none
+        int nCasts;              // ray casts on the parent, -1: not checked
+        std::function<void(const CScriptedParent*, const CBranchNode*)> check = {};
+    };
+    const auto none = [](CScriptedParent*, CBranchNode*) {};
+    const auto missFrom = [](int n) { return [n](CScriptedParent* p, CBranchNode*) { p->m_nFailCastFrom = n; }; };
+    const auto spread = [](CScriptedParent*, CBranchNode* c) { SetFloat(c, WELD_SPREAD_AMOUNT, 3.0f); };
+    const auto keepFailed = [](CBranchNode* c) { SetBool(c, WELDING_KEEP_FAILED, true); };
+    const auto rayCasts = [](CBranchNode* c) {
+        SetBool(c, WELDING_FORCE_RAY_CASTS, true);
+        SetFloat(c, START_ANGLE, 0.5f);  // straight out from the parent
+    };
+    const auto firstRayHit = [](const CScriptedParent* p, const CBranchNode*) { EXPECT_GT(p->m_nCasts, 1); };
+    const auto recordFreed = [](const CScriptedParent*, const CBranchNode* c) { EXPECT_EQ(c->m_pWeld, nullptr); };
+    const int n = 8;  // ring vertices: 7 radial segments + 1
+    SetCurve(RADIUS_ABSOLUTE, 1);  // parents of one radius from base to tip
+    const SCase cases[] = {
+        // The parent-frame weld.
+        {"parent frame: welds", PROCEDURAL, 0.5f, none, true, true, nullptr, 1 + 3 * n},
+        {"parent frame: first ray misses at 0.05", PROCEDURAL, 0.05f, missFrom(0), false, false, kLow, 1},
+        {"parent frame: first ray misses at 0.5", PROCEDURAL, 0.5f, missFrom(0), false, false, kDeformed, 1},
+        {"parent frame: first ray misses at 0.95", PROCEDURAL, 0.95f, missFrom(0), false, false, kHigh, 1},
+        {"parent frame: keep failed does not save a failed first ray", PROCEDURAL, 0.5f,
+         [](CScriptedParent* p, CBranchNode* c) {
+             p->m_nFailCastFrom = 0;
+             SetBool(c, WELDING_KEEP_FAILED, true);
+         },
+         false, false, kDeformed, 1},
+        {"parent frame: per-node edits keep a branch whose first ray missed", PROCEDURAL, 0.5f,
+         [](CScriptedParent* p, CBranchNode* c) {
+             p->m_nFailCastFrom = 0;
+             c->m_vEdits.emplace_back();
+         },
+         true, false, kDeformed, 1},
+        {"parent frame: a ring point below 0 fails uncast", PROCEDURAL, 0.02f, spread, false, false, kLow, -1,
+         firstRayHit},
+        {"parent frame: a ring point above 1 fails uncast", PROCEDURAL, 0.98f, spread, false, false, kHigh, -1,
+         firstRayHit},
+        {"parent frame: a ring ray misses", PROCEDURAL, 0.5f, missFrom(2), false, false, kDeformed, 3},
+        {"parent frame: a ring ray misses high on the parent", PROCEDURAL, 0.95f, missFrom(2), false, false, kHigh, 3},
+        {"parent frame: a ring ray misses, keep failed", PROCEDURAL, 0.5f,
+         [](CScriptedParent* p, CBranchNode* c) {
+             p->m_nFailCastFrom = 2;
+             SetBool(c, WELDING_KEEP_FAILED, true);
+         },
+         true, false, kDeformed, 3},
+        {"parent frame: a ring frame query fails", PROCEDURAL, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailFrameFrom = 1; }, false, false, kDeformed, 2},
+        {"extension: never welds", PROCEDURAL, 0.5f,
+         [](CScriptedParent*, CBranchNode* c) { c->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD; }, true, false,
+         nullptr, 0},
+        {"parent radius 0: no weld", PROCEDURAL, 0.5f,
+         [](CScriptedParent*, CBranchNode* c) { c->m_fParentRadius = 0.0f; }, true, false, nullptr, 0},
+        // Ray casts along the branch axis.
+        {"ray casts: weld", PROCEDURAL, 0.5f, [&](CScriptedParent*, CBranchNode* c) { rayCasts(c); }, true, true,
+         nullptr, 1 + 3 * n},
+        {"ray casts: the axis ray misses", PROCEDURAL, 0.5f,
+         [&](CScriptedParent* p, CBranchNode* c) {
+             rayCasts(c);
+             p->m_nFailCastFrom = 0;
+         },
+         false, false, kRayCast, 1},
+        {"ray casts: the axis ray misses, keep failed", PROCEDURAL, 0.5f,
+         [&](CScriptedParent* p, CBranchNode* c) {
+             rayCasts(c);
+             keepFailed(c);
+             p->m_nFailCastFrom = 0;
+         },
+         true, false, kRayCast, 1},
+        {"ray casts: a ring ray misses", PROCEDURAL, 0.5f,
+         [&](CScriptedParent* p, CBranchNode* c) {
+             rayCasts(c);
+             p->m_nFailCastFrom = 1;
+         },
+         false, false, kRayCast, 2},
+        {"ray casts: a ring ray misses, keep failed", PROCEDURAL, 0.5f,
+         [&](CScriptedParent* p, CBranchNode* c) {
+             rayCasts(c);
+             keepFailed(c);
+             p->m_nFailCastFrom = 1;
+         },
+         true, false, kRayCast, 2},
+        // (At 0.05 the parent-frame weld would have said "too low".)
+        {"mesh-branch parent: ray casts without the switch", PROCEDURAL, 0.05f,
+         [](CScriptedParent* p, CBranchNode* c) {
+             p->m_bMeshBranch = true;
+             p->m_nFailCastFrom = 0;
+             SetFloat(c, START_ANGLE, 0.5f);
+         },
+         false, false, kRayCast, 1},
+        // Hand-drawn branches: never removed by a failed weld.
+        {"hand drawn: welds", HAND_DRAWN, 0.5f, none, true, true, nullptr, 0},
+        {"hand drawn: the spine never crosses the parent", HAND_DRAWN, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailIntersectFrom = 0; }, true, false, kHandDeformed, 0},
+        {"hand drawn: a ring ray fails high on the parent", HAND_DRAWN, 0.95f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailIntersectFrom = 1; }, true, false, kHandHigh, 0,
+         recordFreed},
+        {"hand drawn: a ring ray fails low on the parent", HAND_DRAWN, 0.05f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailIntersectFrom = 1; }, true, false, kHandLow, 0,
+         recordFreed},
+        {"hand drawn: a ring ray fails mid parent", HAND_DRAWN, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailIntersectFrom = 1; }, true, false, kHandDeformed, 0,
+         recordFreed},
+        {"hand drawn: a later ring ray fails", HAND_DRAWN, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailIntersectFrom = 1 + n + 3; }, true, false, kHandDeformed,
+         0, recordFreed},
+        {"hand drawn: the parent's frame query fails", HAND_DRAWN, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) { p->m_nFailFrameFrom = 0; }, true, false, kHandDeformed, 0},
+        {"hand drawn: parent radius 0", HAND_DRAWN, 0.5f,
+         [](CScriptedParent*, CBranchNode* c) { c->m_fParentRadius = 0.0f; }, true, false, nullptr, 0},
+        {"hand drawn on a mesh branch: the axis ray misses", HAND_DRAWN, 0.5f,
+         [](CScriptedParent* p, CBranchNode*) {
+             p->m_bMeshBranch = true;
+             p->m_nFailCastFrom = 0;
+         },
+         true, false, kRayCast, 1},
+        // A trunk on the Tree node.
+        {"ground: welds without rays", GROUND, 0.0f, none, true, true, nullptr, 0},
+        {"ground: length 0", GROUND, 0.0f,
+         [](CScriptedParent*, CBranchNode* c) {
+             SetFloat(c, SPINE_LENGTH_ABSOLUTE, 0.0f);
+             SetFloat(c, 73, 0.0f);  // "Spine:Length:+ % of parent"
+         },
+         false, false, nullptr, 0},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pGenerator->m_cMessages.Clear();
+        CScriptedParent* pParent = BuiltParent<CScriptedParent>();
+        CBranchNode* c = nullptr;
+        if (k.eKind == GROUND)
+        {
+            m_root.m_nRays = 0;
+            c = NewBranch();
+            m_root.AddChild(c, true);
+            m_vLinked.push_back(c);
+            SetBool(c, WELDING_ENABLED, true);
+            SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
+            SetFloat(c, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+            ASSERT_TRUE(c->ComputeFromParent(&m_root, nullptr, nullptr));
+            c->m_fStartRadius = 0.5f;
+            c->m_fBranchRadius = 0.5f;
+            c->m_bWeldActive = true;
+        }
+        else if (k.eKind == HAND_DRAWN)
+            c = HandDrawnChild(pParent, k.t);
+        else
+            c = PlacedChild(pParent, k.t, 0.0f);
+        c->m_sLod0.m_vSpine.resize(3);  // stale geometry a removal clears
+        const LumVector3 placed = c->m_vecPosition;
+        k.setup(pParent, c);
+        pParent->ResetCounts();
+        if (k.eKind == HAND_DRAWN)
+            c->WeldHandDrawn();
+        else
+            c->WeldToParent();
+
+        EXPECT_EQ(c->HasValidPosition(), k.bKept);
+        EXPECT_EQ(c->m_bWeldActive, k.bWelded);
+        EXPECT_EQ(c->IsWelded(), k.bWelded);
+        ExpectOnlyMessage(c, k.pszMessage);
+        if (k.nCasts >= 0)
+        {
+            EXPECT_EQ(pParent->m_nCasts, k.nCasts);
+        }
+        if (!k.bKept)
+        {
+            EXPECT_TRUE(c->m_sLod0.m_vSpine.empty()) << "a removed branch keeps no geometry";
+        }
+        if (k.bWelded)
+        {
+            ASSERT_TRUE(c->m_pWeld != nullptr);
+            const SBranchWeld& weld = *c->m_pWeld;
+            for (const std::vector<CSkinVertex>* ring : {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2})
+                EXPECT_EQ(ring->size(), static_cast<size_t>(n));
+            EXPECT_EQ(weld.m_vHits.size(), static_cast<size_t>(n));
+            EXPECT_EQ(weld.m_bDone, k.eKind != GROUND);
+        }
+        else if (c->m_pWeld != nullptr && k.pszMessage != nullptr && k.eKind == PROCEDURAL)
+        {
+            // A failed procedural weld empties the rings and puts the start point back; the
+            // first weld ray stays for display.
+            const SBranchWeld& weld = *c->m_pWeld;
+            EXPECT_TRUE(weld.m_vRing0.empty() && weld.m_vRing1.empty() && weld.m_vRing2.empty() &&
+                        weld.m_vHits.empty());
+            EXPECT_EQ(c->m_vecPosition, placed);
+            EXPECT_NE((LumVector3{weld.m_afWeldRay[3], weld.m_afWeldRay[4], weld.m_afWeldRay[5]}).Length(), 0.0f);
+        }
+        if (k.eKind == HAND_DRAWN && k.pszMessage != nullptr && c->m_pHandDrawnGeometry)
+        {
+            EXPECT_EQ(c->m_pHandDrawnGeometry->m_nFirstFreeSample, 0);
+        }
+        if (k.eKind == HAND_DRAWN && k.bWelded)
+        {
+            ASSERT_TRUE(c->m_pHandDrawnGeometry != nullptr);
+            EXPECT_GT(c->m_pHandDrawnGeometry->m_nFirstFreeSample, 0);
+        }
+        // A ring point outside the parent is refused before its frame query or ray.
+        for (float q : pParent->m_vQueried)
+        {
+            EXPECT_GE(q, 0.0f);
+            EXPECT_LE(q, 1.0f);
+        }
+        if (k.eKind == PROCEDURAL && k.nCasts < 0)
+        {
+            EXPECT_EQ(pParent->m_nCasts, pParent->m_nFrames + 1);
+            EXPECT_LT(pParent->m_nCasts, 1 + 3 * n);
+        }
+        if (k.eKind == GROUND)
+        {
+            EXPECT_EQ(m_root.m_nRays, 0);
+            EXPECT_EQ(pParent->m_nCasts, 0);
+        }
+        if (k.check)
+            k.check(pParent, c);
+    }
+}
+
+// A trunk on the Tree node welds onto the ground plane: three flat circles about the start
+// point, ring 0 (spread + 1) times ring 2, and no ray.
+TEST_F(BranchWeldTest, GroundWeldRingsAreFlatCircles)
+{
+    CBranchNode* c = NewBranch();
+    m_root.AddChild(c, true);
+    m_vLinked.push_back(c);
+    SetBool(c, WELDING_ENABLED, true);
+    SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 11);
+    SetFloat(c, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+    SetFloat(c, WELD_SPREAD_AMOUNT, 0.5f);
+    SetFloat(c, FLARES_RADIUS, 0.0f);
+    ASSERT_TRUE(c->ComputeFromParent(&m_root, nullptr, nullptr));
+    c->m_fStartRadius = 0.5f;
+    c->m_bWeldActive = true;
+    const LumVector3 placed = c->m_vecPosition;
+    c->WeldToParent();
+    ASSERT_TRUE(c->IsWelded());
+    const SBranchWeld& weld = *c->m_pWeld;
+    EXPECT_FALSE(weld.m_bDone);
+    EXPECT_FALSE(weld.m_bRadiusKnown);
+    EXPECT_EQ(weld.m_vecCentre, placed);
+    EXPECT_GT(c->m_vecPosition.z, placed.z) << "the start rises by the weld offset";
+    const float b = 0.5f + 0.5f * c->m_vecPosition.z;
+    const float radii[3] = {1.5f * b, 1.5f * b, b};
+    const std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_EQ(rings[k]->size(), 12u);
+        for (const CSkinVertex& v : *rings[k])
+        {
+            EXPECT_EQ(v.m_vPosition.z, 0.0f) << k;
+            EXPECT_NEAR(std::hypot(v.m_vPosition.x - c->m_vecPosition.x, v.m_vPosition.y - c->m_vecPosition.y),
+                        radii[k], 1e-5f)
+                << k;
+        }
+    }
+    EXPECT_EQ(m_root.m_nRays, 0);
 }
 
 }  // namespace
