@@ -624,6 +624,8 @@ public:
         float m_fFraction = 0.0f;
         LumVector3 m_vecPosition;
         float m_fSize = 0.0f;
+        // The first sample of its pass.
+        bool m_bFirstOfPass = false;
     };
     // The brush-size handles for a child generator's boundaries a and b, the brush position c
     // (a fraction between them), brush radius r and falloff f, in the order of the two passes
@@ -632,6 +634,15 @@ public:
     // radius or a tiny one cannot make the walk endless.
     void GetBrushHandleSamples(float a, float b, float c, float r, float f, std::vector<SBrushSample>& vOut) const;
     static constexpr float kMinBrushStep = 0.001f;
+    // The brush-size handles of GetBrushHandleSamples as handle records ("Edit brush size", kind
+    // 13, drag scale 250, no property); the first of each pass starts a run. Nothing for a node
+    // whose generator is hidden.
+    void AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float a, float b, float c, float r, float f,
+                         const void* pOwner) override;
+    // Without a level-0 spine the first-handle index is -1 and nothing is added; otherwise the
+    // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
+    // records for FillManipulators.
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;

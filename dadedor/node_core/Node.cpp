@@ -4,6 +4,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
@@ -652,7 +653,7 @@ void CNode::SetSuppressed(bool bSuppressed)
         m_ucModelFlags &= ~MODEL_SUPPRESSED;
 }
 
-void CNode::AddManipulators(std::vector<SPropertyHandle*>& vHandles)
+void CNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     m_nFirstHandleIndex = static_cast<int>(vHandles.size());
 }

@@ -233,7 +233,13 @@ public:
     virtual void DrawPoints(int nLod) {}
     virtual void DrawCage() {}
     virtual void DrawBrushFalloff(int nLod, bool bShow, float fCurrent, float fPrevious) {}
-    virtual void AddBrushHandles(std::vector<SPropertyHandle*>& vHandles) {}
+    // Appends the in-view handles of the value brush along the node: the child generator's
+    // first and last boundary a and b at this node, the brush position c between them, the
+    // brush radius r, the falloff f and the owner of the handles. The base adds none.
+    virtual void AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float a, float b, float c, float r, float f,
+                                 const void* pOwner)
+    {
+    }
 
     // ---- Identity ----
     virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
@@ -526,8 +532,11 @@ public:
     virtual bool HasRings() const { return false; }
     virtual bool IsCapKind() const { return false; }
     // Records the node's first handle index (the list's size); kinds append their handles.
-    virtual void AddManipulators(std::vector<SPropertyHandle*>& vHandles);
-    virtual void FillManipulators(std::vector<SPropertyHandle*>& vHandles) {}
+    // Stores the list's length as the node's first-handle index; kinds with handles then grow
+    // the list and fill their records (FillManipulators).
+    virtual void AddManipulators(std::vector<SPropertyHandle>& vHandles);
+    virtual void FillManipulators(std::vector<SPropertyHandle>& vHandles) {}
+    int GetFirstHandleIndex() const { return m_nFirstHandleIndex; }
     virtual bool FindSpinePosition() const { return false; }
     virtual float GetDistanceAlongSpine(const LumVector3& vecPoint) const { return 0.0f; }
     virtual void SetMeshLod(int nLod) {}

@@ -9,6 +9,7 @@
 
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -507,6 +508,29 @@ TEST_F(GrowSpineTest, BrushHandlesStayBounded)
         nCentre += s.m_fFraction == 0.5f ? 1u : 0u;
     EXPECT_EQ(nCentre, 2u);
     EXPECT_NEAR(v.front().m_fSize, p->m_fStartRadius * 0.5f, 1e-3f);
+
+    // As handle records: one per sample, two runs starting at the centre.
+    std::vector<SPropertyHandle> vHandles(3);
+    const int nOwner = 0;
+    p->AddBrushHandles(vHandles, 0.0f, 1.0f, 0.5f, 0.2f, 0.5f, &nOwner);
+    ASSERT_EQ(vHandles.size(), 3u + v.size());
+    size_t nRuns = 0;
+    for (size_t i = 3; i < vHandles.size(); ++i)
+    {
+        const SPropertyHandle& h = vHandles[i];
+        EXPECT_EQ(h.m_nKind, SPropertyHandle::KIND_BRUSH_SIZE);
+        EXPECT_EQ(h.m_sLabel, "Edit brush size");
+        EXPECT_EQ(h.m_afDragScale[0], 250.0f);
+        EXPECT_EQ(h.m_anProperty[0], -1);
+        EXPECT_EQ(h.m_pOwner, &nOwner);
+        EXPECT_EQ(h.m_fSize, v[i - 3].m_fSize);
+        if (h.m_bFirstOfRun)
+        {
+            ++nRuns;
+            EXPECT_EQ(v[i - 3].m_fFraction, 0.5f);
+        }
+    }
+    EXPECT_EQ(nRuns, 2u);
 
     p->GetBrushHandleSamples(0.0f, 1.0f, 0.5f, 0.0f, 0.5f, v);
     for (const auto& s : v)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
@@ -114,3 +115,32 @@ TEST_F(BranchOperationsTest, StrokeLengthBecomesTheGeneratorsLength)
 }
 
 }  // namespace
+
+// The branch's share of the manipulator's handle list: none without a spine (first index -1),
+// otherwise one record per force record plus 8, or plus 2 for the control points of a
+// hand-drawn branch, starting where the list stood.
+TEST_F(BranchOperationsTest, ManipulatorsTakeTheirShareOfTheHandleList)
+{
+    struct
+    {
+        bool bSpine, bHandDrawn;
+        int nFirst;
+        size_t uAdded;
+    } cases[] = {{false, false, -1, 0}, {true, false, 2, 8}, {true, true, 2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "spine " << c.bSpine << " hand drawn " << c.bHandDrawn);
+        CBranchNode* p = NewBranch();
+        if (c.bSpine)
+        {
+            PlaceStraight(p, 5.0f, 0.5f);
+            p->BuildGeometry();
+        }
+        if (c.bHandDrawn)
+            p->m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
+        std::vector<SPropertyHandle> vHandles(2);
+        p->AddManipulators(vHandles);
+        EXPECT_EQ(p->GetFirstHandleIndex(), c.nFirst);
+        EXPECT_EQ(vHandles.size(), 2u + c.uAdded);
+    }
+}

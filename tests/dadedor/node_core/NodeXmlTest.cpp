@@ -1,6 +1,9 @@
 // A node's XML: edits, indices, flags and the hand-drawn record, written and read back, and
 // node elements from untrusted files.
+#include <unistd.h>
+
 #include <limits>
+#include <string>
 
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -34,10 +37,13 @@ protected:
         return Text(copy);
     }
 
-    // The document's text, through a plain file written and read back.
+    // The document's text, through a plain file written and read back. The file is the test's
+    // own: the tests run in parallel processes.
     static std::string Text(LumMasterXMLInterface& xml)
     {
-        const std::string path = ::testing::TempDir() + "node_xml_test.xml";
+        const std::string path = ::testing::TempDir() + "node_xml_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 std::to_string(getpid()) + ".xml";
         EXPECT_TRUE(xml.SaveFile(path, false));
         FILE* pFile = std::fopen(path.c_str(), "rb");
         std::string text;
