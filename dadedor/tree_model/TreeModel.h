@@ -24,6 +24,7 @@
 #include "dadedor/assets/AssetsOwner.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
+#include "dadedor/spine/Bone.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
@@ -185,6 +186,9 @@ public:
     // The first generator whose template is the root "Tree" kind, else null.
     CGenerator* FindTreeGenerator() const;
     CNode* GetRootNode() const { return m_pRootNode; }
+    // The root of the skeleton the last compute built (id 0); its children are the bones of
+    // the nodes under the Tree node, which own them.
+    const CBone& GetRootBone() const { return m_cRootBone; }
     // With bGraph: deletes the nodes of every generator, then the links, generators, forces and
     // collision objects (each first cleared of its property changes). With bTemplates: the
     // templates the same way. Always forgets the Tree node.
@@ -495,6 +499,9 @@ private:
                        bool& bCollisionChanged);
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
+    // The skeleton after every compute: a fresh root bone (id 0, breakable), the Tree node's
+    // bone pass with the top of the model bounds, then the masses, counts and depths.
+    void BuildBones();
     void UpdateInteractionLevel();
     void ApplyPendingForceChanges();
     void NormalizeNodeOrder();
@@ -543,6 +550,7 @@ private:
     float m_fLastComputeTime = 0.0f;
     LumTimer m_timerCompute;
     LumBoundingBox m_boxModelBounds;
+    CBone m_cRootBone;
 
     // Interaction.
     bool m_bPartialCompute = false;

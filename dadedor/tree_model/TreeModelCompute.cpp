@@ -331,6 +331,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_boxModelBounds.SetEmpty();
     }
     SetBoundingBox(m_boxModelBounds);
+    BuildBones();
     {
         const int nGenerators = static_cast<int>(m_vGenerators.size());
 #pragma omp parallel for schedule(static)
@@ -740,6 +741,14 @@ bool CTreeModel::ComputeGrowthPass()
     m_pRootNode->UpdateVisibleFlag(true, false);
     InvalidateRenderCaches();
     return true;
+}
+
+void CTreeModel::BuildBones()
+{
+    // No wind object yet, so no grass wind.
+    const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
+    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, false);
+    m_cRootBone.m_bBreakable = true;
 }
 
 void CTreeModel::UpdateBatchedLeaves()

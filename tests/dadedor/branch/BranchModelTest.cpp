@@ -207,3 +207,32 @@ TEST_F(BranchModelTest, GrowthRevealsTheTreeAlongTheTimeline)
     EXPECT_LE(vShown.back(), uiFull);
     EXPECT_GT(vShown.back(), uiFull * 95 / 100);
 }
+
+// Every compute builds the skeleton: the trunk's first bone hangs on the root, every other bone
+// on a bone of its own branch or of the branch it grows from, and the root carries the mass of
+// the whole tree.
+TEST_F(BranchModelTest, ComputeBuildsOneSkeletonForTheTree)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
+    std::map<int32_t, const CBone*> bones;
+    float fMass = 0.0f;
+    for (auto& entry : BranchesByGenerator(model))
+        for (const CBranchNode* pBranch : entry.second)
+        {
+            EXPECT_FALSE(pBranch->m_sLod0.m_vBones.empty()) << entry.first;
+            for (const CBone& bone : pBranch->m_sLod0.m_vBones)
+            {
+                EXPECT_TRUE(bones.emplace(bone.m_nId, &bone).second) << "bone id " << bone.m_nId << " twice";
+                fMass += bone.m_fMass;
+            }
+        }
+    const CBone& root = model.GetRootBone();
+    EXPECT_EQ(root.m_nId, 0);
+    ASSERT_EQ(root.m_vChildren.size(), 1u);
+    EXPECT_EQ(root.m_nNumChildren, static_cast<int32_t>(bones.size()));
+    EXPECT_NEAR(root.m_fMassWithChildren, fMass, fMass * 1e-4f);
+    for (const auto& entry : bones)
+        EXPECT_TRUE(entry.second->m_nParentId == 0 || bones.count(entry.second->m_nParentId) == 1) << entry.first;
+}
