@@ -12,6 +12,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/dadedor/branch/BranchFixture.h"
+#include "tests/support/CurveProperties.h"
 
 namespace {
 
@@ -75,18 +76,7 @@ protected:
     void SetUp() override
     {
         BranchTest::SetUp();
-        // Material rows hold a weight curve: the test application makes it.
-        App().m_fnCreateCurveProperty = [](LumPropertyContainer* pContainer, const std::string& name,
-                                           bool bSave) -> LumProperty* {
-            auto* p = new CSplineProperty(name, pContainer);
-            p->SetSavedWithObject(bSave);
-            if (!pContainer->AddProperty(p))
-            {
-                pContainer->DeleteProperty(p);
-                return nullptr;
-            }
-            return p;
-        };
+        InstallCurvePropertyFactory(App());
     }
 
     void TearDown() override

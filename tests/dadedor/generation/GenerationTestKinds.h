@@ -21,6 +21,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
 
 // Record indices of the test kind.
@@ -298,17 +299,7 @@ protected:
     {
         SylvaTest::SetUp();
         SetSeedClock(&FixedClock);
-        App().m_fnCreateCurveProperty = [](LumPropertyContainer* pContainer, const std::string& name, bool bSave)
-            -> LumProperty* {
-            auto* p = new CSplineProperty(name, pContainer);
-            p->SetSavedWithObject(bSave);
-            if (!pContainer->AddProperty(p))
-            {
-                pContainer->DeleteProperty(p);
-                return nullptr;
-            }
-            return p;
-        };
+        InstallCurvePropertyFactory(App());
         m_pModel = std::make_unique<CTreeModel>();
         // The tests build their own graphs: the model's Tree generator goes.
         m_pModel->DeleteAllObjects(true, false);
