@@ -499,7 +499,7 @@ private:
                        bool& bCollisionChanged);
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
-    // The skeleton after every compute: a fresh root bone (id 0, breakable), the Tree node's
+    // The skeleton after every compute that is not partial: a fresh root bone (id 0, breakable), the Tree node's
     // bone pass with the top of the model bounds, then the masses, counts and depths.
     void BuildBones();
     void UpdateInteractionLevel();

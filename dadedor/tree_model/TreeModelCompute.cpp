@@ -331,7 +331,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_boxModelBounds.SetEmpty();
     }
     SetBoundingBox(m_boxModelBounds);
-    BuildBones();
+    // A partial compute of an interaction stops at a level: its skeleton would be cut there.
+    if (!m_bPartialCompute)
+        BuildBones();
     {
         const int nGenerators = static_cast<int>(m_vGenerators.size());
 #pragma omp parallel for schedule(static)
