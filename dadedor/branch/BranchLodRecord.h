@@ -27,6 +27,8 @@ struct SBranchSeamRing
     std::vector<LumVector3> m_vFrames;
     // Only compared, never followed: the node may be gone.
     const void* m_pOwner = nullptr;
+    // The owner's side of the seam waits for its FinishLevel (the model walks the levels).
+    bool m_bPending = false;
 };
 
 struct SBranchLodRecord

@@ -391,6 +391,10 @@ public:
 
     // The split state when the level-0 record has split arms, else 1.
     int GetSplitState() const;
+    // Ends where extension children may continue the branch: the two arms of a split level-0
+    // record, else the spine's one end. An end's info comes from GetArmGeometry of level 0.
+    int GetEndCount() const override;
+    void GetEndInfo(int nEnd, SNodeEndInfo& info) const override;
     // The spine and skins a child continues: arm -5 the reversed spine only; arm 0 or 1 of a
     // split record that arm's spine (bThin: arm 0 thinner for arm 0, its negation for arm 1);
     // otherwise the main spine, bThin true, bBroken the broken flag. Null outputs for what
@@ -672,6 +676,9 @@ public:
     // of its parent's skin instead (BuildDecorator). Runs on the node's compute thread and
     // reads only the node and its already built parent.
     void BuildGeometry() override;
+    // Writes the parent's side of the level-0 extension seam this branch owns, which the skin
+    // build leaves for after the level while the model walks the levels (BranchNodeSkin.cpp).
+    void FinishLevel() override;
     // Record 0 of a decorator: the parent's rings from its base to "Decorator:Position",
     // pushed outward about the parent's spine by "Decorator:Scale". A parent without a spine
     // queues "1Parent does not have a valid spine." and the node loses placement and skin.
@@ -820,7 +827,7 @@ private:
     float RingRadius(const SSpineVertex& v) const;
     // The seam of an extension with the end of the parent's spine it continues (BuildSkin):
     // positions copied, frames averaged with the parent's own, the parent's side written by
-    // its seam owner. See BranchNodeSkin.cpp.
+    // its seam owner (after the level while the model walks the levels). See BranchNodeSkin.cpp.
     void JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, int nLodIndex);
     // The weld record this build uses (the override during BuildSkin).
     SBranchWeld* ActiveWeld() const { return m_pActiveWeld != nullptr ? m_pActiveWeld : m_pWeld.get(); }

@@ -6,6 +6,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/tree_model/TreeModel.h"
 
 namespace {
 
@@ -158,6 +159,10 @@ void CBranchNode::JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, 
         static_cast<uint64_t>(last.m_nRingStart) + static_cast<uint64_t>(n) > pSkin->m_uiNumVertices)
         return;
     const bool bParentSplit = parent.GetSplitState() == SPLIT_TWO_ARMS;
+    // While the model walks the levels, siblings may read the parent's ring: its side of the
+    // seam is written after the level (FinishLevel), and only for the level-0 record.
+    const CTreeModel* pModel = GetModel();
+    const bool bDefer = pModel != nullptr && pModel->IsWalkingLevels() && nLodIndex == 0;
     CSkinVertex* pRing = record.m_cSkin.m_pVertices + first.m_nRingStart;
 #pragma omp critical(SylvaBranchExtensionSeam)
     {
@@ -198,12 +203,46 @@ void CBranchNode::JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, 
                 own.m_vBinormal = pFrame[1];
                 own.m_vTangent = pFrame[2];
             }
-            if (bOwner)
+            if (bOwner && !bDefer)
             {
                 pParentRing[i].m_vNormal = own.m_vNormal;
                 pParentRing[i].m_vBinormal = own.m_vBinormal;
                 pParentRing[i].m_vTangent = own.m_vTangent;
             }
+        }
+        if (bDefer)
+            it->m_bPending = true;
+    }
+}
+
+// The parent's side of a seam this extension owns, left by JoinParentSeam while the model
+// walked the levels: the parent's ring takes the frames of the extension's first ring.
+void CBranchNode::FinishLevel()
+{
+    if (!IsExtension() || m_sLod0.m_vSpine.empty())
+        return;
+    auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode());
+    if (pParent == nullptr)
+        return;
+    const SSpineVertex& first = m_sLod0.m_vSpine.front();
+    CNodeSkin& parentSkin = pParent->m_sLod0.m_cSkin;
+    for (SBranchSeamRing& seam : pParent->m_sLod0.m_vSeamRings)
+    {
+        if (seam.m_pOwner != this || !seam.m_bPending)
+            continue;
+        seam.m_bPending = false;
+        const uint64_t n = seam.m_vFrames.size() / 3u;
+        if (n == 0 || first.m_nRingStart < 0 || seam.m_nRingStart < 0 || static_cast<uint64_t>(first.m_nRingCount) != n ||
+            static_cast<uint64_t>(first.m_nRingStart) + n > m_sLod0.m_cSkin.m_uiNumVertices ||
+            static_cast<uint64_t>(seam.m_nRingStart) + n > parentSkin.m_uiNumVertices)
+            continue;
+        const CSkinVertex* pOwn = m_sLod0.m_cSkin.m_pVertices + first.m_nRingStart;
+        CSkinVertex* pTheirs = parentSkin.m_pVertices + seam.m_nRingStart;
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            pTheirs[i].m_vNormal = pOwn[i].m_vNormal;
+            pTheirs[i].m_vBinormal = pOwn[i].m_vBinormal;
+            pTheirs[i].m_vTangent = pOwn[i].m_vTangent;
         }
     }
 }

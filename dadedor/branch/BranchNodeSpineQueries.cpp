@@ -101,3 +101,22 @@ bool CBranchNode::GetBaseExtent(LumVector3& vecStart, float& fDiameter, LumVecto
     vecPoint = vecPoint - back;
     return true;
 }
+
+int CBranchNode::GetEndCount() const { return GetSplitState() == SPLIT_TWO_ARMS ? 2 : 1; }
+
+void CBranchNode::GetEndInfo(int nEnd, SNodeEndInfo& info) const
+{
+    info = SNodeEndInfo();
+    const SpineVertexList* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    const CNodeSkin* pBlend = nullptr;
+    bool bThin = false, bBroken = false;
+    GetArmGeometry(GetEndCount() == 2 ? nEnd : -1, 0, pSpine, pSkin, pBlend, bThin, bBroken);
+    if (pSpine == nullptr || pSpine->empty())
+        return;
+    info.m_uPointCount = static_cast<uint32_t>(pSpine->size());
+    info.m_fFirstRadius = pSpine->front().m_fRadius;
+    info.m_fLastRadius = pSpine->back().m_fRadius;
+    info.m_bSkinny = bThin;
+    info.m_bBreak = bBroken;
+}

@@ -347,6 +347,10 @@ public:
     // Sets children dirty, invalidates the owning cage of a subdivided node, asks for a compute.
     virtual void InvalidateAndRecompute();
     virtual void ComputeGrowth() {}
+    // Runs after every node of this node's level finished its compute step or growth step,
+    // one node at a time in level order: the place for writes into the parent, which the
+    // node's siblings may read while the level computes in parallel. Nothing by default.
+    virtual void FinishLevel() {}
     // ---- Growth queries a child asks of its parent (defaults: a node that does not grow) ----
     virtual void GetGrowthState(SNodeGrowthState& state) const { state = SNodeGrowthState(); }
     // Point, frame and growth speed at a fraction of the full length along the current

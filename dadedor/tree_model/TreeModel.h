@@ -189,6 +189,9 @@ public:
     // The root of the skeleton the last compute built (id 0); its children are the bones of
     // the nodes under the Tree node, which own them.
     const CBone& GetRootBone() const { return m_cRootBone; }
+    // True while the compute or the growth pass walks the levels: nodes then leave their
+    // writes into parents to CNode::FinishLevel.
+    bool IsWalkingLevels() const { return m_bWalkingLevels; }
     // With bGraph: deletes the nodes of every generator, then the links, generators, forces and
     // collision objects (each first cleared of its property changes). With bTemplates: the
     // templates the same way. Always forgets the Tree node.
@@ -551,6 +554,7 @@ private:
     LumTimer m_timerCompute;
     LumBoundingBox m_boxModelBounds;
     CBone m_cRootBone;
+    bool m_bWalkingLevels = false;
 
     // Interaction.
     bool m_bPartialCompute = false;

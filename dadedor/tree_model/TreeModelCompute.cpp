@@ -218,7 +218,11 @@ bool CTreeModel::Compute()
     bool bCollisionChanged = false;
     bool bResult = RunCompute(bCollisionChanged);
     if (m_sTimelineData.m_bGrowth && !m_bCollisionSolvePending)
+    {
+        m_bWalkingLevels = true;
         bResult = ComputeGrowthPass();
+        m_bWalkingLevels = false;
+    }
     m_bFirstComputeDone = true;
     return bResult;
 }
@@ -321,7 +325,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     {
         m_pRootNode->ComputeStep(0);
         ComputeDeferredNodes();
+        m_bWalkingLevels = true;
         ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
+        m_bWalkingLevels = false;
         NormalizeNodeOrder();
         m_pRootNode->UpdateVisibleFlag(true, false);
         UpdateBatchedLeaves();
@@ -586,8 +592,11 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return false;
             }
 
-            for (const CNode* pNode : vCurrent)
+            for (CNode* pNode : vCurrent)
+            {
+                pNode->FinishLevel();
                 m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
+            }
 
             vNext.clear();
             bSequential = false;
@@ -727,6 +736,7 @@ bool CTreeModel::ComputeGrowthPass()
         vNext.clear();
         for (CNode* pNode : vCurrent)
         {
+            pNode->FinishLevel();
             if (pNode->IsHidden())
                 continue;
             if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))

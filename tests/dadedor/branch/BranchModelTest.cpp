@@ -15,7 +15,9 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 #include "tests/support/TestFixtures.h"
 
@@ -235,4 +237,81 @@ TEST_F(BranchModelTest, ComputeBuildsOneSkeletonForTheTree)
     EXPECT_NEAR(root.m_fMassWithChildren, fMass, fMass * 1e-4f);
     for (const auto& entry : bones)
         EXPECT_TRUE(entry.second->m_nParentId == 0 || bones.count(entry.second->m_nParentId) == 1) << entry.first;
+}
+
+namespace {
+
+// A trunk whose tip keeps half its radius, an extension continuing it and a generator of
+// welded branches near its tip, computed on the given number of threads.
+void BuildExtendedTrunk(CTreeDocument& document, int nThreads)
+{
+    omp_set_num_threads(nThreads);
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(SampleModels::PrepareModel(model));
+    model.DeleteAllObjects(true, false);
+    model.CreateRootGenerator();
+    CGenerator* pTrunk = SampleModels::AddBranchGenerator(model, model.FindTreeGenerator(), 1.0f);
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetName("Trunk");
+    SampleModels::SetGeneratorValue(*pTrunk, "Skin:Radius:Absolute", 1.0f);
+    SampleModels::SetGeneratorValue(*pTrunk, "Spine:Orientation:Start angle", 0.5f);
+    SampleModels::SetGeneratorValue(*pTrunk, "Generation:First", 0.0f);
+    SampleModels::SetGeneratorValue(*pTrunk, "Generation:Last", 0.0f);
+    auto* pRadius = dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Skin:Radius:Absolute"));
+    ASSERT_NE(pRadius, nullptr);
+    pRadius->EnsureCurve();
+    pRadius->m_pProfileCurve->SetPreset(9);  // 1 at the base, 0.5 at the tip
+    CGenerator* pExtension = SampleModels::AddBranchGenerator(model, pTrunk, 0.0f);
+    ASSERT_NE(pExtension, nullptr);
+    pExtension->SetName("Extension");
+    ASSERT_TRUE(SampleModels::SetGeneratorValue(*pExtension, "Generation:Shared:Extend parent", 1.0f));
+    SampleModels::SetGeneratorValue(*pExtension, "Spine:Length:Absolute", 5.0f);
+    CGenerator* pSide = SampleModels::AddBranchGenerator(model, pTrunk, 8.0f);
+    ASSERT_NE(pSide, nullptr);
+    pSide->SetName("Near the tip");
+    SampleModels::SetGeneratorValue(*pSide, "Generation:First", 0.9f);
+    SampleModels::SetGeneratorValue(*pSide, "Generation:Last", 0.99f);
+    SampleModels::SetGeneratorValue(*pSide, "Spine:Length:Absolute", 3.0f);
+    SampleModels::SetGeneratorValue(*pSide, "Spine:Orientation:Start angle", 0.4f);
+    SampleModels::SetGeneratorValue(*pSide, "Skin:Welding:Enabled", 1.0f);
+    SylvaSrand(5);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->Randomize(nullptr);
+    ASSERT_TRUE(model.Compute());
+}
+
+}  // namespace
+
+// An extension continues the trunk's tip: its first ring is the trunk's last ring, and the
+// branches that weld near the tip while the extension builds see the same trunk on one thread
+// and on eight.
+TEST_F(BranchModelTest, ExtensionsShareTheTrunksTipRing)
+{
+    std::map<std::string, std::vector<std::string>> trees[2];
+    int nIndex = 0;
+    for (int nThreads : {1, 8})
+    {
+        CTreeDocument document;
+        BuildExtendedTrunk(document, nThreads);
+        if (HasFatalFailure())
+            return;
+        const auto branches = BranchesByGenerator(document.GetModel());
+        ASSERT_EQ(branches.at("Trunk").size(), 1u);
+        const CBranchNode& trunk = *branches.at("Trunk").front();
+        const SSpineVertex& tip = trunk.m_sLod0.m_vSpine.back();
+        EXPECT_GT(branches.at("Near the tip").size(), 2u);
+        {
+            ASSERT_EQ(branches.at("Extension").size(), 1u);
+            const CBranchNode& extension = *branches.at("Extension").front();
+            ASSERT_TRUE(extension.IsExtension());
+            ASSERT_TRUE(extension.HasSkin());
+            const SSpineVertex& first = extension.m_sLod0.m_vSpine.front();
+            ASSERT_EQ(first.m_nRingCount, tip.m_nRingCount);
+            for (int i = 0; i < tip.m_nRingCount; ++i)
+                EXPECT_EQ(extension.m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + i].m_vPosition,
+                          trunk.m_sLod0.m_cSkin.m_pVertices[tip.m_nRingStart + i].m_vPosition);
+        }
+        trees[nIndex++] = TreeBytes(document.GetModel());
+    }
+    EXPECT_TRUE(trees[0] == trees[1]);
 }
