@@ -7,5 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake --build "$here/build" --parallel "$(nproc)"
 cd "$here/build"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+# -noreset: the server would otherwise reset whenever its last client leaves, and refuse the
+# tests that connect meanwhile.
+exec xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX -noreset" \
   ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
