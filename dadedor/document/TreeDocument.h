@@ -82,6 +82,14 @@ public:
     // loss of node edits. The tree window widens it to nodes and control points.
     virtual void DeleteSelection();
 
+    // The folder that paths in the document's files are relative to ('/' at its end): the
+    // folder of the file being read or written, else that of the model's file; empty for a
+    // model that has no file yet.
+    const std::string& GetPathFolder() const
+    {
+        return m_sSerialisationFolder.empty() ? m_sModelFolder : m_sSerialisationFolder;
+    }
+
     CTreeModel& GetModel() { return m_cModel; }
     const CTreeModel& GetModel() const { return m_cModel; }
 

@@ -8,6 +8,7 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumMessageTags.h"
 
 namespace
@@ -39,6 +40,22 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     }
 
     CTreeDocument document;
+    // The program's window answers for the document while it is read and exported: the folder
+    // that the model's relative asset paths start from.
+    struct SCurrentDocument
+    {
+        MainWindow* m_pWindow;
+        SCurrentDocument(MainWindow* pWindow, const CTreeDocument& document) : m_pWindow(pWindow)
+        {
+            if (m_pWindow != nullptr)
+                m_pWindow->SetCurrentDocument(&document);
+        }
+        ~SCurrentDocument()
+        {
+            if (m_pWindow != nullptr)
+                m_pWindow->SetCurrentDocument(nullptr);
+        }
+    } current(dynamic_cast<MainWindow*>(LumSysApp::GetInstance()), document);
     if (!document.Load(modelPath))
         return Fail("The model file \"" + modelPath + "\" could not be loaded.");
     CTreeModel& model = document.GetModel();

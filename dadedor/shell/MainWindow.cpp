@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUuid>
 
+#include "dadedor/assets/AssetPaths.h"
+#include "dadedor/document/TreeDocument.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "runtime_core/WindStateMgr.h"
@@ -69,4 +71,22 @@ double MainWindow::GetSecondsSinceStart()
 {
     m_timerSinceStart.Stop();
     return m_timerSinceStart.ElapsedSeconds();
+}
+
+std::string MainWindow::MakeAbsolutePath(const std::string& path)
+{
+    if (m_pDocument == nullptr || path.empty() || IsAbsoluteAssetPath(path))
+        return path;
+    const std::string& folder = m_pDocument->GetPathFolder();
+    return folder.empty() ? path : folder + path;
+}
+
+std::string MainWindow::MakeRelativePath(const std::string& path)
+{
+    if (m_pDocument == nullptr)
+        return path;
+    const std::string& folder = m_pDocument->GetPathFolder();
+    if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return path;
+    return path.substr(folder.size());
 }

@@ -7,6 +7,8 @@
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
+class CTreeDocument;
+
 class MainWindow : public QMainWindow, public LumSysApp
 {
     Q_OBJECT
@@ -23,7 +25,17 @@ public:
     std::string GetApplicationFolder() override;
     double GetSecondsSinceStart() override;
 
+    // The document whose folder the window answers for (null: none). Not owned; the caller
+    // clears it before the document goes.
+    void SetCurrentDocument(const CTreeDocument* pDocument) { m_pDocument = pDocument; }
+    // Paths of the current document's files: a relative path is taken from the document's
+    // folder, and a path inside that folder is stored relative to it. Absolute paths, and
+    // every path without a current document or folder, stay as they are.
+    std::string MakeAbsolutePath(const std::string& path) override;
+    std::string MakeRelativePath(const std::string& path) override;
+
 private:
     bool m_bBatchMode;
+    const CTreeDocument* m_pDocument = nullptr;
     LumTimer m_timerSinceStart;
 };
