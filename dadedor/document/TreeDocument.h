@@ -82,6 +82,11 @@ public:
     // loss of node edits. The tree window widens it to nodes and control points.
     virtual void DeleteSelection();
 
+    // The reading and writing state the application reports for its current document
+    // (LumSysApp::IsSaving, IsLoading, IsUndoRedo).
+    bool IsWritingXml() const { return m_bSaving; }
+    bool IsReadingXml() const { return m_bLoading; }
+    bool IsApplyingUndo() const { return m_bApplyingUndo; }
     // The folder that paths in the document's files are relative to ('/' at its end): the
     // folder of the file being read or written, else that of the model's file; empty for a
     // model that has no file yet.

@@ -561,6 +561,12 @@ bool CTreeDocument::Load(const std::string& path)
 
     m_cModel.CleanUpGeneratorsAfterLoad();
     m_cModel.RebindForces();
+    // The read nodes take their values from their generators: while a file is read nothing
+    // applies them (the node setters skip it during loading).
+    for (CGenerator* pGenerator : m_cModel.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (pNode != nullptr && !pNode->IsHidden())
+                pGenerator->ApplySeedsAndCurves(pNode, false, true);
     ClearUndo(true, true);
     MarkSaved();
     UpdateTitle();

@@ -40,8 +40,8 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     }
 
     CTreeDocument document;
-    // The program's window answers for the document while it is read and exported: the folder
-    // that the model's relative asset paths start from.
+    // The program's window answers for the document while it is read and exported: its
+    // reading state and the folder that the model's relative asset paths start from.
     struct SCurrentDocument
     {
         MainWindow* m_pWindow;

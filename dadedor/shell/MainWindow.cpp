@@ -73,6 +73,12 @@ double MainWindow::GetSecondsSinceStart()
     return m_timerSinceStart.ElapsedSeconds();
 }
 
+bool MainWindow::IsSaving() { return m_pDocument != nullptr && m_pDocument->IsWritingXml(); }
+
+bool MainWindow::IsLoading() { return m_pDocument != nullptr && m_pDocument->IsReadingXml(); }
+
+bool MainWindow::IsUndoRedo() { return m_pDocument != nullptr && m_pDocument->IsApplyingUndo(); }
+
 std::string MainWindow::MakeAbsolutePath(const std::string& path)
 {
     if (m_pDocument == nullptr || path.empty() || IsAbsoluteAssetPath(path))

@@ -25,9 +25,12 @@ public:
     std::string GetApplicationFolder() override;
     double GetSecondsSinceStart() override;
 
-    // The document whose folder the window answers for (null: none). Not owned; the caller
-    // clears it before the document goes.
+    // The document whose state and folder the window answers for (null: none). Not owned; the
+    // caller clears it before the document goes.
     void SetCurrentDocument(const CTreeDocument* pDocument) { m_pDocument = pDocument; }
+    bool IsSaving() override;
+    bool IsLoading() override;
+    bool IsUndoRedo() override;
     // Paths of the current document's files: a relative path is taken from the document's
     // folder, and a path inside that folder is stored relative to it. Absolute paths, and
     // every path without a current document or folder, stay as they are.

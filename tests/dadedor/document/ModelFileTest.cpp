@@ -2,6 +2,7 @@
 // which nodes a save writes, the incremental names, the title, the version rules, and failed
 // saves that keep the document as it was.
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TreeBytes.h"
 
 namespace {
 
@@ -196,6 +198,33 @@ TEST_F(ModelFileTest, CommittedSamplesLoad)
         EXPECT_EQ(pReader->GetModel().GetLinks().size(), shape.m_vBranchCounts.size() + 1);
         EXPECT_NE(pReader->GetModel().GetRootNode(), nullptr);
     }
+}
+
+// A sample read while the application reports loading (as the program's window does for the
+// document it reads) grows the same tree as one read without, and as the tree that was saved.
+TEST_F(ModelFileTest, ReadingStateLeavesTheGrownTreeAsSaved)
+{
+    const SampleModels::SSampleShape& shape = SampleModels::GetSampleShapes().front();
+    CTreeDocument built;
+    ASSERT_TRUE(SampleModels::BuildSample(built, shape));
+    const std::string path = PathOf("tree.vpm");
+    ASSERT_TRUE(built.Save(path, false, false));
+    std::map<std::string, std::vector<std::string>> trees[2];
+    for (bool bLoading : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "loading reported " << bLoading);
+        CTreeDocument document;
+        App().m_bLoading = bLoading;
+        const bool bRead = document.Load(path);
+        App().m_bLoading = false;
+        ASSERT_TRUE(bRead);
+        ASSERT_TRUE(document.GetModel().Compute());
+        trees[bLoading ? 1 : 0] = TreeBytes(document.GetModel());
+        EXPECT_EQ(BranchesByGenerator(document.GetModel()).at("Trunk").front()->GetLength(),
+                  BranchesByGenerator(built.GetModel()).at("Trunk").front()->GetLength());
+    }
+    EXPECT_GT(trees[0].at("Branches 2").size(), 10u);
+    EXPECT_TRUE(trees[0] == trees[1]);
 }
 
 TEST_F(ModelFileTest, SaveWritesOnlyTheNodesThatCannotBeRegrown)
