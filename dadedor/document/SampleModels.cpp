@@ -69,24 +69,47 @@ bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue)
     }
 }
 
-bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
+bool SetGeneratorValues(CGenerator& generator, const GeneratorValues& values)
 {
-    CTreeModel& model = document.GetModel();
+    bool bAll = true;
+    for (const auto& value : values)
+        bAll = SetGeneratorValue(generator, value.first, value.second) && bAll;
+    return bAll;
+}
+
+CGenerator* StartTree(CTreeModel& model, float fCount, float fRadius, float fLength)
+{
     if (!PrepareModel(model))
-        return false;
+        return nullptr;
     // A fresh graph: the Tree generator with its Tree node.
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
-    CGenerator* pParent = AddBranchGenerator(model, model.FindTreeGenerator(), shape.m_fTrunkCount);
+    CGenerator* pTrunk = AddBranchGenerator(model, model.FindTreeGenerator(), fCount);
+    if (pTrunk == nullptr)
+        return nullptr;
+    pTrunk->SetName("Trunk");
+    // Upright, from the centre of the Tree's base.
+    SetGeneratorValues(*pTrunk, {{"Skin:Radius:Absolute", fRadius},
+                                 {"Spine:Length:Absolute", fLength},
+                                 {"Spine:Orientation:Start angle", 0.5f},
+                                 {"Generation:First", 0.0f},
+                                 {"Generation:Last", 0.0f}});
+    return pTrunk;
+}
+
+void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
+{
+    SylvaSrand(uSeed);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->Randomize(nullptr);
+}
+
+bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
+{
+    CTreeModel& model = document.GetModel();
+    CGenerator* pParent = StartTree(model, shape.m_fTrunkCount, shape.m_fTrunkRadius, shape.m_fTrunkLength);
     if (pParent == nullptr)
         return false;
-    pParent->SetName("Trunk");
-    SetGeneratorValue(*pParent, "Skin:Radius:Absolute", shape.m_fTrunkRadius);
-    SetGeneratorValue(*pParent, "Spine:Length:Absolute", shape.m_fTrunkLength);
-    // Upright, from the centre of the Tree's base.
-    SetGeneratorValue(*pParent, "Spine:Orientation:Start angle", 0.5f);
-    SetGeneratorValue(*pParent, "Generation:First", 0.0f);
-    SetGeneratorValue(*pParent, "Generation:Last", 0.0f);
     int nLevel = 1;
     for (float fCount : shape.m_vBranchCounts)
     {
@@ -94,17 +117,15 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         if (pParent == nullptr)
             return false;
         pParent->SetName("Branches " + std::to_string(nLevel++));
-        SetGeneratorValue(*pParent, "Spine:Length:Absolute", 0.0f);
-        SetGeneratorValue(*pParent, "Spine:Length:+ % of parent", 0.4f);
-        SetGeneratorValue(*pParent, "Spine:Orientation:Start angle", 0.3f);
-        SetGeneratorValue(*pParent, "Generation:First", 0.3f);
-        SetGeneratorValue(*pParent, "Generation:Last", 0.85f);
-        SetGeneratorValue(*pParent, "Skin:Welding:Enabled", 1.0f);
+        SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
+                                      {"Spine:Length:+ % of parent", 0.4f},
+                                      {"Spine:Orientation:Start angle", 0.3f},
+                                      {"Generation:First", 0.3f},
+                                      {"Generation:Last", 0.85f},
+                                      {"Skin:Welding:Enabled", 1.0f}});
     }
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
-    SylvaSrand(shape.m_uSeed);
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->Randomize(nullptr);
+    RandomizeSeeds(model, shape.m_uSeed);
     return model.Compute();
 }
 

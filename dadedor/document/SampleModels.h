@@ -7,6 +7,7 @@
 // with false or null.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CGenerator;
@@ -44,6 +45,20 @@ CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCo
 // real, an integer (truncated) or a Boolean (non-zero is true). False when the generator has no
 // such property.
 bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue);
+
+// Settings of a generator's properties by name, in order (see SetGeneratorValue).
+using GeneratorValues = std::vector<std::pair<const char*, float>>;
+// False when the generator lacks one of the properties (the others are still set).
+bool SetGeneratorValues(CGenerator& generator, const GeneratorValues& values);
+
+// Replaces the model's graph by a new Tree generator and a trunk generator "Trunk" below it:
+// nCount trunks of the radius and length ("Skin:Radius:Absolute", "Spine:Length:Absolute"),
+// upright from the centre of the Tree's base. Null when the model cannot make them.
+CGenerator* StartTree(CTreeModel& model, float fCount, float fRadius, float fLength);
+
+// Gives every generator seeds drawn from the seed (this restarts the program's rand()), so
+// that the same build grows the same tree.
+void RandomizeSeeds(CTreeModel& model, uint32_t uSeed);
 
 // Replaces the document's graph by a new Tree generator and the sample's generators and links,
 // named "Trunk", "Branches 1", "Branches 2", ..., gives every generator seeds drawn from the

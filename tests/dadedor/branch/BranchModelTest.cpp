@@ -17,7 +17,6 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
-#include "lumcommon_source/LumRandomTable.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TreeBytes.h"
@@ -201,16 +200,8 @@ void BuildExtendedTrunk(CTreeDocument& document, int nThreads)
 {
     omp_set_num_threads(nThreads);
     CTreeModel& model = document.GetModel();
-    ASSERT_TRUE(SampleModels::PrepareModel(model));
-    model.DeleteAllObjects(true, false);
-    model.CreateRootGenerator();
-    CGenerator* pTrunk = SampleModels::AddBranchGenerator(model, model.FindTreeGenerator(), 1.0f);
+    CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f);
     ASSERT_NE(pTrunk, nullptr);
-    pTrunk->SetName("Trunk");
-    SampleModels::SetGeneratorValue(*pTrunk, "Skin:Radius:Absolute", 1.0f);
-    SampleModels::SetGeneratorValue(*pTrunk, "Spine:Orientation:Start angle", 0.5f);
-    SampleModels::SetGeneratorValue(*pTrunk, "Generation:First", 0.0f);
-    SampleModels::SetGeneratorValue(*pTrunk, "Generation:Last", 0.0f);
     auto* pRadius = dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Skin:Radius:Absolute"));
     ASSERT_NE(pRadius, nullptr);
     pRadius->EnsureCurve();
@@ -218,19 +209,17 @@ void BuildExtendedTrunk(CTreeDocument& document, int nThreads)
     CGenerator* pExtension = SampleModels::AddBranchGenerator(model, pTrunk, 0.0f);
     ASSERT_NE(pExtension, nullptr);
     pExtension->SetName("Extension");
-    ASSERT_TRUE(SampleModels::SetGeneratorValue(*pExtension, "Generation:Shared:Extend parent", 1.0f));
-    SampleModels::SetGeneratorValue(*pExtension, "Spine:Length:Absolute", 5.0f);
+    ASSERT_TRUE(SampleModels::SetGeneratorValues(
+        *pExtension, {{"Generation:Shared:Extend parent", 1.0f}, {"Spine:Length:Absolute", 5.0f}}));
     CGenerator* pSide = SampleModels::AddBranchGenerator(model, pTrunk, 8.0f);
     ASSERT_NE(pSide, nullptr);
     pSide->SetName("Near the tip");
-    SampleModels::SetGeneratorValue(*pSide, "Generation:First", 0.9f);
-    SampleModels::SetGeneratorValue(*pSide, "Generation:Last", 0.99f);
-    SampleModels::SetGeneratorValue(*pSide, "Spine:Length:Absolute", 3.0f);
-    SampleModels::SetGeneratorValue(*pSide, "Spine:Orientation:Start angle", 0.4f);
-    SampleModels::SetGeneratorValue(*pSide, "Skin:Welding:Enabled", 1.0f);
-    SylvaSrand(5);
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->Randomize(nullptr);
+    ASSERT_TRUE(SampleModels::SetGeneratorValues(*pSide, {{"Generation:First", 0.9f},
+                                                          {"Generation:Last", 0.99f},
+                                                          {"Spine:Length:Absolute", 3.0f},
+                                                          {"Spine:Orientation:Start angle", 0.4f},
+                                                          {"Skin:Welding:Enabled", 1.0f}}));
+    SampleModels::RandomizeSeeds(model, 5);
     ASSERT_TRUE(model.Compute());
 }
 
