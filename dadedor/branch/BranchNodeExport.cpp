@@ -7,22 +7,6 @@
 #include "dadedor/property_ui/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 
-namespace {
-
-// The id of the last bone whose start position is not above the position, or nFallback.
-int32_t BoneAt(const std::vector<CBone>& vBones, float fPosition, int32_t nFallback)
-{
-    if (!(fPosition > 0.0f))
-        return nFallback;
-    int32_t nId = nFallback;
-    for (const CBone& bone : vBones)
-        if (!(bone.m_fStartPosition > fPosition))
-            nId = bone.m_nId;
-    return nId;
-}
-
-}  // namespace
-
 void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
     using namespace BranchValue;
@@ -69,7 +53,8 @@ void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
             {
                 if (v.m_nRingStart < 0 || v.m_nRingCount <= 0)
                     continue;
-                const int32_t nId = BoneAt(record.m_vBones, v.m_fParameter, nBase);
+                const CBone* pBone = v.m_fParameter > 0.0f ? FindCarrierBone(record.m_vBones, v.m_fParameter) : nullptr;
+                const int32_t nId = pBone != nullptr ? pBone->m_nId : nBase;
                 const uint32_t uiEnd = std::min<uint32_t>(mesh.m_uiNumVertices,
                                                           static_cast<uint32_t>(v.m_nRingStart + v.m_nRingCount));
                 for (uint32_t i = static_cast<uint32_t>(v.m_nRingStart); i < uiEnd; ++i)
