@@ -1,6 +1,6 @@
 #include "dadedor/assets/SeasonCurveXml.h"
 
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 
 void WriteSeasonCurveXml(LumMasterXMLInterface& xml, const LumBezierSpline& curve)
 {

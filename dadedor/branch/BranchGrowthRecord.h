@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchWeld.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
-#include "dadedor/spine/Bone.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/Bone.h"
+#include "dadedor/node_core/SpineVertex.h"
 
 using SpineVertexList = std::vector<SSpineVertex>;
 

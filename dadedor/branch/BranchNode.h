@@ -30,7 +30,7 @@
 #include "dadedor/branch/TextureMappingSettings.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 
 class LumBezierSpline;
 struct STimelineSettings;

@@ -4,7 +4,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 
 void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)

@@ -8,7 +8,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 
 // One point of the cage's base ring with its texture coordinates.
 struct SCageRingRecord

@@ -9,7 +9,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"

@@ -1,7 +1,7 @@
 #include "dadedor/generation/ForceGroup.h"
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumSysApp.h"
 

@@ -5,7 +5,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {

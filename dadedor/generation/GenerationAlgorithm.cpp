@@ -6,7 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumSysApp.h"

@@ -11,7 +11,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"

@@ -10,7 +10,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumMultiProperty.h"

@@ -14,7 +14,7 @@
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 

@@ -2,7 +2,7 @@
 // Small numeric helpers of the generation modes.
 #include <climits>
 
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 
 namespace PlacementMath {
 

@@ -2,7 +2,7 @@
 // force groups, with the per-node switch and strength edits and the active test and strength
 // that the node kinds ask while they grow.
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBezierSpline.h"

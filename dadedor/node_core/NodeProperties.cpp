@@ -3,7 +3,7 @@
 // filled from its edits.
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMultiProperty.h"

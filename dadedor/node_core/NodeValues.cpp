@@ -3,7 +3,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyRecord.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"

@@ -1,6 +1,6 @@
 #include "dadedor/scene_objects/ForceObject.h"
 
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumProperty.h"
 

@@ -11,7 +11,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SkinWindData.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumDisplayObject.h"

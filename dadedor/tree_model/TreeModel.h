@@ -24,7 +24,7 @@
 #include "dadedor/assets/AssetsOwner.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
-#include "dadedor/spine/Bone.h"
+#include "dadedor/node_core/Bone.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"

@@ -16,7 +16,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 

@@ -3,7 +3,7 @@
 // multi-properties hold weight curves, which the application makes.
 #include <string>
 
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "tests/support/RecordingSysApp.h"
 
 inline void InstallCurvePropertyFactory(RecordingSysApp& app)

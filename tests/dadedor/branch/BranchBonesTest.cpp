@@ -2,7 +2,7 @@
 // segments, the carrier bone of children and of points, decorators, and the skeleton totals.
 #include <cmath>
 
-#include "dadedor/spine/Bone.h"
+#include "dadedor/node_core/Bone.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 

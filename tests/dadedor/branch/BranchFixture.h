@@ -11,7 +11,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
 

@@ -6,7 +6,7 @@
 
 #include "dadedor/branch/GeometryHelpers.h"
 #include "dadedor/branch/WindKeys.h"
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBezierSpline.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"

@@ -17,7 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"

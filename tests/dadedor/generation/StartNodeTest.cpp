@@ -10,7 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/StartNode.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"

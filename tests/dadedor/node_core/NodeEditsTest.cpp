@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMultiProperty.h"

@@ -1,6 +1,6 @@
 // Force records: the active test, the strength at a point, knockout and the upkeep of the
 // records when the model's forces change.
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "tests/dadedor/node_core/NodeTestKinds.h"

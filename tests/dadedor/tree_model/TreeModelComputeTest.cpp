@@ -11,7 +11,7 @@
 #include <string>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
 

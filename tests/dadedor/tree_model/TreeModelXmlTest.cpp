@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/TestFiles.h"

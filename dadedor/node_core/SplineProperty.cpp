@@ -1,4 +1,4 @@
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dadedor/spine/Bone.h"
+#include "dadedor/node_core/Bone.h"
 
 #include "dadedor/node_core/Node.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dadedor/node_core/GradientNoise.h"
-#include "dadedor/property_ui/SplineProperty.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 #include "tests/support/TestFixtures.h"

@@ -1,4 +1,4 @@
-#include "dadedor/spine/SpineVertex.h"
+#include "dadedor/node_core/SpineVertex.h"
 
 #include <cmath>
 #include <cstring>
