@@ -415,6 +415,10 @@ public:
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
     // with the flag; black outside the spine); an empty spine asks the parent branch.
     void GetVertexColorAt(float afColor[3], float fParameter, bool bUseLastVertex) const;
+    void GetAnchorColor(float afColor[3], float fPosition, int, bool, const LumVector3&) const override
+    {
+        GetVertexColorAt(afColor, fPosition, false);
+    }
     float GetFloatValue(int nIndex) const;
     int32_t GetIntValue(int nIndex) const;
     bool GetBoolValue(int nIndex) const;

@@ -519,6 +519,20 @@ public:
     // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
     virtual void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
                                    bool& bFlag) const;
+    // The wind lock query a child asks of its parent at its anchor: the point its wind turns
+    // about, with bWithWeight the wind weight there, and a packed direction word. The base
+    // leaves the outputs as the caller set them.
+    virtual void GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
+                                  uint32_t& uiWord) const
+    {
+    }
+    // The node's colour (0..1 per channel) where a child attaches: at fPosition along it, or at
+    // a mesh anchor. (0, 0, 0) by default.
+    virtual void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                                const LumVector3& vecPoint) const
+    {
+        afColor[0] = afColor[1] = afColor[2] = 0.0f;
+    }
     virtual int GetWindLevel() const { return -1; }
     virtual void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
     virtual bool IsLeafKind() const { return false; }

@@ -33,6 +33,30 @@ struct SPropertyHandle
     int32_t m_anProperty[2] = {-1, -1};
     // The first handle of a run of handles drawn as one line.
     bool m_bFirstOfRun = false;
+
+    // Ring and position handles of the leaf kinds. Kinds 4 (a property ring) and 5 (a
+    // position handle) and 6 (a menu button) as the nodes fill them.
+    static constexpr int32_t KIND_PROPERTY_RING = 4;
+    static constexpr int32_t KIND_POSITION = 5;
+    static constexpr int32_t KIND_MENU_BUTTON = 6;
+    // The node-level property the handle is bound to (null: none) and the value index (-1).
+    const void* m_pBoundProperty = nullptr;
+    int32_t m_nValueIndex = -1;
+    LumVector3 m_vecTip;
+    // Two copies of the value scale, two drag limits and the flag that they are set.
+    float m_afValueScale[2] = {1.0f, 1.0f};
+    float m_afDragLimits[2] = {0.0f, 0.0f};
+    bool m_bDragLimitsSet = false;
+    float m_fInnerRadius = 0.0f;
+    float m_fOuterRadius = 0.0f;
+    int32_t m_nStyle = 0;
+    // Half-angles and arc in radians, the label arc in degrees.
+    float m_afHalfAngles[2] = {0.0f, 0.0f};
+    float m_afArc[2] = {0.0f, 0.0f};
+    float m_afLabelArc[2] = {0.0f, 0.0f};
+    float m_fTilt = 0.0f;
+    uint8_t m_aucShow[2] = {0, 0};
+    uint8_t m_aucOptions[2] = {0, 0};
 };
 
 using PropertyHandleList = std::vector<SPropertyHandle>;

@@ -77,6 +77,13 @@ public:
     // True when a mesh force (a container) holds the point; false for every other force and
     // in this base. Compute threads call it.
     virtual bool ContainsPoint(const LumVector3& vecPoint) const;
+    // The nearest hit of the ray (origin, direction) on a mesh force's mesh: point, normal and
+    // distance. False for forces without a mesh and in this base. Compute threads call it.
+    virtual bool IntersectMesh(const LumVector3& vecOrigin, const LumVector3& vecDirection, LumVector3& vecHit,
+                               LumVector3& vecNormal, float& fDistance) const
+    {
+        return false;
+    }
 
     // Appends the model's mesh forces (in force-list order) whose names contain one of the
     // space-separated words of the text; pExcluded is never appended. GUI thread.

@@ -1,0 +1,328 @@
+// The leaf-mesh geometry build: material and mesh choice, season, orientation, then the
+// deformed copy of the chosen mesh level with its lighting passes, winding repair, back copy
+// and the settling of fallen leaves.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+
+using namespace LeafMeshValue;
+
+namespace {
+
+// True when every index of the lists names one of the level's vertices.
+bool IndicesInRange(const SMeshLod& lod)
+{
+    const size_t n = lod.m_vVertices.size();
+    for (uint32_t i : lod.m_vIndices)
+        if (i >= n)
+            return false;
+    for (uint32_t i : lod.m_vQuadIndices)
+        if (i >= n)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void CLeafMeshNode::BuildGeometry()
+{
+    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
+    m_ucLeafFlags &= static_cast<uint8_t>(~LEAF_WINDING_REVERSED);
+    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
+
+    // Material and mesh choice.
+    int32_t nMaterial = 0, nChoice = 0;
+    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nChoice);
+    m_nMaterialId = nMaterial;
+    if (nMaterial == -9)
+    {
+        SetValid(false);
+        EmptySkins();
+    }
+    SRandomPosition position = 0;
+    FoldSeed(position, GetSeedHash() + static_cast<uint32_t>(m_nSeedKey));
+    const float r = DrawRandom(position);
+    const CTreeModel* pModel = GetModel();
+    int32_t nMesh = pModel != nullptr ? pModel->GetAssets().PickCutoutMesh(nMaterial, nChoice,
+                                                                          static_cast<uint32_t>(r * 1000.0f))
+                                      : nChoice;
+    if (nMesh < 1)
+        nMesh = -3;
+    m_nMeshId = nMesh;
+    if (m_nBackMaterialId == -4)
+        m_nBackMaterialId = m_nMaterialId;
+
+    // Season.
+    bool bDropped = false, bGone = false;
+    m_fSeasonTime = ComputeSeasonState(bDropped, bGone);
+    if (bDropped)
+        m_ucLeafFlags |= LEAF_FALLEN;
+    else
+        m_ucLeafFlags &= static_cast<uint8_t>(~LEAF_FALLEN);
+    if (bGone)
+    {
+        SetValid(false);
+        EmptySkins();
+    }
+
+    m_vecColor = LumVector3{};
+    if (HasValidPosition())
+    {
+        if (!OrientLeaves(m_matLeaf, m_fSeasonTime, m_vecGroundNormal))
+        {
+            SetValid(false);
+            EmptySkins();
+        }
+        else
+        {
+            m_ucLeafFlags &= static_cast<uint8_t>(~LEAF_SECOND_SKIN);
+            m_sLod0.SetExcluded(false);
+            BuildLeafMeshes(m_nMeshId, m_sLod0, 0.0f, m_matLeaf, m_fSeasonTime, m_vecGroundNormal, LumVector3{});
+            ComputeLeafBounds();
+        }
+    }
+    m_ucStateFlags |= STATE_HAS_SKIN;
+    if (m_pGrowth)
+        m_pGrowth->m_bVisible = IsSelectableForEdit(false);
+}
+
+void CLeafMeshNode::PrepareLeafSkin(CNodeSkin& skin, const SMeshLod& lod)
+{
+    const SModelSettings settings = GetModelSettings();
+    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
+    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
+    if (!lod.m_vIndices.empty())
+        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
+    if (settings.m_bQuads && !lod.m_vQuadIndices.empty())
+    {
+        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
+        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
+    }
+    else
+    {
+        skin.ClearQuadIndices(true);
+    }
+    if ((m_ucLeafFlags & LEAF_MIRRORED) != 0)
+        skin.FlipWinding();
+    skin.SetAnchor(LumVector3{}, false);
+    skin.m_bNoAnchor = true;
+}
+
+void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
+                                    float fSeasonTime, const LumVector3& vecGroundNormal,
+                                    const LumVector3& vecSideOffset)
+{
+    // 1.
+    record.m_cFirst.ResetCounts();
+    record.m_cSecond.ResetCounts();
+    const SMeshAsset* pMesh = FindMesh(nMeshId);
+    if (pMesh == nullptr)
+        return;
+    const SModelSettings settings = GetModelSettings();
+    const CTreeModel* pModel = GetModel();
+    CNode* pParent = GetParentNode();
+    const bool bGrowthBuild = (m_ucLeafFlags & LEAF_GROWTH_BUILD) != 0 && m_pGrowth;
+    SLeafDeformParams p;
+
+    // 2. Wind parameters of the parent at the leaf's place.
+    if (pParent != nullptr)
+    {
+        float fPosition = GetClampedStartPercent();
+        if (bGrowthBuild)
+        {
+            SNodeGrowthState parentState;
+            pParent->GetGrowthState(parentState);
+            fPosition *= parentState.m_fGrownFraction;
+        }
+        bool bFlag = false;
+        pParent->GetWindParameters(p.m_afWind, fPosition, m_nAnchorIndex, bFlag);
+    }
+    // 3. The wind reference: the leaf position, or the point a leaf-mesh parent turns about.
+    p.m_vecWindReference = m_vecLeafPosition;
+    if (GetBoolValue(WIND_LOCK_TO_PARENT) && pParent != nullptr)
+    {
+        float fWeight = -1.0f;
+        uint32_t uiWord = 0;
+        pParent->GetWindReference(m_nAnchorIndex, true, p.m_vecWindReference, fWeight, uiWord);
+    }
+
+    // 4. The record.
+    p.m_fSize = m_fSize;
+    p.m_bUseActualSize = GetBoolValue(USE_ACTUAL_SIZE);
+    p.m_bQuads = settings.m_bQuads;
+    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
+    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
+    p.m_windCrossCurve = GetCurve(WIND_CROSS);
+    p.m_fPackedWindDirection =
+        LeafFrame::PackDirection(matLeaf.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
+    // 5. Wind phases and the leaf's random value.
+    SRandomPosition wind = 0;
+    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
+    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
+    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
+    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
+    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
+    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
+    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
+    // 6. Curl, fold, twist.
+    float fCurl = GetFloatValue(DEFORM_CURL);
+    float fFold = GetFloatValue(DEFORM_FOLD);
+    float fTwist = GetFloatValue(DEFORM_TWIST);
+    const float fSeasonCurl = GetFloatValue(SEASON_CURL);
+    const float fSeasonFold = GetFloatValue(SEASON_FOLD);
+    if (fSeasonCurl != 0.0f || fSeasonFold != 0.0f || fCurl != 0.0f || fFold != 0.0f)
+    {
+        fCurl += fSeasonCurl * SampleCurve(SEASON_CURL, fSeasonTime);
+        fFold += fSeasonFold * SampleCurve(SEASON_FOLD, fSeasonTime);
+    }
+    if ((m_ucLeafFlags & LEAF_FALLEN) != 0)
+    {
+        const float fKeep = 1.0f - GetFloatValue(FALLEN_FLATTEN);
+        fTwist *= fKeep;
+        fFold *= fKeep;
+        fCurl *= fKeep;
+    }
+    if (bGrowthBuild)
+    {
+        fCurl += m_pGrowth->m_fCurlOffset;
+        fFold += m_pGrowth->m_fFoldOffset;
+    }
+    p.m_fCurl = fCurl;
+    p.m_fFold = fFold;
+    p.m_foldCurve = GetCurve(DEFORM_FOLD);
+    p.m_bFlipped = (m_ucLeafFlags & LEAF_MIRRORED) != 0;
+    p.m_bWriteLodData = true;
+    p.m_vecSideOffset = vecSideOffset;
+    p.m_bFallen = (m_ucLeafFlags & LEAF_FALLEN) != 0;
+    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
+    p.m_fTwist = fTwist;
+    p.m_twistCurve = GetCurve(DEFORM_TWIST);
+    p.m_fRandomValue = DrawRandom(wind);
+    p.m_pNode = this;
+    p.m_bCross = GetBoolValue(CROSS);
+    // 7. Vertex colour and the growth push.
+    if (settings.m_bVertexColors)
+    {
+        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
+        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
+        for (int k = 0; k < 3; ++k)
+        {
+            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecColor[k] : 0.0f;
+            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
+            p.m_aColorCurves[k] = GetCurve(anValues[k]);
+        }
+        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
+        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
+        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
+    }
+    else if (settings.m_nWindType == 8)
+    {
+        p.m_vecBaseColor = m_vecColor;
+    }
+    p.m_fLightingSmooth = GetFloatValue(LIGHTING_SMOOTH);
+    p.m_vecLeafOffset = m_vecLeafPosition - p.m_vecWindReference;
+    if (bGrowthBuild)
+    {
+        if (m_pGrowth->m_bFollowsParent)
+            p.m_fGrowthPush = m_pGrowth->m_fEndValue;
+        else
+        {
+            const float f = m_pGrowth->m_fGrowthFraction;
+            const float D = f > 0.001f ? (SampleCurve(GROWTH_SPEED_SCALE, f) - SampleCurve(GROWTH_SPEED_SCALE, f - 0.001f)) / 0.001f
+                                       : (SampleCurve(GROWTH_SPEED_SCALE, f + 0.001f) - SampleCurve(GROWTH_SPEED_SCALE, f)) / 0.001f;
+            const float fSpeedUnit = pModel != nullptr ? pModel->m_sTimelineData.m_fLeafRate : 0.01f;
+            p.m_fGrowthPush = GetFloatValue(GROWTH_SPEED_SCALE) * fSpeedUnit * D;
+        }
+    }
+
+    // 8. The mesh level.
+    const int nRow = ChooseMeshLod(pMesh, pMesh->m_bDraftIsSimple, SampleCurve(DYNAMIC_LOD_MESH_INDEX, fLodValue));
+    record.m_nMeshLod = nRow;
+    const SMeshAsset* pSource = pMesh;
+    int nLevel = nRow;
+    if (nRow == -2 && pModel != nullptr)
+    {
+        pSource = &pModel->GetDefaultLeafMesh(0);
+        nLevel = 0;
+    }
+    if (nMeshId == -3 || nRow == -2)
+        p.m_vecScale.x *= pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId) : 1.0f;
+    if (nLevel < 0 || static_cast<size_t>(nLevel) >= pSource->m_vLods.size())
+        return;
+    const SMeshLod& lod = pSource->m_vLods[static_cast<size_t>(nLevel)];
+    if (lod.m_vVertices.empty() || !IndicesInRange(lod))
+        return;
+
+    // 9, 10.
+    CNodeSkin& skin = record.m_cFirst;
+    PrepareLeafSkin(skin, lod);
+    BuildDeformedLeafMesh(*pSource, 0, skin, fLodValue, lod, matLeaf, p, settings.m_bVertexColors, false,
+                          settings.m_nWindType);
+    const uint32_t n = skin.m_uiNumVertices;
+
+    // 11 - 15. Lighting.
+    if (p.m_fLightingSmooth != 0.0f)
+        skin.ComputeNormals(p.m_fLightingSmooth, p.m_bFlipped);
+    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
+    LumVector3 anchor;
+    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
+        ApplyParentPuffiness(fParentPuffiness, m_vecLeafPosition, anchor, m_fSize, skin, 0, n);
+    const float fPuffiness = GetFloatValue(PUFFINESS);
+    if (fPuffiness > 0.0f && n > 0)
+        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    const float fUnify = GetFloatValue(LIGHTING_UNIFY);
+    if (fUnify > 0.0f && n > 0)
+        ApplyLightingUnify(fUnify, skin, 0, n);
+    const float fLightUp = GetFloatValue(LIGHTING_UP), fLightOut = GetFloatValue(LIGHTING_OUT),
+                fLightRight = GetFloatValue(LIGHTING_RIGHT);
+    if (fLightUp != 0.0f || fLightOut != 0.0f || fLightRight != 0.0f)
+    {
+        LumMatrix3 R;
+        LeafFrame::ApplyFinalAdjustments(R, fLightUp, fLightRight, fLightOut, 0.0f,
+                                         (m_ucLeafFlags & LEAF_OTHER_SIDE) != 0, true);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            CSkinVertex& v = skin.m_pVertices[i];
+            v.m_vNormal = R.Transform(v.m_vNormal);
+            v.m_vBinormal = R.Transform(v.m_vBinormal);
+            v.m_vTangent = R.Transform(v.m_vTangent);
+        }
+    }
+    // 16. Winding.
+    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
+    {
+        bool bFlipped = false;
+        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
+        if (fLodValue == 0.0f && bFlipped)
+            m_ucLeafFlags |= LEAF_WINDING_REVERSED;
+    }
+    // 17. The back copy.
+    if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
+        record.m_cSecond.CopyInverted(skin);
+    // 18. A fallen leaf rests on its lowest vertex.
+    if (p.m_bFallen && n > 0)
+    {
+        const LumVector3 D = vecGroundNormal;
+        uint32_t uiLowest = 0;
+        float fLowest = 0.0f;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const float fDepth = -(m_vecLeafPosition + skin.m_pVertices[i].m_vPosition).Dot(D);
+            if (i == 0 || fDepth > fLowest)
+            {
+                fLowest = fDepth;
+                uiLowest = i;
+            }
+        }
+        const LumVector3 shift = p.m_vecWindReference - (m_vecLeafPosition + skin.m_pVertices[uiLowest].m_vPosition);
+        for (uint32_t i = 0; i < n; ++i)
+            skin.m_pVertices[i].m_vAnchor += shift;
+    }
+}

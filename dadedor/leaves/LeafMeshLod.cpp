@@ -1,0 +1,322 @@
+// The leaf-mesh node's in-view handles, its level-of-detail records, the choice of the mesh
+// asset's level and the leaf's season state.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace LeafMeshValue;
+
+namespace {
+
+constexpr float kRingWidth = 0.45f;
+constexpr float kSecondRingStep = 0.225f;
+constexpr float kBaseRingOffset = 0.15f;
+constexpr float kInnerRadius = 2.0f;
+constexpr float kRadians = 0.017453292f;
+
+// One row of the six property rings: label, bound value, frame choice, tilt (with its sign on
+// the other side), drag limit (and its other-side value), ring radii, style, half-angle,
+// label arc, arc and whether the first option byte is set.
+struct SRingRow
+{
+    const char* pszLabel;
+    int nValue;
+    int nFrame;  // 0 U, 1 R, 2 O, 3 S, 4 Fo, 5 C
+    float fTilt;
+    bool bTiltMirrors;
+    float fLimit;
+    float fLimitOtherSide;
+    float fInner;
+    float fOuter;
+    int nStyle;
+    float fHalfAngle;
+    float afLabelArc[2];
+    float afArc[2];
+    bool bFirstOption;
+    bool bBindsValueIndex;
+};
+
+constexpr float kSizeInner = kBaseRingOffset + kRingWidth + kInnerRadius;
+constexpr float kFoldInner = kSizeInner + kRingWidth + kSecondRingStep;
+constexpr float kCurlInner = kFoldInner + kSecondRingStep;
+
+const SRingRow kRingRows[6] = {
+    {"Up rotation", FINAL_UP, 0, 45.0f, false, 500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
+     {80.0f, 95.0f}, {-10.0f, 70.0f}, false, false},
+    {"Right rotation", FINAL_RIGHT, 1, 45.0f, true, -500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49,
+     25.0f, {80.0f, 95.0f}, {110.0f, 190.0f}, false, false},
+    {"Out rotation", FINAL_OUT, 2, 45.0f, true, 500.0f, -500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
+     {80.0f, 95.0f}, {230.0f, 310.0f}, false, false},
+    {"Size", SIZE, 3, 45.0f, true, 100.0f, 100.0f, kSizeInner, kSizeInner + kRingWidth, 23, 12.0f, {105.0f, 130.0f},
+     {258.0f, 282.0f}, true, true},
+    {"Fold", DEFORM_FOLD, 4, 30.0f, true, 500.0f, 500.0f, kFoldInner, kFoldInner + kRingWidth, 11, 6.0f,
+     {105.0f, 130.0f}, {-4.0f, 14.0f}, true, true},
+    {"Curl", DEFORM_CURL, 5, 45.0f, true, 500.0f, 500.0f, kCurlInner, kCurlInner + kRingWidth, 11, 6.0f,
+     {112.5f, 137.5f}, {17.5f, 32.5f}, true, true},
+};
+
+}  // namespace
+
+void CLeafMeshNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const int k = m_nFirstHandleIndex;
+    const int n = static_cast<int>(vHandles.size());
+    if (k < 0 || k >= n)
+        return;
+
+    // 1. Origin and base frame.
+    LumVector3 origin;
+    LumMatrix3 F = m_matFrame;
+    CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->GetLength() > 0.0f)
+    {
+        const float t = std::min(std::max(m_fAbsoluteStartPercent + GetCommonOffset(COMMON_POSITION), 0.0f), 1.0f);
+        const float a = m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
+        LumMatrix3 attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        if (!pParent->FindAttachPoint(t, a, -1, origin, F, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+                                      m_pGenerator, true))
+            origin = m_vecLeafPosition;
+    }
+    // 2. The frames of the rings.
+    const bool bOther = (m_ucLeafFlags & LEAF_OTHER_SIDE) != 0;
+    if (bOther)
+        F.RotateY(180.0f);
+    LumMatrix3 frames[6];
+    frames[0] = F;
+    frames[0].RotateY(90.0f);
+    frames[1] = F;
+    frames[1].RotateX(bOther ? -90.0f : 90.0f);
+    frames[1].RotateY(bOther ? -90.0f : 90.0f);
+    frames[2] = frames[3] = frames[4] = frames[5] = F;
+
+    // 3. The six property rings.
+    const bool bProperties = HasNodeProperties();
+    for (int i = 0; i < 6; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
+            return;
+        }
+        const SRingRow& row = kRingRows[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_sLabel = row.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
+        h.m_nValueIndex = row.bBindsValueIndex ? row.nValue : -1;
+        h.m_matFrame = frames[row.nFrame];
+        h.m_matFrame.RotateX(row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt);
+        h.m_vecPosition = origin;
+        h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
+        const float fLimit = bOther ? row.fLimitOtherSide : row.fLimit;
+        h.m_afDragLimits[0] = h.m_afDragLimits[1] = fLimit;
+        h.m_bDragLimitsSet = true;
+        h.m_fInnerRadius = row.fInner;
+        h.m_fOuterRadius = row.fOuter;
+        h.m_nStyle = row.nStyle;
+        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
+        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
+        h.m_afLabelArc[0] = row.afLabelArc[0];
+        h.m_afLabelArc[1] = row.afLabelArc[1];
+        h.m_afArc[0] = row.afArc[0] * kRadians;
+        h.m_afArc[1] = row.afArc[1] * kRadians;
+        h.m_fSize = 0.05f;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+        h.m_aucOptions[0] = row.bFirstOption ? 1 : 0;
+        h.m_aucOptions[1] = 0;
+    }
+
+    // 4, 5. Position and rotation.
+    LumVector3 position = m_vecPosition;
+    float r = 0.5f;
+    if (pParent != nullptr)
+    {
+        LumMatrix3 frame, attach;
+        float fParameter = 0.0f;
+        LumVector3 point;
+        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, point, frame, attach,
+                                     fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
+            position = point;
+    }
+    for (int i = 6; i < kHandleCount; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    GetName().c_str(), k + i);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_pOwner = this;
+        h.m_vecPosition = position;
+        h.m_nValueIndex = -1;
+        h.m_bDragLimitsSet = true;
+        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
+        h.m_fSize = 0.05f;
+        h.m_vecTip = (i == 6 ? position : m_vecPosition) + m_matFrame.GetRow(2);
+        if (i == 6)
+        {
+            h.m_sLabel = "Position";
+            h.m_nKind = SPropertyHandle::KIND_POSITION;
+            h.m_matFrame = m_matFrame;
+            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f;
+            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
+            h.m_afDragLimits[1] = 500.0f;
+        }
+        else
+        {
+            h.m_sLabel = "Rotation";
+            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+            h.m_matFrame = m_matFrame;
+            h.m_matFrame.RotateY(90.0f);
+            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
+            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
+            h.m_afHalfAngles[0] = 135.0f * kRadians;
+            h.m_afHalfAngles[1] = 225.0f * kRadians;
+            h.m_fInnerRadius = r * 1.5f;
+            h.m_fOuterRadius = r * 1.5f + 0.25f;
+            h.m_nStyle = 90;
+        }
+    }
+}
+
+void CLeafMeshNode::SetLodCount(int nCount)
+{
+    m_pLodRecords.reset();
+    if (nCount > 1)
+        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
+    m_sLod0.SetExcluded(false);
+}
+
+void CLeafMeshNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
+                             float fScaleAtLod)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nIndex);
+    if (pRecord == nullptr)
+        return;
+    const CNodeSkin& first = m_sLod0.m_cFirst;
+    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
+    {
+        pRecord->SetExcluded(true);
+        return;
+    }
+    if (nIndex > 0)
+        BuildLeafMeshes(m_nMeshId, *pRecord, fLodValue, m_matLeaf, m_fSeasonTime, m_vecGroundNormal, LumVector3{});
+    if (bCollapse)
+    {
+        pRecord->SetExcluded(true);
+        if (nIndex > 0)
+        {
+            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
+            if (pPrevious != nullptr && !pPrevious->IsExcluded())
+            {
+                CNodeSkin& skin = pPrevious->m_cFirst;
+                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
+            }
+        }
+        return;
+    }
+    pRecord->SetExcluded(false);
+    const float w = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
+    CNodeSkin& skin = pRecord->m_cFirst;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        CSkinVertex& v = skin.m_pVertices[i];
+        const LumVector3 p = v.m_vPosition + v.m_vAnchor;
+        const float e = (fScaleAtLod - 1.0f) * w + 1.0f;
+        if (e <= 0.0f)
+        {
+            v.m_vLodPosition = v.m_vPosition;
+            continue;
+        }
+        v.m_vLodPosition = vecCentre + (p - vecCentre) * e - v.m_vAnchor;
+        v.m_vPosition = vecCentre + (p - vecCentre) * ((fScaleNow - 1.0f) * w + 1.0f) - v.m_vAnchor;
+    }
+}
+
+int CLeafMeshNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const
+{
+    const CTreeModel* pModel = GetModel();
+    const float fResolution = pModel != nullptr ? pModel->m_fResolution : 0.0f;
+    const float m = SampleGeneratorCurve(MESH_LOD, fResolution);
+    // A generator without child generators counts as one whose children are all hidden.
+    if (m <= 0.0f && bDraftIsSimple && (m_pGenerator == nullptr || m_pGenerator->m_bAllChildrenHidden))
+        return -2;
+    int d = GetIntValue(MESH_LOD_OFFSET);
+    const int nLevels = pMesh != nullptr ? static_cast<int>(pMesh->m_vLods.size()) : 3;
+    if (pMesh != nullptr && nLevels != 3)
+    {
+        d += static_cast<int>((nLevels - 1) * (1.0f - m * x) + 0.5f);
+        d = std::min(std::max(d, 0), std::max(nLevels - 1, 0));
+    }
+    else
+    {
+        d += static_cast<int>(2.0f - 2.0f * m * x + 0.75f);
+        d = std::min(std::max(d, 0), 2);
+    }
+    if (pMesh == nullptr)
+        return d;
+    while (d >= 1 && (static_cast<size_t>(d) >= pMesh->m_vLods.size() || pMesh->m_vLods[d].m_vVertices.empty() ||
+                      (pMesh->m_vLods[d].m_vIndices.empty() && pMesh->m_vLods[d].m_vQuadIndices.empty())))
+        --d;
+    return d;
+}
+
+float CLeafMeshNode::ComputeSeasonState(bool& bDropped, bool& bGone) const
+{
+    float t = GetFloatValue(SEASON_START_OFFSET) + GetAccumulatedValue();
+    // The ancestor reference point of leaf kinds is the origin: they keep no distance value.
+    const LumVector3 reference;
+    const LumVector3 direction = (m_vecPosition - reference).Normalized();
+    float fLargest = 0.0f;
+    bool bAny = false;
+    for (const SForceProperty& record : GetForceProperties())
+    {
+        if (!record.IsEnabled() || record.m_pForce == nullptr ||
+            record.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+            continue;
+        const LumVector3 f = record.m_pForce->ComputeForce(1.0f, m_vecPosition, LumMatrix3(), m_vecPosition,
+                                                           LumMatrix3(), LumVector3{}, LumVector3{});
+        const float fLength = f.Length();
+        // A zero force or a zero direction (the attach point at the reference) contributes 0.
+        float fContribution = 0.0f;
+        if (fLength > 0.0f && direction != LumVector3{} && std::isfinite(fLength))
+            fContribution = (f.Dot(direction) / fLength + 1.0f) * 0.5f * fLength;
+        if (!std::isfinite(fContribution))
+            fContribution = 0.0f;
+        fLargest = bAny ? std::max(fLargest, fContribution) : fContribution;
+        bAny = true;
+    }
+    t += bAny ? fLargest : 0.0f;
+    const SModelSettings settings = GetModelSettings();
+    t += GetFloatValue(SEASON_TIME_SCALE) * settings.m_fSeason;
+    if (!std::isfinite(t))
+        t = 0.0f;
+    t = std::min(std::max(t, 0.0f), 1.0f);
+    const float fDrop = GetFloatValue(SEASON_DROP_TIME);
+    bDropped = t > fDrop;
+    bGone = t > fDrop + GetFloatValue(FALLEN_GROUND_DURATION);
+    if (bDropped && !settings.m_bShowDroppedLeaves)
+        bGone = true;
+    return t;
+}

@@ -1,0 +1,526 @@
+// The leaf-mesh node: construction and identity, values and curves, the property rules and
+// tabs, the generator-property hooks, file data, choices and the small kind answers.
+#include "dadedor/leaves/LeafMeshNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace LeafMeshValue;
+
+namespace {
+
+// The preset curves by code, built once with their tables so that any thread may sample them.
+const LumBezierSpline& PresetCurve(int nCode)
+{
+    static const std::vector<LumBezierSpline> s_vPresets = [] {
+        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
+        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
+        {
+            v[i].SetPreset(i == 0 ? 1 : i);
+            v[i].UpdateSamples(true);
+            v[i].UpdateTotal();
+        }
+        return v;
+    }();
+    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
+        nCode = 1;
+    return s_vPresets[nCode];
+}
+
+bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
+
+CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
+{
+    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
+}
+
+// Resets a curve property's parent-level list to one curve of the preset.
+void ResetParentCurves(CSplineProperty& p, int nPreset)
+{
+    LumBezierSpline curve;
+    curve.SetPreset(nPreset);
+    p.m_vecParentCurves.assign(1, curve);
+}
+
+void SetProfilePreset(CSplineProperty& p, int nPreset)
+{
+    p.EnsureCurve();
+    p.m_pProfileCurve->SetPreset(nPreset);
+}
+
+}  // namespace
+
+SLeafTimeline SLeafTimeline::From(const STimelineSettings& timeline)
+{
+    SLeafTimeline t;
+    t.m_bGrowth = timeline.m_bGrowth;
+    t.m_fDistanceUnit = timeline.m_fBranchRate;
+    t.m_fSpeedUnit = timeline.m_fLeafRate;
+    t.m_fLength = static_cast<float>(timeline.m_uiEndFrame);
+    t.m_fNow = timeline.m_fGrowthFrame;
+    return t;
+}
+
+// ---- Construction and identity ----
+
+const char* const CLeafMeshNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
+
+CLeafMeshNode::CLeafMeshNode()
+{
+    for (SRandomPosition& seed : m_anSeedStates)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CLeafMeshNode::~CLeafMeshNode()
+{
+    m_pWeld.reset();
+    m_pLodRecords.reset();
+    m_pGrowth.reset();
+    // The base's value pointer must not outlive the array it points to.
+    SetValueArray(nullptr);
+}
+
+LumTypeId CLeafMeshNode::GetTypeId() const
+{
+    LumTypeId id;
+    id.m_auiWords[0] = 0xa094d086u;
+    id.m_auiWords[1] = 0x4916ef8eu;
+    id.m_auiWords[2] = 0xd2280393u;
+    id.m_auiWords[3] = 0x49a51339u;
+    return id;
+}
+
+LumTypeId CLeafMeshNode::GetClassId() const
+{
+    // {672D2537-F701-48D4-A608-4FDCC79FCF9F} in its stored byte order, four words.
+    LumTypeId id;
+    id.m_auiWords[0] = 0x672D2537u;
+    id.m_auiWords[1] = 0x48D4F701u;
+    id.m_auiWords[2] = 0xDC4F08A6u;
+    id.m_auiWords[3] = 0x9FCF9FC7u;
+    return id;
+}
+
+CNode* CLeafMeshNode::CreateInstance() const
+{
+    try
+    {
+        return new CLeafMeshNode();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+std::vector<CNode*> CLeafMeshNode::CreateArray(int nCount) const
+{
+    std::vector<CNode*> v;
+    try
+    {
+        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
+        for (int i = 0; i < nCount; ++i)
+            v.push_back(new CLeafMeshNode());
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (CNode* p : v)
+            delete p;
+        v.clear();
+    }
+    return v;
+}
+
+SRandomPosition* CLeafMeshNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
+}
+
+// ---- Values and curves ----
+
+float CLeafMeshNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CLeafMeshNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CLeafMeshNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+int32_t CLeafMeshNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+SLeafCurve CLeafMeshNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &PresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
+                                              ? GetPropertyRecords()[nIndex].m_nProfilePreset
+                                              : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+float CLeafMeshNode::SampleGeneratorCurve(int nIndex, float t) const
+{
+    SLeafCurve curve = GetCurve(nIndex);
+    curve.m_pEdit = nullptr;
+    return curve.Sample(t);
+}
+
+const SMeshAsset* CLeafMeshNode::FindMesh(int32_t nId) const
+{
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return nullptr;
+    if (nId == -3)
+        return &pModel->GetDefaultLeafMesh(0);
+    if (nId < 1)
+        return nullptr;
+    return pModel->GetAssets().GetMesh(nId);
+}
+
+STwoSkinLod* CLeafMeshNode::GetLodRecord(int nIndex)
+{
+    if (nIndex == 0)
+        return &m_sLod0;
+    if (nIndex > 0 && m_pLodRecords && static_cast<size_t>(nIndex - 1) < m_pLodRecords->size())
+        return &(*m_pLodRecords)[static_cast<size_t>(nIndex - 1)];
+    return nullptr;
+}
+
+CLeafMeshNode::SModelSettings CLeafMeshNode::GetModelSettings() const
+{
+    SModelSettings settings;
+    if (const CTreeModel* pModel = GetModel())
+    {
+        settings.m_fResolution = pModel->m_fResolution;
+        settings.m_nWindType = pModel->m_nWindStateType;
+        settings.m_bQuads = pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
+        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
+        settings.m_bShowDroppedLeaves = pModel->m_sTimelineData.m_bSeasonShowDroppedLeaves;
+        settings.m_fSeason = pModel->m_fSeason;
+    }
+    return settings;
+}
+
+void CLeafMeshNode::SetGrowthHidden(bool bHidden)
+{
+    if (bHidden)
+        m_ucModelFlags |= MODEL_NOT_GROWN;
+    else
+        m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
+}
+
+void CLeafMeshNode::SetValid(bool bValid)
+{
+    if (bValid)
+        m_ucStateFlags |= STATE_VALID_POSITION;
+    else
+        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
+}
+
+void CLeafMeshNode::EmptySkins()
+{
+    m_sLod0.m_cFirst.ResetCounts();
+    m_sLod0.m_cSecond.ResetCounts();
+}
+
+// ---- Property rules and tabs ----
+
+bool CLeafMeshNode::IsPropertyShown(LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return false;
+    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN) || pProperty == GetEditProperty(GROWTH_ORIENTATION_STYLE))
+        return false;
+    const std::string name = pProperty->GetName();
+    if (NameHas(name, "Lightmap:"))
+        return false;
+    const SModelSettings settings = GetModelSettings();
+    if (!settings.m_bVertexColors && NameHas(name, "Vertex Color:"))
+        return false;
+    if (settings.m_nWindType == 8 && (pProperty == GetEditProperty(WIND_GROUP) || pProperty == GetEditProperty(WIND_SEED)))
+        return false;
+    return true;
+}
+
+bool CLeafMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool /*bHandDrawn*/,
+                                     bool bVertexColors)
+{
+    if (pProperty == nullptr)
+        return false;
+    const std::string name = pProperty->GetName();
+    if (!bVertexColors && NameHas(name, "Vertex Color:"))
+        return false;
+    if (static_cast<size_t>(GROWTH_ORIENTATION_STYLE) < vTable.size() && pProperty == vTable[GROWTH_ORIENTATION_STYLE])
+        return false;
+    if (NameHas(name, "Lightmap:"))
+        return false;
+    return true;
+}
+
+void CLeafMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
+{
+    vGroups.clear();
+    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
+        SPropertyGroup group;
+        group.m_sTabName = pszTab;
+        group.m_sPrefixes = pszPrefixes;
+        vGroups.push_back(group);
+    };
+    if (bGeneratorsEdited)
+        Add("Gen", "Generation:");
+    Add("Skin", "Leaves:|Lighting:|Deformation:");
+    Add("Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
+    Add("Lighting", "Lighting:|Material:|Lightmap");
+    Add("Material", "Season|Leaves:Type|Vertex Color:");
+    Add("LOD", "Dynamic LOD:");
+    Add("Animation", "Wind|Growth");
+    Add("Collision", "Collision:");
+}
+
+void CLeafMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CLeafMeshNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
+{
+    GetPropertyGroups(vGroups);
+}
+
+// ---- Generator-property hooks ----
+
+void CLeafMeshNode::ResetWindCurves(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = TableCurve(vTable, WIND_SCALAR))
+    {
+        p->m_fValue = 1.0f;
+        p->m_fVariance = 0.0f;
+        ResetParentCurves(*p, 1);
+        SetProfilePreset(*p, 6);
+        p->OnEdited();
+    }
+}
+
+void CLeafMeshNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
+    {
+        p->m_fValue = 0.0f;
+        ResetParentCurves(*p, 1);
+        p->OnEdited();
+    }
+}
+
+void CLeafMeshNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice, bool /*bFlag*/)
+{
+    CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
+    if (nChoice > 1)
+    {
+        if (pScalar != nullptr)
+        {
+            pScalar->m_fValue = 0.0f;
+            pScalar->OnEdited();
+        }
+        return;
+    }
+    if (static_cast<size_t>(WIND_GROUP) < vTable.size() && vTable[WIND_GROUP] != nullptr)
+        vTable[WIND_GROUP]->SetInt(nChoice);
+    if (pScalar != nullptr)
+    {
+        SetProfilePreset(*pScalar, nChoice == 1 ? 1 : 4);
+        pScalar->OnEdited();
+    }
+}
+
+void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
+{
+    for (int n : {GROWTH_SPEED_SCALE, GROWTH_SMOOTHING, GROWTH_SIZE, GROWTH_ORIENTATION, GROWTH_CURL, GROWTH_FOLD,
+                  GROWTH_START, GROWTH_OFFSET, WOBBLE_AMOUNT, WOBBLE_FREQUENCY, SPEED_NOISE_AMOUNT,
+                  SPEED_NOISE_FREQUENCY})
+        if (CSplineProperty* p = TableCurve(vTable, n))
+            ResetParentCurves(*p, 1);
+    const auto Set = [&](int n, float fValue, float fVariance, int nProfile) {
+        CSplineProperty* p = TableCurve(vTable, n);
+        if (p == nullptr)
+            return;
+        if (fValue == fValue)
+            p->m_fValue = fValue;
+        if (fVariance == fVariance)
+            p->m_fVariance = fVariance;
+        if (nProfile >= 0)
+            SetProfilePreset(*p, nProfile);
+        p->OnEdited();
+    };
+    const float kKeep = std::nanf("");
+    Set(GROWTH_SPEED_SCALE, 0.75f, 0.25f, 12);
+    Set(GROWTH_SMOOTHING, 0.2f, kKeep, -1);
+    if (static_cast<size_t>(GROWTH_STYLE) < vTable.size() && vTable[GROWTH_STYLE] != nullptr)
+        vTable[GROWTH_STYLE]->SetInt(bReveal ? 0 : 1);
+    Set(GROWTH_START, 0.1f, 0.05f, -1);
+    Set(GROWTH_SIZE, kKeep, kKeep, 12);
+    Set(GROWTH_ORIENTATION, 1.0f, kKeep, 12);
+    for (const auto& entry : {std::make_pair(int(GROWTH_CURL), -0.5f), std::make_pair(int(GROWTH_FOLD), -0.25f)})
+    {
+        CSplineProperty* p = TableCurve(vTable, entry.first);
+        if (p == nullptr)
+            continue;
+        p->m_fValue = entry.second;
+        p->EnsureCurve();
+        p->m_pProfileCurve->Reset();
+        p->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -1.0f}, 0.45f);
+        p->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.0f}, LumVector2{1.0f, -1.0f}, 0.45f);
+        p->OnEdited();
+    }
+    Set(GROWTH_OFFSET, 10.0f, 10.0f, -1);
+    Set(WOBBLE_AMOUNT, 0.1f, 0.05f, 7);
+    Set(WOBBLE_FREQUENCY, 2.0f, kKeep, -1);
+    Set(SPEED_NOISE_AMOUNT, 0.5f, 0.1f, 7);
+    Set(SPEED_NOISE_FREQUENCY, 5.0f, kKeep, -1);
+}
+
+void CLeafMeshNode::ForEachChildResetValues()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
+    CNode::ForEachChildResetValues();
+}
+
+void CLeafMeshNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
+    CNode::ForEachChildResetValues2();
+}
+
+// ---- File data ----
+
+void CLeafMeshNode::SaveXml(LumMasterXMLInterface& xml)
+{
+    CNode::SaveXml(xml);
+    if (m_nChoiceOverride != 0)
+        xml.WriteChildInt("AltOffset", m_nChoiceOverride);
+}
+
+void CLeafMeshNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    CNode::LoadXml(xml);
+    m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
+    Invalidate();
+}
+
+// ---- Choices ----
+
+void CLeafMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
+{
+    if (nIndex == 0)
+        m_nChoiceOverride = nValue;
+}
+
+bool CLeafMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nChoiceOverride == 0; }
+
+void CLeafMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nChoiceOverride : 0; }
+
+int32_t CLeafMeshNode::GetMeshChoice() const { return ResolveIntOverride(m_nOwnChoice, m_nChoiceOverride); }
+
+void CLeafMeshNode::CollectMaterialIds(std::set<int32_t>& setIds)
+{
+    if (m_nMaterialId > 0)
+        setIds.insert(m_nMaterialId);
+    if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0 && m_nBackMaterialId > 0)
+        setIds.insert(m_nBackMaterialId);
+    CNode::CollectMaterialIds(setIds);
+}
+
+void CLeafMeshNode::EvaluateSeason(float& fSeason, bool& bDropped) const
+{
+    bool bGone = false;
+    fSeason = ComputeSeasonState(bDropped, bGone);
+    bDropped = false;
+}
+
+// ---- Kind answers ----
+
+float CLeafMeshNode::GetArea() const
+{
+    const float r = m_fSize * 0.5f;
+    return 3.14159265f * r * r;
+}
+
+void CLeafMeshNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
+{
+    vecCentre = m_vecLeafPosition;
+    fRadius = m_fSize / 3.0f;
+}
+
+void CLeafMeshNode::SetCulled(bool bCulled)
+{
+    if (bCulled)
+        m_ucStateFlags |= STATE_CULLED;
+    else
+        m_ucStateFlags &= static_cast<uint8_t>(~STATE_CULLED);
+}
+
+bool CLeafMeshNode::CanBeKnockedOut() const
+{
+    const int32_t s = GetEnumValue(COLLISION_STYLE);
+    return s != LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY && s != LEAF_COLLIDE_NOTHING;
+}
+
+void CLeafMeshNode::ClearGeometryRecursive()
+{
+    m_sLod0.m_cFirst.ResetCounts();
+    if (GetBoolValue(COLLISION_REMOVE_DESCENDANTS))
+        CNode::ClearGeometryRecursive();
+}
+
+void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
+{
+    if (!HasValidPosition() || IsHidden() || IsDeleted())
+        return;
+    const LumBoundingBox& box = GetBoundingBox();
+    if (box.IsValid())
+    {
+        const LumVector3 e = box.GetExtent();
+        fMaximum = std::max(fMaximum, std::max(std::fabs(e.x), std::max(std::fabs(e.y), std::fabs(e.z))));
+    }
+    for (LumDisplayObject* pChild : GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pChild))
+                pLeaf->GrowMaxExtent(fMaximum);
+}

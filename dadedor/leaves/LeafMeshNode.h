@@ -1,0 +1,462 @@
+#pragma once
+// CLeafMeshNode: the node kind of the "Leaf Mesh" generator. Each node is one leaf built from
+// a mesh asset: it attaches to its parent, orients itself (local orientation, sensitivity,
+// final adjustments, forces, weld, fallen-leaf landing), deforms a copy of the chosen mesh
+// level into its skins and offers them to the export, the leaf-collision pass and the
+// children that grow on its mesh anchors.
+//
+// The class keeps one static property template of 89 records shared by every leaf-mesh node
+// and the template node (RegisterProperties builds it once, on the GUI thread, before any
+// compute). Files: LeafMeshNode.cpp (identity, values, rules, hooks), LeafMeshProperties.cpp
+// (the template), LeafMeshLod.cpp (handles, levels of detail, season), LeafMeshPlacement.cpp
+// (attachment and child services, collision, export), LeafMeshOrient.cpp, LeafMeshBuild.cpp,
+// LeafMeshGrowth.cpp, LeafMeshNodeDraw.cpp (GL drawing).
+//
+// Ownership: the node owns its level records, growth and weld records. Threads: one compute
+// thread per node at a time; the compute writes only the node's own members and reads its
+// parent, the assets, the curves and the random table. The queries children ask (anchors,
+// wind reference, colour, growth) only read the built node. Failures are node messages.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/leaves/LeafCollision.h"
+#include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/TwoSkinLod.h"
+#include "dadedor/node_core/Node.h"
+
+class LumBezierSpline;
+struct SMeshAsset;
+struct SMeshLod;
+struct STimelineSettings;
+
+// Value indices of the 89 leaf-mesh values (the record table is in LeafMeshProperties.cpp).
+namespace LeafMeshValue
+{
+enum : int
+{
+    SIZE = 0,
+    USE_ACTUAL_SIZE = 1,
+    FLIP = 2,
+    WELD = 3,
+    TYPE = 4,
+    LOCAL_SKY_INFLUENCE = 5,
+    LOCAL_FOLD = 6,
+    LOCAL_ALIGN = 7,
+    LOCAL_FACE = 8,
+    SENSITIVITY_PARENT_AMOUNT = 9,
+    SENSITIVITY_SKY = 10,
+    FINAL_UP = 11,
+    FINAL_RIGHT = 12,
+    FINAL_OUT = 13,
+    DEFORM_FOLD = 14,
+    DEFORM_CURL = 15,
+    DEFORM_SCALE_X = 16,
+    DEFORM_SCALE_Y = 17,
+    DEFORM_SCALE_Z = 18,
+    VERTEX_AMOUNT = 19,
+    VERTEX_NOISE = 20,
+    VERTEX_SEED = 21,
+    PARENT_PUFFINESS_AMOUNT = 22,
+    PUFFINESS = 23,
+    WIND_SCALAR = 24,
+    WIND_GROUP = 25,
+    GROWTH_SPEED_SCALE = 26,
+    GROWTH_ORIENTATION_STYLE = 27,
+    GROWTH_ORIENTATION = 28,
+    GROWTH_CURL = 29,
+    GROWTH_FOLD = 30,
+    GROWTH_START = 31,
+    GROWTH_STYLE = 32,
+    GROWTH_OFFSET = 33,
+    GROWTH_SIZE = 34,
+    SEASON_START_OFFSET = 35,
+    SEASON_TIME_SCALE = 36,
+    SEASON_DROP_TIME = 37,
+    SEASON_DROOP = 38,
+    SEASON_CURL = 39,
+    SEASON_FOLD = 40,
+    FALLEN_GROUND_DURATION = 41,
+    FALLEN_SPREAD = 42,
+    FALLEN_FLATTEN = 43,
+    FALLEN_SLOPE_LIMIT = 44,
+    FALLEN_JUMBLE = 45,
+    LIGHTMAP_WEIGHT = 46,
+    WIND_SEED = 47,
+    MESH_LOD_OFFSET = 48,
+    MESH_LOD = 49,
+    COLLISION_STYLE = 50,
+    COLLISION_TAKE_PARENT = 51,
+    COLLISION_WEIGHT = 52,
+    COLLISION_PIVOT_THRESHOLD = 53,
+    CROSS = 54,
+    SIZE_INCREASE = 55,
+    DYNAMIC_LOD_MESH_INDEX = 56,
+    DYNAMIC_LOD_WEIGHT = 57,
+    DYNAMIC_LOD_SCALE_FACTOR = 58,
+    RED_STYLE = 59,
+    RED_VALUE = 60,
+    GREEN_STYLE = 61,
+    GREEN_VALUE = 62,
+    BLUE_STYLE = 63,
+    BLUE_VALUE = 64,
+    MESH_COLOR_CONTRIBUTION = 65,
+    DEFORM_TWIST = 66,
+    COLLISION_SPHERE_THRESHOLD = 67,
+    LIGHTING_UP = 68,
+    LIGHTING_OUT = 69,
+    LIGHTING_RIGHT = 70,
+    FIX_WINDING = 71,
+    LIGHTING_UNIFY = 72,
+    LOCAL_UNIFICATION = 73,
+    SENSITIVITY_PARENT_ANCHOR = 74,
+    PARENT_PUFFINESS_ANCHOR = 75,
+    MESH_COLOR_STYLE = 76,
+    WOBBLE_AMOUNT = 77,
+    WOBBLE_FREQUENCY = 78,
+    GROWTH_NOISE_SEED = 79,
+    SPEED_NOISE_AMOUNT = 80,
+    SPEED_NOISE_FREQUENCY = 81,
+    GROWTH_SMOOTHING = 82,
+    LIGHTING_SMOOTH = 83,
+    COLLISION_REMOVE_DESCENDANTS = 84,
+    COLLISION_IGNORE_PARENT = 85,
+    PERCENT_OF_PARENT = 86,
+    WIND_LOCK_TO_PARENT = 87,
+    WIND_CROSS = 88,
+    COUNT = 89
+};
+}  // namespace LeafMeshValue
+
+// Options of "Collision:Style".
+enum ELeafCollisionStyle
+{
+    LEAF_COLLIDE_EVERYTHING = 0,
+    LEAF_COLLIDE_IGNORE_SIBLINGS = 1,
+    LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY = 2,
+    LEAF_COLLIDE_NOTHING = 3
+};
+
+// The growth record of one leaf, present while the model's timeline animates growth.
+struct SLeafMeshGrowthState
+{
+    float m_fPositionOnParent = 0.0f;
+    float m_fAngleOnParent = 0.0f;
+    LumMatrix3 m_matFinalFrame;
+    LumMatrix3 m_matAttachFrame;
+    // Final frame x inverse(attach frame).
+    LumMatrix3 m_matRelativeFrame;
+    float m_fStartTime = 0.0f;
+    LumVector3 m_vecAttachPoint;
+    float m_fFinalSize = 0.0f;
+    float m_fCurlOffset = 0.0f;
+    float m_fFoldOffset = 0.0f;
+    // Unit vector and distance from the attach point to the final leaf position.
+    LumVector3 m_vecOffsetDirection;
+    float m_fOffsetDistance = 0.0f;
+    LumMatrix3 m_matInverseFinalFrame;
+    // The node was selectable for editing at the last build.
+    bool m_bVisible = false;
+    float m_fEndValue = 0.0f;
+    float m_fGrowthFraction = 0.0f;
+    bool m_bFollowsParent = false;
+};
+
+// The parent's growth as a leaf reads it (from CNode::GetGrowthState).
+struct SLeafParentGrowth
+{
+    bool m_bGrowing = false;
+    float m_fFraction = 1.0f;
+    float m_fCurrentLength = 0.0f;
+    float m_fFinalLength = 0.0f;
+    float m_fSpeed = 1.0f;
+    float m_fStartTime = 0.0f;
+    float m_fScale = 1.0f;
+    bool m_bAttachMode = false;
+    float m_fEndValue = 0.0f;
+};
+
+// The timeline values the leaf growth reads, from STimelineSettings.
+struct SLeafTimeline
+{
+    bool m_bGrowth = false;
+    float m_fDistanceUnit = 0.1f;
+    float m_fSpeedUnit = 0.01f;
+    float m_fLength = 300.0f;
+    float m_fNow = 0.0f;
+
+    static SLeafTimeline From(const STimelineSettings& timeline);
+};
+
+class CLeafMeshNode : public CNode
+{
+public:
+    // Leaf flags (m_ucLeafFlags).
+    static constexpr uint8_t LEAF_MIRRORED = 0x01;
+    static constexpr uint8_t LEAF_WELD = 0x02;
+    static constexpr uint8_t LEAF_SECOND_SKIN = 0x04;
+    static constexpr uint8_t LEAF_OTHER_SIDE = 0x08;
+    static constexpr uint8_t LEAF_FALLEN = 0x10;
+    static constexpr uint8_t LEAF_WINDING_REVERSED = 0x20;
+    static constexpr uint8_t LEAF_GROWTH_BUILD = 0x40;
+    static constexpr uint8_t LEAF_KEPT = 0x80;
+    // The registrars of the record table, in their registration order.
+    enum ERegistrar
+    {
+        REG_LEAVES = 0,
+        REG_ORIENTATION,
+        REG_SENSITIVITY,
+        REG_ADJUSTMENTS,
+        REG_DEFORMATION,
+        REG_LIGHTING,
+        REG_WIND,
+        REG_GROWTH,
+        REG_SEASON,
+        REG_LIGHTMAP,
+        REG_COLLISION,
+        REG_DYNAMIC_LOD,
+        REG_VERTEX_COLOR,
+        REG_COUNT
+    };
+    // "<alert>" text of a template whose record count is not 89.
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kAnchorOutOfBoundsMessage;
+    // A node's eight in-view handles.
+    static constexpr int kHandleCount = 8;
+
+    CLeafMeshNode();
+    ~CLeafMeshNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Leaf Mesh"; }
+    std::string GetDisplayName() const override { return "Leaf Mesh"; }
+    LumTypeId GetClassId() const override;
+    // A new node, owned by the caller; null when memory runs out.
+    CNode* CreateInstance() const override;
+    // n new nodes (none for n <= 0); empty when memory runs out.
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CLeafMeshNode)); }
+    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    // Builds the template once; later calls return at once.
+    void RegisterProperties() override;
+    static void RegisterLeavesProperties();
+    static void RegisterOrientationProperties();
+    static void RegisterSensitivityProperties();
+    static void RegisterAdjustmentProperties();
+    static void RegisterDeformationProperties();
+    static void RegisterLightingProperties();
+    static void RegisterWindProperties();
+    static void RegisterGrowthProperties();
+    static void RegisterSeasonProperties();
+    static void RegisterLightmapProperties();
+    static void RegisterCollisionProperties();
+    static void RegisterDynamicLodProperties();
+    static void RegisterVertexColorProperties();
+    // A record count other than 89 is fatal (alert, exit code -1); else writes the display order.
+    void CheckPropertyTemplate();
+    // The display order (value indices, first shown first).
+    static const std::array<int, LeafMeshValue::COUNT>& DisplayOrder();
+    // The record index of an older file's value order: 0-8 stay, 9 and 10 are dropped, 11-23
+    // move down by 2, 24 and 25 are dropped, from 26 on down by 4. Anything that would not name
+    // one of the 89 values (negative, or above 92) is dropped (-1).
+    static int MapLegacyValueIndex(int nOrder);
+    int GetValueIndexByOrder(int nOrder) const override { return MapLegacyValueIndex(nOrder); }
+
+    // ---- Property rules, tabs, template hooks ----
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bVertexColors) override;
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    // The tabs, with "Gen" first while generators are edited.
+    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
+    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    // The wind wizard's row choice (the flag is ignored).
+    void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice, bool bFlag);
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
+    static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
+    void ForEachChildResetValues() override;
+    void ForEachChildResetValues2() override;
+
+    // ---- File data ----
+    // The node base's data, then "AltOffset" when the choice override is not 0.
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    // The node base's data, "AltOffset" (0 when missing), then Invalidate.
+    void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // ---- Choices ----
+    // Column 0 is the choice override of "Leaves:Type" ("AltOffset").
+    void SetColumnOverride(int nIndex, int32_t nValue) override;
+    bool HasNoColumnOverride(int nIndex) const override;
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    int32_t GetOwnChoice() const { return m_nOwnChoice; }
+    int32_t GetChoiceOverride() const { return m_nChoiceOverride; }
+    // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.
+    int32_t GetMeshChoice() const;
+    int32_t GetMeshAssetValue() const override { return m_nMeshId; }
+    int GetMaterialValueIndex() const override { return LeafMeshValue::TYPE; }
+    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+    bool IsWindingReversed() const { return (m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0; }
+    // The season value that material choices see; a leaf is dropped by its own season state,
+    // never by the material draw.
+    void EvaluateSeason(float& fSeason, bool& bDropped) const override;
+
+    // ---- Kind answers ----
+    bool IsLeafKind() const override { return true; }
+    bool UsesMeshAnchors() const override { return true; }
+    bool TakesCollisionPass() const override { return true; }
+    float GetLength() const override { return m_fSize; }
+    float GetArea() const override;
+    // Centre (the leaf position) and radius (size / 3).
+    void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
+    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
+    void SetCulled(bool bCulled) override;
+    // False for "Knock out others only" and "Nothing".
+    bool CanBeKnockedOut() const;
+    void ClearGeometryRecursive() override;
+    // Raises the maximum to the node's largest box extent, then asks the children.
+    void GrowMaxExtent(float& fMaximum);
+
+    // ---- Placement and child services (LeafMeshPlacement.cpp) ----
+    void AttachToParent() override;
+    void ComputeLeafBounds();
+    void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
+                            float fFirst, float fLast, int nRestriction) override;
+    // The point and frame of the anchor nAnchorIndex of the chosen mesh level (-1 asks the
+    // parent). False when the leaf has no usable mesh or the anchor is out of bounds (node
+    // message).
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    // FindAttachPoint with scratch outputs (the leaf's form of the part-grown attachment).
+    bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
+                         LumVector3& vecSpeed) const override;
+    void GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
+                          uint32_t& uiWord) const override;
+    void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                        const LumVector3& vecPoint) const override;
+    void GetGrowthState(SNodeGrowthState& state) const override;
+    bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
+                             uint32_t& uiIndex) override;
+    // pPassData is a LeafCollisionPassMap.
+    void ApplyCollisionPass(void* pPassData, bool bParallel) override { CollideLeaves(pPassData, bParallel); }
+    void CollideLeaves(void* pPassData, bool bParallel);
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Appends centre, attachment frame and radius (13 floats) under the material's name (the
+    // generator's name for material 0).
+    void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
+
+    // ---- Levels of detail, handles, season (LeafMeshLod.cpp) ----
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void SetLodCount(int nCount) override;
+    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecLeafPosition, 1.0f, 1.0f); }
+    void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
+                  float fScaleAtLod);
+    void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    float GetDynamicLodWeight() const { return GetFloatValue(LeafMeshValue::DYNAMIC_LOD_WEIGHT); }
+    // The row of the mesh's level list to use, or -2 for the model's built-in simple mesh.
+    int ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const;
+    // The season position in 0..1 and whether the leaf dropped and is gone.
+    float ComputeSeasonState(bool& bDropped, bool& bGone) const;
+
+    // ---- Orientation, building, growth ----
+    bool OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVector3& vecGroundNormal);
+    void BuildGeometry() override;
+    void BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
+                         float fSeasonTime, const LumVector3& vecGroundNormal, const LumVector3& vecSideOffset);
+    void PrepareLeafSkin(CNodeSkin& skin, const SMeshLod& lod);
+    void ComputeGrowth() override;
+    float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
+                                bool& bParent);
+
+    // ---- Drawing (LeafMeshNodeDraw.cpp, GL: a current context on the GUI thread) ----
+    // The first skin of the level as points of size 12.
+    void DrawPoints(int nLod) override;
+    // A hidden, deleted or culled node does nothing (its children neither); else the children.
+    void BuildRenderData() override;
+    // The overlays of a selected or highlighted node: with bVertexFrames the vertex frames of
+    // the level's skins (length 0.3 x size), with bAnchors the crosses and lines of the parent
+    // puffiness and parent sensitivity anchors. GL state is saved and restored.
+    void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    // Enumerations: a node edit n selects option n - 1.
+    int32_t GetEnumValue(int nIndex) const;
+    // The property's curve pair (generator curve, node edit curve).
+    SLeafCurve GetCurve(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+    // The generator's curve alone at t (1 without a generator curve).
+    float SampleGeneratorCurve(int nIndex, float t) const;
+    // The mesh of an id: the model's built-in leaf mesh for -3, else the library's (or null).
+    const SMeshAsset* FindMesh(int32_t nId) const;
+    STwoSkinLod* GetLodRecord(int nIndex);
+
+    // ---- State ----
+    SNodeValue m_aValues[LeafMeshValue::COUNT];
+    int32_t m_nOwnChoice = 0;
+    int32_t m_nChoiceOverride = 0;
+    STwoSkinLod m_sLod0;
+    std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
+    LumMatrix3 m_matLeaf;
+    LumMatrix3 m_matFinal;
+    LumVector3 m_vecGroundNormal;
+    float m_fSeasonTime = 0.0f;
+    LumVector3 m_vecLeafPosition;
+    LumVector3 m_vecColor;
+    float m_fSize = 1.0f;
+    int32_t m_nMaterialId = -1;
+    int32_t m_nMeshId = -1;
+    int32_t m_nBackMaterialId = -1;
+    SRandomPosition m_anSeedStates[3];
+    std::unique_ptr<SLeafMeshGrowthState> m_pGrowth;
+    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
+    uint8_t m_ucLeafFlags = 0;
+
+    // Test and pass access to the placement state of the node base.
+    using CNode::m_fAbsoluteStartPercent;
+    using CNode::m_fAngleStartPercent;
+    using CNode::m_matFrame;
+    using CNode::m_nAnchorIndex;
+    using CNode::m_nPlacementTag;
+    using CNode::m_ucModelFlags;
+    using CNode::m_ucPlacementFlags;
+    using CNode::m_ucStateFlags;
+    using CNode::m_uiSeedId;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+
+private:
+    struct SModelSettings
+    {
+        float m_fResolution = 0.0f;
+        int m_nWindType = 0;
+        bool m_bQuads = false;
+        bool m_bVertexColors = false;
+        bool m_bShowDroppedLeaves = false;
+        float m_fSeason = 0.0f;
+    };
+    SModelSettings GetModelSettings() const;
+    bool IsGrowthHidden() const { return (m_ucModelFlags & MODEL_NOT_GROWN) != 0; }
+    void SetGrowthHidden(bool bHidden);
+    bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
+    void SetValid(bool bValid);
+    void EmptySkins();
+    // The chosen mesh level of the leaf for child services: null when the node is not placed,
+    // has no vertices or no mesh.
+    const SMeshLod* ServiceLevel(bool* pbFramed) const;
+};

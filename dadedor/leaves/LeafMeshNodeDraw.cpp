@@ -1,0 +1,89 @@
+// The leaf-mesh node's GL drawing: its points and the overlays of a selected leaf. Needs a
+// current context on the GUI thread; the compute files include no GL header.
+#include <GL/glew.h>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+
+using namespace LeafMeshValue;
+
+namespace {
+
+void DrawCross(const LumVector3& c, float h)
+{
+    glVertex3f(c.x - h, c.y, c.z);
+    glVertex3f(c.x + h, c.y, c.z);
+    glVertex3f(c.x, c.y - h, c.z);
+    glVertex3f(c.x, c.y + h, c.z);
+    glVertex3f(c.x, c.y, c.z - h);
+    glVertex3f(c.x, c.y, c.z + h);
+}
+
+}  // namespace
+
+void CLeafMeshNode::DrawPoints(int nLod)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+        return;
+    glPointSize(12.0f);
+    pRecord->m_cFirst.DrawPoints();
+}
+
+void CLeafMeshNode::BuildRenderData()
+{
+    if (IsHidden() || IsDeleted() || IsCulled())
+        return;
+    CNode::BuildRenderData();
+}
+
+void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || IsHidden() || IsDeleted() || IsCulled())
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    if (bVertexFrames)
+    {
+        pRecord->m_cFirst.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
+        if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
+            pRecord->m_cSecond.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
+    }
+    if (bAnchors)
+    {
+        glDepthRange(0.0, 0.0);
+        LumVector3 anchor;
+        if (GetFloatValue(PARENT_PUFFINESS_AMOUNT) > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
+        {
+            glLineWidth(2.0f);
+            glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+            glBegin(GL_LINES);
+            DrawCross(anchor, 0.05f * m_fSize);
+            glEnd();
+            glLineWidth(1.0f);
+            glBegin(GL_LINES);
+            const CNodeSkin& skin = pRecord->m_cFirst;
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            {
+                const LumVector3 p = skin.m_pVertices[i].m_vPosition + skin.m_pVertices[i].m_vAnchor;
+                const LumVector3 q = anchor + (p - anchor) * 1.1f;
+                glVertex3f(anchor.x, anchor.y, anchor.z);
+                glVertex3f(q.x, q.y, q.z);
+            }
+            glEnd();
+        }
+        if (GetFloatValue(SENSITIVITY_PARENT_AMOUNT) != 0.0f &&
+            GetAnchorByKind(GetEnumValue(SENSITIVITY_PARENT_ANCHOR), anchor))
+        {
+            glLineWidth(2.0f);
+            glColor4f(1.0f, 0.25f, 1.0f, 1.0f);
+            glBegin(GL_LINES);
+            DrawCross(anchor, 0.05f * m_fSize);
+            glVertex3f(anchor.x, anchor.y, anchor.z);
+            glVertex3f(m_vecPosition.x, m_vecPosition.y, m_vecPosition.z);
+            glEnd();
+        }
+        glDepthRange(0.0, 1.0);
+    }
+    glPopAttrib();
+}

@@ -1,0 +1,500 @@
+// The leaf-mesh node's attachment to its parent, its display bounds, the services it offers
+// the children that grow on its mesh anchors (placements, attach points, wind reference,
+// colour, growth), its leaf-collision entry and its export chunk.
+//
+// Mesh anchors come from files: every anchor's triangle position i is checked against the
+// index count of the skin built from the anchor's level (i + 2 must be inside), so that a
+// malformed anchor answers the anchor-out-of-bounds message instead of reading past the lists.
+//
+// The anchor records of a level: SMeshAnchor is the vertex anchor (m_nId the triangle's first
+// index position, m_afValues[0..2] the barycentric weights, [3..5] the direction weights, [6]
+// the parameter along the leaf, m_nCount the restriction id, m_ucFlag the kind byte);
+// SMeshLeafReference is the framed anchor (m_nTriangle, m_fDistance the parameter,
+// m_afPosition the barycentric weights, m_afFrame the local frame, m_nMaterial the
+// restriction id).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+
+using namespace LeafMeshValue;
+
+namespace {
+
+// The three corner index positions of an anchor triangle, or false when i + 2 lies outside
+// the skin's index list (or i is negative).
+bool AnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3])
+{
+    if (nTriangle < 0 || skin.m_pIndices == nullptr ||
+        static_cast<uint64_t>(nTriangle) + 2u >= static_cast<uint64_t>(skin.m_uiNumIndices))
+        return false;
+    const uint32_t i = static_cast<uint32_t>(nTriangle);
+    auiCorners[0] = skin.m_pIndices[i];
+    auiCorners[1] = skin.m_pIndices[bSwap ? i + 2 : i + 1];
+    auiCorners[2] = skin.m_pIndices[bSwap ? i + 1 : i + 2];
+    for (int k = 0; k < 3; ++k)
+        if (auiCorners[k] >= skin.m_uiNumVertices)
+            return false;
+    return true;
+}
+
+LumVector3 Blend(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3])
+{
+    return skin.m_pVertices[auiCorners[0]].m_vPosition * afWeights[0] +
+           skin.m_pVertices[auiCorners[1]].m_vPosition * afWeights[1] +
+           skin.m_pVertices[auiCorners[2]].m_vPosition * afWeights[2];
+}
+
+}  // namespace
+
+// ---- Attachment and bounds ----
+
+void CLeafMeshNode::AttachToParent()
+{
+    const CTreeModel* pModel = GetModel();
+    const bool bGrowth = pModel != nullptr && pModel->m_sTimelineData.m_bGrowth;
+    if (!bGrowth)
+        m_pGrowth.reset();
+    else if (!m_pGrowth)
+        m_pGrowth = std::make_unique<SLeafMeshGrowthState>();
+
+    m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
+    SetGrowthHidden(false);
+    m_ucLeafFlags &= LEAF_KEPT;
+    m_pLodRecords.reset();
+
+    if (GetBoolValue(WELD))
+    {
+        m_ucLeafFlags |= LEAF_WELD;
+        if (!m_pWeld)
+            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
+    }
+
+    if (ComputeFromParent(GetParentNode(), nullptr, nullptr))
+    {
+        if (m_pGrowth)
+        {
+            m_pGrowth->m_fPositionOnParent = GetClampedStartPercent();
+            m_pGrowth->m_fAngleOnParent = GetEditedAngle();
+            m_pGrowth->m_vecAttachPoint = m_vecPosition;
+        }
+    }
+    else
+    {
+        m_sLod0.m_cFirst.ResetCounts();
+    }
+    ComputeLeafBounds();
+}
+
+void CLeafMeshNode::ComputeLeafBounds()
+{
+    const LumVector3& P = m_vecLeafPosition;
+    LumBoundingBox box(P, P);
+    if (m_nMeshId == 0)
+    {
+        const float h = m_fSize * std::sqrt(2.0f) * 0.5f;
+        box = LumBoundingBox(P - LumVector3{h, h, h}, P + LumVector3{h, h, h});
+    }
+    else if (const SMeshAsset* pMesh = FindMesh(m_nMeshId))
+    {
+        if (!pMesh->m_vLods.empty())
+        {
+            const SMeshLod& lod = pMesh->m_vLods[0];
+            if (SMeshLod::IsRealBox(lod.m_afExtents) && !lod.m_vVertices.empty() &&
+                (!lod.m_vIndices.empty() || !lod.m_vQuadIndices.empty()))
+            {
+                const LumVector3 lo{lod.m_afExtents[0], lod.m_afExtents[1], lod.m_afExtents[2]};
+                const LumVector3 hi{lod.m_afExtents[3], lod.m_afExtents[4], lod.m_afExtents[5]};
+                const float r = std::max(lo.Length(), hi.Length()) * m_fSize;
+                box = LumBoundingBox(P - LumVector3{r, r, r}, P + LumVector3{r, r, r});
+            }
+        }
+    }
+    SetBoundingBox(box);
+}
+
+// ---- Child services ----
+
+const SMeshLod* CLeafMeshNode::ServiceLevel(bool* pbFramed) const
+{
+    if (!HasValidPosition() || m_sLod0.m_cFirst.m_uiNumVertices == 0)
+        return nullptr;
+    const SMeshAsset* pMesh = FindMesh(m_nMeshId);
+    if (pMesh == nullptr)
+        return nullptr;
+    // The level the skin was built from, so that anchor triangles name the skin's own indices.
+    int nRow = m_sLod0.m_nMeshLod;
+    if (nRow == -2)
+    {
+        const CTreeModel* pModel = GetModel();
+        pMesh = pModel != nullptr ? &pModel->GetDefaultLeafMesh(0) : nullptr;
+        nRow = 0;
+    }
+    if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        return nullptr;
+    const SMeshLod& lod = pMesh->m_vLods[static_cast<size_t>(nRow)];
+    if (pbFramed != nullptr)
+        *pbFramed = !lod.m_vLeafReferences.empty();
+    return &lod;
+}
+
+void CLeafMeshNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
+                                       uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction)
+{
+    if (pGenerator == nullptr || m_nMeshId == -3)
+        return;
+    bool bFramed = false;
+    const SMeshLod* pLod = ServiceLevel(&bFramed);
+    if (pLod == nullptr)
+        return;
+    const uint32_t g = pGenerator->GetGenerationSeedValue();
+    SRandomPosition A = 0, B = 0, C = 0;
+    FoldSeed(A, g + uiSeedKey);
+    FoldSeed(B, g - uiSeedKey);
+    FoldSeed(C, g + 2u * uiSeedKey);
+    const size_t nCount = bFramed ? pLod->m_vLeafReferences.size() : pLod->m_vAnchors.size();
+    for (size_t i = 0; i < nCount; ++i)
+    {
+        const int32_t nId = bFramed ? pLod->m_vLeafReferences[i].m_nMaterial : pLod->m_vAnchors[i].m_nCount;
+        if (nRestriction != 0 && nRestriction != nId)
+            continue;
+        const float p = bFramed ? pLod->m_vLeafReferences[i].m_fDistance : pLod->m_vAnchors[i].m_afValues[6];
+        if (!(p >= fFirst && p <= fLast))
+            continue;
+        SChildPlacement record;
+        record.m_fAbsolutePercent = p;
+        record.m_fRelativePercent =
+            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
+        const float t = record.m_fRelativePercent;
+        record.m_fSizeScalar = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f,
+                                                               22.0f);
+        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
+        record.m_fAnglePercent = 0.0f;
+        record.m_pGenerator = pGenerator;
+        record.m_nAnchorSource = static_cast<int32_t>(i);
+        record.m_nAnchorIndex = static_cast<int32_t>(i);
+        const float u = DrawRandom(C);
+        const float fPruning = pGenerator->m_pPruningProperty != nullptr
+                                   ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
+                                   : 1.0f;
+        if (u > fPruning)
+            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+        vPlacements.push_back(record);
+    }
+}
+
+bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                                    LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
+                                    float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
+                                    CGenerator* pGenerator, bool bFlag)
+{
+    if (nAnchorIndex == -1)
+    {
+        CNode* pParent = GetParentNode();
+        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+                                                              matAttachFrame, fParameter, fRadius, pPlacement,
+                                                              uiSeedId, pGenerator, bFlag);
+    }
+    bool bFramed = false;
+    const SMeshLod* pLod = ServiceLevel(&bFramed);
+    if (pLod == nullptr)
+        return false;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    const LumVector3 anchor = skin.m_pVertices[0].m_vAnchor;
+    const bool bMirrored = (m_ucLeafFlags & LEAF_MIRRORED) != 0;
+    const bool bReversed = (m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0;
+    uint32_t c[3];
+    if (bFramed)
+    {
+        if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vLeafReferences.size())
+        {
+            const SMeshLeafReference& ref = pLod->m_vLeafReferences[static_cast<size_t>(nAnchorIndex)];
+            if (AnchorCorners(skin, ref.m_nTriangle, bMirrored, c))
+            {
+                vecPosition = Blend(skin, c, ref.m_afPosition) + anchor;
+                LumMatrix3 frame;
+                for (int r = 0; r < 3; ++r)
+                    frame.SetRow(r, m_matFrame.Transform(LumVector3{ref.m_afFrame[3 * r], ref.m_afFrame[3 * r + 1],
+                                                                    ref.m_afFrame[3 * r + 2]}));
+                frame.Orthonormalize();
+                matFrame = frame;
+                matAttachFrame = frame;
+                return true;
+            }
+        }
+    }
+    else if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+    {
+        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+        if (AnchorCorners(skin, a.m_nId, bMirrored != bReversed, c))
+        {
+            const LumVector3 point = Blend(skin, c, a.m_afValues);
+            const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
+            const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
+            const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
+            const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
+            LumVector3 e1, e2;
+            if (bMirrored)
+            {
+                e1 = (c2 - c1).Normalized();
+                e2 = (c0 - c1).Normalized();
+            }
+            else
+            {
+                e1 = (c2 - c0).Normalized();
+                e2 = (c1 - c0).Normalized();
+            }
+            const LumVector3 n = e2.Cross(e1).Normalized();
+            LumMatrix3 frame;
+            const LumVector3 r0 = d.Cross(n).Normalized();
+            frame.SetRow(0, r0);
+            frame.SetRow(1, d);
+            frame.SetRow(2, r0.Cross(d).Normalized());
+            frame.Orthonormalize();
+            frame.RotateY(-90.0f);
+            frame.RotateZ(fAngle * 90.0f);
+            matFrame = frame;
+            matAttachFrame = frame;
+            fParameter = (point + anchor - m_vecPosition).Length() + m_fAttachParameter;
+            fRadius = 1.0f;
+            vecPosition = point + anchor;
+            return true;
+        }
+    }
+    QueueMessage(kAnchorOutOfBoundsMessage);
+    return false;
+}
+
+bool CLeafMeshNode::GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint,
+                                    LumMatrix3& matFrame, LumVector3& vecSpeed) const
+{
+    LumMatrix3 attach;
+    float fParameter = 0.0f, fRadius = 0.0f;
+    vecSpeed = LumVector3{};
+    return const_cast<CLeafMeshNode*>(this)->FindAttachPoint(fFraction, fAngle, nAnchorIndex, vecPoint, matFrame,
+                                                             attach, fParameter, fRadius, nullptr, m_uiSeedId,
+                                                             m_pGenerator, true);
+}
+
+void CLeafMeshNode::GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
+                                     uint32_t& uiWord) const
+{
+    if (bWithWeight && nAnchorIndex != -1)
+    {
+        bool bFramed = false;
+        const SMeshLod* pLod = ServiceLevel(&bFramed);
+        if (pLod != nullptr && nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+        {
+            const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+            const CNodeSkin& skin = m_sLod0.m_cFirst;
+            const bool bSwap = ((m_ucLeafFlags & LEAF_MIRRORED) != 0) != ((m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0);
+            uint32_t c[3];
+            if (AnchorCorners(skin, a.m_nId, bSwap, c))
+                fWeight = skin.m_pVertices[c[0]].m_fWindExtra1 * a.m_afValues[0] +
+                          skin.m_pVertices[c[1]].m_fWindExtra1 * a.m_afValues[1] +
+                          skin.m_pVertices[c[2]].m_fWindExtra1 * a.m_afValues[2];
+        }
+    }
+    if (const auto* pParent = dynamic_cast<const CLeafMeshNode*>(GetParentNode()))
+    {
+        float fScratch = 0.0f;
+        pParent->GetWindReference(m_nAnchorIndex, false, vecPoint, fScratch, uiWord);
+        return;
+    }
+    vecPoint = m_vecLeafPosition;
+    if (m_sLod0.m_cFirst.m_uiNumVertices > 0)
+    {
+        const float f = m_sLod0.m_cFirst.m_pVertices[0].m_fWindExtra2;
+        std::memcpy(&uiWord, &f, sizeof uiWord);
+    }
+}
+
+void CLeafMeshNode::GetAnchorColor(float afColor[3], float /*fPosition*/, int nAnchorIndex, bool /*bAttachMode*/,
+                                   const LumVector3& /*vecPoint*/) const
+{
+    afColor[0] = afColor[1] = afColor[2] = 0.0f;
+    const SMeshLod* pLod = ServiceLevel(nullptr);
+    if (pLod == nullptr)
+        return;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    uint32_t c[3];
+    if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+    {
+        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+        if (AnchorCorners(skin, a.m_nId, (m_ucLeafFlags & LEAF_MIRRORED) != 0, c))
+        {
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                float f = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    f += static_cast<float>((skin.m_pVertices[c[k]].m_uiColor >> (8 * ch)) & 0xFFu) * a.m_afValues[k];
+                afColor[ch] = f / 255.0f;
+            }
+            return;
+        }
+    }
+    const_cast<CLeafMeshNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+}
+
+void CLeafMeshNode::GetGrowthState(SNodeGrowthState& state) const
+{
+    state = SNodeGrowthState();
+    if (!m_pGrowth)
+        return;
+    state.m_bGrowing = true;
+    state.m_fGrownFraction = m_pGrowth->m_fFinalSize != 0.0f ? 1.0f : 0.0f;
+    state.m_fGrowthFraction = state.m_fGrownFraction;
+    state.m_fCurrentLength = m_fSize;
+    state.m_fFullLength = m_pGrowth->m_fFinalSize;
+    state.m_fSpeedScale = GetFloatValue(GROWTH_SPEED_SCALE);
+    state.m_fStartTime = m_pGrowth->m_fStartTime;
+    state.m_fSpeedDerivative = m_pGrowth->m_fEndValue;
+    state.m_fRadiusScale = 1.0f;
+}
+
+bool CLeafMeshNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3& /*vecB*/, float& fDistance,
+                                        uint32_t& uiIndex)
+{
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    if (!HasValidPosition() || skin.m_uiNumIndices < 3 || skin.m_uiNumVertices == 0)
+        return false;
+    LumVector3 closest;
+    const int32_t n = skin.ClosestTriangle(vecA - skin.m_pVertices[0].m_vAnchor, closest, fDistance, true);
+    if (n < 0)
+        return false;
+    uiIndex = static_cast<uint32_t>(n);
+    return true;
+}
+
+// ---- Leaf collision ----
+
+void CLeafMeshNode::CollideLeaves(void* pPassData, bool bParallel)
+{
+    auto* pMap = static_cast<LeafCollisionPassMap*>(pPassData);
+    if (pMap == nullptr)
+        return;
+    const int32_t s = GetEnumValue(COLLISION_STYLE);
+    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || IsDeleted() || IsCulled() ||
+        s == LEAF_COLLIDE_NOTHING || m_sLod0.IsExcluded())
+        return;
+    CNodeSkin& skin = m_sLod0.m_cFirst;
+    CNode* pParent = GetParentNode();
+    if (skin.m_uiNumVertices == 0 || pParent == nullptr)
+        return;
+    if (bParallel)
+        skin.RestoreStoredPositions();
+
+    SLeafCollisionEntry entry;
+    entry.m_pParent = pParent;
+    entry.m_pLeaf = this;
+    entry.m_pVertices = skin.m_pVertices;
+    entry.m_pIndices = skin.m_pIndices;
+    entry.m_nIndexCount = static_cast<int32_t>(skin.m_uiNumIndices);
+    entry.m_ucIgnoreParent = GetBoolValue(COLLISION_IGNORE_PARENT) ? 1 : 0;
+    entry.m_ucIgnoreSiblings = s == LEAF_COLLIDE_IGNORE_SIBLINGS ? 1 : 0;
+    entry.m_ucKnockOutOthersOnly = s == LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY ? 1 : 0;
+    entry.m_ucTakeParent = GetBoolValue(COLLISION_TAKE_PARENT) ? 1 : 0;
+
+    const float fAngle = GetEditedAngle();
+    const int32_t nSeed = static_cast<int32_t>(fAngle * 500.0f) + static_cast<int32_t>(m_vecPosition.z * 100.0f) +
+                          static_cast<int32_t>(m_vecPosition.y * 100.0f) +
+                          static_cast<int32_t>(m_vecPosition.x * 100.0f);
+    SRandomPosition position = 0;
+    FoldSeed(position, static_cast<uint32_t>(nSeed));
+    entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
+
+    LumBoundingBox box;
+    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+    {
+        const uint32_t v = skin.m_pIndices[i];
+        if (v < skin.m_uiNumVertices)
+            box.GrowToInclude(skin.m_pVertices[v].m_vPosition + skin.m_pVertices[v].m_vAnchor);
+    }
+    if (box.IsValid())
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            entry.m_afBox[k] = box.m_vecMin[k];
+            entry.m_afBox[k + 3] = box.m_vecMax[k];
+        }
+        const LumVector3 e = box.GetExtent();
+        entry.m_fPivotSize = GetFloatValue(COLLISION_PIVOT_THRESHOLD) * std::max(e.x, std::max(e.y, e.z));
+    }
+    const float fSphere = GetFloatValue(COLLISION_SPHERE_THRESHOLD);
+    entry.m_fTolerance = fSphere * fSphere * fSphere * fSphere;
+
+    SLeafCollisionKey key;
+    if (const CNode* pGrandparent = pParent->GetParentNode())
+    {
+        const LumVector3 p = pGrandparent->GetPosition();
+        key = SLeafCollisionKey{p.x, p.y, p.z};
+    }
+    FindOrAddLeafCollisionGroup(*pMap, key).Append(entry);
+}
+
+// ---- Export and placement records ----
+
+void CLeafMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false))
+        return;
+    STwoSkinLod& record = m_sLod0;
+    if (record.IsExcluded() || record.m_cFirst.m_uiNumIndices == 0)
+        return;
+
+    SGeometryChunk chunk;
+    chunk.m_pNode = this;
+    chunk.m_pGenerator = m_pGenerator;
+    chunk.m_eGeometryType = kExportLeaf;
+    chunk.m_bPartFlag = GetEnumValue(WIND_GROUP) == 1;
+    chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
+    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
+    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+    chunk.m_nMeshAssetId = m_nMeshId;
+    chunk.m_nMeshLod = record.m_nMeshLod;
+    chunk.m_pMesh = &record.m_cFirst;
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(centre, fRadius);
+    chunk.m_vecPosition = centre;
+    SLumAxisAngle rotation;
+    m_matFinal.ToAxisAngle(rotation);
+    chunk.m_vecRotationAxis = rotation.GetAxis();
+    chunk.m_fRotationAngle = rotation.m_fAngle;
+    chunk.m_fScale = 3.0f * fRadius;
+
+    const CNode* pParent = GetParentNode();
+    record.m_cFirst.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId)
+                                                          : 0);
+    geometry.AddChunk(chunk);
+}
+
+void CLeafMeshNode::CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut)
+{
+    int32_t nMaterial = 0, nSecond = 0;
+    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
+    std::string key;
+    const CTreeModel* pModel = GetModel();
+    if (nMaterial != 0 && pModel != nullptr)
+        key = pModel->GetAssets().GetMaterialName(nMaterial);
+    else if (m_pGenerator != nullptr)
+        key = m_pGenerator->GetName();
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(centre, fRadius);
+    std::vector<float>& v = mapOut[key];
+    v.insert(v.end(), {centre.x, centre.y, centre.z});
+    v.insert(v.end(), m_matFrame.m_af, m_matFrame.m_af + 9);
+    v.push_back(fRadius);
+}
