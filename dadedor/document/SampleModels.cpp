@@ -1,12 +1,18 @@
 #include "dadedor/document/SampleModels.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -21,10 +27,20 @@ const std::vector<SSampleShape>& GetSampleShapes()
     return s_vShapes;
 }
 
+const std::vector<SSampleShape>& GetLeafSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = {
+        {"leaf_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 3, 8.0f},
+    };
+    return s_vShapes;
+}
+
 bool PrepareModel(CTreeModel& model)
 {
     if (model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
         model.SetNodeTemplate(NODE_KIND_BRANCH, new CBranchNode());
+    if (model.GetNodeTemplate(NODE_KIND_LEAF_MESH) == nullptr)
+        model.SetNodeTemplate(NODE_KIND_LEAF_MESH, new CLeafMeshNode());
     if (model.GetNodeTemplate(NODE_KIND_START) == nullptr)
     {
         LumSysApp::PrintMessage("<error> The model has no Tree kind to grow a sample from.\n");
@@ -35,7 +51,12 @@ bool PrepareModel(CTreeModel& model)
 
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    CNode* pTemplate = model.GetNodeTemplate(NODE_KIND_BRANCH);
+    return AddGenerator(model, pParent, NODE_KIND_BRANCH, fCount);
+}
+
+CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount)
+{
+    CNode* pTemplate = model.GetNodeTemplate(static_cast<uint32_t>(nKind));
     if (pTemplate == nullptr)
         return nullptr;
     CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, pTemplate);
@@ -97,6 +118,160 @@ CGenerator* StartTree(CTreeModel& model, float fCount, float fRadius, float fLen
     return pTrunk;
 }
 
+namespace {
+
+// One level of the sample leaf: rows along +Y (y from 0 to 1) of three vertices (left, midrib,
+// right) whose half-width follows a leaf outline; a single row at the tip.
+void BuildLeafLevel(SMeshLod& lod, int nRows)
+{
+    lod.m_vVertices.clear();
+    lod.m_vIndices.clear();
+    lod.m_vQuadIndices.clear();
+    const auto Add = [&](float x, float y) {
+        SMeshVertex v;
+        v.m_afPosition[0] = x;
+        v.m_afPosition[1] = y;
+        v.m_afNormal[2] = 1.0f;
+        v.m_afBinormal[1] = 1.0f;
+        v.m_afTangent[0] = 1.0f;
+        v.m_afTexcoord[0] = 0.5f + x;
+        v.m_afTexcoord[1] = y;
+        lod.m_vVertices.push_back(v);
+    };
+    // Rows 0 .. nRows - 2 have three vertices; the last row is the tip.
+    for (int r = 0; r + 1 < nRows; ++r)
+    {
+        const float y = static_cast<float>(r) / static_cast<float>(nRows - 1);
+        const float w = 0.05f + 0.35f * std::sin(3.14159265f * y);
+        Add(-w, y);
+        Add(0.0f, y);
+        Add(w, y);
+    }
+    Add(0.0f, 1.0f);
+    const uint32_t uTip = static_cast<uint32_t>(lod.m_vVertices.size() - 1);
+    for (int r = 0; r + 2 < nRows; ++r)
+    {
+        const uint32_t a = static_cast<uint32_t>(3 * r), b = a + 3;
+        for (uint32_t k = 0; k < 2; ++k)
+        {
+            lod.m_vIndices.insert(lod.m_vIndices.end(), {a + k, a + k + 1, b + k + 1});
+            lod.m_vIndices.insert(lod.m_vIndices.end(), {a + k, b + k + 1, b + k});
+        }
+    }
+    const uint32_t a = static_cast<uint32_t>(3 * (nRows - 2));
+    lod.m_vIndices.insert(lod.m_vIndices.end(), {a, a + 1, uTip});
+    lod.m_vIndices.insert(lod.m_vIndices.end(), {a + 1, a + 2, uTip});
+    SMeshLod::ResetBox(lod.m_afExtents);
+    for (const SMeshVertex& v : lod.m_vVertices)
+        SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
+    std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
+    lod.m_fOrigScale = 1.0f;
+}
+
+}  // namespace
+
+int32_t AddSampleLeafMesh(CTreeModel& model)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMesh("Sample leaf", -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return -1;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = true;
+    mesh.m_bUnitized = true;
+    mesh.m_fWindY = 1.0f;
+    const int anRows[SMeshAsset::kLodCount] = {6, 4, 2};
+    for (int k = 0; k < SMeshAsset::kLodCount && static_cast<size_t>(k) < mesh.m_vLods.size(); ++k)
+    {
+        BuildLeafLevel(mesh.m_vLods[k], anRows[k] < 3 ? 3 : anRows[k]);
+        mesh.m_vLods[k].m_sFilename.clear();
+    }
+    // Level 2: a diamond of four vertices.
+    if (mesh.m_vLods.size() > 2)
+    {
+        SMeshLod& lod = mesh.m_vLods[2];
+        lod.m_vVertices.resize(4);
+        const float afPoints[4][2] = {{0.0f, 0.0f}, {0.35f, 0.5f}, {0.0f, 1.0f}, {-0.35f, 0.5f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            SMeshVertex v;
+            v.m_afPosition[0] = afPoints[i][0];
+            v.m_afPosition[1] = afPoints[i][1];
+            v.m_afNormal[2] = 1.0f;
+            v.m_afBinormal[1] = 1.0f;
+            v.m_afTangent[0] = 1.0f;
+            v.m_afTexcoord[0] = 0.5f + afPoints[i][0];
+            v.m_afTexcoord[1] = afPoints[i][1];
+            lod.m_vVertices[i] = v;
+        }
+        lod.m_vIndices = {0, 1, 2, 0, 2, 3};
+    }
+    // Three vertex anchors on level 0, each at the centre of a midrib triangle, pointing to the
+    // triangle's corner nearest the tip.
+    if (!mesh.m_vLods.empty())
+    {
+        SMeshLod& lod = mesh.m_vLods[0];
+        for (uint32_t t : {4u, 8u, 12u})
+        {
+            const uint32_t i = 3 * t;
+            if (i + 2 >= lod.m_vIndices.size())
+                continue;
+            SMeshAnchor anchor;
+            anchor.m_nId = static_cast<int32_t>(i);
+            int nTop = 0;
+            float fParameter = 0.0f;
+            for (int c = 0; c < 3; ++c)
+            {
+                anchor.m_afValues[c] = 1.0f / 3.0f;
+                const float y = lod.m_vVertices[lod.m_vIndices[i + c]].m_afPosition[1];
+                fParameter += y / 3.0f;
+                if (y > lod.m_vVertices[lod.m_vIndices[i + nTop]].m_afPosition[1])
+                    nTop = c;
+            }
+            anchor.m_afValues[3 + nTop] = 1.0f;
+            anchor.m_afValues[6] = fParameter;
+            anchor.m_nCount = 1;
+            anchor.m_ucFlag = 1;
+            lod.m_vAnchors.push_back(anchor);
+        }
+    }
+    CAssets::LoadMesh(mesh, -1);
+    return mesh.m_nID;
+}
+
+int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMaterial("Leaf", -1);
+    if (uiPosition >= assets.GetMaterials().size())
+        return 0;
+    SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+    // Present all season long.
+    material.m_SeasonCurve.Get().SetPreset(1);
+    const int32_t nId = material.m_nID;
+    assets.SetMaterialCutoutMesh(nId, nMeshId, false);
+    return nId;
+}
+
+CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
+                                 float fSize)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_LEAF_MESH, fCount);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
+    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty("Leaves:Type")))
+    {
+        if (pRows->GetRowCount() == 0)
+            pRows->AddRow();
+        if (LumProperty* pMaterial = pRows->GetChild(0, 0))
+            pMaterial->SetInt(nMaterialId);
+        if (LumProperty* pMesh = pRows->GetChild(0, 1))
+            pMesh->SetInt(AssetIds::kCutoutPrimary);
+    }
+    return pGenerator;
+}
+
 void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
 {
     SylvaSrand(uSeed);
@@ -123,6 +298,22 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
                                       {"Generation:First", 0.3f},
                                       {"Generation:Last", 0.85f},
                                       {"Skin:Welding:Enabled", 1.0f}});
+    }
+    if (shape.m_fLeafCount > 0.0f)
+    {
+        const int32_t nMaterial = AddSampleLeafMaterial(model, AddSampleLeafMesh(model));
+        CGenerator* pLeaves = AddLeafMeshGenerator(model, pParent, nMaterial, shape.m_fLeafCount, 1.2f);
+        if (pLeaves == nullptr)
+            return false;
+        pLeaves->SetName("Leaves");
+        SetGeneratorValues(*pLeaves, {{"Generation:First", 0.2f},
+                                      {"Generation:Last", 1.0f},
+                                      {"Local Orientation:Sky influence", 0.3f},
+                                      {"Deformation:Fold", 0.4f}});
+        CGenerator* pLeaflets = AddLeafMeshGenerator(model, pLeaves, nMaterial, 1.0f, 0.35f);
+        if (pLeaflets == nullptr)
+            return false;
+        pLeaflets->SetName("Leaflets");
     }
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);

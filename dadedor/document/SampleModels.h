@@ -28,18 +28,41 @@ struct SSampleShape
     float m_fTrunkLength = 20.0f;
     // Seed of the generators' random seeds (the program's rand()).
     uint32_t m_uSeed = 1;
+    // Leaves on the last branch level: leaf meshes per branch (0: none) and, on every leaf's
+    // mesh anchors, a smaller leaf mesh.
+    float m_fLeafCount = 0.0f;
 };
 
-// The samples the tool writes: a trunk with two levels of branches, and a larger tree.
+// The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
 const std::vector<SSampleShape>& GetSampleShapes();
+// The leaf samples the tool writes: the two-level tree with leaf meshes on its last level and
+// smaller leaf meshes on the leaves' anchors.
+const std::vector<SSampleShape>& GetLeafSampleShapes();
 
-// Installs the branch node kind when the model's template table has none, so that the model
-// can make and read sample generators. False when the model has no Tree kind.
+// Installs the branch and leaf-mesh node kinds when the model's template table has none, so
+// that the model can make and read sample generators. False when the model has no Tree kind.
 bool PrepareModel(CTreeModel& model);
 
 // A branch generator below pParent (null: no link), one level deeper, with nCount children
 // per parent. Null when the model has no branch kind.
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
+
+// A generator of the node kind (an ENodeKind) below pParent, as AddBranchGenerator. Null
+// when the model has no such kind.
+CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount);
+
+// Adds the sample leaf mesh to the model's library, embedded in the model file: a leaf of unit
+// length along +Y with its face along +Z, three levels (16, 10 and 4 vertices) and three vertex
+// anchors along the midrib of level 0. Answers its mesh id.
+int32_t AddSampleLeafMesh(CTreeModel& model);
+
+// A material "Leaf" whose primary cutout mesh is the mesh; answers its id.
+int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId);
+
+// A leaf-mesh generator below pParent whose leaves take the material's primary cutout mesh,
+// nCount leaves per parent of the size. Null when the model has no leaf-mesh kind.
+CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
+                                 float fSize);
 
 // Sets the value of a generator's property: a curve property's base value (without variance), a
 // real, an integer (truncated) or a Boolean (non-zero is true). False when the generator has no

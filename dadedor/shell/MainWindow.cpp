@@ -7,6 +7,7 @@
 
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "runtime_core/WindStateMgr.h"
@@ -95,4 +96,9 @@ std::string MainWindow::MakeRelativePath(const std::string& path)
     if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
         return path;
     return path.substr(folder.size());
+}
+
+LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
+{
+    return CreateCurvePropertyIn(pContainer, name, bSave);
 }

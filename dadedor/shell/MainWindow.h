@@ -36,6 +36,8 @@ public:
     // every path without a current document or folder, stay as they are.
     std::string MakeAbsolutePath(const std::string& path) override;
     std::string MakeRelativePath(const std::string& path) override;
+    // Curve-valued children of multi-properties (the weights of material rows).
+    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
 
 private:
     bool m_bBatchMode;

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -36,7 +37,7 @@ CNode* CreateKind()
 constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
     {"CStartNode", &CreateKind<CStartNode>},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
     {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
-    {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
+    {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", &CreateKind<CLeafMeshNode>},
     {"CBranchNode", &CreateKind<CBranchNode>}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
     {"CFinNode", nullptr},    {"CFrondNode", nullptr},       {"CCardNode", nullptr},
     {"CBranchMeshNode", nullptr}, {"CStitchNode", nullptr},  {"CTargetNode", nullptr},

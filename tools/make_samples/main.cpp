@@ -5,10 +5,12 @@
 //   build/bin/SylvaformMakeSamples [folder]
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -28,6 +30,10 @@ public:
     bool IsBatchMode() override { return true; }
     std::string MakeRelativePath(const std::string& path) override { return path; }
     std::string MakeAbsolutePath(const std::string& path) override { return path; }
+    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
+    {
+        return CreateCurvePropertyIn(pContainer, name, bSave);
+    }
 
 private:
     uint32_t m_uiIds = 0;
@@ -40,7 +46,10 @@ int main(int argc, char** argv)
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     int nFailed = 0;
-    for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
+    std::vector<SampleModels::SSampleShape> vShapes = SampleModels::GetSampleShapes();
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetLeafSampleShapes())
+        vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;
         const std::string path = folder + "/" + shape.m_sName + ".vpm";
