@@ -123,7 +123,8 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     record.m_cFirst.ResetCounts();
     record.m_cSecond.ResetCounts();
     const SMeshAsset* pMesh = FindMesh(nMeshId);
-    if (pMesh == nullptr)
+    // A leaf of no size has no geometry.
+    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
         return;
     const SModelSettings settings = GetModelSettings();
     const CTreeModel* pModel = GetModel();

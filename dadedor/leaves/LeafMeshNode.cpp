@@ -439,8 +439,9 @@ void CLeafMeshNode::SaveXml(LumMasterXMLInterface& xml)
 
 void CLeafMeshNode::LoadXml(LumMasterXMLInterface& xml)
 {
-    CNode::LoadXml(xml);
+    // Read before the node base's data, whose reading leaves the cursor where it ends.
     m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
+    CNode::LoadXml(xml);
     Invalidate();
 }
 
