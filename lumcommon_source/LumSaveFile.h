@@ -49,3 +49,8 @@ private:
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
 };
+
+// Why a new file at path could not be written, as far as its folder tells: "the folder \"d\"
+// does not exist", "... is not a folder", "... is not writable", "the disk holding \"d\" is
+// full"; "" when none of these holds.
+std::string LumDescribeWriteProblem(const std::string& path);

@@ -344,22 +344,15 @@ void CGenerator::MarkAllNodesDirty()
 
 void CGenerator::MarkParentGeneratorsChanged()
 {
-    m_cMessages.Clear();
-    if (m_pModel == nullptr)
-        return;
-    std::vector<CLink*> vLinks;
-    m_pModel->GetLinksInto(this, vLinks);
-    for (CLink* pLink : vLinks)
-    {
-        if (CGenerator* pSource = pLink->GetSource())
-        {
-            pSource->m_cMessages.Clear();
-            pSource->MarkNodesChanged();
-        }
-    }
+    ForEachParentGenerator([](CGenerator& parent) { parent.MarkNodesChanged(); });
 }
 
 void CGenerator::MarkParentGeneratorsDirty()
+{
+    ForEachParentGenerator([](CGenerator& parent) { parent.MarkAllNodesDirty(); });
+}
+
+void CGenerator::ForEachParentGenerator(void (*pfnMark)(CGenerator&))
 {
     m_cMessages.Clear();
     if (m_pModel == nullptr)
@@ -371,7 +364,7 @@ void CGenerator::MarkParentGeneratorsDirty()
         if (CGenerator* pSource = pLink->GetSource())
         {
             pSource->m_cMessages.Clear();
-            pSource->MarkAllNodesDirty();
+            pfnMark(*pSource);
         }
     }
 }

@@ -36,6 +36,11 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
         {PathOf("none.vpm"), PathOf("t.xyz"), "", "No exporter writes \"*.xyz\" files"},
         {PathOf("none.vpm"), PathOf("t"), "", "No exporter writes"},
         {PathOf("none.vpm"), PathOf("t.obj"), "", "could not be loaded"},
+        // A target the folder cannot take names why.
+        {SampleModel("two_level_tree.vpm"), PathOf("missing/t.obj"), "",
+         "failed: the folder \"" + PathOf("missing") + "\" does not exist; no file was written there."},
+        {SampleModel("two_level_tree.vpm"), PathOf("bad.ini/t.obj"), "",
+         "failed: \"" + PathOf("bad.ini") + "\" is not a folder"},
     };
     for (const SCase& c : cases)
     {

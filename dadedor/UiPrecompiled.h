@@ -1,5 +1,5 @@
 #pragma once
-// Precompiled header of the program library: standard and Qt headers only.
+// Precompiled header of the window layer: standard and Qt headers only.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dadedor/property_ui/ObjectToggles.h"
+#include "dadedor/node_core/ObjectToggles.h"
 
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"
