@@ -10,10 +10,13 @@
 #include "dadedor/shell/CommandLine.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/OutputFifo.h"
 #include "lumcommon_source/LumMessageTags.h"
 
 int main(int argc, char** argv)
 {
+    // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
+    OpenOutputFifo();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     const SCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
