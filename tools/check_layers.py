@@ -39,7 +39,7 @@ ALLOWED = {
     "platform": set(),
     # The run-time wind state uses the framework's header-only vector type (see EXCEPTIONS).
     "runtime_core": set(),
-    "shell_extension": {"platform"},
+    "shell_extension": {"platform", "lumcommon"},
     "lumcommon": {"platform"},
     "lumcommon_gl": {"platform", "lumcommon"},
     "core": {"platform", "runtime_core", "lumcommon"},

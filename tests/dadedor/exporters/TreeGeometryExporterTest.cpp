@@ -76,7 +76,7 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(GetExporterFileFilter(true), "");
     EXPECT_EQ(GetGameExporterNames(), "");
     const std::string plain = GetExporterFileFilter(false);
-    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe)");
+    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe);;Sylvaform Raw XML (*.xml)");
 
     CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML"), abc("abc", "  Alembic IO");
     CFakeExporter gameB("gb", " Engine B", true), gameA("ga", "Engine A", true), gameA2("gc", "Engine A", true);
