@@ -51,6 +51,13 @@ void AddTexture(fbx::Scene& scene, fbx::SurfacePhong& material, const SMaterialA
     material.ConnectTexture(pszProperty, pTexture);
 }
 
+// An enabled slot that the material file step left without a file name names no texture.
+bool HasTexture(const SMaterialAsset& asset, int nSlot)
+{
+    const SMaterialMap& map = asset.m_aMaps[nSlot];
+    return map.Has(MAP_TEX_ENABLED) && !map.m_sTexFilename.empty();
+}
+
 bool ValidFace(const SExportFace& face, int nCorners, size_t uiPoints, size_t uiVertices)
 {
     for (int k = 0; k < nCorners; ++k)
@@ -144,7 +151,7 @@ void CTreeGeometryFBXExporter::WriteMaterials()
         const SMaterialAsset& asset = entry.second;
         fbx::SurfacePhong* pMaterial = m_pScene->Create<fbx::SurfacePhong>(asset.m_sName);
         const SMaterialMap& colour = asset.m_aMaps[MAP_COLOR];
-        if (colour.Has(MAP_TEX_ENABLED))
+        if (HasTexture(asset, MAP_COLOR))
         {
             pMaterial->m_vDiffuse = {1.0, 1.0, 1.0};
             AddTexture(*m_pScene, *pMaterial, asset, MAP_COLOR, "DiffuseColor");
@@ -153,9 +160,9 @@ void CTreeGeometryFBXExporter::WriteMaterials()
         {
             pMaterial->m_vDiffuse = {colour.m_fColorX, colour.m_fColorY, colour.m_fColorZ};
         }
-        if (asset.m_aMaps[MAP_OPACITY].Has(MAP_TEX_ENABLED))
+        if (HasTexture(asset, MAP_OPACITY))
             AddTexture(*m_pScene, *pMaterial, asset, MAP_OPACITY, "TransparentColor");
-        if (asset.m_aMaps[MAP_NORMAL].Has(MAP_TEX_ENABLED))
+        if (HasTexture(asset, MAP_NORMAL))
             AddTexture(*m_pScene, *pMaterial, asset, MAP_NORMAL, "NormalMap");
         m_mapMaterials[static_cast<uint32_t>(entry.first)] = pMaterial;
     }
