@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/TreeGeometryFBXExporter.h"
 #include "tests/support/TestFixtures.h"
 
 namespace
@@ -76,7 +77,7 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(GetExporterFileFilter(true), "");
     EXPECT_EQ(GetGameExporterNames(), "");
     const std::string plain = GetExporterFileFilter(false);
-    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe)");
+    EXPECT_EQ(plain, "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe)");
 
     CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML"), abc("abc", "  Alembic IO");
     CFakeExporter gameB("gb", " Engine B", true), gameA("ga", "Engine A", true), gameA2("gc", "Engine A", true);
@@ -90,4 +91,5 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(FindExporter("t.ga"), nullptr);
     for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
         UnregisterExporter(p, p->GetExtension());
+    RegisterExporter(&TheFBXExporter(), "fbx");  // the fake took its place
 }
