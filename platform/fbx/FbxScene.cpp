@@ -332,6 +332,50 @@ bool Pose::Contains(const Node* pNode) const
                        [pNode](const SEntry& entry) { return entry.m_pNode == pNode; });
 }
 
+bool AnimCurve::AddKey(int64_t nTime, float fValue)
+{
+    if (!m_vecTimes.empty() && nTime <= m_vecTimes.back())
+        return false;
+    m_vecTimes.push_back(nTime);
+    m_vecValues.push_back(fValue);
+    return true;
+}
+
+void AnimCurveNode::SetTarget(Node* pNode, const std::string& property)
+{
+    if (m_pNode != nullptr)
+        GetScene().Disconnect(this, m_pNode);
+    m_pNode = pNode;
+    m_sProperty = property;
+    if (pNode != nullptr)
+        GetScene().Connect(this, pNode, property);
+}
+
+void AnimCurveNode::SetChannel(const std::string& channel, double dValue, AnimCurve* pCurve)
+{
+    auto it = std::find_if(m_vecChannels.begin(), m_vecChannels.end(),
+                           [&channel](const SChannel& c) { return c.m_sName == channel; });
+    if (it == m_vecChannels.end())
+        it = m_vecChannels.insert(m_vecChannels.end(), SChannel{channel, dValue, nullptr});
+    it->m_dValue = dValue;
+    if (it->m_pCurve == pCurve)
+        return;
+    if (it->m_pCurve != nullptr)
+        GetScene().Disconnect(it->m_pCurve, this);
+    it->m_pCurve = pCurve;
+    if (pCurve != nullptr)
+        GetScene().Connect(pCurve, this, channel);
+}
+
+void AnimLayer::AddCurveNode(AnimCurveNode* pCurveNode)
+{
+    if (pCurveNode == nullptr ||
+        std::find(m_vecCurveNodes.begin(), m_vecCurveNodes.end(), pCurveNode) != m_vecCurveNodes.end())
+        return;
+    m_vecCurveNodes.push_back(pCurveNode);
+    GetScene().Connect(pCurveNode, this);
+}
+
 void AnimStack::AddLayer(AnimLayer* pLayer)
 {
     if (pLayer == nullptr || std::find(m_vecLayers.begin(), m_vecLayers.end(), pLayer) != m_vecLayers.end())

@@ -2,14 +2,14 @@
 // Our FBX object model: a scene of objects with ids, names, typed properties and connections,
 // the subset that the program writes and reads (nodes with their transforms, meshes with layer
 // elements, Phong materials with file textures, skeletons, skins with clusters, bind poses,
-// NURBS curves, cameras, animation stacks and layers, vertex cache deformers with their
-// caches), the scene's axis system, unit and time mode. FbxWriter.h writes a scene as a binary
+// NURBS curves, cameras, animation stacks, layers and curves, vertex cache deformers with their
+// caches, animation curves), the scene's axis system, unit and time mode. FbxWriter.h writes a scene as a binary
 // FBX file; FbxReader.h fills one from a file through assimp.
 //
 // Ownership: the scene owns every object made by its Create calls and frees them all with
 // itself; pointers between objects are not owning and stay valid as long as the scene. Each
 // typed link (a child, an attribute, a material, a texture, a deformer, a cluster, a link
-// node, a cache, an animation layer) is also recorded as a connection of the scene in the
+// node, a cache, an animation layer, curve node or curve) is also recorded as a connection of the scene in the
 // order it was made, which is the order a file lists them in.
 //
 // Objects are made either "with the scene" (always written) or "outside it" (written only
@@ -53,6 +53,8 @@ enum class ObjectType
     Pose,
     AnimStack,
     AnimLayer,
+    AnimCurveNode,
+    AnimCurve,
     VertexCacheDeformer,
     Cache,
 };
@@ -801,10 +803,69 @@ private:
     std::vector<SEntry> m_vecEntries;
 };
 
+// The keys of one animated value: times in ticks, ascending, with their values.
+class AnimCurve : public Object
+{
+public:
+    static constexpr ObjectType kType = ObjectType::AnimCurve;
+
+    // Appends a key; a time not after the last key's is ignored (false).
+    bool AddKey(int64_t nTime, float fValue);
+    const std::vector<int64_t>& GetKeyTimes() const { return m_vecTimes; }
+    const std::vector<float>& GetKeyValues() const { return m_vecValues; }
+    double m_dDefault = 0.0;
+
+private:
+    friend class Scene;
+    AnimCurve(Scene& scene, int64_t nId, const std::string& name, bool bMember)
+        : Object(scene, kType, nId, name, bMember)
+    {
+    }
+
+    std::vector<int64_t> m_vecTimes;
+    std::vector<float> m_vecValues;
+};
+
+// Animates one property of a node ("Lcl Translation", "Lcl Rotation", "Lcl Scaling") through a
+// curve per channel ("d|X", "d|Y", "d|Z"); channels without a curve keep their value.
+class AnimCurveNode : public Object
+{
+public:
+    static constexpr ObjectType kType = ObjectType::AnimCurveNode;
+
+    // Animates the node's property; replaces an earlier target.
+    void SetTarget(Node* pNode, const std::string& property);
+    Node* GetTargetNode() const { return m_pNode; }
+    const std::string& GetTargetProperty() const { return m_sProperty; }
+    // The channel's value when no curve drives it; the curve that drives it (null removes it).
+    void SetChannel(const std::string& channel, double dValue, AnimCurve* pCurve);
+    struct SChannel
+    {
+        std::string m_sName;
+        double m_dValue = 0.0;
+        AnimCurve* m_pCurve = nullptr;
+    };
+    const std::vector<SChannel>& GetChannels() const { return m_vecChannels; }
+
+private:
+    friend class Scene;
+    AnimCurveNode(Scene& scene, int64_t nId, const std::string& name, bool bMember)
+        : Object(scene, kType, nId, name, bMember)
+    {
+    }
+
+    Node* m_pNode = nullptr;
+    std::string m_sProperty;
+    std::vector<SChannel> m_vecChannels;
+};
+
 class AnimLayer : public Object
 {
 public:
     static constexpr ObjectType kType = ObjectType::AnimLayer;
+
+    void AddCurveNode(AnimCurveNode* pCurveNode);
+    const std::vector<AnimCurveNode*>& GetCurveNodes() const { return m_vecCurveNodes; }
 
 private:
     friend class Scene;
@@ -812,6 +873,8 @@ private:
         : Object(scene, kType, nId, name, bMember)
     {
     }
+
+    std::vector<AnimCurveNode*> m_vecCurveNodes;
 };
 
 class AnimStack : public Object

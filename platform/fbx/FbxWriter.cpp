@@ -521,6 +521,29 @@ void WriteAnimLayer(Record& objects, const AnimLayer& layer)
     record.m_bAlwaysBlock = true;
 }
 
+void WriteAnimCurveNode(Record& objects, const AnimCurveNode& curveNode)
+{
+    Record& record = objects.AddChild("AnimationCurveNode");
+    record.AddInt64(curveNode.GetId()).AddString(ClassName(curveNode.GetName(), "AnimCurveNode")).AddString("");
+    Record& p70 = record.AddChild("Properties70");
+    for (const AnimCurveNode::SChannel& channel : curveNode.GetChannels())
+        Row(p70, channel.m_sName.c_str(), "Number", "", "A").AddDouble(channel.m_dValue);
+}
+
+void WriteAnimCurve(Record& objects, const AnimCurve& curve)
+{
+    Record& record = objects.AddChild("AnimationCurve");
+    record.AddInt64(curve.GetId()).AddString(ClassName(curve.GetName(), "AnimCurve")).AddString("");
+    record.AddChild("Default").AddDouble(curve.m_dDefault);
+    record.AddChild("KeyVer").AddInt32(4009);
+    record.AddChild("KeyTime").AddArray(curve.GetKeyTimes());
+    record.AddChild("KeyValueFloat").AddArray(curve.GetKeyValues());
+    // One attribute record shared by all keys: linear interpolation.
+    record.AddChild("KeyAttrFlags").AddArray(std::vector<int32_t>{0x00000004});
+    record.AddChild("KeyAttrDataFloat").AddArray(std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f});
+    record.AddChild("KeyAttrRefCount").AddArray(std::vector<int32_t>{static_cast<int32_t>(curve.GetKeyTimes().size())});
+}
+
 // The record name under which Definitions counts an object.
 const char* DefinitionName(ObjectType eType)
 {
@@ -539,6 +562,8 @@ const char* DefinitionName(ObjectType eType)
     case ObjectType::Pose: return "Pose";
     case ObjectType::AnimStack: return "AnimationStack";
     case ObjectType::AnimLayer: return "AnimationLayer";
+    case ObjectType::AnimCurveNode: return "AnimationCurveNode";
+    case ObjectType::AnimCurve: return "AnimationCurve";
     case ObjectType::Cache: return "Cache";
     }
     return "";
@@ -673,6 +698,8 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
         case ObjectType::Pose: WritePose(objects, *static_cast<const Pose*>(p), held); break;
         case ObjectType::AnimStack: WriteAnimStack(objects, *static_cast<const AnimStack*>(p)); break;
         case ObjectType::AnimLayer: WriteAnimLayer(objects, *static_cast<const AnimLayer*>(p)); break;
+        case ObjectType::AnimCurveNode: WriteAnimCurveNode(objects, *static_cast<const AnimCurveNode*>(p)); break;
+        case ObjectType::AnimCurve: WriteAnimCurve(objects, *static_cast<const AnimCurve*>(p)); break;
         }
     }
 

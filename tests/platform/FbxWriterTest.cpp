@@ -23,7 +23,7 @@ std::string Encode(const std::vector<fbx::Record>& top, int nVersion = 7400)
 
 // A scene with one object of every kind the writer knows: a two-material mesh with normals,
 // texture coordinates and colours, a textured material, a two-bone skin, a camera, a curve,
-// a vertex cache and an animation stack.
+// a vertex cache and an animation stack that moves the camera.
 struct SSampleScene
 {
     fbx::Scene scene;
@@ -139,7 +139,17 @@ struct SSampleScene
 
         fbx::AnimStack* pStack = scene.CreateInScene<fbx::AnimStack>("Take 001");
         pStack->m_nLocalStop = 2 * fbx::kTicksPerSecond;
-        pStack->AddLayer(scene.Create<fbx::AnimLayer>("BaseLayer"));
+        fbx::AnimLayer* pLayer = scene.Create<fbx::AnimLayer>("BaseLayer");
+        pStack->AddLayer(pLayer);
+        fbx::AnimCurveNode* pCurveNode = scene.Create<fbx::AnimCurveNode>("T");
+        pCurveNode->SetTarget(pView, "Lcl Translation");
+        fbx::AnimCurve* pKeys = scene.Create<fbx::AnimCurve>("");
+        pKeys->AddKey(0, 0.0f);
+        pKeys->AddKey(2 * fbx::kTicksPerSecond, 4.0f);
+        EXPECT_FALSE(pKeys->AddKey(fbx::kTicksPerSecond, 1.0f));  // keys ascend
+        for (const char* pszChannel : {"d|X", "d|Y", "d|Z"})
+            pCurveNode->SetChannel(pszChannel, 0.0, std::string(pszChannel) == "d|X" ? pKeys : nullptr);
+        pLayer->AddCurveNode(pCurveNode);
         scene.CreateMissingBindPoses();
     }
 };
@@ -250,6 +260,10 @@ TEST_F(FbxWriterTest, SceneReadsBackThroughAssimp)
         EXPECT_EQ(counts.at("Texture"), 1);
         EXPECT_EQ(counts.at("Pose"), 1);
         EXPECT_EQ(counts.at("Cache"), 1);
+        EXPECT_EQ(counts.at("AnimationStack"), 1);
+        EXPECT_EQ(counts.at("AnimationLayer"), 1);
+        EXPECT_EQ(counts.at("AnimationCurveNode"), 1);
+        EXPECT_EQ(counts.at("AnimationCurve"), 1);
         // The curve keeps its knots.
         for (const SFbxRecord* pGeometry : pObjects->FindAll("Geometry"))
         {
@@ -312,6 +326,15 @@ TEST_F(FbxWriterTest, SceneReadsBackThroughAssimp)
         EXPECT_NEAR(camera.m_dFieldOfView, 40.0, 1e-4);
         EXPECT_NEAR(camera.m_dNearPlane, 0.5, 1e-6);
         EXPECT_NEAR(camera.m_dFarPlane, 900.0, 1e-3);
+        // The animation comes back with its length.
+        int nStacks = 0;
+        for (const auto& p : back.GetObjects())
+            if (p->GetType() == fbx::ObjectType::AnimStack)
+            {
+                ++nStacks;
+                EXPECT_EQ(static_cast<const fbx::AnimStack&>(*p).m_nLocalStop, 2 * fbx::kTicksPerSecond);
+            }
+        EXPECT_EQ(nStacks, 1);
         EXPECT_EQ(RunTool({"assimp", "info", path}), 0);
     }
 }
