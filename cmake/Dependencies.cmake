@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 find_package(Threads REQUIRED)
+# Reading FBX files (and the other formats assimp reads).
+find_package(assimp REQUIRED)
 
 find_library(GLU_LIBRARY GLU REQUIRED)
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)

@@ -1,6 +1,7 @@
 // The built-in exporters. The registry calls EnsureBuiltInExporters before every lookup, and the
 // call names each exporter's instance function, so the linker keeps every exporter's object file
 // of the static library even though nothing else in the program refers to it.
+#include "dadedor/exporters/TreeGeometryFBXExporter.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/exporters/TreeGeometryRawExporter.h"
 
@@ -9,6 +10,7 @@ void EnsureBuiltInExporters()
     static const bool s_bMade = [] {
         TheOBJExporter();
         TheRawExporter();
+        TheFBXExporter();
         return true;
     }();
     (void)s_bMade;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/TreeGeometryFBXExporter.h"
 #include "tests/support/TestFixtures.h"
 
 namespace
@@ -90,4 +91,5 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(FindExporter("t.ga"), nullptr);
     for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
         UnregisterExporter(p, p->GetExtension());
+    RegisterExporter(&TheFBXExporter(), "fbx");  // the fake took its place
 }

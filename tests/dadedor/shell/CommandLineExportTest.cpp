@@ -17,6 +17,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/exporters/RawXmlChecks.h"
+#include "tests/support/FbxRecordWalker.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -357,4 +358,149 @@ TEST_F(CommandLineExportTest, ProgramRunsTheSampleCustomExporter)
     ASSERT_TRUE(xml.LoadFile(target)) << xml.GetLastError();
     EXPECT_EQ(xml.GetElementName(), "SylvaformRaw");
     EXPECT_TRUE(xml.GoToChild("Objects"));
+// assimp's raw reading of a file: one vertex per face corner, faces as written.
+std::string AssimpRawInfo(const std::string& path)
+{
+    std::string info;
+    FILE* pipe = popen(("assimp info '" + path + "' --raw 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return info;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        info += buffer;
+    pclose(pipe);
+    return info;
+}
+
+int ExportQuietly(const std::string& model, const std::string& target, const std::string& options, std::string& out)
+{
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(model, target, options);
+    out = testing::internal::GetCapturedStdout();
+    return result;
+}
+}  // namespace
+
+// The samples export to FBX with bones and spines; the file is the same with one and with
+// several threads, keeps its layout, and the command line lists the material file.
+TEST_F(CommandLineExportTest, FbxSamplesExportAlikeWithOneAndManyThreads)
+{
+    WriteFileBytes(PathOf("o.ini"), "[Options]\nIncludeBones=true\nIncludeBranchSpines=true\n");
+    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    {
+        std::string files[2];
+        int index = 0;
+        for (int threads : {1, 4})
+        {
+            omp_set_num_threads(threads);
+            const std::string folder = PathOf(std::to_string(threads));
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/tree.fbx";
+            std::string out;
+            ASSERT_EQ(ExportQuietly(SampleModel(sample), target, PathOf("o.ini"), out), 0) << out;
+            EXPECT_NE(out.find("material file \"" + folder + "/tree.vxmat\""), std::string::npos) << out;
+            files[index++] = ReadFileBytes(target);
+            SFbxFile file;
+            std::string error;
+            EXPECT_TRUE(WalkFbx(files[index - 1], file, error)) << sample << ": " << error;
+        }
+        EXPECT_GT(files[0].size(), 10000u) << sample;
+        EXPECT_TRUE(files[0] == files[1]) << sample;
+    }
+}
+
+// assimp reads the FBX of a sample with the polygons and corners of the OBJ of the same
+// options (the OBJ never has seam blending); with bones it also reads the skin's bones.
+TEST_F(CommandLineExportTest, FbxHasTheCountsOfTheObj)
+{
+    WriteFileBytes(PathOf("plain.ini"), "[Options]\nIncludeBranchSeamBlending=false\n");
+    WriteFileBytes(PathOf("bones.ini"), "[Options]\nIncludeBranchSeamBlending=false\nIncludeBones=true\n");
+    std::string out;
+    ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("tree.obj"), PathOf("plain.ini"), out), 0) << out;
+    const std::string obj = AssimpRawInfo(PathOf("tree.obj"));
+    ASSERT_GT(InfoCount(obj, "Faces:"), 1000) << obj;
+    for (const char* options : {"plain.ini", "bones.ini"})
+    {
+        const std::string target = PathOf(std::string(options) + ".fbx");
+        ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), target, PathOf(options), out), 0) << out;
+        const std::string fbx = AssimpRawInfo(target);
+        EXPECT_EQ(InfoCount(fbx, "Faces:"), InfoCount(obj, "Faces:")) << options << fbx;
+        EXPECT_EQ(InfoCount(fbx, "Vertices:"), InfoCount(obj, "Vertices:")) << options;
+        EXPECT_EQ(InfoCount(fbx, "Bones:") > 0, std::string(options) == "bones.ini") << options << fbx;
+    }
+}
+
+// A target that cannot be written fails the export with an error line and writes nothing.
+TEST_F(CommandLineExportTest, FbxUnwritableTargetIsReported)
+{
+    std::string out;
+    EXPECT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("missing/tree.fbx"), "", out), 1);
+    EXPECT_EQ(out.rfind("<sylvaform error>", 0), 0u) << out;
+    EXPECT_TRUE(Listing().empty());
+}
+
+// Blender (when installed) imports the FBX of a sample with the OBJ's vertices ("v" lines) and
+// faces, builds an armature from the bones, and puts every point that has a bone into a vertex
+// group (points of bone id 0, the trunk's first ring, have none).
+TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
+{
+    if (RunTool({"blender", "--version"}) != 0)
+        GTEST_SKIP() << "Blender is not installed";
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    long counts[2] = {};  // points, points without a bone
+    for (const char* name : {"tree.obj", "tree.fbx"})
+    {
+        const std::string target = PathOf(name);
+        CExportMeshOptions options;
+        options.SetFormat(&model, target);
+        SExportSettings settings = options.GetSettings();
+        settings.m_bIncludeBranchSeamBlending = false;
+        settings.m_bIncludeBones = true;
+        CTreeGeometry geometry(&model, settings);
+        GatherExportGeometry(model, geometry);
+        geometry.CollectMaterials(nullptr);
+        ASSERT_TRUE(geometry.Export(target));
+        counts[0] = counts[1] = 0;
+        std::vector<const SExportObject*> pending = {&geometry.m_RootObject};
+        while (!pending.empty())
+        {
+            const SExportObject* p = pending.back();
+            pending.pop_back();
+            for (int32_t nVertex : p->m_vecPoints)
+                counts[1] += p->m_vecVertices.at(static_cast<size_t>(nVertex)).m_nBoneId == 0 ? 1 : 0;
+            counts[0] += static_cast<long>(p->m_vecPoints.size());
+            pending.insert(pending.end(), p->m_vecChildren.begin(), p->m_vecChildren.end());
+        }
+    }
+    const std::string objText = ReadFileBytes(PathOf("tree.obj"));
+    long vLines = 0;
+    for (size_t at = objText.find("\nv "); at != std::string::npos; at = objText.find("\nv ", at + 1))
+        ++vLines;
+    EXPECT_EQ(vLines, counts[0]);
+
+    WriteFileBytes(PathOf("count.py"),
+                   "import bpy, sys\n"
+                   "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                   "bpy.ops.import_scene.fbx(filepath=sys.argv[sys.argv.index('--') + 1])\n"
+                   "v = p = a = u = 0\n"
+                   "for o in bpy.data.objects:\n"
+                   "    if o.type == 'MESH':\n"
+                   "        v += len(o.data.vertices); p += len(o.data.polygons)\n"
+                   "        u += sum(1 for x in o.data.vertices if len(x.groups) == 0)\n"
+                   "    if o.type == 'ARMATURE': a += 1\n"
+                   "open(sys.argv[-1], 'w').write('%d %d %d %d' % (v, p, a, u))\n");
+    const int result = RunTool({"blender", "-b", "--factory-startup", "--python", PathOf("count.py"), "--",
+                                PathOf("tree.fbx"), PathOf("counts.txt")});
+    ASSERT_EQ(result, 0);
+    long vertices = -1, polygons = -1, armatures = -1, ungrouped = -1;
+    ASSERT_EQ(std::sscanf(ReadFileBytes(PathOf("counts.txt")).c_str(), "%ld %ld %ld %ld", &vertices, &polygons,
+                          &armatures, &ungrouped),
+              4);
+    EXPECT_EQ(vertices, vLines);
+    EXPECT_EQ(polygons, CountFaces(objText));
+    EXPECT_EQ(armatures, 1);
+    EXPECT_EQ(ungrouped, counts[1]);
 }
