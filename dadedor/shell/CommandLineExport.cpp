@@ -81,6 +81,8 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
         const std::string base = BasePath(absolute);
         std::printf("  material library \"%s.mtl\", material file \"%s.vxmat\"\n", base.c_str(), base.c_str());
     }
+    if (GetExporterKey(exportPath) == "abc")
+        std::printf("  material file \"%s.vxmat\"\n", BasePath(absolute).c_str());
     for (const SExportedTexture& texture : CExportManager::GetInstance()->GetLastExportedTextures())
         std::printf("  texture \"%s\" (%s, %d x %d)\n", texture.m_sPath.c_str(), texture.m_sFormat.c_str(),
                     texture.m_nWidth, texture.m_nHeight);
