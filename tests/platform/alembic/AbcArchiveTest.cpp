@@ -193,7 +193,7 @@ TEST_F(AbcArchiveTest, IllegalNamesAndValuesThrow)
 TEST_F(AbcArchiveTest, Hdf5ArchiveListsTheHierarchy)
 {
     WriteSmallArchive(PathOf("small5.abc"), EAbcFormat::Hdf5);
-    if (RunTool({"h5ls", "-h"}) < 0)
+    if (RunTool({"h5ls", "--version"}) < 0)
         GTEST_SKIP() << "h5ls (hdf5-tools) is not on PATH";
     const std::string listing = ToolOutput({"h5ls", "-r", PathOf("small5.abc")});
     for (const char* path : {"/ABC/tree ", "/ABC/tree/tree ", "/ABC/tree/tree/Bark_MatSG ", "/ABC/tree/tree_Spine ",
