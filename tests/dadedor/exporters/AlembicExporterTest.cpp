@@ -516,3 +516,84 @@ TEST_F(AlembicExporterTest, SampleModelWithExtraAttributes)
     }
     EXPECT_GT(nMeshes, 1u);
 }
+
+// The exporter is found by the extension, in the plain registry only.
+TEST_F(AlembicExporterTest, RegisteredUnderAbc)
+{
+    CTreeGeometryExporter* pExporter = FindExporter("/out/Tree.ABC");
+    ASSERT_EQ(pExporter, &TheAlembicExporter());
+    EXPECT_EQ(pExporter->GetName(), "  Alembic IO");
+    EXPECT_EQ(FindGameExporter("tree.abc"), nullptr);
+}
+
+// Each sample model, animated by wind at 10 fps for 1 s (ten frames of the tests' source),
+// grouped by hierarchy: every export object is a transform, every object with faces has its
+// mesh with ten samples of P and one face set per material, and the first frame holds the
+// points, faces and texture coordinates of the OBJ export with the same options. The HDF5
+// archive lists the same object paths under /ABC.
+TEST_F(AlembicExporterTest, SampleModelsMatchTheObjExport)
+{
+    // Seam blending off: the OBJ export never has it.
+    const std::string options = "[Options]\nAnimationWind=true\nAnimationFPS=10\nAnimationLength=1\n"
+                                "GroupHierarchyLevel=2\nIncludeBranchSeamBlending=false\n";
+    WriteFileBytes(PathOf("o.ini"), options);
+    WriteFileBytes(PathOf("o5.ini"), options + "CacheAlembicFormat=1\n");
+    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    {
+        SCOPED_TRACE(sample);
+        CTestFrames frames;
+        TheAlembicExporter().SetFrameSource(&frames);
+        testing::internal::CaptureStdout();
+        const int nAbc = ExportCommandLineTree(SampleModel(sample), PathOf("tree.abc"), PathOf("o.ini"));
+        std::filesystem::create_directories(PathOf("h5"));
+        const int nHdf5 = ExportCommandLineTree(SampleModel(sample), PathOf("h5/tree.abc"), PathOf("o5.ini"));
+        const int nObj = ExportCommandLineTree(SampleModel(sample), PathOf("tree.obj"), PathOf("o.ini"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        TheAlembicExporter().SetFrameSource(nullptr);
+        ASSERT_EQ(nAbc, 0) << out;
+        ASSERT_EQ(nHdf5, 0) << out;
+        ASSERT_EQ(nObj, 0) << out;
+
+        SOgawaArchive archive;
+        std::string error;
+        ASSERT_TRUE(ReadOgawaArchive(ReadFileBytes(PathOf("tree.abc")), archive, error)) << error;
+        EXPECT_EQ(archive.m_vecTimeSamplings.at(1).m_uMaxSamples, 10u);
+        std::vector<std::string> paths;
+        archive.m_Top.Paths("", paths);
+        size_t nPoints = 0, nFaces = 0, nUvs = 0, nMeshes = 0;
+        for (const std::string& path : paths)
+        {
+            const SOgawaObject& object = *archive.m_Top.Find(path);
+            if (object.m_sMetaData.find("AbcGeom_PolyMesh_v1") == std::string::npos)
+                continue;
+            ++nMeshes;
+            // The mesh hangs below the transform of its export object, which carries its name.
+            const size_t slash = path.rfind('/');
+            EXPECT_EQ(path.substr(path.rfind('/', slash - 1) + 1, slash - path.rfind('/', slash - 1) - 1),
+                      path.substr(slash + 1));
+            const SOgawaProperty& geom = *object.m_Properties.Find(".geom");
+            EXPECT_EQ(geom.Find("P")->m_uSamples, 10u) << path;
+            nPoints += geom.Find("P")->Values<float>(0).size() / 3;
+            nFaces += geom.Find(".faceCounts")->Values<int32_t>(0).size();
+            nUvs += geom.Find("uv")->Find(".vals")->Values<float>(0).size() / 2;
+            size_t nFaceSets = 0;
+            for (const SOgawaObject& child : object.m_vecChildren)
+                if (child.m_sMetaData.find("AbcGeom_FaceSet_v1") != std::string::npos &&
+                    child.m_sName.size() > 2 && child.m_sName.compare(child.m_sName.size() - 2, 2, "SG") == 0)
+                    ++nFaceSets;
+            EXPECT_GT(nFaceSets, 0u) << path;
+        }
+        EXPECT_GT(nMeshes, 1u);
+        const std::string obj = ReadFileBytes(PathOf("tree.obj"));
+        EXPECT_EQ(nPoints, CountLines(obj, "v "));
+        EXPECT_EQ(nFaces, CountLines(obj, "f "));
+        EXPECT_EQ(nUvs, CountLines(obj, "vt "));
+
+        if (RunTool({"h5ls", "--version"}) >= 0)
+        {
+            const std::string listing = ToolOutput({"h5ls", "-r", PathOf("h5/tree.abc")});
+            for (const std::string& path : paths)
+                EXPECT_NE(listing.find("/ABC" + path + " "), std::string::npos) << path;
+        }
+    }
+}
