@@ -39,6 +39,9 @@ public:
     const std::string& GetError() const { return m_sError; }
     // The path being replaced (after following a symbolic link).
     const std::string& GetTarget() const { return m_sTarget; }
+    // The temporary file while open (for writers that open the file by name themselves and
+    // leave this object's stream unwritten); empty otherwise.
+    const std::string& GetTempPath() const { return m_sTemp; }
 
 private:
     void Fail(const char* pszWhat, int nErrno);

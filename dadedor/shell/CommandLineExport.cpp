@@ -91,7 +91,7 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
         const std::string base = BasePath(absolute);
         std::printf("  material library \"%s.mtl\", material file \"%s.vxmat\"\n", base.c_str(), base.c_str());
     }
-    else if (GetExporterKey(exportPath) == "fbx")
+    else if (GetExporterKey(exportPath) == "fbx" || GetExporterKey(exportPath) == "abc")
     {
         std::printf("  material file \"%s.vxmat\"\n", BasePath(absolute).c_str());
     }
