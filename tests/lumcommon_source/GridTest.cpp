@@ -86,6 +86,7 @@ TEST_F(GridTest, FirstGridLineFollowsTheEdgeRule)
 
 TEST_F(GridTest, StepsThatAreNotPositiveAndFiniteOrTooDenseDrawNoGrid)
 {
+    // Over the 100 units of the view, 1e-9 would be 10^11 lines and 1/32 is 3201: above the cap.
     const float kSteps[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(), 1e-9f, 0.03125f};
     for (float fStep : kSteps)
