@@ -44,6 +44,12 @@ CTreeModel::CTreeModel()
     m_pWindStrengthCurve->m_pProfileCurve->SetPreset(1);
     m_sTimelineData.m_pGrowthCurve = m_pGrowthCurve;
     m_sTimelineData.m_pWindCurve = m_pWindStrengthCurve;
+    for (SLineBufferRecord& record : m_aLineBuffers)
+    {
+        for (std::unique_ptr<LumImmediateModeBuffer>& pBuffer : record.m_apBuffers)
+            pBuffer = std::make_unique<LumImmediateModeBuffer>(200);
+        record.m_apBuffers[0]->SetPrimitive(10000);
+    }
 
     InitDefaultLeafSetup();
     CreateNodeTemplates();

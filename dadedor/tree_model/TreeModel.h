@@ -28,6 +28,7 @@
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumGeometryBuffer.h"
 #include "lumcommon_source/LumMatrix4.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumTimer.h"
@@ -460,6 +461,15 @@ public:
     std::set<int32_t> m_setChangedCollections;
 
 private:
+    // Line buffers kept with the model: three immediate-mode buffers (room for 200 vertices,
+    // the first with the primitive value 10000) and an index, -1. Nothing draws through them.
+    struct SLineBufferRecord
+    {
+        std::unique_ptr<LumImmediateModeBuffer> m_apBuffers[3];
+        int32_t m_nIndex = -1;
+    };
+    SLineBufferRecord m_aLineBuffers[4];
+
     struct SGeneratorWalkState
     {
         bool m_bAllHidden = false;
