@@ -1,5 +1,6 @@
 #include "lumcommon_source/LumNumberText.h"
 
+#include <cstddef>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -159,7 +160,7 @@ void LumAppendSevenDigits(std::string& out, double dValue)
     const int nMagnitude = nExponent < 0 ? -nExponent : nExponent;
     char exponent[8];
     const auto written = std::to_chars(exponent, exponent + sizeof(exponent), nMagnitude);
-    for (ptrdiff_t n = written.ptr - exponent; n < 3; ++n)
+    for (std::ptrdiff_t n = written.ptr - exponent; n < 3; ++n)
         out += '0';
     out.append(exponent, written.ptr);
 }

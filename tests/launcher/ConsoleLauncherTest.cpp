@@ -334,7 +334,7 @@ class LauncherProgramTest : public LauncherTest
 protected:
     std::map<std::string, std::string> Env() const
     {
-        return {{"XDG_RUNTIME_DIR", m_run.string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        return {{"XDG_RUNTIME_DIR", m_run.string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
     }
     static std::string RealLauncher() { return (fs::path(SYLVA_BIN_DIR) / "SylvaformConsole").string(); }
     static std::string RealProgram() { return (fs::path(SYLVA_BIN_DIR) / kLauncherChildName).string(); }

@@ -77,7 +77,8 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(GetExporterFileFilter(true), "");
     EXPECT_EQ(GetGameExporterNames(), "");
     const std::string plain = GetExporterFileFilter(false);
-    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe);;Sylvaform Raw XML (*.xml)");
+    EXPECT_EQ(plain, "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Sylvaform Engine (*.vxe);;"
+                     "Sylvaform Raw XML (*.xml)");
 
     CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML");
     CFakeExporter gameB("gb", " Engine B", true), gameA("ga", "Engine A", true), gameA2("gc", "Engine A", true);

@@ -358,6 +358,10 @@ TEST_F(CommandLineExportTest, ProgramRunsTheSampleCustomExporter)
     ASSERT_TRUE(xml.LoadFile(target)) << xml.GetLastError();
     EXPECT_EQ(xml.GetElementName(), "SylvaformRaw");
     EXPECT_TRUE(xml.GoToChild("Objects"));
+}
+
+namespace
+{
 // assimp's raw reading of a file: one vertex per face corner, faces as written.
 std::string AssimpRawInfo(const std::string& path)
 {
