@@ -24,3 +24,6 @@ add_library(NVTT::nvtt UNKNOWN IMPORTED)
 set_target_properties(NVTT::nvtt PROPERTIES
   IMPORTED_LOCATION ${NVTT_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${NVTT_INCLUDE_DIR})
+
+# HDF5 (C library, serial): the HDF5 encoder of the Alembic archive writer.
+find_package(HDF5 REQUIRED COMPONENTS C)
