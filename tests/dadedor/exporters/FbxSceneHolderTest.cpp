@@ -5,6 +5,7 @@
 #include "dadedor/exporters/FbxSceneHolder.h"
 #include "platform/fbx/FbxScene.h"
 #include "platform/fbx/FbxWriter.h"
+#include "tests/support/FbxRecordWalker.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -41,6 +42,9 @@ void WriteCameraFile(const std::string& path)
     pLayer->AddCurveNode(pCurveNode);
     std::string bytes;
     ASSERT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+    SFbxFile file;
+    std::string error;
+    EXPECT_TRUE(WalkFbx(bytes, file, error)) << error;
     WriteFileBytes(path, bytes);
 }
 }  // namespace

@@ -427,6 +427,9 @@ TEST_F(CommandLineExportTest, FbxHasTheCountsOfTheObj)
     {
         const std::string target = PathOf(std::string(options) + ".fbx");
         ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), target, PathOf(options), out), 0) << out;
+        SFbxFile file;
+        std::string error;
+        EXPECT_TRUE(WalkFbx(ReadFileBytes(target), file, error)) << options << ": " << error;
         const std::string fbx = AssimpRawInfo(target);
         EXPECT_EQ(InfoCount(fbx, "Faces:"), InfoCount(obj, "Faces:")) << options << fbx;
         EXPECT_EQ(InfoCount(fbx, "Vertices:"), InfoCount(obj, "Vertices:")) << options;
@@ -479,6 +482,9 @@ TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
             pending.insert(pending.end(), p->m_vecChildren.begin(), p->m_vecChildren.end());
         }
     }
+    SFbxFile file;
+    std::string error;
+    EXPECT_TRUE(WalkFbx(ReadFileBytes(PathOf("tree.fbx")), file, error)) << error;
     const std::string objText = ReadFileBytes(PathOf("tree.obj"));
     long vLines = 0;
     for (size_t at = objText.find("\nv "); at != std::string::npos; at = objText.find("\nv ", at + 1))
