@@ -28,6 +28,9 @@ public:
     bool IsUndoRedo() override { return m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
     bool IsAltDown() override { return m_bAltDown; }
+    bool IsShiftDown() override { return m_bShiftDown; }
+    bool IsControlDown() override { return m_bControlDown; }
+    float GetDisplayScale() override { return m_fDisplayScale; }
     // m_abMouseButtons by kind (0 select, 1 navigate, 2 right); false outside.
     bool IsMouseButtonDown(int nKind) override { return nKind >= 0 && nKind < 3 && m_abMouseButtons[nKind]; }
     int GetEditMode() override { return m_nEditMode; }
@@ -66,6 +69,9 @@ public:
     bool m_bUndoRedo = false;
     bool m_bReadingObject = false;
     bool m_bAltDown = false;
+    bool m_bShiftDown = false;
+    bool m_bControlDown = false;
+    float m_fDisplayScale = 1.0f;  // 1 + 2 x the display-scaling preference
     // Undo steps recorded through AddUndoStep, in order; cleared by Reset.
     struct SUndoStep
     {
