@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLayout>
 
 #include "dadedor/property_ui/PopupGeometry.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -50,6 +51,14 @@ bool CClickAwayDialog::event(QEvent* pEvent)
     if (pEvent->type() == QEvent::Leave || pEvent->type() == QEvent::HoverLeave)
         setCursor(Qt::ArrowCursor);
     return QWidget::event(pEvent);  // not the dialog's: Escape never rejects
+}
+
+void CClickAwayDialog::FinishLayout()
+{
+    const int n2s = static_cast<int>(2.0f * DisplayScale());
+    setContentsMargins(n2s, fontMetrics().height(), n2s, n2s);
+    if (QLayout* pLayout = layout())
+        pLayout->activate();
 }
 
 void CClickAwayDialog::showEvent(QShowEvent* pEvent)

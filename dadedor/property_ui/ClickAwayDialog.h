@@ -31,6 +31,9 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
 
+    // Sets the margins that showing sets and lays the form out, so that the size is final
+    // before an opening keeps the popup on the screen.
+    void FinishLayout();
     // Hands the activation to the main window (the application-services object when it is a
     // window), which hides the popup through the deactivation; without one the popup hides
     // itself.
@@ -38,7 +41,7 @@ protected:
 
     QPoint m_ptPress;    // widget position of the last press
     QRect m_rectPress;   // geometry at the last press
-    QSize m_sizeMin;     // size at the first show; left and top edge drags keep at least this
+    QSize m_sizeMin{0, 0};  // size at the first show; left and top edge drags keep at least this
     int m_eResizeEdge = 0;  // see PopupResizeEdge
 };
 

@@ -74,18 +74,18 @@ void CColorButton::mousePressEvent(QMouseEvent* pEvent)
     QAction* pCopy = menu.addAction("Copy color");
     QAction* pPaste = menu.addAction("Paste color");
     pPaste->setEnabled(CopiedColor().m_bCopied);
-    QAction* pChosen = menu.exec(mapToGlobal(pEvent->pos()));
-    if (pChosen == pCopy)
-    {
+    connect(pCopy, &QAction::triggered, this, [this] {
         CopiedColor().m_color = m_color;
         CopiedColor().m_bCopied = true;
-    }
-    else if (pChosen == pPaste && CopiedColor().m_bCopied)
-    {
+    });
+    connect(pPaste, &QAction::triggered, this, [this] {
+        if (!CopiedColor().m_bCopied)
+            return;
         m_color = CopiedColor().m_color;
         emit pasteColor(m_color);
         update();
-    }
+    });
+    menu.exec(mapToGlobal(pEvent->pos()));
 }
 
 void CColorButton::paintEvent(QPaintEvent* pEvent)

@@ -174,6 +174,7 @@ void CMiniColorDialog::OpenFor(const QString& title, const QColor& color, QObjec
     m_pForm->m_pwLast->SetColor(color);
     setWindowTitle(title);
     move(position);
+    FinishLayout();
     KeepWidgetOnScreen(this);
     showNormal();
     raise();

@@ -134,11 +134,9 @@ void CSplineButton::mousePressEvent(QMouseEvent* pEvent)
     QAction* pCopy = menu.addAction("Copy");
     QAction* pPaste = menu.addAction("Paste");
     pPaste->setEnabled(CanPaste());
-    QAction* pChosen = menu.exec(mapToGlobal(QPoint(0, 0)));
-    if (pChosen == pCopy)
-        CopyCurve();
-    else if (pChosen == pPaste)
-        PasteCurve();
+    connect(pCopy, &QAction::triggered, this, &CSplineButton::CopyCurve);
+    connect(pPaste, &QAction::triggered, this, &CSplineButton::PasteCurve);
+    menu.exec(mapToGlobal(QPoint(0, 0)));
 }
 
 bool CSplineButton::CanPaste() const

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 
+#include <QtGui/QIcon>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolButton>
 
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/ThumbWheel.h"
+#include "lumcommon_source/LumSysApp.h"
 
 CThumbWheelNumber::CThumbWheelNumber(QWidget* pParent)
     : QWidget(pParent), m_pWheel(new CThumbWheel(this)), m_pSpinBox(new CDoubleSpinBox(this)),
@@ -23,6 +25,10 @@ CThumbWheelNumber::CThumbWheelNumber(QWidget* pParent)
     m_pSpinBox->setDecimals(3);
     m_pSpinBox->setSingleStep(0.001);
     m_pResetButton->setObjectName("ThumbwheelReset");
+    // Usable without the style sheet, which gives the button its look.
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        m_pResetButton->setIcon(
+            QIcon(QString::fromStdString(pApp->GetApplicationFolder() + "/../app_data/Asset Bars/undo_faded.png")));
     m_pResetButton->setFixedSize(22, 22);
     m_pResetButton->hide();
 

@@ -1,5 +1,6 @@
 #include "dadedor/property_ui/VarianceSettingsDialog.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -40,10 +41,11 @@ T* Named(T* pWidget, const char* pszName)
     return pWidget;
 }
 
+// Row labels share one width: 60 pixels, or the widest label's when the font needs more.
 QLabel* RowLabel(const char* pszText, QWidget* pParent)
 {
     auto* pLabel = new QLabel(pszText, pParent);
-    pLabel->setFixedWidth(60);
+    pLabel->setObjectName("RowLabel");
     pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return pLabel;
 }
@@ -105,6 +107,13 @@ void CVarianceSettingsDialog::SForm::Setup(QWidget* pDialog)
     m_pwCohesionOffset = Named(new QDoubleSpinBox(pGroup), "m_pwCohesionOffset");
     pGroupLayout->addLayout(Row(RowLabel("Offset", pGroup), m_pwOffsetThumbwheel, m_pwCohesionOffset));
     pLayout->addWidget(pGroup);
+
+    const QList<QLabel*> labels = pDialog->findChildren<QLabel*>("RowLabel");
+    int nWidth = 60;
+    for (const QLabel* pLabel : labels)
+        nWidth = std::max(nWidth, pLabel->sizeHint().width());
+    for (QLabel* pLabel : labels)
+        pLabel->setFixedWidth(nWidth);
 }
 
 CVarianceSettingsDialog::CVarianceSettingsDialog(QWidget* pParent)
@@ -159,6 +168,7 @@ void CVarianceSettingsDialog::EditProperties(const std::vector<LumProperty*>& ve
         if (auto* pCurve = dynamic_cast<CSplineProperty*>(p))
             m_vecCurveProperties.push_back(pCurve);
     LoadFromProperties();
+    FinishLayout();
     KeepWidgetOnScreen(this);
     showNormal();
     raise();

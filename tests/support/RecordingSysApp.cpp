@@ -60,7 +60,7 @@ bool RecordingSysApp::ConfirmNodeEditLoss(unsigned int uiCount)
 
 std::string RecordingSysApp::GetApplicationFolder()
 {
-    return SYLVA_TEST_DATA_DIR;
+    return m_sApplicationFolder;
 }
 
 void RecordingSysApp::AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce)
@@ -150,6 +150,7 @@ void RecordingSysApp::Reset()
     m_fnCreateCurveProperty = nullptr;
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;
+    m_sApplicationFolder = SYLVA_TEST_DATA_DIR;
     m_sModelFolder.clear();
     m_nEditMode = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });

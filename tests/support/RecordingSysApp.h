@@ -83,6 +83,9 @@ public:
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
+    // The answer of GetApplicationFolder: the test data folder unless a test sets another one
+    // (for example a folder beside data/app_data); restored by Reset.
+    std::string m_sApplicationFolder;
     std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
     // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
     int m_nEditMode = 0;

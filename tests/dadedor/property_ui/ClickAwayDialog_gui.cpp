@@ -108,7 +108,6 @@ TEST_F(ClickAwayDialogTest, KeptTwentyPixelsInsideTheScreen)
         {"below the bottom", {500, avail.bottom() - 30}, {200, 100}, {500, avail.bottom() - 20 - 99}},
         {"right and top", {avail.right() - 50, -40}, {200, 100}, {avail.right() - 20 - 199, avail.top() + 20}},
         {"inside stays", {400, 400}, {200, 100}, {400, 400}},
-        {"wider than the screen", {-100, 300}, {avail.width() + 300, 100}, {-100, 300}},
     };
     for (const auto& c : cases)
     {

@@ -97,7 +97,7 @@ TEST_F(ColorPickerTest, EditsReadFractions)
     pRed->setText("0.5004");
     QTest::keyClick(pRed, Qt::Key_Return);
     EXPECT_EQ(m_pPicker->GetColor().red(), 128);
-    EXPECT_EQ(pRed->text(), "0.502");  // rewritten from the colour
+    EXPECT_EQ(pRed->text(), "0.5");  // rewritten from the colour's own fraction
     EXPECT_EQ(m_pPicker->GetColor().green(), 20);
 }
 
@@ -198,6 +198,23 @@ TEST_F(ColorPickerTest, PicksAnOpaquePixelFromTheScreen)
     ASSERT_FALSE(m_receiver.m_vecColors.empty());
     EXPECT_EQ(m_receiver.m_vecColors.back().rgba(), QColor(10, 200, 30).rgba());
     EXPECT_TRUE(m_pPicker->isVisible());
+}
+
+TEST_F(WidgetTest, PickerIconsComeFromTheApplicationData)
+{
+    // A folder beside data/app_data, as the program's bin folder lies beside app_data.
+    App().m_sApplicationFolder = SYLVA_TEST_DATA_DIR "/../../data/samples";
+    CMiniColorDialog picker;
+    EXPECT_EQ(picker.objectName(), "MiniColorSelector");
+    for (const char* pszButton : {"m_pwLast", "m_pwEyedropper"})
+    {
+        auto* pButton = picker.findChild<QAbstractButton*>(pszButton);
+        ASSERT_NE(pButton, nullptr) << pszButton;
+        EXPECT_FALSE(pButton->icon().pixmap(16).isNull()) << pszButton;
+        EXPECT_TRUE(pButton->text().isEmpty()) << pszButton;
+    }
+    EXPECT_EQ(picker.findChild<QAbstractButton*>("m_pwLast")->toolTip(), "Reset color");
+    EXPECT_EQ(picker.findChild<QAbstractButton*>("m_pwEyedropper")->toolTip(), "Select color with eyedropper");
 }
 
 TEST_F(WidgetTest, ColorStripJumpsToTheClick)

@@ -60,7 +60,8 @@ TEST_F(SmallWidgetTest, FlowLayoutListEdges)
     EXPECT_EQ(layout.sizeHint(), layout.minimumSize());
     EXPECT_EQ(layout.expandingDirections(), Qt::Orientations());
 
-    QWidget a, b;
+    QWidget host;
+    QWidget a(&host), b(&host);
     a.setMinimumSize(10, 30);
     b.setMinimumSize(25, 5);
     layout.addWidget(&a);
@@ -78,8 +79,8 @@ TEST_F(SmallWidgetTest, FlowLayoutListEdges)
     delete layout.takeAt(0);
 
     // A negative spacing comes from the parent layout.
-    QWidget host;
-    auto* pOuter = new QVBoxLayout(&host);
+    QWidget outer;
+    auto* pOuter = new QVBoxLayout(&outer);
     pOuter->setSpacing(7);
     auto* pInner = new CFlowLayout(0, -1, -1);
     pOuter->addLayout(pInner);
@@ -107,21 +108,20 @@ TEST_F(SmallWidgetTest, UnfocusedComboLeavesTheWheelToThePanel)
     EXPECT_EQ(pCombo->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(pCombo->maxVisibleItems(), 100);
 
+    // An ignored wheel event is what the window system's delivery hands on to the parents.
     auto wheelDown = [pCombo] {
         const QPoint pos(10, 10);
         QWheelEvent event(pos, pCombo->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(pCombo, &event);
+        return event.isAccepted();
     };
-    wheelDown();
+    EXPECT_FALSE(wheelDown());
     EXPECT_EQ(pCombo->currentIndex(), 1);
-    EXPECT_GT(area.verticalScrollBar()->value(), 0);
 
-    const int nScrolled = area.verticalScrollBar()->value();
-    pCombo->setFocus();
-    wheelDown();
+    pCombo->setFocus();  // a click into the box gives it the focus
+    EXPECT_TRUE(wheelDown());
     EXPECT_EQ(pCombo->currentIndex(), 2);
-    EXPECT_EQ(area.verticalScrollBar()->value(), nScrolled);
 }
 
 class CFocusBuddy : public CCMyLineEditBuddy

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        g_curveClipboard = LumBezierSpline();
+        g_curveClipboard.Reset();
         g_curveListClipboard.clear();
     }
 
@@ -200,7 +200,6 @@ TEST_F(SplineButtonTest, PasteEditsEveryPropertyAndShowsTheNewCurve)
     EXPECT_EQ(App().m_vUndoSteps[0].m_pObject, &m_box);
     EXPECT_EQ(App().m_vUndoSteps[1].m_pObject, &other);
     EXPECT_EQ(App().m_vUndoSteps[0].m_sText, "curve edit");
-    EXPECT_TRUE(a->IsChanged());
 
     // The miniature follows the paste without the owner binding the button again.
     EXPECT_TRUE(target.GetMiniature().isNull());

@@ -108,16 +108,17 @@ TEST_F(VarianceSettingsTest, UntouchedFieldsSurviveExactly)
 
     // A slider position set by the user loads back at the same position: no drift.
     Child<CClickSlider>("m_pwCohesion")->setValue(699);
-    Child<CClickSlider>("m_pwCohesion")->setValue(700);
+    Child<CClickSlider>("m_pwCohesion")->setValue(650);
     Child<CClickSlider>("m_pwCohesion")->setValue(699);
     EXPECT_FLOAT_EQ(m_apCurves[0]->m_fCohesion, 0.3f);
-    Child<CClickSlider>("m_pwCohesion")->setValue(333);
+    // 700 gives a cohesion whose (1 - c) x 999 is 699.9999...: truncation would walk left.
+    Child<CClickSlider>("m_pwCohesion")->setValue(700);
     const float fSet = m_apCurves[0]->m_fCohesion;
-    EXPECT_FLOAT_EQ(fSet, 1.0f - 333.0f / 999.0f);
+    EXPECT_FLOAT_EQ(fSet, 1.0f - 700.0f / 999.0f);
     for (int i = 0; i < 5; ++i)
     {
         Open();
-        EXPECT_EQ(Child<CClickSlider>("m_pwCohesion")->value(), 333);
+        EXPECT_EQ(Child<CClickSlider>("m_pwCohesion")->value(), 700);
         Child<CDoubleSpinBox>("m_pwVariance")->setValue(0.1 * i);
         EXPECT_EQ(m_apCurves[2]->m_fCohesion, fSet);
     }
@@ -180,7 +181,9 @@ TEST_F(VarianceSettingsTest, OpeningNearTheEdgeStaysOnScreen)
 {
     const QRect avail = m_pPopup->screen()->availableGeometry();
     m_pPopup->EditProperties({m_apCurves[0]}, avail.bottomRight());
-    EXPECT_TRUE(avail.adjusted(20, 20, -20, -20).contains(m_pPopup->frameGeometry()));
+    EXPECT_TRUE(avail.adjusted(20, 20, -20, -20).contains(m_pPopup->frameGeometry()))
+        << m_pPopup->frameGeometry().x() << "," << m_pPopup->frameGeometry().y() << " "
+        << m_pPopup->frameGeometry().width() << "x" << m_pPopup->frameGeometry().height();
     EXPECT_EQ(m_pPopup->GetProperties().size(), 1u);
 }
 
