@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -37,13 +35,10 @@ const std::vector<SSampleShape>& GetLeafSampleShapes()
 
 bool PrepareModel(CTreeModel& model)
 {
-    if (model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
-        model.SetNodeTemplate(NODE_KIND_BRANCH, new CBranchNode());
-    if (model.GetNodeTemplate(NODE_KIND_LEAF_MESH) == nullptr)
-        model.SetNodeTemplate(NODE_KIND_LEAF_MESH, new CLeafMeshNode());
-    if (model.GetNodeTemplate(NODE_KIND_START) == nullptr)
+    if (model.GetNodeTemplate(NODE_KIND_START) == nullptr || model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
     {
-        LumSysApp::PrintMessage("<error> The model has no Tree kind to grow a sample from.\n");
+        LumSysApp::PrintMessage("<error> The model has no Tree or branch kind to grow a sample from (the "
+                                "generator kinds were not registered).\n");
         return false;
     }
     return true;

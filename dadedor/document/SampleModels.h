@@ -39,8 +39,8 @@ const std::vector<SSampleShape>& GetSampleShapes();
 // smaller leaf meshes on the leaves' anchors.
 const std::vector<SSampleShape>& GetLeafSampleShapes();
 
-// Installs the branch and leaf-mesh node kinds when the model's template table has none, so
-// that the model can make and read sample generators. False when the model has no Tree kind.
+// False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
+// not registered).
 bool PrepareModel(CTreeModel& model);
 
 // A branch generator below pParent (null: no link), one level deeper, with nCount children

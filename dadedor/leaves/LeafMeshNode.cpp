@@ -525,3 +525,10 @@ void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
             if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pChild))
                 pLeaf->GrowMaxExtent(fMaximum);
 }
+
+void CLeafMeshNode::BuildRenderData()
+{
+    if (IsHidden() || IsDeleted() || IsCulled())
+        return;
+    CNode::BuildRenderData();
+}

@@ -381,11 +381,13 @@ public:
     float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
                                 bool& bParent);
 
-    // ---- Drawing (LeafMeshNodeDraw.cpp, GL: a current context on the GUI thread) ----
-    // The first skin of the level as points of size 12.
-    void DrawPoints(int nLod) override;
     // A hidden, deleted or culled node does nothing (its children neither); else the children.
     void BuildRenderData() override;
+
+    // ---- Drawing (LeafMeshNodeDraw.cpp in the GL layer: a current context on the GUI thread;
+    // not virtual, so that the compute layers link without GL) ----
+    // The first skin of the level as points of size 12.
+    void DrawLeafPoints(int nLod);
     // The overlays of a selected or highlighted node: with bVertexFrames the vertex frames of
     // the level's skins (length 0.3 x size), with bAnchors the crosses and lines of the parent
     // puffiness and parent sensitivity anchors. GL state is saved and restored.

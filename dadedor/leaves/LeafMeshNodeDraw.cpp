@@ -21,20 +21,13 @@ void DrawCross(const LumVector3& c, float h)
 
 }  // namespace
 
-void CLeafMeshNode::DrawPoints(int nLod)
+void CLeafMeshNode::DrawLeafPoints(int nLod)
 {
     STwoSkinLod* pRecord = GetLodRecord(nLod);
     if (pRecord == nullptr)
         return;
     glPointSize(12.0f);
     pRecord->m_cFirst.DrawPoints();
-}
-
-void CLeafMeshNode::BuildRenderData()
-{
-    if (IsHidden() || IsDeleted() || IsCulled())
-        return;
-    CNode::BuildRenderData();
 }
 
 void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)

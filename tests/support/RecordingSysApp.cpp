@@ -60,7 +60,7 @@ bool RecordingSysApp::ConfirmNodeEditLoss(unsigned int uiCount)
 
 std::string RecordingSysApp::GetApplicationFolder()
 {
-    return SYLVA_TEST_DATA_DIR;
+    return m_sApplicationFolder;
 }
 
 void RecordingSysApp::AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce)
@@ -144,10 +144,15 @@ void RecordingSysApp::Reset()
         m_vQuestions.clear();
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = m_bReadingObject = m_bAltDown = false;
+    m_bUseGLBufferObjects = false;
+    m_vRenderingFailures.clear();
+    m_bShiftDown = m_bControlDown = false;
+    m_fDisplayScale = 1.0f;
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;
     m_fnCreateCurveProperty = nullptr;
     m_vUndoSteps.clear();
     m_nResampleCalls = 0;
+    m_sApplicationFolder = SYLVA_TEST_DATA_DIR;
     m_sModelFolder.clear();
     m_nEditMode = 0;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });

@@ -28,9 +28,15 @@ public:
     bool IsUndoRedo() override { return m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
     bool IsAltDown() override { return m_bAltDown; }
+    bool IsShiftDown() override { return m_bShiftDown; }
+    bool IsControlDown() override { return m_bControlDown; }
+    float GetDisplayScale() override { return m_fDisplayScale; }
     // m_abMouseButtons by kind (0 select, 1 navigate, 2 right); false outside.
     bool IsMouseButtonDown(int nKind) override { return nKind >= 0 && nKind < 3 && m_abMouseButtons[nKind]; }
     int GetEditMode() override { return m_nEditMode; }
+    bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
+    // Records the reason in m_vRenderingFailures.
+    void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
@@ -66,6 +72,11 @@ public:
     bool m_bUndoRedo = false;
     bool m_bReadingObject = false;
     bool m_bAltDown = false;
+    bool m_bUseGLBufferObjects = false;
+    std::vector<std::string> m_vRenderingFailures;
+    bool m_bShiftDown = false;
+    bool m_bControlDown = false;
+    float m_fDisplayScale = 1.0f;  // 1 + 2 x the display-scaling preference
     // Undo steps recorded through AddUndoStep, in order; cleared by Reset.
     struct SUndoStep
     {
@@ -77,6 +88,9 @@ public:
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;
+    // The answer of GetApplicationFolder: the test data folder unless a test sets another one
+    // (for example a folder beside data/app_data); restored by Reset.
+    std::string m_sApplicationFolder;
     std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
     // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
     int m_nEditMode = 0;

@@ -11,6 +11,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/generators/GeneratorKinds.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -43,6 +44,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    RegisterGeneratorKinds();
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     int nFailed = 0;

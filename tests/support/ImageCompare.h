@@ -1,0 +1,81 @@
+#pragma once
+// Picture comparisons of the widget and view tests. A picture matches its reference when at
+// most a fraction of its pixels differ from it by more than a tolerance in some channel
+// (alpha included). On a mismatch, or without a reference, the actual, expected and
+// difference pictures are written to image_failures/ in the working folder. With the
+// environment variable SYLVA_ADOPT_IMAGES set, a missing or differing reference is replaced
+// by the actual picture (to review and commit).
+#include <cstdlib>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+namespace ImageCompareDetail {
+
+inline std::string WriteFailureImages(const QImage& actual, const QImage& expected, const QImage& difference,
+                                      const QString& name)
+{
+    QDir().mkpath("image_failures");
+    const QString base = QDir("image_failures").absoluteFilePath(name);
+    actual.save(base + "_actual.png");
+    if (!expected.isNull())
+        expected.save(base + "_expected.png");
+    if (!difference.isNull())
+        difference.save(base + "_difference.png");
+    return base.toStdString() + "_{actual,expected,difference}.png";
+}
+
+} // namespace ImageCompareDetail
+
+inline ::testing::AssertionResult MatchesReferenceImage(const QImage& actualIn, const std::string& referencePath,
+                                                        int nTolerance = 8, double dMaxFraction = 0.01)
+{
+    const QImage actual = actualIn.convertToFormat(QImage::Format_ARGB32);
+    const QString path = QString::fromStdString(referencePath);
+    const QString name = QFileInfo(path).completeBaseName();
+    const bool bAdopt = std::getenv("SYLVA_ADOPT_IMAGES") != nullptr;
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+
+    if (expected.isNull() || expected.size() != actual.size())
+    {
+        if (bAdopt)
+        {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            actual.save(path);
+            return ::testing::AssertionSuccess() << "adopted " << referencePath;
+        }
+        const std::string written = ImageCompareDetail::WriteFailureImages(actual, expected, QImage(), name);
+        return ::testing::AssertionFailure()
+               << (expected.isNull() ? "no reference picture " : "size differs from ") << referencePath
+               << "; wrote " << written;
+    }
+
+    QImage difference(actual.size(), QImage::Format_ARGB32);
+    long nOff = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+        {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            if (d > nTolerance)
+                ++nOff;
+            const int v = std::min(255, d * 4);
+            difference.setPixel(x, y, qRgba(v, d > nTolerance ? 0 : v, d > nTolerance ? 0 : v, 255));
+        }
+    const long nAllowed = static_cast<long>(dMaxFraction * actual.width() * actual.height());
+    if (nOff <= nAllowed)
+        return ::testing::AssertionSuccess();
+    if (bAdopt)
+    {
+        actual.save(path);
+        return ::testing::AssertionSuccess() << "adopted " << referencePath;
+    }
+    const std::string written = ImageCompareDetail::WriteFailureImages(actual, expected, difference, name);
+    return ::testing::AssertionFailure() << nOff << " of " << actual.width() * actual.height()
+                                         << " pixels differ by more than " << nTolerance << " from "
+                                         << referencePath << "; wrote " << written;
+}
