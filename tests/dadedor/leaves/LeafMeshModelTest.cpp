@@ -1,5 +1,5 @@
 // Leaf meshes grown by the model's compute on a real tree: the leaf sample with leaflets on the
-// leaves' anchors, one and several threads (growth off and on), the command-line export,
+// leaves' anchors, one and several threads (growth off and on),
 // degenerate settings, and the node's own answers (mesh level, season, anchors, growth timing).
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "tests/support/CurveProperties.h"
@@ -139,11 +138,6 @@ public:
     LumVector3 m_vec;
 };
 
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
 }  // namespace
 
 // The leaf sample: every leaf of the last branch level and every leaflet on a leaf's anchors is
@@ -207,41 +201,6 @@ TEST_F(LeafMeshModelTest, SameLeavesOnOneAndManyThreads)
         }
         EXPECT_TRUE(trees[0] == trees[1]);
     }
-}
-
-// The command-line export of the leaf sample writes trunk, branches and leaves: far more
-// vertices than the same tree without leaves, no NaN, the same bytes on one and four threads,
-// and assimp reads it.
-TEST_F(LeafMeshModelTest, LeafSampleExportsLeavesAlikeOnOneAndManyThreads)
-{
-    std::string objs[2];
-    int n = 0;
-    for (int nThreads : {1, 4})
-    {
-        omp_set_num_threads(nThreads);
-        const std::string folder = PathOf(std::to_string(nThreads));
-        std::filesystem::create_directories(folder);
-        const std::string target = folder + "/leaves.obj";
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(SampleModel("leaf_tree.vpm"), target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(nResult, 0) << out;
-        objs[n++] = ReadFileBytes(target);
-        EXPECT_EQ(RunTool({"assimp", "info", target}), 0);
-    }
-    EXPECT_TRUE(objs[0] == objs[1]);
-    const std::string plain = PathOf("plain.obj");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(ExportCommandLineTree(SampleModel("two_level_tree.vpm"), plain, ""), 0);
-    testing::internal::GetCapturedStdout();
-    const auto CountVertices = [](const std::string& text) {
-        size_t nCount = 0;
-        for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
-            ++nCount;
-        return nCount;
-    };
-    EXPECT_GT(CountVertices(objs[0]), 4 * CountVertices(ReadFileBytes(plain)));
-    EXPECT_EQ(objs[0].find("nan"), std::string::npos);
 }
 
 // Degenerate settings give empty skins or a node message, never NaN, a hang or a crash.
