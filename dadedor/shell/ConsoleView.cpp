@@ -47,7 +47,7 @@ CConsoleView::CConsoleView(QWidget* pParent) : QTextEdit(pParent), m_pTimer(new 
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    setLineWrapMode(QTextEdit::NoWrap);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setMaximumBlockCount(kMaxLines);
     m_pTimer->setSingleShot(true);
     connect(m_pTimer, &QTimer::timeout, this, &CConsoleView::Refresh);

@@ -6,6 +6,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -181,8 +183,13 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 
     // The saved layout and size.
     restoreState(settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray(), 0);
-    resize(settings.value(QStringLiteral("MainWindow/Width"), width()).toInt(),
-           settings.value(QStringLiteral("MainWindow/Height"), height()).toInt());
+    // Without a stored size the window takes the screen's free area (the form's size, cut to
+    // the console's height above, would be a strip on a desktop that does not maximise).
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, width(), height());
+    resize(settings.value(QStringLiteral("MainWindow/Width"), screen.width()).toInt(),
+           settings.value(QStringLiteral("MainWindow/Height"), screen.height()).toInt());
     m_ui.dockGenerationEditor->show();
     if (settings.value(QStringLiteral("MainWindow/Maximized"), true).toBool())
         showMaximized();
