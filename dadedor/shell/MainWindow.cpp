@@ -223,6 +223,10 @@ MainWindow::~MainWindow()
     if (m_bBatchMode)
         return;
     qApp->removeEventFilter(this);
+    // The sub-windows go while the window's members still exist (their documents may not).
+    if (m_pMdiArea != nullptr)
+        qDeleteAll(m_pMdiArea->subWindowList());
+    m_mapOpenTrees.clear();
     QSettings settings;
     if (!m_bLayoutReset)
         settings.setValue(QStringLiteral("MainWindow/Geometry"), saveState(0));

@@ -84,7 +84,7 @@ CTreeDocument* MainWindow::FindCurrentTreeWindow(bool bPreferLoading) const
 
 void MainWindow::RebuildUndoMenu()
 {
-    if (m_bBatchMode || m_pMdiArea == nullptr)
+    if (m_bBatchMode || m_bClosing || m_pMdiArea == nullptr)
         return;
     QMdiSubWindow* pSub = m_pMdiArea->currentSubWindow();
     const bool bOpen = pSub != nullptr;
@@ -196,6 +196,8 @@ void MainWindow::UpdateRecentFileMenu()
 
 void MainWindow::WindowActivated(QMdiSubWindow* pSubWindow)
 {
+    if (m_bClosing)
+        return;
     CTreeDocument* pTree = DocumentOf(pSubWindow);
     if (pTree == m_pLastActiveTreeWindow)
         return;
