@@ -235,6 +235,8 @@ MainWindow::~MainWindow()
     settings.setValue(QStringLiteral("MainWindow/Height"), size.height());
     settings.setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
     m_Preferences.Save(settings);
+    // Messages sent while the docks go (and after) print on standard output.
+    m_ui.textOutput = nullptr;
     delete m_pSizeAllCursor;
     delete m_pRotateCursor;
 }

@@ -23,7 +23,6 @@
 #include <string>
 
 #include <QtCore/QPointer>
-#include <QtOpenGL/QGLFormat>
 #include <QtWidgets/QMainWindow>
 
 #include "dadedor/shell/AppPreferences.h"
@@ -35,6 +34,7 @@ class CMdiAreaWithImage;
 class CTreeDocument;
 class QCursor;
 class QDockWidget;
+class QGLFormat;
 class QGLWidget;
 class QLineEdit;
 class QMdiSubWindow;

@@ -354,9 +354,16 @@ void MainWindow::HandleSaveAndExit()
         const size_t nSlash = pTree->m_sFileName.find_last_of('/');
         const bool bNeedsName = pTree->m_sFileName.empty() ||
                                 pTree->m_sFileName.compare(nSlash == std::string::npos ? 0 : nSlash + 1, 1, "~") == 0;
-        if (bNeedsName || !pTree->Save(std::string(), false, false))
+        if (bNeedsName)
         {
-            OutputMessage("<alert>The model could not be saved, so the program stays open; your work is kept.\n");
+            OutputMessage("<alert>The model has no file name yet and could not be saved, so the program stays "
+                          "open; your work is kept.\n");
+            return;
+        }
+        // A failed save has said why already.
+        if (!pTree->Save(std::string(), false, false))
+        {
+            OutputMessage("<error>The model could not be saved, so the program stays open; your work is kept.\n");
             return;
         }
     }

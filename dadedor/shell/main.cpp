@@ -16,9 +16,9 @@
 
 int main(int argc, char** argv)
 {
-    InstallFatalMessageHandler();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
+    InstallFatalMessageHandler();
     SCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.m_sError.empty())
     {

@@ -438,4 +438,47 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     EXPECT_FALSE(window.Form().Action("actionExport_world_building_data")->isVisible());
 }
 
+// The Window menu: a dock action shows a hidden dock (and raises it) or hides a shown one; the
+// full-screen actions switch the mode carried as their data and their check marks follow.
+TEST_F(MainWindowInteractiveTest, WindowMenuTogglesDocksAndFullScreen)
+{
+    StoreWindowSize(1200, 800);
+    MainWindow window(true, false);
+    Ui_MainWindow& ui = window.Form();
+    QDockWidget* pProperties = window.Dock("dockPropertyBar");
+    ASSERT_TRUE(pProperties->isVisible());
+    ui.Action("actionProperties")->trigger();
+    Wait(50);
+    EXPECT_FALSE(pProperties->isVisible());
+    EXPECT_FALSE(ui.Action("actionProperties")->isChecked());
+    ui.Action("actionProperties")->trigger();
+    Wait(50);
+    EXPECT_TRUE(pProperties->isVisible());
+    EXPECT_TRUE(ui.Action("actionProperties")->isChecked());
+
+    // A pane tabbed behind the material pane comes to the front.
+    QDockWidget* pMeshes = window.Dock("AssetMeshPane");
+    ui.Action("actionMeshes")->trigger();
+    Wait(50);
+    ui.Action("actionMeshes")->trigger();
+    Wait(50);
+    EXPECT_TRUE(pMeshes->isVisible());
+    EXPECT_FALSE(pMeshes->visibleRegion().isEmpty());
+
+    ui.Action("actionOutput")->trigger();
+    Wait(50);
+    EXPECT_FALSE(window.Dock("dockOutput")->isVisible());
+
+    ui.Action("actionFullscreen_no_bars")->trigger();
+    Wait(50);
+    EXPECT_FALSE(window.menuWidget()->isVisible());
+    EXPECT_TRUE(ui.Action("actionFullscreen_no_bars")->isChecked());
+    EXPECT_FALSE(ui.Action("actionNormal")->isChecked());
+    ui.Action("actionNormal")->trigger();
+    Wait(50);
+    EXPECT_TRUE(window.menuWidget()->isVisible());
+    EXPECT_TRUE(ui.Action("actionNormal")->isChecked());
+    EXPECT_FALSE(ui.Action("actionFullscreen_no_bars")->isChecked());
+}
+
 } // namespace
