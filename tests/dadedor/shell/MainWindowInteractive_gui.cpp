@@ -369,7 +369,9 @@ TEST_F(MainWindowInteractiveTest, SaveAndExitOnlyAfterASuccessfulSave)
         QTimer::singleShot(500, [] { QCoreApplication::exit(0); });
         EXPECT_EQ(QCoreApplication::exec(), c.exitCode) << c.file;
         if (c.exitCode == 0)
+        {
             EXPECT_NE(ConsoleText(window).find("could not be saved"), std::string::npos) << c.file;
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(PathOf("tree.vpm"))));
 }
