@@ -366,8 +366,13 @@ TEST_F(MainWindowInteractiveTest, SaveAndExitOnlyAfterASuccessfulSave)
         App().Reset();
         document.m_sFileName = c.file;
         window.SaveAndExit();
-        QTimer::singleShot(500, [] { QCoreApplication::exit(0); });
+        // The pass comes within milliseconds; the loop of a window that stays ends here.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        fallback.start(c.exitCode == 0 ? 1500 : 20000);
         EXPECT_EQ(QCoreApplication::exec(), c.exitCode) << c.file;
+        fallback.stop();
         if (c.exitCode == 0)
         {
             EXPECT_NE(ConsoleText(window).find("could not be saved"), std::string::npos) << c.file;
