@@ -22,7 +22,6 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
-#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -374,9 +373,4 @@ void MainWindow::CreateActions()
 
     RebuildUndoMenu();
     UpdateRecentFileMenu();
-}
-
-LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
-{
-    return CreateCurvePropertyIn(pContainer, name, bSave);
 }

@@ -95,8 +95,6 @@ public:
     // without a file yet leaves paths as they are.
     std::string MakeAbsolutePath(const std::string& path) override;
     std::string MakeRelativePath(const std::string& path) override;
-    // Curve-valued children of multi-properties (the weights of material rows).
-    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
     // Copies a file; false when the copy fails or the destination exists (never overwritten).
     bool CopyFile(const std::string& from, const std::string& to) override;
     unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,

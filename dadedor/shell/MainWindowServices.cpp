@@ -224,21 +224,9 @@ unsigned char* MainWindow::ResampleImage(int nWidth, int nHeight, int nChannels,
     return pOut;
 }
 
-LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool)
+LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
 {
-    if (dynamic_cast<CGenerator*>(pContainer) == nullptr)
-        return nullptr;
-    auto* pCurve = new CSplineProperty(name, pContainer);
-    if (!pContainer->AddProperty(pCurve))
-    {
-        pContainer->DeleteProperty(pCurve);
-        return nullptr;
-    }
-    pCurve->MarkAsCurveType();
-    pCurve->OnEdited();
-    pCurve->EnsureListCurve();
-    pCurve->m_vecParentCurves.front().SetPreset(1);
-    return pCurve;
+    return CreateCurvePropertyIn(pContainer, name, bSave);
 }
 
 // ---- the current model ----
