@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 find_package(Threads REQUIRED)
+# Reading FBX files (and the other formats assimp reads).
+find_package(assimp REQUIRED)
 
 find_library(GLU_LIBRARY GLU REQUIRED)
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
@@ -22,3 +24,6 @@ add_library(NVTT::nvtt UNKNOWN IMPORTED)
 set_target_properties(NVTT::nvtt PROPERTIES
   IMPORTED_LOCATION ${NVTT_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${NVTT_INCLUDE_DIR})
+
+# HDF5 (C library, serial): the HDF5 encoder of the Alembic archive writer.
+find_package(HDF5 REQUIRED COMPONENTS C)

@@ -1,4 +1,4 @@
-# Shared compile settings and the helper that builds a library from its folder.
+# Shared compile settings and the helpers that build the layer libraries from their folders.
 set(CMAKE_AUTOMOC ON)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -11,19 +11,51 @@ target_compile_options(sylva_options INTERFACE -Wall -Wextra -Wno-unused-paramet
 
 target_include_directories(sylva_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(SYLVA_ASAN)
-  target_compile_options(sylva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(sylva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   target_link_options(sylva_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# sylva_folder_library(name folder [precompiled header])
-# A static library of every .cpp below the folder; new files are picked up at the next build.
-function(sylva_folder_library name folder)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${srcs})
+# Files that draw with OpenGL inside a compute folder: they belong to the folder's GL layer.
+set(SYLVA_GL_FILE_REGEX "(Draw|Gl)\\.cpp$")
+
+# sylva_sources(out FOLDERS f... [GL_FILES ONLY|EXCLUDE])
+# Every .cpp and .h below the folders (relative to the project), main.cpp aside. GL_FILES EXCLUDE
+# leaves out the drawing files, GL_FILES ONLY keeps just them.
+function(sylva_sources out)
+  cmake_parse_arguments(arg "" "GL_FILES" "FOLDERS" ${ARGN})
+  set(all "")
+  foreach(folder ${arg_FOLDERS})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND all ${srcs})
+  endforeach()
+  list(FILTER all EXCLUDE REGEX "/main\\.cpp$")
+  if(arg_GL_FILES STREQUAL "EXCLUDE")
+    list(FILTER all EXCLUDE REGEX "${SYLVA_GL_FILE_REGEX}")
+  elseif(arg_GL_FILES STREQUAL "ONLY")
+    list(FILTER all INCLUDE REGEX "${SYLVA_GL_FILE_REGEX}")
+  endif()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# sylva_layer_library(name SOURCES s... [PCH header])
+# One static library of the layer map (see the layer READMEs and tools/check_layers.py).
+function(sylva_layer_library name)
+  cmake_parse_arguments(arg "" "PCH" "SOURCES" ${ARGN})
+  add_library(${name} STATIC ${arg_SOURCES})
   target_link_libraries(${name} PUBLIC sylva_options)
+  if(arg_PCH)
+    target_precompile_headers(${name} PRIVATE ${arg_PCH})
+  endif()
+endfunction()
+
+# sylva_folder_library(name folder [precompiled header]): a library of one whole folder.
+function(sylva_folder_library name folder)
+  sylva_sources(srcs FOLDERS ${folder})
   if(ARGC GREATER 2)
-    target_precompile_headers(${name} PRIVATE ${ARGV2})
+    sylva_layer_library(${name} SOURCES ${srcs} PCH ${ARGV2})
+  else()
+    sylva_layer_library(${name} SOURCES ${srcs})
   endif()
 endfunction()

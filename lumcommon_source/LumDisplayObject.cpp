@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumSysApp.h"
 
 LumDisplayObject::LumDisplayObject() = default;
@@ -48,6 +49,21 @@ void LumDisplayObject::UpdateFrame(bool)
 bool LumDisplayObject::Supports3dRendering() const
 {
     return false;
+}
+
+void LumDisplayObject::Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass)
+{
+    LumGlHooks::Get().RenderDisplayObject(*this, nValue, bPickMode, pView, nPass);
+}
+
+void LumDisplayObject::RenderBoundingBox(int nValue, bool bPickMode)
+{
+    LumGlHooks::Get().RenderBoundingBox(*this, nValue, bPickMode);
+}
+
+void LumDisplayObject::RenderIcon()
+{
+    LumGlHooks::Get().RenderIcon(*this);
 }
 
 void LumDisplayObject::AfterRender()

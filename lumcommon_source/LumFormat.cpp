@@ -40,3 +40,24 @@ std::string FormatString(const char* pszFormat, ...)
     va_end(args);
     return text;
 }
+
+std::string FormatThousands(int nValue)
+{
+    // The magnitude as unsigned, so the most negative value has one too.
+    unsigned int uiMagnitude = nValue < 0 ? 0u - static_cast<unsigned int>(nValue) : static_cast<unsigned int>(nValue);
+    char digits[16];
+    int nDigits = 0;
+    do
+    {
+        digits[nDigits++] = static_cast<char>('0' + uiMagnitude % 10u);
+        uiMagnitude /= 10u;
+    } while (uiMagnitude != 0u);
+    std::string text = nValue < 0 ? "-" : "";
+    for (int i = nDigits - 1; i >= 0; --i)
+    {
+        text += digits[i];
+        if (i > 0 && i % 3 == 0)
+            text += ',';
+    }
+    return text;
+}

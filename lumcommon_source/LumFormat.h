@@ -13,3 +13,7 @@
 // The formatted text; an empty or null format gives an empty string.
 std::string FormatString(const char* pszFormat, ...) LUM_PRINTF(1, 2);
 std::string FormatStringV(const char* pszFormat, va_list args);
+
+// The value in decimal with a comma between groups of three digits: 1200000 gives
+// "1,200,000", 0 gives "0", -1234 gives "-1,234".
+std::string FormatThousands(int nValue);

@@ -1,9 +1,11 @@
 #include "lumcommon_source/LumNumberText.h"
 
+#include <cstddef>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -94,6 +96,79 @@ std::string LumGcvt(double dValue, int nDigits)
     const std::string mantissa = text.substr(0, nExponent);
     if (mantissa.find('.') == std::string::npos)
         text.insert(mantissa.size(), ".");
+    return text;
+}
+
+void LumAppendSevenDigits(std::string& out, double dValue)
+{
+    if (std::isnan(dValue))
+        dValue = 0.0;
+    else if (std::isinf(dValue))
+        dValue = dValue < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    // "d.dddddde[+-]x..": the seven digits and the exponent after rounding.
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), dValue, std::chars_format::scientific, 6);
+    const char* p = buffer;
+    if (*p == '-')
+        out += *p++;
+    char digits[7];
+    digits[0] = *p++;
+    ++p;  // the point
+    for (int i = 1; i < 7; ++i)
+        digits[i] = *p++;
+    ++p;  // 'e'
+    const bool bNegativeExponent = *p++ == '-';
+    int nExponent = 0;
+    for (; p < result.ptr; ++p)
+        nExponent = 10 * nExponent + (*p - '0');
+    if (bNegativeExponent)
+        nExponent = -nExponent;
+    const bool bZero = dValue == 0.0;
+    if (bZero)
+        nExponent = -1;
+
+    // The digits after the point, without its trailing zeros.
+    auto appendFraction = [&out](const char* pFraction, int nCount) {
+        while (nCount > 0 && pFraction[nCount - 1] == '0')
+            --nCount;
+        out.append(pFraction, static_cast<size_t>(nCount));
+    };
+    if (nExponent >= -1 && nExponent <= 6)
+    {
+        if (nExponent == -1)
+        {
+            out += "0.";
+            if (!bZero)
+                appendFraction(digits, 7);
+        }
+        else
+        {
+            out.append(digits, static_cast<size_t>(nExponent + 1));
+            if (nExponent < 6)
+            {
+                out += '.';
+                appendFraction(digits + nExponent + 1, 6 - nExponent);
+            }
+        }
+        return;
+    }
+    out += digits[0];
+    out += '.';
+    appendFraction(digits + 1, 6);
+    out += 'e';
+    out += nExponent < 0 ? '-' : '+';
+    const int nMagnitude = nExponent < 0 ? -nExponent : nExponent;
+    char exponent[8];
+    const auto written = std::to_chars(exponent, exponent + sizeof(exponent), nMagnitude);
+    for (std::ptrdiff_t n = written.ptr - exponent; n < 3; ++n)
+        out += '0';
+    out.append(exponent, written.ptr);
+}
+
+std::string LumPrintSevenDigits(double dValue)
+{
+    std::string text;
+    LumAppendSevenDigits(text, dValue);
     return text;
 }
 

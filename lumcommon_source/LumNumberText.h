@@ -14,6 +14,13 @@ std::string LumPrintHex(unsigned long long uValue);
 // The C runtime's _gcvt(value, digits) form: like "%.<digits>g" but the mantissa always
 // keeps its decimal point ("1.", "1.5", "1.e+10").
 std::string LumGcvt(double dValue, int nDigits = 6);
+// Seven significant digits in the form of the mesh value lists: fixed notation for decimal
+// exponents -1 to 6 ("0.5", "1234567"), else one digit, the point, six digits and a signed
+// three-digit exponent ("1.234568e+007"); trailing zeros of the fraction dropped, the point
+// kept ("1.", "5.e-002", "0."). Appended to out; no allocation beyond out's growth. A NaN is
+// written as 0 and an infinity as the largest double of its sign.
+void LumAppendSevenDigits(std::string& out, double dValue);
+std::string LumPrintSevenDigits(double dValue);
 
 // strtod/strtol in the C locale: leading white space is skipped, a leading '+' accepted.
 // On success the number and the count of characters read (white space included) are

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -173,4 +174,23 @@ void LumSaveFile::Discard()
         unlink(m_sTemp.c_str());
         m_sTemp.clear();
     }
+}
+
+std::string LumDescribeWriteProblem(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (folder.empty())
+        folder = "/";
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return "the folder \"" + folder + "\" does not exist";
+    if (!S_ISDIR(info.st_mode))
+        return "\"" + folder + "\" is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the folder \"" + folder + "\" is not writable";
+    struct statvfs space;
+    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
+        return "the disk holding \"" + folder + "\" is full";
+    return std::string();
 }

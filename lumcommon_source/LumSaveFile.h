@@ -39,6 +39,9 @@ public:
     const std::string& GetError() const { return m_sError; }
     // The path being replaced (after following a symbolic link).
     const std::string& GetTarget() const { return m_sTarget; }
+    // The temporary file while open (for writers that open the file by name themselves and
+    // leave this object's stream unwritten); empty otherwise.
+    const std::string& GetTempPath() const { return m_sTemp; }
 
 private:
     void Fail(const char* pszWhat, int nErrno);
@@ -49,3 +52,8 @@ private:
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
 };
+
+// Why a new file at path could not be written, as far as its folder tells: "the folder \"d\"
+// does not exist", "... is not a folder", "... is not writable", "the disk holding \"d\" is
+// full"; "" when none of these holds.
+std::string LumDescribeWriteProblem(const std::string& path);

@@ -1,8 +1,5 @@
 #include "lumcommon_source/LumTimer.h"
 
-#include <GL/glew.h>
-
-#include "lumcommon_source/LumSysApp.h"
 #include "platform/PerformanceCounter.h"
 
 LumTimer::LumTimer() : m_nFrequency(platform::PerformanceFrequency()) {}
@@ -19,21 +16,4 @@ float LumTimer::ElapsedSeconds() const
 float LumTimer::ElapsedMilliseconds() const
 {
     return ElapsedSeconds() * 1000.0f;
-}
-
-void DisableAllLights()
-{
-    for (int i = 0; i < 8; ++i)
-        glDisable(GL_LIGHT0 + i);
-}
-
-int FindFreeLight()
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        if (!glIsEnabled(GL_LIGHT0 + i))
-            return GL_LIGHT0 + i;
-    }
-    LumSysApp::PrintMessage("<warning>More than 8 lights active at once is not supported.\n");
-    return -1;
 }

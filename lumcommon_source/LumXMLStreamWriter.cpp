@@ -1,22 +1,92 @@
 #include "lumcommon_source/LumXMLStreamWriter.h"
 
+#include <cstdint>
+
 #include "lumcommon_source/LumNumberText.h"
+
+namespace
+{
+// Length of the valid UTF-8 sequence of a character XML allows that starts at text[i] (1 for
+// the plain ASCII bytes), or 0 when the bytes there must be dropped.
+size_t AllowedSequence(const std::string& text, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+        return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? 1 : 0;
+    size_t nLength = 0;
+    uint32_t uiCode = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+    {
+        nLength = 2;
+        uiCode = c & 0x1Fu;
+    }
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        nLength = 3;
+        uiCode = c & 0x0Fu;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        nLength = 4;
+        uiCode = c & 0x07u;
+    }
+    else
+    {
+        return 0;
+    }
+    if (i + nLength > text.size())
+        return 0;
+    for (size_t k = 1; k < nLength; ++k)
+    {
+        const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+        if ((cc & 0xC0u) != 0x80u)
+            return 0;
+        uiCode = (uiCode << 6) | (cc & 0x3Fu);
+    }
+    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool bOverlong = uiCode < kSmallest[nLength];
+    const bool bForbidden = (uiCode >= 0xD800 && uiCode <= 0xDFFF) || uiCode == 0xFFFE || uiCode == 0xFFFF ||
+                            uiCode > 0x10FFFF;
+    return bOverlong || bForbidden ? 0 : nLength;
+}
+
+bool IsPlain(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != '>' && c != '\'' && c != '"';
+}
+}  // namespace
 
 std::string XmlEscape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
+    for (size_t i = 0; i < text.size();)
     {
+        const char c = text[i];
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&': out += "&amp;"; ++i; continue;
+        case '<': out += "&lt;"; ++i; continue;
+        case '>': out += "&gt;"; ++i; continue;
+        case '\'': out += "&apos;"; ++i; continue;
+        case '"': out += "&quot;"; ++i; continue;
+        default: break;
         }
+        if (IsPlain(c))
+        {
+            out += c;
+            ++i;
+            continue;
+        }
+        const size_t nLength = AllowedSequence(text, i);
+        if (nLength == 0)
+        {
+            ++i;  // dropped
+            continue;
+        }
+        out.append(text, i, nLength);
+        i += nLength;
     }
     return out;
 }
@@ -101,7 +171,14 @@ void LumXMLStreamWriter::WriteText(const std::string& text)
         Put(">");
         m_bStartTagOpen = false;
     }
-    Put(XmlEscape(text));
+    // Number lists are long and need no escaping: written as they stand.
+    for (const char c : text)
+        if (!IsPlain(c))
+        {
+            Put(XmlEscape(text));
+            return;
+        }
+    Put(text);
 }
 
 void LumXMLStreamWriter::EndElement()
@@ -126,6 +203,14 @@ void LumXMLStreamWriter::WriteElement(const std::string& name, const std::string
     BeginElement(name);
     WriteText(text);
     EndElement();
+}
+
+void LumXMLStreamWriter::Discard()
+{
+    m_file.Discard();
+    m_vecOpen.clear();
+    m_bStartTagOpen = false;
+    m_bAfterEnd = false;
 }
 
 bool LumXMLStreamWriter::CloseAll()

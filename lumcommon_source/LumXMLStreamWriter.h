@@ -5,15 +5,18 @@
 // line, " />" for an element without content, text elements on one line, end tags of elements
 // with children on their own line at the start tag's indentation.
 //
-// The file is written beside its target and put in place by CloseAll, so a previous file
-// survives a failed export. Every operation does nothing while no file is open. Numbers are
+// The file is written beside its target and put in place by CloseAll (or dropped by Discard),
+// so a previous file survives a failed export. Every operation does nothing while no file is open. Numbers are
 // written in the C form whatever the locale. One writer belongs to one thread.
 #include <string>
 #include <vector>
 
 #include "lumcommon_source/LumSaveFile.h"
 
-// The text with & < > ' " replaced by their entity references; other bytes unchanged.
+// The text with & < > ' " replaced by their entity references, and without what XML 1.0 does
+// not allow in a document: control bytes other than tab, line feed and carriage return, bytes
+// that are not part of a valid UTF-8 sequence, surrogates and U+FFFE, U+FFFF. Other bytes are
+// unchanged, so the written file always parses.
 std::string XmlEscape(const std::string& text);
 
 class LumXMLStreamWriter
@@ -51,6 +54,9 @@ public:
     // everything was written; false when no file was open or any write failed (a full disk):
     // the previous file at the path is then unchanged.
     bool CloseAll();
+    // Drops the file: the elements still open are forgotten, the temporary file is removed and
+    // the target stays as it was (a failed or cancelled export). Nothing when no file is open.
+    void Discard();
     // Why the last Open or CloseAll failed ("" when nothing failed).
     const std::string& GetLastError() const { return m_sError; }
 

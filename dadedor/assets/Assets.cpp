@@ -5,7 +5,7 @@
 #include <cfloat>
 
 #include "dadedor/assets/AssetText.h"
-#include "dadedor/assets/AssetsGl.h"
+#include "dadedor/assets/MaterialTextures.h"
 #include "dadedor/assets/MeshLoading.h"
 #include "lumcommon_source/LumSysApp.h"
 

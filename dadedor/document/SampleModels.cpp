@@ -1,6 +1,5 @@
 #include "dadedor/document/SampleModels.h"
 
-#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -23,11 +22,10 @@ const std::vector<SSampleShape>& GetSampleShapes()
 
 bool PrepareModel(CTreeModel& model)
 {
-    if (model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
-        model.SetNodeTemplate(NODE_KIND_BRANCH, new CBranchNode());
-    if (model.GetNodeTemplate(NODE_KIND_START) == nullptr)
+    if (model.GetNodeTemplate(NODE_KIND_START) == nullptr || model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
     {
-        LumSysApp::PrintMessage("<error> The model has no Tree kind to grow a sample from.\n");
+        LumSysApp::PrintMessage("<error> The model has no Tree or branch kind to grow a sample from (the "
+                                "generator kinds were not registered).\n");
         return false;
     }
     return true;

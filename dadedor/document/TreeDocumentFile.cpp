@@ -6,6 +6,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* const kBusyText = "<error>Serializer should not be used during another serialization.\n";
 
 // The folder of a path: up to and including its last '/' or '\' (empty without one).
 std::string FolderOf(const std::string& path)
@@ -318,7 +318,7 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
 
     bool bWritten = false;
     if (!target.empty() && m_bBusy)
-        LumSysApp::PrintMessage("%s", kBusyText);
+        LumSysApp::PrintMessage("%s", kSerializerBusyText);
     else if (!target.empty())
     {
         m_bBusy = true;
@@ -449,7 +449,7 @@ bool CTreeDocument::Load(const std::string& path)
     }
     if (m_bBusy)
     {
-        LumSysApp::PrintMessage("%s", kBusyText);
+        LumSysApp::PrintMessage("%s", kSerializerBusyText);
         LumSysApp::PrintMessage("<alert>File [%s] is invalid or corrupt.\n", path.c_str());
         return false;
     }

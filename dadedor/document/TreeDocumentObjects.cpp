@@ -5,6 +5,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -22,7 +23,6 @@ namespace {
 
 const char* const kVersionText = "8.4.0";
 const char* const kEditionText = "Linux";
-const char* const kBusyText = "<error>Serializer should not be used during another serialization.\n";
 
 // Most rows a file may ask a multi-property for; a larger count is cut with a warning.
 constexpr int kMaxMultiPropertyRows = 4096;
@@ -122,7 +122,7 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
 {
     if (m_bBusy)
     {
-        LumSysApp::PrintMessage("%s", kBusyText);
+        LumSysApp::PrintMessage("%s", kSerializerBusyText);
         return false;
     }
     if (pObject == nullptr || !xml.IsValid())

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const char* const kBusyText = "<error>Serializer should not be used during another serialization.\n";
 
 std::string FolderOf(const std::string& path)
 {
@@ -44,7 +44,7 @@ bool CTreeDocument::SaveAsTemplate(const std::string& path)
     if (path.empty() || m_bBusy)
     {
         if (m_bBusy)
-            LumSysApp::PrintMessage("%s", kBusyText);
+            LumSysApp::PrintMessage("%s", kSerializerBusyText);
         LumSysApp::PrintMessage("<alert>There was an error saving to the file [%s]\n", path.c_str());
         return false;
     }
@@ -114,7 +114,7 @@ bool CTreeDocument::LoadTemplate(const std::string& path, bool bQuiet, bool bKee
     const char* const pszTag = bQuiet ? "<error>" : "<alert>";
     if (m_bBusy)
     {
-        LumSysApp::PrintMessage("%s", kBusyText);
+        LumSysApp::PrintMessage("%s", kSerializerBusyText);
         LumSysApp::PrintMessage("%sFile [%s] is invalid or corrupt.\n", pszTag, path.c_str());
     }
     else if (FILE* pFile = std::fopen(path.c_str(), "rb"))

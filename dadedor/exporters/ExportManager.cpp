@@ -82,7 +82,15 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
     run();
     // A cancel that arrived while the exporter wrote counts as a failure, whatever it answered.
     const bool bSucceeded = m_bRunResult && !m_bCancelled;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RestoreCursor();
 
+    if (bSucceeded)
+    {
+        const QFileInfo target(path);
+        ShowSummary({m_pGeometry}, {target.completeBaseName().toStdString()}, target.absolutePath(),
+                    "." + target.suffix());
+    }
     Done();
     return bSucceeded;
 }
@@ -134,6 +142,8 @@ void CExportManager::StepProgress()
 
 bool CExportManager::PollCancel()
 {
+    if (m_fnPollHook)
+        m_fnPollHook();
     m_PumpTimer.Stop();
     if (m_PumpTimer.ElapsedMilliseconds() > kPumpIntervalMs)
     {

@@ -11,7 +11,9 @@
 // is shown and nothing modal runs.
 //
 // Failures: Export returns false when the exporter failed, was cancelled or no exporter serves
-// the path; the exporter leaves no file that could pass for a finished export. Nothing throws.
+// the path; the exporter leaves no file that could pass for a finished export, and no summary
+// is shown. Nothing throws.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@
 
 class CTreeGeometry;
 class CTreeModel;
+struct SExportObject;
+
+// Shows a finished export summary to the user and returns when it was dismissed (the main
+// window's summary dialog). GUI thread.
+using ExportSummaryPresenter = std::function<void(const std::string& text)>;
 
 class CExportManager : public QThread
 {
@@ -67,6 +74,25 @@ public:
     float GetFraction() const { return m_fFraction; }
     int GetTotalSteps() const { return m_nTotalSteps; }
     int GetCurrentStep() const { return m_nCurrentStep; }
+    // Called at every cancel poll, before the flag is read (the progress display's Cancel
+    // button while it has none of its own; tests cancel at a chosen poll). Empty: none.
+    void SetPollHook(std::function<void()> hook) { m_fnPollHook = std::move(hook); }
+
+    // The export summary of finished exports: one block per name i (the file folder + "/" +
+    // name + extension, written from geometry i), when the first geometry's settings ask for
+    // it. In batch mode the text goes to standard output and nothing modal runs; otherwise the
+    // presenter shows it (nothing without one). Sorts each geometry's texture list.
+    void ShowSummary(const std::vector<CTreeGeometry*>& geometries, const std::vector<std::string>& names,
+                     const QString& folder, const QString& extension);
+    // The text ShowSummary shows; empty when the first geometry lacks m_bShowSummary (or there
+    // is none). Texture records are listed by material id, pixel count and path.
+    static std::string SummaryText(const std::vector<CTreeGeometry*>& geometries, const std::vector<std::string>& names,
+                                   const QString& folder, const QString& extension);
+    // Appends the block of one export object and, inside it, those of its children.
+    static void SummaryLines(const SExportObject& object, std::string& text, int& nIndent);
+    // The main window installs the summary dialog here (interactive mode only).
+    void SetSummaryPresenter(ExportSummaryPresenter presenter) { m_fnSummaryPresenter = std::move(presenter); }
+
     // The texture files the last export wrote (kept when its geometry is deleted).
     const std::vector<SExportedTexture>& GetLastExportedTextures() const { return m_vecLastTextures; }
 
@@ -94,7 +120,12 @@ private:
     bool m_bCancelled = false;
     bool m_bDialogVisible = false;
     std::vector<SExportedTexture> m_vecLastTextures;
+    std::function<void()> m_fnPollHook;
+    ExportSummaryPresenter m_fnSummaryPresenter;
 };
+
+// Appends nIndent tabs, the text and a line end to the summary.
+void AppendSummaryLine(const std::string& text, std::string& summary, int nIndent);
 
 // Helpers for exporters and texture baking, acting on the one manager.
 void StepExportProgress();

@@ -88,16 +88,14 @@ void CGenAlgBifurcation::IncreaseAmount(int)
 bool CGenAlgBifurcation::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                         CNode* pParent, float* pfFirst, float* pfLast)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
-        return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
-    const CGenerator& g = *m_pGenerator;
-
+    SPlacementStart start;
     float a = 0.0f;
     float b = 0.0f;
-    EvaluateRange(pParent, streams, a, b, pfFirst, pfLast);
+    if (!BeginPlacementInRange(uiSeedIndex, vRecords, fLength, pParent, start, a, b, pfFirst, pfLast))
+        return true;
+    const size_t nStart = start.m_nStart;
+    SStreams& streams = start.m_streams;
+    const CGenerator& g = *m_pGenerator;
     if (a == b)
         return true;
 

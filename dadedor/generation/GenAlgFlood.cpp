@@ -38,11 +38,12 @@ void CGenAlgFloodBase::SetDefaults()
 bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                   CNode* pParent, float*, float*)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
+    SPlacementStart start;
+    if (!BeginPlacement(uiSeedIndex, vRecords, fLength, pParent, start))
         return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
+    const size_t nStart = start.m_nStart;
+    const float fAmount = start.m_fAmount;
+    SStreams& streams = start.m_streams;
     const CGenerator& g = *m_pGenerator;
 
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
@@ -66,11 +67,12 @@ bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacem
 bool CGenAlgParent::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                    CNode* pParent, float*, float*)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
+    SPlacementStart start;
+    if (!BeginPlacement(uiSeedIndex, vRecords, fLength, pParent, start))
         return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
+    const size_t nStart = start.m_nStart;
+    const float fAmount = start.m_fAmount;
+    SStreams& streams = start.m_streams;
     const CGenerator& g = *m_pGenerator;
 
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);

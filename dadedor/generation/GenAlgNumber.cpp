@@ -89,11 +89,11 @@ void CGenAlgNumberBase::IncreaseAmount(int)
 bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                        CNode* pParent, float* pfFirst, float* pfLast)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
+    SPlacementStart start;
+    if (!BeginPlacement(uiSeedIndex, vRecords, fLength, pParent, start))
         return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
+    const size_t nStart = start.m_nStart;
+    SStreams& streams = start.m_streams;
     const CGenerator& g = *m_pGenerator;
 
     const float N = g.EvaluateNodeValue(pParent, m_pNumber, &streams.m_uMain, 0.0f);

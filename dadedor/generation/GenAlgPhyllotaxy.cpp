@@ -95,16 +95,15 @@ void CGenAlgPhyllotaxy::IncreaseAmount(int)
 bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                        CNode* pParent, float* pfFirst, float* pfLast)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
-        return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
-    const CGenerator& g = *m_pGenerator;
-
+    SPlacementStart start;
     float a = 0.0f;
     float b = 0.0f;
-    EvaluateRange(pParent, streams, a, b, pfFirst, pfLast);
+    if (!BeginPlacementInRange(uiSeedIndex, vRecords, fLength, pParent, start, a, b, pfFirst, pfLast))
+        return true;
+    const size_t nStart = start.m_nStart;
+    const float fAmount = start.m_fAmount;
+    SStreams& streams = start.m_streams;
+    const CGenerator& g = *m_pGenerator;
 
     // The internode length as a fraction of the parent.
     const float L = g.EvaluateNodeValue(pParent, m_pInternodeLength, nullptr, 0.0f) / fAmount;

@@ -94,16 +94,14 @@ void CGenAlgStepsBase::IncreaseAmount(int)
 bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                       CNode* pParent, float* pfFirst, float* pfLast)
 {
-    const size_t nStart = vRecords.size();
-    const float fAmount = AmountFactor(fLength);
-    if (!(fAmount > 0.0f) || pParent == nullptr)
-        return true;
-    SStreams streams = OpenStreams(uiSeedIndex);
-    const CGenerator& g = *m_pGenerator;
-
+    SPlacementStart start;
     float fFirst = 0.0f;
     float fLast = 0.0f;
-    EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
+    if (!BeginPlacementInRange(uiSeedIndex, vRecords, fLength, pParent, start, fFirst, fLast, pfFirst, pfLast))
+        return true;
+    const size_t nStart = start.m_nStart;
+    SStreams& streams = start.m_streams;
+    const CGenerator& g = *m_pGenerator;
     int nSplits = 1;
     float fSplitPosition = 1.0f;
     pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);

@@ -173,6 +173,27 @@ int CGenerationAlgorithm::GetFrequencyEditOffset(const CNode* pNode)
     return pNode != nullptr ? pNode->GetCommonOffsetInt(CNode::COMMON_NUM_CHILDREN) : 0;
 }
 
+bool CGenerationAlgorithm::BeginPlacement(uint32_t uiSeedIndex, const std::vector<SChildPlacement>& vRecords,
+                                          float fLength, const CNode* pParent, SPlacementStart& start) const
+{
+    start.m_nStart = vRecords.size();
+    start.m_fAmount = AmountFactor(fLength);
+    if (!(start.m_fAmount > 0.0f) || pParent == nullptr)
+        return false;
+    start.m_streams = OpenStreams(uiSeedIndex);
+    return true;
+}
+
+bool CGenerationAlgorithm::BeginPlacementInRange(uint32_t uiSeedIndex, const std::vector<SChildPlacement>& vRecords,
+                                                 float fLength, CNode* pParent, SPlacementStart& start, float& fFirst,
+                                                 float& fLast, float* pfFirst, float* pfLast) const
+{
+    if (!BeginPlacement(uiSeedIndex, vRecords, fLength, pParent, start))
+        return false;
+    EvaluateRange(pParent, start.m_streams, fFirst, fLast, pfFirst, pfLast);
+    return true;
+}
+
 void CGenerationAlgorithm::EvaluateRange(CNode* pParent, SStreams& streams, float& fFirst, float& fLast,
                                          float* pfFirst, float* pfLast) const
 {

@@ -80,6 +80,24 @@ protected:
     // FoldSeed(g - s), step roll FoldSeed(g + 2s), g the generation seed, s the seed index
     // (unsigned arithmetic).
     SStreams OpenStreams(uint32_t uiSeedIndex) const;
+
+    // The opening every placement mode shares: where the new records start, the amount factor
+    // and the seed streams.
+    struct SPlacementStart
+    {
+        size_t m_nStart = 0;
+        float m_fAmount = 0.0f;
+        SStreams m_streams;
+    };
+    // False when there is nothing to place (no amount or no parent); the caller then answers
+    // true from FillPlacements.
+    bool BeginPlacement(uint32_t uiSeedIndex, const std::vector<SChildPlacement>& vRecords, float fLength,
+                        const CNode* pParent, SPlacementStart& start) const;
+    // BeginPlacement, then the First and Last range (EvaluateRange), for the modes that read
+    // the range before anything else.
+    bool BeginPlacementInRange(uint32_t uiSeedIndex, const std::vector<SChildPlacement>& vRecords, float fLength,
+                               CNode* pParent, SPlacementStart& start, float& fFirst, float& fLast, float* pfFirst,
+                               float* pfLast) const;
     // The amount factor: length times the template's count factor for the generator.
     float AmountFactor(float fLength) const;
     // The parent's length / size scalar / the reference length of its generator's template;

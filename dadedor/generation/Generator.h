@@ -36,7 +36,7 @@
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/SylvaformBaseObject.h"
-#include "dadedor/property_ui/ObjectToggles.h"
+#include "dadedor/node_core/ObjectToggles.h"
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumVector.h"
@@ -322,6 +322,9 @@ public:
     // of MarkNodesChanged (MarkParentGeneratorsDirty: MarkAllNodesDirty).
     void MarkParentGeneratorsChanged();
     void MarkParentGeneratorsDirty();
+    // Clears this generator's buckets and, for every generator linking into it, clears its
+    // buckets and calls pfnMark on it.
+    void ForEachParentGenerator(void (*pfnMark)(CGenerator&));
     void NotifyParentNodes();
     void ClearNodeEdits();
     bool UsesBatchedRendering() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -19,21 +20,6 @@
 namespace {
 
 const char* const kNotMultiMessage = "<error>[INTERNAL ERROR - '%s'] property index %d should be a multiproperty but isn't.\n";
-
-// Groups digits by thousands with commas: 1234567 gives "1,234,567".
-std::string FormatThousands(unsigned long long uValue)
-{
-    std::string digits = std::to_string(uValue);
-    std::string out;
-    const size_t nLead = digits.size() % 3;
-    for (size_t i = 0; i < digits.size(); ++i)
-    {
-        if (i != 0 && (i + 3 - nLead) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
 
 // Appends a row and writes the id into its asset column.
 void AddAssetRow(LumMultiProperty* pMulti, int nColumn, int32_t nId)
@@ -344,22 +330,15 @@ void CGenerator::MarkAllNodesDirty()
 
 void CGenerator::MarkParentGeneratorsChanged()
 {
-    m_cMessages.Clear();
-    if (m_pModel == nullptr)
-        return;
-    std::vector<CLink*> vLinks;
-    m_pModel->GetLinksInto(this, vLinks);
-    for (CLink* pLink : vLinks)
-    {
-        if (CGenerator* pSource = pLink->GetSource())
-        {
-            pSource->m_cMessages.Clear();
-            pSource->MarkNodesChanged();
-        }
-    }
+    ForEachParentGenerator([](CGenerator& parent) { parent.MarkNodesChanged(); });
 }
 
 void CGenerator::MarkParentGeneratorsDirty()
+{
+    ForEachParentGenerator([](CGenerator& parent) { parent.MarkAllNodesDirty(); });
+}
+
+void CGenerator::ForEachParentGenerator(void (*pfnMark)(CGenerator&))
 {
     m_cMessages.Clear();
     if (m_pModel == nullptr)
@@ -371,7 +350,7 @@ void CGenerator::MarkParentGeneratorsDirty()
         if (CGenerator* pSource = pLink->GetSource())
         {
             pSource->m_cMessages.Clear();
-            pSource->MarkAllNodesDirty();
+            pfnMark(*pSource);
         }
     }
 }
@@ -508,7 +487,7 @@ void CGenerator::DescribeNodeCount(std::string& text) const
         text = m_pBatchNode->GetBatchSummary();
         return;
     }
-    text = FormatThousands(m_vNodes.size());
+    text = FormatThousands(static_cast<int>(std::min<size_t>(m_vNodes.size(), INT_MAX)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumProperty.h"
@@ -189,6 +190,12 @@ void CNode::Render(int, bool, const SViewParameters*, int)
 }
 
 void CNode::RenderBoundingBox(int, bool) {}
+
+void CNode::BindGeneratorIcon()
+{
+    // Kinds without an icon of their own show a plain white one.
+    LumGlHooks::Get().BindWhiteTexture();
+}
 
 bool CNode::IsPropertyShown(LumProperty*)
 {

@@ -10,6 +10,7 @@
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "lumcommon_source/LumSaveFile.h"
 
 namespace
 {
@@ -71,8 +72,17 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     settings.m_bGameExport = false;
     settings.m_bSelectedOnly = false;
 
+    // A folder that cannot take the file is said before any work, and again as the likely cause
+    // of a failure (the disk may fill meanwhile).
+    std::string problem = LumDescribeWriteProblem(exportPath);
+    if (!problem.empty())
+        return Fail("The export to \"" + exportPath + "\" failed: " + problem + "; no file was written there.");
     if (!CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(exportPath)))
-        return Fail("The export to \"" + exportPath + "\" failed; no file was written there.");
+    {
+        problem = LumDescribeWriteProblem(exportPath);
+        return Fail("The export to \"" + exportPath + "\" failed" + (problem.empty() ? std::string() : ": " + problem) +
+                    "; no file was written there" + (problem.empty() ? " (the messages above say why)." : "."));
+    }
 
     const std::string absolute = QFileInfo(QString::fromStdString(exportPath)).absoluteFilePath().toStdString();
     std::printf("Exported \"%s\" to \"%s\"\n", modelPath.c_str(), absolute.c_str());
@@ -80,6 +90,10 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     {
         const std::string base = BasePath(absolute);
         std::printf("  material library \"%s.mtl\", material file \"%s.vxmat\"\n", base.c_str(), base.c_str());
+    }
+    else if (GetExporterKey(exportPath) == "fbx" || GetExporterKey(exportPath) == "abc")
+    {
+        std::printf("  material file \"%s.vxmat\"\n", BasePath(absolute).c_str());
     }
     for (const SExportedTexture& texture : CExportManager::GetInstance()->GetLastExportedTextures())
         std::printf("  texture \"%s\" (%s, %d x %d)\n", texture.m_sPath.c_str(), texture.m_sFormat.c_str(),

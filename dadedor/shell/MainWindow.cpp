@@ -7,6 +7,9 @@
 
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/exporters/TreeGeometryCustomExporter.h"
+#include "dadedor/shell/ExportSummaryDialog.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "runtime_core/WindStateMgr.h"
@@ -17,9 +20,17 @@ MainWindow::MainWindow(bool bBatchMode, QWidget* pParent)
     m_timerSinceStart.Start();
     // The run-time wind code reports its failed checks through the message sink as well.
     CWindStateMgr::SetAssertHandler(&LumAssertFailed);
+    LoadCustomExporters();
+    if (!m_bBatchMode)
+        CExportManager::GetInstance()->SetSummaryPresenter(
+            [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (!m_bBatchMode)
+        CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
+}
 
 void MainWindow::NewUniqueId(LumGuid& guidOut)
 {

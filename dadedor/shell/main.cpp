@@ -7,13 +7,20 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
+#include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/shell/CommandLine.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/OutputFifo.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "lumcommon_source/gl/LumGlHooksGl.h"
 
 int main(int argc, char** argv)
 {
+    // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
+    OpenOutputFifo();
+    RegisterGeneratorKinds();
+    LumInstallGlHooks();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     const SCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

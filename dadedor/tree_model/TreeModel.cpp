@@ -5,11 +5,10 @@
 #include <algorithm>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -17,30 +16,6 @@
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
-
-// One row of the node-kind table: the class name (the template is named after it) and the
-// factory of its template node; kinds whose class is not built yet have no factory.
-struct SNodeKind
-{
-    const char* m_pszClassName;
-    CNode* (*m_pfnCreate)();
-};
-
-template <typename TKind>
-CNode* CreateKind()
-{
-    return new TKind();
-}
-
-// Indexed by ENodeKind.
-constexpr SNodeKind kNodeKinds[NODE_KIND_COUNT] = {
-    {"CStartNode", &CreateKind<CStartNode>},  {"CSpineNode", nullptr},       {"CLeafNode", nullptr},
-    {"CZoneNode", nullptr},   {"CProxyNode", nullptr},       {"CCageNode", nullptr},
-    {"CSubDivNode", nullptr}, {"CBatchedLeafNode", nullptr}, {"CLeafMeshNode", nullptr},
-    {"CBranchNode", &CreateKind<CBranchNode>}, {"CCapNode", nullptr},         {"CKnotNode", nullptr},
-    {"CFinNode", nullptr},    {"CFrondNode", nullptr},       {"CCardNode", nullptr},
-    {"CBranchMeshNode", nullptr}, {"CStitchNode", nullptr},  {"CTargetNode", nullptr},
-};
 
 // Clears an object's property changes (its preparation for deletion) and deletes it.
 template <typename T>
@@ -69,6 +44,12 @@ CTreeModel::CTreeModel()
     m_pWindStrengthCurve->m_pProfileCurve->SetPreset(1);
     m_sTimelineData.m_pGrowthCurve = m_pGrowthCurve;
     m_sTimelineData.m_pWindCurve = m_pWindStrengthCurve;
+    for (SLineBufferRecord& record : m_aLineBuffers)
+    {
+        for (std::unique_ptr<LumImmediateModeBuffer>& pBuffer : record.m_apBuffers)
+            pBuffer = std::make_unique<LumImmediateModeBuffer>(200);
+        record.m_apBuffers[0]->SetPrimitive(10000);
+    }
 
     InitDefaultLeafSetup();
     CreateNodeTemplates();
@@ -121,8 +102,8 @@ void CTreeModel::CreateNodeTemplates()
     m_vNodeTemplates.assign(NODE_KIND_COUNT, nullptr);
     for (uint32_t i = 0; i < NODE_KIND_COUNT; ++i)
     {
-        if (kNodeKinds[i].m_pfnCreate != nullptr)
-            InstallTemplate(i, kNodeKinds[i].m_pfnCreate());
+        if (PfnCreateNode pfnCreate = GetNodeKindFactory(i))
+            InstallTemplate(i, pfnCreate());
     }
 }
 
@@ -130,7 +111,7 @@ void CTreeModel::InstallTemplate(uint32_t uiIndex, CNode* pTemplate)
 {
     pTemplate->RegisterProperties();
     BuildPropertyRecordIndex(*pTemplate);
-    pTemplate->LumBase::SetName(std::string(kNodeKinds[uiIndex].m_pszClassName) + " Template");
+    pTemplate->LumBase::SetName(std::string(GetNodeKindClassName(uiIndex)) + " Template");
     m_vNodeTemplates[uiIndex] = pTemplate;
 }
 

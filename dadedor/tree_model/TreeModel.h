@@ -28,7 +28,9 @@
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumGeometryBuffer.h"
 #include "lumcommon_source/LumMatrix4.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumTimer.h"
 #include "lumcommon_source/LumVector.h"
 #include "runtime_core/WindStateMgr.h"
@@ -42,30 +44,6 @@ class CLink;
 class CNode;
 class CSplineProperty;
 class LumMasterXMLInterface;
-
-// Kind indices of the node-template table.
-enum ENodeKind
-{
-    NODE_KIND_START = 0,
-    NODE_KIND_SPINE,
-    NODE_KIND_LEAF,
-    NODE_KIND_ZONE,
-    NODE_KIND_PROXY,
-    NODE_KIND_CAGE,
-    NODE_KIND_SUBDIV,
-    NODE_KIND_BATCHED_LEAF,
-    NODE_KIND_LEAF_MESH,
-    NODE_KIND_BRANCH,
-    NODE_KIND_CAP,
-    NODE_KIND_KNOT,
-    NODE_KIND_FIN,
-    NODE_KIND_FROND,
-    NODE_KIND_CARD,
-    NODE_KIND_BRANCH_MESH,
-    NODE_KIND_STITCH,
-    NODE_KIND_TARGET,
-    NODE_KIND_COUNT
-};
 
 // What the model's per-frame update needs of the view it is drawn in: the matrices and
 // viewport of the dynamic level of detail and the view's keep-control-points switch.
@@ -483,6 +461,15 @@ public:
     std::set<int32_t> m_setChangedCollections;
 
 private:
+    // Line buffers kept with the model: three immediate-mode buffers (room for 200 vertices,
+    // the first with the primitive value 10000) and an index, -1. Nothing draws through them.
+    struct SLineBufferRecord
+    {
+        std::unique_ptr<LumImmediateModeBuffer> m_apBuffers[3];
+        int32_t m_nIndex = -1;
+    };
+    SLineBufferRecord m_aLineBuffers[4];
+
     struct SGeneratorWalkState
     {
         bool m_bAllHidden = false;
@@ -513,10 +500,11 @@ private:
     bool FindLinkLoop(std::vector<CLink*>& vLoop) const;
     void RemoveLink(CLink* pLink);
     SGeneratorWalkState* FindWalkState(const CGenerator* pGenerator);
-    // GL side (TreeModelDraw.cpp). Unbinds the shader program; false (nothing done) while the
-    // program entry points are not loaded.
+    // Unbinds the shader program through the GL layer; false (nothing done) without GL (no GL
+    // layer installed, or its entry points not loaded yet).
     static bool UnbindGlProgram();
-    // The window coordinates of a point under the view's matrices and viewport (gluProject).
+    // The window coordinates of a point under the view's matrices and viewport (as gluProject;
+    // false when the point projects to w = 0).
     static bool ProjectToWindow(const SModelView& view, const LumVector3& point, LumVector3& windowOut);
 
     // Objects.

@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -15,7 +16,36 @@ constexpr double kMaxProjectedRadius = 1000000.0;
 // d x d / area below this counts as the coarsest level.
 constexpr double kSmallestArea = 0.004;
 
+// out = m * in for a column-major 4 x 4 matrix, in double as the GL utility library does.
+void Transform(const LumMatrix4& m, const double adIn[4], double adOut[4])
+{
+    for (int i = 0; i < 4; ++i)
+        adOut[i] = m[i] * adIn[0] + m[4 + i] * adIn[1] + m[8 + i] * adIn[2] + m[12 + i] * adIn[3];
+}
+
 } // namespace
+
+bool CTreeModel::UnbindGlProgram()
+{
+    return LumGlHooks::Get().UnbindProgram();
+}
+
+bool CTreeModel::ProjectToWindow(const SModelView& view, const LumVector3& point, LumVector3& windowOut)
+{
+    const double adPoint[4] = {point.x, point.y, point.z, 1.0};
+    double adEye[4];
+    double adClip[4];
+    Transform(view.m_matModelView, adPoint, adEye);
+    Transform(view.m_matProjection, adEye, adClip);
+    if (adClip[3] == 0.0)
+        return false;
+    const double x = adClip[0] / adClip[3] * 0.5 + 0.5;
+    const double y = adClip[1] / adClip[3] * 0.5 + 0.5;
+    const double z = adClip[2] / adClip[3] * 0.5 + 0.5;
+    windowOut = LumVector3{static_cast<float>(x * view.m_anViewport[2] + view.m_anViewport[0]),
+                           static_cast<float>(y * view.m_anViewport[3] + view.m_anViewport[1]), static_cast<float>(z)};
+    return true;
+}
 
 void CTreeModel::InvalidateRenderCaches()
 {

@@ -1,5 +1,8 @@
+#include <climits>
 #include <clocale>
+#include <cmath>
 
+#include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "tests/support/TestFixtures.h"
 
@@ -38,6 +41,51 @@ TEST(NumberTextTest, PrintsLikeTheCLibraryInTheCLocale)
     EXPECT_EQ(LumPrintG(0.1234567, 7), "0.1234567");
     EXPECT_EQ(LumPrintInt(-42), "-42");
     EXPECT_EQ(LumPrintHex(0xBEEFu), "beef");
+}
+
+// The seven-digit form of the mesh value lists, values as 32-bit floats widened to double.
+TEST(NumberTextTest, SevenDigitListForm)
+{
+    const struct
+    {
+        float m_fValue;
+        const char* m_pszText;
+    } cases[] = {
+        {1.0f, "1."},
+        {0.0f, "0."},
+        {-2.25f, "-2.25"},
+        {0.5f, "0.5"},
+        {0.05f, "5.e-002"},
+        {0.1f, "0.1"},               // the float 0.100000001 rounds to seven digits
+        {1234567.0f, "1234567"},     // exponent 6: no point at all
+        {123456.0f, "123456."},
+        {12345678.0f, "1.234568e+007"},
+        {-0.001234f, "-1.234e-003"},
+        {3.14159265f, "3.141593"},
+        {0.99999999f, "1."},
+        {1e-40f, "9.999946e-041"},   // a denormal float
+        {3.4028235e38f, "3.402823e+038"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LumPrintSevenDigits(static_cast<double>(c.m_fValue)), c.m_pszText) << c.m_fValue;
+    EXPECT_EQ(LumPrintSevenDigits(std::nan("")), "0.");
+    EXPECT_EQ(LumPrintSevenDigits(-HUGE_VAL), "-1.797693e+308");
+    std::string appended = "x ";
+    LumAppendSevenDigits(appended, 2.0);
+    EXPECT_EQ(appended, "x 2.");
+}
+
+TEST(NumberTextTest, ThousandsSeparators)
+{
+    const struct
+    {
+        int m_nValue;
+        const char* m_pszText;
+    } cases[] = {{0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {1024, "1,024"}, {1200000, "1,200,000"},
+                 {999999999, "999,999,999"}, {INT_MAX, "2,147,483,647"}, {-1234, "-1,234"},
+                 {INT_MIN, "-2,147,483,648"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatThousands(c.m_nValue), c.m_pszText) << c.m_nValue;
 }
 
 struct SParseCase

@@ -99,7 +99,59 @@ TEST_F(XMLStreamWriterTest, LayoutOfElementsAttributesAndText)
         }  // the destructor ends what is open and puts the file in place
         EXPECT_EQ(ReadFileBytes(path), c.m_pszExpected) << c.m_pszLabel;
     }
-    EXPECT_EQ(XmlEscape("a&b<c>d'e\"f\xc3\xbc"), "a&amp;b&lt;c&gt;d&apos;e&quot;f\xc3\xbc");
+}
+
+// What XML 1.0 does not allow is dropped (control bytes, broken UTF-8, surrogates, U+FFFE and
+// U+FFFF), so a name from an untrusted file never makes the written file unreadable.
+TEST_F(XMLStreamWriterTest, EscapingDropsWhatXmlForbids)
+{
+    const struct
+    {
+        const char* m_pszLabel;
+        std::string m_sText;
+        std::string m_sEscaped;
+    } cases[] = {
+        {"entities and UTF-8", "a&b<c>d'e\"f\xc3\xbc", "a&amp;b&lt;c&gt;d&apos;e&quot;f\xc3\xbc"},
+        {"tab, line feed, return kept", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"control bytes", std::string("a\x01" "b\x1f" "c\0d\x0b", 8), "abcd"},
+        {"lone continuation and lead bytes", "x\x80y\xc3z\xff", "xyz"},
+        {"overlong slash", "a\xc0\xaf" "b", "ab"},
+        {"surrogate", "a\xed\xa0\x80" "b", "ab"},
+        {"U+FFFE and U+FFFF", "a\xef\xbf\xbe\xef\xbf\xbf" "b", "ab"},
+        {"four-byte character kept", "\xf0\x9f\x8c\xb3", "\xf0\x9f\x8c\xb3"},
+        {"truncated at the end", "tree\xe2\x82", "tree"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlEscape(c.m_sText), c.m_sEscaped) << c.m_pszLabel;
+
+    const std::string path = PathOf("names.xml");
+    {
+        LumXMLStreamWriter writer;
+        ASSERT_TRUE(writer.Open(path, "", false));
+        writer.BeginElement("Object");
+        int nAttribute = 0;
+        for (const auto& c : cases)
+            writer.WriteAttributeString("Name" + std::to_string(nAttribute++), c.m_sText);
+        writer.WriteText(cases[2].m_sText + cases[3].m_sText);
+    }
+    EXPECT_EQ(RunTool({"xmllint", "--noout", path}), 0) << ReadFileBytes(path);
+}
+
+// Discard drops the file in progress: the target keeps its earlier bytes, no temporary file
+// stays, and the writer is closed.
+TEST_F(XMLStreamWriterTest, DiscardKeepsTheEarlierFile)
+{
+    const std::string path = PathOf("export.xml");
+    WriteFileBytes(path, "earlier\n");
+    LumXMLStreamWriter writer;
+    ASSERT_TRUE(writer.Open(path, "comment", false));
+    writer.BeginElement("A");
+    writer.WriteElement("B", "text");
+    writer.Discard();
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.CloseAll());
+    EXPECT_EQ(ReadFileBytes(path), "earlier\n");
+    EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(XMLStreamWriterTest, LargeFileIsWellFormedAndReadsBack)

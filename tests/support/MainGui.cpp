@@ -2,11 +2,15 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
+#include "dadedor/generators/GeneratorKinds.h"
+#include "lumcommon_source/gl/LumGlHooksGl.h"
 #include "tests/support/RecordingSysApp.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    RegisterGeneratorKinds();
+    LumInstallGlHooks();
     RecordingSysApp::Get();
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

@@ -1,11 +1,13 @@
 // Main of the test programs that need no display.
 #include <gtest/gtest.h>
 
+#include "dadedor/generators/GeneratorKinds.h"
 #include "tests/support/RecordingSysApp.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    RegisterGeneratorKinds();
     RecordingSysApp::Get();
     return RUN_ALL_TESTS();
 }

@@ -144,6 +144,8 @@ void RecordingSysApp::Reset()
         m_vQuestions.clear();
     }
     m_bBatchMode = m_bLoading = m_bSaving = m_bUndoRedo = m_bReadingObject = m_bAltDown = false;
+    m_bUseGLBufferObjects = false;
+    m_vRenderingFailures.clear();
     m_bShiftDown = m_bControlDown = false;
     m_fDisplayScale = 1.0f;
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;

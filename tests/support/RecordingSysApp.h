@@ -34,6 +34,9 @@ public:
     // m_abMouseButtons by kind (0 select, 1 navigate, 2 right); false outside.
     bool IsMouseButtonDown(int nKind) override { return nKind >= 0 && nKind < 3 && m_abMouseButtons[nKind]; }
     int GetEditMode() override { return m_nEditMode; }
+    bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
+    // Records the reason in m_vRenderingFailures.
+    void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
     // Records the step in m_vUndoSteps.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
@@ -69,6 +72,8 @@ public:
     bool m_bUndoRedo = false;
     bool m_bReadingObject = false;
     bool m_bAltDown = false;
+    bool m_bUseGLBufferObjects = false;
+    std::vector<std::string> m_vRenderingFailures;
     bool m_bShiftDown = false;
     bool m_bControlDown = false;
     float m_fDisplayScale = 1.0f;  // 1 + 2 x the display-scaling preference

@@ -27,3 +27,5 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Runs a program found on PATH with the arguments (no shell) and answers its exit code,
 // or -1 when it could not be started or did not exit normally.
 int RunTool(const std::vector<std::string>& args);
+// The same, with the program's standard output and error collected into output.
+int RunTool(const std::vector<std::string>& args, std::string& output);

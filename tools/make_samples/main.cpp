@@ -9,6 +9,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generators/GeneratorKinds.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -37,6 +38,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    RegisterGeneratorKinds();
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     int nFailed = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/TreeGeometryFBXExporter.h"
 #include "tests/support/TestFixtures.h"
 
 namespace
@@ -76,11 +77,12 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(GetExporterFileFilter(true), "");
     EXPECT_EQ(GetGameExporterNames(), "");
     const std::string plain = GetExporterFileFilter(false);
-    EXPECT_EQ(plain, "Wavefront OBJ (*.obj);;Sylvaform Engine (*.vxe)");
+    EXPECT_EQ(plain, "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Alembic IO (*.abc);;Sylvaform Engine (*.vxe);;"
+                     "Sylvaform Raw XML (*.xml)");
 
-    CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML"), abc("abc", "  Alembic IO");
+    CFakeExporter fbx("fbx", "    Autodesk FBX"), raw("xml", "Sylvaform Raw XML");
     CFakeExporter gameB("gb", " Engine B", true), gameA("ga", "Engine A", true), gameA2("gc", "Engine A", true);
-    for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
+    for (CFakeExporter* p : {&fbx, &raw, &gameB, &gameA, &gameA2})
         RegisterExporter(p, p->GetExtension());
     EXPECT_EQ(GetExporterFileFilter(false), "Autodesk FBX (*.fbx);;Wavefront OBJ (*.obj);;Alembic IO (*.abc);;"
                                             "Sylvaform Engine (*.vxe);;Sylvaform Raw XML (*.xml)");
@@ -88,6 +90,7 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(GetGameExporterNames(), " Engine B;Engine A;Engine A");
     EXPECT_EQ(FindGameExporter("t.GA"), &gameA);
     EXPECT_EQ(FindExporter("t.ga"), nullptr);
-    for (CFakeExporter* p : {&fbx, &raw, &abc, &gameB, &gameA, &gameA2})
+    for (CFakeExporter* p : {&fbx, &raw, &gameB, &gameA, &gameA2})
         UnregisterExporter(p, p->GetExtension());
+    RegisterExporter(&TheFBXExporter(), "fbx");  // the fake took its place
 }

@@ -23,6 +23,7 @@
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestNodeKind.h"
 
 // Record indices of the test kind.
 enum EGenTestRecord
@@ -53,7 +54,7 @@ struct SGenTestKindRules
     bool m_bChains = false;  // starts and continues branch chains
 };
 
-class CGenTestNode : public CNode
+class CGenTestNode : public CTestNodeKind<CGenTestNode>
 {
 public:
     CGenTestNode() : CGenTestNode(SGenTestKindRules()) {}
@@ -83,16 +84,7 @@ public:
     }
     std::string GetTypeName() const override { return m_rules.m_bBatched ? "GenTestBatch" : "GenTest"; }
     std::string GetDisplayName() const override { return "Gen Test"; }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CGenTestNode(m_rules); }
-    std::vector<CNode*> CreateArray(int nCount) const override
-    {
-        std::vector<CNode*> v;
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CGenTestNode(m_rules));
-        return v;
-    }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CGenTestNode)); }
     const std::vector<std::string>& GetSeedSlots() const override
     {
         static const std::vector<std::string> s_vSlots{"Random Seeds:Placement", "Random Seeds:Skin"};

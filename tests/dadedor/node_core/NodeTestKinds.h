@@ -17,6 +17,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestNodeKind.h"
 
 // Record indices of the test kind.
 enum ETestRecord
@@ -30,7 +31,7 @@ enum ETestRecord
     REC_TEST_COUNT
 };
 
-class CTestNode : public CNode
+class CTestNode : public CTestNodeKind<CTestNode>
 {
 public:
     CTestNode() { SetValueArray(m_aValues); }
@@ -43,21 +44,7 @@ public:
     }
     std::string GetTypeName() const override { return "TestKind"; }
     std::string GetDisplayName() const override { return "Test Kind"; }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CTestNode(); }
-    std::vector<CNode*> CreateArray(int nCount) const override
-    {
-        std::vector<CNode*> v;
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CTestNode());
-        return v;
-    }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CTestNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override
-    {
-        static const std::vector<std::string> s_vSlots;
-        return s_vSlots;
-    }
     PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
     const std::vector<int>& GetPropertyOrder() const override { return s_vOrder; }
     PropertyRecordIndex& GetPropertyRecordIndex() const override

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+
+#include <QtCore/QFileInfo>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportGathering.h"
@@ -12,6 +15,9 @@
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/dadedor/exporters/RawXmlChecks.h"
+#include "tests/support/FbxRecordWalker.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -36,6 +42,11 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
         {PathOf("none.vpm"), PathOf("t.xyz"), "", "No exporter writes \"*.xyz\" files"},
         {PathOf("none.vpm"), PathOf("t"), "", "No exporter writes"},
         {PathOf("none.vpm"), PathOf("t.obj"), "", "could not be loaded"},
+        // A target the folder cannot take names why.
+        {SampleModel("two_level_tree.vpm"), PathOf("missing/t.obj"), "",
+         "failed: the folder \"" + PathOf("missing") + "\" does not exist; no file was written there."},
+        {SampleModel("two_level_tree.vpm"), PathOf("bad.ini/t.obj"), "",
+         "failed: \"" + PathOf("bad.ini") + "\" is not a folder"},
     };
     for (const SCase& c : cases)
     {
@@ -183,4 +194,323 @@ TEST_F(CommandLineExportTest, GrowthExportStartsFromTheFullyGrownTree)
     EXPECT_GT(faces[0], 1000);
     EXPECT_LT(faces[1], faces[0]);
     EXPECT_EQ(faces[2], faces[0]);
+}
+
+namespace
+{
+// Lines of an OBJ file that begin with the tag.
+long CountTagged(const std::string& text, const std::string& tag)
+{
+    long n = text.rfind(tag, 0) == 0 ? 1 : 0;
+    for (size_t at = text.find("\n" + tag); at != std::string::npos; at = text.find("\n" + tag, at + 1))
+        ++n;
+    return n;
+}
+
+// Bones that the command-line export of the sample gathers.
+long GatheredBones(const std::string& model, const std::string& target, const std::string& options)
+{
+    CTreeDocument document;
+    if (!document.Load(model) || !document.GetModel().Compute())
+        return -1;
+    CExportMeshOptions dialog;
+    dialog.SetFormat(&document.GetModel(), target);
+    std::string error;
+    if (!dialog.LoadOptionsFile(options, error))
+        return -1;
+    CTreeGeometry geometry(&document.GetModel(), dialog.GetSettings());
+    GatherExportGeometry(document.GetModel(), geometry);
+    return static_cast<long>(geometry.m_mapBones.size());
+}
+}  // namespace
+
+// Every sample exports to raw XML: the file parses, every list has Count items, the object
+// count is the number of objects, and the points, vertices and faces are those of the OBJ of
+// the same options; with bones, every gathered bone is in the file.
+TEST_F(CommandLineExportTest, SamplesExportToRawXml)
+{
+    const std::string options = PathOf("options.ini");
+    // OBJ never writes the seam-blend bands; the raw XML file gets the same options.
+    WriteFileBytes(options, "[Options]\nIncludeBones=true\nIncludeBranchSpines=true\nIncludeBranchSeamBlending=false\n");
+    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    {
+        const std::string xml = PathOf("tree.xml");
+        const std::string obj = PathOf("tree.obj");
+        for (const std::string& target : {xml, obj})
+        {
+            testing::internal::CaptureStdout();
+            const int result = ExportCommandLineTree(SampleModel(sample), target, options);
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(result, 0) << out;
+        }
+        EXPECT_EQ(RunTool({"xmllint", "--noout", xml}), 0) << sample;
+        const SRawTotals totals = ReadRawTotals(xml);
+        EXPECT_TRUE(totals.listErrors.empty()) << sample << ": " << totals.listErrors.front();
+        EXPECT_EQ(totals.objects, totals.objectsCount) << sample;
+        const std::string objText = ReadFileBytes(obj);
+        EXPECT_GT(totals.faces, 100) << sample;
+        EXPECT_EQ(totals.points, CountTagged(objText, "v ")) << sample;
+        EXPECT_EQ(totals.vertices, CountTagged(objText, "vt ")) << sample;
+        EXPECT_EQ(totals.faces, CountTagged(objText, "f ")) << sample;
+        const long nBones = GatheredBones(SampleModel(sample), xml, options);
+        EXPECT_GT(nBones, 0) << sample;
+        EXPECT_EQ(totals.bones, nBones) << sample;
+        EXPECT_EQ(totals.boneElements, nBones) << sample;
+    }
+}
+
+namespace
+{
+// The summary's object blocks by name: "Name", "{", then the three counts.
+std::map<std::string, SRawObjectCounts> ReadSummaryCounts(const std::string& out, long& nBones, long& nCollisions)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < out.size();)
+    {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        std::string line = out.substr(at, end - at);
+        line.erase(0, line.find_first_not_of('\t') == std::string::npos ? line.size() : line.find_first_not_of('\t'));
+        lines.push_back(line);
+        at = end + 1;
+    }
+    const auto number = [](const std::string& text) {
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9')
+                digits += c;
+        return digits.empty() ? -1L : std::stol(digits);
+    };
+    std::map<std::string, SRawObjectCounts> counts;
+    for (size_t i = 0; i + 4 < lines.size(); ++i)
+    {
+        if (lines[i + 1] == "{" && lines[i + 2].rfind("Vertices: ", 0) == 0)
+        {
+            SRawObjectCounts& c = counts[lines[i]];
+            c.vertices = number(lines[i + 2]);
+            c.polygons = number(lines[i + 3]);
+            c.drawCalls = number(lines[i + 4]);
+        }
+        if (lines[i].rfind("Bones: ", 0) == 0)
+            nBones = number(lines[i]);
+        if (lines[i].rfind("Collision objects: ", 0) == 0)
+            nCollisions = number(lines[i]);
+    }
+    return counts;
+}
+}  // namespace
+
+// "ShowSummary=true" prints the summary on standard output in batch mode: every object of the
+// file with its vertex, polygon and draw-call counts, and the bone and collision-object counts.
+TEST_F(CommandLineExportTest, ShowSummaryPrintsTheCountsOfTheFile)
+{
+    App().m_bBatchMode = true;
+    const std::string options = PathOf("options.ini");
+    WriteFileBytes(options, "[Options]\nShowSummary=true\nIncludeBones=true\nGroupHierarchyLevel=3\n");
+    const std::string xml = PathOf("tree.xml");
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), xml, options);
+    const std::string out = testing::internal::GetCapturedStdout();
+    App().m_bBatchMode = false;
+    ASSERT_EQ(result, 0) << out;
+
+    const std::string folder = QFileInfo(QString::fromStdString(xml)).absolutePath().toStdString();
+    EXPECT_EQ(out.rfind(folder + "/tree.xml\n{\n\tGeometry\n\t{\n", 0), 0u) << out;
+    long nBones = -1, nCollisions = -1;
+    const std::map<std::string, SRawObjectCounts> summary = ReadSummaryCounts(out, nBones, nCollisions);
+    std::map<std::string, SRawObjectCounts> file = ReadRawObjectCounts(xml);
+    file.erase("tree");  // the root is not listed
+    ASSERT_GT(file.size(), 3u);
+    ASSERT_EQ(summary.size(), file.size()) << out;
+    for (const auto& entry : file)
+    {
+        const auto it = summary.find(entry.first);
+        ASSERT_NE(it, summary.end()) << entry.first;
+        EXPECT_EQ(it->second.vertices, entry.second.vertices) << entry.first;
+        EXPECT_EQ(it->second.polygons, entry.second.polygons) << entry.first;
+        EXPECT_EQ(it->second.drawCalls, entry.second.drawCalls) << entry.first;
+    }
+    EXPECT_EQ(nBones, ReadRawTotals(xml).bones);
+    EXPECT_EQ(nCollisions, 0);
+    EXPECT_NE(out.find("\nExported \""), std::string::npos) << "the summary comes before the list of files";
+}
+
+// The program itself, as a user runs it: the sample custom exporter of data/custom_exporters
+// is offered for ".xmlz" and writes the raw XML file gzip-compressed; the intermediate file is
+// gone and the summary is on standard output.
+TEST_F(CommandLineExportTest, ProgramRunsTheSampleCustomExporter)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the SylvaformDadedor target first: " << program;
+    const std::string options = PathOf("options.ini");
+    WriteFileBytes(options, "[Options]\nShowSummary=true\n");
+    const std::string target = PathOf("my tree.xmlz");
+    std::string out;
+    ASSERT_EQ(RunTool({program.string(), SampleModel("two_level_tree.vpm"), "-export", target, "-export_options", options},
+                      out),
+              0)
+        << out;
+    EXPECT_NE(out.find("my tree.xmlz\n{\n\tGeometry"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(PathOf("my tree.xml")));
+    EXPECT_EQ(RunTool({"gzip", "-t", target}), 0);
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(target)) << xml.GetLastError();
+    EXPECT_EQ(xml.GetElementName(), "SylvaformRaw");
+    EXPECT_TRUE(xml.GoToChild("Objects"));
+}
+
+namespace
+{
+// assimp's raw reading of a file: one vertex per face corner, faces as written.
+std::string AssimpRawInfo(const std::string& path)
+{
+    std::string info;
+    FILE* pipe = popen(("assimp info '" + path + "' --raw 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return info;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        info += buffer;
+    pclose(pipe);
+    return info;
+}
+
+int ExportQuietly(const std::string& model, const std::string& target, const std::string& options, std::string& out)
+{
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(model, target, options);
+    out = testing::internal::GetCapturedStdout();
+    return result;
+}
+}  // namespace
+
+// The samples export to FBX with bones and spines; the file is the same with one and with
+// several threads, keeps its layout, and the command line lists the material file.
+TEST_F(CommandLineExportTest, FbxSamplesExportAlikeWithOneAndManyThreads)
+{
+    WriteFileBytes(PathOf("o.ini"), "[Options]\nIncludeBones=true\nIncludeBranchSpines=true\n");
+    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    {
+        std::string files[2];
+        int index = 0;
+        for (int threads : {1, 4})
+        {
+            omp_set_num_threads(threads);
+            const std::string folder = PathOf(std::to_string(threads));
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/tree.fbx";
+            std::string out;
+            ASSERT_EQ(ExportQuietly(SampleModel(sample), target, PathOf("o.ini"), out), 0) << out;
+            EXPECT_NE(out.find("material file \"" + folder + "/tree.vxmat\""), std::string::npos) << out;
+            files[index++] = ReadFileBytes(target);
+            SFbxFile file;
+            std::string error;
+            EXPECT_TRUE(WalkFbx(files[index - 1], file, error)) << sample << ": " << error;
+        }
+        EXPECT_GT(files[0].size(), 10000u) << sample;
+        EXPECT_TRUE(files[0] == files[1]) << sample;
+    }
+}
+
+// assimp reads the FBX of a sample with the polygons and corners of the OBJ of the same
+// options (the OBJ never has seam blending); with bones it also reads the skin's bones.
+TEST_F(CommandLineExportTest, FbxHasTheCountsOfTheObj)
+{
+    WriteFileBytes(PathOf("plain.ini"), "[Options]\nIncludeBranchSeamBlending=false\n");
+    WriteFileBytes(PathOf("bones.ini"), "[Options]\nIncludeBranchSeamBlending=false\nIncludeBones=true\n");
+    std::string out;
+    ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("tree.obj"), PathOf("plain.ini"), out), 0) << out;
+    const std::string obj = AssimpRawInfo(PathOf("tree.obj"));
+    ASSERT_GT(InfoCount(obj, "Faces:"), 1000) << obj;
+    for (const char* options : {"plain.ini", "bones.ini"})
+    {
+        const std::string target = PathOf(std::string(options) + ".fbx");
+        ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), target, PathOf(options), out), 0) << out;
+        SFbxFile file;
+        std::string error;
+        EXPECT_TRUE(WalkFbx(ReadFileBytes(target), file, error)) << options << ": " << error;
+        const std::string fbx = AssimpRawInfo(target);
+        EXPECT_EQ(InfoCount(fbx, "Faces:"), InfoCount(obj, "Faces:")) << options << fbx;
+        EXPECT_EQ(InfoCount(fbx, "Vertices:"), InfoCount(obj, "Vertices:")) << options;
+        EXPECT_EQ(InfoCount(fbx, "Bones:") > 0, std::string(options) == "bones.ini") << options << fbx;
+    }
+}
+
+// A target that cannot be written fails the export with an error line and writes nothing.
+TEST_F(CommandLineExportTest, FbxUnwritableTargetIsReported)
+{
+    std::string out;
+    EXPECT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("missing/tree.fbx"), "", out), 1);
+    EXPECT_EQ(out.rfind("<sylvaform error>", 0), 0u) << out;
+    EXPECT_TRUE(Listing().empty());
+}
+
+// Blender (when installed) imports the FBX of a sample with the OBJ's vertices ("v" lines) and
+// faces, builds an armature from the bones, and puts every point that has a bone into a vertex
+// group (points of bone id 0, the trunk's first ring, have none).
+TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
+{
+    if (RunTool({"blender", "--version"}) != 0)
+        GTEST_SKIP() << "Blender is not installed";
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    long counts[2] = {};  // points, points without a bone
+    for (const char* name : {"tree.obj", "tree.fbx"})
+    {
+        const std::string target = PathOf(name);
+        CExportMeshOptions options;
+        options.SetFormat(&model, target);
+        SExportSettings settings = options.GetSettings();
+        settings.m_bIncludeBranchSeamBlending = false;
+        settings.m_bIncludeBones = true;
+        CTreeGeometry geometry(&model, settings);
+        GatherExportGeometry(model, geometry);
+        geometry.CollectMaterials(nullptr);
+        ASSERT_TRUE(geometry.Export(target));
+        counts[0] = counts[1] = 0;
+        std::vector<const SExportObject*> pending = {&geometry.m_RootObject};
+        while (!pending.empty())
+        {
+            const SExportObject* p = pending.back();
+            pending.pop_back();
+            for (int32_t nVertex : p->m_vecPoints)
+                counts[1] += p->m_vecVertices.at(static_cast<size_t>(nVertex)).m_nBoneId == 0 ? 1 : 0;
+            counts[0] += static_cast<long>(p->m_vecPoints.size());
+            pending.insert(pending.end(), p->m_vecChildren.begin(), p->m_vecChildren.end());
+        }
+    }
+    SFbxFile file;
+    std::string error;
+    EXPECT_TRUE(WalkFbx(ReadFileBytes(PathOf("tree.fbx")), file, error)) << error;
+    const std::string objText = ReadFileBytes(PathOf("tree.obj"));
+    long vLines = 0;
+    for (size_t at = objText.find("\nv "); at != std::string::npos; at = objText.find("\nv ", at + 1))
+        ++vLines;
+    EXPECT_EQ(vLines, counts[0]);
+
+    WriteFileBytes(PathOf("count.py"),
+                   "import bpy, sys\n"
+                   "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                   "bpy.ops.import_scene.fbx(filepath=sys.argv[sys.argv.index('--') + 1])\n"
+                   "v = p = a = u = 0\n"
+                   "for o in bpy.data.objects:\n"
+                   "    if o.type == 'MESH':\n"
+                   "        v += len(o.data.vertices); p += len(o.data.polygons)\n"
+                   "        u += sum(1 for x in o.data.vertices if len(x.groups) == 0)\n"
+                   "    if o.type == 'ARMATURE': a += 1\n"
+                   "open(sys.argv[-1], 'w').write('%d %d %d %d' % (v, p, a, u))\n");
+    const int result = RunTool({"blender", "-b", "--factory-startup", "--python", PathOf("count.py"), "--",
+                                PathOf("tree.fbx"), PathOf("counts.txt")});
+    ASSERT_EQ(result, 0);
+    long vertices = -1, polygons = -1, armatures = -1, ungrouped = -1;
+    ASSERT_EQ(std::sscanf(ReadFileBytes(PathOf("counts.txt")).c_str(), "%ld %ld %ld %ld", &vertices, &polygons,
+                          &armatures, &ungrouped),
+              4);
+    EXPECT_EQ(vertices, vLines);
+    EXPECT_EQ(polygons, CountFaces(objText));
+    EXPECT_EQ(armatures, 1);
+    EXPECT_EQ(ungrouped, counts[1]);
 }

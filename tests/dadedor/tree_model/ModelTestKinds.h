@@ -17,6 +17,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "tests/support/TestNodeKind.h"
 
 enum EModelTestRecord
 {
@@ -24,7 +25,7 @@ enum EModelTestRecord
     MODEL_REC_COUNT
 };
 
-class CModelTestNode : public CNode
+class CModelTestNode : public CTestNodeKind<CModelTestNode>
 {
 public:
     CModelTestNode() { SetValueArray(m_aValues); }
@@ -37,21 +38,7 @@ public:
     }
     std::string GetTypeName() const override { return "TestBranch"; }
     std::string GetDisplayName() const override { return "Test Branch"; }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CModelTestNode(); }
-    std::vector<CNode*> CreateArray(int nCount) const override
-    {
-        std::vector<CNode*> v;
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(CreateInstance());
-        return v;
-    }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CModelTestNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override
-    {
-        static const std::vector<std::string> s_vSlots;
-        return s_vSlots;
-    }
     PropertyRecordTable& GetPropertyRecords() const override
     {
         static PropertyRecordTable s_vRecords = [] {

@@ -1,8 +1,0 @@
-#pragma once
-// The GL side of material records the library releases: their five texture names.
-#include "dadedor/assets/MaterialAsset.h"
-
-// Deletes each non-zero texture name of the material (with the shared GL context made current
-// first) and sets it to 0; with bFinish waits for GL after each deletion. Nothing happens for a
-// material without textures, so this needs no GL context then.
-void ReleaseMaterialTextures(SMaterialAsset& material, bool bFinish);

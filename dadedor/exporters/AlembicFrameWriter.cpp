@@ -1,0 +1,467 @@
+// The frame writer of the Alembic exporter: one export object (and then its children) for one
+// frame. The first frame that reaches an object makes its Alembic objects; objects first
+// reached at frame n get n placeholder samples so that every sample lines up with its frame.
+#include <cmath>
+
+#include "dadedor/exporters/ExportFrameSource.h"
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/exporters/TreeGeometryAlembicExporter.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumNumberText.h"
+
+namespace
+{
+const SAbcDataType kC3f{EAbcPod::Float32, 3};
+const SAbcDataType kString{EAbcPod::String, 1};
+const SAbcDataType kUint16{EAbcPod::Uint16, 1};
+const SAbcDataType kM44f{EAbcPod::Float32, 16};
+const SAbcDataType kM33f{EAbcPod::Float32, 9};
+
+LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
+{
+    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
+            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
+            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
+}
+
+void Put3(std::vector<float>& out, size_t i, const LumVector3& v)
+{
+    out[3 * i] = v.x;
+    out[3 * i + 1] = v.y;
+    out[3 * i + 2] = v.z;
+}
+
+uint16_t LevelValue(int32_t nLevel)
+{
+    return static_cast<uint16_t>(nLevel < 0 ? 0 : (nLevel > 65535 ? 65535 : nLevel));
+}
+
+// Text stored as archive strings holds no NUL and no control byte.
+std::string CleanText(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            out += c;
+    return out;
+}
+}  // namespace
+
+void CTreeGeometryAlembicExporter::WriteFrame(const SExportObject& object, CAbcObject& parent, uint32_t uTimeSampling,
+                                              bool bPositionsOnly, int32_t nFrame)
+{
+    if (IsExportCancelled())
+        return;
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    SAlembicObjectSet& set = m_mapObjectSets[object.m_sName];
+
+    if (!set.m_Transform.IsValid())
+    {
+        set.m_Transform = CAbcXform(parent, MakeChildName(parent, object.m_sName), uTimeSampling);
+        const double adZero[3] = {0.0, 0.0, 0.0};
+        for (int32_t i = 0; i < nFrame; ++i)
+            set.m_Transform.SetTranslation(adZero);
+    }
+    if (!settings.m_bAnimationGrowth)
+    {
+        const LumVector3 t = Transform(m_pGeometry->m_matExport, object.m_vecRelPosition);
+        const double adTranslation[3] = {t.x, t.y, t.z};
+        set.m_Transform.SetTranslation(adTranslation);
+    }
+
+    if (settings.m_bInclude3dGeometry && !object.m_vecVertices.empty())
+        WriteMesh(object, set, uTimeSampling, bPositionsOnly, nFrame);
+    if (settings.m_bIncludeLeafReferences && nFrame == 0)
+        WriteLeafReferences(object, set, uTimeSampling);
+    if (settings.m_bIncludeBranchSpines && !object.m_vecSpinePoints.empty())
+        WriteSpineCurves(object, set, uTimeSampling, nFrame);
+    StepExportProgress();
+
+    for (const SExportObject* pChild : object.m_vecChildren)
+    {
+        if (IsExportCancelled())
+            return;
+        if (pChild != nullptr)
+            WriteFrame(*pChild, set.m_Transform.GetObject(), uTimeSampling, bPositionsOnly, nFrame);
+    }
+}
+
+void CTreeGeometryAlembicExporter::MakeMesh(const SExportObject& object, SAlembicObjectSet& set, uint32_t uTimeSampling,
+                                            int32_t nFrame)
+{
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    const bool bExtra = settings.m_bCacheAlembicExtraAttributes;
+    const bool bColors = m_pGeometry->m_pTreeModel != nullptr && m_pGeometry->m_pTreeModel->GetComputeVertexColors();
+    CAbcObject& transform = set.m_Transform.GetObject();
+    set.m_Mesh = CAbcPolyMesh(transform, MakeChildName(transform, object.m_sName), uTimeSampling);
+    CAbcProperty& params = set.m_Mesh.GetArbGeomParams();
+    set.m_BlendAo = CAbcGeomParam(params, "blend_ao", kC3f, "rgb", true, EAbcScope::FaceVarying, 1, uTimeSampling);
+    if (bExtra)
+    {
+        set.m_GeomType = CAbcGeomParam(params, "geom_type", kString, "", true, EAbcScope::Uniform, 1, uTimeSampling);
+        set.m_Hierarchy = CAbcGeomParam(params, "hierarchy", kString, "", true, EAbcScope::Uniform, 1, uTimeSampling);
+        set.m_HierarchyLevel =
+            CAbcGeomParam(params, "hierarchy_level", kUint16, "", false, EAbcScope::Uniform, 1, uTimeSampling);
+        set.m_Anchor = CAbcGeomParam(params, "anchor", kM44f, "matrix", true, EAbcScope::Uniform, 1, uTimeSampling);
+        set.m_Spine = CAbcGeomParam(params, "spine", kString, "", true, EAbcScope::Uniform, 1, uTimeSampling);
+    }
+    if (bColors)
+        set.m_Color = CAbcGeomParam(params, "color", kC3f, "rgb", true, EAbcScope::FaceVarying, 1, uTimeSampling);
+    if (nFrame <= 0)
+        return;
+
+    // Placeholders up to this frame: one degenerate triangle at the origin.
+    const std::vector<float> zeros(9, 0.0f);
+    const std::vector<int32_t> corners = {0, 0, 0};
+    const std::vector<int32_t> counts = {3};
+    const std::vector<uint32_t> indices = {0, 0, 0};
+    const std::vector<uint32_t> first = {0};
+    const std::vector<uint16_t> level = {0};
+    std::vector<float> anchors;
+    for (const LumMatrix4& m : m_vecAnchorTable)
+        anchors.insert(anchors.end(), m.m_af, m.m_af + 16);
+    SAbcPolyMeshSample sample;
+    sample.m_Positions = zeros;
+    sample.m_FaceIndices = corners;
+    sample.m_FaceCounts = counts;
+    sample.m_Normals = zeros;
+    sample.m_NormalIndices = indices;
+    sample.m_Uvs = SAbcSpan<float>(zeros.data(), 6);
+    sample.m_UvIndices = indices;
+    if (settings.m_bAnimationVelocities)
+        sample.m_Velocities = zeros;
+    for (int32_t i = 0; i < nFrame; ++i)
+    {
+        set.m_Mesh.Set(sample);
+        set.m_BlendAo.Set(zeros, indices);
+        if (set.m_Color.IsValid())
+            set.m_Color.Set(zeros, indices);
+        if (bExtra)
+        {
+            set.m_GeomType.SetStrings(m_vecGeometryTypeTable, first);
+            set.m_Hierarchy.SetStrings(m_vecHierarchyTable, first);
+            set.m_HierarchyLevel.SetBytes(level.data(), level.size(), true, {});
+            set.m_Anchor.SetBytes(anchors.data(), m_vecAnchorTable.size(), true, first);
+            set.m_Spine.SetStrings(m_vecSpineTable, first);
+        }
+    }
+}
+
+void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlembicObjectSet& set, uint32_t uTimeSampling,
+                                             bool bPositionsOnly, int32_t nFrame)
+{
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    const LumMatrix3& matrix = m_pGeometry->m_matExport;
+    if (!set.m_Mesh.IsValid())
+        MakeMesh(object, set, uTimeSampling, nFrame);
+
+    const bool bVelocities = settings.m_bAnimationVelocities;
+    const size_t nPoints = object.m_vecPoints.size();
+    const size_t nVertices = object.m_vecVertices.size();
+    m_pFrameSource->ComputePointPositions(*m_pGeometry, object, m_vecPointPositions,
+                                          bVelocities ? &m_vecPrevPointPositions : nullptr);
+    // Exactly one position per point, whatever the source gave.
+    m_vecPointPositions.resize(nPoints);
+    m_vecPrevPointPositions.resize(bVelocities ? nPoints : 0);
+    m_vecVelocities.resize(bVelocities ? nPoints : 0);
+
+    std::vector<float> positions(3 * nPoints);
+    std::vector<float> velocities(bVelocities ? 3 * nPoints : 0);
+    const bool bGrowth = settings.m_bAnimationGrowth;
+    const float fFps = m_fFps;
+    const int64_t nPointCount = static_cast<int64_t>(nPoints);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nPointCount; ++i)
+    {
+        const size_t u = static_cast<size_t>(i);
+        const LumVector3 p = ToExportSpace(m_vecPointPositions[u], object);
+        Put3(positions, u, p);
+        if (bVelocities)
+        {
+            LumVector3 d = p - ToExportSpace(m_vecPrevPointPositions[u], object);
+            const int32_t nVertex = object.m_vecPoints[u];
+            if (bGrowth && nVertex >= 0 && static_cast<size_t>(nVertex) < nVertices)
+                d += Transform(matrix, object.m_vecVertices[static_cast<size_t>(nVertex)].m_vecGrowthOffset);
+            d *= fFps;
+            m_vecVelocities[u] = d;
+            Put3(velocities, u, d);
+        }
+    }
+    SAbcPolyMeshSample sample;
+    sample.m_Positions = positions;
+    if (bVelocities)
+        sample.m_Velocities = velocities;
+    if (bPositionsOnly)
+    {
+        set.m_Mesh.Set(sample);
+        return;
+    }
+
+    std::vector<float> normals(3 * nVertices);
+    std::vector<float> uvs(2 * nVertices);
+    std::vector<float> blendAo(3 * nVertices);
+    std::vector<float> colors(set.m_Color.IsValid() ? 3 * nVertices : 0);
+    const bool bColors = set.m_Color.IsValid();
+    const int64_t nVertexCount = static_cast<int64_t>(nVertices);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nVertexCount; ++i)
+    {
+        const size_t u = static_cast<size_t>(i);
+        const SExportVertex& v = object.m_vecVertices[u];
+        LumVector3 n = Transform(matrix, v.m_vecNormal);
+        const float fSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+        if (fSquared != 0.0f)
+            n *= 1.0f / std::sqrt(fSquared);
+        Put3(normals, u, n);
+        uvs[2 * u] = v.m_afTexCoords[0];
+        uvs[2 * u + 1] = v.m_afTexCoords[1];
+        Put3(blendAo, u, LumVector3{v.m_fBlend, v.m_fAmbientOcclusion, 0.0f});
+        if (bColors)
+            Put3(colors, u, LumVector3{v.m_afColor[0], v.m_afColor[1], v.m_afColor[2]});
+    }
+
+    const bool bExtra = settings.m_bCacheAlembicExtraAttributes;
+    size_t nFaces = 0;
+    size_t nCorners = 0;
+    for (const auto& group : object.m_mapFaces)
+        for (const SExportFace& face : group.second)
+        {
+            ++nFaces;
+            nCorners += face.IsQuad() ? 4 : 3;
+        }
+    std::vector<int32_t> faceCounts, faceIndices;
+    std::vector<uint32_t> faceVarying, geomTypes, hierarchy;
+    std::vector<uint16_t> levels;
+    faceCounts.reserve(nFaces);
+    faceIndices.reserve(nCorners);
+    faceVarying.reserve(nCorners);
+    if (bExtra)
+    {
+        geomTypes.reserve(nFaces);
+        hierarchy.reserve(nFaces);
+        levels.reserve(nFaces);
+    }
+    auto pointOf = [nPoints](int32_t n) { return n >= 0 && static_cast<size_t>(n) < nPoints ? n : 0; };
+    auto vertexOf = [nVertices](int32_t n) { return n >= 0 && static_cast<size_t>(n) < nVertices ? n : 0; };
+    for (const auto& group : object.m_mapFaces)
+        for (const SExportFace& face : group.second)
+        {
+            const int nFaceCorners = face.m_anPoints[3] == -1 || face.m_anVertices[3] == -1 ? 3 : 4;
+            faceCounts.push_back(nFaceCorners);
+            if (bExtra)
+            {
+                const SExportVertex& first = object.m_vecVertices[static_cast<size_t>(vertexOf(face.m_anVertices[0]))];
+                geomTypes.push_back(first.m_ucGeometryType < 7 ? first.m_ucGeometryType : 6u);
+                const SAlembicInstance* pRecord = FindRecordOfVertexKey(first.m_uElementKey);
+                hierarchy.push_back(pRecord != nullptr && pRecord->m_nIndex >= 0 ? static_cast<uint32_t>(pRecord->m_nIndex) : 0u);
+                levels.push_back(LevelValue(pRecord != nullptr ? pRecord->m_nLevel : 0));
+            }
+            for (int k = nFaceCorners - 1; k >= 0; --k)
+            {
+                faceIndices.push_back(pointOf(face.m_anPoints[k]));
+                faceVarying.push_back(static_cast<uint32_t>(vertexOf(face.m_anVertices[k])));
+            }
+            StepExportProgress();
+        }
+
+    sample.m_FaceIndices = faceIndices;
+    sample.m_FaceCounts = faceCounts;
+    sample.m_Uvs = uvs;
+    sample.m_UvIndices = faceVarying;
+    sample.m_Normals = normals;
+    sample.m_NormalIndices = faceVarying;
+    set.m_Mesh.Set(sample);
+
+    set.m_BlendAo.Set(blendAo, faceVarying);
+    if (bColors)
+        set.m_Color.Set(colors, faceVarying);
+    if (bExtra)
+    {
+        std::vector<float> anchors;
+        anchors.reserve(16 * m_vecAnchorTable.size());
+        for (const LumMatrix4& m : m_vecAnchorTable)
+            anchors.insert(anchors.end(), m.m_af, m.m_af + 16);
+        set.m_GeomType.SetStrings(m_vecGeometryTypeTable, geomTypes);
+        set.m_Hierarchy.SetStrings(m_vecHierarchyTable, hierarchy);
+        set.m_HierarchyLevel.SetBytes(levels.data(), levels.size(), true, {});
+        set.m_Anchor.SetBytes(anchors.data(), m_vecAnchorTable.size(), true, hierarchy);
+        set.m_Spine.SetStrings(m_vecSpineTable, hierarchy);
+    }
+    WriteFaceSets(object, set, uTimeSampling, nFrame);
+}
+
+void CTreeGeometryAlembicExporter::WriteFaceSets(const SExportObject& object, SAlembicObjectSet& set,
+                                                 uint32_t uTimeSampling, int32_t nFrame)
+{
+    // Face numbers follow the order the faces were written in: groups by ascending material id.
+    std::map<int32_t, int32_t> mapFirstFace;
+    int32_t nRunning = 0;
+    for (const auto& group : object.m_mapFaces)
+    {
+        mapFirstFace[group.first] = nRunning;
+        nRunning += static_cast<int32_t>(group.second.size());
+    }
+    const std::vector<int32_t> placeholder = {0};
+    for (const auto& entry : m_pGeometry->m_mapMaterials)
+    {
+        const std::string name = entry.second.m_sName + "SG";
+        auto it = set.m_mapFaceSets.find(name);
+        if (it == set.m_mapFaceSets.end())
+        {
+            CAbcObject& mesh = set.m_Mesh.GetObject();
+            CAbcFaceSet& faceSet = set.m_Mesh.CreateFaceSet(MakeChildName(mesh, name), uTimeSampling);
+            AbcAddMaterialAssignment(faceSet.GetObject(), "/Materials/" + CleanText(entry.second.m_sName));
+            for (int32_t i = 0; i < nFrame; ++i)
+                faceSet.Set(placeholder);
+            it = set.m_mapFaceSets.emplace(name, faceSet).first;
+        }
+        std::vector<int32_t> faces;
+        const auto group = object.m_mapFaces.find(entry.first);
+        if (group != object.m_mapFaces.end())
+        {
+            const int32_t nFirst = mapFirstFace[entry.first];
+            faces.resize(group->second.size());
+            for (size_t i = 0; i < faces.size(); ++i)
+                faces[i] = nFirst + static_cast<int32_t>(i);
+        }
+        it->second.Set(faces);
+    }
+}
+
+void CTreeGeometryAlembicExporter::WriteHierarchyParams(CAbcProperty& params, EAbcScope eScope, uint32_t uTimeSampling,
+                                                        const std::vector<uint32_t>& indices,
+                                                        const std::vector<uint16_t>& levels)
+{
+    CAbcGeomParam hierarchy(params, "hierarchy", kString, "", true, eScope, 1, uTimeSampling);
+    hierarchy.SetStrings(m_vecHierarchyTable, indices);
+    CAbcGeomParam level(params, "hierarchy_level", kUint16, "", false, eScope, 1, uTimeSampling);
+    level.SetBytes(levels.data(), levels.size(), true, {});
+}
+
+void CTreeGeometryAlembicExporter::WriteLeafReferences(const SExportObject& object, SAlembicObjectSet& set,
+                                                       uint32_t uTimeSampling)
+{
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    const LumMatrix3& matrix = m_pGeometry->m_matExport;
+    const bool bExtra = settings.m_bCacheAlembicExtraAttributes;
+    CAbcObject& transform = set.m_Transform.GetObject();
+    for (const auto& entry : object.m_mapLeafReferences)
+    {
+        const auto material = m_pGeometry->m_mapMaterials.find(entry.first);
+        const std::string materialName =
+            material != m_pGeometry->m_mapMaterials.end() ? material->second.m_sName : "Material_" + LumPrintInt(entry.first);
+        const std::string groupName = object.m_sName + "_" + materialName + "_Group";
+        const std::vector<SGeometryChunk*>& references = entry.second;
+        const size_t nCount = references.size();
+
+        std::vector<float> transforms(9 * nCount);
+        std::vector<float> positions(3 * nCount);
+        std::vector<uint32_t> indices(nCount);
+        std::vector<uint16_t> levels(nCount);
+        for (size_t i = 0; i < nCount; ++i)
+        {
+            const SGeometryChunk* pChunk = references[i];
+            if (pChunk == nullptr)
+                continue;
+            LumMatrix3 rotation;
+            rotation.RotateAxisAngle(pChunk->m_vecRotationAxis, pChunk->m_fRotationAngle);
+            const float fScale = settings.m_fTransformScale * pChunk->m_fScale;
+            for (int r = 0; r < 3; ++r)
+            {
+                const LumVector3 row =
+                    Transform(matrix, LumVector3{rotation.At(r, 0), rotation.At(r, 1), rotation.At(r, 2)}) * fScale;
+                transforms[9 * i + 3 * r] = row.x;
+                transforms[9 * i + 3 * r + 1] = row.y;
+                transforms[9 * i + 3 * r + 2] = row.z;
+            }
+            Put3(positions, i, Transform(matrix, pChunk->m_vecPosition - object.m_vecAbsPosition));
+            const SAlembicInstance* pRecord = FindRecordOfVertexKey(VertexKeyOf(*pChunk));
+            indices[i] = pRecord != nullptr && pRecord->m_nIndex >= 0 ? static_cast<uint32_t>(pRecord->m_nIndex) : 0u;
+            levels[i] = LevelValue(pRecord != nullptr ? pRecord->m_nLevel : 0);
+        }
+
+        if (settings.m_nCacheAlembicLeafRefs == 1)
+        {
+            CAbcPoints points(transform, MakeChildName(transform, groupName), 0);
+            std::vector<uint64_t> ids(nCount);
+            for (size_t i = 0; i < nCount; ++i)
+                ids[i] = i;
+            points.Set(positions, ids);
+            CAbcProperty& params = points.GetArbGeomParams();
+            CAbcGeomParam matrices(params, "transform", kM33f, "matrix", false, EAbcScope::Varying, 1, uTimeSampling);
+            matrices.SetBytes(transforms.data(), nCount, true, {});
+            if (bExtra)
+                WriteHierarchyParams(params, EAbcScope::Varying, uTimeSampling, indices, levels);
+            continue;
+        }
+
+        CAbcXform group(transform, MakeChildName(transform, groupName), 0);
+        for (size_t i = 0; i < nCount; ++i)
+        {
+            const std::string name = FormatString("%s_%s_Instance_%d", object.m_sName.c_str(), materialName.c_str(),
+                                                  static_cast<int>(i));
+            CAbcXform instance(group.GetObject(), MakeChildName(group.GetObject(), name), 0);
+            double adMatrix[16] = {};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    adMatrix[4 * r + c] = transforms[9 * i + 3 * static_cast<size_t>(r) + static_cast<size_t>(c)];
+            for (int c = 0; c < 3; ++c)
+                adMatrix[12 + c] = positions[3 * i + static_cast<size_t>(c)];
+            adMatrix[15] = 1.0;
+            instance.SetMatrix(adMatrix);
+            if (bExtra)
+                WriteHierarchyParams(instance.GetArbGeomParams(), EAbcScope::Constant, uTimeSampling, {indices[i]},
+                                     {levels[i]});
+        }
+    }
+}
+
+void CTreeGeometryAlembicExporter::WriteSpineCurves(const SExportObject& object, SAlembicObjectSet& set,
+                                                    uint32_t uTimeSampling, int32_t nFrame)
+{
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    if (!set.m_SpineCurves.IsValid())
+    {
+        CAbcObject& transform = set.m_Transform.GetObject();
+        set.m_SpineCurves = CAbcCurves(transform, MakeChildName(transform, object.m_sName + "_Spine"), uTimeSampling);
+        if (settings.m_bCacheAlembicExtraAttributes)
+        {
+            const SAlembicInstance* pRecord = SpineRecord(object);
+            const uint32_t uIndex =
+                pRecord != nullptr && pRecord->m_nIndex >= 0 ? static_cast<uint32_t>(pRecord->m_nIndex) : 0u;
+            WriteHierarchyParams(set.m_SpineCurves.GetArbGeomParams(), EAbcScope::Constant, uTimeSampling, {uIndex},
+                                 {LevelValue(pRecord != nullptr ? pRecord->m_nLevel : 0)});
+        }
+        SAbcCurvesSample empty;
+        empty.m_Positions = SAbcSpan<float>(nullptr, 0);
+        empty.m_VertexCounts = SAbcSpan<int32_t>(nullptr, 0);
+        empty.m_eType = EAbcCurveType::Linear;
+        for (int32_t i = 0; i < nFrame; ++i)
+            set.m_SpineCurves.Set(empty);
+    }
+
+    m_pFrameSource->ComputeSpinePositions(*m_pGeometry, object, m_vecSpinePositions);
+    const size_t nPoints = object.m_vecSpinePoints.size();
+    m_vecSpinePositions.resize(nPoints);
+    std::vector<float> positions(3 * nPoints);
+    std::vector<float> widths(nPoints);
+    const float fScale = settings.m_fTransformScale;
+    const int64_t nCount = static_cast<int64_t>(nPoints);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nCount; ++i)
+    {
+        const size_t u = static_cast<size_t>(i);
+        Put3(positions, u, ToExportSpace(m_vecSpinePositions[u], object));
+        widths[u] = object.m_vecSpinePoints[u].m_fRadius * fScale;
+    }
+    const std::vector<int32_t> counts = {static_cast<int32_t>(nPoints)};
+    SAbcCurvesSample sample;
+    sample.m_Positions = positions;
+    sample.m_VertexCounts = counts;
+    sample.m_eType = EAbcCurveType::Linear;
+    sample.m_bPeriodic = false;
+    sample.m_Widths = widths;
+    set.m_SpineCurves.Set(sample);
+}

@@ -1,0 +1,26 @@
+#include "dadedor/exporters/ExportFrameSource.h"
+
+#include "dadedor/tree_geometry/TreeGeometry.h"
+
+void CStaticFrameSource::ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                               std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious)
+{
+    const size_t nVertices = object.m_vecVertices.size();
+    current.resize(object.m_vecPoints.size());
+    for (size_t i = 0; i < current.size(); ++i)
+    {
+        const int32_t n = object.m_vecPoints[i];
+        current[i] = n >= 0 && static_cast<size_t>(n) < nVertices ? object.m_vecVertices[static_cast<size_t>(n)].GetPosition()
+                                                                   : LumVector3{};
+    }
+    if (pPrevious != nullptr)
+        *pPrevious = current;
+}
+
+void CStaticFrameSource::ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                               std::vector<LumVector3>& current)
+{
+    current.resize(object.m_vecSpinePoints.size());
+    for (size_t i = 0; i < current.size(); ++i)
+        current[i] = object.m_vecSpinePoints[i].m_vecPosition;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The frames of an animated export as the frame-by-frame exporters see them: how the animation
+// starts, whether another frame follows, and the positions of an export object's points and
+// spine points in the current frame (and one frame earlier, for velocities).
+//
+// CStaticFrameSource is the geometry as it stands: one frame, stored positions, previous
+// positions equal to the current ones (so velocities are zero). The growth and wind animation
+// of the export geometry plugs in here as another source; exporters never step the animation
+// themselves. Sources are not owned by the exporters that use them; GUI thread only.
+#include <vector>
+
+#include "lumcommon_source/LumVector.h"
+
+class CTreeGeometry;
+struct SExportObject;
+
+class CExportFrameSource
+{
+public:
+    virtual ~CExportFrameSource() = default;
+
+    // Called once before the first frame.
+    virtual void BeginAnimation(CTreeGeometry& geometry) = 0;
+    // Advances to the next frame. False when no new frame was made (the exporters still write
+    // frame 0 when the very first call answers false). May rebuild the geometry's object tree.
+    virtual bool NextFrame(CTreeGeometry& geometry) = 0;
+    // One position per entry of the object's point list (the vertex's anchor plus offset, moved
+    // by the current frame), in model space; with pPrevious, the same one frame earlier.
+    virtual void ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                       std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) = 0;
+    // One position per spine point of the object, in model space.
+    virtual void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                       std::vector<LumVector3>& current) = 0;
+};
+
+// One frame of the geometry as stored.
+class CStaticFrameSource : public CExportFrameSource
+{
+public:
+    void BeginAnimation(CTreeGeometry& geometry) override {}
+    bool NextFrame(CTreeGeometry& geometry) override { return false; }
+    void ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
+                               std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) override;
+    void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
+                               std::vector<LumVector3>& current) override;
+};

@@ -1,0 +1,118 @@
+#include "dadedor/exporters/FbxSceneLoader.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/fbx/FbxReader.h"
+#include "platform/fbx/FbxScene.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+void CollectCameras(fbx::Node* pNode, std::vector<fbx::Node*>& out)
+{
+    const fbx::NodeAttribute* pAttribute = pNode->GetNodeAttribute();
+    if (pAttribute != nullptr && pAttribute->GetType() == fbx::ObjectType::Camera)
+        out.push_back(pNode);
+    for (fbx::Node* pChild : pNode->GetChildren())
+        CollectCameras(pChild, out);
+}
+}  // namespace
+
+CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nViewHeight, bool bFlag)
+    : m_sFileName(path), m_nViewWidth(nViewWidth), m_nViewHeight(nViewHeight), m_bFlag(bFlag),
+      m_pScene(std::make_unique<fbx::Scene>())
+{
+    if (FILE* pFile = std::fopen(path.c_str(), "rb"))
+    {
+        std::fclose(pFile);
+        m_eStatus = kOpened;
+    }
+}
+
+CFbxSceneLoader::~CFbxSceneLoader() = default;
+
+bool CFbxSceneLoader::LoadFile()
+{
+    if (m_eStatus != kOpened)
+        return false;
+    std::string error;
+    if (!fbx::ReadFile(m_sFileName, *m_pScene, error))
+    {
+        m_pScene = std::make_unique<fbx::Scene>();
+        m_eStatus = kUnloaded;
+        return false;
+    }
+    m_eStatus = kLoaded;
+    m_vecCameraNodes.clear();
+    CollectCameras(m_pScene->GetRootNode(), m_vecCameraNodes);
+    for (const auto& p : m_pScene->GetObjects())
+    {
+        if (p->GetType() != fbx::ObjectType::AnimStack)
+            continue;
+        const auto& stack = static_cast<const fbx::AnimStack&>(*p);
+        if (m_vecAnimStackNames.empty())
+        {
+            m_nSpanStart = stack.m_nLocalStart;
+            m_nSpanStop = stack.m_nLocalStop;
+        }
+        m_vecAnimStackNames.push_back(stack.GetName());
+    }
+    return true;
+}
+
+const fbx::Camera* CFbxSceneLoader::CurrentCamera() const
+{
+    const std::string& name = m_pScene->GetGlobalSettings().m_sDefaultCamera;
+    for (const fbx::Node* pNode : m_vecCameraNodes)
+        if (pNode->GetName() == name)
+            return static_cast<const fbx::Camera*>(pNode->GetNodeAttribute());
+    return nullptr;
+}
+
+bool CFbxSceneLoader::SetCurrentCamera(const char* pszName)
+{
+    if (pszName == nullptr)
+        return false;
+    m_pScene->GetGlobalSettings().m_sDefaultCamera = pszName;
+    m_bRedraw = true;
+    return true;
+}
+
+void CFbxSceneLoader::GetCameraFrame(float& fFieldOfView, float& fAspect, float& fNear, float& fFar) const
+{
+    const fbx::Camera* pCamera = CurrentCamera();
+    if (pCamera == nullptr)
+        return;
+    const double dAspect = ApplyCamera();
+    // The camera keeps its horizontal field of view; the projection takes the vertical one.
+    const double dHalf = pCamera->m_dFieldOfView * kPi / 360.0;
+    const double dVertical = dAspect > 0.0 ? 2.0 * std::atan(std::tan(dHalf) / dAspect) : 2.0 * dHalf;
+    fFieldOfView = static_cast<float>(dVertical * 180.0 / kPi);
+    fAspect = static_cast<float>(dAspect);
+    fNear = static_cast<float>(pCamera->m_dNearPlane);
+    fFar = static_cast<float>(pCamera->m_dFarPlane);
+}
+
+float CFbxSceneLoader::ApplyCamera() const
+{
+    const fbx::Camera* pCamera = CurrentCamera();
+    if (pCamera == nullptr)
+        return -1.0f;
+    const double dAspect = pCamera->GetAspectRatio();
+    if (dAspect > 0.0)
+        return static_cast<float>(dAspect);
+    return m_nViewHeight > 0 ? static_cast<float>(m_nViewWidth) / static_cast<float>(m_nViewHeight) : 1.0f;
+}
+
+void CFbxSceneLoader::SetFrame(int32_t nFrame)
+{
+    int64_t nTime = m_pScene->GetGlobalSettings().GetFrameTime(static_cast<double>(nFrame));
+    if (nTime < m_nSpanStart)
+        nTime = m_nSpanStart;
+    if (nTime > m_nSpanStop)
+        nTime = m_nSpanStop;
+    m_nCurrentTime = nTime;
+    m_bRedraw = true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The FBX exporter: writes the finished export object tree as a binary FBX scene (our FBX
+// object model, platform/fbx) with the program's material file (.vxmat, with the textures)
+// beside it. The scene mirrors the object tree: one node per export object with a mesh
+// (normals, "uv0" texture coordinates, colours, and a second set "blend_ao" holding blend and
+// ambient occlusion) and Phong materials with file textures; with bones a skeleton of
+// "Root", "Bone_%d_Start" and "Bone_%d_End" nodes and a skin on every mesh; leaf instance
+// groups for leaf references; NURBS curves "<object>_Spine" for branch spines.
+//
+// One instance for the program's life (TheFBXExporter), registered under "fbx" in the plain
+// registry. GUI thread only. The file is written to a temporary file and put in place only
+// when it is complete: a failure or a cancel answers false and leaves no FBX at the path (an
+// existing file of the same name stays as it was). A target that cannot be written is found
+// before the material file is written, so nothing at all is written then.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "lumcommon_source/LumVector.h"
+#include "platform/fbx/FbxScene.h"
+
+struct SExportBone;
+struct SExportObject;
+
+class CTreeGeometryFBXExporter : public CTreeGeometryExporter
+{
+public:
+    CTreeGeometryFBXExporter();
+    ~CTreeGeometryFBXExporter() override;
+
+    std::string GetExtension() override { return "fbx"; }
+    std::string GetName() override { return "    Autodesk FBX"; }
+    // Stores the path and geometry (not owned), then WriteFile.
+    bool Export(CTreeGeometry* pGeometry, const std::string& path) override;
+
+    // Builds the scene and writes the material file and the FBX file; true when the FBX file
+    // was put in place. The scene and both maps are gone afterwards, whatever the result.
+    bool WriteFile();
+    // One Phong material per material of the geometry, plus "Default" under the id -1.
+    void WriteMaterials();
+    // The skeleton nodes of one bone (parent, its start and end nodes null for a root bone),
+    // then of its child bones.
+    void WriteBoneChain(const SExportBone& bone, const SExportBone* pParent, fbx::Node* pParentStart,
+                        fbx::Node* pParentEnd);
+    // The nodes of one export object, then of its children; nothing once a cancel is seen.
+    void WriteNode(const SExportObject& object, fbx::Node* pParent);
+    // The skin weights of one control point at p (export frame) for the 1-based bone id: its
+    // fraction along the bone and, with smooth bones, the rest on the parent bone. A bone id
+    // (or a parent) that no bone node stands for adds no weight.
+    void AddSkinWeight(const LumVector3& p, int32_t nBoneId, int nControlPoint,
+                       std::map<fbx::Node*, fbx::Cluster*, fbx::ById>& clusters);
+
+private:
+    struct SBoneNodes
+    {
+        const SExportBone* m_pBone = nullptr;
+        fbx::Node* m_pStart = nullptr;
+        fbx::Node* m_pEnd = nullptr;
+    };
+
+    void WriteMesh(const SExportObject& object, fbx::Node* pNode);
+    void WriteLeafGroups(const SExportObject& object, fbx::Node* pNode);
+    void WriteSpine(const SExportObject& object, fbx::Node* pParent);
+    // The material of the id, "Default" when the map has none.
+    fbx::SurfacePhong* MaterialOf(int32_t nMaterialId) const;
+    LumVector3 ToExport(const LumVector3& v) const;
+
+    CTreeGeometry* m_pGeometry = nullptr;
+    std::unique_ptr<fbx::Scene> m_pScene;
+    std::map<uint32_t, fbx::SurfacePhong*> m_mapMaterials;
+    std::map<uint32_t, SBoneNodes> m_mapBones;
+    bool m_bCancelled = false;
+};
+
+// The one FBX exporter (made and registered on first use).
+CTreeGeometryFBXExporter& TheFBXExporter();

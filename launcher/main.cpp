@@ -1,0 +1,7 @@
+// Entry point of SylvaformConsole.
+#include "launcher/ConsoleLauncher.h"
+
+int main(int argc, char** argv)
+{
+    return LauncherMain(argc, argv);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Fills an FBX scene (FbxScene.h) from a file through assimp, which detects the file's format
+// (FBX binary or text, and the other formats it reads).
+//
+// What is read: the global settings that assimp reports (axis system, unit scale, time mode
+// and span); the node tree under the root with names and local transforms; per node one mesh
+// made of the node's meshes, one control point per polygon corner (as assimp gives them), a
+// material index per polygon, normals, two texture-coordinate sets and colours; the materials
+// used (name, diffuse colour, the file names of their diffuse, opacity and normal textures);
+// skins with one cluster per bone; cameras with their static view values; one animation stack
+// per animation with its length.
+//
+// Files are untrusted: assimp's own checks apply, and every index taken from its scene is
+// checked. Thread safety: distinct scenes may be read on distinct threads. Nothing is printed.
+#include <string>
+
+namespace fbx
+{
+
+class Scene;
+
+// Reads the file into the (empty) scene; false, with a one-line reason, when it cannot be
+// read. The scene may hold part of the file after a failure.
+bool ReadFile(const std::string& path, Scene& scene, std::string& error);
+
+} // namespace fbx

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the compute layers and the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/ and runs the unit label there (no display needed). Slower than the normal suite:
+# not part of the CI run, which has to fit two cores.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/tools/setup.sh" >/dev/null
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYLVA_ASAN=ON \
+  -DSYLVA_BUILD_BENCH=OFF ${CMAKE_EXTRA_ARGS:-}
+cd "$here/build-asan"
+# Only the programs of the unit label.
+targets=$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$')
+cmake --build . --parallel "$(nproc)" --target $targets
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+exec ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 -L unit "$@"
