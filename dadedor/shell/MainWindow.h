@@ -68,7 +68,8 @@ public:
     CTreeDocument* DocumentOf(const QMdiSubWindow* pSubWindow) const;
     // The current model, by the one rule of every command: in batch mode the command-line
     // model (SetCurrentDocument); else, with bPreferLoading and a load under way, the model
-    // being loaded; else the model of the active sub-window; null when there is none.
+    // being loaded; else the model of the current sub-window (kept while another program is
+    // active, so that a save-and-exit then still saves); null when there is none.
     CTreeDocument* FindCurrentTreeWindow(bool bPreferLoading = false) const;
     // Batch mode: the document of the command-line model (null: none). Not owned; the caller
     // clears it before the document goes.

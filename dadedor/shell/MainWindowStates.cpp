@@ -79,7 +79,7 @@ CTreeDocument* MainWindow::FindCurrentTreeWindow(bool bPreferLoading) const
         return m_pBatchTreeWindow;
     if (bPreferLoading && m_pLoadingTreeWindow != nullptr)
         return m_pLoadingTreeWindow;
-    return m_pMdiArea != nullptr ? DocumentOf(m_pMdiArea->activeSubWindow()) : nullptr;
+    return m_pMdiArea != nullptr ? DocumentOf(m_pMdiArea->currentSubWindow()) : nullptr;
 }
 
 void MainWindow::RebuildUndoMenu()
