@@ -565,7 +565,10 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
     }
     else if (element == "Fan" && m_cModel.GetFan() != nullptr)
     {
+        // The model's one wind object takes the element's settings (and its id).
         pObject = m_cModel.GetFan();
+        if (bKeepIds && bHasGuid)
+            pObject->SetUniqueId(guid);
     }
     else if (element == "Light" || element == "Fan")
     {

@@ -1021,3 +1021,37 @@ void CFan::AdvanceBlades(double dTime, float fStrength)
     m_fBladeAngle = static_cast<float>(m_fBladeAngle - fStrength * 900.0 * (dTime - m_dLastBladeTime));
     m_dLastBladeTime = dTime;
 }
+
+namespace {
+CFan::DrawHook s_pDrawHook = nullptr;
+CFan::GraphicsHook s_pGraphicsHook = nullptr;
+}  // namespace
+
+void CFan::SetDrawHooks(GraphicsHook pGraphics, DrawHook pDraw)
+{
+    s_pGraphicsHook = pGraphics;
+    s_pDrawHook = pDraw;
+}
+
+void CFan::InitGraphics()
+{
+    if (s_pGraphicsHook != nullptr)
+        s_pGraphicsHook(*this);
+    if (m_pModel != nullptr)
+        FillWindState(m_pModel->GetWindState());
+}
+
+void CFan::Render(int /*nValue*/, bool bPickMode, const SViewParameters* pView, int nPass)
+{
+    if (bPickMode)
+        return;
+    if (m_bFirstDrawFill && m_pModel != nullptr)
+    {
+        FillWindState(m_pModel->GetWindState());
+        m_bFirstDrawFill = false;
+    }
+    if (LumSysApp* pApp = LumSysApp::GetInstance(); pApp != nullptr && m_pModel != nullptr)
+        AdvanceBlades(pApp->GetSecondsSinceStart(), m_pModel->GetCurrentWindStrength(nullptr));
+    if (s_pDrawHook != nullptr)
+        s_pDrawHook(*this, pView, nPass);
+}

@@ -12,6 +12,7 @@
 
 #include "dadedor/node_core/SylvaformBaseObject.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumVector.h"
 
 class CSplineProperty;
 class CTreeModel;
@@ -66,8 +67,15 @@ public:
     bool IsIncludedInBounds() const override { return false; }
     bool Supports3dRendering() const override { return true; }
     bool IsDrawnFirst() const override { return true; }
-    // Draws the corner fan through the GL layer (FanDraw.cpp); nothing without it.
+    // Outside a pick pass: the first-draw fill, the blade spin, then the drawing hook that the
+    // GL layer installs (nothing without it, as in unit tests).
     void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
+    using DrawHook = void (*)(CFan& fan, const SViewParameters* pView, int nPass);
+    using GraphicsHook = void (*)(CFan& fan);
+    static void SetDrawHooks(GraphicsHook pGraphics, DrawHook pDraw);
+    // With the GL context current: the graphics hook (the fan's meshes and texture), then the
+    // wind-state fill.
+    void InitGraphics() override;
     // Scales the wind's distances by the factor of a whole-tree scale.
     virtual void ScaleWind(float fFactor);
 
@@ -136,6 +144,22 @@ public:
     void AdvanceBlades(double dTime, float fStrength);
     // True until the first draw has refilled the state.
     bool IsFirstDrawPending() const { return m_bFirstDrawFill; }
+
+    // --- drawing (FanDraw.cpp, GL context current) ---
+    // What the corner indicator needs of a pane.
+    struct SCornerView
+    {
+        int m_anViewport[4] = {0, 0, 0, 0};  // x, y, width, height in pixels
+        float m_fNear = 1.0f, m_fFar = 1000.0f;
+        LumVector3 m_vRight{1, 0, 0}, m_vUp{0, 0, 1}, m_vView{0, 1, 0};
+        int m_nIndicatorMode = 2;            // 0 never, 1 while selected, 2 always
+        float m_fOverlayScale = 1.0f;
+    };
+    // Loads the fan meshes and texture from the application folder, then fills the wind state
+    // (the graphics hook of the display system calls it through the drawing hook).
+    void LoadGraphics();
+    // The corner fan of one pane, when the indicator mode asks for it.
+    void DrawCornerFan(const SCornerView& view);
 
     // Display-list ids and texture id, set by the GL layer.
     unsigned int m_uiBodyList = 0;
@@ -316,3 +340,7 @@ struct SFanCurvePoint
 void SetFanCurve(CSplineProperty* pCurve, const std::vector<SFanCurvePoint>& vPoints, float fValue);
 // Sets a curve property's value, notifying only when it differs.
 void SetFanCurveValue(CSplineProperty* pCurve, float fValue);
+
+// Installs the GL drawing of the wind object (FanDraw.cpp, GL layer): call once at start-up,
+// beside the framework's GL hooks.
+void InstallFanDrawing();
