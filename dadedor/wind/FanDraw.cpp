@@ -136,7 +136,9 @@ void DrawFromGlState(CFan& fan, const SViewParameters* /*pView*/, int nPass)
     view.m_vView = {-m[2], -m[6], -m[10]};
     if (LumSysApp* pApp = LumSysApp::GetInstance())
     {
-        view.m_nIndicatorMode = pApp->GetFanVisibility();
+        // The preference: 0 always shown, 1 while the model's wind is on, 2 never.
+        const int nVisibility = pApp->GetFanVisibility();
+        view.m_nIndicatorMode = (nVisibility == 0 || (nVisibility == 1 && fan.IsEnabled())) ? 2 : 0;
         view.m_fOverlayScale = pApp->GetDisplayScale();
     }
     fan.DrawCornerFan(view);
