@@ -139,9 +139,20 @@ LumProperty* CFan::AddEnum(const std::string& name, const std::vector<std::strin
     return p;
 }
 
+CSplineProperty* CFan::NewCurveProperty(const std::string& name)
+{
+    auto* p = new CSplineProperty(name, this);
+    if (!LumPropertyContainer::AddProperty(p))
+    {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
 CSplineProperty* CFan::CreateCurveProperty(const std::string& name, bool bSwitched, bool bProfile)
 {
-    auto* p = static_cast<CSplineProperty*>(CreateCurvePropertyIn(this, name, true));
+    CSplineProperty* p = NewCurveProperty(name);
     if (p == nullptr)
         return nullptr;
     p->m_bHasVariance = false;
@@ -156,7 +167,7 @@ CSplineProperty* CFan::CreateCurveProperty(const std::string& name, bool bSwitch
 
 CSplineProperty* CFan::CreateRangeProperty(const std::string& name)
 {
-    auto* p = static_cast<CSplineProperty*>(CreateCurvePropertyIn(this, name, true));
+    CSplineProperty* p = NewCurveProperty(name);
     if (p == nullptr)
         return nullptr;
     p->m_bHasVariance = true;

@@ -314,6 +314,7 @@ private:
     LumProperty* AddProperty(const std::string& name, int32_t nType);
     LumProperty* AddEnum(const std::string& name, const std::vector<std::string>& names,
                          const std::vector<int32_t>& values, int32_t nInitial);
+    CSplineProperty* NewCurveProperty(const std::string& name);
     CSplineProperty* CreateCurveProperty(const std::string& name, bool bSwitched, bool bProfile);
     CSplineProperty* CreateRangeProperty(const std::string& name);
     CSplineProperty* CreateStrengthCurve(const std::string& name, bool bWithValue);
