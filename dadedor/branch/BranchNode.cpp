@@ -180,6 +180,7 @@ CBranchNode::SModelSettings CBranchNode::GetModelSettings() const
     {
         settings.m_fResolution = pModel->m_fResolution;
         settings.m_nWindMode = pModel->m_nWindStateType;
+        settings.m_bGrassWind = pModel->m_bGrassWind;
         settings.m_bQuads = pModel->m_sTreeSettings.m_nBranchGeometryType == 1;
         settings.m_bVertexColors = pModel->m_bComputeVertexColors;
     }

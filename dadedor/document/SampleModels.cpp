@@ -9,6 +9,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/wind/Fan.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -19,8 +20,8 @@ namespace SampleModels {
 const std::vector<SSampleShape>& GetSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = {
-        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1},
-        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 2},
+        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1, 0.0f, 0, 256},     // UE4 "Best"
+        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 2, 0.0f, 2, 1},  // Visual Effects
     };
     return s_vShapes;
 }
@@ -309,6 +310,14 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         if (pLeaflets == nullptr)
             return false;
         pLeaflets->SetName("Leaflets");
+    }
+    if (CFan* pFan = model.GetFan())
+    {
+        if (pFan->m_pAlgorithm != nullptr)
+            pFan->m_pAlgorithm->SetInt(shape.m_nWindAlgorithm);
+        if (pFan->m_pStyle != nullptr)
+            pFan->m_pStyle->SetInt(shape.m_nWindStyle);
+        pFan->Refresh();
     }
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);

@@ -31,6 +31,9 @@ struct SSampleShape
     // Leaves on the last branch level: leaf meshes per branch (0: none) and, on every leaf's
     // mesh anchors, a smaller leaf mesh.
     float m_fLeafCount = 0.0f;
+    // The wind object's "Settings:Algorithm" and "Presets:Style".
+    int m_nWindAlgorithm = 0;
+    int m_nWindStyle = 1;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.

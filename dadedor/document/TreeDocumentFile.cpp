@@ -11,6 +11,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
@@ -343,6 +344,8 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
         WriteObject(xml, this);
         if (m_cModel.m_pAssets != nullptr)
             WriteObject(xml, m_cModel.m_pAssets);
+        if (m_cModel.GetFan() != nullptr)
+            WriteObject(xml, m_cModel.GetFan());
         for (CForceObject* pForce : m_cModel.GetForces())
             WriteObject(xml, pForce);
         for (CGenerator* pGenerator : m_cModel.GetGenerators())

@@ -1,6 +1,7 @@
 // The tree model object: construction and teardown, the node-template table, the root "Tree"
 // generator, the object lists and the small services nodes and generators call.
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 
 #include <algorithm>
 
@@ -57,12 +58,16 @@ CTreeModel::CTreeModel()
     // creates the root generator.
     if (m_vNodeTemplates[NODE_KIND_START] != nullptr)
         CreateRootGenerator();
+    m_pFan = new CFan(this);
+    m_pFan->SyncWindState(m_windState, false);
 }
 
 CTreeModel::~CTreeModel()
 {
     StopCollisionThread();
     DeleteAllObjects(true, true);
+    delete m_pFan;
+    m_pFan = nullptr;
     delete m_pGrowthCurve;
     delete m_pWindStrengthCurve;
     m_pGrowthCurve = nullptr;

@@ -36,6 +36,7 @@
 #include "runtime_core/WindStateMgr.h"
 
 class CAssets;
+class CFan;
 class CForceObject;
 class CNodeSkin;
 class LumPropertyContainer;
@@ -293,6 +294,31 @@ public:
     bool AreLodCachesStale() const { return m_bLodCachesStale; }
     bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
 
+    // ---- Wind ----
+    // The model's wind object (created with the model, never null after construction) and the
+    // run-time wind state it fills.
+    CFan* GetFan() const { return m_pFan; }
+    CWindStateMgr& GetWindState() { return m_windState; }
+    const LumBoundingBox& GetModelBounds() const { return m_boxModelBounds; }
+    // The tree-level wind data is computed again at the next update.
+    void MarkWindFromTreeStale() { m_bWindFromTree = true; }
+    bool IsWindFromTreeStale() const { return m_bWindFromTree; }
+    // The wind shader mode changed: the render-mode programs and the render caches are rebuilt.
+    void RequestWindShaderRebuild();
+    bool IsWindShaderRebuildRequested() const { return m_bWindShaderRebuild; }
+    void ClearWindShaderRebuild() { m_bWindShaderRebuild = false; }
+    // The #define block of the wind shader mode, put before every render-mode shader source.
+    std::string GetWindShaderDefines() const;
+    // "Settings:Enabled" of the wind object.
+    bool IsWindEnabled() const;
+    // The current wind strength: the timeline's "Wind Strength" curve while the timeline drives
+    // the wind (then *pbTimeline is true), else the wind state's effective strength.
+    float GetCurrentWindStrength(bool* pbTimeline) const;
+    // Every generator's wind curves back to their defaults.
+    void ResetWindCurves();
+    // Scales the wind object's distances with a whole-tree scale.
+    void ScaleWind(float fFactor);
+
     // ---- Timeline ----
     const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }
     // Replaces the timeline record; working rates follow the branch rate shown (/10, /100),
@@ -447,6 +473,8 @@ public:
     // it as the wind shader mode of their wind data (0-5 legacy, 6 single level, 7 and 8 wind
     // levels, 9 off).
     int m_nWindStateType = 0;
+    // The run-time SDK grass wind is in use (set by the wind object on the GUI thread).
+    bool m_bGrassWind = false;
     // Resolution level (0, 0.333, 0.667 or 1) at which branch skins read their resolution
     // curves; 0 reads them at full detail.
     float m_fResolution = 0.0f;
@@ -587,6 +615,8 @@ private:
     CSplineProperty* m_pGrowthCurve = nullptr;
     CSplineProperty* m_pWindStrengthCurve = nullptr;
     CWindStateMgr m_windState{8};
+    CFan* m_pFan = nullptr;
+    bool m_bWindShaderRebuild = false;
 
     // Proxy culling.
     bool m_bProxyCullRequested = false;

@@ -18,6 +18,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -359,6 +360,8 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     m_bFirstComputePending = false;
     m_bRenderStateStale = true;
     m_bWindFromTree = true;
+    if (m_pFan != nullptr)
+        m_pFan->FillWindState(m_windState);
     if (pApp != nullptr)
         pApp->RequestUpdate();
     if (m_bInteracting && !m_bPartialCompute)
@@ -757,9 +760,8 @@ bool CTreeModel::ComputeGrowthPass()
 
 void CTreeModel::BuildBones()
 {
-    // No wind object yet, so no grass wind.
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
-    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, false);
+    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
     m_cRootBone.m_bBreakable = true;
 }
 
