@@ -155,7 +155,7 @@ void CTreeGeometryFBXExporter::ComputeFramePoints(const SExportObject& object)
     m_pGeometry->ComputeWindData(1, object, -1, nThreadsUsed, SWindPlacement::Exporters(), m_vecCachePoints);
     const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
     const long long n = static_cast<long long>(m_vecCachePoints.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= 1024)
     for (long long i = 0; i < n; ++i)
     {
         LumVector3& p = m_vecCachePoints[static_cast<size_t>(i)];
@@ -173,7 +173,7 @@ void CTreeGeometryFBXExporter::ComputeFrameSpine(const SExportObject& object)
         return;
     const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
     const long long nCount = static_cast<long long>(n);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= 1024)
     for (long long k = 0; k < nCount; ++k)
     {
         const LumVector3& p = m_vecCacheSpine[static_cast<size_t>(k)];

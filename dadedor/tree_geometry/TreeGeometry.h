@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ public:
 
     // ---- animation (TreeGeometryAnimation.cpp) ----
     // Prepares a growth and/or wind animation: growth restarts at timeline frame 0; wind takes
-    // a copy of pState as it is, or of pSource (default the model's wind state) restarted with
+    // a copy of pState as it is, or of pSource (default the model's wind state; without a model
+    // the geometry's own state as the first animation found it) restarted with
     // the export's strength and run through a warm-up of fStart + fWarmUp seconds. pTimeline
     // defaults to the model's timeline record (not owned; must outlive the animation). True
     // when wind is animated, else whether growth is.
@@ -154,6 +156,9 @@ public:
     float m_fWindWarmUpTime = 0.0f;
     const STimelineSettings* m_pAnimationTimeline = nullptr;  // set by BeginAnimation; not owned
     const CWindEvaluator* m_pWindEvaluator = nullptr;         // GetDefaultWindEvaluator(); not owned
+    // Without a model: the wind state the first animation started from, so that every restart
+    // starts from the same state.
+    std::unique_ptr<CWindStateMgr> m_pFirstWindState;
     std::map<SUnwrapKey, SBakeGroup> m_mapBakeGroups;
     std::map<uint32_t, bool> m_mapBakedMaterials;  // material id to two-sided
     std::string m_sBakeBaseName;

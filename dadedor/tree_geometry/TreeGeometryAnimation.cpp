@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/node_core/Node.h"
@@ -109,8 +110,13 @@ bool CTreeGeometry::BeginAnimation(float fStart, float fWarmUp, const LumVector3
     {
         if (pSource == nullptr && m_pTreeModel != nullptr)
             pSource = &m_pTreeModel->GetWindState();
-        if (pSource != nullptr)
-            m_WindState = *pSource;
+        if (pSource == nullptr)
+        {
+            if (m_pFirstWindState == nullptr)
+                m_pFirstWindState = std::make_unique<CWindStateMgr>(m_WindState);
+            pSource = m_pFirstWindState.get();
+        }
+        m_WindState = *pSource;
         m_WindState.ResetTime();
         bool bWarmUp = true;
         if (m_Settings.m_eAnimationWindStrengthFrom == 1 && pTimeline->m_bWind)
@@ -247,7 +253,7 @@ void CTreeGeometry::ComputeWindData(int nSource, const SExportObject& object, in
         SWindEvalRecord base = makeTemplate(m_WindState);
         const bool bLumberyard = nType == kWindTypeLumberyard;
         out.resize(n);
-#pragma omp parallel for schedule(static) num_threads(nThreads) firstprivate(base)
+#pragma omp parallel for schedule(static) num_threads(nThreads) firstprivate(base) if (nCount >= 256)
         for (long long i = 0; i < nCount; ++i)
         {
             SWindEvalRecord& record = base;
