@@ -326,6 +326,8 @@ public:
     void SetTimelineData(const STimelineSettings& data);
     CSplineProperty* GetGrowthCurve() const { return m_pGrowthCurve; }
     CSplineProperty* GetWindStrengthCurve() const { return m_pWindStrengthCurve; }
+    // The model's run-time wind state (an animated export starts from a copy of it).
+    const CWindStateMgr& GetWindState() const { return m_windState; }
     // The growth frame: end frame x the "Growth" curve at current / end frame (float division,
     // 0 when the end frame is 0); only with growth on.
     void UpdateGrowthFrame();
