@@ -2,6 +2,7 @@
 
 #include "dadedor/tree_geometry/ExportObject.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/wind/WindEvaluation.h"
 
 SWindPlacement SWindPlacement::Exporters()
 {
@@ -14,16 +15,7 @@ SWindPlacement SWindPlacement::Exporters()
 
 int GetWindKind(int nGeometryType, bool bPartFlag)
 {
-    switch (nGeometryType)
-    {
-    case kExportBranch:
-    case kExportSubDBranch:
-    case kExportCap: return 1;
-    case kExportFrond: return 2;
-    case kExportLeaf: return bPartFlag ? 4 : 3;
-    case kExportFacingLeaf: return bPartFlag ? 6 : 5;
-    default: return 0;
-    }
+    return WindKindOfGeometry(nGeometryType, bPartFlag);
 }
 
 void SWindEvalRecord::SetVertex(const SExportVertex& vertex)

@@ -4,7 +4,9 @@
 // object's PC2 on the imported mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -102,7 +104,7 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
     }
     EXPECT_GT(nGeometries, 1);
 
-    size_t uFiles = 0;
+    size_t uFiles = 0, uMoving = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf("tree_fpc")))
     {
         if (!entry.is_regular_file())
@@ -113,6 +115,21 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
         const uint32_t m = Little32(bytes, 16), f = Little32(bytes, 28);
         EXPECT_EQ(f, 60u) << entry.path();
         EXPECT_EQ(bytes.size(), 32u + 12u * m * f) << entry.path();
+        // The program's own wind moves the points between the first and the last frame, and
+        // every coordinate is finite.
+        if (bytes.size() == 32u + 12u * m * f && f > 1)
+        {
+            const size_t uFrame = 12u * m;
+            if (bytes.compare(32, uFrame, bytes, 32 + uFrame * (f - 1), uFrame) != 0)
+                ++uMoving;
+            for (size_t at = 32; at + 4 <= bytes.size(); at += 4)
+            {
+                const uint32_t bits = Little32(bytes, at);
+                float v = 0.0f;
+                std::memcpy(&v, &bits, sizeof(v));
+                ASSERT_TRUE(std::isfinite(v)) << entry.path() << " at " << at;
+            }
+        }
         const auto mesh = meshPoints.find(entry.path().filename().string());
         if (mesh != meshPoints.end())
         {
@@ -120,6 +137,7 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
         }
     }
     EXPECT_EQ(uFiles, static_cast<size_t>(nGeometries));
+    EXPECT_GT(uMoving, 0u);
 
     // Wind off: no folder, no deformer.
     WriteFileBytes(PathOf("still.ini"), "[Options]\nAnimationWind=false\nCacheFBXFormat=2\nIncludeBranchSpines=true\n");
