@@ -157,3 +157,4 @@ void BM_ExportWindLumberyard(benchmark::State& state)
 BENCHMARK(BM_ExportWindLumberyard)->Arg(1)->Arg(0)->UseRealTime();
 
 }  // namespace
+BENCHMARK_MAIN();
