@@ -76,6 +76,10 @@ public:
 
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Tree Document"; }
+    // The window's element: the model's own element "TreeModel" (timeline, collision quality,
+    // cluster plane scale, spherical tests, the curves).
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
 
     // Deletes the selected generators (the Tree generator stays), forces and collision objects
     // as one user action: one "object deletion" undo step, nothing when the user declines the

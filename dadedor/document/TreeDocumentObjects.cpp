@@ -11,6 +11,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
@@ -443,6 +444,8 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
     }
     if (element == "Force")
         return ObjectManager::CreateForce(&m_cModel, 0);
+    if (element == "CollisionObject")
+        return ObjectManager::CreateCollisionObject(&m_cModel);
     return nullptr;
 }
 

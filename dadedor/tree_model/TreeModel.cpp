@@ -11,6 +11,7 @@
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/CollisionThread.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"

@@ -237,6 +237,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         return true;
 
     BreakLinkLoops();
+    // The forces are prepared before any node computes; their changes reach the nodes now.
+    if (m_bRebindForces)
+        RebindForces();
+    PrepareForces();
+    if (!m_setChangedForces.empty())
+        ApplyPendingForceChanges();
     BuildGeneratorOrder();
     UpdateGeneratorStates();
     UpdateInteractionLevel();
