@@ -249,6 +249,8 @@ TEST_F(ForceEvaluationTest, ContainerForces)
     const int32_t nCube = AddCubeMesh(*m_pModel, 2.0f);
     CForceObject* pBox = MakeForce(CForceObject::FORCE_MESH, LumVector3{20, 0, 0});
     pBox->FindProperty("Mesh:Mesh")->SetInt(nCube);
+    // The first update names a force after its type; the user's name comes after it.
+    pBox->Refresh();
     pBox->SetName("Box");
     pForce->FindProperty("Attenuation:Container forces:Include")->SetString("Nothing Bo");
     Set(pForce, "Attenuation:Type", CForceObject::ATTENUATION_NONE);
@@ -259,7 +261,7 @@ TEST_F(ForceEvaluationTest, ContainerForces)
     EXPECT_FALSE(pBox->ContainsPoint(LumVector3{25, 0, 0}, fDistance));
     EXPECT_NEAR(fDistance, 3.0f, 1e-4f);
     // Far from the force's own position, but inside the container: the full force.
-    EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{20.5f, 0, 0}, LumVector3{1, 0, 0}).Length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{20.5f, 0.3f, -0.2f}, LumVector3{1, 0, 0}).Length(), 1.0f, 1e-5f);
     EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{4, 0, 0}, LumVector3{1, 0, 0}).Length(), 0.0f, 1e-5f);
     // Linear container mode: half the force at the middle of the falloff from the mesh.
     Set(pForce, "Attenuation:Type", CForceObject::ATTENUATION_LINEAR);
@@ -272,7 +274,7 @@ TEST_F(ForceEvaluationTest, ContainerForces)
     pForce->FindProperty("Attenuation:Container forces:Exclude")->SetString("Box");
     Set(pForce, "Attenuation:Type", CForceObject::ATTENUATION_NONE);
     Prepare();
-    EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{20, 0, 0}, LumVector3{1, 0, 0}).Length(), 0.0f, 1e-5f);
+    EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{20.3f, 0.4f, -0.1f}, LumVector3{1, 0, 0}).Length(), 0.0f, 1e-5f);
     EXPECT_NEAR(Eval(pForce, 1.0f, LumVector3{0, 0, 0}, LumVector3{1, 0, 0}).Length(), 1.0f, 1e-5f);
 }
 
