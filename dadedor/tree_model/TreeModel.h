@@ -287,6 +287,9 @@ public:
     bool IsCollisionSolvePending() const { return m_bCollisionSolvePending; }
     // The whole solve, on the calling thread (the collision thread or an export).
     void SolveCollision();
+    // The solve's passes over filled groups (boxes, order, the tests by the model's quality,
+    // the cluster-plane pass, the apply pass); false when it stopped at a stop request.
+    bool SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<SBranchCollisionChunk>& vChunks);
     bool WasLastSolveStopped() const { return m_bLastSolveStopped; }
     // The end of a solve on the GUI thread: a solve that ran to its end clears the pending
     // request and asks for new render caches; a stopped one changes nothing.

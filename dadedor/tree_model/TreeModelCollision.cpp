@@ -199,7 +199,7 @@ void CTreeModel::SolveCollision()
 {
     m_uiCulledFaces = 0;
     m_mapCollision.clear();
-    bool bStopped = false;
+    bool bStopped = ReadCollisionStop();
     // 2. Registration.
     for (CGenerator* pGenerator : m_vWalkOrder)
     {
@@ -208,12 +208,6 @@ void CTreeModel::SolveCollision()
         pGenerator->ApplyToNodes(&m_mapCollision, true);
         bStopped = ReadCollisionStop();
     }
-    // 3.
-    std::vector<SLeafCollisionGroup*> vGroups;
-    vGroups.reserve(m_mapCollision.size());
-    for (auto& entry : m_mapCollision)
-        vGroups.push_back(&entry.second);
-    const int nGroups = static_cast<int>(vGroups.size());
     // 4.
     std::vector<SBranchCollisionChunk> vChunks;
     if (m_eCollisionQuality > 1 && !bStopped && m_pRootNode != nullptr)
@@ -230,6 +224,18 @@ void CTreeModel::SolveCollision()
                     queue.push_back(static_cast<CNode*>(pChild));
         }
     }
+    m_bLastSolveStopped = bStopped || !SolveCollisionMap(m_mapCollision, vChunks);
+}
+
+bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<SBranchCollisionChunk>& vChunks)
+{
+    bool bStopped = ReadCollisionStop();
+    // 3.
+    std::vector<SLeafCollisionGroup*> vGroups;
+    vGroups.reserve(map.size());
+    for (auto& entry : map)
+        vGroups.push_back(&entry.second);
+    const int nGroups = static_cast<int>(vGroups.size());
     std::atomic<bool> bSharedStop{bStopped};
     // 5. Group boxes, entry order and branch chunks.
 #pragma omp parallel for schedule(static)
@@ -480,7 +486,7 @@ void CTreeModel::SolveCollision()
             }
             bStopped = ReadCollisionStop();
         }
-    m_bLastSolveStopped = bStopped;
+    return !bStopped;
 }
 
 void CTreeModel::OnCollisionSolved(bool bStopped)
