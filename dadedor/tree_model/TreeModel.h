@@ -39,6 +39,7 @@
 class CAssets;
 class CForceObject;
 class CCollisionThread;
+class CAxis;
 class CNodeSkin;
 class LumPropertyContainer;
 class CGenerator;
@@ -138,6 +139,8 @@ public:
     const std::vector<CLink*>& GetLinks() const { return m_vLinks; }
     const std::vector<CForceObject*>& GetForces() const { return m_vForces; }
     const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
+    // The model's axis indicator (owned, never null).
+    CAxis* GetAxis() const { return m_pAxis.get(); }
     // Takes ownership of a collision object (null: nothing).
     void AddCollisionObject(LumDisplayObject* pObject);
     // Deletes the listed generators, links, nodes, forces and collision objects (with every
@@ -636,6 +639,7 @@ private:
     uint32_t m_uiCulledFaces = 0;
     uint32_t m_uiLastCulledFaces = 0;
     std::unique_ptr<CCollisionThread> m_pCollisionThread;
+    std::unique_ptr<CAxis> m_pAxis;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
 };
