@@ -29,10 +29,11 @@ const int kMeshOnly[] = {MESH_MESH,       MESH_FORCE_ACTION,   MESH_COLLIDE_ACTI
                          MESH_KEEP_ACTION, MESH_MATERIAL_COLOR, MESH_OCCLUDER,       MESH_LOD,
                          MESH_OBSTRUCTION_DISTANCE};
 
+// A document loading a model or template, pasting or cloning: stored names stand.
 bool DocumentReading()
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
-    return pApp != nullptr && pApp->IsReadingObject();
+    return pApp != nullptr && (pApp->IsReadingObject() || pApp->IsLoading());
 }
 
 CSplineProperty* CreateCurveOnly(CForceObject& force, const char* pszName, int nPreset)

@@ -18,6 +18,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -128,6 +129,10 @@ void CTreeModel::Update(const SModelView* pView)
     }
     if (m_bKeepUpdating && pApp != nullptr)
         pApp->RequestUpdate();
+    // The forces' update steps queue their changes before the queue is handed on.
+    for (CForceObject* pForce : m_vForces)
+        if (pForce != nullptr)
+            pForce->Refresh();
     if (m_bRebindForces)
         RebindForces();
     if (!m_setChangedForces.empty() || !m_setHeldForceChanges.empty())
