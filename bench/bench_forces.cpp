@@ -11,6 +11,7 @@
 
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"

@@ -17,8 +17,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
