@@ -10,6 +10,8 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/scene_objects/CollisionObject.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -30,8 +32,111 @@ const std::vector<SSampleShape>& GetLeafSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = {
         {"leaf_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 3, 8.0f},
+        {"leaf_tree_collision", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 3, 8.0f, 3},
     };
     return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetForceSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = {
+        {"force_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1, 0.0f, 0, true},
+    };
+    return s_vShapes;
+}
+
+int32_t AddSampleGroundMesh(CTreeModel& model, float fSide)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMesh("Ground", -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return -1;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = true;
+    const int n = 4;
+    for (SMeshLod& lod : mesh.m_vLods)
+    {
+        lod.m_vVertices.clear();
+        lod.m_vIndices.clear();
+        lod.m_vQuadIndices.clear();
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+            {
+                SMeshVertex v;
+                v.m_afPosition[0] = fSide * (static_cast<float>(i) / n - 0.5f);
+                v.m_afPosition[1] = fSide * (static_cast<float>(j) / n - 0.5f);
+                v.m_afNormal[2] = 1.0f;
+                v.m_afBinormal[1] = 1.0f;
+                v.m_afTangent[0] = 1.0f;
+                v.m_afTexcoord[0] = static_cast<float>(i) / n;
+                v.m_afTexcoord[1] = static_cast<float>(j) / n;
+                lod.m_vVertices.push_back(v);
+            }
+        for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j)
+            for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+            {
+                const uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                lod.m_vIndices.insert(lod.m_vIndices.end(), {a, b, c, a, c, d});
+                lod.m_vQuadIndices.insert(lod.m_vQuadIndices.end(), {a, b, c, d});
+            }
+        SMeshLod::ResetBox(lod.m_afExtents);
+        for (const SMeshVertex& v : lod.m_vVertices)
+            SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
+        std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
+        lod.m_fOrigScale = 1.0f;
+        lod.m_sFilename.clear();
+    }
+    return mesh.m_nID;
+}
+
+bool AddSampleForces(CTreeModel& model)
+{
+    CForceObject* pDirection = ObjectManager::CreateForce(&model, CForceObject::FORCE_DIRECTION);
+    CForceObject* pGround = ObjectManager::CreateForce(&model, CForceObject::FORCE_MESH);
+    CCollisionObject* pCapsule = ObjectManager::CreateCollisionObject(&model);
+    if (pDirection == nullptr || pGround == nullptr || pCapsule == nullptr)
+        return false;
+    // The axis is the force's local -Z: turned 120 degrees about Y it points sideways and down.
+    SLumAxisAngle turn;
+    turn.SetAxis(LumVector3{0.0f, 1.0f, 0.0f});
+    turn.m_fAngle = 120.0f;
+    pDirection->SetRotation(turn);
+    pDirection->FindProperty("Force:Strength")->SetFloat(1.5);
+
+    const int32_t nMesh = AddSampleGroundMesh(model, 60.0f);
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiMaterial = assets.AddMaterial("Ground", -1);
+    if (nMesh < 0 || uiMaterial >= assets.GetMaterials().size())
+        return false;
+    const int32_t nMaterial = assets.GetMaterials()[uiMaterial].m_nID;
+    model.RefreshMeshChoices(true, false);
+    model.RefreshMaterialChoices(true, false);
+    pGround->FindProperty("Mesh:Mesh")->SetInt(nMesh);
+    pGround->SetAttractAndObstruct();
+    pGround->FindProperty("Mesh:Force action")->SetInt(CForceObject::MESH_AVOID);
+    pGround->DropMaterial(nMaterial);
+    pGround->SetTranslation(LumVector3{0.0f, 0.0f, 3.0f});
+
+    pCapsule->SetName("Trunk capsule");
+    pCapsule->SetFromPoints(LumVector3{0.0f, 0.0f, 0.0f}, 1.5f, true, LumVector3{0.0f, 0.0f, 16.0f});
+
+    // Every generator below the trunk takes both forces at full weight.
+    model.RebindForces();
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetLevel() < 2)
+            continue;
+        for (size_t i = 0; i < model.GetForces().size(); ++i)
+        {
+            CSplineProperty* pWeight = pGenerator->GetForceGroupProperty(static_cast<int>(i));
+            if (pWeight == nullptr)
+                continue;
+            pWeight->m_bEnabled = true;
+            pWeight->m_fValue = 1.0f;
+            pWeight->OnEdited();
+        }
+    }
+    return true;
 }
 
 bool PrepareModel(CTreeModel& model)
@@ -319,6 +424,9 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
             pFan->m_pStyle->SetInt(shape.m_nWindStyle);
         pFan->Refresh();
     }
+    if (shape.m_bForces && !AddSampleForces(model))
+        return false;
+    model.SetCollisionQuality(shape.m_nCollisionQuality);
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     return model.Compute();

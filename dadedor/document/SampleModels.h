@@ -34,10 +34,26 @@ struct SSampleShape
     // The wind object's "Settings:Algorithm" and "Presets:Style".
     int m_nWindAlgorithm = 0;
     int m_nWindStyle = 1;
+    // The leaf-collision solve's quality (0 none .. 3 high), stored in the model file.
+    int m_nCollisionQuality = 0;
+    // Forces on the branch levels: a Direction force, a Mesh force of an authored ground mesh
+    // (obstructing, included in the model with a material) and a collision capsule along the
+    // trunk (AddSampleForces).
+    bool m_bForces = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
 const std::vector<SSampleShape>& GetSampleShapes();
+// The force samples the tool writes: the two-level tree bent by its forces.
+const std::vector<SSampleShape>& GetForceSampleShapes();
+// Adds the sample's forces to a model whose branch generators exist: a Direction force
+// pushing sideways and down, a ground plane of 60 x 60 units at z = 3 as an obstructing Mesh
+// force included in the model with the material "Ground", both acting on every generator
+// below the trunk with weight 1, and a capsule along the trunk. False when one is missing.
+bool AddSampleForces(CTreeModel& model);
+// The ground plane mesh (a 4 x 4 grid of squares in x-y, normal +Z) of the side; its id.
+int32_t AddSampleGroundMesh(CTreeModel& model, float fSide);
+
 // The leaf samples the tool writes: the two-level tree with leaf meshes on its last level and
 // smaller leaf meshes on the leaves' anchors.
 const std::vector<SSampleShape>& GetLeafSampleShapes();

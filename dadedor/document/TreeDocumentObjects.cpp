@@ -12,6 +12,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumAssert.h"
@@ -454,6 +455,8 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
     }
     if (element == "Force")
         return ObjectManager::CreateForce(&m_cModel, 0);
+    if (element == "CollisionObject")
+        return ObjectManager::CreateCollisionObject(&m_cModel);
     return nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -129,6 +130,10 @@ void CTreeModel::Update(const SModelView* pView)
     }
     if (m_bKeepUpdating && pApp != nullptr)
         pApp->RequestUpdate();
+    // The forces' update steps queue their changes before the queue is handed on.
+    for (CForceObject* pForce : m_vForces)
+        if (pForce != nullptr)
+            pForce->Refresh();
     if (m_bRebindForces)
         RebindForces();
     if (!m_setChangedForces.empty() || !m_setHeldForceChanges.empty())
@@ -238,6 +243,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         return true;
 
     BreakLinkLoops();
+    // The forces are prepared before any node computes; their changes reach the nodes now.
+    if (m_bRebindForces)
+        RebindForces();
+    PrepareForces();
+    if (!m_setChangedForces.empty())
+        ApplyPendingForceChanges();
     BuildGeneratorOrder();
     UpdateGeneratorStates();
     UpdateInteractionLevel();
