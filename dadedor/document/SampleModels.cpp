@@ -357,6 +357,18 @@ void SetFirstRow(CGenerator& generator, const char* pszName, int32_t nMaterialId
 
 }  // namespace
 
+void MakeEndsBlunt(CGenerator& branches)
+{
+    for (const char* pszRadius : {"Skin:Radius:Absolute", "Skin:Radius:+ % of parent"})
+        if (auto* pCurve = dynamic_cast<CSplineProperty*>(branches.FindProperty(pszRadius)))
+        {
+            pCurve->EnsureCurve();
+            pCurve->m_pProfileCurve->Reset();
+            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.6f}, 0.3f);
+            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.4f}, LumVector2{1.0f, -0.6f}, 0.3f);
+        }
+}
+
 CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId)
 {
     CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_CAP, 1.0f);
@@ -400,16 +412,7 @@ bool AddSampleDetails(CTreeModel& model)
     const int32_t nCapMaterial = AddSampleMaterial(model, "Cap");
     for (CGenerator* pBranches : vBranches)
     {
-        // Blunt ends: the radius falls to 0.4 of its base instead of to a point, so that each
-        // end has a ring for its cap.
-        for (const char* pszRadius : {"Skin:Radius:Absolute", "Skin:Radius:+ % of parent"})
-            if (auto* pCurve = dynamic_cast<CSplineProperty*>(pBranches->FindProperty(pszRadius)))
-            {
-                pCurve->EnsureCurve();
-                pCurve->m_pProfileCurve->Reset();
-                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.6f}, 0.3f);
-                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.4f}, LumVector2{1.0f, -0.6f}, 0.3f);
-            }
+        MakeEndsBlunt(*pBranches);
         CGenerator* pCaps = AddCapGenerator(model, pBranches, false, nCapMaterial);
         if (pCaps == nullptr)
             return false;

@@ -74,6 +74,10 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
 // plane, x from -0.5 to 0.5 narrowing toward its top at y = 1, three levels. Answers its id.
 int32_t AddSampleFinMesh(CTreeModel& model);
 
+// Blunt branch ends: the radius profile falls to 0.4 of the base radius instead of to a point,
+// so that every end keeps a ring a cap can close.
+void MakeEndsBlunt(CGenerator& branches);
+
 // Caps on the ends of pParent's nodes ("Generation:Shared:Extend parent" "Any", or with bBottom
 // "Bottom") with their own material. Null when the model has no cap kind.
 CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId);
