@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/document/SampleModels.h"
@@ -100,6 +102,11 @@ TEST_F(DetailModelTest, SampleClosesEveryBranchEnd)
     CTreeModel& model = document.GetModel();
     const std::vector<CCapNode*> caps = NodesOf<CCapNode>(model);
     ASSERT_EQ(caps.size(), 1u + 6u + 24u + 1u);
+    int32_t nCapMaterial = 0;
+    for (const SMaterialAsset& material : model.GetAssets().GetMaterials())
+        if (material.m_sName == "Cap")
+            nCapMaterial = material.m_nID;
+    ASSERT_NE(nCapMaterial, 0);
     int nBase = 0;
     for (CCapNode* pCap : caps)
     {
@@ -125,6 +132,7 @@ TEST_F(DetailModelTest, SampleClosesEveryBranchEnd)
             EXPECT_LT((first - pParentSkin->m_pVertices[s + c].m_vPosition).Length(), 1e-4f);
             EXPECT_LT((last - lod.m_cFirst.m_pVertices[c == B ? 0 : c].m_vPosition).Length(), 1e-4f);
         }
+        EXPECT_EQ(pCap->m_nCapMaterial, nCapMaterial);  // the cap's own "Cap:Material"
         nBase += pCap->GetPartIndex() == -5 ? 1 : 0;
         EXPECT_EQ(pCap->IsFlipped(), pCap->GetPartIndex() == -5);
     }
