@@ -9,7 +9,7 @@
 // The class keeps one static template of 46 records shared by all fin nodes. Files:
 // FinNode.cpp (identity, template, values, tabs, file data, small answers), FinNodeBuild.cpp
 // (placement, the build, levels of detail), FinNodeGrowth.cpp (growth and season),
-// FinNodeOutput.cpp (skin lists, export, collections, leaf collision).
+// FinNodeOutput.cpp (skin lists, export, collections, leaf collision), FinNodeHandles.cpp.
 //
 // Ownership: the node owns its level records, attach record and growth state. Threads: one
 // compute thread per node at a time; a build writes only the node's members and reads its
@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,11 @@ public:
     void UpdateMaterials() override;
     void FinishLevel() override;
     void AddToLeafCollision(LeafCollisionPassMap& map);
+    // Invalidates the node when its mesh or one of its generator's collection ids changed.
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Values and curves ----
     float GetFloatValue(int nIndex) const;

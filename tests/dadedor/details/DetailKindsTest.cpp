@@ -14,6 +14,7 @@
 #include "dadedor/details/FinNode.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "tests/support/TestFixtures.h"
 
@@ -274,4 +275,26 @@ TEST_F(DetailKindsTest, NormalPuffiness)
         ApplyNormalPuffiness(0.0f, *pSkin, 0, 2);
         EXPECT_EQ(pSkin->m_pVertices[0].m_vNormal.z, 1.0f);
     }
+}
+
+// The fin's seven handles; a list with room for five rings only fills them and warns with the
+// name and the index of the first handle that did not fit.
+TEST_F(DetailKindsTest, FinHandles)
+{
+    CFinNode fin;
+    fin.RegisterProperties();
+    std::vector<SPropertyHandle> vHandles(2);
+    fin.AddManipulators(vHandles);
+    ASSERT_EQ(vHandles.size(), 9u);
+    EXPECT_EQ(fin.GetFirstHandleIndex(), 2);
+    EXPECT_EQ(vHandles[2].m_sLabel, "Start angle");
+    EXPECT_EQ(vHandles[4].m_nValueIndex, FinValue::SIZE);
+    EXPECT_EQ(vHandles[7].m_nKind, SPropertyHandle::KIND_POSITION);
+    EXPECT_EQ(vHandles[8].m_sLabel, "Rotation");
+    vHandles.resize(7);
+    vHandles[2].m_sLabel.clear();
+    App().Reset();
+    fin.FillManipulators(vHandles);
+    EXPECT_EQ(vHandles[2].m_sLabel, "Start angle");
+    EXPECT_NE(App().AllText().find(", 7]"), std::string::npos) << App().AllText();
 }
