@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/DetailCommon.h"
@@ -152,35 +151,9 @@ LumTypeId CCapNode::GetTypeId() const
 
 LumTypeId CCapNode::GetClassId() const { return GetTypeId(); }
 
-CNode* CCapNode::CreateInstance() const
-{
-    try
-    {
-        return new CCapNode();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
+CNode* CCapNode::CreateInstance() const { return NewNodeOrNull<CCapNode>(); }
 
-std::vector<CNode*> CCapNode::CreateArray(int nCount) const
-{
-    std::vector<CNode*> v;
-    try
-    {
-        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CCapNode());
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (CNode* p : v)
-            delete p;
-        v.clear();
-    }
-    return v;
-}
+std::vector<CNode*> CCapNode::CreateArray(int nCount) const { return NewNodeArray<CCapNode>(nCount); }
 
 SRandomPosition* CCapNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
 

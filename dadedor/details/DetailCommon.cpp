@@ -11,24 +11,6 @@ namespace DetailKinds {
 
 namespace {
 
-std::vector<std::string> SplitOptions(const char* psz)
-{
-    std::vector<std::string> v;
-    if (psz == nullptr)
-        return v;
-    const std::string s(psz);
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t bar = s.find('|', start);
-        v.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    return v;
-}
-
 template <typename Fn>
 void ForEachBit(const char* psz, Fn&& fn)
 {
@@ -111,7 +93,7 @@ void WriteRecord(SPropertyRecord& r, const SPropertyRow& row)
 {
     r = SPropertyRecord();
     r.m_sPath = row.pszName;
-    r.m_vOptionNames = SplitOptions(row.pszOptions);
+    r.m_vOptionNames = SplitOptionNames(row.pszOptions);
     r.m_defaultValue.m_uiBits = 0;
     r.m_defaultVariance.m_uiBits = 0;
     switch (row.cType)

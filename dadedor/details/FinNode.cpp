@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -153,35 +152,9 @@ LumTypeId CFinNode::GetClassId() const
     return id;
 }
 
-CNode* CFinNode::CreateInstance() const
-{
-    try
-    {
-        return new CFinNode();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
+CNode* CFinNode::CreateInstance() const { return NewNodeOrNull<CFinNode>(); }
 
-std::vector<CNode*> CFinNode::CreateArray(int nCount) const
-{
-    std::vector<CNode*> v;
-    try
-    {
-        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CFinNode());
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (CNode* p : v)
-            delete p;
-        v.clear();
-    }
-    return v;
-}
+std::vector<CNode*> CFinNode::CreateArray(int nCount) const { return NewNodeArray<CFinNode>(nCount); }
 
 SRandomPosition* CFinNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
 
