@@ -313,7 +313,11 @@ void CBranchNode::GetArmGeometry(int nArm, int nLodIndex, const SpineVertexList*
         return;
     if (nArm == ARM_REVERSED)
     {
+        // The base of the branch: the reversed spine over the same skin (its last point's
+        // ring is the skin's first ring).
         pSpine = pRecord->m_pReversedSpine.get();
+        if (pSpine != nullptr)
+            pSkin = &pRecord->m_cSkin;
         return;
     }
     pSkin = &pRecord->m_cSkin;

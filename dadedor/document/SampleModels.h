@@ -40,6 +40,9 @@ struct SSampleShape
     // (obstructing, included in the model with a material) and a collision capsule along the
     // trunk (AddSampleForces).
     bool m_bForces = false;
+    // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
+    // along the trunk.
+    bool m_bDetails = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -57,6 +60,9 @@ int32_t AddSampleGroundMesh(CTreeModel& model, float fSide);
 // The leaf samples the tool writes: the two-level tree with leaf meshes on its last level and
 // smaller leaf meshes on the leaves' anchors.
 const std::vector<SSampleShape>& GetLeafSampleShapes();
+
+// The detail sample the tool writes: the two-level tree with caps and fins.
+const std::vector<SSampleShape>& GetDetailSampleShapes();
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).
@@ -82,6 +88,22 @@ int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId);
 // nCount leaves per parent of the size. Null when the model has no leaf-mesh kind.
 CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
                                  float fSize);
+
+// Adds the sample fin mesh to the model's library, embedded in the model file: a plate in the XY
+// plane, x from -0.5 to 0.5 narrowing toward its top at y = 1, three levels. Answers its id.
+int32_t AddSampleFinMesh(CTreeModel& model);
+
+// Blunt branch ends: the radius profile falls to 0.4 of the base radius instead of to a point,
+// so that every end keeps a ring a cap can close.
+void MakeEndsBlunt(CGenerator& branches);
+
+// Caps on the ends of pParent's nodes ("Generation:Shared:Extend parent" "Any", or with bBottom
+// "Bottom") with their own material. Null when the model has no cap kind.
+CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId);
+
+// nCount fins per parent node, of the material and the mesh choice (a mesh id or a cutout choice). Null when the model has no fin kind.
+CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId,
+                            float fCount);
 
 // Sets the value of a generator's property: a curve property's base value (without variance), a
 // real, an integer (truncated) or a Boolean (non-zero is true). False when the generator has no
