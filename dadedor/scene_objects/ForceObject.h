@@ -129,7 +129,7 @@ public:
     // position, the growth frame (its third row the growth direction), a reference direction
     // and a second one that no type reads. For Knockout the first component is the verdict
     // (1: knocked out). A disabled force, or a weight of 0, gives the zero vector.
-    LumVector3 ComputeForce(float fWeight, const LumVector3& vecNode, const LumMatrix3& matNode,
+    virtual LumVector3 ComputeForce(float fWeight, const LumVector3& vecNode, const LumMatrix3& matNode,
                             const LumVector3& vecSample, const LumMatrix3& matGrowth, const LumVector3& vecReference,
                             const LumVector3& vecReference2) const;
     // The attenuation factor of "Attenuation:Type" at a distance; container mode answers 0 for
@@ -138,13 +138,13 @@ public:
     // Whether the point lies inside the force's mesh (distance 0), else the distance to the
     // mesh's nearest point. False with distance 0 without a mesh.
     bool ContainsPoint(const LumVector3& vecPoint, float& fDistance) const;
-    bool ContainsPoint(const LumVector3& vecPoint) const
+    virtual bool ContainsPoint(const LumVector3& vecPoint) const
     {
         float fDistance = 0.0f;
         return ContainsPoint(vecPoint, fDistance);
     }
     // The "Animation:Growth:Lifetime %" curve at x; 1 without that curve.
-    float EvaluateGrowthLifetime(float x) const;
+    virtual float EvaluateGrowthLifetime(float x) const;
     // Appends the model's mesh forces (in force-list order, each once) whose names contain one
     // of the space-separated words of the text; pExcluded is never appended.
     static void FindContainerForces(const CTreeModel* pModel, const std::string& text,
@@ -155,17 +155,17 @@ public:
     // segment start, the direction (an obstruction may rewrite it), the segment length, the
     // clearance, the stop distance and the blend distance. Clear without a collide action,
     // without a mesh or when the force is disabled.
-    int ComputeCollision(const LumVector3& vecReference, const LumVector3& vecStart, LumVector3& vecDirection,
+    virtual int ComputeCollision(const LumVector3& vecReference, const LumVector3& vecStart, LumVector3& vecDirection,
                          float fLength, float fClearance, float fStopDistance, float fBlendDistance) const;
     int CollideObstruct(const LumVector3& g, const LumVector3& S, LumVector3& D, float L, float R, float b) const;
     int CollidePrune(const LumVector3& S, const LumVector3& D, float L) const;
     int CollideStop(const LumVector3& S, const LumVector3& D, float L, float r) const;
     // "Mesh:Collide action" and "Mesh:Keep action" as cached by the update step.
-    int GetCollideAction() const { return m_nCollideAction; }
-    int GetKeepAction() const { return m_nKeepAction; }
+    virtual int GetCollideAction() const { return m_nCollideAction; }
+    virtual int GetKeepAction() const { return m_nKeepAction; }
     // The nearest hit of the ray on the force's mesh, in world space: point, unit normal and
     // the world distance from the origin. False without a mesh or a hit.
-    bool IntersectMesh(const LumVector3& vecOrigin, const LumVector3& vecDirection, LumVector3& vecHit,
+    virtual bool IntersectMesh(const LumVector3& vecOrigin, const LumVector3& vecDirection, LumVector3& vecHit,
                        LumVector3& vecNormal, float& fDistance) const;
     // The model's mesh level-of-detail count.
     void SetLevelOfDetail(int nCount);
