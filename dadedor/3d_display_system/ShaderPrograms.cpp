@@ -4,6 +4,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 
+#include <cstdlib>
 #include <map>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
@@ -186,6 +187,17 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
     glDeleteProgram(uiProgram);
     program = SRenderModeProgram();
     return nResult;
+}
+
+void LinkRenderModeProgramOrExit(SRenderModeProgram& program, const std::string& modeFile,
+                                 const std::string& defines)
+{
+    int nResult = 0;
+    do
+        nResult = LinkRenderModeProgram(program, modeFile, defines, true);
+    while (nResult == 1);
+    if (nResult == 2)
+        std::exit(-1);
 }
 
 void ClearShaderProgramCache()

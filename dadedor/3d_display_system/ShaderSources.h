@@ -45,6 +45,11 @@ int CompileShaderStage(uint32_t& uiShader, bool bVertexStage, const std::string&
 int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFile, const std::string& defines,
                           bool bReport);
 
+// Links with the report flag on until the program links or the user gives up: Retry in the
+// dialog (after fixing the file) tries again, Abort ends the process with exit code 255 (-1).
+void LinkRenderModeProgramOrExit(SRenderModeProgram& program, const std::string& modeFile,
+                                 const std::string& defines);
+
 // Deletes every cached program and empties the cache (a new GL context, or tests).
 void ClearShaderProgramCache();
 // The number of cached programs.

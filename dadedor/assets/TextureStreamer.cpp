@@ -235,10 +235,15 @@ bool CTextureStreamer::GetProgress(float* pfProgress)
     if (pfProgress != nullptr)
     {
         QMutexLocker lock(&m_pendingMutex);
-        const float n = static_cast<float>(m_listPending.size());
-        *pfProgress = std::min(1.0f, std::max(0.0f, 1.0f - 2.0f * n / (n + 100.0f)));
+        *pfProgress = ProgressForQueued(m_listPending.size());
     }
     return isRunning();
+}
+
+float CTextureStreamer::ProgressForQueued(size_t uiQueued)
+{
+    const float n = static_cast<float>(uiQueued);
+    return std::min(1.0f, std::max(0.0f, 1.0f - 2.0f * n / (n + 100.0f)));
 }
 
 void CTextureStreamer::run()

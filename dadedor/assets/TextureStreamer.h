@@ -72,6 +72,7 @@ public:
     // With pfProgress: 1 - 2n / (n + 100) for n queued requests, held to 0..1. Returns whether
     // the worker runs.
     bool GetProgress(float* pfProgress);
+    static float ProgressForQueued(size_t uiQueued);
     // Loads the record's files into a new chain (freeing the old one). Never fails: missing or
     // unreadable files set their failed flag and the chain uses the default colour or alpha.
     static void LoadTexture(STextureLoadRequest& request);
