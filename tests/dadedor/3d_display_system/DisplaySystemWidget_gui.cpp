@@ -26,10 +26,10 @@ protected:
         m_pWidget->SetDisplaySystem(m_pSystem);
         m_pWidget->resize(120, 80);
         m_pWidget->show();
-        QApplication::setActiveWindow(m_pWidget);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWidget));
+        QApplication::setActiveWindow(m_pWidget);  // no window manager needed
         QApplication::processEvents();
+        ASSERT_TRUE(m_pWidget->isActiveWindow());
     }
     void TearDown() override { delete m_pWidget; }
 
@@ -44,34 +44,46 @@ protected:
     RecordingDisplaySystem* m_pSystem = nullptr;  // owned by the widget
 };
 
+// Counts the renders of every paint.
+class PaintCountingWidget : public CDisplaySystemWidget
+{
+public:
+    using CDisplaySystemWidget::CDisplaySystemWidget;
+    std::vector<size_t> m_vRendersPerPaint;
+
+protected:
+    void paintGL() override
+    {
+        auto* pSystem = static_cast<RecordingDisplaySystem*>(GetDisplaySystem());
+        const size_t uiBefore = pSystem != nullptr ? pSystem->Calls("render").size() : 0;
+        CDisplaySystemWidget::paintGL();
+        m_vRendersPerPaint.push_back(pSystem != nullptr ? pSystem->Calls("render").size() - uiBefore : 0);
+    }
+};
+
 TEST_F(DisplaySystemWidgetTest, FirstPaintRendersThreeTimesLaterPaintsOnce)
 {
     ASSERT_TRUE(CDisplaySystemWidget::IsGlewReady());
     EXPECT_EQ(m_pSystem->Calls("init gl").size(), 1u);
     ASSERT_FALSE(m_pSystem->Calls("resize").empty());
     EXPECT_EQ(m_pSystem->Calls("resize").back(), "resize 120x80");
-    m_pSystem->m_vCalls.clear();
-    m_pWidget->updateGL();
-    // The widget may have painted on showing already; in all, the first paint rendered three times.
-    m_pWidget->updateGL();
-    const size_t uiRenders = m_pSystem->Calls("render").size();
-    EXPECT_TRUE(uiRenders == 2 || uiRenders == 4) << uiRenders;
-    EXPECT_LT(m_pWidget->RepaintCount(), 0);
     EXPECT_GE(m_pWidget->format().depthBufferSize(), 24);
     EXPECT_GE(m_pWidget->format().stencilBufferSize(), 8);
 
-    CDisplaySystemWidget fresh(nullptr, CDisplaySystemWidget::ViewFormat(), m_pWidget);
+    PaintCountingWidget fresh(nullptr, CDisplaySystemWidget::ViewFormat(), m_pWidget);
     auto* pSystem = new RecordingDisplaySystem;
     fresh.SetDisplaySystem(pSystem);
     fresh.resize(40, 40);
     fresh.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
     QApplication::processEvents();
-    if (pSystem->Calls("render").empty())
-        fresh.updateGL();  // the very first paint
-    EXPECT_EQ(pSystem->Calls("render").size(), 3u);
     fresh.updateGL();
-    EXPECT_EQ(pSystem->Calls("render").size(), 4u);
+    fresh.updateGL();
+    ASSERT_GE(fresh.m_vRendersPerPaint.size(), 3u);
+    EXPECT_EQ(fresh.m_vRendersPerPaint[0], 3u);
+    for (size_t i = 1; i < fresh.m_vRendersPerPaint.size(); ++i)
+        EXPECT_EQ(fresh.m_vRendersPerPaint[i], 1u) << "paint " << i;
+    EXPECT_LT(fresh.RepaintCount(), 0);
     EXPECT_TRUE(fresh.acceptDrops());  // a widget with a share widget accepts drops
     EXPECT_TRUE(fresh.isSharing());
 }

@@ -4,6 +4,7 @@
 #include <QtGui/QImage>
 
 #include <cstring>
+#include <memory>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
@@ -53,6 +54,7 @@ protected:
     void SetUp() override
     {
         SylvaTest::SetUp();
+        m_pFolder = std::make_unique<ShaderFolder>();
         m_saved = g_ShaderConstants;
         ASSERT_TRUE(m_gl.IsReady());
         ClearShaderProgramCache();
@@ -119,7 +121,7 @@ protected:
     SRenderModeProgram m_lit, m_solid;
     GLuint m_auiTextures[2] = {0, 0};
     CShaderConstants m_saved;
-    ShaderFolder m_folder;
+    std::unique_ptr<ShaderFolder> m_pFolder;
 };
 
 TEST_F(MeshRenderBufferGlTest, TrianglesQuadsAndEdgesDrawTheSameFromBothMemories)

@@ -28,6 +28,8 @@ public:
         m_vCalls.push_back(name + " " + std::to_string(mouse.GetMode()) + Where(mouse));
     }
 
+    LumTypeId GetTypeId() const override { return {{6, 6, 6, 6}}; }
+    std::string GetTypeName() const override { return "Recording Display System"; }
     void OnInitializeGL() override { m_vCalls.push_back("init gl"); }
     void OnMouseButtonDown(LumMouseState& mouse) override { Record("down", mouse); }
     void OnMouseButtonUp(LumMouseState& mouse) override { Record("up", mouse); }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <QtGui/QTextBlock>
+#include <QtWidgets/QGroupBox>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/dialogs/CodeEdit.h"

@@ -6,6 +6,9 @@
 #include <QtCore/QTemporaryDir>
 
 #include <string>
+#include <vector>
+
+#include "lumcommon_source/LumQuestion.h"
 
 #include "tests/support/RecordingSysApp.h"
 
@@ -45,4 +48,21 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Records the questions asked through the answer hook (the shader error dialog's in tests) and
+// answers each with nAnswer: 0 Retry, 1 Abort. The hook is removed again on destruction.
+class QuestionRecorder
+{
+public:
+    explicit QuestionRecorder(int nAnswer = 1)
+    {
+        LumSetAnswerHook([this, nAnswer](const SLumQuestion& question) {
+            m_vQuestions.push_back(question);
+            return nAnswer;
+        });
+    }
+    ~QuestionRecorder() { LumSetAnswerHook(LumAnswerHook()); }
+
+    std::vector<SLumQuestion> m_vQuestions;
 };

@@ -55,13 +55,13 @@ TEST_F(ShaderSourcesTest, IncludesExpandAsTheGoldenFilesShow)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.m_pszFile);
-        App().Reset();
+        QuestionRecorder recorder;
         std::string text;
         EXPECT_EQ(ExpandShaderIncludes(folder + c.m_pszFile + ".fx", text, true), 0);
         const std::string golden = ReadText(SYLVA_TEST_DATA_DIR "/shaders/golden/" + std::string(c.m_pszFile) + ".txt");
         ASSERT_FALSE(golden.empty());
         EXPECT_EQ(text, Replace(golden, "@DIR@", folder));
-        const auto questions = App().Questions();
+        const auto questions = recorder.m_vQuestions;
         if (c.m_pszMessage == nullptr)
         {
             EXPECT_TRUE(questions.empty());
@@ -72,18 +72,20 @@ TEST_F(ShaderSourcesTest, IncludesExpandAsTheGoldenFilesShow)
         EXPECT_EQ(questions[0].m_sText, Replace(c.m_pszMessage, "@DIR@", folder));
     }
     // A second malformed line is reported too, with its own index.
-    App().Reset();
     std::string text;
-    ExpandShaderIncludes(folder + "malformed.fx", text, true);
-    ASSERT_EQ(App().Questions().size(), 2u);
-    EXPECT_NE(App().Questions()[1].m_sText.find("on line 2"), std::string::npos);
+    {
+        QuestionRecorder recorder;
+        ExpandShaderIncludes(folder + "malformed.fx", text, true);
+        ASSERT_EQ(recorder.m_vQuestions.size(), 2u);
+        EXPECT_NE(recorder.m_vQuestions[1].m_sText.find("on line 2"), std::string::npos);
+    }
 
     // Unreadable files: the answer of the dialog (Abort = 2) with report, else 1, and nothing appended.
-    App().Reset();
+    QuestionRecorder recorder;
     text.clear();
     EXPECT_EQ(ExpandShaderIncludes(folder + "absent.fx", text, true), 2);
-    ASSERT_EQ(App().Questions().size(), 1u);
-    EXPECT_EQ(App().Questions()[0].m_sText, "Failed to read [" + folder + "absent.fx]\n");
+    ASSERT_EQ(recorder.m_vQuestions.size(), 1u);
+    EXPECT_EQ(recorder.m_vQuestions[0].m_sText, "Failed to read [" + folder + "absent.fx]\n");
     EXPECT_EQ(ExpandShaderIncludes(folder + "absent.fx", text, false), 1);
     EXPECT_TRUE(text.empty());
 }
@@ -144,18 +146,18 @@ TEST_F(ShaderSourcesTest, EveryRenderModeLinksForEveryDefineBlock)
     const QDir modes(QString::fromStdString(folder.Path("render_modes")));
     const QStringList modeFiles = modes.entryList(QDir::Files, QDir::Name);
     ASSERT_FALSE(modeFiles.isEmpty());
-    App().AnswerWith(1);  // a failure would show the dialog: give up
+    QuestionRecorder recorder;  // a failure would show the dialog: give up
     for (const QString& mode : modeFiles)
         for (const std::string& defines : DefineBlocks())
         {
             SCOPED_TRACE(mode.toStdString() + "\n" + defines);
             SRenderModeProgram program;
             ASSERT_EQ(LinkRenderModeProgram(program, mode.toStdString(), defines, true), 0)
-                << (App().Questions().empty() ? std::string() : App().Questions().back().m_sText);
+                << (recorder.m_vQuestions.empty() ? std::string() : recorder.m_vQuestions.back().m_sText);
             EXPECT_TRUE(program.IsValid());
             EXPECT_GE(program.m_nConstantsLocation, 0);
         }
-    EXPECT_TRUE(App().Questions().empty());
+    EXPECT_TRUE(recorder.m_vQuestions.empty());
     EXPECT_EQ(ShaderProgramCacheSize(), DefineBlocks().size() * static_cast<size_t>(modeFiles.size()));
 }
 
@@ -164,6 +166,11 @@ TEST_F(ShaderSourcesTest, UseUploadsTheWholeBlockInFrameworkOrder)
     GlTestWidget gl;
     ASSERT_TRUE(gl.IsReady());
     ShaderFolder folder;
+    // A vertex stage that reads the block by a run-time index keeps all 152 vectors active.
+    folder.Write("standard_shaders/vs.fx", "#include \"math.h\"\nattribute vec4 in_vPosition;\n"
+                                          "void main() { gl_Position = in_vPosition + CB[int(in_vPosition.w)]; }\n");
+    folder.Write("standard_shaders/fs.fx", "#include \"math.h\"\nuniform sampler2D g_samNormalGloss;\n"
+                                          "void main() { gl_FragColor = CB[1] + texture2D(g_samNormalGloss, vec2(0.5)); }\n");
     SRenderModeProgram program;
     ASSERT_EQ(LinkRenderModeProgram(program, "Default.fx", "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n", false), 0);
 
@@ -309,21 +316,24 @@ TEST_F(ShaderSourcesTest, FailedProgramsLeaveAnEmptyRecord)
     EXPECT_EQ(LinkRenderModeProgram(program, "Unresolved.fx", defines, false), 1);
     EXPECT_FALSE(program.IsValid());
     EXPECT_EQ(program.m_nConstantsLocation, -1);
-    EXPECT_EQ(LinkRenderModeProgram(program, "Unresolved.fx", defines, true), 2);  // the dialog's Abort
-    ASSERT_EQ(App().Questions().size(), 1u);
-    EXPECT_EQ(App().Questions()[0].m_sText.rfind("Failed to link render mode [Unresolved.fx]", 0), 0u)
-        << App().Questions()[0].m_sText;
-    EXPECT_EQ(App().Questions()[0].m_sInformativeText, "");
-    EXPECT_FALSE(program.IsValid());
+    {
+        QuestionRecorder recorder;
+        EXPECT_EQ(LinkRenderModeProgram(program, "Unresolved.fx", defines, true), 2);  // the dialog's Abort
+        ASSERT_EQ(recorder.m_vQuestions.size(), 1u);
+        EXPECT_EQ(recorder.m_vQuestions[0].m_sText.rfind("Failed to link render mode [Unresolved.fx]", 0), 0u)
+            << recorder.m_vQuestions[0].m_sText;
+        EXPECT_EQ(recorder.m_vQuestions[0].m_sInformativeText, "");
+        EXPECT_FALSE(program.IsValid());
+    }
 
     // A program without "CB" is reported and deleted; nothing is cached.
     folder.Write("standard_shaders/vs.fx", "attribute vec4 in_vPosition;\nvoid main() { gl_Position = in_vPosition; }\n");
     folder.Write("standard_shaders/fs.fx", "void main() { gl_FragColor = vec4(1.0); }\n[[RENDER_MODE]]\n");
     folder.Write("render_modes/Plain.fx", "// nothing\n");
-    App().Reset();
+    QuestionRecorder recorder;
     EXPECT_EQ(LinkRenderModeProgram(program, "Plain.fx", "", true), 2);
-    ASSERT_EQ(App().Questions().size(), 1u);
-    EXPECT_EQ(App().Questions()[0].m_sText, "Could not find uniform location \"CB\" in linked program.");
+    ASSERT_EQ(recorder.m_vQuestions.size(), 1u);
+    EXPECT_EQ(recorder.m_vQuestions[0].m_sText, "Could not find uniform location \"CB\" in linked program.");
     EXPECT_FALSE(program.IsValid());
     EXPECT_EQ(ShaderProgramCacheSize(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -96,7 +96,7 @@ TEST_F(ShaderErrorDialogTest, GutterGrowsWithTheDigits)
     const int nTen = edit.LineNumberAreaWidth();
     EXPECT_EQ(nNine, edit.fontMetrics().horizontalAdvance('9') + 6);
     EXPECT_EQ(nTen - nNine, edit.fontMetrics().horizontalAdvance('9'));
-    EXPECT_EQ(edit.viewportMargins().left(), nTen);
+    EXPECT_EQ(edit.viewport()->geometry().left() - edit.contentsRect().left(), nTen);
 }
 
 TEST_F(ShaderErrorDialogTest, TabKeysIndentWholeLines)
