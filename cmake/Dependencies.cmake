@@ -1,5 +1,5 @@
 # Every outside library the project links, found once here.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Network)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Network Test)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(GLEW REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -531,3 +531,20 @@ CGenerationAlgorithm* CGenerator::GetAlgorithm(int nMode) const
         return nullptr;
     return m_apAlgorithms[nMode];
 }
+
+LumProperty* CreateCurvePropertyIn(LumPropertyContainer* pContainer, const std::string& name, bool)
+{
+    if (dynamic_cast<CGenerator*>(pContainer) == nullptr)
+        return nullptr;
+    auto* pCurve = new CSplineProperty(name, pContainer);
+    if (!pContainer->AddProperty(pCurve))
+    {
+        pContainer->DeleteProperty(pCurve);
+        return nullptr;
+    }
+    pCurve->MarkAsCurveType();
+    pCurve->OnEdited();
+    pCurve->EnsureListCurve();
+    pCurve->m_vecParentCurves.front().SetPreset(1);
+    return pCurve;
+}

@@ -521,3 +521,9 @@ protected:
 // The free form of a material drop onto a generator's row property.
 void AssignAssetToPropertySlots(CGenerator* pGenerator, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll,
                                 bool bAppend);
+
+// The application's curve-property factory, handed to multi-properties whose rows hold curves
+// (material weights): on a generator, a curve property of the name with one list curve of
+// preset shape 1; null for any other container, or when the generator refuses the name. The
+// save flag is not used.
+LumProperty* CreateCurvePropertyIn(LumPropertyContainer* pContainer, const std::string& name, bool bSave);

@@ -432,17 +432,3 @@ void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierS
     curve.SetFrozen(true);
     curve.SetFrozenValues(values);
 }
-
-LumProperty* CreateCurvePropertyIn(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
-{
-    if (pContainer == nullptr)
-        return nullptr;
-    auto* p = new CSplineProperty(name, pContainer);
-    p->SetSavedWithObject(bSave);
-    if (!pContainer->AddProperty(p))
-    {
-        pContainer->DeleteProperty(p);
-        return nullptr;
-    }
-    return p;
-}

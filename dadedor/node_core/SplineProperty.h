@@ -135,7 +135,3 @@ public:
     bool m_bCascadeConverted = false;
 };
 
-// The application's curve-property factory: a curve property of the name added to the
-// container (saved with its object as asked), or null when the container refuses it. The
-// application services hand it to multi-properties whose rows hold curves (material weights).
-LumProperty* CreateCurvePropertyIn(LumPropertyContainer* pContainer, const std::string& name, bool bSave);

@@ -61,8 +61,13 @@ CDoubleSpinBox::CDoubleSpinBox(QWidget* pParent) : QDoubleSpinBox(pParent)
 
 CDoubleSpinBox::~CDoubleSpinBox()
 {
+    // Mid-drag: the cursor comes back and the gesture ends, but no value is set any more.
     if (m_bDragging)
-        FinishDrag();
+    {
+        m_bDragging = false;
+        QApplication::restoreOverrideCursor();
+        emit EndSpin();
+    }
 }
 
 void CDoubleSpinBox::setDecimals(int nDecimals)

@@ -58,3 +58,12 @@ std::string CommandLineUsage(const std::string& programName)
            "  -export_options <file.ini>    read the export options from this file\n"
            "  -h                            print this text and exit\n";
 }
+
+void MakeCommandLinePathsAbsolute(SCommandLine& line, const std::string& startFolder)
+{
+    for (std::string* pPath : {&line.m_sModelFile, &line.m_sExportFile, &line.m_sExportOptionsFile})
+    {
+        if (!pPath->empty() && (*pPath)[0] != '/')
+            *pPath = startFolder + "/" + *pPath;
+    }
+}

@@ -20,5 +20,10 @@ struct SCommandLine
 // missing value, a second model file or an export without a model fills m_sError.
 SCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The model, export and options paths made absolute against the starting folder (which ends
+// without '/'), so that they still name the same files after the window changes the current
+// folder. Absolute paths and empty ones stay as they are.
+void MakeCommandLinePathsAbsolute(SCommandLine& line, const std::string& startFolder);
+
 // The usage text printed for "-h" and after a command-line error.
 std::string CommandLineUsage(const std::string& programName);

@@ -1,115 +1,376 @@
+// Construction of the main window, its docks and the wiring of its menu actions.
 #include "dadedor/shell/MainWindow.h"
 
-#include <cstdio>
+#include <iterator>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QUuid>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabBar>
 
-#include "dadedor/assets/AssetPaths.h"
-#include "dadedor/document/TreeDocument.h"
-#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
+#include "dadedor/shell/ConsoleView.h"
+#include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/VersionStrings.h"
 #include "lumcommon_source/LumAssert.h"
-#include "lumcommon_source/LumMessageTags.h"
 #include "runtime_core/WindStateMgr.h"
 
-MainWindow::MainWindow(bool bBatchMode, QWidget* pParent)
-    : QMainWindow(pParent), LumSysApp(this), m_bBatchMode(bBatchMode)
+namespace {
+
+// Docks the window makes itself: object name (the saved layout finds each dock by it) and
+// title. The panes of subsystems that are not part of the program yet stay empty.
+constexpr const char* kPropertyBarName = "dockPropertyBar";
+constexpr const char* kTimelineName = "dockTimeline";
+
+struct SPaneDock
 {
-    m_timerSinceStart.Start();
+    const char* m_pszName;
+    const char* m_pszTitle;
+    QDockWidget* MainWindow::*m_pMember;
+};
+
+} // namespace
+
+MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pParent)
+    : QMainWindow(pParent), LumSysApp(this), m_bBatchMode(!bInteractive)
+{
+    std::string version;
+    BuildVersionStrings(version, m_strProductText, m_strEditionText);
+    setAcceptDrops(true);
+    setUnifiedTitleAndToolBarOnMac(true);
+
+    m_pIdleTimer = new QTimer(this);
+    m_pIdleTimer->setSingleShot(true);
+    connect(m_pIdleTimer, &QTimer::timeout, this, &MainWindow::OnIdle);
+    m_pDrawTimer = new QTimer(this);
+    m_pDrawTimer->setSingleShot(true);
+    connect(m_pDrawTimer, &QTimer::timeout, this, &MainWindow::OnIdleDraw);
+    m_StartTimer.Start();
+    m_strAppFolder = QCoreApplication::applicationDirPath().toStdString();
+    while (m_strAppFolder.size() > 1 && m_strAppFolder.back() == '/')
+        m_strAppFolder.pop_back();
     // The run-time wind code reports its failed checks through the message sink as well.
     CWindStateMgr::SetAssertHandler(&LumAssertFailed);
     LoadCustomExporters();
     if (!m_bBatchMode)
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
+
+    if (!m_bBatchMode)
+        BuildWindow(bOfferStartDialog);
+    m_bConstructing = false;
+}
+
+QDockWidget* MainWindow::AddEmptyDock(const char* pszObjectName, const char* pszTitle)
+{
+    auto* pDock = new QDockWidget(QString::fromUtf8(pszTitle), this);
+    pDock->setObjectName(QString::fromUtf8(pszObjectName));
+    auto* pContent = new QWidget(pDock);
+    pContent->setObjectName(QString::fromUtf8(pszObjectName) + QStringLiteral("Contents"));
+    pContent->setMinimumSize(200, 120);
+    pDock->setWidget(pContent);
+    pDock->setFloating(false);
+    return pDock;
+}
+
+void MainWindow::ConnectDockAction(const char* pszAction, QDockWidget* pDock)
+{
+    if (QAction* pAction = m_ui.Action(pszAction))
+        connect(pAction, &QAction::triggered, this, &MainWindow::SlotToggleVisibilityAndRaise);
+    connect(pDock, &QDockWidget::visibilityChanged, this, &MainWindow::DockingBarsChanged);
+}
+
+void MainWindow::BuildWindow(bool bOfferStartDialog)
+{
+    // The form, with our MDI area in place of its own.
+    m_ui.setupUi(this);
+    delete m_ui.mdiArea;
+    m_pMdiArea = new CMdiAreaWithImage(this);
+    m_ui.mdiArea = m_pMdiArea;
+    m_pMdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_pMdiArea->setFrameShape(QFrame::StyledPanel);
+    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    m_pMdiArea->setDocumentMode(true);
+    m_pMdiArea->setTabShape(QTabWidget::Rounded);
+    m_pMdiArea->setTabPosition(QTabWidget::North);
+    if (QTabBar* pTabs = m_pMdiArea->findChild<QTabBar*>())
+    {
+        pTabs->setTabsClosable(true);
+        pTabs->setExpanding(false);
+        pTabs->setDrawBase(false);
+        connect(pTabs, &QTabBar::tabCloseRequested, this, &MainWindow::SlotCloseTab);
+    }
+    connect(m_pMdiArea, &CMdiAreaWithImage::OpenRequested, this, &MainWindow::fileOpen);
+    setCentralWidget(m_pMdiArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setWindowIcon(QIcon(QString::fromStdString(m_strAppFolder + "/../app_data/sylvaform.png")));
+
+    QSettings settings;
+
+    // The menu row: menus, then the help search box.
+    auto* pRow = new QWidget(this);
+    pRow->setObjectName(QStringLiteral("MenuWrapper"));
+    auto* pRowLayout = new QHBoxLayout(pRow);
+    pRowLayout->setContentsMargins(1, 1, 1, 1);
+    pRowLayout->addWidget(m_ui.menubar, 1);
+    pRowLayout->addWidget(new QLabel(QStringLiteral("Search Help:"), pRow));
+    m_pwSearchHelp = new QLineEdit(pRow);
+    m_pwSearchHelp->setObjectName(QStringLiteral("m_pwSearchHelp"));
+    m_pwSearchHelp->setMinimumWidth(200);
+    pRowLayout->addWidget(m_pwSearchHelp);
+    setMenuWidget(pRow);
+    connect(m_pwSearchHelp, &QLineEdit::returnPressed, this, &MainWindow::SearchHelp);
+
+    // Left: the generation editor above the property bar. Until the generation editor is part
+    // of the program, the shared GL context is a hidden widget of its own.
+    m_ui.dockGenerationEditor->setFloating(false);
+    addDockWidget(Qt::LeftDockWidgetArea, m_ui.dockGenerationEditor);
+    CreateSharedGLWidget();
+    ConnectDockAction("actionGeneration_editor", m_ui.dockGenerationEditor);
+
+    m_pPropertyBar = AddEmptyDock(kPropertyBarName, "Properties");
+    splitDockWidget(m_ui.dockGenerationEditor, m_pPropertyBar, Qt::Vertical);
+    ConnectDockAction("actionProperties", m_pPropertyBar);
+
+    // Right: the material pane with the output console below it.
+    m_pMaterialPane = AddEmptyDock("AssetMaterialPane", "Materials");
+    addDockWidget(Qt::RightDockWidgetArea, m_pMaterialPane);
+    m_pMaterialPane->show();
+    ConnectDockAction("actionMaterials", m_pMaterialPane);
+    m_ui.dockOutput->setFixedHeight(250);
+    splitDockWidget(m_pMaterialPane, m_ui.dockOutput, Qt::Vertical);
+    m_ui.dockOutput->parentWidget()->resize(m_ui.dockOutput->parentWidget()->width(), 250);
+
+    // The other asset panes tabbed behind the material pane.
+    const SPaneDock aPanes[] = {
+        {"AssetMaterialSetPane", "Material sets", &MainWindow::m_pMaterialSetPane},
+        {"AssetMeshPane", "Meshes", &MainWindow::m_pMeshPane},
+        {"AssetMaskPane", "Masks", &MainWindow::m_pMaskPane},
+        {"AssetDisplacementPane", "Displacements", &MainWindow::m_pDisplacementPane},
+    };
+    const char* const apszPaneActions[] = {"actionMaterial_sets", "actionMeshes", "actionMasks",
+                                           "actionDisplacements"};
+    for (size_t i = 0; i < std::size(aPanes); ++i)
+    {
+        QDockWidget* pPane = AddEmptyDock(aPanes[i].m_pszName, aPanes[i].m_pszTitle);
+        this->*aPanes[i].m_pMember = pPane;
+        tabifyDockWidget(m_pMaterialPane, pPane);
+        pPane->show();
+        ConnectDockAction(apszPaneActions[i], pPane);
+    }
+    m_pMaterialPane->raise();
+
+    // Bottom: the timeline, hidden.
+    m_pTimeline = AddEmptyDock(kTimelineName, "Timeline");
+    addDockWidget(Qt::BottomDockWidgetArea, m_pTimeline);
+    splitDockWidget(m_ui.dockOutput, m_pTimeline, Qt::Vertical);
+    m_pTimeline->hide();
+
+    connect(m_ui.Action("actionOutput"), &QAction::triggered, m_ui.dockOutput, &QDockWidget::setVisible);
+    connect(m_ui.dockOutput, &QDockWidget::visibilityChanged, this, &MainWindow::DockingBarsChanged);
+    connect(m_ui.Action("actionTimeline"), &QAction::triggered, m_pTimeline, &QDockWidget::setVisible);
+    connect(m_pTimeline, &QDockWidget::visibilityChanged, this, &MainWindow::DockingBarsChanged);
+
+    SlotChangeTheme(1);
+
+    // The saved layout and size.
+    restoreState(settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray(), 0);
+    // Without a stored size the window takes the screen's free area (the form's size, cut to
+    // the console's height above, would be a strip on a desktop that does not maximise).
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, width(), height());
+    resize(settings.value(QStringLiteral("MainWindow/Width"), screen.width()).toInt(),
+           settings.value(QStringLiteral("MainWindow/Height"), screen.height()).toInt());
+    m_ui.dockGenerationEditor->show();
+    if (settings.value(QStringLiteral("MainWindow/Maximized"), true).toBool())
+        showMaximized();
+    else
+        show();
+    QCoreApplication::processEvents();
+    // The console keeps its 250 until the first layout; then it takes any height.
+    m_ui.dockOutput->setMinimumHeight(0);
+    m_ui.dockOutput->setMaximumHeight(QWIDGETSIZE_MAX);
+
+    m_Preferences.Load(settings);
+    SlotChangeTheme(1);
+    SetThreadCount(true);
+    StartAutosaveTimer();
+
+    CreateActions();
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::WindowActivated);
+    m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    qApp->installEventFilter(this);
+    OutputMessage(m_strGLDescription + "\n");
+    OutputMessage("\nReady.\n");
+
+    if (bOfferStartDialog && settings.value(QStringLiteral("ShowNewOnStart"), true).toBool())
+        fileNew();
+    SlotChangeTheme(1);
 }
 
 MainWindow::~MainWindow()
 {
-    if (!m_bBatchMode)
-        CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
-}
-
-void MainWindow::NewUniqueId(LumGuid& guidOut)
-{
-    const QUuid uuid = QUuid::createUuid();
-    guidOut.m_uiData1 = uuid.data1;
-    guidOut.m_usData2 = uuid.data2;
-    guidOut.m_usData3 = uuid.data3;
-    for (int i = 0; i < 8; ++i)
-        guidOut.m_aucData4[i] = uuid.data4[i];
-}
-
-void MainWindow::OutputMessage(const std::string& text)
-{
-    const SLumMessage message = ParseLumMessage(text);
+    m_bClosing = true;
     if (m_bBatchMode)
-    {
-        if (message.m_eKind != ELumMessageKind::Error && message.m_eKind != ELumMessageKind::Alert &&
-            message.m_eKind != ELumMessageKind::Fatal)
-            return;
-        std::string line = message.m_sText;
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-#pragma omp critical(LumMessageSink)
-        {
-            std::fprintf(stdout, "%s%s\n", kTagCommandLineError, line.c_str());
-            std::fflush(stdout);
-        }
         return;
-    }
-#pragma omp critical(LumMessageSink)
+    CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
+    qApp->removeEventFilter(this);
+    // The sub-windows go while the window's members still exist (their documents may not).
+    if (m_pMdiArea != nullptr)
+        qDeleteAll(m_pMdiArea->subWindowList());
+    m_mapOpenTrees.clear();
+    QSettings settings;
+    if (!m_bLayoutReset)
+        settings.setValue(QStringLiteral("MainWindow/Geometry"), saveState(0));
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    settings.setValue(QStringLiteral("MainWindow/Width"), size.width());
+    settings.setValue(QStringLiteral("MainWindow/Height"), size.height());
+    settings.setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
+    m_Preferences.Save(settings);
+    // Messages sent while the docks go (and after) print on standard output.
+    m_ui.textOutput = nullptr;
+    delete m_pSizeAllCursor;
+    delete m_pRotateCursor;
+}
+
+QDockWidget* MainWindow::Dock(const char* pszObjectName) const
+{
+    return findChild<QDockWidget*>(QString::fromUtf8(pszObjectName), Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::CreateActions()
+{
+    using Slot = void (MainWindow::*)();
+    struct SCommand
     {
-        std::fputs(message.m_sText.c_str(), stdout);
-        if (message.m_bFlush)
-            std::fflush(stdout);
+        const char* m_pszAction;
+        Slot m_pSlot;
+    };
+    static const SCommand kCommands[] = {
+        {"actionNew", &MainWindow::fileNew},
+        {"actionOpen", &MainWindow::fileOpen},
+        {"actionClose", &MainWindow::SlotClose},
+        {"actionSave", &MainWindow::SlotSave},
+        {"actionSaveIncremental", &MainWindow::SlotSaveIncremental},
+        {"actionSaveAs", &MainWindow::SlotSaveAs},
+        {"actionSaveAsWithAssets", &MainWindow::SlotSaveAsWithAssets},
+        {"actionImport_material_asset", &MainWindow::ImportMaterialAsset},
+        {"actionImport_mesh_asset", &MainWindow::ImportMeshAsset},
+        {"actionImport_camera_from_FBX", &MainWindow::SlotImportCamera},
+        {"actionExportSelected", &MainWindow::SlotExportSelected},
+        {"actionExport_world_building_data", &MainWindow::SlotExportViz},
+        {"actionRender_photo", &MainWindow::SlotRenderPhoto},
+        {"actionExport_image", &MainWindow::SlotScreenshot},
+        {"actionExport_material", &MainWindow::SlotExportMaterial},
+        {"actionExport_image_sequence", &MainWindow::SlotImageSequence},
+        {"actionUndo", &MainWindow::SlotUndo},
+        {"actionRedo", &MainWindow::SlotRedo},
+        {"actionUndo_selection", &MainWindow::UndoSelection},
+        {"actionRedo_selection", &MainWindow::RedoSelection},
+        {"actionGenerate_collision_primitives", &MainWindow::SlotGenerateCollsionPrimitives},
+        {"actionCompute_ambient_occlusion", &MainWindow::SlotComputeAmbientOcclusion},
+        {"actionClear_ambient_occlusion", &MainWindow::SlotClearAmbientOcclusion},
+        {"actionCreate_collection_from_selection", &MainWindow::CreateCollectionFromSelection},
+        {"actionArbitrary_scene_scale", &MainWindow::SlotArbitrarySceneScale},
+        {"actionScene_unit_conversion", &MainWindow::SlotSceneUnitConversion},
+        {"actionWind_wizard", &MainWindow::SlotWindWizard},
+        {"actionGrowth_wizard", &MainWindow::SlotGrowthWizard},
+        {"actionRemove_unused_assets", &MainWindow::SlotRemoveUnusedAssets},
+        {"actionReset_lightmap_scalars", &MainWindow::SlotResetLightmapScalars},
+        {"actionEdit_Tree_Window_properties", &MainWindow::SlotShowWindowProperties},
+        {"actionCascade", &MainWindow::Cascade},
+        {"actionTile", &MainWindow::Tile},
+        {"actionNormal", &MainWindow::ToggleFullscreen},
+        {"actionFullscreen_2", &MainWindow::ToggleFullscreen},
+        {"actionFullscreen_no_bars", &MainWindow::ToggleFullscreen},
+        {"m_pwMenuResetLayout", &MainWindow::ResetLayout},
+        {"actionUser_manual", &MainWindow::Help},
+        {"actionVideo_tutorials", &MainWindow::SlotVideoTutorials},
+        {"actionAbout_Sylvaform_Dadedor", &MainWindow::SlotAbout},
+        {"actionShop_for_tree_models_2", &MainWindow::SlotShopForTrees},
+        {"actionSupport_for_UE4_integration_issues", &MainWindow::SlotUE4Issues},
+        {"actionSupport_for_modeling_issues", &MainWindow::SlotUE4ModelingIssues},
+        {"actionFollow_us_on_Twitter_2", &MainWindow::SlotTwitter},
+        {"actionYouTube_channel_2", &MainWindow::SlotYouTube},
+        {"actionFacebook_2", &MainWindow::SlotFacebook},
+        {"actionSylvaform_com", &MainWindow::SlotWebSite},
+    };
+    for (const SCommand& command : kCommands)
+    {
+        if (QAction* pAction = m_ui.Action(command.m_pszAction))
+            connect(pAction, &QAction::triggered, this, command.m_pSlot);
     }
-}
+    // The commands with a defaulted argument run without it from the menus.
+    connect(m_ui.Action("actionExport"), &QAction::triggered, this, [this] { SlotExport(false); });
+    connect(m_ui.Action("actionPreferences"), &QAction::triggered, this, [this] { slotPreferences(0); });
+    connect(m_ui.Action("actionCheck_for_updates"), &QAction::triggered, this, [this] { CheckForUpdates(false); });
 
-bool MainWindow::IsBatchMode()
-{
-    return m_bBatchMode;
-}
+    m_ui.Action("actionExport_world_building_data")->setVisible(false);
+    m_ui.Action("actionRedo")->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
+                                             QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    m_ui.Action("actionSwitch_to_Substances_where_possible")->setVisible(false);
+    m_ui.Action("actionReset_lightmap_scalars")->setVisible(false);
+    m_ui.Action("actionNormal")->setData(0);
+    m_ui.Action("actionFullscreen_2")->setData(1);
+    m_ui.Action("actionFullscreen_no_bars")->setData(2);
 
-std::string MainWindow::GetApplicationFolder()
-{
-    return QCoreApplication::applicationDirPath().toStdString();
-}
+    const std::pair<const char*, const char*> aLinkIcons[] = {
+        {"actionFollow_us_on_Twitter_2", "/../app_data/twitter.png"},
+        {"actionYouTube_channel_2", "/../app_data/youtube.png"},
+        {"actionSylvaform_com", "/../app_data/sylvaform.png"},
+        {"actionFacebook_2", "/../app_data/facebook.png"},
+    };
+    for (const auto& link : aLinkIcons)
+        m_ui.Action(link.first)->setIcon(QIcon(QString::fromStdString(m_strAppFolder + link.second)));
+    for (const char* pszHidden : {"actionShop_for_tree_models_2", "actionSupport_for_UE4_integration_issues",
+                                  "actionSupport_for_modeling_issues"})
+        m_ui.Action(pszHidden)->setVisible(false);
 
-double MainWindow::GetSecondsSinceStart()
-{
-    m_timerSinceStart.Stop();
-    return m_timerSinceStart.ElapsedSeconds();
-}
+    // Game-engine export entries, one per registered game exporter kind.
+    QAction* pExport = m_ui.Action("actionExport");
+    m_pGameExportAction = pExport;
+    QStringList names;
+    for (const QString& name : QString::fromStdString(GetGameExporterNames()).split(QLatin1Char(';')))
+    {
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    if (!names.isEmpty())
+    {
+        const bool bOne = names.size() == 1;
+        const QString text = bOne ? QStringLiteral("Export to ") + names.front().trimmed() + QStringLiteral("...")
+                                  : QStringLiteral("Export to game...");
+        const int nData = bOne ? 0 : -1;
+        auto* pGame = new QAction(text, this);
+        pGame->setData(nData);
+        connect(pGame, &QAction::triggered, this, &MainWindow::SlotGameExport);
+        m_ui.menuFile->insertAction(pExport, pGame);
+        auto* pQuick = new QAction(QStringLiteral("Quick ") + text.toLower(), this);
+        pQuick->setData(nData);
+        connect(pQuick, &QAction::triggered, this, &MainWindow::SlotGameExport);
+        m_ui.menuFile->insertAction(pExport, pQuick);
+        m_ui.menuFile->insertSeparator(pExport);
+        pExport->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+        pGame->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+        m_pGameExportAction = pGame;
+    }
 
-bool MainWindow::IsSaving() { return m_pDocument != nullptr && m_pDocument->IsWritingXml(); }
-
-bool MainWindow::IsLoading() { return m_pDocument != nullptr && m_pDocument->IsReadingXml(); }
-
-bool MainWindow::IsUndoRedo() { return m_pDocument != nullptr && m_pDocument->IsApplyingUndo(); }
-
-std::string MainWindow::MakeAbsolutePath(const std::string& path)
-{
-    if (m_pDocument == nullptr || path.empty() || IsAbsoluteAssetPath(path))
-        return path;
-    const std::string& folder = m_pDocument->GetPathFolder();
-    return folder.empty() ? path : folder + path;
-}
-
-std::string MainWindow::MakeRelativePath(const std::string& path)
-{
-    if (m_pDocument == nullptr)
-        return path;
-    const std::string& folder = m_pDocument->GetPathFolder();
-    if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
-        return path;
-    return path.substr(folder.size());
-}
-
-LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
-{
-    return CreateCurvePropertyIn(pContainer, name, bSave);
+    RebuildUndoMenu();
+    UpdateRecentFileMenu();
 }

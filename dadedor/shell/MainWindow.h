@@ -1,46 +1,381 @@
 #pragma once
-// The main window: the one application-services object of the program. Constructed before
-// any model object; lives until the end of main. In batch mode (command-line export) it
-// shows nothing and its requests do nothing.
+// The main window: the one application-services object of the program (LumSysApp). Built by
+// main before any model object, it lives until the end of main; its destructor stores the
+// window layout and the preferences in the application's settings.
+//
+// Interactive, it shows the menu row with the help search box, the docks (generation editor
+// and property bar on the left, the five asset panes tabbed on the right with the output
+// console below them, the hidden timeline) and the tabbed MDI area that holds one sub-window
+// per open model. Docks of subsystems that are not part of the program yet are empty docks
+// under their object names, so the saved layout, the Window menu and the action states treat
+// them like the others.
+//
+// In batch mode (command-line export) nothing is shown: no form, dock or menu exists, every
+// request returns at once and error messages become "<sylvaform error>" lines on standard
+// output.
+//
+// Deferred work: services only set a pending flag and start the single-shot idle or draw
+// timer; OnIdle handles every set flag once, in a fixed order, and re-arms only while
+// something animates. GUI thread only, except OutputMessage (any thread) and the requests,
+// which do nothing when called from an OpenMP worker.
+#include <atomic>
+#include <map>
+#include <string>
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell/MainWindowForm.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
+class CMdiAreaWithImage;
 class CTreeDocument;
+class QCursor;
+class QDockWidget;
+class QGLFormat;
+class QGLWidget;
+class QLineEdit;
+class QMdiSubWindow;
+class QTabBar;
+class QTimer;
 
 class MainWindow : public QMainWindow, public LumSysApp
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(bool bBatchMode, QWidget* pParent = nullptr);
+    // bInteractive false is batch mode. bOfferStartDialog: show the start dialog at the end of
+    // construction when the setting "ShowNewOnStart" allows it (main passes false when a
+    // model file was named on the command line).
+    MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pParent = nullptr);
+    // Batch mode when bBatchMode, else interactive without the start dialog.
+    explicit MainWindow(bool bBatchMode, QWidget* pParent = nullptr) : MainWindow(!bBatchMode, false, pParent) {}
+    // Saves "MainWindow/Geometry" (unless the layout was reset), the size, the maximised
+    // state and the preferences (interactive only).
     ~MainWindow() override;
 
+    // ---- the open models ----
+    // Shows a model in a new maximised MDI sub-window and gives it the focus: pContent is the
+    // sub-window's widget (owned by the sub-window from then on), pView the widget that draws
+    // the model (pContent or one of its children; updated by the draw passes; may be null),
+    // pDocument the model's document (not owned; it must outlive the sub-window or close it).
+    // The sub-window's title is the document's name. The tree window's AddTreeWindow builds
+    // its widgets and hands them over here. Null in batch mode.
+    QMdiSubWindow* AddTreeSubWindow(QWidget* pContent, QWidget* pView, CTreeDocument* pDocument);
+    // The document shown in a sub-window, or null.
+    CTreeDocument* DocumentOf(const QMdiSubWindow* pSubWindow) const;
+    // The current model, by the one rule of every command: in batch mode the command-line
+    // model (SetCurrentDocument); else, with bPreferLoading and a load under way, the model
+    // being loaded; else the model of the current sub-window (kept while another program is
+    // active, so that a save-and-exit then still saves); null when there is none.
+    CTreeDocument* FindCurrentTreeWindow(bool bPreferLoading = false) const;
+    // Batch mode: the document of the command-line model (null: none). Not owned; the caller
+    // clears it before the document goes.
+    void SetCurrentDocument(const CTreeDocument* pDocument) { m_pBatchTreeWindow = const_cast<CTreeDocument*>(pDocument); }
+    // The model being loaded into a new sub-window (null when no load is under way).
+    void SetLoadingDocument(CTreeDocument* pDocument) { m_pLoadingTreeWindow = pDocument; }
+    // Opens a model file in a new sub-window (bTemplate: as a new, unnamed model). Reports
+    // and returns false while the tree window is not part of the program.
+    bool LoadModelFile(const std::string& path, bool bTemplate);
+
+    // ---- LumSysApp: messages, ids, files ----
     void NewUniqueId(LumGuid& guidOut) override;
-    // Interactive: serialised text to the console. Batch: error texts become
-    // "<sylvaform error>" lines on standard output, the rest is dropped.
+    // Interactive: the message goes whole to the output console (one critical section for all
+    // threads); an "<alert>" also shows a message box, later, on the GUI thread. Batch: error
+    // and alert texts become "<sylvaform error>" lines on standard output, the rest is dropped.
     void OutputMessage(const std::string& text) override;
     bool IsBatchMode() override;
+    // The executable's folder as Qt reported it when the window was built, no trailing '/'.
     std::string GetApplicationFolder() override;
     double GetSecondsSinceStart() override;
+    // Asset paths against the current model's folder (without a current model: the
+    // application folder). A '/' starts an absolute path; "X:" and "//" paths were made on
+    // Windows and stay as stored; a leading "*" marks a path to take as it stands. A model
+    // without a file yet leaves paths as they are.
+    std::string MakeAbsolutePath(const std::string& path) override;
+    std::string MakeRelativePath(const std::string& path) override;
+    // Copies a file; false when the copy fails or the destination exists (never overwritten).
+    bool CopyFile(const std::string& from, const std::string& to) override;
+    unsigned char* ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
+                                 int nNewWidth, int nNewHeight) override;
+    // A curve property on a generator (null for any other container), with one list curve of
+    // preset shape 1.
+    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
 
-    // The document whose state and folder the window answers for (null: none). Not owned; the
-    // caller clears it before the document goes.
-    void SetCurrentDocument(const CTreeDocument* pDocument) { m_pDocument = pDocument; }
+    // ---- LumSysApp: the current model's state ----
     bool IsSaving() override;
     bool IsLoading() override;
     bool IsUndoRedo() override;
-    // Paths of the current document's files: a relative path is taken from the document's
-    // folder, and a path inside that folder is stored relative to it. Absolute paths, and
-    // every path without a current document or folder, stay as they are.
-    std::string MakeAbsolutePath(const std::string& path) override;
-    std::string MakeRelativePath(const std::string& path) override;
-    // Curve-valued children of multi-properties (the weights of material rows).
-    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
+    bool IsReadingObject() override;
+    bool IsAutosaving() override { return m_bAutosaving; }
+    void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
+    void RevertLastChange() override;
+    LumDisplaySystem* GetCurrentTreeDocument() override;
+    int GetEditMode() override;
+
+    // ---- LumSysApp: requests (flags and timers; nothing in batch mode) ----
+    void SceneChanged() override { SceneChanged(false); }
+    // bNow: handle the selection change at once instead of in the next idle pass.
+    void SceneChanged(bool bNow);
+    void SelectAll(bool bSelect) override;
+    void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
+    void RequestRedraw() override;
+    void RequestUpdate() override;
+    void RequestGenerationEditorRefresh(unsigned int uiRedrawBits) override { RequestEditorRedraw(uiRedrawBits); }
+    void RequestToolBarUpdate() override { RequestToolbarRebuild(); }
+    void MarkMeshPaneForUpdate(int nValue) override { RequestMeshPaneRefresh(nValue != 0); }
+    void RequestPropertyFilter(const std::string& text) override { SetPropertyFilter(text); }
+    void ShowPropertyBar() override;
+    void ShowPropertyGroup(const std::string& groupName) override;
+    void RebuildUndoMenu() override;
+    void StartRecoveryTimer() override;
+    void MakeGLContextCurrent() override;
+    bool UseGLBufferObjects() override;
+    void ReportRenderingFailure(const std::string& reason) override;
+    void SetWaitCursor() override;
+    void RestoreCursor() override;
+    void SetThreadCount() override { SetThreadCount(true); }
+
+    // ---- LumSysApp: preferences and input ----
+    float GetSizeIndicator() override { return m_Preferences.m_fSizeIndicator; }
+    int GetShadowSampleCount() override;
+    bool GetWarnAboutNodeEditLosses() override { return m_Preferences.m_bWarnAboutNodeEditLosses; }
+    bool GetHighlightSelectedGeneratorsNodes() override { return m_Preferences.m_bHighlightSelectedGeneratorsNodes; }
+    bool GetUseSliders() override { return m_Preferences.m_bUseSliders; }
+    void ToggleUseSliders() override;
+    float GetDisplayScale() override { return 1.0f + 2.0f * m_Preferences.m_fDisplayScaling; }
+    int GetFanVisibility() override { return m_Preferences.m_nFanVisibility; }
+    void SetFanVisibility(int nVisibility) override;
+    int GetControlScheme() override { return m_Preferences.m_eControlScheme; }
+    // Asks "Confirm Node Edit Loss" (count 1 singular, else plural): true at once in batch mode
+    // or with the warning preference off; "Always Yes" switches the preference off.
+    bool ConfirmNodeEditLoss(unsigned int uiCount) override;
+    bool IsInteracting() override;
+    bool IsControlDown() override;
+    bool IsShiftDown() override;
+    bool IsAltDown() override;
+    // Kind 0 select, 1 navigate, 2 right button, from the live buttons, the modifiers and the
+    // control scheme (scheme 0: Alt + left navigates, unless Shift is held too).
+    bool IsMouseButtonDown(int nKind) override;
+    // The key-state entry of the upper-cased character; false for characters outside the
+    // 128-entry table.
+    bool IsKeyDown(char cKey) override;
+    bool IsRotateGesture() override;
+    bool IsPanGesture() override { return IsPanGesture(false); }
+    bool IsZoomGesture() override { return IsZoomGesture(false); }
+    // bAnyScheme also accepts the default scheme's combination in the other schemes.
+    bool IsPanGesture(bool bAnyScheme);
+    bool IsZoomGesture(bool bAnyScheme);
+
+    // ---- main-window services ----
+    // Start the single-shot idle or draw timer with the truncated interval unless it runs;
+    // nothing in batch mode or while closing; from an OpenMP worker only counted.
+    void RequestIdle(float fMilliseconds);
+    void RequestIdleDraw(float fMilliseconds);
+    // After a compute: the property bar's message pane and the generation editor refresh.
+    void RequestPropertyAndEditorRefresh();
+    // Or-s uiFlags into the view-update flag and redraws the generation editor.
+    void RequestEditorRedraw(unsigned int uiFlags);
+    void RequestToolbarRebuild();
+    void RequestMeshPaneRefresh(bool bInvalidatePreview);
+    void SetPropertyFilter(const std::string& text);
+    // The OpenMP thread count: the processor count (at least 1) when bAllow and the
+    // multi-threading preference are both on, else 1.
+    void SetThreadCount(bool bAllow);
+    void StartAutosaveTimer();
+    // Points the asset panes at the current model (nothing in batch mode).
+    void AttachAssetPanes();
+    void RefreshAssetPanes();
+    // A synthetic left-button release to the window, so a drag begun before a dialog ends.
+    void SendMouseRelease();
+    // The format of every GL widget: multisampling from m_nSamples, depth 24, stencil 8,
+    // alpha 8, RGBA, one swap per retrace. No accumulation buffer (Mesa has none).
+    QGLFormat GetGLFormat() const;
+    // The GL widget whose context every GL widget shares: a hidden 1024 x 1024 widget made
+    // once (interactive: at construction; batch: on first request). Owned by the window.
+    QGLWidget* GetSharedGLWidget();
+    // The first and last frame of the timeline; the outputs stay as they are without one.
+    void GetTimelineRange(int& nFirst, int& nLast) const;
+    void SetTimelineFrame(int nFrame);
+    void StepTimelineFrame(int nStep);
+    // Opens an address in the web browser (nothing in batch mode).
+    void OpenUrl(const QString& address);
+    // The documentation page of a page id: the documentation server's address (setting
+    // "Help/DocumentationServer"), "/dadedor/doku.php?id=" and the id.
+    QString HelpPageAddress(const QString& pageId) const;
+    void OpenHelpPage(const QString& pageId);
+    // The help page of an object's kind and property group.
+    void ShowContextHelp(LumPropertyContainer* pObject, const QString& group);
+    // Closes the idle pass with a save of the current model and ends the program (exit code
+    // 255) when the save worked; a failed save is reported and the program stays.
+    void SaveAndExit();
+    const SAppPreferences& Preferences() const { return m_Preferences; }
+    SAppPreferences& Preferences() { return m_Preferences; }
+    const std::string& ProductText() const { return m_strProductText; }
+
+    // ---- for tests ----
+    Ui_MainWindow& Form() { return m_ui; }
+    CMdiAreaWithImage* MdiArea() const { return m_pMdiArea; }
+    QDockWidget* Dock(const char* pszObjectName) const;
+    int IdlePassCount() const { return m_nIdlePasses; }
+    int DrawPassCount() const { return m_nDrawPasses; }
+    int WorkerIdleRequestCount() const { return m_nWorkerIdleRequests; }
+
+public slots:
+    void OnIdle();
+    void OnIdleDraw();
+    void SlotRecoverFromInteractiveDegradation();
+    void SlotAutoSave();
+    QCursor* GetSizeAllCursor();
+    QCursor* GetRotateCursor();
+    void SlotChangeTheme(int iForce = 0);
+    void UpdateRecentFileMenu();
+
+    // Menu commands.
+    void fileNew();
+    void fileOpen();
+    void SlotClose();
+    void SlotCloseTab(int nIndex);
+    void SlotSave();
+    void SlotSaveIncremental();
+    void SlotSaveAs();
+    void SlotSaveAsWithAssets();
+    void SlotRecentFile();
+    void ImportMaterialAsset();
+    void ImportMeshAsset();
+    void SlotImportCamera();
+    void SlotExport(bool bSelected = false);
+    void SlotExportSelected();
+    void SlotExportViz();
+    void SlotGameExport();
+    void SlotRenderPhoto();
+    void SlotScreenshot();
+    void SlotExportMaterial();
+    void SlotImageSequence();
+    void SlotUndo();
+    void SlotRedo();
+    void UndoSelection();
+    void RedoSelection();
+    void slotPreferences(int iPage = 0);
+    void SlotGenerateCollsionPrimitives();
+    void SlotComputeAmbientOcclusion();
+    void SlotClearAmbientOcclusion();
+    void CreateCollectionFromSelection();
+    void SlotArbitrarySceneScale();
+    void SlotSceneUnitConversion();
+    void SlotWindWizard();
+    void SlotGrowthWizard();
+    void SlotRemoveUnusedAssets();
+    void SlotResetLightmapScalars();
+    void SlotShowWindowProperties();
+    void Cascade();
+    void Tile();
+    void ToggleFullscreen();
+    void ResetLayout();
+    void Help();
+    void SearchHelp();
+    void SlotVideoTutorials();
+    void CheckForUpdates(bool bAuto = false);
+    void SlotAbout();
+    void SlotShopForTrees();
+    void SlotUE4Issues();
+    void SlotUE4ModelingIssues();
+    void SlotTwitter();
+    void SlotYouTube();
+    void SlotFacebook();
+    void SlotWebSite();
+
+    // Window and dock plumbing.
+    void WindowActivated(QMdiSubWindow* pSubWindow);
+    void DockingBarsChanged(bool bVisible);
+    void SlotRearrangeTab(int nFrom, int nTo);
+    void SlotToggleVisibilityAndRaise();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
+    void BuildWindow(bool bOfferStartDialog);
+    QDockWidget* AddEmptyDock(const char* pszObjectName, const char* pszTitle);
+    void CreateActions();
+    void ConnectDockAction(const char* pszAction, QDockWidget* pDock);
+    void CreateSharedGLWidget();
+    // The GPU line of the start-up report.
+    std::string DescribeGL();
+    // One "<warning>... is not available yet" line for a command of a part of the program
+    // that is not built yet.
+    void NotAvailable(const char* pszCommand);
+    // The tab-bar step of the idle pass: re-tabifies the docks in the order of the moved bar.
+    void RetabifyDocks();
+    void HandleSelectionChange();
+    void HandleSaveAndExit();
+    QString SettingText(const char* pszKey, const char* pszDefault) const;
+    // The base folder of path conversions, '/' at its end; empty for a model without a file.
+    std::string PathBaseFolder() const;
+
+    Ui_MainWindow m_ui;
+    std::string m_strAppFolder;
+    QTimer* m_pIdleTimer = nullptr;
+    QTimer* m_pDrawTimer = nullptr;
+    QTimer* m_pAutosaveTimer = nullptr;
+    QTimer* m_pRecoveryTimer = nullptr;
+    bool m_bSceneChanged = false;
+    bool m_bRedrawPending = false;
+    SAppPreferences m_Preferences;
+    bool m_bUpdatePending = false;
+    bool m_bEditorRedrawPending = false;
+    LumTimer m_StartTimer;
+    bool m_bPropertyBarRefreshPending = false;
+    bool m_bMessagePaneRefreshPending = false;
+    bool m_bFullPropertyRefresh = false;
+    bool m_bToolbarRebuildPending = false;
+    CTreeDocument* m_pLastActiveTreeWindow = nullptr;
+    bool m_bLayoutReset = false;
+    bool m_bAutosaving = false;
+    int m_nFullScreenMode = 0;
+    bool m_bInModalDialog = false;
+    QPointer<QTabBar> m_pRearrangedTabBar;
+    bool m_bMeshPaneRefreshPending = false;
+    bool m_bMeshPaneRefreshArg = false;
+    QCursor* m_pSizeAllCursor = nullptr;
+    QCursor* m_pRotateCursor = nullptr;
+    QLineEdit* m_pwSearchHelp = nullptr;
+    QAction* m_pGameExportAction = nullptr;
+    CTreeDocument* m_pLoadingTreeWindow = nullptr;
+    CTreeDocument* m_pBatchTreeWindow = nullptr;
+    bool m_bRepaintPending = false;
+    QDockWidget* m_pMeshPane = nullptr;
+    QDockWidget* m_pMaterialPane = nullptr;
+    QDockWidget* m_pMaterialSetPane = nullptr;
+    QDockWidget* m_pMaskPane = nullptr;
+    QDockWidget* m_pDisplacementPane = nullptr;
+    bool m_bAttachPanesPending = false;
+    QDockWidget* m_pTimeline = nullptr;
+    QDockWidget* m_pPropertyBar = nullptr;
+    std::string m_strPendingFilter;
+    bool m_bClosing = false;
+    std::string m_strProductText;
+    std::string m_strEditionText;
+    bool m_abKeyDown[128] = {};
+    bool m_bRenderingFailed = false;
     bool m_bBatchMode;
-    const CTreeDocument* m_pDocument = nullptr;
-    LumTimer m_timerSinceStart;
+    bool m_bConstructing = true;
+    bool m_bSaveAndExitPending = false;
+
+    CMdiAreaWithImage* m_pMdiArea = nullptr;
+    QGLWidget* m_pSharedGLWidget = nullptr;
+    std::string m_strGLDescription;
+    // The document of each sub-window that shows a model, and the widget that draws it.
+    struct SOpenTree
+    {
+        CTreeDocument* m_pDocument;
+        QPointer<QWidget> m_pView;
+    };
+    std::map<const QMdiSubWindow*, SOpenTree> m_mapOpenTrees;
+    int m_nIdlePasses = 0;
+    int m_nDrawPasses = 0;
+    std::atomic<int> m_nWorkerIdleRequests{0};
 };

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include <FreeImage.h>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
 #include "dadedor/generators/GeneratorKinds.h"
+#include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/shell/MainWindow.h"
@@ -23,7 +25,8 @@ int main(int argc, char** argv)
     LumInstallGlHooks();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
-    const SCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    InstallFatalMessageHandler();
+    SCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.m_sError.empty())
     {
         std::printf("%s%s\n\n%s", kTagCommandLineError, line.m_sError.c_str(), CommandLineUsage(programName).c_str());
@@ -34,26 +37,41 @@ int main(int argc, char** argv)
         std::printf("%s", CommandLineUsage(programName).c_str());
         return 0;
     }
-    if (!line.IsBatchExport())
+
+    // The command line is read before the application object exists: batch mode needs no
+    // display (nothing is shown and nothing modal runs), the window needs one.
+    const bool bInteractive = !line.IsBatchExport();
+    if (!bInteractive && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (bInteractive && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     {
-        std::printf("%sThis build has no main window and cannot open models for editing yet; "
-                    "use \"-export <mesh file>\" to export one.\n",
+        std::printf("%sThe window needs a display (DISPLAY is not set); \"-export <mesh file>\" exports a model "
+                    "without one.\n",
                     kTagCommandLineError);
         return 1;
     }
+    // The window makes its own folder the current one.
+    MakeCommandLinePathsAbsolute(line, QDir::currentPath().toStdString());
 
-    // Batch mode needs no display: nothing is shown and nothing modal runs.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt never sees the command line.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    InstallApplicationFont();
+    CApplication application;
+    if (bInteractive)
+        InstallMessageBoxAnswers();
     FreeImage_Initialise(FALSE);
     int nExitCode = 1;
     {
-        MainWindow window(true);
-        nExitCode = ExportCommandLineTree(line.m_sModelFile, line.m_sExportFile, line.m_sExportOptionsFile);
+        MainWindow window(bInteractive, line.m_sModelFile.empty());
+        if (bInteractive)
+        {
+            if (!line.m_sModelFile.empty())
+                window.LoadModelFile(line.m_sModelFile, false);
+            nExitCode = application.exec();
+        }
+        else
+        {
+            nExitCode = ExportCommandLineTree(line.m_sModelFile, line.m_sExportFile, line.m_sExportOptionsFile);
+        }
     }
     FreeImage_DeInitialise();
     std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "lumcommon_source/LumImage.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 #include "tests/support/GlTestWidget.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -55,47 +56,11 @@ QImage ToImage(const SFrame& frame)
     return image;
 }
 
-// Compares the frame with its reference; on failure writes both beside each other into the
-// temporary folder and says where.
+// Compares the frame with its reference (see tests/support/ImageCompare.h).
 void ExpectMatchesReference(const SFrame& frame, const std::string& name)
 {
-    if (std::getenv("SYLVA_UPDATE_REFERENCES") != nullptr)
-    {
-        ASSERT_TRUE(ToImage(frame).save(QString::fromStdString(ReferencePath(name))));
-        return;
-    }
-    LumImage reference;
-    ASSERT_TRUE(reference.Load(ReferencePath(name))) << ReferencePath(name);
-    ASSERT_EQ(reference.GetWidth(), kWidth);
-    ASSERT_EQ(reference.GetHeight(), kHeight);
-    SFrame expected;
-    expected.m_vRgba.resize(frame.m_vRgba.size());
-    const unsigned char* p = reference.GetPixels();  // blue, green, red, alpha; row 0 at the bottom
-    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
-    {
-        expected.m_vRgba[4 * i] = p[4 * i + 2];
-        expected.m_vRgba[4 * i + 1] = p[4 * i + 1];
-        expected.m_vRgba[4 * i + 2] = p[4 * i];
-        expected.m_vRgba[4 * i + 3] = 255;
-    }
-    int nDifferent = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(frame.At(x, y, c) - expected.At(x, y, c)) > kChannelTolerance)
-                {
-                    ++nDifferent;
-                    break;
-                }
-    if (nDifferent > kMaxDifferentPixels)
-    {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path();
-        const std::string actualPath = (dir / (name + "-actual.png")).string();
-        const std::string expectedPath = (dir / (name + "-expected.png")).string();
-        ToImage(frame).save(QString::fromStdString(actualPath));
-        ToImage(expected).save(QString::fromStdString(expectedPath));
-        ADD_FAILURE() << name << ": " << nDifferent << " pixels differ; see " << actualPath << " and " << expectedPath;
-    }
+    EXPECT_TRUE(MatchesReferenceImage(ToImage(frame), ReferencePath(name), kChannelTolerance,
+                                      (kMaxDifferentPixels + 0.5) / (kWidth * kHeight)));
 }
 
 class TextureTextTest : public SylvaTest

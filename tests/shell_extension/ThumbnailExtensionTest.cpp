@@ -337,7 +337,8 @@ struct SHostRun
 {
     int nCode = -1;
     std::string out;
-    double dSeconds = 0.0;
+    double dSeconds = 0.0;     // wall clock
+    double dCpuSeconds = 0.0;  // user + system: what a loaded machine does not stretch
     long nPeakKiB = 0;
 };
 
@@ -389,6 +390,8 @@ SHostRun RunHost(const std::vector<std::string>& args, const std::string& config
     struct rusage usage = {};
     wait4(pid, &status, 0, &usage);
     run.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.dCpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.nPeakKiB = usage.ru_maxrss;
     run.nCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -786,7 +789,7 @@ TEST_F(ThumbnailExtensionTest, HostileFilesFailQuicklyInBoundedMemory)
         const SHostRun run = RunHost({SYLVA_EXTENSION_LIBRARY, "thumb", path}, PathOf("config"));
         EXPECT_EQ(run.nCode, 1) << run.out;
         EXPECT_EQ(run.out.rfind("Initialize 0x00000001 ", 0), 0u) << run.out;
-        EXPECT_LT(run.dSeconds, 2.0);
+        EXPECT_LT(run.dCpuSeconds, 2.0) << "CPU seconds";
         EXPECT_LT(run.nPeakKiB, 400L * 1000) << "peak memory in KiB";
     }
 }

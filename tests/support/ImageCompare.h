@@ -3,7 +3,7 @@
 // most a fraction of its pixels differ from it by more than a tolerance in some channel
 // (alpha included). On a mismatch, or without a reference, the actual, expected and
 // difference pictures are written to image_failures/ in the working folder. With the
-// environment variable SYLVA_ADOPT_IMAGES set, a missing or differing reference is replaced
+// environment variable SYLVA_UPDATE_REFERENCES set, a missing or differing reference is replaced
 // by the actual picture (to review and commit).
 #include <cstdlib>
 #include <string>
@@ -36,7 +36,7 @@ inline ::testing::AssertionResult MatchesReferenceImage(const QImage& actualIn, 
     const QImage actual = actualIn.convertToFormat(QImage::Format_ARGB32);
     const QString path = QString::fromStdString(referencePath);
     const QString name = QFileInfo(path).completeBaseName();
-    const bool bAdopt = std::getenv("SYLVA_ADOPT_IMAGES") != nullptr;
+    const bool bAdopt = std::getenv("SYLVA_UPDATE_REFERENCES") != nullptr;
     const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
 
     if (expected.isNull() || expected.size() != actual.size())

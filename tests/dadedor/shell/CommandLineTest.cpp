@@ -53,4 +53,18 @@ TEST(CommandLineTest, UsageNamesEveryOption)
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+// The window makes its own folder the current one, so the command line's files are taken from
+// the starting folder first.
+TEST(CommandLineTest, PathsBecomeAbsoluteAgainstTheStartingFolder)
+{
+    SCommandLine line = ParseCommandLine({"trees/oak.vpm", "-export", "/out/oak.obj", "-export_options", "o.ini"});
+    MakeCommandLinePathsAbsolute(line, "/home/user");
+    EXPECT_EQ(line.m_sModelFile, "/home/user/trees/oak.vpm");
+    EXPECT_EQ(line.m_sExportFile, "/out/oak.obj");
+    EXPECT_EQ(line.m_sExportOptionsFile, "/home/user/o.ini");
+    SCommandLine empty = ParseCommandLine({});
+    MakeCommandLinePathsAbsolute(empty, "/home/user");
+    EXPECT_EQ(empty.m_sModelFile, "");
+}
+
 } // namespace

@@ -8,8 +8,8 @@ namespace {
 
 using MainWindowDocumentTest = SylvaFileTest;
 
-// Asset paths of the current document: relative ones start from the folder of its file, paths
-// inside that folder are stored relative to it, and everything else stays as it is.
+// Asset paths of the current document: relative ones start from the folder of its file and are
+// cleaned, '/' paths are stored relative to that folder, paths made on Windows stay as stored.
 TEST_F(MainWindowDocumentTest, PathsFollowTheCurrentDocumentsFolder)
 {
     MainWindow window(true);  // the recording services stay registered
@@ -19,7 +19,8 @@ TEST_F(MainWindowDocumentTest, PathsFollowTheCurrentDocumentsFolder)
     ASSERT_TRUE(document.Save(folder + "tree.vpm", false, false));
     ASSERT_EQ(document.GetPathFolder(), folder);
 
-    EXPECT_EQ(window.MakeAbsolutePath("bark.png"), "bark.png") << "no current document";
+    EXPECT_EQ(window.MakeAbsolutePath("bark.png"), window.GetApplicationFolder() + "/bark.png")
+        << "no current document: the application folder";
     window.SetCurrentDocument(&document);
     struct
     {
@@ -28,8 +29,11 @@ TEST_F(MainWindowDocumentTest, PathsFollowTheCurrentDocumentsFolder)
         {"bark.png", folder + "bark.png", "bark.png"},
         {"maps/bark.png", folder + "maps/bark.png", "maps/bark.png"},
         {folder + "maps/bark.png", folder + "maps/bark.png", "maps/bark.png"},
-        {"/elsewhere/bark.png", "/elsewhere/bark.png", "/elsewhere/bark.png"},
+        {folder + "../bark.png", folder + "../bark.png", "../bark.png"},
+        {"maps/../bark.png", folder + "bark.png", "bark.png"},
+        // Paths made on Windows stay as stored; "*" marks a path to take as it stands.
         {"C:/textures/bark.png", "C:/textures/bark.png", "C:/textures/bark.png"},
+        {"//server/share/bark.png", "//server/share/bark.png", "//server/share/bark.png"},
         {"", "", ""},
     };
     for (const auto& c : cases)
@@ -37,6 +41,9 @@ TEST_F(MainWindowDocumentTest, PathsFollowTheCurrentDocumentsFolder)
         EXPECT_EQ(window.MakeAbsolutePath(c.path), c.absolute) << c.path;
         EXPECT_EQ(window.MakeRelativePath(c.path), c.relative) << c.path;
     }
+    EXPECT_EQ(window.MakeAbsolutePath("*D:/textures/bark.png"), "D:/textures/bark.png");
+    // A '/' path outside the folder is absolute, never joined to the model's folder.
+    EXPECT_EQ(window.MakeAbsolutePath("/home/user/bark.png"), "/home/user/bark.png");
     window.SetCurrentDocument(nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include <QtCore/QCoreApplication>
 #include <QtCore/QUuid>
 
 #include "dadedor/shell/MainWindow.h"
@@ -29,6 +30,25 @@ TEST_F(MainWindowSinkTest, UniqueIdsAreNewGuids)
     EXPECT_FALSE(a.IsNull());
     EXPECT_NE(a, b);
     EXPECT_EQ(QUuid::createUuid().version(), QUuid::Random);
+}
+
+// Batch mode builds no form and shows nothing; requests start no pass.
+TEST_F(MainWindowSinkTest, BatchModeShowsNothingAndRequestsDoNothing)
+{
+    MainWindow window(false, true);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.Dock("dockOutput"), nullptr);
+    EXPECT_EQ(window.MdiArea(), nullptr);
+    window.RequestUpdate();
+    window.RequestPropertyBarRefresh(true, false);
+    window.SceneChanged(true);
+    window.SaveAndExit();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.IdlePassCount(), 0);
+    EXPECT_EQ(window.DrawPassCount(), 0);
+    EXPECT_TRUE(window.ConfirmNodeEditLoss(3));
+    EXPECT_EQ(window.FindCurrentTreeWindow(), nullptr);
 }
 
 } // namespace

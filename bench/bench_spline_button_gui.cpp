@@ -2,6 +2,7 @@
 // 150 x 20 and a large 300 x 40), plain and dashed. A build samples the curve once per
 // supersampled column, draws the antialiased line at four times the size and scales it down;
 // the larger button has four times the pixels, so its rate shows how the build scales.
+// It paints into images only and needs no display.
 #include <benchmark/benchmark.h>
 
 #include "dadedor/property_ui/SplineMiniature.h"

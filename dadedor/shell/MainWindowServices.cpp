@@ -1,0 +1,563 @@
+// The application services of the main window: the message sink, paths, questions, the
+// current model's state, input queries, help pages, cursors and the theme.
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QThread>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+#include <QtGui/QBitmap>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+
+#include "dadedor/assets/AssetPaths.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/shell/ConsoleView.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/MouseGestures.h"
+#include "dadedor/shell/ShellText.h"
+#include "lumcommon_source/LumMessageTags.h"
+#include "lumcommon_source/LumQuestion.h"
+
+namespace {
+
+const char* const kDefaultDocumentationServer = "https://docs.sylvaform.example";
+const char* const kHelpPagePath = "/dadedor/doku.php?id=";
+
+SMouseInput LiveMouseInput(int nScheme)
+{
+    const Qt::MouseButtons buttons = QApplication::mouseButtons();
+    const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+    SMouseInput input;
+    input.m_bLeft = buttons.testFlag(Qt::LeftButton);
+    input.m_bMiddle = buttons.testFlag(Qt::MiddleButton);
+    input.m_bRight = buttons.testFlag(Qt::RightButton);
+    input.m_bExtra = buttons.testFlag(Qt::XButton1) || buttons.testFlag(Qt::XButton2);
+    input.m_bAlt = keys.testFlag(Qt::AltModifier);
+    input.m_bControl = keys.testFlag(Qt::ControlModifier);
+    input.m_bShift = keys.testFlag(Qt::ShiftModifier);
+    input.m_nScheme = nScheme;
+    return input;
+}
+
+} // namespace
+
+// ---- messages and ids ----
+
+void MainWindow::NewUniqueId(LumGuid& guidOut)
+{
+    const QUuid uuid = QUuid::createUuid();
+    guidOut.m_uiData1 = uuid.data1;
+    guidOut.m_usData2 = uuid.data2;
+    guidOut.m_usData3 = uuid.data3;
+    for (int i = 0; i < 8; ++i)
+        guidOut.m_aucData4[i] = uuid.data4[i];
+}
+
+void MainWindow::OutputMessage(const std::string& text)
+{
+    const SLumMessage message = ParseLumMessage(text);
+    if (m_bBatchMode)
+    {
+        // Command-line failures must not become silent: errors and alerts go to standard
+        // output as "<sylvaform error>" lines, everything else is dropped.
+        if (message.m_eKind != ELumMessageKind::Error && message.m_eKind != ELumMessageKind::Alert &&
+            message.m_eKind != ELumMessageKind::Fatal)
+            return;
+        std::string line = message.m_sText;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+#pragma omp critical(LumMessageSink)
+        {
+            std::fprintf(stdout, "%s%s\n", kTagCommandLineError, line.c_str());
+            std::fflush(stdout);
+        }
+        return;
+    }
+#pragma omp critical(LumMessageSink)
+    {
+        if (m_ui.textOutput != nullptr)
+        {
+            m_ui.textOutput->AddText(text);
+        }
+        else
+        {
+            std::fputs(message.m_sText.c_str(), stdout);
+            if (message.m_bFlush)
+                std::fflush(stdout);
+        }
+    }
+    if (message.m_eKind == ELumMessageKind::Alert || message.m_eKind == ELumMessageKind::Fatal)
+    {
+        // The box waits for the GUI thread's event loop: the sender may be a worker, or may
+        // hold the message lock.
+        const bool bFatal = message.m_eKind == ELumMessageKind::Fatal;
+        std::string body = message.m_sText;
+        while (!body.empty() && body.back() == '\n')
+            body.pop_back();
+        QMetaObject::invokeMethod(
+            this,
+            [body, bFatal] {
+                SLumQuestion question;
+                question.m_sTitle = bFatal ? "Sylvaform Dadedor - fatal error" : "Sylvaform Dadedor";
+                question.m_sText = bFatal ? "A fatal error has occured" : body;
+                if (bFatal)
+                    question.m_sInformativeText = body;
+                question.m_vButtons = {"OK"};
+                LumAskQuestion(question);
+                if (bFatal)
+                {
+                    std::fflush(stdout);
+                    std::exit(1);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool MainWindow::IsBatchMode()
+{
+    return m_bBatchMode;
+}
+
+std::string MainWindow::GetApplicationFolder()
+{
+    return m_strAppFolder;
+}
+
+double MainWindow::GetSecondsSinceStart()
+{
+    m_StartTimer.Stop();
+    return m_StartTimer.ElapsedSeconds();
+}
+
+// ---- paths and files ----
+
+std::string MainWindow::PathBaseFolder() const
+{
+    if (const CTreeDocument* pTree = FindCurrentTreeWindow(true))
+        return pTree->GetPathFolder();
+    return m_strAppFolder + "/";
+}
+
+std::string MainWindow::MakeAbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '*')
+        return path.substr(1);
+    if (path.empty() || IsAbsoluteAssetPath(path))
+        return path;
+    const std::string base = PathBaseFolder();
+    if (base.empty())
+        return path;
+    return QDir(QString::fromStdString(base + path)).absolutePath().toStdString();
+}
+
+std::string MainWindow::MakeRelativePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    // Paths made on Windows ("X:..." or "//server/...") stay as they were stored.
+    const bool bWindowsMade = (path.size() >= 2 && path[1] == ':') || path.compare(0, 2, "//") == 0;
+    const std::string base = PathBaseFolder();
+    if (bWindowsMade || base.empty())
+        return path;
+    return QDir(QString::fromStdString(base)).relativeFilePath(QString::fromStdString(path)).toStdString();
+}
+
+bool MainWindow::CopyFile(const std::string& from, const std::string& to)
+{
+    return QFile::copy(QString::fromStdString(from), QString::fromStdString(to));
+}
+
+unsigned char* MainWindow::ResampleImage(int nWidth, int nHeight, int nChannels, const unsigned char* pPixels,
+                                         int nNewWidth, int nNewHeight)
+{
+    if (pPixels == nullptr || nWidth <= 0 || nHeight <= 0 || nNewWidth <= 0 || nNewHeight <= 0 ||
+        (nChannels != 3 && nChannels != 4))
+        return nullptr;
+    QImage colour(nWidth, nHeight, QImage::Format_RGB32);
+    QImage alpha(nChannels == 4 ? nWidth : 1, nChannels == 4 ? nHeight : 1, QImage::Format_Grayscale8);
+    for (int y = 0; y < nHeight; ++y)
+    {
+        auto* pLine = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        uchar* pAlpha = nChannels == 4 ? alpha.scanLine(y) : nullptr;
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const unsigned char* p = pPixels + (static_cast<size_t>(y) * nWidth + x) * nChannels;
+            pLine[x] = qRgb(p[0], p[1], p[2]);
+            if (pAlpha != nullptr)
+                pAlpha[x] = p[3];
+        }
+    }
+    const QImage scaled = colour.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaledAlpha =
+        nChannels == 4 ? alpha.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       : QImage();
+    auto* pOut = new unsigned char[static_cast<size_t>(nNewWidth) * nNewHeight * nChannels];
+    for (int y = 0; y < nNewHeight; ++y)
+    {
+        const auto* pLine = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        const uchar* pAlpha = nChannels == 4 ? scaledAlpha.constScanLine(y) : nullptr;
+        for (int x = 0; x < nNewWidth; ++x)
+        {
+            unsigned char* p = pOut + (static_cast<size_t>(y) * nNewWidth + x) * nChannels;
+            p[0] = static_cast<unsigned char>(qRed(pLine[x]));
+            p[1] = static_cast<unsigned char>(qGreen(pLine[x]));
+            p[2] = static_cast<unsigned char>(qBlue(pLine[x]));
+            if (pAlpha != nullptr)
+                p[3] = pAlpha[x];
+        }
+    }
+    return pOut;
+}
+
+LumProperty* MainWindow::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave)
+{
+    return CreateCurvePropertyIn(pContainer, name, bSave);
+}
+
+// ---- the current model ----
+
+bool MainWindow::IsSaving()
+{
+    const CTreeDocument* pTree = FindCurrentTreeWindow(true);
+    return pTree != nullptr && pTree->IsWritingXml();
+}
+
+bool MainWindow::IsLoading()
+{
+    const CTreeDocument* pTree = FindCurrentTreeWindow(true);
+    return pTree != nullptr && pTree->IsReadingXml();
+}
+
+bool MainWindow::IsUndoRedo()
+{
+    const CTreeDocument* pTree = FindCurrentTreeWindow(true);
+    return pTree != nullptr && pTree->IsApplyingUndo();
+}
+
+bool MainWindow::IsReadingObject()
+{
+    return IsLoading();
+}
+
+void MainWindow::AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce)
+{
+    if (pObject == nullptr)
+        return;
+    if (CTreeDocument* pTree = FindCurrentTreeWindow(true))
+        pTree->AddUndoStep(pObject, stepText, bForce);
+}
+
+void MainWindow::RevertLastChange()
+{
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    if (pTree == nullptr)
+        return;
+    pTree->DeselectAll();
+    pTree->GetModel().ResetInteraction(false);
+    pTree->RevertLastStep();
+    SceneChanged(false);
+    RequestPropertyBarRefresh(true, false);
+    RequestUpdate();
+}
+
+LumDisplaySystem* MainWindow::GetCurrentTreeDocument()
+{
+    // The document becomes a display system with the tree window; until then no model is
+    // reachable as one.
+    return nullptr;
+}
+
+int MainWindow::GetEditMode()
+{
+    // The tree window's property manipulator holds the edit mode; without one, generator
+    // editing.
+    return 0;
+}
+
+void MainWindow::SelectAll(bool bSelect)
+{
+    if (m_bBatchMode || m_bClosing)
+        return;
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    if (pTree == nullptr)
+        return;
+    if (bSelect)
+    {
+        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+        {
+            if (pGenerator != nullptr)
+                pGenerator->SetSelected(true);
+        }
+    }
+    else
+    {
+        pTree->DeselectAll();
+    }
+    SceneChanged(false);
+}
+
+void MainWindow::ShowPropertyBar()
+{
+    if (m_bBatchMode || m_pPropertyBar == nullptr)
+        return;
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+        pTree->DeselectAll();
+    m_pPropertyBar->show();
+    m_pPropertyBar->raise();
+}
+
+void MainWindow::ShowPropertyGroup(const std::string&)
+{
+    RequestPropertyBarRefresh(false, false);
+}
+
+bool MainWindow::UseGLBufferObjects()
+{
+    return !m_bRenderingFailed;
+}
+
+void MainWindow::ReportRenderingFailure(const std::string& reason)
+{
+    LumSysApp::PrintMessage("<error>High speed rendering has failed.\n");
+    LumSysApp::PrintMessage("<error>reason: %s\n", reason.c_str());
+    LumSysApp::PrintMessage("<error>\n");
+    LumSysApp::PrintMessage("<error>The application may be in an unstable state.  Please save your work.\n");
+    LumSysApp::PrintMessage("<error>\n");
+    LumSysApp::PrintMessage("<error>Consider using the tree_window setting 'Conserve graphics card memory'\n");
+    LumSysApp::PrintMessage("<error>on this tree if it is a high polygon model.'\n");
+    LumSysApp::PrintMessage("<error>\n");
+    LumSysApp::PrintMessage("<error>Immediate mode rendering will be used for the rest of the session.\n\n");
+    m_bRenderingFailed = true;
+    RequestUpdate();
+}
+
+void MainWindow::SetWaitCursor()
+{
+    if (!m_bBatchMode)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::RestoreCursor()
+{
+    if (!m_bBatchMode && QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
+// ---- preferences ----
+
+void MainWindow::ToggleUseSliders()
+{
+    m_Preferences.m_bUseSliders = !m_Preferences.m_bUseSliders;
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::SetFanVisibility(int nVisibility)
+{
+    m_Preferences.m_nFanVisibility = std::clamp(nVisibility, 0, 2);
+}
+
+int MainWindow::GetShadowSampleCount()
+{
+    static const int kSamples[] = {1, 5, 9, 17, 25};
+    const int n = m_Preferences.m_nShadowSamples;
+    return n >= 0 && n < static_cast<int>(std::size(kSamples)) ? kSamples[n] : 1;
+}
+
+void MainWindow::SetThreadCount(bool bAllow)
+{
+    int nThreads = 1;
+    if (bAllow && m_Preferences.m_bMultithreading)
+        nThreads = std::max(omp_get_num_procs(), 1);
+    omp_set_num_threads(nThreads);
+}
+
+bool MainWindow::ConfirmNodeEditLoss(unsigned int uiCount)
+{
+    if (m_bBatchMode || !m_Preferences.m_bWarnAboutNodeEditLosses)
+        return true;
+    SLumQuestion question;
+    question.m_sTitle = "Confirm Node Edit Loss";
+    question.m_sText = uiCount == 1 ? std::string("Warning: this action will result in the loss of 1 node edit.")
+                                    : FormatString("Warning: this action will result in the loss of %u node edits.",
+                                                   uiCount);
+    question.m_sInformativeText = "Continue?";
+    question.m_vButtons = {"Always Yes", "Yes", "No"};
+    question.m_nDefaultAnswer = 2;
+    switch (LumAskQuestion(question))
+    {
+    case 0:
+        m_Preferences.m_bWarnAboutNodeEditLosses = false;
+        return true;
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- input ----
+
+bool MainWindow::IsInteracting()
+{
+    if (m_bBatchMode || !IsMouseButtonDown(0) || IsMouseButtonDown(1))
+        return false;
+    const QWidget* pFocus = QApplication::focusWidget();
+    return qobject_cast<const QAbstractSpinBox*>(pFocus) != nullptr ||
+           qobject_cast<const QAbstractSlider*>(pFocus) != nullptr;
+}
+
+bool MainWindow::IsControlDown()
+{
+    return !m_bBatchMode && QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool MainWindow::IsShiftDown()
+{
+    return !m_bBatchMode && QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool MainWindow::IsAltDown()
+{
+    return !m_bBatchMode && QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+bool MainWindow::IsMouseButtonDown(int nKind)
+{
+    return !m_bBatchMode && IsMouseKindDown(LiveMouseInput(m_Preferences.m_eControlScheme), nKind);
+}
+
+bool MainWindow::IsRotateGesture()
+{
+    return !m_bBatchMode && ::IsRotateGesture(LiveMouseInput(m_Preferences.m_eControlScheme));
+}
+
+bool MainWindow::IsPanGesture(bool bAnyScheme)
+{
+    return !m_bBatchMode && ::IsPanGesture(LiveMouseInput(m_Preferences.m_eControlScheme), bAnyScheme);
+}
+
+bool MainWindow::IsZoomGesture(bool bAnyScheme)
+{
+    return !m_bBatchMode && ::IsZoomGesture(LiveMouseInput(m_Preferences.m_eControlScheme), bAnyScheme);
+}
+
+// ---- panes and timeline ----
+
+void MainWindow::AttachAssetPanes()
+{
+    // The five asset panes take the current model's asset library once they are part of the
+    // program.
+}
+
+void MainWindow::RefreshAssetPanes()
+{
+}
+
+void MainWindow::GetTimelineRange(int&, int&) const
+{
+}
+
+void MainWindow::SetTimelineFrame(int)
+{
+}
+
+void MainWindow::StepTimelineFrame(int)
+{
+}
+
+// ---- help and cursors ----
+
+QString MainWindow::SettingText(const char* pszKey, const char* pszDefault) const
+{
+    return QSettings().value(QString::fromUtf8(pszKey), QString::fromUtf8(pszDefault)).toString();
+}
+
+void MainWindow::OpenUrl(const QString& address)
+{
+    if (m_bBatchMode)
+        return;
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        LumSysApp::PrintMessage("<warning>No web browser could open %s\n", address.toUtf8().constData());
+}
+
+QString MainWindow::HelpPageAddress(const QString& pageId) const
+{
+    return SettingText("Help/DocumentationServer", kDefaultDocumentationServer) + QLatin1String(kHelpPagePath) +
+           pageId;
+}
+
+void MainWindow::OpenHelpPage(const QString& pageId)
+{
+    OpenUrl(HelpPageAddress(pageId));
+}
+
+void MainWindow::ShowContextHelp(LumPropertyContainer* pObject, const QString& group)
+{
+    if (pObject == nullptr)
+        return;
+    EHelpObjectKind eKind = EHelpObjectKind::Other;
+    if (dynamic_cast<CForceObject*>(pObject) != nullptr)
+        eKind = EHelpObjectKind::ForceObject;
+    else if (dynamic_cast<CTreeDocument*>(pObject) != nullptr)
+        eKind = EHelpObjectKind::TreeWindow;
+    OpenHelpPage(QString::fromStdString(ContextHelpPageId(eKind, pObject->GetTypeName(), group.toStdString())));
+}
+
+QCursor* MainWindow::GetSizeAllCursor()
+{
+    if (m_pSizeAllCursor == nullptr)
+    {
+        const QString folder = QString::fromStdString(m_strAppFolder + "/../app_data/Cursors/");
+        m_pSizeAllCursor = new QCursor(QBitmap(folder + QStringLiteral("size_all.bmp")),
+                                       QBitmap(folder + QStringLiteral("size_all_mask.bmp")), 13, 13);
+    }
+    return m_pSizeAllCursor;
+}
+
+QCursor* MainWindow::GetRotateCursor()
+{
+    if (m_pRotateCursor == nullptr)
+    {
+        const QString folder = QString::fromStdString(m_strAppFolder + "/../app_data/Cursors/");
+        m_pRotateCursor = new QCursor(QBitmap(folder + QStringLiteral("rotate.bmp")),
+                                      QBitmap(folder + QStringLiteral("rotate_mask.bmp")), 12, 12);
+    }
+    return m_pRotateCursor;
+}
+
+void MainWindow::SlotChangeTheme(int)
+{
+    if (m_bBatchMode)
+        return;
+    // The style sheet's image addresses are relative to the application folder.
+    QDir::setCurrent(QString::fromStdString(m_strAppFolder));
+    QFile sheet(QString::fromStdString(m_strAppFolder + "/../app_data/style.css"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        const std::string text = QString::fromUtf8(sheet.readAll()).toStdString();
+        qApp->setStyleSheet(QString::fromStdString(ScaleStyleSheetPixels(text, GetDisplayScale())));
+    }
+    if (m_pMdiArea != nullptr)
+    {
+        const QPixmap background(QString::fromStdString(m_strAppFolder + "/../app_data/background_dark.png"));
+        m_pMdiArea->setBackground(QBrush(QColor(96, 96, 96, 255), background));
+    }
+    RebuildUndoMenu();
+    RequestPropertyBarRefresh(true, false);
+    AttachAssetPanes();
+}

@@ -1,0 +1,211 @@
+#include <cmath>
+#include <limits>
+
+#include <QtCore/QSettings>
+
+#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell/MouseGestures.h"
+#include "dadedor/shell/ShellText.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using AppPreferencesTest = SylvaFileTest;
+
+TEST_F(AppPreferencesTest, DefaultsAndStoredValuesClampedToTheirControls)
+{
+    ASSERT_EQ(AppPreferenceFields().size(), 23u);
+    const SAppPreferences defaults;
+    EXPECT_EQ(defaults.m_fDisplayScaling, 0.0f);
+    EXPECT_EQ(defaults.m_fSizeIndicator, 6.0f);
+    EXPECT_EQ(defaults.m_fAutosaveInterval, 5.0f);
+    EXPECT_EQ(defaults.m_nSamples, 2);
+    EXPECT_EQ(defaults.m_nShadowSamples, 1);
+    EXPECT_EQ(defaults.m_nMaxTextureResolution, 2048);
+    EXPECT_TRUE(defaults.m_bMultithreading && defaults.m_bEnableAutosave && defaults.m_bAllowAnalytics);
+    EXPECT_FALSE(defaults.m_bAlwaysUseNativeFileDialog || defaults.m_bReversePanning);
+
+    // What a hand-edited or damaged settings file may hold, and what each field becomes.
+    struct SCase
+    {
+        const char* key;
+        const char* stored;
+        double expected;
+    } cases[] = {
+        {"m_fAutosaveInterval", "0", 0.5},          // a 0 ms autosave loop otherwise
+        {"m_fAutosaveInterval", "-3", 0.5},
+        {"m_fAutosaveInterval", "12.5", 12.5},
+        {"m_fAutosaveInterval", "nan", 5.0},        // not a number: the default stays
+        {"m_nMaxTextureResolution", "0", 512},      // log2(0) otherwise
+        {"m_nMaxTextureResolution", "3000", 4096},  // nearest entry of the size combo
+        {"m_nMaxTextureResolution", "100000", 4096},
+        {"m_nMaxTextureResolution", "1024", 1024},
+        {"m_fDisplayScaling", "7", 1.0},
+        {"m_nSamples", "9", 3},
+        {"m_nShadowSamples", "-1", 0},
+        {"m_eControlScheme", "2", 2},
+        {"m_nFanVisibility", "x", 0},
+        {"m_fSizeIndicator", "0", 0.01},
+        {"m_bMultithreading", "false", 0},
+        {"m_bEnableAutosave", "0", 0},
+        {"m_bAllowAnalytics", "maybe", 1},
+    };
+    const QString file = QString::fromStdString(PathOf("prefs.conf"));
+    for (const SCase& c : cases)
+    {
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.clear();
+            settings.setValue(QStringLiteral("preferences/") + c.key, QString::fromUtf8(c.stored));
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        SAppPreferences prefs;
+        prefs.Load(settings);
+        double value = std::numeric_limits<double>::quiet_NaN();
+        for (const SAppPreferenceField& field : AppPreferenceFields())
+        {
+            if (std::string(field.m_pszName) != c.key)
+                continue;
+            if (auto* b = std::get_if<bool SAppPreferences::*>(&field.m_pMember))
+                value = prefs.**b ? 1 : 0;
+            else if (auto* i = std::get_if<int SAppPreferences::*>(&field.m_pMember))
+                value = prefs.**i;
+            else if (auto* f = std::get_if<float SAppPreferences::*>(&field.m_pMember))
+                value = prefs.**f;
+        }
+        EXPECT_NEAR(value, c.expected, 1e-6) << c.key << " = " << c.stored;
+    }
+}
+
+TEST_F(AppPreferencesTest, SaveAndLoadRoundTrip)
+{
+    const QString file = QString::fromStdString(PathOf("prefs.conf"));
+    SAppPreferences prefs;
+    prefs.m_fDisplayScaling = 0.25f;
+    prefs.m_bWarnAboutNodeEditLosses = false;
+    prefs.m_nMaxTextureResolution = 4096;
+    prefs.m_fAutosaveInterval = 2.5f;
+    prefs.m_eControlScheme = 1;
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        prefs.Save(settings);
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    SAppPreferences loaded;
+    loaded.Load(settings);
+    EXPECT_EQ(loaded.m_fDisplayScaling, 0.25f);
+    EXPECT_FALSE(loaded.m_bWarnAboutNodeEditLosses);
+    EXPECT_EQ(loaded.m_nMaxTextureResolution, 4096);
+    EXPECT_EQ(loaded.m_fAutosaveInterval, 2.5f);
+    EXPECT_EQ(loaded.m_eControlScheme, 1);
+    EXPECT_TRUE(loaded.m_bUseSliders);
+}
+
+TEST(TextureSizeComboTest, IndexAndValueConvert)
+{
+    EXPECT_EQ(TextureSizeToComboIndex(2048), 2);
+    EXPECT_EQ(ComboIndexToTextureSize(3), 4096);
+    EXPECT_EQ(ComboIndexToTextureSize(0), 512);
+    EXPECT_EQ(TextureSizeToComboIndex(-5), 0);
+    EXPECT_EQ(TextureSizeToComboIndex(1 << 20), 3);
+}
+
+TEST(StyleSheetTest, PixelLengthsFollowTheDisplayScale)
+{
+    struct SCase
+    {
+        const char* sheet;
+        float scale;
+        const char* expected;
+    } cases[] = {
+        {"font-size : 11px;", 1.0f, "font-size:11px;"},
+        {"font-size : 11px;", 3.0f, "font-size:33px;"},
+        {"width: 0.5px;", 3.0f, "width:1px;"},
+        {"margin: 3px 6px;", 1.5f, "margin:4px 9px;"},
+        {"border: px solid;", 2.0f, "border:0px solid;"},
+        {"a{b:1px}c{d:2px}", 2.0f, "a{b:2px}c{d:4px}"},
+        {"no lengths", 3.0f, "no lengths"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ScaleStyleSheetPixels(c.sheet, c.scale), c.expected) << c.sheet << " at " << c.scale;
+}
+
+TEST(ContextHelpTest, PageIdsByKindAndGroup)
+{
+    struct SCase
+    {
+        EHelpObjectKind kind;
+        const char* type;
+        const char* group;
+        const char* expected;
+    } cases[] = {
+        {EHelpObjectKind::Other, "Branch Generator", "Spine Shape", "branch_generator#spine_shape"},
+        {EHelpObjectKind::Other, "Leaf Mesh", "", "leaf_mesh_generator"},
+        {EHelpObjectKind::WindFan, "Fan", "Wind Strength", "fanvfx#wind_strength"},
+        {EHelpObjectKind::ForceObject, "Force", "Direction", "force_object#direction"},
+        {EHelpObjectKind::CollisionObject, "x", "", "collision_object"},
+        {EHelpObjectKind::TreeWindow, "x", "Viewport", "tree_window#viewport"},
+        {EHelpObjectKind::Light, "x", "", "light"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ContextHelpPageId(c.kind, c.type, c.group), c.expected) << c.type;
+}
+
+// Buttons and keys to mouse kinds and gestures, per control scheme.
+TEST(MouseGestureTest, KindsAndGesturesPerScheme)
+{
+    auto input = [](int scheme, const char* buttons, const char* keys) {
+        SMouseInput in;
+        in.m_nScheme = scheme;
+        const std::string b = buttons, k = keys;
+        in.m_bLeft = b.find('L') != std::string::npos;
+        in.m_bMiddle = b.find('M') != std::string::npos;
+        in.m_bRight = b.find('R') != std::string::npos;
+        in.m_bExtra = b.find('X') != std::string::npos;
+        in.m_bAlt = k.find('a') != std::string::npos;
+        in.m_bControl = k.find('c') != std::string::npos;
+        in.m_bShift = k.find('s') != std::string::npos;
+        return in;
+    };
+    struct SCase
+    {
+        int scheme;
+        const char* buttons;
+        const char* keys;
+        const char* kinds;  // kinds 0, 1, 2 down
+        bool rotate, pan, zoom;
+    } cases[] = {
+        {0, "L", "", "100", true, false, false},
+        {0, "L", "a", "010", false, true, false},   // Alt + left navigates in scheme 0
+        {0, "L", "as", "100", true, false, false},  // unless Shift is held too
+        {0, "M", "", "010", false, true, false},
+        {0, "X", "", "010", false, true, false},
+        {0, "LM", "", "110", false, false, true},
+        {0, "R", "", "001", false, false, false},
+        {1, "L", "a", "100", true, false, false},
+        {1, "L", "", "100", false, false, false},
+        {1, "M", "a", "010", false, true, false},
+        {1, "R", "a", "001", false, false, true},
+        {2, "M", "a", "010", true, false, false},
+        {2, "M", "ac", "010", false, false, true},
+        {2, "M", "", "010", false, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        const SMouseInput in = input(c.scheme, c.buttons, c.keys);
+        const std::string label = std::to_string(c.scheme) + " " + c.buttons + " " + c.keys;
+        std::string kinds;
+        for (int k = 0; k < 3; ++k)
+            kinds += IsMouseKindDown(in, k) ? '1' : '0';
+        EXPECT_EQ(kinds, c.kinds) << label;
+        EXPECT_EQ(IsRotateGesture(in), c.rotate) << label;
+        EXPECT_EQ(IsPanGesture(in, false), c.pan) << label;
+        EXPECT_EQ(IsZoomGesture(in, false), c.zoom) << label;
+    }
+    EXPECT_FALSE(IsMouseKindDown(input(0, "LMR", ""), 3));
+    // The any-scheme variants accept the default scheme's combinations without Alt.
+    EXPECT_TRUE(IsPanGesture(input(1, "M", ""), true));
+    EXPECT_TRUE(IsZoomGesture(input(2, "LM", ""), true));
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// Writes the window's images into a data folder (data/app_data): the sub-window and dock
+// button icons of AppStyle/, the Help menu's link icons, the MDI background and the two
+// manipulator cursors (1-bit image and mask). Only shapes are drawn, with no font, so the
+// files are the same on every run:
+//     SylvaformMakeAppData data/app_data
+#include <cmath>
+#include <cstdio>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace {
+
+QString g_folder;
+
+bool Save(const QImage& image, const char* pszName)
+{
+    const QString path = g_folder + QLatin1Char('/') + QLatin1String(pszName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path))
+    {
+        std::printf("could not write %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("wrote %s\n", path.toLocal8Bit().constData());
+    return true;
+}
+
+QImage Canvas(int nSide)
+{
+    QImage image(nSide, nSide, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The small light-grey buttons of the sub-window menu and the dock title bars.
+QImage ButtonIcon(int nKind)
+{
+    QImage image = Canvas(16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(210, 210, 210), 1.6, Qt::SolidLine, Qt::RoundCap));
+    switch (nKind)
+    {
+    case 0:  // close: a cross
+        p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+        p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+        break;
+    case 1:  // float: two overlapping frames
+        p.setPen(QPen(QColor(210, 210, 210), 1.2));
+        p.drawRect(QRectF(6.5, 3.5, 6, 6));
+        p.fillRect(QRectF(3.5, 6.5, 6, 6), QColor(70, 70, 70));
+        p.drawRect(QRectF(3.5, 6.5, 6, 6));
+        break;
+    default:  // minimise: a bar
+        p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 11.5));
+        break;
+    }
+    return image;
+}
+
+// The link icons: a rounded tile of one colour with a white sign.
+QImage LinkIcon(int nKind)
+{
+    QImage image = Canvas(16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tiles[] = {QColor(64, 150, 210), QColor(200, 50, 50), QColor(60, 90, 160), QColor(70, 140, 70)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(tiles[nKind]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    p.setBrush(Qt::white);
+    switch (nKind)
+    {
+    case 0:  // news: a speech bubble
+    {
+        QPainterPath bubble;
+        bubble.addEllipse(QRectF(3, 3.5, 10, 7));
+        bubble.moveTo(5, 9);
+        bubble.lineTo(4, 13);
+        bubble.lineTo(8, 10);
+        p.drawPath(bubble.simplified());
+        break;
+    }
+    case 1:  // videos: a play triangle
+    {
+        const QPointF tri[] = {QPointF(6, 4), QPointF(12, 8), QPointF(6, 12)};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case 2:  // community: two heads
+        p.drawEllipse(QRectF(3, 4, 4, 4));
+        p.drawEllipse(QRectF(9, 4, 4, 4));
+        p.drawRoundedRect(QRectF(2, 9, 6, 4), 2, 2);
+        p.drawRoundedRect(QRectF(8, 9, 6, 4), 2, 2);
+        break;
+    default:  // the program's own: a leaf
+    {
+        QPainterPath leaf;
+        leaf.moveTo(3, 13);
+        leaf.cubicTo(3, 5, 8, 3, 13, 3);
+        leaf.cubicTo(13, 9, 10, 13, 3, 13);
+        p.drawPath(leaf);
+        p.setPen(QPen(tiles[3], 1));
+        p.drawLine(QPointF(4, 12), QPointF(10, 6));
+        break;
+    }
+    }
+    return image;
+}
+
+// A faint tree in the middle of the empty MDI area (drawn over the grey of the theme).
+QImage Background()
+{
+    QImage image = Canvas(360);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(255, 255, 255, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    QPainterPath trunk;
+    trunk.moveTo(168, 330);
+    trunk.cubicTo(172, 260, 170, 220, 176, 170);
+    trunk.lineTo(184, 170);
+    trunk.cubicTo(190, 220, 188, 260, 192, 330);
+    trunk.closeSubpath();
+    p.drawPath(trunk);
+    // Three rounded crowns.
+    p.drawEllipse(QPointF(180, 130), 92, 78);
+    p.drawEllipse(QPointF(128, 170), 58, 46);
+    p.drawEllipse(QPointF(232, 170), 58, 46);
+    // A ground line.
+    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(110, 332), QPointF(250, 332));
+    return image;
+}
+
+// Cursors: a 32 x 32 black shape with a white border (image: black where drawn; mask: black
+// where the cursor is opaque), as 1-bit images.
+void SaveCursor(const QPainterPath& shape, const char* pszImage, const char* pszMask)
+{
+    QImage ink(32, 32, QImage::Format_ARGB32);
+    ink.fill(Qt::white);
+    QImage mask(32, 32, QImage::Format_ARGB32);
+    mask.fill(Qt::white);
+    {
+        QPainter p(&mask);
+        p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::black);
+        p.drawPath(shape);
+    }
+    {
+        QPainter p(&ink);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(shape);
+    }
+    Save(ink.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), pszImage);
+    Save(mask.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), pszMask);
+}
+
+// Four arrows around the hot spot (13, 13).
+QPainterPath SizeAllShape()
+{
+    QPainterPath path;
+    const double c = 13.5;
+    for (int i = 0; i < 4; ++i)
+    {
+        QTransform t;
+        t.translate(c, c);
+        t.rotate(90.0 * i);
+        QPainterPath arrow;
+        arrow.moveTo(0, -12);
+        arrow.lineTo(4, -7);
+        arrow.lineTo(1, -7);
+        arrow.lineTo(1, -1);
+        arrow.lineTo(-1, -1);
+        arrow.lineTo(-1, -7);
+        arrow.lineTo(-4, -7);
+        arrow.closeSubpath();
+        path.addPath(t.map(arrow));
+    }
+    path.addRect(QRectF(c - 2, c - 2, 4, 4));
+    return path.simplified();
+}
+
+// A circular arrow around the hot spot (12, 12).
+QPainterPath RotateShape()
+{
+    const double c = 12.5;
+    QPainterPath ring;
+    ring.addEllipse(QPointF(c, c), 10, 10);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(c, c), 7, 7);
+    QPainterPath gap;
+    gap.addRect(QRectF(c, c - 11, 11, 11));
+    QPainterPath arc = ring.subtracted(hole).subtracted(gap);
+    QPainterPath head;
+    head.moveTo(c + 0.5, c - 14);
+    head.lineTo(c + 6.5, c - 8.5);
+    head.lineTo(c + 0.5, c - 3);
+    head.closeSubpath();
+    QPainterPath dot;
+    dot.addEllipse(QPointF(c, c), 1.5, 1.5);
+    return arc.united(head).united(dot).simplified();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::printf("usage: %s <app_data folder>\n", argv[0]);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    bool bOk = true;
+    bOk &= Save(ButtonIcon(0), "AppStyle/close-button.png");
+    bOk &= Save(ButtonIcon(1), "AppStyle/float-button.png");
+    bOk &= Save(ButtonIcon(2), "AppStyle/minimize.png");
+    bOk &= Save(LinkIcon(0), "twitter.png");
+    bOk &= Save(LinkIcon(1), "youtube.png");
+    bOk &= Save(LinkIcon(2), "facebook.png");
+    bOk &= Save(LinkIcon(3), "sylvaform.png");
+    bOk &= Save(Background(), "background_dark.png");
+    SaveCursor(SizeAllShape(), "Cursors/size_all.bmp", "Cursors/size_all_mask.bmp");
+    SaveCursor(RotateShape(), "Cursors/rotate.bmp", "Cursors/rotate_mask.bmp");
+    return bOk ? 0 : 1;
+}
