@@ -5,7 +5,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "dadedor/3d_display_system/DisplaySystemWidget.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/property_ui/FlowLayout.h"
 
 CDisplaySystemGroupWidget::CDisplaySystemGroupWidget(LumDisplaySystem* pDisplaySystem, QWidget* pParent,

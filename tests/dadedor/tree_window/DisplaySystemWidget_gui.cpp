@@ -7,10 +7,10 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QToolBar>
 
-#include "dadedor/3d_display_system/DisplaySystemWidget.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/property_ui/FlowLayout.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
-#include "tests/dadedor/3d_display_system/RecordingDisplaySystem.h"
+#include "tests/dadedor/tree_window/RecordingDisplaySystem.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {

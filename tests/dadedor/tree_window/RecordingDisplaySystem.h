@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/3d_display_system/QtGuiLayer.h"
+#include "dadedor/shell/QtGuiLayer.h"
 #include "lumcommon_source/LumMouseState.h"
 
 class RecordingDisplaySystem : public CQtGuiLayer
@@ -15,7 +15,6 @@ public:
     std::vector<std::string> m_vCalls;
     bool m_bUseMoves = true;
     bool m_bAskResync = false;
-    bool m_bTreeWindow = false;
 
     static std::string Where(const LumMouseState& mouse)
     {
@@ -51,7 +50,6 @@ public:
         m_vCalls.push_back("resize " + std::to_string(nWidth) + "x" + std::to_string(nHeight));
     }
     void OnKeyPress(QKeyEvent* pEvent) override { m_vCalls.push_back("key " + std::to_string(pEvent->key())); }
-    bool IsTreeWindow() const override { return m_bTreeWindow; }
 
     // The calls that start with the prefix, in order.
     std::vector<std::string> Calls(const std::string& prefix) const

@@ -1,13 +1,13 @@
 #include <GL/glew.h>
 
-#include "dadedor/3d_display_system/DisplaySystemWidget.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
-#include "dadedor/3d_display_system/QtGuiLayer.h"
+#include "dadedor/shell/QtGuiLayer.h"
 #include "lumcommon_source/LumDisplaySystem.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumGeometryBufferGl.h"
@@ -193,10 +193,10 @@ void CDisplaySystemWidget::mouseMoveEvent(QMouseEvent* pEvent)
         return;
     if (bResync)
         m_bResetPosition = true;
+    // The current tree window asks for a view update; other displays for a redraw.
     if (LumSysApp* pApp = LumSysApp::GetInstance())
     {
-        const CQtGuiLayer* pLayer = AsGuiLayer(m_pDisplaySystem);
-        if (pLayer != nullptr && pLayer->IsTreeWindow())
+        if (pApp->GetCurrentTreeDocument() == m_pDisplaySystem)
             pApp->RequestUpdate();
         else
             pApp->RequestRedraw();
@@ -235,7 +235,7 @@ void CDisplaySystemWidget::keyReleaseEvent(QKeyEvent* pEvent)
 void CDisplaySystemWidget::leaveEvent(QEvent* pEvent)
 {
     if (CQtGuiLayer* pLayer = AsGuiLayer(m_pDisplaySystem))
-        pLayer->OnMouseLeave(pEvent);
+        pLayer->OnLeave(pEvent);
 }
 
 void CDisplaySystemWidget::focusOutEvent(QFocusEvent* pEvent)
