@@ -77,6 +77,18 @@ void CShaderConstants::TransposeUploadedMatrices()
     TransposeInPlace(m_afValues + kMatrixObjectToWorld);
 }
 
+int DrainErrorQueue(uint32_t (*pfnRead)(), int nMaxReads)
+{
+    int nReads = 0;
+    while (nReads < nMaxReads)
+    {
+        ++nReads;
+        if (pfnRead() == 0)
+            break;
+    }
+    return nReads;
+}
+
 float SrgbToLinear(float c)
 {
     if (c <= 0.04045f)

@@ -88,3 +88,6 @@ void BindTextureUnit(uint32_t uiTexture, uint32_t uiUnit, bool bSetFilter, bool 
 // Asks the application services to make the shared context current, then reads pending GL
 // errors away, at most a few of them (a missing or lost context may answer an error for ever).
 void MakeGLContextCurrent();
+// Reads pfnRead until it answers 0 (no error), at most nMaxReads times; returns the number of
+// reads. MakeGLContextCurrent drains glGetError with it.
+int DrainErrorQueue(uint32_t (*pfnRead)(), int nMaxReads);

@@ -60,8 +60,6 @@ void MakeGLContextCurrent()
 {
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->MakeGLContextCurrent();
-    // A driver without a current context may answer an error at every call.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
-    {
-    }
+    // A driver without a current context, or with a lost one, may answer an error at every call.
+    DrainErrorQueue([]() -> uint32_t { return glGetError(); }, 16);
 }

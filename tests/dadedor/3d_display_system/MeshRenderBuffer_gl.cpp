@@ -188,6 +188,35 @@ TEST_F(MeshRenderBufferGlTest, LinesModeDrawsTheIndicesAsLines)
     EXPECT_GT(nLit, 0);
 }
 
+TEST_F(MeshRenderBufferGlTest, PickPassWritesThePickColourOrTheVertexIds)
+{
+    SRenderModeProgram depth;
+    ASSERT_EQ(LinkRenderModeProgram(depth, "Default.fx", "#define MESH_GEOM\n#define SHADER_DEPTH\n", false), 0);
+    CNodeSkin triangles;
+    FillTriangles(triangles);
+    CMeshRenderBuffer buffer(0, 0);
+    buffer.AppendSkin(triangles, 0x00C08040, false);  // bytes 0x40, 0x80, 0xC0: the vertex pick index
+    const struct
+    {
+        float m_afPick[4];
+        QRgb m_expected;
+    } kCases[] = {{{1.0f / 255, 2.0f / 255, 3.0f / 255, 0.0f}, qRgba(1, 2, 3, 255)},
+                  {{1.0f, 1.0f, 1.0f, 1.0f}, qRgba(0x40, 0x80, 0xC0, 255)}};
+    for (const auto& c : kCases)
+    {
+        for (int i = 0; i < 4; ++i)
+            g_ShaderConstants[379 + i] = c.m_afPick[i];
+        g_ShaderConstants[317] = 0.0f;  // not the shadow map
+        m_gl.ResetView();
+        depth.Use();
+        buffer.Draw();
+        UnbindShaderProgram();
+        unsigned char aucPixel[4] = {};
+        glReadPixels(kSize / 4, kSize / 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aucPixel);
+        EXPECT_EQ(qRgba(aucPixel[0], aucPixel[1], aucPixel[2], aucPixel[3]), c.m_expected);
+    }
+}
+
 TEST(MeshRenderBufferMessages, AllocationFailuresNameTheMegabytes)
 {
     EXPECT_EQ(CMeshRenderBuffer::AllocationFailureText(GL_OUT_OF_MEMORY, 10485760),

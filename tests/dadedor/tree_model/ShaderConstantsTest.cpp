@@ -63,6 +63,24 @@ TEST(ShaderConstantsTest, SrgbToLinearHasTwoPieces)
     EXPECT_FLOAT_EQ(SrgbToLinear(1.0f), 1.0f);
 }
 
+uint32_t s_uiErrorsLeft = 0;
+uint32_t ReadError()
+{
+    if (s_uiErrorsLeft == UINT32_MAX)
+        return 0x0502;  // a context that answers an error for ever
+    return s_uiErrorsLeft > 0 ? (--s_uiErrorsLeft, 0x0500u) : 0u;
+}
+
+TEST(ShaderConstantsTest, ErrorDrainStopsAtNoErrorOrTheLimit)
+{
+    s_uiErrorsLeft = 3;
+    EXPECT_EQ(DrainErrorQueue(&ReadError, 16), 4);  // three errors, then GL_NO_ERROR
+    s_uiErrorsLeft = UINT32_MAX;
+    EXPECT_EQ(DrainErrorQueue(&ReadError, 16), 16);
+    s_uiErrorsLeft = 0;
+    EXPECT_EQ(DrainErrorQueue(&ReadError, 16), 1);
+}
+
 TEST(ShaderConstantsTest, NewProgramRecordIsEmpty)
 {
     const SRenderModeProgram program;
