@@ -1,5 +1,5 @@
-// Display foundations throughput: the texture streamer's loads (MB of source images per second
-// for 2048 x 2048 colour and alpha PNG pairs, at 1 thread and at all threads; compare the two
+// Display foundations throughput: the texture streamer's loads (MB of decoded source pixels per
+// second for 2048 x 2048 colour and alpha PNG pairs, at 1 thread and at all threads; compare the two
 // as a ratio) and mesh render buffer vertices drawn per second under the GL context (buffer
 // objects against client memory). Rates are per wall-clock second: Mesa draws on threads of
 // its own. Needs a display (xvfb-run).
@@ -61,8 +61,8 @@ struct SImages
         m_sAlpha = (m_dir / "alpha.png").string();
         colour.save(QString::fromStdString(m_sColor));
         alpha.save(QString::fromStdString(m_sAlpha));
-        m_dBytes = static_cast<double>(QFileInfo(QString::fromStdString(m_sColor)).size() +
-                                       QFileInfo(QString::fromStdString(m_sAlpha)).size());
+        // The source images as decoded pixels: two 2048 x 2048 pictures of four bytes a pixel.
+        m_dBytes = 2.0 * 2048.0 * 2048.0 * 4.0;
     }
     ~SImages()
     {
