@@ -132,7 +132,7 @@ void CTreeModel::Update(const SModelView* pView)
         pApp->RequestUpdate();
     // The forces' update steps queue their changes before the queue is handed on.
     for (CForceObject* pForce : m_vForces)
-        if (pForce != nullptr)
+        if (pForce != nullptr && pForce->IsStale())
             pForce->Refresh();
     if (m_bRebindForces)
         RebindForces();

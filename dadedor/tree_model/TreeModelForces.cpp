@@ -124,7 +124,7 @@ void CTreeModel::PrepareForces()
     // The update steps first, one force after another: they rename forces and reach the
     // model, and the preparation reads other forces' names and types.
     for (CForceObject* pForce : m_vForces)
-        if (pForce != nullptr)
+        if (pForce != nullptr && pForce->IsStale())
             pForce->Refresh();
     const int nForces = static_cast<int>(m_vForces.size());
 #pragma omp parallel for schedule(static)

@@ -231,10 +231,20 @@ TEST_F(TextureStreamerTest, EveryRequestSentWhileTheWorkerLeavesArrivesOnce)
 TEST_F(TextureStreamerTest, ColourTexturesLoadFirst)
 {
     const std::string tiny = WritePng("tiny.png", 4, 4, [](int, int) { return qRgba(9, 9, 9, 255); });
+    // A large first texture keeps the worker busy while the others are queued, also on a
+    // loaded machine.
+    const std::string large =
+        WritePng("large.png", 2048, 2048, [](int x, int y) { return qRgba(x & 255, y & 255, (x ^ y) & 255, 255); });
     std::vector<int> vOrder;
     {
         CTextureStreamer streamer;
-        // Queued faster than one load takes, the later requests are sorted before they start.
+        STextureLoadRequest first;
+        first.m_nMaterialId = 99;
+        first.m_nPairIndex = 4;
+        first.m_sColorFile = large;
+        streamer.RequestTexture(first, false);
+        delete[] first.m_puiPixels;
+        // Queued while that one loads, the later requests are sorted before they start.
         for (int i = 0; i < 30; ++i)
         {
             STextureLoadRequest request;
@@ -249,7 +259,7 @@ TEST_F(TextureStreamerTest, ColourTexturesLoadFirst)
         QElapsedTimer timer;
         timer.start();
         STextureLoadRequest result;
-        while (vOrder.size() < 30 && timer.elapsed() < 60000)
+        while (vOrder.size() < 31 && timer.elapsed() < 60000)
         {
             if (streamer.TakeLoadedTexture(result))
             {
@@ -262,12 +272,12 @@ TEST_F(TextureStreamerTest, ColourTexturesLoadFirst)
             }
         }
     }
-    ASSERT_EQ(vOrder.size(), 30u);
-    // After the first few (taken before the rest were queued) the order never goes back.
+    ASSERT_EQ(vOrder.size(), 31u);
+    // After the large first one the order never goes back.
     int nDescents = 0;
     for (size_t i = 1; i < vOrder.size(); ++i)
         nDescents += vOrder[i] < vOrder[i - 1] ? 1 : 0;
-    EXPECT_LE(nDescents, 2);
+    EXPECT_LE(nDescents, 1);
 }
 
 } // namespace
