@@ -46,7 +46,9 @@ void SPropertySnapshot::ApplyToObjects(std::vector<LumProperty*>& vProperties) c
     for (size_t i = 0; i < nCount; ++i)
     {
         LumProperty* pTarget = vProperties[i];
-        if (pTarget == nullptr || pTarget->GetName() != m_strPropertyName)
+        // Rows name their snapshots by display path, other captures by name: either matches.
+        if (pTarget == nullptr ||
+            (pTarget->GetName() != m_strPropertyName && pTarget->GetDefaultString() != m_strPropertyName))
             continue;
         if (auto* pCurve = dynamic_cast<CSplineProperty*>(pTarget))
         {

@@ -29,8 +29,8 @@ struct SPropertySnapshot
     std::vector<std::string> m_vOptionNames;
     std::vector<int> m_vOptionValues;
 
-    // Applies the snapshot to the entries of the list (as long as it was at the call) that
-    // bear its name; a multi-property that gains rows appends the new children to the list.
+    // Applies the snapshot to the entries of the list (as long as it was at the call) whose
+    // name or display path is the snapshot's name; a multi-property that gains rows appends the new children to the list.
     void ApplyToObjects(std::vector<LumProperty*>& vProperties) const;
 };
 

@@ -104,6 +104,15 @@ TEST_F(PropertySnapshotTest, BufferCopiesAndPastesWholeObjects)
     ASSERT_EQ(PropertyCopyBuffer().size(), 2u);
     ApplyBufferToObject(&target);
     ApplyBufferToObject(&target);  // pasting does not consume the buffer
+
+    // A row's snapshot is named by the display path: it finds an aliased property too.
+    LumProperty* pAliased = target.CreateProperty("Wind:Gusts", LUM_PROPERTY_INTEGER, true);
+    pAliased->SetDefaultString("Main:Wind wizard...:Gusts");
+    SPropertySnapshot byPath = PropertyCopyBuffer()[1];
+    byPath.m_strPropertyName = "Main:Wind wizard...:Gusts";
+    std::vector<LumProperty*> vAliased = {pAliased};
+    byPath.ApplyToObjects(vAliased);
+    EXPECT_EQ(pAliased->GetInt(), 4);
     EXPECT_DOUBLE_EQ(target.FindProperty("Strength")->GetFloat(), 2.0);
     EXPECT_EQ(target.FindProperty("Gusts")->GetInt(), 4);
     EXPECT_EQ(PropertyCopyBuffer().size(), 2u);
