@@ -42,14 +42,14 @@ public:
     std::vector<SPropertyGroup> m_vGroups;
 };
 
-struct SSpec
+struct SPropertyDef
 {
     std::string m_name;
     int32_t m_nType;
     std::string m_alias;  // display path, empty for none
 };
 
-using ObjectSpec = std::vector<SSpec>;
+using ObjectDef = std::vector<SPropertyDef>;
 
 std::string RowsText(const std::vector<SSharedRow>& vRows)
 {
@@ -64,21 +64,21 @@ class PropertyBindingTest : public SylvaTest
 protected:
     std::vector<std::unique_ptr<LumPropertyContainer>> m_vObjects;
 
-    std::vector<LumPropertyContainer*> Make(const std::vector<ObjectSpec>& specs, bool bScene)
+    std::vector<LumPropertyContainer*> Make(const std::vector<ObjectDef>& defs, bool bScene)
     {
         std::vector<LumPropertyContainer*> vSelection;
-        for (size_t i = 0; i < specs.size(); ++i)
+        for (size_t i = 0; i < defs.size(); ++i)
         {
             const std::string name = "Object " + std::to_string(i);
             if (bScene)
                 m_vObjects.push_back(std::make_unique<CSceneBox>(name, "Box"));
             else
                 m_vObjects.push_back(std::make_unique<CPlainBox>(name));
-            for (const SSpec& spec : specs[i])
+            for (const SPropertyDef& def : defs[i])
             {
-                LumProperty* pProperty = m_vObjects.back()->CreateProperty(spec.m_name, spec.m_nType, true);
-                if (!spec.m_alias.empty())
-                    pProperty->SetDefaultString(spec.m_alias);
+                LumProperty* pProperty = m_vObjects.back()->CreateProperty(def.m_name, def.m_nType, true);
+                if (!def.m_alias.empty())
+                    pProperty->SetDefaultString(def.m_alias);
             }
             vSelection.push_back(m_vObjects.back().get());
         }
@@ -92,7 +92,7 @@ TEST_F(PropertyBindingTest, SharedRowsFollowPathsFilterAndSelection)
     struct
     {
         const char* m_pszCase;
-        std::vector<ObjectSpec> m_objects;
+        std::vector<ObjectDef> m_objects;
         bool m_bScene;
         std::string m_filter;
         std::string m_expected;
