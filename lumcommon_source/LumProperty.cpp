@@ -1,4 +1,5 @@
 #include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumPropertyHooks.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -58,7 +59,20 @@ LumProperty::LumProperty(const std::string& name, LumPropertyContainer* pContain
         m_ucFlags |= kFlagSaved;
 }
 
-LumProperty::~LumProperty() = default;
+namespace {
+LumPropertyDestructionHook s_pfnDestructionHook = nullptr;
+}
+
+void LumSetPropertyDestructionHook(LumPropertyDestructionHook pfnHook)
+{
+    s_pfnDestructionHook = pfnHook;
+}
+
+LumProperty::~LumProperty()
+{
+    if (s_pfnDestructionHook != nullptr)
+        s_pfnDestructionHook(this);
+}
 
 bool LumProperty::SetName(const std::string& name)
 {

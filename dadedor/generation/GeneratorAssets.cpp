@@ -190,6 +190,9 @@ void CGenerator::UpdateMeshProperties(const AssetChoiceList& vMeshes)
     }
     RebuildObjectToggleProperties(this, m_vCollectionToggles, vMeshes, "Generation:Collections:");
     LumSysApp* pApp = LumSysApp::GetInstance();
+    // The toggle properties were made anew: rows bound to the old ones must be rebuilt.
+    if (pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
     if (pApp != nullptr && pApp->IsReadingObject())
         Refresh();
 }

@@ -1,6 +1,9 @@
 // Construction of the main window, its docks and the wiring of its menu actions.
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/ScrollableToolbox.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <QtCore/QCoreApplication>
@@ -143,7 +146,20 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     CreateSharedGLWidget();
     ConnectDockAction("actionGeneration_editor", m_ui.dockGenerationEditor);
 
-    m_pPropertyBar = AddEmptyDock(kPropertyBarName, "Properties");
+    m_pPropertyBar = new CPropertyBar(this);
+    m_pPropertyBar->setObjectName(QString::fromUtf8(kPropertyBarName));
+    m_pPropertyBar->setFloating(false);
+    m_pPropertyBar->SetGroupStacking(m_Preferences.m_bUseGroupStacking);
+    m_pPropertyBar->GetToolbox()->SetGroupClickMode(m_Preferences.m_iGroupClick == 0);
+    m_pPropertyBar->SetSelectionPruner([this](std::vector<LumPropertyContainer*>& vSelection) {
+        // Objects that undo, redo or a deletion removed since the selection was taken.
+        const std::vector<LumPropertyContainer*> vLive = CurrentSelectionForPropertyBar();
+        std::vector<LumPropertyContainer*> vKept;
+        for (LumPropertyContainer* pObject : vSelection)
+            if (std::find(vLive.begin(), vLive.end(), pObject) != vLive.end())
+                vKept.push_back(pObject);
+        vSelection.swap(vKept);
+    });
     splitDockWidget(m_ui.dockGenerationEditor, m_pPropertyBar, Qt::Vertical);
     ConnectDockAction("actionProperties", m_pPropertyBar);
 

@@ -31,6 +31,8 @@
 #include "lumcommon_source/LumTimer.h"
 
 class CMdiAreaWithImage;
+class CPropertyBar;
+class LumPropertyContainer;
 class CTreeDocument;
 class QCursor;
 class QDockWidget;
@@ -211,6 +213,9 @@ public:
     // Closes the idle pass with a save of the current model and ends the program (exit code
     // 255) when the save worked; a failed save is reported and the program stays.
     void SaveAndExit();
+    CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+    // The current model's selected objects, in the model's order (empty without a model).
+    std::vector<LumPropertyContainer*> CurrentSelectionForPropertyBar() const;
     const SAppPreferences& Preferences() const { return m_Preferences; }
     SAppPreferences& Preferences() { return m_Preferences; }
     const std::string& ProductText() const { return m_strProductText; }
@@ -354,7 +359,7 @@ private:
     QDockWidget* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
     QDockWidget* m_pTimeline = nullptr;
-    QDockWidget* m_pPropertyBar = nullptr;
+    CPropertyBar* m_pPropertyBar = nullptr;
     std::string m_strPendingFilter;
     bool m_bClosing = false;
     std::string m_strProductText;

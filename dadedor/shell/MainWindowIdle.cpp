@@ -13,6 +13,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/UsageRecords.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -78,8 +79,13 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
         return;
     if (bNow)
     {
-        // The property bar rebuilds (full) or re-lays out its rows here once it is part of
-        // the program; until then there is nothing to show.
+        if (m_pPropertyBar != nullptr)
+        {
+            if (bFull)
+                m_pPropertyBar->CollectSharedProperties();
+            else
+                m_pPropertyBar->RefreshToolbox();
+        }
         return;
     }
     m_bFullPropertyRefresh = m_bFullPropertyRefresh || bFull;
@@ -152,13 +158,15 @@ void MainWindow::SceneChanged(bool bNow)
 
 void MainWindow::HandleSelectionChange()
 {
-    // The tree window's manipulators follow the selection, and the property bar's filter
-    // tabs are built from the selected scene objects, once both are part of the program.
+    // The tree window's manipulators follow the selection once they are part of the program;
+    // the property bar's filter tabs and rows are built from the selected scene objects.
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
         pTree->RecordSelection();
         RebuildUndoMenu();
     }
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->BuildFilterTabs(CurrentSelectionForPropertyBar(), false);
     m_bFullPropertyRefresh = false;
     m_bAttachPanesPending = true;
 }
@@ -211,6 +219,18 @@ void MainWindow::SaveAndExit()
         return;
     m_bSaveAndExitPending = true;
     RequestIdle(1.0f);
+}
+
+std::vector<LumPropertyContainer*> MainWindow::CurrentSelectionForPropertyBar() const
+{
+    std::vector<LumPropertyContainer*> vSelection;
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+    {
+        std::vector<LumDisplayObject*> vObjects;
+        pTree->CollectSelection(vObjects);
+        vSelection.assign(vObjects.begin(), vObjects.end());
+    }
+    return vSelection;
 }
 
 // ---- the idle pass ----
@@ -305,7 +325,16 @@ void MainWindow::OnIdle()
     }
 
     if (m_bPropertyBarRefreshPending)
+    {
+        if (m_pPropertyBar != nullptr)
+        {
+            if (m_bFullPropertyRefresh)
+                m_pPropertyBar->CollectSharedProperties();
+            else
+                m_pPropertyBar->RefreshToolbox();
+        }
         m_bFullPropertyRefresh = false;
+    }
 
     if (m_bUpdatePending && pView != nullptr)
     {
@@ -325,6 +354,9 @@ void MainWindow::OnIdle()
     if (!m_bInModalDialog && (bEditorAnimating || bAnimating || bOtherAnimating))
         RequestIdle(1.0f);
 
+    if (m_bMessagePaneRefreshPending && m_pPropertyBar != nullptr)
+        m_pPropertyBar->RefreshMessagePane();
+
     m_bEditorRedrawPending = bEditorAnimating;
     m_bRedrawPending = false;
     m_bUpdatePending = false;
@@ -337,7 +369,12 @@ void MainWindow::OnIdle()
         m_bAttachPanesPending = false;
     }
     if (!m_strPendingFilter.empty())
+    {
+        const std::string filter = m_strPendingFilter;
         m_strPendingFilter.clear();
+        if (m_pPropertyBar != nullptr)
+            m_pPropertyBar->SetFilterText(filter);
+    }
 
     if (m_bSaveAndExitPending)
         HandleSaveAndExit();

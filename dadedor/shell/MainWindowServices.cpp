@@ -26,6 +26,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
@@ -321,8 +322,10 @@ void MainWindow::ShowPropertyBar()
     m_pPropertyBar->raise();
 }
 
-void MainWindow::ShowPropertyGroup(const std::string&)
+void MainWindow::ShowPropertyGroup(const std::string& groupName)
 {
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->ShowPropertyGroup(groupName);
     RequestPropertyBarRefresh(false, false);
 }
 

@@ -66,6 +66,14 @@ std::string RecordingSysApp::GetApplicationFolder()
 void RecordingSysApp::AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce)
 {
     m_vUndoSteps.push_back({pObject, stepText, bForce});
+    if (m_fnOnUndoStep)
+        m_fnOnUndoStep(pObject, stepText, bForce);
+}
+
+void RecordingSysApp::RequestPropertyBarRefresh(bool bFull, bool bNow)
+{
+    if (m_fnOnPropertyBarRefresh)
+        m_fnOnPropertyBarRefresh(bFull, bNow);
 }
 
 LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name,
@@ -151,6 +159,8 @@ void RecordingSysApp::Reset()
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;
     m_fnCreateCurveProperty = nullptr;
     m_vUndoSteps.clear();
+    m_fnOnUndoStep = nullptr;
+    m_fnOnPropertyBarRefresh = nullptr;
     m_nResampleCalls = 0;
     m_sApplicationFolder = SYLVA_TEST_DATA_DIR;
     m_sModelFolder.clear();

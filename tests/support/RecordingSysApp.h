@@ -38,8 +38,10 @@ public:
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
-    // Records the step in m_vUndoSteps.
+    // Records the step in m_vUndoSteps, then hands it to m_fnOnUndoStep when set.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
+    // Hands the request to m_fnOnPropertyBarRefresh when set.
+    void RequestPropertyBarRefresh(bool bFull, bool bNow) override;
     // Answers m_fnCreateCurveProperty, or null when no hook is set (the default).
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override;
     // Paths relative to m_sModelFolder: absolute paths ("/...", "X:...", "//...") stay as they
@@ -85,6 +87,10 @@ public:
         bool m_bForce;
     };
     std::vector<SUndoStep> m_vUndoSteps;
+    // Optional receivers of undo steps and property-bar refreshes (a test's document and
+    // property bar); cleared by Reset.
+    std::function<void(LumPropertyContainer*, const std::string&, bool)> m_fnOnUndoStep;
+    std::function<void(bool, bool)> m_fnOnPropertyBarRefresh;
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     int m_nResampleCalls = 0;

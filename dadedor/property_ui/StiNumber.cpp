@@ -1,0 +1,419 @@
+#include "dadedor/property_ui/StiNumber.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SylvaformBaseObject.h"
+#include "dadedor/property_ui/DoubleSpinBox.h"
+#include "dadedor/property_ui/NoWheelComboBox.h"
+#include "dadedor/property_ui/ScrollableToolbox.h"
+#include "dadedor/property_ui/ThumbWheel.h"
+#include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumRandomTable.h"
+
+namespace {
+
+bool IsSeed(LumProperty* pProperty)
+{
+    auto* pScene = dynamic_cast<CSylvaformBaseObject*>(pProperty->GetContainer());
+    return pScene != nullptr && pScene->HasRandomizeButton(pProperty);
+}
+
+bool BelongsToNode(LumProperty* pProperty)
+{
+    return dynamic_cast<CNode*>(pProperty->GetContainer()) != nullptr;
+}
+
+} // namespace
+
+void CStiNumber::Reset()
+{
+    m_bUpdating = true;
+    // A row reset mid-gesture must not carry the gesture into its next binding.
+    m_bSpinning = false;
+    m_dShownValue = std::nan("");
+    m_pwRandomizeButton = nullptr;
+    m_pwNameButton = nullptr;
+    m_pwThumbWheel = nullptr;
+    m_pwSlider = nullptr;
+    CStiProperty::Reset();
+}
+
+void CStiNumber::HideWidgets()
+{
+    for (QWidget* pWidget : {m_pwWidget, static_cast<QWidget*>(m_pwRandomizeButton),
+                             static_cast<QWidget*>(m_pwNameButton), static_cast<QWidget*>(m_pwSlider),
+                             static_cast<QWidget*>(m_pwThumbWheel)})
+        if (pWidget != nullptr)
+            pWidget->hide();
+}
+
+void CStiNumber::BuildWidgets(int nDepth, bool bForce)
+{
+    if (OutsideVisibleBand())
+    {
+        HideWidgets();
+        m_bDirty = m_bDirty || bForce;
+        return;
+    }
+    bForce = bForce || m_bDirty;
+    m_bDirty = false;
+    m_bUpdating = true;
+    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
+    {
+        CStiProperty::BuildWidgets(nDepth, bForce);
+        m_bUpdating = false;
+        return;
+    }
+    LumProperty* pFirst = m_vProperties.front();
+    const bool bInteger = pFirst->GetType() == LUM_PROPERTY_INTEGER;
+    const std::string name = pFirst->GetName();
+    if (m_pwWidget == nullptr)
+    {
+        bForce = true;
+        if (pFirst->HasOptions())
+        {
+            auto* pCombo = m_pToolbox->Acquire<CNoWheelComboBox>(QString());
+            m_pToolbox->Connect(pCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(ComboChange(int)));
+            m_pwWidget = pCombo;
+            if (name.find("Masks:") != std::string::npos)
+            {
+                m_pwNameButton = m_pToolbox->AcquireButton(QStringLiteral("MaskLabel"));
+                m_pwNameButton->setToolTip(m_strLabel);
+                m_pwNameButton->setCursor(Qt::PointingHandCursor);
+                m_pwNameButton->setFlat(true);
+                m_pToolbox->Connect(m_pwNameButton, SIGNAL(clicked()), this, SLOT(NameClick()));
+            }
+        }
+        else
+        {
+            auto* pSpin = m_pToolbox->Acquire<CDoubleSpinBox>(QString());
+            if (bInteger)
+            {
+                pSpin->setDecimals(0);
+                pSpin->setSingleStep(1.0);
+                pSpin->setRange(-2147483647.0, 2147483647.0);
+            }
+            else
+            {
+                pSpin->setDecimals(3);
+                pSpin->setSingleStep(0.001);
+                pSpin->setRange(-FLT_MAX, FLT_MAX);
+            }
+            m_pToolbox->Connect(pSpin, SIGNAL(editingFinished()), this, SLOT(EditingFinished()));
+            m_pToolbox->Connect(pSpin, SIGNAL(valueChanged(double)), this, SLOT(ValueChanged(double)));
+            m_pToolbox->Connect(pSpin, SIGNAL(StartSpin()), this, SLOT(StartSpin()));
+            m_pToolbox->Connect(pSpin, SIGNAL(EndSpin()), this, SLOT(EndSpin()));
+            m_pwWidget = pSpin;
+            if (IsSeed(pFirst))
+            {
+                m_pwRandomizeButton = m_pToolbox->AcquireButton(QStringLiteral("RandomizeButton"));
+                m_pwRandomizeButton->setIcon(QIcon(IconPath("RandomizeButton.png")));
+                m_pToolbox->Connect(m_pwRandomizeButton, SIGNAL(clicked()), this, SLOT(Randomize()));
+            }
+            else if (HasSliderRange(pFirst))
+            {
+                m_pwSlider = m_pToolbox->Acquire<QSlider>(QString());
+                m_pwSlider->installEventFilter(this);
+                m_pwSlider->setRange(0, 1000);
+                m_pwSlider->setOrientation(Qt::Horizontal);
+                m_pwSlider->setTracking(true);
+                m_pToolbox->Connect(m_pwSlider, SIGNAL(valueChanged(int)), this, SLOT(SlotSliderMoved(int)));
+                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderPressed()), this, SLOT(StartSpin()));
+                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderReleased()), this, SLOT(EndSpin()));
+            }
+            else
+            {
+                m_pwThumbWheel = m_pToolbox->Acquire<CThumbWheel>(QString());
+                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalValueChanged(int)), this, SLOT(SlotThumbWheelMoved(int)));
+                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalStartSpin()), this, SLOT(StartSpin()));
+                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalEndSpin()), this, SLOT(EndSpin()));
+            }
+        }
+    }
+
+    // Layout.
+    const float fScale = CScrollableToolbox::DisplayScale();
+    const int nRandomize = static_cast<int>(24.0f * fScale + 0.5f);
+    const QRect area = ValueArea(m_pwRandomizeButton != nullptr ? nRandomize : 0);
+    const int W = area.width();
+    const int E = std::min(W, std::max(100, std::min(140, W / 3)));
+    QWidget* pSide = m_pwSlider != nullptr ? static_cast<QWidget*>(m_pwSlider) : m_pwThumbWheel;
+    QRect rcEditor = area;
+    if (pSide != nullptr)
+    {
+        rcEditor.setLeft(area.right() - E + 1);
+        QRect rcSide = area;
+        rcSide.setRight(area.right() - E - 4);
+        if (pSide == m_pwThumbWheel)
+            rcSide.adjust(0, 4, 0, -4);
+        pSide->setGeometry(rcSide);
+        pSide->setVisible(E <= W - 20);
+    }
+    m_pwWidget->setGeometry(rcEditor);
+    m_pwWidget->show();
+    if (m_pwNameButton != nullptr)
+    {
+        QRect rc;
+        rc.setCoords(m_rcItem.left() - 2, m_rcItem.top(), CScrollableToolbox::s_nLabelWidth + 2, m_rcItem.bottom());
+        m_pwNameButton->setGeometry(rc);
+        m_pwNameButton->setText(ElideLabel(m_pwNameButton->fontMetrics(), rc.width()));
+        m_pwNameButton->show();
+    }
+    if (m_pwRandomizeButton != nullptr)
+    {
+        QRect rc;
+        rc.setCoords(area.right() + 2, m_rcItem.top(), area.right() + nRandomize, m_rcItem.bottom());
+        m_pwRandomizeButton->setGeometry(rc);
+        m_pwRandomizeButton->show();
+    }
+    const bool bEnabled = pFirst->IsEnabled() && !s_bVarianceMode;
+    for (QWidget* pWidget : {m_pwWidget, pSide, static_cast<QWidget*>(m_pwRandomizeButton)})
+        if (pWidget != nullptr)
+        {
+            pWidget->setEnabled(bEnabled);
+            pWidget->lower();
+        }
+
+    if (bForce)
+        ShowValue(pFirst);
+    m_bUpdating = false;
+}
+
+void CStiNumber::ShowValue(LumProperty* pFirst)
+{
+    bool bMixed = false;
+    for (LumProperty* pProperty : m_vProperties)
+        bMixed = bMixed || pProperty->GetRawValue().m_uiBits != pFirst->GetRawValue().m_uiBits;
+    bool bEmphasis = false;
+    if (auto* pCombo = qobject_cast<CNoWheelComboBox*>(m_pwWidget))
+    {
+        pCombo->clear();
+        std::vector<std::string> vNames;
+        std::vector<int32_t> vValues;
+        pFirst->GetOptions(vNames, vValues);
+        const int nValue = pFirst->GetInt();
+        int nCurrent = 0;
+        for (size_t i = 0; i < vNames.size(); ++i)
+        {
+            const int nOption = i < vValues.size() ? vValues[i] : static_cast<int>(i);
+            pCombo->addItem(QString::fromStdString(vNames[i]), nOption);
+            if (nOption == nValue)
+                nCurrent = static_cast<int>(i);
+        }
+        const std::string name = pFirst->GetName();
+        if (name.find(":Material") != std::string::npos)
+            pCombo->addItem(QStringLiteral("----Import new material----"), -100);
+        else if (name.find(":Geometry") != std::string::npos && name.find("Generation:") == std::string::npos)
+            pCombo->addItem(QStringLiteral("----Import new mesh----"), -200);
+        pCombo->setCurrentIndex(nCurrent);
+        bEmphasis = BelongsToNode(pFirst) && nCurrent != 0;
+    }
+    else if (auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget))
+    {
+        const double dValue = pFirst->GetType() == LUM_PROPERTY_INTEGER ? pFirst->GetInt() : pFirst->GetFloat();
+        pSpin->setValue(dValue);
+        m_dShownValue = pSpin->value();
+        bEmphasis = BelongsToNode(pFirst) && dValue != 0.0;
+        SetSliderFromProperty(pFirst, m_pwSlider);
+        if (m_pwThumbWheel != nullptr)
+            m_pwThumbWheel->Reset();
+    }
+    if (bMixed)
+        m_pwWidget->setStyleSheet(MixedStyle(m_pwWidget));
+    else if (bEmphasis)
+        m_pwWidget->setStyleSheet(QStringLiteral("background-color:rgb(86,96,90);"));
+    else
+        m_pwWidget->setStyleSheet(QString());
+}
+
+void CStiNumber::Activate()
+{
+    if (m_bUpdating || m_vProperties.empty() || !m_vProperties.front()->HasOptions())
+        return;
+    if (auto* pCombo = qobject_cast<CNoWheelComboBox*>(m_pwWidget))
+        if (pCombo->count() > 0)
+            pCombo->setCurrentIndex((pCombo->currentIndex() + 1) % pCombo->count());
+}
+
+bool CStiNumber::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pwSlider && pEvent->type() == QEvent::Wheel)
+    {
+        pEvent->ignore();
+        return true;
+    }
+    return CStiProperty::eventFilter(pWatched, pEvent);
+}
+
+void CStiNumber::StartSpin()
+{
+    if (m_bUpdating)
+        return;
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+        AddUndo(pProperty, "property change");
+    m_bSpinning = true;
+}
+
+void CStiNumber::EndSpin()
+{
+    if (m_bUpdating)
+        return;
+    m_bSpinning = false;
+}
+
+void CStiNumber::EditingFinished()
+{
+    auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget);
+    if (m_bUpdating || pSpin == nullptr)
+        return;
+    const double v = pSpin->value();
+    // Entering and leaving the field is no edit: the other objects keep their values.
+    if (!m_bSpinning && v == m_dShownValue)
+        return;
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+    {
+        if (!m_bSpinning)
+            AddUndo(pProperty, "property change");
+        if (pProperty->GetType() == LUM_PROPERTY_INTEGER)
+        {
+            pProperty->SetInt(static_cast<int32_t>(v));
+            pProperty->GetInt();
+        }
+        else
+        {
+            pProperty->SetFloat(v);
+            pProperty->GetFloat();
+        }
+    }
+    if (!vProperties.empty() && m_pwWidget == pSpin)
+    {
+        LumProperty* pFirst = vProperties.front();
+        m_bUpdating = true;
+        pSpin->setValue(pFirst->GetType() == LUM_PROPERTY_INTEGER ? pFirst->GetInt() : pFirst->GetFloat());
+        m_dShownValue = pSpin->value();
+        m_bUpdating = false;
+    }
+    RequestUpdate();
+    RequestRefresh(false, false);
+}
+
+void CStiNumber::ValueChanged(double)
+{
+    if (m_bUpdating)
+        return;
+    if (m_bSpinning)
+        EditingFinished();
+}
+
+void CStiNumber::SlotSliderMoved(int)
+{
+    if (m_bUpdating || m_pwSlider == nullptr)
+        return;
+    float fLast = 0.0f;
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+    {
+        fLast = SetPropertyFromSlider(pProperty, m_pwSlider);
+        pProperty->Refresh();
+    }
+    if (auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget))
+    {
+        m_bUpdating = true;
+        pSpin->setValue(fLast);
+        m_dShownValue = pSpin->value();
+        m_bUpdating = false;
+    }
+}
+
+void CStiNumber::SlotThumbWheelMoved(int nDelta)
+{
+    if (m_bUpdating || m_pwThumbWheel == nullptr)
+        return;
+    const int nSteps = m_pwThumbWheel->m_nSteps;
+    bool bIntegerWithoutStep = false;
+    LumProperty* pLast = nullptr;
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+    {
+        if (pProperty->GetType() == LUM_PROPERTY_INTEGER)
+        {
+            if (nSteps == 0)
+            {
+                bIntegerWithoutStep = true;
+                continue;
+            }
+            pProperty->SetInt(pProperty->GetInt() + nSteps);
+            pProperty->GetInt();
+        }
+        else
+        {
+            pProperty->SetFloat(pProperty->GetFloat() + nDelta / 100.0);
+            pProperty->GetFloat();
+        }
+        pLast = pProperty;
+    }
+    if (bIntegerWithoutStep || pLast == nullptr)
+        return;
+    if (auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget))
+    {
+        m_bUpdating = true;
+        pSpin->setValue(pLast->GetType() == LUM_PROPERTY_INTEGER ? pLast->GetInt() : pLast->GetFloat());
+        m_dShownValue = pSpin->value();
+        m_bUpdating = false;
+    }
+    RequestUpdate();
+    RequestRefresh(false, false);
+}
+
+void CStiNumber::ComboChange(int iItem)
+{
+    auto* pCombo = qobject_cast<CNoWheelComboBox*>(m_pwWidget);
+    if (m_bUpdating || pCombo == nullptr || iItem < 0)
+        return;
+    const int a = pCombo->itemData(iItem).toInt();
+    if (a == -100 || a == -200)
+    {
+        // Importing an asset from here needs the asset panes: until they are part of the
+        // program the row goes back to the property's value.
+        RequestRefresh(true, false);
+        return;
+    }
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+    {
+        AddUndo(pProperty, "property change");
+        pProperty->SetInt(a);
+        pProperty->GetInt();
+    }
+    RequestRefresh(false, false);
+    RequestUpdate();
+}
+
+void CStiNumber::Randomize()
+{
+    if (m_bUpdating)
+        return;
+    const int r = SylvaRand();
+    const std::vector<LumProperty*> vProperties = m_vProperties;
+    for (LumProperty* pProperty : vProperties)
+    {
+        AddUndo(pProperty, "randomize");
+        pProperty->SetInt(r % 30000);
+        pProperty->GetInt();
+    }
+    RequestRefresh(false, false);
+    RequestUpdate();
+}
+
+void CStiNumber::NameClick()
+{
+    // Showing a mask in its pane needs the asset panes, which are not part of the program yet.
+}
