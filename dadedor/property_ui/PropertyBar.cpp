@@ -140,7 +140,9 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QDockWidget(pParent)
 
     m_pwSimpleWidget = new QWidget(pContainer);
     m_pwSimpleWidget->setObjectName(QStringLiteral("SimpleWidget"));
-    m_pwSimpleWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The page of big buttons may be cut at the bottom rather than make the dock (and the
+    // window) taller than the saved size.
+    m_pwSimpleWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_pwSimpleWidget->setContentsMargins(0, 0, 0, 0);
     auto* pPageLayout = new QVBoxLayout(m_pwSimpleWidget);
     QGridLayout* apGrids[4] = {};

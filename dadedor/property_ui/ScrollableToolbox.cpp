@@ -15,7 +15,7 @@
 
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
-#include "dadedor/property_ui/PropertySnapshot.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/property_ui/ScrollableToolboxItem.h"
 #include "dadedor/property_ui/SplineButton.h"
 #include "dadedor/property_ui/StiProperty.h"

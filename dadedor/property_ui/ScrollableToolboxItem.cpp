@@ -4,7 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>
 
-#include "dadedor/property_ui/PropertySnapshot.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "lumcommon_source/LumAssert.h"
 

@@ -7,7 +7,7 @@
 #include <QtWidgets/QSlider>
 
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/property_ui/PropertySnapshot.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"

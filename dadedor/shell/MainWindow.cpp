@@ -204,8 +204,12 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 
     SlotChangeTheme(1);
 
-    // The saved layout and size.
-    restoreState(settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray(), 0);
+    // The saved layout and size; on a first start the property bar takes the larger share of
+    // the left side.
+    const QByteArray savedState = settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray();
+    if (savedState.isEmpty())
+        resizeDocks({m_ui.dockGenerationEditor, m_pPropertyBar}, {2, 3}, Qt::Vertical);
+    restoreState(savedState, 0);
     // Without a stored size the window takes the screen's free area (the form's size, cut to
     // the console's height above, would be a strip on a desktop that does not maximise).
     const QRect screen = QGuiApplication::primaryScreen() != nullptr

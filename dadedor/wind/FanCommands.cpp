@@ -10,7 +10,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
-#include "dadedor/wind/PropertyClipboard.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumQuestion.h"
@@ -152,19 +152,17 @@ void CFan::CopySettings()
 {
     std::vector<LumProperty*> vProperties;
     GetPropertyList(vProperties, false);
-    SPropertyClipboard& clipboard = GetPropertyClipboard();
-    clipboard.m_sOwner = kClipboardOwner;
-    clipboard.m_vecRecords.clear();
+    PropertyCopyBufferName() = kClipboardOwner;
+    PropertyCopyBuffer().clear();
     for (LumProperty* p : vProperties)
-        CapturePropertySnapshot(p, clipboard.m_vecRecords);
+        CapturePropertySnapshot(p, PropertyCopyBuffer());
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestPropertyBarRefresh(true, false);
 }
 
 bool CFan::CanPaste() const
 {
-    const SPropertyClipboard& clipboard = GetPropertyClipboard();
-    return clipboard.m_sOwner == kClipboardOwner && !clipboard.m_vecRecords.empty();
+    return PropertyCopyBufferName() == kClipboardOwner && !PropertyCopyBuffer().empty();
 }
 
 void CFan::PasteSettings()
@@ -175,7 +173,7 @@ void CFan::PasteSettings()
         pApp->AddUndoStep(this, "wind object paste", false);
     std::vector<LumProperty*> vProperties;
     GetPropertyList(vProperties, false);
-    for (const SPropertySnapshot& record : GetPropertyClipboard().m_vecRecords)
+    for (const SPropertySnapshot& record : PropertyCopyBuffer())
         record.ApplyToObjects(vProperties);
     if (m_pStrength != nullptr)
         m_pStrength->GetFloat();

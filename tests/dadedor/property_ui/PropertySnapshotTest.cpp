@@ -7,7 +7,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/ObjectToggles.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/property_ui/PropertySnapshot.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"

@@ -10,7 +10,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
-#include "dadedor/wind/PropertyClipboard.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "lumcommon_source/LumProperty.h"
 #include "runtime_core/WindStateMgr.h"
 #include "tests/support/TestFixtures.h"
@@ -348,7 +348,7 @@ TEST_F(FanTest, CopyAndPasteThroughTheClipboard)
     m_pFan->m_asBranchLevels[0].m_pDistance->m_fValue = 7.0f;
     m_pFan->CopySettings();
     EXPECT_TRUE(m_pFan->CanPaste());
-    EXPECT_EQ("Fan object", GetPropertyClipboard().m_sOwner);
+    EXPECT_EQ("Fan object", PropertyCopyBufferName());
 
     CTreeModel other;
     CFan* pOther = other.GetFan();
@@ -359,9 +359,10 @@ TEST_F(FanTest, CopyAndPasteThroughTheClipboard)
     ASSERT_FALSE(App().m_vUndoSteps.empty());
     EXPECT_EQ("wind object paste", App().m_vUndoSteps.back().m_sText);
 
-    GetPropertyClipboard().m_sOwner = "Light object";
+    PropertyCopyBufferName() = "Light object";
     EXPECT_FALSE(m_pFan->CanPaste());
-    GetPropertyClipboard() = SPropertyClipboard{};
+    PropertyCopyBufferName().clear();
+    PropertyCopyBuffer().clear();
 }
 
 TEST_F(FanTest, WizardHelpGoesToTheTemporaryFolder)

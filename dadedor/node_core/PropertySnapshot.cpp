@@ -1,4 +1,4 @@
-#include "dadedor/property_ui/PropertySnapshot.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
