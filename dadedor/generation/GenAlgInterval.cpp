@@ -103,6 +103,9 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
     const float fGroupRoll = nAlignStyle == ALIGN_GROUP ? AlignmentRoll(0.0f, pParent) - 0.25f : 0.0f;
     const bool bBalance = g.ReadBool(m_pBalance);
     const int nLimit = SiteLimit(m_pLimit);
+    // Every site may hold a child: more sites than a node may have children is over budget.
+    if (!m_pGenerator->FitsChildBudget(nLimit, pParent))
+        return true;
     const float fSpiral = g.EvaluateNodeValue(pParent, m_pSpiral, &streams.m_uMain, 0.0f) * 0.1f;
 
     if (a <= b)
@@ -128,6 +131,8 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
                     else
                         fBalance = 0.5f / static_cast<float>(k);
                 }
+                if (k > 0 && !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                    return true;
                 if (k > 0)
                 {
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);

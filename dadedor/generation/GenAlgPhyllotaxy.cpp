@@ -121,6 +121,9 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     const float fGroupRoll = nAlignStyle == ALIGN_GROUP ? AlignmentRoll(0.0f, pParent) - 0.25f : 0.0f;
     const int nStyle = g.ReadInt(m_pStyle);
     const int nLimit = SiteLimit(m_pLimit);
+    // Every site may hold a child: more sites than a node may have children is over budget.
+    if (!m_pGenerator->FitsChildBudget(nLimit, pParent))
+        return true;
 
     if (a <= b)
     {
@@ -162,6 +165,9 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
                 case STYLE_WHORLED: {
                     const int nPerNode = Trunc(g.EvaluateNodeValue(pParent, m_pChildrenPerNode, &streams.m_uMain, 0.0f));
                     const int k = Trunc(CurveAt(m_pChildrenPerNode, x) * static_cast<float>(nPerNode));
+                    if (k > 0 &&
+                        !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                        return true;
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);
                     for (int j = 0; j < k; ++j)
                         AppendSiteChild(vRecords, pParent, streams, x, w, m_pSpread, a, b,
