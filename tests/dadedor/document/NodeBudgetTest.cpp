@@ -1,10 +1,9 @@
 // The node budget: a generator asking one node for more children than a node may have, or a
 // compute that would make the model larger than its node cap, stops within seconds with a node
 // message and one "<error>"; the model stays editable and memory stays bounded.
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "dadedor/document/SampleModels.h"
