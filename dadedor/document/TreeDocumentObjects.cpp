@@ -382,6 +382,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             }
             case LUM_PROPERTY_REAL:
             {
+                PropertyBounds::FileLimits(fLower, fUpper);
                 const double dRead = xml.ReadChildDouble("Value", 0.0);
                 const float fValue = PropertyBounds::Bounded(dRead, fLower, fUpper);
                 if (!PropertyBounds::IsInside(dRead, fLower, fUpper))

@@ -103,9 +103,6 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
     const float fGroupRoll = nAlignStyle == ALIGN_GROUP ? AlignmentRoll(0.0f, pParent) - 0.25f : 0.0f;
     const bool bBalance = g.ReadBool(m_pBalance);
     const int nLimit = SiteLimit(m_pLimit);
-    // Every site may hold a child: more sites than a node may have children is over budget.
-    if (!m_pGenerator->FitsChildBudget(nLimit, pParent))
-        return true;
     const float fSpiral = g.EvaluateNodeValue(pParent, m_pSpiral, &streams.m_uMain, 0.0f) * 0.1f;
 
     if (a <= b)

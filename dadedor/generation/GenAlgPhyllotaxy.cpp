@@ -121,9 +121,6 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     const float fGroupRoll = nAlignStyle == ALIGN_GROUP ? AlignmentRoll(0.0f, pParent) - 0.25f : 0.0f;
     const int nStyle = g.ReadInt(m_pStyle);
     const int nLimit = SiteLimit(m_pLimit);
-    // Every site may hold a child: more sites than a node may have children is over budget.
-    if (!m_pGenerator->FitsChildBudget(nLimit, pParent))
-        return true;
 
     if (a <= b)
     {

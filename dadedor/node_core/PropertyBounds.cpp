@@ -30,8 +30,9 @@ bool BoundSpline(LumBezierSpline& curve)
 {
     const std::vector<SLumControlPoint>& vPoints = curve.GetControlPoints();
     const bool bSound = std::all_of(vPoints.begin(), vPoints.end(), [](const SLumControlPoint& p) {
-        return std::isfinite(p.m_fX) && std::isfinite(p.m_fY) && std::isfinite(p.m_fTangentX) &&
-               std::isfinite(p.m_fTangentY) && std::isfinite(p.m_fLength);
+        const float fMax = kLargestFileValue;
+        return IsInside(p.m_fX, -fMax, fMax) && IsInside(p.m_fY, -fMax, fMax) && IsInside(p.m_fTangentX, -fMax, fMax) &&
+               IsInside(p.m_fTangentY, -fMax, fMax) && IsInside(p.m_fLength, -fMax, fMax);
     });
     if (bSound)
         return false;
@@ -39,11 +40,11 @@ bool BoundSpline(LumBezierSpline& curve)
     curve.Reset();
     for (SLumControlPoint p : vCopy)
     {
-        BoundInPlace(p.m_fX, -FLT_MAX, FLT_MAX, 0.0f);
-        BoundInPlace(p.m_fY, -FLT_MAX, FLT_MAX, 0.0f);
-        BoundInPlace(p.m_fTangentX, -FLT_MAX, FLT_MAX, 1.0f);
-        BoundInPlace(p.m_fTangentY, -FLT_MAX, FLT_MAX, 0.0f);
-        BoundInPlace(p.m_fLength, -FLT_MAX, FLT_MAX, 0.001f);
+        BoundInPlace(p.m_fX, -kLargestFileValue, kLargestFileValue, 0.0f);
+        BoundInPlace(p.m_fY, -kLargestFileValue, kLargestFileValue, 0.0f);
+        BoundInPlace(p.m_fTangentX, -kLargestFileValue, kLargestFileValue, 1.0f);
+        BoundInPlace(p.m_fTangentY, -kLargestFileValue, kLargestFileValue, 0.0f);
+        BoundInPlace(p.m_fLength, -kLargestFileValue, kLargestFileValue, 0.001f);
         curve.AddControlPoint({p.m_fX, p.m_fY}, {p.m_fTangentX, p.m_fTangentY}, p.m_fLength);
     }
     return true;
@@ -55,6 +56,14 @@ std::string Describe(const char* pszWhat, float fValue)
 }
 
 } // namespace
+
+void FileLimits(float& fLower, float& fUpper)
+{
+    if (!(fLower > -FLT_MAX))
+        fLower = -kLargestFileValue;
+    if (!(fUpper < FLT_MAX))
+        fUpper = kLargestFileValue;
+}
 
 bool IsInside(double dValue, float fLower, float fUpper)
 {
@@ -79,6 +88,7 @@ bool BoundCurve(CSplineProperty& curve, const std::string& owner)
 {
     bool bWarned = false;
     const auto Value = [&](const char* pszWhat, float& f, float fLower, float fUpper, float fFallback) {
+        FileLimits(fLower, fUpper);
         const float fRead = f;
         if (!BoundInPlace(f, fLower, fUpper, fFallback) || bWarned)
             return;
@@ -99,8 +109,8 @@ bool BoundCurve(CSplineProperty& curve, const std::string& owner)
         bCurves = BoundSpline(*curve.m_pProfileCurve) || bCurves;
     if (bCurves && !bWarned)
         LumSysApp::PrintMessage(
-            "<warning> Generator [%s] property [%s]: a curve point read from the file is not finite; the "
-            "point's defaults are used.\n",
+            "<warning> Generator [%s] property [%s]: a curve point read from the file is not finite or "
+            "too large; it is bounded.\n",
             owner.c_str(), curve.GetName().c_str());
     return bChanged || bCurves;
 }

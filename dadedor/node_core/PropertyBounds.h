@@ -11,6 +11,14 @@ class CSplineProperty;
 
 namespace PropertyBounds {
 
+// A real value read from a file for a property without a limit on one side is held inside
+// +-kLargestFileValue there: far beyond any real tree, small enough that the compute's products
+// of a few such values stay finite.
+constexpr float kLargestFileValue = 1e6f;
+// The limits a real value read from a file is held to: the property's, with kLargestFileValue
+// standing in for "none" (+-FLT_MAX).
+void FileLimits(float& fLower, float& fUpper);
+
 // The value inside [fLower, fUpper]: +inf gives the upper, -inf the lower limit, NaN the
 // limit nearest to fFallback (fFallback itself when it lies inside). Limits of +-FLT_MAX stand
 // for none; the answer is always finite.

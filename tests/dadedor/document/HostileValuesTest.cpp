@@ -143,6 +143,8 @@ TEST_F(HostileValuesTest, EveryNumberSetToHostileValuesLoadsBoundedAndGrowsFinit
         }
         // A value that is not finite is reported (1e38 may fit a property without limits).
         if (std::string(pszValue).find("e38") == std::string::npos)
+        {
             EXPECT_EQ(nWarned, kGroups) << pszValue;
+        }
     }
 }
