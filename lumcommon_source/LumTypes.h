@@ -38,6 +38,17 @@ struct LumTypeId
     friend bool operator!=(const LumTypeId& a, const LumTypeId& b) { return !(a == b); }
 };
 
+// A type id from its four words in their stored order.
+inline LumTypeId LumMakeTypeId(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    LumTypeId id;
+    id.m_auiWords[0] = a;
+    id.m_auiWords[1] = b;
+    id.m_auiWords[2] = c;
+    id.m_auiWords[3] = d;
+    return id;
+}
+
 // RGBA colour with float channels in [0, 1].
 struct LumColorRGBA
 {

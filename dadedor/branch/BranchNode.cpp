@@ -81,52 +81,22 @@ CBranchNode::~CBranchNode()
 
 LumTypeId CBranchNode::GetTypeId() const
 {
-    LumTypeId id;
-    id.m_auiWords[0] = 0x496fb9f8u;
-    id.m_auiWords[1] = 0x4205cae7u;
-    id.m_auiWords[2] = 0xeceab0bau;
-    id.m_auiWords[3] = 0x3217904bu;
-    return id;
+    return LumMakeTypeId(0x496fb9f8u, 0x4205cae7u, 0xeceab0bau, 0x3217904bu);
 }
 
 LumTypeId CBranchNode::GetClassId() const
 {
-    LumTypeId id;
-    id.m_auiWords[0] = 0x3c1a7b52u;
-    id.m_auiWords[1] = 0x4b8e0f61u;
-    id.m_auiWords[2] = 0x9d24c3e7u;
-    id.m_auiWords[3] = 0x51f6a08bu;
-    return id;
+    return LumMakeTypeId(0x3c1a7b52u, 0x4b8e0f61u, 0x9d24c3e7u, 0x51f6a08bu);
 }
 
 CNode* CBranchNode::CreateInstance() const
 {
-    try
-    {
-        return new CBranchNode();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    return NewNodeOrNull<CBranchNode>();
 }
 
 std::vector<CNode*> CBranchNode::CreateArray(int nCount) const
 {
-    std::vector<CNode*> v;
-    try
-    {
-        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CBranchNode());
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (CNode* p : v)
-            delete p;
-        v.clear();
-    }
-    return v;
+    return NewNodeArray<CBranchNode>(nCount);
 }
 
 SRandomPosition* CBranchNode::GetSeedIndex(int nSlot)

@@ -95,53 +95,23 @@ CLeafMeshNode::~CLeafMeshNode()
 
 LumTypeId CLeafMeshNode::GetTypeId() const
 {
-    LumTypeId id;
-    id.m_auiWords[0] = 0xa094d086u;
-    id.m_auiWords[1] = 0x4916ef8eu;
-    id.m_auiWords[2] = 0xd2280393u;
-    id.m_auiWords[3] = 0x49a51339u;
-    return id;
+    return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u);
 }
 
 LumTypeId CLeafMeshNode::GetClassId() const
 {
     // {672D2537-F701-48D4-A608-4FDCC79FCF9F} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x672D2537u;
-    id.m_auiWords[1] = 0x48D4F701u;
-    id.m_auiWords[2] = 0xDC4F08A6u;
-    id.m_auiWords[3] = 0x9FCF9FC7u;
-    return id;
+    return LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u);
 }
 
 CNode* CLeafMeshNode::CreateInstance() const
 {
-    try
-    {
-        return new CLeafMeshNode();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    return NewNodeOrNull<CLeafMeshNode>();
 }
 
 std::vector<CNode*> CLeafMeshNode::CreateArray(int nCount) const
 {
-    std::vector<CNode*> v;
-    try
-    {
-        v.reserve(static_cast<size_t>(std::max(nCount, 0)));
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CLeafMeshNode());
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (CNode* p : v)
-            delete p;
-        v.clear();
-    }
-    return v;
+    return NewNodeArray<CLeafMeshNode>(nCount);
 }
 
 SRandomPosition* CLeafMeshNode::GetSeedIndex(int nSlot)

@@ -156,24 +156,6 @@ std::vector<std::string>& SeedNames()
     return s_vNames;
 }
 
-std::vector<std::string> SplitOptions(const char* psz)
-{
-    std::vector<std::string> v;
-    if (psz == nullptr)
-        return v;
-    const std::string s(psz);
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t bar = s.find('|', start);
-        v.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    return v;
-}
-
 // Calls fn for every bit of a list such as "0-1,4-7,24".
 template <typename Fn>
 void ForEachBit(const char* psz, Fn&& fn)
@@ -266,28 +248,10 @@ void WriteRecord(SPropertyRecord& r, const SLeafMeshRow& row)
 {
     r = SPropertyRecord();
     r.m_sPath = row.pszName;
-    r.m_vOptionNames = SplitOptions(row.pszOptions);
-    r.m_defaultValue.m_uiBits = 0;
-    r.m_defaultVariance.m_uiBits = 0;
-    switch (row.cType)
-    {
-    case 'B':
-        r.m_nType = LUM_PROPERTY_BOOLEAN;
-        r.m_defaultValue.m_ucBool = row.fDefault != 0.0f ? 1 : 0;
-        break;
-    case 'I':
-    case 'E':
-    case 'M':
-        r.m_nType = LUM_PROPERTY_INTEGER;
-        r.m_defaultValue.m_nInt = static_cast<int32_t>(row.fDefault);
-        r.m_defaultVariance.m_nInt = static_cast<int32_t>(row.fVariance);
-        break;
-    default:
-        r.m_nType = LUM_PROPERTY_REAL;
-        r.m_defaultValue.m_fReal = row.fDefault;
-        r.m_defaultVariance.m_fReal = row.fVariance;
-        break;
-    }
+    r.m_vOptionNames = SplitOptionNames(row.pszOptions);
+    const bool bInteger = row.cType == 'I' || row.cType == 'E' || row.cType == 'M';
+    SetRecordTypeAndDefaults(r, row.cType == 'B' ? LUM_PROPERTY_BOOLEAN : bInteger ? LUM_PROPERTY_INTEGER : LUM_PROPERTY_REAL,
+                             row.fDefault, row.fVariance);
     r.m_nUpdateGroup = SeedGroup(row.cSeed);
     r.m_fLowerLimit = row.fMin;
     r.m_fUpperLimit = row.fMax;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -998,3 +999,37 @@ private:
 
 // Fills the kind's path-to-index map from its record table.
 void BuildPropertyRecordIndex(CNode& templateNode);
+
+// The factory of a node kind, for its CreateInstance and CreateArray: a new node, or null (an
+// empty list) when memory runs out.
+template <class TNode>
+CNode* NewNodeOrNull()
+{
+    try
+    {
+        return new TNode();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+template <class TNode>
+std::vector<CNode*> NewNodeArray(int nCount)
+{
+    std::vector<CNode*> v;
+    try
+    {
+        v.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
+        for (int i = 0; i < nCount; ++i)
+            v.push_back(new TNode());
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (CNode* p : v)
+            delete p;
+        v.clear();
+    }
+    return v;
+}

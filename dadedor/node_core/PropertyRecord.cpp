@@ -21,3 +21,43 @@ void BuildPropertyRecordIndex(const PropertyRecordTable& vRecords, PropertyRecor
     for (size_t i = 0; i < vRecords.size(); ++i)
         mapIndex[vRecords[i].m_sPath] = static_cast<int>(i);
 }
+
+std::vector<std::string> SplitOptionNames(const char* pszOptions)
+{
+    std::vector<std::string> v;
+    if (pszOptions == nullptr)
+        return v;
+    const std::string s(pszOptions);
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t bar = s.find('|', start);
+        v.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return v;
+}
+
+void SetRecordTypeAndDefaults(SPropertyRecord& r, int nType, float fDefault, float fVariance)
+{
+    r.m_nType = nType;
+    r.m_defaultValue.m_uiBits = 0;
+    r.m_defaultVariance.m_uiBits = 0;
+    switch (nType)
+    {
+    case LUM_PROPERTY_BOOLEAN:
+        r.m_defaultValue.m_ucBool = fDefault != 0.0f ? 1 : 0;
+        r.m_defaultVariance.m_ucBool = fVariance != 0.0f ? 1 : 0;
+        break;
+    case LUM_PROPERTY_INTEGER:
+        r.m_defaultValue.m_nInt = static_cast<int32_t>(fDefault);
+        r.m_defaultVariance.m_nInt = static_cast<int32_t>(fVariance);
+        break;
+    default:
+        r.m_defaultValue.m_fReal = fDefault;
+        r.m_defaultVariance.m_fReal = fVariance;
+        break;
+    }
+}

@@ -100,3 +100,9 @@ using PropertyRecordIndex = std::map<std::string, int>;
 
 // Clears the map and enters every record's path with its index.
 void BuildPropertyRecordIndex(const PropertyRecordTable& vRecords, PropertyRecordIndex& mapIndex);
+
+// For the kinds' record tables: the option names of a "A|B|C" list (none for null), and the
+// type with its default value and variance (a Boolean is set when its number is not 0; an
+// integer takes the number's integer part).
+std::vector<std::string> SplitOptionNames(const char* pszOptions);
+void SetRecordTypeAndDefaults(SPropertyRecord& r, int nType, float fDefault, float fVariance);
