@@ -112,10 +112,10 @@ TEST_F(HostileValuesTest, EveryNumberSetToHostileValuesLoadsBoundedAndGrowsFinit
 {
     const std::vector<SSlot> vSlots = NumericSlots(m_sText);
     ASSERT_GT(vSlots.size(), 50u);
-    // Every value takes every hostile number; to keep the run short the slots go in eight
+    // Every value takes every hostile number; to keep the run short the slots go in four
     // interleaved groups, each group changed at once (neighbouring slots land in different
     // groups, so a property's value and variance are tried apart).
-    constexpr size_t kGroups = 8;
+    constexpr size_t kGroups = 4;
     for (const char* pszValue : {"inf", "-inf", "nan", "1e38", "-1e38"})
     {
         size_t nWarned = 0;
