@@ -110,6 +110,11 @@ void ConvertRow(FREE_IMAGE_TYPE type, const BYTE* pLine, int nWidth, unsigned ch
 
 } // namespace
 
+void LumConvertImageRow(int nFreeImageType, const unsigned char* pLine, int nWidth, unsigned char* pOut)
+{
+    ConvertRow(static_cast<FREE_IMAGE_TYPE>(nFreeImageType), pLine, nWidth, pOut);
+}
+
 LumImage::LumImage() : m_pData(new SData) {}
 
 LumImage::~LumImage() = default;

@@ -7,6 +7,11 @@
 #include <memory>
 #include <string>
 
+// One scan line of a FreeImage bitmap of a type other than the standard bitmap (16- and 32-bit
+// greys, float greys, 48/64-bit and float RGB(A)) as 8-bit BGRA: greys give alpha 1, unknown
+// types opaque black; every channel x 255, clamped. nFreeImageType is a FREE_IMAGE_TYPE.
+void LumConvertImageRow(int nFreeImageType, const unsigned char* pLine, int nWidth, unsigned char* pOut);
+
 class LumImage
 {
 public:

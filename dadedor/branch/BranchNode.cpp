@@ -180,6 +180,7 @@ CBranchNode::SModelSettings CBranchNode::GetModelSettings() const
     {
         settings.m_fResolution = pModel->m_fResolution;
         settings.m_nWindMode = pModel->m_nWindStateType;
+        settings.m_bGrassWind = pModel->m_bGrassWind;
         settings.m_bQuads = pModel->m_sTreeSettings.m_nBranchGeometryType == 1;
         settings.m_bVertexColors = pModel->m_bComputeVertexColors;
     }
@@ -312,7 +313,11 @@ void CBranchNode::GetArmGeometry(int nArm, int nLodIndex, const SpineVertexList*
         return;
     if (nArm == ARM_REVERSED)
     {
+        // The base of the branch: the reversed spine over the same skin (its last point's
+        // ring is the skin's first ring).
         pSpine = pRecord->m_pReversedSpine.get();
+        if (pSpine != nullptr)
+            pSkin = &pRecord->m_cSkin;
         return;
     }
     pSkin = &pRecord->m_cSkin;

@@ -623,6 +623,9 @@ public:
     // First vertex, largest diameter and last vertex up to the parameter, moved back by the
     // sink; false unless the node is editable and has a level-0 spine and skin.
     bool GetBaseExtent(LumVector3& vecStart, float& fDiameter, LumVector3& vecPoint, float fParameter) const;
+    // The leaf-collision solve's branch test: the level-0 skin's faces in runs of at most 33
+    // triangles (25 quads when the skin has quads), each with its box.
+    void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks) override;
     // The first vertex for a negative index, the last past the end. The spine must not be empty.
     static const SSpineVertex& GetSpineVertexClamped(int nIndex, const SpineVertexList& spine);
 

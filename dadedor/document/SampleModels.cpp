@@ -8,7 +8,11 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/wind/Fan.h"
+#include "dadedor/scene_objects/CollisionObject.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -20,8 +24,8 @@ namespace SampleModels {
 const std::vector<SSampleShape>& GetSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = {
-        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1},
-        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 2},
+        {"two_level_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1, 0.0f, 0, 256},     // UE4 "Best"
+        {"large_tree", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 2, 0.0f, 2, 1},  // Visual Effects
     };
     return s_vShapes;
 }
@@ -30,8 +34,119 @@ const std::vector<SSampleShape>& GetLeafSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = {
         {"leaf_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 3, 8.0f},
+        {"leaf_tree_collision", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 3, 8.0f, 0, 1, 3},
     };
     return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetForceSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = {
+        {"force_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1, 0.0f, 0, 1, 0, true},
+    };
+    return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetDetailSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = {
+        {"detail_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 4, 0.0f, 0, 1, 0, false, true},
+    };
+    return s_vShapes;
+}
+
+int32_t AddSampleGroundMesh(CTreeModel& model, float fSide)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMesh("Ground", -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return -1;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = true;
+    const int n = 4;
+    for (SMeshLod& lod : mesh.m_vLods)
+    {
+        lod.m_vVertices.clear();
+        lod.m_vIndices.clear();
+        lod.m_vQuadIndices.clear();
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+            {
+                SMeshVertex v;
+                v.m_afPosition[0] = fSide * (static_cast<float>(i) / n - 0.5f);
+                v.m_afPosition[1] = fSide * (static_cast<float>(j) / n - 0.5f);
+                v.m_afNormal[2] = 1.0f;
+                v.m_afBinormal[1] = 1.0f;
+                v.m_afTangent[0] = 1.0f;
+                v.m_afTexcoord[0] = static_cast<float>(i) / n;
+                v.m_afTexcoord[1] = static_cast<float>(j) / n;
+                lod.m_vVertices.push_back(v);
+            }
+        for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j)
+            for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+            {
+                const uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                lod.m_vIndices.insert(lod.m_vIndices.end(), {a, b, c, a, c, d});
+                lod.m_vQuadIndices.insert(lod.m_vQuadIndices.end(), {a, b, c, d});
+            }
+        SMeshLod::ResetBox(lod.m_afExtents);
+        for (const SMeshVertex& v : lod.m_vVertices)
+            SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
+        std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
+        lod.m_fOrigScale = 1.0f;
+        lod.m_sFilename.clear();
+    }
+    return mesh.m_nID;
+}
+
+bool AddSampleForces(CTreeModel& model)
+{
+    CForceObject* pDirection = ObjectManager::CreateForce(&model, CForceObject::FORCE_DIRECTION);
+    CForceObject* pGround = ObjectManager::CreateForce(&model, CForceObject::FORCE_MESH);
+    CCollisionObject* pCapsule = ObjectManager::CreateCollisionObject(&model);
+    if (pDirection == nullptr || pGround == nullptr || pCapsule == nullptr)
+        return false;
+    // The axis is the force's local -Z: turned 120 degrees about Y it points sideways and down.
+    SLumAxisAngle turn;
+    turn.SetAxis(LumVector3{0.0f, 1.0f, 0.0f});
+    turn.m_fAngle = 120.0f;
+    pDirection->SetRotation(turn);
+    pDirection->FindProperty("Force:Strength")->SetFloat(1.5);
+
+    const int32_t nMesh = AddSampleGroundMesh(model, 60.0f);
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiMaterial = assets.AddMaterial("Ground", -1);
+    if (nMesh < 0 || uiMaterial >= assets.GetMaterials().size())
+        return false;
+    const int32_t nMaterial = assets.GetMaterials()[uiMaterial].m_nID;
+    model.RefreshMeshChoices(true, false);
+    model.RefreshMaterialChoices(true, false);
+    pGround->FindProperty("Mesh:Mesh")->SetInt(nMesh);
+    pGround->SetAttractAndObstruct();
+    pGround->FindProperty("Mesh:Force action")->SetInt(CForceObject::MESH_AVOID);
+    pGround->DropMaterial(nMaterial);
+    pGround->SetTranslation(LumVector3{0.0f, 0.0f, 3.0f});
+
+    pCapsule->SetName("Trunk capsule");
+    pCapsule->SetFromPoints(LumVector3{0.0f, 0.0f, 0.0f}, 1.5f, true, LumVector3{0.0f, 0.0f, 16.0f});
+
+    // Every generator below the trunk takes both forces at full weight.
+    model.RebindForces();
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetLevel() < 2)
+            continue;
+        for (size_t i = 0; i < model.GetForces().size(); ++i)
+        {
+            CSplineProperty* pWeight = pGenerator->GetForceGroupProperty(static_cast<int>(i));
+            if (pWeight == nullptr)
+                continue;
+            pWeight->m_bEnabled = true;
+            pWeight->m_fValue = 1.0f;
+            pWeight->OnEdited();
+        }
+    }
+    return true;
 }
 
 bool PrepareModel(CTreeModel& model)
@@ -268,12 +383,169 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
     return pGenerator;
 }
 
+int32_t AddSampleFinMesh(CTreeModel& model)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMesh("Sample fin", -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return -1;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = true;
+    mesh.m_bUnitized = true;
+    // Columns across and rows up per level.
+    const int anGrid[SMeshAsset::kLodCount][2] = {{5, 4}, {3, 3}, {2, 2}};
+    for (int k = 0; k < SMeshAsset::kLodCount && static_cast<size_t>(k) < mesh.m_vLods.size(); ++k)
+    {
+        SMeshLod& lod = mesh.m_vLods[k];
+        lod.m_sFilename.clear();
+        const int nColumns = anGrid[k][0], nRows = anGrid[k][1];
+        lod.m_vVertices.clear();
+        lod.m_vIndices.clear();
+        for (int r = 0; r < nRows; ++r)
+            for (int c = 0; c < nColumns; ++c)
+            {
+                const float y = static_cast<float>(r) / static_cast<float>(nRows - 1);
+                const float u = static_cast<float>(c) / static_cast<float>(nColumns - 1);
+                SMeshVertex v;
+                v.m_afPosition[0] = (u - 0.5f) * (1.0f - 0.6f * y);
+                v.m_afPosition[1] = y;
+                v.m_afNormal[2] = 1.0f;
+                v.m_afBinormal[1] = 1.0f;
+                v.m_afTangent[0] = 1.0f;
+                v.m_afTexcoord[0] = u;
+                v.m_afTexcoord[1] = y;
+                lod.m_vVertices.push_back(v);
+            }
+        for (int r = 0; r + 1 < nRows; ++r)
+            for (int c = 0; c + 1 < nColumns; ++c)
+            {
+                const uint32_t a = static_cast<uint32_t>(r * nColumns + c), b = a + 1;
+                const uint32_t d = a + static_cast<uint32_t>(nColumns), e = d + 1;
+                for (uint32_t i : {a, b, e, a, e, d})
+                    lod.m_vIndices.push_back(i);
+            }
+        std::fill(lod.m_afExtents, lod.m_afExtents + 6, 0.0f);
+        for (const SMeshVertex& v : lod.m_vVertices)
+            SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
+        std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
+        lod.m_fOrigScale = 1.0f;
+    }
+    CAssets::LoadMesh(mesh, -1);
+    return mesh.m_nID;
+}
+
+namespace {
+
+int32_t AddSampleMaterial(CTreeModel& model, const char* pszName)
+{
+    CAssets& assets = model.GetAssets();
+    const uint32_t uiPosition = assets.AddMaterial(pszName, -1);
+    if (uiPosition >= assets.GetMaterials().size())
+        return 0;
+    SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+    material.m_SeasonCurve.Get().SetPreset(1);
+    return material.m_nID;
+}
+
+// Row 0 of a material-rows property: the material and, when the rows have one, the mesh.
+void SetFirstRow(CGenerator& generator, const char* pszName, int32_t nMaterialId, int32_t nMeshId)
+{
+    auto* pRows = dynamic_cast<LumMultiProperty*>(generator.FindProperty(pszName));
+    if (pRows == nullptr)
+        return;
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    if (LumProperty* pMaterial = pRows->GetChild(0, 0))
+        pMaterial->SetInt(nMaterialId);
+    if (nMeshId != 0)
+        if (LumProperty* pMesh = pRows->GetChild(0, 1))
+            pMesh->SetInt(nMeshId);
+}
+
+}  // namespace
+
+void MakeEndsBlunt(CGenerator& branches)
+{
+    for (const char* pszRadius : {"Skin:Radius:Absolute", "Skin:Radius:+ % of parent"})
+        if (auto* pCurve = dynamic_cast<CSplineProperty*>(branches.FindProperty(pszRadius)))
+        {
+            pCurve->EnsureCurve();
+            pCurve->m_pProfileCurve->Reset();
+            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.6f}, 0.3f);
+            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.4f}, LumVector2{1.0f, -0.6f}, 0.3f);
+        }
+}
+
+CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_CAP, 1.0f);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetGeneratorValue(*pGenerator, "Generation:Shared:Extend parent",
+                      static_cast<float>(bBottom ? CGenerator::EXTEND_BOTTOM : CGenerator::EXTEND_ANY));
+    SetFirstRow(*pGenerator, "Cap:Material", nMaterialId, 0);
+    return pGenerator;
+}
+
+CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId,
+                            float fCount)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_FIN, fCount);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetFirstRow(*pGenerator, "Fins:Type", nMaterialId, nMeshId);
+    return pGenerator;
+}
+
 void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
 {
     SylvaSrand(uSeed);
     for (CGenerator* pGenerator : model.GetGenerators())
         pGenerator->Randomize(nullptr);
 }
+
+namespace {
+
+// Caps on the ends of every branch level and on the trunk's base; fins along the trunk.
+bool AddSampleDetails(CTreeModel& model)
+{
+    std::vector<CGenerator*> vBranches;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBranchKind())
+            vBranches.push_back(pGenerator);
+    CGenerator* pTrunk = vBranches.empty() ? nullptr : vBranches.front();
+    if (pTrunk == nullptr)
+        return false;
+    const int32_t nCapMaterial = AddSampleMaterial(model, "Cap");
+    for (CGenerator* pBranches : vBranches)
+    {
+        MakeEndsBlunt(*pBranches);
+        CGenerator* pCaps = AddCapGenerator(model, pBranches, false, nCapMaterial);
+        if (pCaps == nullptr)
+            return false;
+        pCaps->SetName(pBranches->GetName() + " caps");
+        SetGeneratorValues(*pCaps, {{"Segments:Rings", 3.0f}, {"Cap:Slope", 0.3f}});
+    }
+    CGenerator* pBase = AddCapGenerator(model, pTrunk, true, nCapMaterial);
+    if (pBase == nullptr)
+        return false;
+    pBase->SetName("Trunk base");
+    const int32_t nFinMesh = AddSampleFinMesh(model);
+    const int32_t nFinMaterial = AddSampleMaterial(model, "Fin");
+    model.GetAssets().SetMaterialCutoutMesh(nFinMaterial, nFinMesh, false);
+    CGenerator* pFins = AddFinGenerator(model, pTrunk, nFinMaterial, AssetIds::kCutoutPrimary, 8.0f);
+    if (pFins == nullptr)
+        return false;
+    pFins->SetName("Fins");
+    SetGeneratorValues(*pFins, {{"Generation:First", 0.05f},
+                                {"Generation:Last", 0.6f},
+                                {"Fins:Size", 0.3f},
+                                {"Orientation:Roll", 0.5f},
+                                {"Deformation:Curl", 0.2f}});
+    return true;
+}
+
+}  // namespace
 
 bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
 {
@@ -311,6 +583,19 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
             return false;
         pLeaflets->SetName("Leaflets");
     }
+    if (CFan* pFan = model.GetFan())
+    {
+        if (pFan->m_pAlgorithm != nullptr)
+            pFan->m_pAlgorithm->SetInt(shape.m_nWindAlgorithm);
+        if (pFan->m_pStyle != nullptr)
+            pFan->m_pStyle->SetInt(shape.m_nWindStyle);
+        pFan->Refresh();
+    }
+    if (shape.m_bForces && !AddSampleForces(model))
+        return false;
+    model.SetCollisionQuality(shape.m_nCollisionQuality);
+    if (shape.m_bDetails && !AddSampleDetails(model))
+        return false;
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     return model.Compute();

@@ -31,13 +31,38 @@ struct SSampleShape
     // Leaves on the last branch level: leaf meshes per branch (0: none) and, on every leaf's
     // mesh anchors, a smaller leaf mesh.
     float m_fLeafCount = 0.0f;
+    // The wind object's "Settings:Algorithm" and "Presets:Style".
+    int m_nWindAlgorithm = 0;
+    int m_nWindStyle = 1;
+    // The leaf-collision solve's quality (0 none .. 3 high), stored in the model file.
+    int m_nCollisionQuality = 0;
+    // Forces on the branch levels: a Direction force, a Mesh force of an authored ground mesh
+    // (obstructing, included in the model with a material) and a collision capsule along the
+    // trunk (AddSampleForces).
+    bool m_bForces = false;
+    // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
+    // along the trunk.
+    bool m_bDetails = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
 const std::vector<SSampleShape>& GetSampleShapes();
+// The force samples the tool writes: the two-level tree bent by its forces.
+const std::vector<SSampleShape>& GetForceSampleShapes();
+// Adds the sample's forces to a model whose branch generators exist: a Direction force
+// pushing sideways and down, a ground plane of 60 x 60 units at z = 3 as an obstructing Mesh
+// force included in the model with the material "Ground", both acting on every generator
+// below the trunk with weight 1, and a capsule along the trunk. False when one is missing.
+bool AddSampleForces(CTreeModel& model);
+// The ground plane mesh (a 4 x 4 grid of squares in x-y, normal +Z) of the side; its id.
+int32_t AddSampleGroundMesh(CTreeModel& model, float fSide);
+
 // The leaf samples the tool writes: the two-level tree with leaf meshes on its last level and
 // smaller leaf meshes on the leaves' anchors.
 const std::vector<SSampleShape>& GetLeafSampleShapes();
+
+// The detail sample the tool writes: the two-level tree with caps and fins.
+const std::vector<SSampleShape>& GetDetailSampleShapes();
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).
@@ -63,6 +88,22 @@ int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId);
 // nCount leaves per parent of the size. Null when the model has no leaf-mesh kind.
 CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
                                  float fSize);
+
+// Adds the sample fin mesh to the model's library, embedded in the model file: a plate in the XY
+// plane, x from -0.5 to 0.5 narrowing toward its top at y = 1, three levels. Answers its id.
+int32_t AddSampleFinMesh(CTreeModel& model);
+
+// Blunt branch ends: the radius profile falls to 0.4 of the base radius instead of to a point,
+// so that every end keeps a ring a cap can close.
+void MakeEndsBlunt(CGenerator& branches);
+
+// Caps on the ends of pParent's nodes ("Generation:Shared:Extend parent" "Any", or with bBottom
+// "Bottom") with their own material. Null when the model has no cap kind.
+CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId);
+
+// nCount fins per parent node, of the material and the mesh choice (a mesh id or a cutout choice). Null when the model has no fin kind.
+CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId,
+                            float fCount);
 
 // Sets the value of a generator's property: a curve property's base value (without variance), a
 // real, an integer (truncated) or a Boolean (non-zero is true). False when the generator has no

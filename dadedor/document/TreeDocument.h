@@ -76,6 +76,15 @@ public:
 
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Tree Document"; }
+    // The window's element: the model's own element "TreeModel" (timeline, collision quality,
+    // cluster plane scale, spherical tests, the curves).
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // Capsules along the largest branches and spheres around the leaves and included mesh
+    // forces, from the collision settings (clearing the old collision objects first when they
+    // say so), as the undo step "generate collision primitives". Answers how many were made.
+    int GenerateCollisionPrimitives();
+    SCollisionDialogSettings& GetCollisionSettings() { return m_sCollisionDialog; }
 
     // Deletes the selected generators (the Tree generator stays), forces and collision objects
     // as one user action: one "object deletion" undo step, nothing when the user declines the

@@ -10,7 +10,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
@@ -167,9 +169,50 @@ void CTreeDocument::WriteStatistics(LumMasterXMLInterface& xml)
 
 void CTreeDocument::WriteCoreCollisionObjects(LumMasterXMLInterface& xml)
 {
-    // One "Capsule" or "Sphere" per collision object comes with the collision objects' shape
-    // query; until that class exists the element stays empty.
     xml.AddChild("CoreCollisionObjects");
+    for (LumDisplayObject* pObject : m_cModel.GetCollisionObjects())
+    {
+        auto* pCollision = dynamic_cast<CCollisionObject*>(pObject);
+        if (pCollision == nullptr)
+            continue;
+        LumVector3 position, end;
+        float fRadius = 0.0f;
+        bool bCapsule = false;
+        std::string userData;
+        pCollision->GetShape(position, fRadius, bCapsule, end, userData);
+        xml.AddChild(bCapsule ? "Capsule" : "Sphere");
+        auto writePoint = [&xml](const char* pszName, const LumVector3& p) {
+            xml.AddChild(pszName);
+            xml.WriteAttributeFloat("X", p.x);
+            xml.WriteAttributeFloat("Y", p.y);
+            xml.WriteAttributeFloat("Z", p.z);
+            xml.GoToParent();
+        };
+        writePoint("Position", position);
+        if (bCapsule)
+            writePoint("Position2", end);
+        xml.WriteChildFloat("Radius", fRadius);
+        if (!userData.empty())
+            xml.WriteChildString("UserData", userData);
+        xml.GoToParent();
+    }
+    xml.GoToParent();
+}
+
+// The window's own element carries the model's element (timeline, collision settings,
+// curves), which the tree window keeps with its model.
+void CTreeDocument::SaveXml(LumMasterXMLInterface& xml)
+{
+    xml.AddChild("TreeModel");
+    m_cModel.SaveXml(xml);
+    xml.GoToParent();
+}
+
+void CTreeDocument::LoadXml(LumMasterXMLInterface& xml)
+{
+    if (!xml.GoToChild("TreeModel"))
+        return;
+    m_cModel.LoadXml(xml);
     xml.GoToParent();
 }
 
@@ -343,6 +386,8 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
         WriteObject(xml, this);
         if (m_cModel.m_pAssets != nullptr)
             WriteObject(xml, m_cModel.m_pAssets);
+        if (m_cModel.GetFan() != nullptr)
+            WriteObject(xml, m_cModel.GetFan());
         for (CForceObject* pForce : m_cModel.GetForces())
             WriteObject(xml, pForce);
         for (CGenerator* pGenerator : m_cModel.GetGenerators())

@@ -2,6 +2,7 @@
 // every model object is written and read back.
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
@@ -12,7 +13,9 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyBounds.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -136,6 +139,7 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
     CNode* pNode = dynamic_cast<CNode*>(pObject);
     CForceObject* pForce = dynamic_cast<CForceObject*>(pObject);
     CAssets* pAssets = dynamic_cast<CAssets*>(pObject);
+    CFan* pFan = dynamic_cast<CFan*>(pObject);
     const bool bWindow = (pObject == this);
     const auto& vCollision = m_cModel.GetCollisionObjects();
     const bool bCollision = pGenerator == nullptr && pLink == nullptr && pNode == nullptr && pForce == nullptr &&
@@ -152,6 +156,8 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
             bEntered = xml.GoToTop() && xml.AddChild("Window");
         else if (pAssets != nullptr)
             bEntered = xml.GoToTop() && xml.AddChild("Assets");
+        else if (pFan != nullptr)
+            bEntered = xml.GoToTop() && xml.AddChild("Fan");
         else if (pForce != nullptr)
             bEntered = EnterGroup(xml, "Forces") && xml.AddChild("Force");
         else if (pNode != nullptr)
@@ -289,6 +295,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         return false;
     LumSysApp* pApp = LumSysApp::GetInstance();
     size_t nIndex = 0;
+    // Elements of one name seen so far (the wind object's older files repeat one name).
+    std::map<std::string, int> mapSeen;
     do
     {
         const std::string element = xml.GetElementName();
@@ -300,7 +308,11 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (bSecondPass && vbApplied[nThis])
             continue;
         const std::string name = xml.ReadChildString("Name", kUnknownText);
-        LumProperty* pProperty = pObject->FindProperty(name);
+        LumProperty* pProperty = nullptr;
+        if (CFan* pFan = dynamic_cast<CFan*>(pObject))
+            pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
+        else
+            pProperty = pObject->FindProperty(name);
         if (element == "SplineProperty")
         {
             if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
@@ -465,6 +477,8 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
     }
     if (element == "Force")
         return ObjectManager::CreateForce(&m_cModel, 0);
+    if (element == "CollisionObject")
+        return ObjectManager::CreateCollisionObject(&m_cModel);
     return nullptr;
 }
 
@@ -573,6 +587,13 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
     {
         LUM_ASSERT(bInPlace);
         pObject = m_cModel.m_pAssets;
+    }
+    else if (element == "Fan" && m_cModel.GetFan() != nullptr)
+    {
+        // The model's one wind object takes the element's settings (and its id).
+        pObject = m_cModel.GetFan();
+        if (bKeepIds && bHasGuid)
+            pObject->SetUniqueId(guid);
     }
     else if (element == "Light" || element == "Fan")
     {

@@ -18,6 +18,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -298,6 +299,12 @@ void CTreeDocument::CaptureCurrentState(LumMasterXMLInterface& snapshot, LumMast
     {
         if (m_cModel.m_pAssets != nullptr)
             WriteObject(target, m_cModel.m_pAssets);
+        snapshot.GoToParent();
+    }
+    if (snapshot.GoToChild("Fan"))
+    {
+        if (m_cModel.GetFan() != nullptr)
+            WriteObject(target, m_cModel.GetFan());
         snapshot.GoToParent();
     }
     for (const SGroup& group : kGroups)

@@ -24,3 +24,27 @@ void CStaticFrameSource::ComputeSpinePositions(const CTreeGeometry& geometry, co
     for (size_t i = 0; i < current.size(); ++i)
         current[i] = object.m_vecSpinePoints[i].m_vecPosition;
 }
+
+void CGeometryFrameSource::BeginAnimation(CTreeGeometry& geometry)
+{
+    geometry.BeginAnimation(0.0f, 10.0f);
+}
+
+bool CGeometryFrameSource::NextFrame(CTreeGeometry& geometry)
+{
+    return geometry.NextFrame();
+}
+
+void CGeometryFrameSource::ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                                 std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious)
+{
+    int nThreadsUsed = -1;
+    geometry.ComputeWindData(1, object, -1, nThreadsUsed, SWindPlacement::Exporters(), current, nullptr, pPrevious);
+}
+
+void CGeometryFrameSource::ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
+                                                 std::vector<LumVector3>& current)
+{
+    int nThreadsUsed = -1;
+    geometry.ComputeWindData(2, object, -1, nThreadsUsed, SWindPlacement::Exporters(), current);
+}

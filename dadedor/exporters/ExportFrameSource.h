@@ -4,9 +4,10 @@
 // spine points in the current frame (and one frame earlier, for velocities).
 //
 // CStaticFrameSource is the geometry as it stands: one frame, stored positions, previous
-// positions equal to the current ones (so velocities are zero). The growth and wind animation
-// of the export geometry plugs in here as another source; exporters never step the animation
-// themselves. Sources are not owned by the exporters that use them; GUI thread only.
+// positions equal to the current ones (so velocities are zero). CGeometryFrameSource is the
+// growth and wind animation of the export geometry (CTreeGeometry::BeginAnimation, NextFrame,
+// ComputeWindData); exporters never step the animation themselves. Sources are not owned by
+// the exporters that use them; GUI thread only.
 #include <vector>
 
 #include "lumcommon_source/LumVector.h"
@@ -39,6 +40,19 @@ class CStaticFrameSource : public CExportFrameSource
 public:
     void BeginAnimation(CTreeGeometry& geometry) override {}
     bool NextFrame(CTreeGeometry& geometry) override { return false; }
+    void ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
+                               std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) override;
+    void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
+                               std::vector<LumVector3>& current) override;
+};
+
+// The geometry's growth and wind animation, started as exporters start it (time 0, a warm-up
+// of 10 s); one frame of the geometry as stored when nothing is animated.
+class CGeometryFrameSource : public CExportFrameSource
+{
+public:
+    void BeginAnimation(CTreeGeometry& geometry) override;
+    bool NextFrame(CTreeGeometry& geometry) override;
     void ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,
                                std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) override;
     void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/tree_geometry/ForceObjectGeometry.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -27,5 +28,6 @@ void GatherExportGeometry(CTreeModel& model, CTreeGeometry& geometry)
                 if (pChild != nullptr)
                     queue.push_back(pChild);
         }
+        AddSceneObjectsToGeometry(model, geometry, nLod == 0);
     }
 }

@@ -89,6 +89,10 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
         pModel->OnIdleStep(true);
     }
 
+    // The collision solve runs here, on the exporting thread, so that every export (the
+    // command line's too) shows its result.
+    if (pModel != nullptr && pModel->IsCollisionSolvePending())
+        pModel->SolveCollisionNow();
     if (pModel != nullptr)
         GatherExportGeometry(*pModel, *m_pGeometry);
     m_pGeometry->CollectMaterials(nullptr);

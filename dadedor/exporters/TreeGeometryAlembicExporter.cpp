@@ -65,7 +65,7 @@ CTreeGeometryAlembicExporter& TheAlembicExporter()
 }
 
 CTreeGeometryAlembicExporter::CTreeGeometryAlembicExporter()
-    : m_pStaticSource(new CStaticFrameSource), m_pFrameSource(m_pStaticSource.get())
+    : m_pStaticSource(new CGeometryFrameSource), m_pFrameSource(m_pStaticSource.get())
 {
     RegisterExporter(this, "abc");
 }

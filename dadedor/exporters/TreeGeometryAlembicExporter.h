@@ -11,7 +11,8 @@
 // and put in place only when the export is complete: a cancel, a failed material file or any
 // archive error leaves no archive at the path (an older file stays) and Export answers false.
 //
-// The frames come from a CExportFrameSource (CStaticFrameSource, one frame, unless one is set).
+// The frames come from a CExportFrameSource: the geometry's own animation (CGeometryFrameSource)
+// unless another one is set.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,7 +76,7 @@ public:
     void WriteFrame(const SExportObject& object, CAbcObject& parent, uint32_t uTimeSampling, bool bPositionsOnly,
                     int32_t nFrame);
 
-    // The source of the frames (not owned); null restores the one-frame static source.
+    // The source of the frames (not owned); null restores the geometry's own animation.
     void SetFrameSource(CExportFrameSource* pSource);
 
     // The key of a record: an element (a node or a force object) and its sub-index.

@@ -1,6 +1,7 @@
 #include "dadedor/exporters/TreeGeometryFBXExporter.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -108,6 +109,8 @@ bool CTreeGeometryFBXExporter::WriteFile()
     m_pScene->GetGlobalSettings().m_Axes = fbx::AxisSystem::Max();
     m_pScene->GetGlobalSettings().m_OriginalAxes = fbx::AxisSystem::Max();
     m_bCancelled = false;
+    m_bCacheFailed = false;
+    m_vecCacheFiles.clear();
 
     fbx::WriteOptions options;
     options.m_nVersion = settings.m_bCacheFBXCompatible ? fbx::FileVersionFromText("FBX201300") : fbx::kVersion74;
@@ -131,12 +134,21 @@ bool CTreeGeometryFBXExporter::WriteFile()
             m_pScene->CreateMissingBindPoses();
             // A scene cut short by a cancel is not written: it would pass for a finished export.
             std::string bytes;
-            if (!m_bCancelled && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, bytes))
+            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, bytes))
                 bResult = file.Write(bytes.data(), bytes.size()) && file.Commit();
         }
     }
     if (!bResult)
+    {
         file.Discard();
+        // The caches of a failed export would pass for a finished animation.
+        for (const std::string& path : m_vecCacheFiles)
+            std::remove(path.c_str());
+    }
+    m_vecCacheFiles.clear();
+    m_vecCachePoints.clear();
+    m_vecCacheSpine.clear();
+    m_vecCacheControls.clear();
 
     m_pScene.reset();
     m_mapMaterials.clear();
@@ -233,9 +245,9 @@ void CTreeGeometryFBXExporter::WriteBoneChain(const SExportBone& bone, const SEx
 
 void CTreeGeometryFBXExporter::WriteNode(const SExportObject& object, fbx::Node* pParent)
 {
-    if (m_bCancelled || IsExportCancelled())
+    if (m_bCancelled || m_bCacheFailed || IsExportCancelled())
     {
-        m_bCancelled = true;
+        m_bCancelled = m_bCancelled || !m_bCacheFailed;
         return;
     }
     const SExportSettings& settings = m_pGeometry->m_Settings;
@@ -244,18 +256,25 @@ void CTreeGeometryFBXExporter::WriteNode(const SExportObject& object, fbx::Node*
     if (!settings.m_bIncludeBones)
         pNode->SetLclTranslation(ToFbx(ToExport(object.m_vecRelPosition)));
     pParentNode->AddChild(pNode);
-    if (settings.m_bInclude3dGeometry)
-        WriteMesh(object, pNode);
+    fbx::Mesh* pMesh = settings.m_bInclude3dGeometry ? WriteMesh(object, pNode) : nullptr;
     if (settings.m_bIncludeLeafReferences)
         WriteLeafGroups(object, pNode);
+    fbx::Cache* pSpineCache = nullptr;
     if (settings.m_bIncludeBranchSpines && !object.m_vecSpinePoints.empty())
-        WriteSpine(object, pParentNode);
+    {
+        fbx::NurbsCurve* pCurve = WriteSpine(object, pParentNode);
+        if (settings.m_bAnimationWind && pCurve != nullptr)
+            pSpineCache = DeclareSpineCache(object, pCurve);
+    }
+    if (settings.m_bAnimationWind && (!object.m_vecVertices.empty() || pSpineCache != nullptr) &&
+        !WriteObjectCache(object, pMesh, pSpineCache))
+        return;
     StepExportProgress();
     for (const SExportObject* pChild : object.m_vecChildren)
     {
-        if (IsExportCancelled())
+        if (m_bCacheFailed || IsExportCancelled())
         {
-            m_bCancelled = true;
+            m_bCancelled = m_bCancelled || !m_bCacheFailed;
             return;
         }
         if (pChild != nullptr)
@@ -263,7 +282,7 @@ void CTreeGeometryFBXExporter::WriteNode(const SExportObject& object, fbx::Node*
     }
 }
 
-void CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx::Node* pNode)
+fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx::Node* pNode)
 {
     const SExportSettings& settings = m_pGeometry->m_Settings;
     fbx::Mesh* pMesh = m_pScene->Create<fbx::Mesh>(object.m_sName);
@@ -377,6 +396,7 @@ void CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx::Node*
         }
         pMesh->AddDeformer(pSkin);
     }
+    return pMesh;
 }
 
 void CTreeGeometryFBXExporter::AddSkinWeight(const LumVector3& p, int32_t nBoneId, int nControlPoint,
@@ -473,12 +493,12 @@ void CTreeGeometryFBXExporter::WriteLeafGroups(const SExportObject& object, fbx:
     }
 }
 
-void CTreeGeometryFBXExporter::WriteSpine(const SExportObject& object, fbx::Node* pParent)
+fbx::NurbsCurve* CTreeGeometryFBXExporter::WriteSpine(const SExportObject& object, fbx::Node* pParent)
 {
     const size_t n = object.m_vecSpinePoints.size();
     // One point makes no curve: an order-4 curve needs four control points.
     if (n < 2)
-        return;
+        return nullptr;
     const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
     const std::string name = object.m_sName + "_Spine";
     fbx::NurbsCurve* pCurve = m_pScene->Create<fbx::NurbsCurve>(name);
@@ -508,4 +528,5 @@ void CTreeGeometryFBXExporter::WriteSpine(const SExportObject& object, fbx::Node
     if (!bBones)
         pSpine->SetLclTranslation(ToFbx(ToExport(object.m_vecRelPosition)));
     pParent->AddChild(pSpine);
+    return pCurve;
 }

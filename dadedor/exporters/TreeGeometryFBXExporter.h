@@ -7,6 +7,13 @@
 // "Root", "Bone_%d_Start" and "Bone_%d_End" nodes and a skin on every mesh; leaf instance
 // groups for leaf references; NURBS curves "<object>_Spine" for branch spines.
 //
+// With wind animation every object with export vertices gets a point cache of its points and
+// every spine curve one of its control points (FbxPointCaches.cpp): a vertex cache deformer
+// on the mesh or curve and its cache files in "<target base>_fpc/<object>/" beside the target,
+// PC2 (CacheFBXFormat 2) or a Maya cache (.xml with .mcc or .mcx data; 0, 1). A cache file that
+// cannot be written or a cancel during the frames fails the export: no FBX is put in place and
+// the cache files of the export are removed.
+//
 // One instance for the program's life (TheFBXExporter), registered under "fbx" in the plain
 // registry. GUI thread only. The file is written to a temporary file and put in place only
 // when it is complete: a failure or a cancel answers false and leaves no FBX at the path (an
@@ -16,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "lumcommon_source/LumVector.h"
@@ -52,6 +60,18 @@ public:
     void AddSkinWeight(const LumVector3& p, int32_t nBoneId, int nControlPoint,
                        std::map<fbx::Node*, fbx::Cluster*, fbx::ById>& clusters);
 
+    // The cache folders of an object of the target: relative ("<base>_fpc/<name>/") and
+    // absolute (the target's folder, "/", the relative one; the relative one alone for a
+    // target without a folder). The name is made safe first.
+    static void GetCacheFolders(const std::string& target, const std::string& objectName, std::string& relative,
+                                std::string& absolute);
+    // The name as a file and folder name: "/", "\" and control bytes become "_", and a name
+    // that is empty, "." or ".." becomes "_".
+    static std::string SafeCacheName(const std::string& name);
+    // The number of samples of a wind animation: fps x length in single precision, truncated
+    // (0 for a negative or undefined product).
+    static int32_t CacheSampleCount(float fFps, float fLength);
+
 private:
     struct SBoneNodes
     {
@@ -60,9 +80,22 @@ private:
         fbx::Node* m_pEnd = nullptr;
     };
 
-    void WriteMesh(const SExportObject& object, fbx::Node* pNode);
+    fbx::Mesh* WriteMesh(const SExportObject& object, fbx::Node* pNode);
     void WriteLeafGroups(const SExportObject& object, fbx::Node* pNode);
-    void WriteSpine(const SExportObject& object, fbx::Node* pParent);
+    // The spine curve, or null when the spine has fewer than two points.
+    fbx::NurbsCurve* WriteSpine(const SExportObject& object, fbx::Node* pParent);
+    // The spine cache and its deformer on the curve (Maya names until the object's cache step).
+    fbx::Cache* DeclareSpineCache(const SExportObject& object, fbx::NurbsCurve* pCurve);
+    // The object's cache (when it has export vertices) and the frames of it and of its spine
+    // cache; false when a cache file failed or the frames were cancelled.
+    bool WriteObjectCache(const SExportObject& object, fbx::Mesh* pMesh, fbx::Cache* pSpineCache);
+    bool WritePc2Frames(const SExportObject& object, fbx::Cache* pObjectCache, fbx::Cache* pSpineCache);
+    bool WriteMayaFrames(const SExportObject& object, fbx::Cache* pObjectCache, fbx::Cache* pSpineCache);
+    // The points (and control points of the spine) of the current frame, in the export frame.
+    void ComputeFramePoints(const SExportObject& object);
+    void ComputeFrameSpine(const SExportObject& object);
+    // Says why the export fails (an error line in batch mode, a warning otherwise).
+    void ReportCacheFailure(const std::string& text);
     // The material of the id, "Default" when the map has none.
     fbx::SurfacePhong* MaterialOf(int32_t nMaterialId) const;
     LumVector3 ToExport(const LumVector3& v) const;
@@ -72,6 +105,11 @@ private:
     std::map<uint32_t, fbx::SurfacePhong*> m_mapMaterials;
     std::map<uint32_t, SBoneNodes> m_mapBones;
     bool m_bCancelled = false;
+    bool m_bCacheFailed = false;
+    std::vector<std::string> m_vecCacheFiles;  // every cache file of the export, for a failure
+    std::vector<LumVector3> m_vecCachePoints;
+    std::vector<LumVector3> m_vecCacheSpine;
+    std::vector<LumVector3> m_vecCacheControls;
 };
 
 // The one FBX exporter (made and registered on first use).

@@ -5,6 +5,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
@@ -81,6 +82,17 @@ CForceObject* CreateForce(CTreeModel* pModel, int32_t nForceType)
     pModel->RefreshMaterialChoices(true, false);
     pModel->RefreshMeshChoices(true, false);
     return pForce;
+}
+
+CCollisionObject* CreateCollisionObject(CTreeModel* pModel)
+{
+    LUM_ASSERT(pModel != NULL);
+    if (pModel == nullptr)
+        return nullptr;
+    auto* pObject = new CCollisionObject(pModel);
+    pObject->SetName(pModel->MakeUniqueCollisionObjectName("Collision"));
+    pModel->AddCollisionObject(pObject);
+    return pObject;
 }
 
 void DeleteNodeDescendants(CNode* pNode, bool bRemoveFromGenerator, bool bKeepParentEntry)

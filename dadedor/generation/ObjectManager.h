@@ -7,6 +7,7 @@
 // the deletion.
 #include <cstdint>
 
+class CCollisionObject;
 class CForceObject;
 class CGenerator;
 class CLink;
@@ -27,6 +28,8 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate);
 CLink* CreateLink(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget);
 // A force of the type ("Force:Type", 0-10), named uniquely from "Force" and appended.
 CForceObject* CreateForce(CTreeModel* pModel, int32_t nForceType);
+// A collision sphere (radius 5) named uniquely from "Collision", appended to the model's list.
+CCollisionObject* CreateCollisionObject(CTreeModel* pModel);
 
 // Deletes the node's whole subtree and then the node. Each child is detached, its subtree
 // collected in pre-order and destroyed last collected first (every node is taken out of its

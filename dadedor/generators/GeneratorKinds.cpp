@@ -1,6 +1,8 @@
 #include "dadedor/generators/GeneratorKinds.h"
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/CapNode.h"
+#include "dadedor/details/FinNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
@@ -9,4 +11,6 @@ void RegisterGeneratorKinds()
 {
     RegisterNodeKind(NODE_KIND_BRANCH, &CreateNodeOfKind<CBranchNode>);
     RegisterNodeKind(NODE_KIND_LEAF_MESH, &CreateNodeOfKind<CLeafMeshNode>);
+    RegisterNodeKind(NODE_KIND_CAP, &CreateNodeOfKind<CCapNode>);
+    RegisterNodeKind(NODE_KIND_FIN, &CreateNodeOfKind<CFinNode>);
 }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/leaves/LeafCollision.h"
+#include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"

@@ -48,6 +48,7 @@ struct SCageFace;
 struct CSkinVertex;
 struct SLumRay;
 struct SSkinHitRecord;
+struct SBranchCollisionChunk;
 struct SSpineVertex;
 struct SChildPlacement;
 struct SPropertyHandle;
@@ -818,6 +819,10 @@ public:
     virtual bool IsActive() const { return true; }
     virtual void RestorePosition() {}
     virtual void ApplyCollisionPass(void* pPassData, bool bFlag) {}
+    // The collision solve's branch test: a branch node appends runs of its skin's faces.
+    virtual void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks) {}
+    // A solve culled the node: its children are built again by the next compute.
+    void MarkChildrenDirty() { m_ucStateFlags |= STATE_CHILDREN_DIRTY; }
 
     // ---- Non-virtual operations ----
 

@@ -7,7 +7,7 @@
 // m_pGLWidget is the widget that shows this display system: null until the main window puts
 // the display system into a sub-window (AddTreeWindow); not owned. The tree window's tool-bar
 // builder does nothing while it is null.
-#include "lumcommon_source/gl/LumDisplaySystem.h"
+#include "lumcommon_source/LumDisplaySystem.h"
 
 class QDragMoveEvent;
 class QDropEvent;

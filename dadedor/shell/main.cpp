@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
+#include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
@@ -57,7 +58,10 @@ int main(int argc, char** argv)
     InstallApplicationFont();
     CApplication application;
     if (bInteractive)
+    {
         InstallMessageBoxAnswers();
+        InstallShaderErrorDialog();
+    }
     FreeImage_Initialise(FALSE);
     int nExitCode = 1;
     {

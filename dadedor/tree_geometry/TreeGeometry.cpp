@@ -35,7 +35,8 @@ CTreeGeometry::CTreeGeometry(CTreeModel* pTreeModel, const SExportSettings& sett
       m_matExport(BuildExportMatrix(settings)),
       m_pTreeModel(pTreeModel),
       m_PrevWindState(ModelWindType(pTreeModel)),
-      m_WindState(ModelWindType(pTreeModel))
+      m_WindState(ModelWindType(pTreeModel)),
+      m_pWindEvaluator(&GetDefaultWindEvaluator())
 {
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_geometry/ExportedTexture.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/WindData.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "runtime_core/WindStateMgr.h"
 
@@ -32,6 +34,7 @@ class CNode;
 class CNodeSkin;
 class CTreeModel;
 class LumXMLStreamWriter;
+struct STimelineSettings;
 
 class CTreeGeometry
 {
@@ -73,6 +76,31 @@ public:
     // the path's extension. The engine-file extension writes the material file (and the
     // current document) instead and returns true. Not to be repeated without gathering again.
     bool Export(const std::string& path);
+
+    // ---- animation (TreeGeometryAnimation.cpp) ----
+    // Prepares a growth and/or wind animation: growth restarts at timeline frame 0; wind takes
+    // a copy of pState as it is, or of pSource (default the model's wind state; without a model
+    // the geometry's own state as the first animation found it) restarted with
+    // the export's strength and run through a warm-up of fStart + fWarmUp seconds. pTimeline
+    // defaults to the model's timeline record (not owned; must outlive the animation). True
+    // when wind is animated, else whether growth is.
+    bool BeginAnimation(float fStart, float fWarmUp, const LumVector3* pDirection = nullptr,
+                        const CWindStateMgr* pState = nullptr, const CWindStateMgr* pSource = nullptr,
+                        const STimelineSettings* pTimeline = nullptr);
+    // One frame on: growth recomputes and gathers the model's current timeline frame again
+    // (the object tree is rebuilt: take object references anew) and answers whether it was
+    // below the end frame; wind alone answers whether the animation time is still below the
+    // length. False when nothing is animated.
+    bool NextFrame();
+    // The positions of one object's entries at the current wind state: nSource 0 its export
+    // vertices, 1 its point list, 2 its spine points; one position per entry, always. With
+    // pNormalsOut (VFX only) the rotated normals, with pPreviousOut the same positions one
+    // frame earlier. nThreads below 1 means every processor; nThreadsUsed is -1, or the VFX
+    // loop's thread count. Results do not depend on the thread count.
+    void ComputeWindData(int nSource, const SExportObject& object, int nThreads, int& nThreadsUsed,
+                         const SWindPlacement& placement, std::vector<LumVector3>& out,
+                         std::vector<LumVector3>* pNormalsOut = nullptr,
+                         std::vector<LumVector3>* pPreviousOut = nullptr) const;
 
     // ---- the export object tree ----
     // Files every chunk into the tree under m_RootObject and builds the objects' geometry.
@@ -126,6 +154,11 @@ public:
     CWindStateMgr m_PrevWindState;
     CWindStateMgr m_WindState;
     float m_fWindWarmUpTime = 0.0f;
+    const STimelineSettings* m_pAnimationTimeline = nullptr;  // set by BeginAnimation; not owned
+    const CWindEvaluator* m_pWindEvaluator = nullptr;         // GetDefaultWindEvaluator(); not owned
+    // Without a model: the wind state the first animation started from, so that every restart
+    // starts from the same state.
+    std::unique_ptr<CWindStateMgr> m_pFirstWindState;
     std::map<SUnwrapKey, SBakeGroup> m_mapBakeGroups;
     std::map<uint32_t, bool> m_mapBakedMaterials;  // material id to two-sided
     std::string m_sBakeBaseName;

@@ -1,6 +1,7 @@
 // The tree model object: construction and teardown, the node-template table, the root "Tree"
 // generator, the object lists and the small services nodes and generators call.
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/CollisionThread.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -33,6 +36,7 @@ CTreeModel::CTreeModel()
 {
     m_pAssets = new CAssets(this);
     LumBase::SetName("Tree Model");
+    m_pAxis = std::make_unique<CAxis>(this);
 
     m_pGrowthCurve = new CSplineProperty("Growth", this);
     m_pGrowthCurve->m_bHasProfileCurve = true;
@@ -57,12 +61,16 @@ CTreeModel::CTreeModel()
     // creates the root generator.
     if (m_vNodeTemplates[NODE_KIND_START] != nullptr)
         CreateRootGenerator();
+    m_pFan = new CFan(this);
+    m_pFan->SyncWindState(m_windState, false);
 }
 
 CTreeModel::~CTreeModel()
 {
     StopCollisionThread();
     DeleteAllObjects(true, true);
+    delete m_pFan;
+    m_pFan = nullptr;
     delete m_pGrowthCurve;
     delete m_pWindStrengthCurve;
     m_pGrowthCurve = nullptr;

@@ -25,6 +25,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/Bone.h"
+#include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
@@ -36,7 +37,10 @@
 #include "runtime_core/WindStateMgr.h"
 
 class CAssets;
+class CFan;
 class CForceObject;
+class CCollisionThread;
+class CAxis;
 class CNodeSkin;
 class LumPropertyContainer;
 class CGenerator;
@@ -136,6 +140,8 @@ public:
     const std::vector<CLink*>& GetLinks() const { return m_vLinks; }
     const std::vector<CForceObject*>& GetForces() const { return m_vForces; }
     const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
+    // The model's axis indicator (owned, never null).
+    CAxis* GetAxis() const { return m_pAxis.get(); }
     // Takes ownership of a collision object (null: nothing).
     void AddCollisionObject(LumDisplayObject* pObject);
     // Deletes the listed generators, links, nodes, forces and collision objects (with every
@@ -274,9 +280,32 @@ public:
     // caches, LOD 0, a solve pending, a collision quality above 0, no solve running and no
     // interactive edit.
     bool MayStartCollisionSolve(int nLod, bool bPreviewPass) const;
-    // Asks a running collision solve to stop and waits for it (under the model mutex).
+    // Sets the stop flag (under the model mutex) and waits for a running solve; in batch mode
+    // it only sets the flag.
     void StopCollisionThread();
     bool IsCollisionStopRequested() const;
+    // Starts the collision thread when a solve is pending, the quality is not 0, no solve runs
+    // and the program is not in batch mode; clears the stop flag first. True when started.
+    bool StartCollisionThread();
+    bool IsCollisionSolveRunning() const;
+    bool IsCollisionSolvePending() const { return m_bCollisionSolvePending; }
+    // The whole solve, on the calling thread (the collision thread or an export).
+    void SolveCollision();
+    // The solve's passes over filled groups (boxes, order, the tests by the model's quality,
+    // the cluster-plane pass, the apply pass); false when it stopped at a stop request.
+    bool SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<SBranchCollisionChunk>& vChunks);
+    bool WasLastSolveStopped() const { return m_bLastSolveStopped; }
+    // The end of a solve on the GUI thread: a solve that ran to its end clears the pending
+    // request and asks for new render caches; a stopped one changes nothing.
+    void OnCollisionSolved(bool bStopped);
+    // The export paths: stops the thread and solves at once (nothing at quality 0).
+    void SolveCollisionNow();
+    void SetClusterPlaneScale(float fScale) { m_fClusterPlaneScale = fScale; }
+    void SetSphericalTests(bool bOn) { m_bSphericalTests = bOn; }
+    // Faces collapsed inside batches by the last finished solve.
+    uint32_t GetLastCulledFaceCount() const { return m_uiLastCulledFaces; }
+    // The groups of the last solve, in key order.
+    const LeafCollisionPassMap& GetCollisionMap() const { return m_mapCollision; }
     // The dynamic level of detail from the view (mode, user value and model bounds).
     void UpdateDynamicLod(const SModelView* pView);
     // The rule itself: dProjected is the distance in pixels between the projected centre and
@@ -293,6 +322,31 @@ public:
     bool AreLodCachesStale() const { return m_bLodCachesStale; }
     bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
 
+    // ---- Wind ----
+    // The model's wind object (created with the model, never null after construction) and the
+    // run-time wind state it fills.
+    CFan* GetFan() const { return m_pFan; }
+    CWindStateMgr& GetWindState() { return m_windState; }
+    const LumBoundingBox& GetModelBounds() const { return m_boxModelBounds; }
+    // The tree-level wind data is computed again at the next update.
+    void MarkWindFromTreeStale() { m_bWindFromTree = true; }
+    bool IsWindFromTreeStale() const { return m_bWindFromTree; }
+    // The wind shader mode changed: the render-mode programs and the render caches are rebuilt.
+    void RequestWindShaderRebuild();
+    bool IsWindShaderRebuildRequested() const { return m_bWindShaderRebuild; }
+    void ClearWindShaderRebuild() { m_bWindShaderRebuild = false; }
+    // The #define block of the wind shader mode, put before every render-mode shader source.
+    std::string GetWindShaderDefines() const;
+    // "Settings:Enabled" of the wind object.
+    bool IsWindEnabled() const;
+    // The current wind strength: the timeline's "Wind Strength" curve while the timeline drives
+    // the wind (then *pbTimeline is true), else the wind state's effective strength.
+    float GetCurrentWindStrength(bool* pbTimeline) const;
+    // Every generator's wind curves back to their defaults.
+    void ResetWindCurves();
+    // Scales the wind object's distances with a whole-tree scale.
+    void ScaleWind(float fFactor);
+
     // ---- Timeline ----
     const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }
     // Replaces the timeline record; working rates follow the branch rate shown (/10, /100),
@@ -300,6 +354,8 @@ public:
     void SetTimelineData(const STimelineSettings& data);
     CSplineProperty* GetGrowthCurve() const { return m_pGrowthCurve; }
     CSplineProperty* GetWindStrengthCurve() const { return m_pWindStrengthCurve; }
+    // The model's run-time wind state (an animated export starts from a copy of it).
+    const CWindStateMgr& GetWindState() const { return m_windState; }
     // The growth frame: end frame x the "Growth" curve at current / end frame (float division,
     // 0 when the end frame is 0); only with growth on.
     void UpdateGrowthFrame();
@@ -426,6 +482,16 @@ public:
     // During an interactive drag (degradation on, select button held) it waits for the release.
     void QueueForceChange(CForceObject* pForce);
     bool IsForceRebindPending() const { return m_bRebindForces; }
+    // A force was renamed: the generators' force curves follow at the next rebind.
+    void MarkForceNamesChanged() { m_bRebindForces = true; }
+    // A force's settings changed: its generators' nodes compute again.
+    void MarkForceChanged(CForceObject* pForce);
+    // An included mesh force changed or moved: the render caches and statistics follow.
+    void MarkMeshForcesChanged();
+    bool AreMeshForcesChanged() const { return m_bMeshForcesChanged; }
+    // Brings every force up to date and prepares it for evaluation (one parallel loop), then
+    // pushes pending collection meshes. Every compute runs it before any node computes.
+    void PrepareForces();
 
     // --- the node budget ---
     // Caps well above any real tree, checked before placement allocates: a parent asking one
@@ -478,6 +544,8 @@ public:
     // it as the wind shader mode of their wind data (0-5 legacy, 6 single level, 7 and 8 wind
     // levels, 9 off).
     int m_nWindStateType = 0;
+    // The run-time SDK grass wind is in use (set by the wind object on the GUI thread).
+    bool m_bGrassWind = false;
     // Resolution level (0, 0.333, 0.667 or 1) at which branch skins read their resolution
     // curves; 0 reads them at full detail.
     float m_fResolution = 0.0f;
@@ -624,13 +692,23 @@ private:
     CSplineProperty* m_pGrowthCurve = nullptr;
     CSplineProperty* m_pWindStrengthCurve = nullptr;
     CWindStateMgr m_windState{8};
+    CFan* m_pFan = nullptr;
+    bool m_bWindShaderRebuild = false;
 
     // Proxy culling.
     bool m_bProxyCullRequested = false;
+    bool m_bMeshForcesChanged = false;
 
     // Collision solve.
     mutable std::mutex m_mutexModel;
     bool m_bCollisionStop = false;
     bool m_bCollisionSolvePending = false;
-    bool m_bCollisionSolveRunning = false;
+    bool m_bLastSolveStopped = false;
+    LeafCollisionPassMap m_mapCollision;
+    uint32_t m_uiCulledFaces = 0;
+    uint32_t m_uiLastCulledFaces = 0;
+    std::unique_ptr<CCollisionThread> m_pCollisionThread;
+    std::unique_ptr<CAxis> m_pAxis;
+    bool ReadCollisionStop() const;
+    bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
 };

@@ -323,6 +323,8 @@ void CTreeModel::RefreshMaterialChoices(bool bToGenerators, bool bToTreeNode)
     }
     if (bToTreeNode && m_pRootNode != nullptr)
         m_pRootNode->RefreshMaterialOptions(vMaterials, true);
+    for (CForceObject* pForce : m_vForces)
+        pForce->UpdateMaterialChoices(vMaterials);
     RequestRefreshAndUpdate();
 }
 
@@ -338,6 +340,8 @@ void CTreeModel::RefreshMeshChoices(bool bToGenerators, bool bToTreeNode, bool)
     }
     if (bToTreeNode && m_pRootNode != nullptr)
         m_pRootNode->RefreshMeshOptions(vMeshes, true);
+    for (CForceObject* pForce : m_vForces)
+        pForce->UpdateMeshChoices(vMeshes);
     RequestRefreshAndUpdate();
     if (m_pRootNode != nullptr)
         m_pRootNode->Invalidate();

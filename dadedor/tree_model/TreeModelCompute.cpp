@@ -18,7 +18,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -131,6 +133,10 @@ void CTreeModel::Update(const SModelView* pView)
     }
     if (m_bKeepUpdating && pApp != nullptr)
         pApp->RequestUpdate();
+    // The forces' update steps queue their changes before the queue is handed on.
+    for (CForceObject* pForce : m_vForces)
+        if (pForce != nullptr && pForce->IsStale())
+            pForce->Refresh();
     if (m_bRebindForces)
         RebindForces();
     if (!m_setChangedForces.empty() || !m_setHeldForceChanges.empty())
@@ -310,6 +316,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         return true;
 
     BreakLinkLoops();
+    // The forces are prepared before any node computes; their changes reach the nodes now.
+    if (m_bRebindForces)
+        RebindForces();
+    PrepareForces();
+    if (!m_setChangedForces.empty())
+        ApplyPendingForceChanges();
     BuildGeneratorOrder();
     UpdateGeneratorStates();
     UpdateInteractionLevel();
@@ -437,6 +449,8 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     m_bFirstComputePending = false;
     m_bRenderStateStale = true;
     m_bWindFromTree = true;
+    if (m_pFan != nullptr)
+        m_pFan->FillWindState(m_windState);
     if (pApp != nullptr)
         pApp->RequestUpdate();
     if (m_bInteracting && !m_bPartialCompute)
@@ -850,9 +864,8 @@ bool CTreeModel::ComputeGrowthPass()
 
 void CTreeModel::BuildBones()
 {
-    // No wind object yet, so no grass wind.
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
-    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, false);
+    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
     m_cRootBone.m_bBreakable = true;
 }
 

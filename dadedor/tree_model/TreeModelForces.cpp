@@ -17,6 +17,7 @@ void CTreeModel::AddForce(CForceObject* pForce, const std::string& baseName)
     {
         pForce->SetName(MakeUniqueForceName(baseName, nullptr));
         m_vForces.push_back(pForce);
+        pForce->SetLevelOfDetail(m_nLodCount);
     }
     RefreshMeshChoices(false, false, true);
     m_bRenderStateStale = true;
@@ -104,4 +105,44 @@ void CTreeModel::ApplyPendingForceChanges()
             pGenerator->ApplyForceObject(pForce);
     }
     m_setChangedForces.clear();
+}
+
+void CTreeModel::MarkForceChanged(CForceObject* pForce)
+{
+    QueueForceChange(pForce);
+    RequestCompute();
+}
+
+void CTreeModel::MarkMeshForcesChanged()
+{
+    m_bMeshForcesChanged = true;
+    m_bRenderCachesInvalidate = true;
+}
+
+void CTreeModel::PrepareForces()
+{
+    // The update steps first, one force after another: they rename forces and reach the
+    // model, and the preparation reads other forces' names and types.
+    for (CForceObject* pForce : m_vForces)
+        if (pForce != nullptr && pForce->IsStale())
+            pForce->Refresh();
+    const int nForces = static_cast<int>(m_vForces.size());
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < nForces; ++i)
+        if (m_vForces[static_cast<size_t>(i)] != nullptr)
+            m_vForces[static_cast<size_t>(i)]->PrepareForEvaluation();
+    bool bPending = false;
+    for (CForceObject* pForce : m_vForces)
+        bPending = bPending || (pForce != nullptr && pForce->IsCollectionsPushPending());
+    if (bPending)
+    {
+        for (CForceObject* pForce : m_vForces)
+        {
+            if (pForce == nullptr)
+                continue;
+            if (pForce->IsRenderMeshStale())
+                pForce->BuildMeshLods();
+            pForce->PushMeshToCollections();
+        }
+    }
 }

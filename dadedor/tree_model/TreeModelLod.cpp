@@ -66,6 +66,8 @@ void CTreeModel::GetGeneratorsToRebuild(std::vector<CGenerator*>& vOut) const
 
 void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
 {
+    // The solve writes the skins that the rebuild reads.
+    StopCollisionThread();
     UnbindGlProgram();
     std::vector<CGenerator*> vRebuild;
     GetGeneratorsToRebuild(vRebuild);
@@ -76,6 +78,8 @@ void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
     }
     m_bRenderCachesRebuild = false;
     m_bManipulatedValuePending = true;
+    if (MayStartCollisionSolve(nLod, bPreviewPass))
+        StartCollisionThread();
 }
 
 bool CTreeModel::MayStartCollisionSolve(int nLod, bool bPreviewPass) const
@@ -87,20 +91,7 @@ bool CTreeModel::MayStartCollisionSolve(int nLod, bool bPreviewPass) const
         return false;
     std::lock_guard<std::mutex> lock(m_mutexModel);
     return !bPreviewPass && !m_bLodCachesStale && nLod == 0 && m_bCollisionSolvePending && m_eCollisionQuality != 0 &&
-           !m_bCollisionSolveRunning;
-}
-
-void CTreeModel::StopCollisionThread()
-{
-    std::lock_guard<std::mutex> lock(m_mutexModel);
-    m_bCollisionStop = true;
-    m_bCollisionSolveRunning = false;
-}
-
-bool CTreeModel::IsCollisionStopRequested() const
-{
-    std::lock_guard<std::mutex> lock(m_mutexModel);
-    return m_bCollisionStop;
+           !IsCollisionSolveRunning();
 }
 
 void CTreeModel::SetDynamicLodMode(int nMode, float fUserValue)

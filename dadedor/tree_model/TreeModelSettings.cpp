@@ -334,4 +334,5 @@ void CTreeModel::OnIdleStep(bool bForce)
             CullProxies();
         m_bProxyCullRequested = false;
     }
+    StartCollisionThread();
 }

@@ -475,8 +475,8 @@ void WriteCache(Record& objects, const Cache& cache)
     std::string relative, absolute;
     cache.GetCacheFileName(relative, absolute);
     Record& p70 = record.AddChild("Properties70");
-    RowString(p70, "CacheFile", relative);
-    RowString(p70, "CacheFileAbsolute", absolute);
+    RowString(p70, "CacheFileName", relative);
+    RowString(p70, "CacheAbsoluteFileName", absolute);
     RowEnum(p70, "CacheFileType", static_cast<int32_t>(cache.GetCacheFileFormat()));
 }
 

@@ -51,6 +51,10 @@ int main(int argc, char** argv)
     std::vector<SampleModels::SSampleShape> vShapes = SampleModels::GetSampleShapes();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetLeafSampleShapes())
         vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetForceSampleShapes())
+        vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetDetailSampleShapes())
+        vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;

@@ -154,7 +154,8 @@ TEST_F(GraphTest, NewForcesAreNamedUniquelyAndReachEveryGenerator)
     CForceObject* pFirst = ObjectManager::CreateForce(m_pModel.get(), 1);
     CForceObject* pSecond = ObjectManager::CreateForce(m_pModel.get(), 1);
     EXPECT_EQ(pFirst->GetForceType(), CForceObject::FORCE_MAGNET);
-    EXPECT_EQ(pFirst->GetName(), "Force");
+    // Named from "Force" when added, then after its type at its first update.
+    EXPECT_EQ(pFirst->GetName(), "Magnet");
     EXPECT_NE(pSecond->GetName(), pFirst->GetName());
     for (CGenerator* p : {pA, pB})
     {

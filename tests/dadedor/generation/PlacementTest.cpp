@@ -177,6 +177,9 @@ TEST_F(PlacementTest, Containers)
         m_pModel->AddForce(pLow, "Low");
         auto* pHigh = new CSlabForce(m_pModel.get(), 4.0f, 8.0f);
         m_pModel->AddForce(pHigh, "High");
+        // A new force takes its type name at its first update; the containers name these.
+        pLow->SetName("Low");
+        pHigh->SetName("High");
         CGenerator* pGenerator = Counted(4);
         SetBool(pGenerator, "Generation:Orientation:Balanced", true);
         // Positions from the steps: four steps of one child at their middles.

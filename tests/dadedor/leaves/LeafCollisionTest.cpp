@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "dadedor/leaves/LeafCollision.h"
+#include "dadedor/node_core/LeafCollision.h"
 
 TEST(LeafCollisionTest, GroupsAreFiledByKeyPoint)
 {

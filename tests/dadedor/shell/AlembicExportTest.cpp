@@ -429,7 +429,9 @@ TEST_F(AlembicExporterTest, FrameWriterCases)
         CTestFrames frames;
         c.m_Prepare(*pGeometry, frames);
         SOgawaArchive archive;
-        ASSERT_TRUE(ExportAndRead(*pGeometry, PathOf("case.abc"), frames.m_nFrames > 0 ? &frames : nullptr, archive));
+        // Frames 0: the geometry as stored, one frame (the default source would run the animation).
+        CStaticFrameSource still;
+        ASSERT_TRUE(ExportAndRead(*pGeometry, PathOf("case.abc"), frames.m_nFrames > 0 ? static_cast<CExportFrameSource*>(&frames) : &still, archive));
         c.m_Check(archive);
     }
 }

@@ -120,26 +120,28 @@ TEST_F(TreeModelForcesTest, UniqueForceNames)
 
 TEST_F(TreeModelForcesTest, AddingNamesSelectsAndNeverAddsTwice)
 {
+    // A new force is named from the base name when added, and after its type ("Direction")
+    // at its first update; both names are made unique among the model's forces.
     auto* pFirst = new CForceObject(m_pModel.get());
     auto* pSecond = new CForceObject(m_pModel.get());
     m_pModel->AddForce(pFirst, "Force");
     m_pModel->AddForce(pSecond, "Force");
-    EXPECT_EQ(pFirst->GetName(), "Force");
-    EXPECT_EQ(pSecond->GetName(), "Force 2");
+    EXPECT_EQ(pFirst->GetName(), "Direction");
+    EXPECT_EQ(pSecond->GetName(), "Direction 2");
     EXPECT_TRUE(pSecond->IsSelected());
     // A force's own name does not count against it.
-    EXPECT_EQ(m_pModel->MakeUniqueForceName("Force 2", pSecond), "Force 2");
+    EXPECT_EQ(m_pModel->MakeUniqueForceName("Direction 2", pSecond), "Direction 2");
 
     m_pModel->AddForce(pFirst, "Other");
-    EXPECT_EQ(pFirst->GetName(), "Force");
+    EXPECT_EQ(pFirst->GetName(), "Direction");
     EXPECT_EQ(m_pModel->GetForces().size(), 2u);
     EXPECT_TRUE(pFirst->IsSelected());
 
-    // While a document is being read nothing is selected.
+    // While a document is being read nothing is selected, and the stored name stays.
     App().m_bLoading = true;
     auto* pThird = new CForceObject(m_pModel.get());
-    m_pModel->AddForce(pThird, "Force");
-    EXPECT_EQ(pThird->GetName(), "Force 3");
+    m_pModel->AddForce(pThird, "Direction");
+    EXPECT_EQ(pThird->GetName(), "Direction 3");
     EXPECT_FALSE(pThird->IsSelected());
 }
 
@@ -158,6 +160,9 @@ TEST_F(TreeModelForcesTest, ChangedForcesReachEveryGeneratorAfterTheDrag)
     m_pModel->AddGenerator(pGenerator);
     auto* pForce = new CForceObject(m_pModel.get());
     m_pModel->AddForce(pForce, "Force");
+    // The new force's first update (every property counts as changed) hands it on too.
+    m_pModel->Update(nullptr);
+    pGenerator->m_vApplied.clear();
 
     m_pModel->QueueForceChange(pForce);
     m_pModel->QueueForceChange(pForce);

@@ -1,4 +1,4 @@
-#include "dadedor/leaves/LeafCollision.h"
+#include "dadedor/node_core/LeafCollision.h"
 
 SLeafCollisionGroup::SLeafCollisionGroup()
 {

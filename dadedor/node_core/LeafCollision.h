@@ -22,20 +22,20 @@ struct SLeafCollisionEntry
     float m_afBox[6] = {FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
     int32_t m_nFirstIndex = 0;
     float m_fWeight = 0.0f;
-    uint8_t m_ucExcluded = 0;
-    uint8_t m_ucHit = 0;
+    uint8_t m_ucExcluded = 0;  // culled by the tests inside its group
+    uint8_t m_ucHit = 0;       // culled by the tests across groups
     // Largest box extent times "Collision:Pivot threshold".
     float m_fPivotSize = 0.0f;
     uint8_t m_ucIgnoreSiblings = 0;
     CNode* m_pParent = nullptr;     // not owned; entries without one are not filed
     CNode* m_pLeaf = nullptr;       // not owned; null for batched leaves
     int32_t m_nIndexCount = 0;
-    uint8_t m_ucFrond = 0;
+    uint8_t m_ucFrond = 0;  // positions used as stored (no anchor); a culled entry takes its parent
     uint8_t m_ucKnockOutOthersOnly = 0;
     uint8_t m_ucTakeParent = 0;
-    // Distance tolerance of the polygon test.
+    // Factor of the sphere test.
     float m_fTolerance = 0.1f;
-    uint8_t m_ucCard = 0;
+    uint8_t m_ucCard = 0;  // tested with the sphere test
     uint8_t m_ucIgnoreParent = 0;
     const CSkinVertex* m_pVertices = nullptr;  // the skin's arrays, not owned
     const uint32_t* m_pIndices = nullptr;
@@ -72,6 +72,19 @@ struct SLeafCollisionSegment
     float m_fRadius = 0.0f;
 };
 
+// A run of faces of one branch skin that the solve tests leaves against (at most 33
+// triangles or 25 quads). Positions are used as stored; the box bounds them.
+struct SBranchCollisionChunk
+{
+    int32_t m_nFirstIndex = 0;
+    int32_t m_nEndIndex = 0;  // exclusive
+    float m_afBox[6] = {FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const CSkinVertex* m_pVertices = nullptr;
+    const uint32_t* m_pIndices = nullptr;
+    uint8_t m_ucQuads = 0;
+    CNode* m_pBranch = nullptr;
+};
+
 struct SLeafCollisionGroup
 {
     // Empty bounds, room for 1024 entries and 128 segments.
@@ -82,6 +95,8 @@ struct SLeafCollisionGroup
     // Filled and read by the solve.
     std::map<int32_t, int32_t> m_mapSegmentIndex;
     std::vector<SLeafCollisionSegment> m_vSegments;
+    // Copies of the branch chunks whose box overlaps the group's (qualities 2 and 3).
+    std::vector<SBranchCollisionChunk> m_vBranchChunks;
 
     // Appends an entry; a full vector grows to one and a half times its capacity.
     void Append(const SLeafCollisionEntry& entry);

@@ -1,0 +1,140 @@
+// Cap and fin throughput: a tree of blunt-ended branches (a trunk, 30 branches, 12 twigs each,
+// 6 sub-twigs each: about 2,550 ends, each with a cap) and 8 fins on every twig (about 2,900
+// fins), grown once; each run then builds every cap or every fin again (BuildGeometry, one node
+// per OpenMP iteration) at 1, 2, 4 and all threads. Reports nodes per second and the speed-up
+// over one thread.
+#include <omp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MaterialAsset.h"
+#include "dadedor/details/CapNode.h"
+#include "dadedor/details/FinNode.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+class CDetailBenchApp : public LumSysApp
+{
+public:
+    CDetailBenchApp() : LumSysApp(this) {}
+    void NewUniqueId(LumGuid& guid) override { guid.m_uiData1 = ++m_uiIds; }
+    void OutputMessage(const std::string&) override {}
+    bool IsBatchMode() override { return true; }
+    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
+    {
+        return CreateCurvePropertyIn(pContainer, name, bSave);
+    }
+    uint32_t m_uiIds = 0;
+};
+
+struct SDetailTree
+{
+    CTreeDocument document;
+    std::vector<CNode*> vCaps;
+    std::vector<CNode*> vFins;
+};
+
+SDetailTree& Tree()
+{
+    static CDetailBenchApp s_app;
+    static SDetailTree* s_pTree = [] {
+        auto* p = new SDetailTree;
+        CTreeModel& model = p->document.GetModel();
+        CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
+        std::vector<CGenerator*> vLevels{pParent};
+        for (float fCount : {30.0f, 12.0f, 6.0f})
+        {
+            pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
+            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
+                                                        {"Spine:Length:+ % of parent", 0.4f},
+                                                        {"Generation:First", 0.2f},
+                                                        {"Generation:Last", 0.9f}});
+            vLevels.push_back(pParent);
+        }
+        const int32_t nMesh = SampleModels::AddSampleFinMesh(model);
+        const uint32_t uiMaterial = model.GetAssets().AddMaterial("Fin", -1);
+        SMaterialAsset& material = model.GetAssets().GetMaterials()[uiMaterial];
+        material.m_SeasonCurve.Get().SetPreset(1);
+        const int32_t nMaterial = material.m_nID;
+        model.GetAssets().SetMaterialCutoutMesh(nMaterial, nMesh, false);
+        std::vector<CGenerator*> vCapGenerators;
+        for (CGenerator* pLevel : vLevels)
+        {
+            SampleModels::MakeEndsBlunt(*pLevel);
+            vCapGenerators.push_back(SampleModels::AddCapGenerator(model, pLevel, false, 0));
+            SampleModels::SetGeneratorValues(*vCapGenerators.back(), {{"Segments:Rings", 3.0f}, {"Cap:Slope", 0.3f}});
+        }
+        CGenerator* pFins = SampleModels::AddFinGenerator(model, vLevels[2], nMaterial, AssetIds::kCutoutPrimary, 8.0f);
+        SampleModels::SetGeneratorValues(*pFins, {{"Fins:Size", 0.3f}, {"Deformation:Curl", 0.2f}});
+        SampleModels::RandomizeSeeds(model, 9);
+        model.Compute();
+        for (CGenerator* pCaps : vCapGenerators)
+            p->vCaps.insert(p->vCaps.end(), pCaps->m_vNodes.begin(), pCaps->m_vNodes.end());
+        p->vFins = pFins->m_vNodes;
+        return p;
+    }();
+    return *s_pTree;
+}
+
+// Builds every node of the list per run; nodes per second and the speed-up over one thread.
+void BuildNodes(benchmark::State& state, const std::vector<CNode*>& vNodes, double& dSingle)
+{
+    const int nThreads = static_cast<int>(state.range(0));
+    const int nNodes = static_cast<int>(vNodes.size());
+    if (nNodes == 0)
+    {
+        state.SkipWithError("the tree grew no nodes of the kind");
+        return;
+    }
+    omp_set_num_threads(nThreads);
+    double dSeconds = 0.0;
+    int64_t nRuns = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+#pragma omp parallel for schedule(dynamic, 16)
+        for (int i = 0; i < nNodes; ++i)
+            vNodes[static_cast<size_t>(i)]->BuildGeometry();
+        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(d);
+        dSeconds += d;
+        ++nRuns;
+    }
+    state.SetItemsProcessed(nRuns * nNodes);
+    state.counters["nodes"] = static_cast<double>(nNodes);
+    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
+    if (nThreads == 1)
+        dSingle = dPerRun;
+    if (dSingle > 0.0 && dPerRun > 0.0)
+        state.counters["speedup"] = dSingle / dPerRun;
+}
+
+void BM_BuildCaps(benchmark::State& state)
+{
+    static double s_dSingle = 0.0;
+    BuildNodes(state, Tree().vCaps, s_dSingle);
+}
+
+void BM_BuildFins(benchmark::State& state)
+{
+    static double s_dSingle = 0.0;
+    BuildNodes(state, Tree().vFins, s_dSingle);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildCaps)->Arg(1)->Arg(2)->Arg(4)->Arg(omp_get_num_procs())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFins)->Arg(1)->Arg(2)->Arg(4)->Arg(omp_get_num_procs())->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

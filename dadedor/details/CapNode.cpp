@@ -1,0 +1,409 @@
+// The cap node: construction and identity, the property template, values and curves, tabs,
+// template hooks, handles and the small kind answers.
+#include "dadedor/details/CapNode.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/SpineVertex.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace CapValue;
+using DetailKinds::SPropertyRow;
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+
+// Seeds: 0 Geometry, 1 Displacement, 2 LOD. Flags: "1,4-5,7,24" a value-and-variance property
+// whose node edit rebuilds the geometry; 6 adds invalidating the node; 0 a profile curve.
+const SPropertyRow kCapRows[] = {
+    {0, "Cap:Material", 'M', 0, 0, 0, 1, 0, 0, 0, "5-7,9,24", "", nullptr},
+    {1, "Cap:Angle", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {2, "Cap:Scale", 'R', 1, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {3, "Cap:Offset", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {4, "Cap:Slope", 'R', 0.5f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {5, "Cap:Spread", 'R', 0, 0, -1, 1, 0, 1, 6, "0-1,4-5,7,24", "", nullptr},
+    {6, "Cap:Lip:Thickness", 'R', 0, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {7, "Cap:Lip:Height", 'R', 0, 0, 0, 3, 0, 1, 10, "0-1,4-5,7,24", "", nullptr},
+    {8, "Segments:Rings", 'I', 1, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {9, "Segments:Lip", 'I', 1, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {10, "Displacement:Source", 'D', 0, 0, -kMax, kMax, -1, 0, 0, "5,7,13,24", "", nullptr},
+    {11, "Displacement:Amount", 'R', 0.25f, 0, -kMax, kMax, 1, 1, 1, "0-1,4-5,7,24", "", nullptr},
+    {12, "Displacement:U offset", 'R', 0, 0, -kMax, kMax, 1, 1, 0, "1,4-5,7,24", "", nullptr},
+    {13, "Displacement:V offset", 'R', 0, 0, -kMax, kMax, 1, 1, 0, "1,4-5,7,24", "", nullptr},
+    {14, "Displacement:UV tile", 'R', 1, 0, -kMax, kMax, 1, 1, 0, "1,4-5,7,24", "", nullptr},
+    {15, "Displacement:Angle", 'R', 0, 0, -kMax, kMax, 1, 1, 0, "1,4-5,7,24", "", nullptr},
+    {16, "Dynamic LOD:Weight", 'R', 1, 0, 0, kMax, 2, 1, 0, "1,4-7,24", "0", nullptr},
+    {17, "Dynamic LOD:Ring segments", 'R', 1, 0, 0, 1, -1, 0, 5, "0,3,24", "0", nullptr},
+    {18, "Dynamic LOD:Lip segments", 'R', 1, 0, 0, 1, -1, 0, 5, "0,3,24", "0", nullptr},
+    {19, "Lightmap:Branch weight", 'R', 0, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {20, "Lightmap:Cap weight", 'R', 0, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {21, "Segments:Rings resolution", 'R', 1, 0, 0, 1, -1, 0, 1, "0,6-7,24,30", "", nullptr},
+    {22, "Segments:Lip resolution", 'R', 1, 0, 0, 1, -1, 0, 1, "0,6-7,24,30", "", nullptr},
+};
+static_assert(sizeof(kCapRows) / sizeof(kCapRows[0]) == CapValue::COUNT, "one row per cap value");
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+// The registrars write the rows of their groups.
+void RegisterRows(bool (*pfnSelect)(int))
+{
+    PropertyRecordTable& v = Records();
+    for (const SPropertyRow& row : kCapRows)
+        if (pfnSelect(row.nIndex) && row.nIndex < static_cast<int>(v.size()))
+        {
+            DetailKinds::WriteRecord(v[row.nIndex], row);
+            if (row.nIndex == MATERIAL)
+                v[row.nIndex].m_nPairedRecord = DISPLACEMENT_SOURCE;
+        }
+}
+
+CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
+{
+    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
+}
+
+struct SCapHandleRow
+{
+    const char* pszLabel;
+    int nRecord;
+    float fDivisor;
+    float fInner, fOuter;
+    int nSegments;
+    float fArcFrom, fArcTo;
+    bool bLinear;
+    // Frame: Z by a + b x (-A x 360), then Y by c (0: none), then Z by d.
+    float fZ, fY, fZ2;
+    bool bFrameAngle;
+};
+
+const SCapHandleRow kCapHandles[CCapNode::kHandleCount] = {
+    {"Angle", ANGLE, 500, 2.16f, 2.7f, 24, -45, 45, false, 0, 90, 0, true},
+    {"Slope", SLOPE, -250, 2.16f, 2.7f, 24, 45, 81, false, 90, 0, 0, true},
+    {"Slope", SLOPE, -250, 2.16f, 2.7f, 24, 99, 135, false, 90, 0, 0, true},
+    {"Displacement", DISPLACEMENT_AMOUNT, 500, 2.52f, 3.06f, 24, 84.6f, 95.4f, true, 90, 0, 0, true},
+    {"Offset", OFFSET, 500, 2.16f, 2.43f, 24, 84.6f, 95.4f, true, 90, 0, 0, true},
+    {"Lip thickness", LIP_THICKNESS, -500, 0.9f, 1.44f, 12, 166.5f, 193.5f, true, 0, 90, 0, true},
+    {"Lip height", LIP_HEIGHT, 250, 0.9f, 1.44f, 24, 26.28f, 63, true, 90, 0, 90, true},
+};
+
+}  // namespace
+
+const char* const CCapNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]CapNode template does not have matching property order and property record "
+    "vectors.\n";
+const char* const CCapNode::kLipStartHint = "0The first point of the 'Lip:Height' profile curve must be 0.0.";
+const char* const CCapNode::kLipEndHint = "0The last point of the 'Lip:Height' profile curve must be 1.0.";
+
+// ---- Construction and identity ----
+
+CCapNode::CCapNode()
+{
+    for (SRandomPosition& seed : m_aSeeds)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CCapNode::~CCapNode()
+{
+    m_pLods.reset();
+    m_vecGridRows.clear();
+    SetValueArray(nullptr);
+}
+
+LumTypeId CCapNode::GetTypeId() const
+{
+    // {67671B24-3809-485E-9615-36C823C1152B}.
+    LumTypeId id;
+    id.m_auiWords[0] = 0x67671B24u;
+    id.m_auiWords[1] = 0x485E3809u;
+    id.m_auiWords[2] = 0xC8361596u;
+    id.m_auiWords[3] = 0x2B15C123u;
+    return id;
+}
+
+LumTypeId CCapNode::GetClassId() const { return GetTypeId(); }
+
+CNode* CCapNode::CreateInstance() const { return NewNodeOrNull<CCapNode>(); }
+
+std::vector<CNode*> CCapNode::CreateArray(int nCount) const { return NewNodeArray<CCapNode>(nCount); }
+
+SRandomPosition* CCapNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
+
+// ---- Template ----
+
+PropertyRecordTable& CCapNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CCapNode::GetPropertyOrder() const { return Order(); }
+const std::vector<std::string>& CCapNode::GetSeedSlots() const { return SeedNames(); }
+
+PropertyRecordIndex& CCapNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+const std::array<int, CapValue::COUNT>& CCapNode::CreationOrder()
+{
+    static const std::array<int, CapValue::COUNT> s_order = {1,  2,  3,  4,  5,  6,  7,  0,  8,  21, 9, 22,
+                                                             10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    return s_order;
+}
+
+void CCapNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:Displacement", "Random Seeds:LOD"};
+    Records().assign(CapValue::COUNT, SPropertyRecord());
+    // Cap, segment and lightmap records; displacement records; dynamic-LOD records.
+    RegisterRows([](int i) { return i <= LIP || i >= LIGHTMAP_BRANCH_WEIGHT; });
+    RegisterRows([](int i) { return i >= DISPLACEMENT_SOURCE && i <= DISPLACEMENT_ANGLE; });
+    RegisterRows([](int i) { return i >= LOD_WEIGHT && i <= LOD_LIP_SEGMENTS; });
+    CheckPropertyTemplate();
+}
+
+void CCapNode::CheckPropertyTemplate()
+{
+    Order().assign(CreationOrder().begin(), CreationOrder().end());
+    if (Records().size() != static_cast<size_t>(CapValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+}
+
+// ---- Values and curves ----
+
+float CCapNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CCapNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+int32_t CCapNode::GetIntOverrideValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIntOverride(m_vEdits) : 0;
+}
+
+SLeafCurve CCapNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &DetailKinds::PresetCurve(
+            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+bool CCapNode::GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin) const
+{
+    pSpine = nullptr;
+    pSkin = nullptr;
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return false;
+    const CNodeSkin* pWeld = nullptr;
+    bool bThin = false, bBroken = false;
+    pParent->GetSpineRecord(GetPartIndex(), nLod, pSpine, pSkin, pWeld, bThin, bBroken, false);
+    return pSpine != nullptr && !pSpine->empty() && pSkin != nullptr;
+}
+
+// ---- Tabs and template hooks ----
+
+void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
+{
+    vGroups.clear();
+    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
+        SPropertyGroup group;
+        group.m_sTabName = pszTab;
+        group.m_sPrefixes = pszPrefixes;
+        vGroups.push_back(group);
+    };
+    if (bGeneratorsEdited)
+        Add("Gen", "Generation:");
+    Add("Geometry", "Forces:|Cap:|Displacement:");
+    Add("Displacement", "Displacement:");
+    Add("Material", ":Material|Lightmap");
+    Add("Segments", "Segments:");
+}
+
+void CCapNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CCapNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
+{
+    GetPropertyGroups(vGroups);
+}
+
+void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    for (int n : {LIGHTMAP_BRANCH_WEIGHT, LIGHTMAP_CAP_WEIGHT})
+        if (CSplineProperty* p = TableCurve(vTable, n))
+        {
+            if (p->m_fValue != 0.0f)
+            {
+                p->m_fValue = 0.0f;
+                p->OnEdited();
+            }
+            LumBezierSpline curve;
+            curve.SetPreset(1);
+            if (p->m_vecParentCurves.empty())
+                p->m_vecParentCurves.push_back(curve);
+            else
+                p->m_vecParentCurves[0] = curve;
+        }
+}
+
+void CCapNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+    {
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_BRANCH_WEIGHT);
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_CAP_WEIGHT);
+    }
+    CNode::ForEachChildResetValues2();
+}
+
+// ---- Kind answers ----
+
+int CCapNode::GetWindLevel() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetWindLevel() : 0;
+}
+
+bool CCapNode::UsesSubdivision() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && pParent->IsSubdivided();
+}
+
+bool CCapNode::IsSubdivisionAttachFailed() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && pParent->HasFailedCageAttach();
+}
+
+float CCapNode::GetArea() const
+{
+    const std::vector<SSpineVertex>* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    GetPartGeometry(0, pSpine, pSkin);
+    if (pSpine == nullptr || pSpine->empty())
+        return 0.0f;
+    const float r = pSpine->back().m_fRadius;
+    return 3.1415927f * r * r;
+}
+
+void CCapNode::ClearGeometryRecursive()
+{
+    m_sLod0.m_cFirst.ResetCounts();
+    m_sLod0.m_cSecond.ResetCounts();
+    CNode::ClearGeometryRecursive();
+}
+
+// ---- Handles ----
+
+void CCapNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const std::vector<SSpineVertex>* pSpine = nullptr;
+    const CNodeSkin* pSkin = nullptr;
+    GetPartGeometry(0, pSpine, pSkin);
+    if (pSpine == nullptr || pSpine->empty())
+        return;
+    const SSpineVertex& L = pSpine->back();
+    const LumMatrix3& F = L.m_matFrame;
+    const LumVector3 origin = L.m_vecPosition + F.GetRow(2) * (L.m_fRadius * GetFloatValue(OFFSET));
+    const float A = GetFloatValue(ANGLE);
+    const int e = GetFirstHandleIndex();
+    for (int i = 0; i < kHandleCount; ++i)
+    {
+        const int n = e + i;
+        if (e < 0 || n >= static_cast<int>(vHandles.size()))
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    GetName().c_str(), n);
+            return;
+        }
+        const SCapHandleRow& row = kCapHandles[i];
+        SPropertyHandle& h = vHandles[n];
+        h = SPropertyHandle();
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_vecPosition = origin;
+        h.m_fSize = 1.8f;
+        h.m_pBoundProperty = HasNodeProperties() ? GetEditProperty(row.nRecord) : nullptr;
+        h.m_nValueIndex = row.nRecord;
+        h.m_sLabel = row.pszLabel;
+        h.m_afDragScale[0] = h.m_afDragScale[1] = row.fDivisor;
+        h.m_fInnerRadius = row.fInner;
+        h.m_fOuterRadius = row.fOuter;
+        h.m_nStyle = row.nSegments;
+        h.m_afArc[0] = row.fArcFrom / 57.295776f;
+        h.m_afArc[1] = row.fArcTo / 57.295776f;
+        h.m_aucOptions[0] = row.bLinear ? 1 : 0;
+        h.m_aucShow[0] = 1;
+        h.m_fTilt = 0.027f;
+        LumMatrix3 frame = F;
+        frame.RotateZ(row.fZ - A * 360.0f);
+        if (row.fY != 0.0f)
+            frame.RotateY(row.fY);
+        if (row.fZ2 != 0.0f)
+            frame.RotateZ(row.fZ2);
+        h.m_matFrame = frame;
+    }
+}

@@ -1,0 +1,211 @@
+#pragma once
+// CCapNode: the node kind of the "Cap" generator. A cap closes one end of its parent branch
+// (or, placed with part index -5, the branch's base): a cap surface of rings over the parent's
+// last skin ring and a lip band that joins the parent's skin to the rim of that surface, each
+// level of detail in an STwoSkinLod record (first skin the surface, second the band).
+//
+// The class keeps one static template of 23 records shared by all cap nodes (RegisterProperties
+// builds it once on the GUI thread before any compute). Files: CapNode.cpp (identity, values,
+// template, tabs, handles, small answers), CapNodeBuild.cpp (geometry and levels of detail),
+// CapNodeOutput.cpp (skin lists, export, collection meshes).
+//
+// Ownership: the node owns its level records and grid rows. Threads: one compute thread per
+// node at a time; the build writes only the node's members and reads its already built parent.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/TwoSkinLod.h"
+#include "dadedor/node_core/Node.h"
+
+class CNodeSkin;
+
+// Value indices of the 23 cap values.
+namespace CapValue
+{
+enum : int
+{
+    MATERIAL = 0,
+    ANGLE = 1,
+    SCALE = 2,
+    OFFSET = 3,
+    SLOPE = 4,
+    SPREAD = 5,
+    LIP_THICKNESS = 6,
+    LIP_HEIGHT = 7,
+    RINGS = 8,
+    LIP = 9,
+    DISPLACEMENT_SOURCE = 10,
+    DISPLACEMENT_AMOUNT = 11,
+    DISPLACEMENT_U_OFFSET = 12,
+    DISPLACEMENT_V_OFFSET = 13,
+    DISPLACEMENT_UV_TILE = 14,
+    DISPLACEMENT_ANGLE = 15,
+    LOD_WEIGHT = 16,
+    LOD_RING_SEGMENTS = 17,
+    LOD_LIP_SEGMENTS = 18,
+    LIGHTMAP_BRANCH_WEIGHT = 19,
+    LIGHTMAP_CAP_WEIGHT = 20,
+    RINGS_RESOLUTION = 21,
+    LIP_RESOLUTION = 22,
+    COUNT = 23
+};
+}  // namespace CapValue
+
+// One quad handed to a subdivision cage (filled when the cage hand-off is built).
+struct SSubdivisionQuad
+{
+    CNode* m_pSource = nullptr;
+    int32_t m_nKind = 0;
+    uint8_t m_aucFlags[2] = {1, 1};
+    struct SCorner
+    {
+        LumVector3 m_vecPosition;
+        float m_afUnwritten[6] = {};
+        float m_afZeroA[3] = {};
+        float m_afZeroB[3] = {};
+        float m_fZero = 0.0f;
+        float m_afTexCoords[2] = {};
+        float m_afWind[4] = {};
+        float m_fUnwritten = 0.0f;
+    };
+    SCorner m_aCorners[4];
+};
+
+// One ring of the last cap-surface build, rim first: its vertices and side records in the
+// first skin.
+struct SCapGridRow
+{
+    std::vector<CSkinVertex*> m_vVertices;
+    std::vector<CSkinSideRecord*> m_vSides;
+    std::vector<float> m_vSamples;
+};
+
+class CCapNode : public CNode
+{
+public:
+    // Rings and lip rings are held below these counts whatever a file asks for.
+    static constexpr int kMaxRings = 256;
+    static constexpr int kMaxLipRings = 256;
+    static constexpr int kHandleCount = 7;
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kLipStartHint;
+    static const char* const kLipEndHint;
+
+    CCapNode();
+    ~CCapNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Cap"; }
+    std::string GetDisplayName() const override { return "Cap"; }
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCapNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    void RegisterProperties() override;
+    // A record count other than 23 is fatal (alert, exit code -1); else writes the order.
+    void CheckPropertyTemplate();
+    static const std::array<int, CapValue::COUNT>& CreationOrder();
+
+    // ---- Tabs, template hooks ----
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ForEachChildResetValues2() override;
+
+    // ---- Kind answers ----
+    bool IsCapKind() const override { return true; }
+    bool IsOnePerParent() const override { return true; }
+    bool IsEndOnly() const override { return true; }
+    int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
+    int GetWindLevel() const override;
+    bool IsSubdivided() const override { return false; }
+    // The parent's answer; false without a parent.
+    bool UsesSubdivision() const;
+    bool IsSubdivisionAttachFailed() const;
+    float GetArea() const override;
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override
+    {
+        return false;
+    }
+    void ClearGeometryRecursive() override;
+
+    // ---- Compute (CapNodeBuild.cpp) ----
+    void AttachToParent() override;
+    void ComputeGrowth() override;
+    void BuildGeometry() override;
+    void SetLodCount(int nCount) override;
+    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false); }
+    void BuildLod(int nIndex, float fFactor, bool bRemove);
+    bool IsLodHidden(int nLevel) const override;
+    // The record of a level: LOD 0 for index 0, the array's element i - 1 after; null outside.
+    STwoSkinLod* GetLodRecord(int nIndex);
+    const STwoSkinLod* GetLodRecord(int nIndex) const;
+    // Builds the surface and band of a level into the record (no LOD array change).
+    void BuildCapSurface(STwoSkinLod& record, int nLod, float x);
+    void BuildRings(STwoSkinLod& record, int nLod, float x);
+    void ApplySpread(STwoSkinLod& record, int nLod);
+    void CopyLodPositions(STwoSkinLod& record);
+    // The row count A and lip ring count K of the current values at curve parameter x.
+    int ComputeRowCount(float x) const;
+    int ComputeLipRingCount(float x) const;
+
+    // ---- Output (CapNodeOutput.cpp) ----
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Marks the cap surface for the collection meshes; FinishLevel hands it over.
+    void UpdateMaterials() override;
+    void FinishLevel() override;
+    // Invalidates the node once for every collection id of its generator in the set.
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    int32_t GetIntOverrideValue(int nIndex) const;
+    SLeafCurve GetCurve(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+    bool IsFlipped() const { return m_bFlipped; }
+    // The parent's spine and skin of the node's part at a level; false without them.
+    bool GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin) const;
+    int GetPartIndex() const { return m_nPlacementKey; }
+
+    // ---- State ----
+    SNodeValue m_aValues[CapValue::COUNT];
+    int32_t m_aAuxiliaryValues[2] = {0, 0};
+    std::vector<SSubdivisionQuad> m_vecSubdivisionQuads;
+    STwoSkinLod m_sLod0;
+    std::unique_ptr<std::vector<STwoSkinLod>> m_pLods;
+    int32_t m_nCapMaterial = 0;
+    int32_t m_nBandMaterial = 0;
+    float m_fNormalLength = 1.0f;
+    SRandomPosition m_aSeeds[3];
+    std::vector<SCapGridRow> m_vecGridRows;
+    bool m_bBuiltWhileGrowing = false;
+    bool m_bFlipped = false;
+    bool m_bDetailGeometry = false;
+    bool m_bCollectionPending = false;
+
+    using CNode::m_nPlacementKey;
+    using CNode::m_ucModelFlags;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vEdits;
+    using CNode::m_vecPosition;
+};

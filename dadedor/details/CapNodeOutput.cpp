@@ -1,0 +1,103 @@
+// The cap node's output: the per-level skin lists, the export chunks (the band as part of the
+// branch, the surface as a cap) and the collection meshes.
+#include "dadedor/details/CapNode.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+
+using namespace CapValue;
+
+namespace {
+
+bool IsHiddenOrGone(const CNode& node)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
+}
+
+}  // namespace
+
+void CCapNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    const STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    vOut.push_back(&GetLodRecord(nLod)->m_cSecond);
+}
+
+void CCapNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
+{
+    vSkins.push_back(&m_sLod0.m_cFirst);
+    vSkins.push_back(&m_sLod0.m_cSecond);
+}
+
+void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false))
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    const CNode* pParent = GetParentNode();
+    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    SGeometryChunk chunk;
+    chunk.m_pNode = this;
+    chunk.m_pGenerator = m_pGenerator;
+    if (pRecord->m_cSecond.m_uiNumIndices > 0)
+    {
+        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_BRANCH_WEIGHT);
+        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_BRANCH_WEIGHT];
+        chunk.m_nMaterialId = m_nBandMaterial;
+        chunk.m_pMesh = &pRecord->m_cSecond;
+        chunk.m_eGeometryType = kExportBranch;
+        chunk.m_nPart = 0;
+        pRecord->m_cSecond.SetSideRecordField(nBone);
+        geometry.AddChunk(chunk);
+    }
+    if (pRecord->m_cFirst.m_uiNumIndices > 0)
+    {
+        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_CAP_WEIGHT);
+        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_CAP_WEIGHT];
+        chunk.m_nMaterialId = m_nCapMaterial;
+        chunk.m_pMesh = &pRecord->m_cFirst;
+        chunk.m_eGeometryType = kExportCap;
+        chunk.m_nPart = 1;
+        pRecord->m_cFirst.SetSideRecordField(nBone);
+        geometry.AddChunk(chunk);
+    }
+}
+
+void CCapNode::UpdateMaterials()
+{
+    // Runs inside the parallel compute: the hand-off to the collection meshes waits for the
+    // level's finish, which visits the nodes one at a time in level order.
+    m_bCollectionPending = true;
+}
+
+void CCapNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsExcluded() || m_sLod0.m_cFirst.m_uiNumIndices == 0)
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 4, nullptr, false);
+}
+
+void CCapNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+            Invalidate();
+    CNode::CollectCollectionIds(setIds);
+}

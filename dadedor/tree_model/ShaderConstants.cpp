@@ -1,0 +1,97 @@
+#include "dadedor/tree_model/ShaderConstants.h"
+
+#include <cmath>
+#include <cstring>
+
+CShaderConstants g_ShaderConstants;
+
+const char* const kShaderAttributeNames[12] = {
+    "in_vPosition",        "in_vNormal",         "in_vBinormal",        "in_vTangent",
+    "in_vTexCoords",       "in_vLodData",        "in_vBranchWindAlpha", "in_vBranchWindBeta",
+    "in_vBranchWindGamma", "in_vAnchor",         "in_vPickIndex",       "in_vColor"};
+
+const char* const kShaderSamplerNames[7] = {"g_samColorOpacity", "g_samNormalGloss", "g_samSpecularMetal",
+                                            "g_samSubsurface",   "g_samCustomAO",    "g_samShadow",
+                                            "g_samNoiseKernel"};
+
+namespace {
+
+// The sample kernel: 25 points inside the unit disc.
+const float kKernel[CShaderConstants::kKernelRecords][2] = {
+    {0.220583f, 0.507135f},   {0.722004f, 0.459627f},   {0.442734f, 0.763049f},   {-0.053948f, 0.321693f},
+    {0.270601f, 0.107293f},   {0.059384f, 0.94969f},    {-0.094875f, 0.644342f},  {0.645308f, 0.15153f},
+    {-0.482804f, 0.396805f},  {-0.389108f, 0.814584f},  {-0.232337f, -0.062553f}, {-0.773657f, -0.154342f},
+    {-0.491957f, 0.091171f},  {0.022924f, -0.472869f},  {-0.349481f, -0.593163f}, {-0.461037f, -0.268781f},
+    {-0.838213f, 0.35125f},   {-0.807709f, -0.456578f}, {0.154366f, -0.173008f},  {0.971589f, 0.134291f},
+    {0.858188f, -0.326404f},  {0.43049f, -0.679938f},   {0.531933f, -0.238139f},  {0.009856f, -0.799642f},
+    {-0.63417f, -0.747004f}};
+
+void TransposeInPlace(float* m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = r + 1; c < 4; ++c)
+        {
+            const float t = m[r * 4 + c];
+            m[r * 4 + c] = m[c * 4 + r];
+            m[c * 4 + r] = t;
+        }
+}
+
+} // namespace
+
+CShaderConstants::CShaderConstants()
+{
+    std::memset(m_afValues, 0, sizeof(m_afValues));
+    for (int i = 0; i < kKernelRecords; ++i)
+    {
+        m_afValues[kKernelFirst + 4 * i] = kKernel[i][0];
+        m_afValues[kKernelFirst + 4 * i + 1] = kKernel[i][1];
+    }
+}
+
+size_t CShaderConstants::WindBlockBytes(int nShaderMode)
+{
+    if (nShaderMode >= 0 && nShaderMode <= 5)
+        return 240;
+    switch (nShaderMode)
+    {
+    case 6: return 208;
+    case 7: return 336;
+    case 8: return 48;
+    default: return 0;
+    }
+}
+
+void CShaderConstants::CopyWindBlock(const void* pBlock, int nShaderMode)
+{
+    static_assert(336 <= kWindFloats * sizeof(float), "the largest wind block fits");
+    const size_t n = WindBlockBytes(nShaderMode);
+    if (pBlock != nullptr && n > 0)
+        std::memcpy(m_afValues + kWindFirst, pBlock, n);
+}
+
+void CShaderConstants::TransposeUploadedMatrices()
+{
+    TransposeInPlace(m_afValues + kMatrixWorldToClip);
+    TransposeInPlace(m_afValues + kMatrixLight);
+    TransposeInPlace(m_afValues + kMatrixObjectToWorld);
+}
+
+int DrainErrorQueue(uint32_t (*pfnRead)(), int nMaxReads)
+{
+    int nReads = 0;
+    while (nReads < nMaxReads)
+    {
+        ++nReads;
+        if (pfnRead() == 0)
+            break;
+    }
+    return nReads;
+}
+
+float SrgbToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}

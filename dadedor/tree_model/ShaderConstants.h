@@ -1,0 +1,93 @@
+#pragma once
+// The shader constant block: 611 floats of which the first 608 (152 vectors) are uploaded to
+// every render-mode program as the uniform array "CB", and the record of one linked program.
+// Writers all over the program put values at fixed float positions (the table in the shader
+// files' math.h names them) and then make a program current with SRenderModeProgram::Use, which
+// uploads the whole block. The block is a plain global without a lock: GUI thread only.
+//
+// The data and the record are GL-free; the upload, Use and the binding helpers are defined in
+// ShaderConstantsGl.cpp (GL layer) and need a current GL context.
+#include <cstddef>
+#include <cstdint>
+
+class CShaderConstants
+{
+public:
+    static constexpr int kFloatCount = 611;
+    static constexpr int kUploadedVectors = 152;
+    // Float positions of the groups the framework itself touches.
+    static constexpr int kMatrixWorldToClip = 0;     // M0, transposed on upload
+    static constexpr int kMatrixViewToWorld = 16;    // M1
+    static constexpr int kMatrixObjectToWorld = 32;  // M2, transposed on upload
+    static constexpr int kMatrixLight = 48;          // M3, transposed on upload
+    static constexpr int kMatrixViewRotation = 64;   // M4
+    static constexpr int kKernelFirst = 411;         // 25 records of (x, y, 0, 0)
+    static constexpr int kKernelRecords = 25;
+    static constexpr int kWindFirst = 511;           // up to 97 floats of wind block
+    static constexpr int kWindFloats = 608 - 511;
+
+    // Zeroes every float, then writes the sample kernel.
+    CShaderConstants();
+
+    float* Data() { return m_afValues; }
+    const float* Data() const { return m_afValues; }
+    float& operator[](size_t i) { return m_afValues[i]; }
+    float operator[](size_t i) const { return m_afValues[i]; }
+
+    // Copies the run-time wind state's shader block to float 511 on: 240 bytes for wind shader
+    // modes 0-5, 208 for 6, 336 for 7, 48 for 8, nothing otherwise (or for a null block). The
+    // floats past the copied bytes keep their values.
+    void CopyWindBlock(const void* pBlock, int nShaderMode);
+    // The byte count CopyWindBlock copies for a mode.
+    static size_t WindBlockBytes(int nShaderMode);
+
+    // Transposes M0, M2 and M3 in place, uploads 152 vectors at the location and transposes
+    // them back (GL layer). A location of -1 uploads nothing, by GL rules.
+    void UploadConstantBuffer(int32_t nLocation);
+
+private:
+    void TransposeUploadedMatrices();
+
+    float m_afValues[kFloatCount];
+};
+
+// The one block of the process.
+extern CShaderConstants g_ShaderConstants;
+
+// sRGB to linear for colours from user settings: c <= 0.04045 gives c / 12.92, otherwise
+// ((c + 0.055) / 1.055)^2.4.
+float SrgbToLinear(float c);
+
+// One linked program of a render mode: the GL program name (0 = none) and the location of "CB"
+// in it (-1 = not found). A new record holds (0, -1).
+struct SRenderModeProgram
+{
+    uint32_t m_uiProgram = 0;
+    int32_t m_nConstantsLocation = -1;
+
+    bool IsValid() const { return m_uiProgram != 0; }
+    // False when there is no program (nothing happens); otherwise makes the program current
+    // and uploads the block (GL layer).
+    bool Use() const;
+};
+
+// The twelve fixed vertex attributes (locations 0-11) and the seven samplers (units 0-6).
+extern const char* const kShaderAttributeNames[12];
+extern const char* const kShaderSamplerNames[7];
+
+// --- GL helpers (ShaderConstantsGl.cpp) ---
+// glUseProgram(0); always true.
+bool UnbindShaderProgram();
+// Binds the twelve attribute names to locations 0-11; must run before the link.
+void BindShaderAttributes(uint32_t uiProgram);
+// Points each sampler the program uses at its unit; samplers it does not use are skipped.
+void BindShaderSamplers(uint32_t uiProgram);
+// Binds the texture to the unit and leaves unit 0 active; with bSetFilter the texture gets
+// linear magnification and linear (bNoMipmap) or trilinear minification.
+void BindTextureUnit(uint32_t uiTexture, uint32_t uiUnit, bool bSetFilter, bool bNoMipmap);
+// Asks the application services to make the shared context current, then reads pending GL
+// errors away, at most a few of them (a missing or lost context may answer an error for ever).
+void MakeGLContextCurrent();
+// Reads pfnRead until it answers 0 (no error), at most nMaxReads times; returns the number of
+// reads. MakeGLContextCurrent drains glGetError with it.
+int DrainErrorQueue(uint32_t (*pfnRead)(), int nMaxReads);

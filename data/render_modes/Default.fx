@@ -1,0 +1,11 @@
+// The default render mode: hemisphere ambient light, one directional light with shadows and a
+// soft specular highlight, ambient occlusion from the vertices and the AO map.
+vec4 RenderMode(SSurface s)
+{
+    float diffuse = max(dot(s.normal, -LIGHT_DIRECTION), 0.0) * s.shadow;
+    vec3 halfway = normalize(s.toCamera - LIGHT_DIRECTION);
+    float highlight = pow(max(dot(s.normal, halfway), 0.0), 4.0 + 60.0 * s.gloss) * s.shadow;
+    vec3 light = AmbientLight(s.normal) * s.occlusion + LIGHT_COLOR * diffuse;
+    vec3 color = s.color * light + s.specular * LIGHT_COLOR * highlight;
+    return vec4(color, s.opacity);
+}

@@ -1,0 +1,80 @@
+// The standard vertex stage of every render-mode program. The define block in front picks the
+// geometry (TREE_GEOM_*, MESH_GEOM) and the purpose (SHADER_RENDER_MODE, _DEPTH, _SOLID,
+// _GROUND, _TEXTURE_PREVIEW, _ENVIRONMENT; SHADER_VTF_CHECK probes texture reads here).
+#include "math.h"
+
+attribute vec4 in_vPosition;
+attribute vec4 in_vNormal;
+attribute vec4 in_vBinormal;
+attribute vec3 in_vTangent;
+attribute vec4 in_vTexCoords;
+attribute vec4 in_vLodData;
+attribute vec4 in_vBranchWindAlpha;
+attribute vec4 in_vBranchWindBeta;
+attribute vec4 in_vBranchWindGamma;
+attribute vec4 in_vAnchor;
+attribute vec4 in_vPickIndex;
+attribute vec4 in_vColor;
+
+#ifdef SHADER_VTF_CHECK
+uniform sampler2D g_samNoiseKernel;
+#endif
+
+varying vec3 v_vWorldPosition;
+varying vec3 v_vNormal;
+varying vec3 v_vTangent;
+varying vec3 v_vBinormal;
+varying vec2 v_vTexCoords;
+varying vec4 v_vColor;
+varying vec4 v_vPickIndex;
+varying vec4 v_vShadowPosition;
+varying float v_fOcclusion;
+
+// A gentle sway from the wind block: its first vector scales a sideways motion that grows with
+// the height above the anchor (a zero block leaves the geometry still).
+vec3 WindOffset(vec3 position, vec3 anchor)
+{
+#ifdef VX_WIND_CODE_GPU
+    vec3 direction = vec3(CB[128].x, CB[128].y, 0.0);
+    float strength = CB[127].w;
+#ifdef VX_WIND_LEGACY_GLOBAL_WIND
+    if (!VX_WIND_LEGACY_GLOBAL_WIND)
+        strength = 0.0;
+#endif
+    float height = max(position.z - anchor.z, 0.0);
+    float phase = ANIMATION_TIME * 1.7 + dot(in_vBranchWindAlpha.xyz, vec3(1.0));
+    return direction * (strength * height * 0.01 * sin(phase));
+#else
+    return vec3(0.0);
+#endif
+}
+
+void main()
+{
+    vec3 position = in_vPosition.xyz;
+    vec3 normal = in_vNormal.xyz;
+#if defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
+    // Facing cards: the corner's offset from the anchor is turned to face the camera.
+    vec3 offset = position - in_vAnchor.xyz;
+    position = in_vAnchor.xyz + (M1_VIEW_TO_WORLD * vec4(offset, 0.0)).xyz;
+    normal = (M1_VIEW_TO_WORLD * vec4(normal, 0.0)).xyz;
+#endif
+#if !defined(MESH_GEOM) && !defined(SHADER_ENVIRONMENT)
+    position += WindOffset(position, in_vAnchor.xyz);
+#endif
+#ifdef SHADER_VTF_CHECK
+    position += texture2DLod(g_samNoiseKernel, in_vTexCoords.xy, 0.0).xyz * 0.0;
+#endif
+
+    vec4 world = vec4(position, 1.0) * M2_OBJECT_TO_WORLD;
+    gl_Position = world * M0_WORLD_TO_CLIP;
+    v_vWorldPosition = world.xyz;
+    v_vNormal = (vec4(normal, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    v_vTangent = (vec4(in_vTangent, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    v_vBinormal = (vec4(in_vBinormal.xyz, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    v_vTexCoords = in_vTexCoords.xy * TEXCOORD_SCALE;
+    v_vColor = in_vColor;
+    v_vPickIndex = in_vPickIndex;
+    v_vShadowPosition = world * M3_LIGHT;
+    v_fOcclusion = in_vPosition.w;
+}

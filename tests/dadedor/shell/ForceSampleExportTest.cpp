@@ -1,0 +1,98 @@
+// The command-line exports of the force sample (data/samples/force_tree.vpm) and of the leaf
+// sample saved with collision quality 3 (data/samples/leaf_tree_collision.vpm).
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/shell/CommandLineExport.h"
+#include "lumcommon_source/LumProperty.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+class ForceSampleExportTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    void TearDown() override
+    {
+        omp_set_num_threads(omp_get_num_procs());
+        SylvaFileTest::TearDown();
+    }
+    // The OBJ text of a command-line export on the thread count, with the file names taken out
+    // (they name the folder's files).
+    std::string Export(const std::string& model, const std::string& name, int nThreads)
+    {
+        omp_set_num_threads(nThreads);
+        const std::string folder = PathOf(std::to_string(nThreads));
+        std::filesystem::create_directories(folder);
+        const std::string target = folder + "/" + name + ".obj";
+        testing::internal::CaptureStdout();
+        const int nResult = ExportCommandLineTree(model, target, "");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nResult, 0) << out;
+        return ReadFileBytes(target);
+    }
+    static size_t CountVertices(const std::string& text)
+    {
+        size_t nCount = 0;
+        for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
+            ++nCount;
+        return nCount;
+    }
+};
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+}  // namespace
+
+// The forces bend the branches: the export differs from the same model with "Force:Enabled"
+// off on both forces, carries the ground mesh with its material, and is the same on one and
+// four threads.
+TEST_F(ForceSampleExportTest, ForcesBendTheExportedBranches)
+{
+    const std::string one = Export(SampleModel("force_tree.vpm"), "forces", 1);
+    const std::string four = Export(SampleModel("force_tree.vpm"), "forces", 4);
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(one == four);
+    EXPECT_NE(one.find("usemtl Ground"), std::string::npos);
+    EXPECT_EQ(one.find("nan"), std::string::npos);
+
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("force_tree.vpm")));
+    ASSERT_EQ(document.GetModel().GetForces().size(), 2u);
+    for (CForceObject* pForce : document.GetModel().GetForces())
+        pForce->FindProperty("Force:Enabled")->SetBool(false);
+    ASSERT_TRUE(document.Save(PathOf("disabled.vpm"), false, false));
+    const std::string off = Export(PathOf("disabled.vpm"), "forces", 4);
+    ASSERT_FALSE(off.empty());
+    EXPECT_NE(one, off);
+    // The ground is included in the model whether or not the force acts.
+    EXPECT_EQ(CountVertices(one), CountVertices(off));
+    EXPECT_EQ(RunTool({"assimp", "info", PathOf("1/forces.obj")}), 0);
+}
+
+// Collision quality 3 removes overlapping leaves: fewer leaf vertices than the same sample at
+// quality 0, the same on one and four threads.
+TEST_F(ForceSampleExportTest, LeafCollisionRemovesOverlappingLeaves)
+{
+    const std::string one = Export(SampleModel("leaf_tree_collision.vpm"), "leaves", 1);
+    const std::string four = Export(SampleModel("leaf_tree_collision.vpm"), "leaves", 4);
+    EXPECT_TRUE(one == four);
+    const std::string none = Export(SampleModel("leaf_tree.vpm"), "plain", 4);
+    EXPECT_LT(CountVertices(one), CountVertices(none));
+    EXPECT_GT(CountVertices(one), CountVertices(none) / 4);
+}

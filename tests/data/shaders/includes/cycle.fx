@@ -1,0 +1,3 @@
+before
+#include "cycle2.fx"
+after

@@ -1,0 +1,2 @@
+in cycle2
+#include "cycle.fx"

@@ -1,0 +1,4 @@
+one
+#include nothing here
+#include ""
+two

@@ -1,0 +1,3 @@
+one
+#include "nowhere.fx"
+two

@@ -1,0 +1,2 @@
+#include "c.fx"
+line b
