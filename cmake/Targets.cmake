@@ -15,6 +15,9 @@ if(SYLVA_ASAN)
     -fno-sanitize-recover=undefined)
   target_link_options(sylva_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(SYLVA_FUZZ)
+  target_compile_options(sylva_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Files that draw with OpenGL inside a compute folder: they belong to the folder's GL layer.
 set(SYLVA_GL_FILE_REGEX "(Draw|Gl)\\.cpp$")

@@ -1,4 +1,5 @@
 #include "lumcommon_source/LumPolyline.h"
+#include "lumcommon_source/LumSaturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ std::vector<int32_t> PolylineSmoothResample(const std::vector<LumVector3>& sourc
         return keys;
     }
 
-    const int n = std::max(2, static_cast<int>(fTotal / fMean + 0.5f));
+    const int n = std::max(2, LumSaturateInt(fTotal / fMean + 0.5f));
     std::vector<LumVector3> r;
     PolylineResample(source, r, n);
     const std::vector<float> s = CumulativeLengths(r);

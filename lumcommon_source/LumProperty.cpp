@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -15,13 +16,7 @@ constexpr int32_t kIntRangeMax = 2147483647;
 // Truncates toward zero, saturating at +-2147483647; NaN gives nNaN.
 int32_t TruncateSaturated(double dValue, int32_t nNaN)
 {
-    if (std::isnan(dValue))
-        return nNaN;
-    if (dValue >= static_cast<double>(kIntRangeMax))
-        return kIntRangeMax;
-    if (dValue <= -static_cast<double>(kIntRangeMax))
-        return -kIntRangeMax;
-    return static_cast<int32_t>(dValue);
+    return std::max(-kIntRangeMax, LumSaturateInt(dValue, nNaN));
 }
 
 // One colour component in 0..1 as a byte, truncated; out-of-range and NaN inputs are clamped.

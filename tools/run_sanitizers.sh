@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the compute layers and the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-asan/ and runs the unit label there (no display needed). Slower than the normal suite:
-# not part of the CI run, which has to fit two cores.
+# not part of the default CI run, which has to fit two cores (.ci/run runs it as a second stage
+# when SYLVA_CI_SANITIZERS=1). The unit label includes the replay of the fuzz seed corpus.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/tools/setup.sh" >/dev/null
@@ -12,4 +13,5 @@ cd "$here/build-asan"
 targets=$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$')
 cmake --build . --parallel "$(nproc)" --target $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/tools/sanitizer_suppressions.txt"
 exec ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 -L unit "$@"

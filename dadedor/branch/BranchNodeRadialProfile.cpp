@@ -9,6 +9,7 @@
 #include "dadedor/branch/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     int g = -1;
     if (m_usSplitState == SPLIT_TWO_ARMS)
     {
-        const int w = std::max(1, static_cast<int>(std::trunc(settings.m_fUTileCount + 0.5f)));
+        const int w = std::max(1, LumSaturateInt(settings.m_fUTileCount + 0.5f));
         g = std::max(v, 3 * w);
         while ((g - 1) % w != 0)
             ++g;
@@ -128,7 +129,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             if (m_usSplitState == SPLIT_NONE)
                 c = HoldCount(std::trunc((v - 4) * static_cast<double>(F) + 4.0), kMaxRingVertices);
             if (g != -1)
-                c = static_cast<int>(std::trunc((g - c) * t + c));
+                c = LumSaturateInt((g - c) * t + c);
             c = std::max(c, 4);
             if (bExtension && F != 1.0f && j == 0)
                 QueueMessage("1Left side of radial segment profile not equal to 1.0 for extension.");
@@ -427,7 +428,7 @@ void CBranchNode::SampleRing(const SBranchLodRecord& record, float x, int nRing,
     const uint32_t uiFirst = static_cast<uint32_t>(spine[nRing].m_nRingStart);
     x = std::min(std::max(std::isfinite(x) ? x : 0.0f, 0.0f), 1.0f);
     const float fPos = static_cast<float>(n - 1) * x;
-    int a = static_cast<int>(std::trunc(fPos));
+    int a = LumSaturateInt(fPos);
     a = std::min(std::max(a, 0), n - 1);
     const int b = std::min(a + 1, n - 1);
     const float f = fPos - static_cast<float>(a);

@@ -7,6 +7,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t
     for (int l = 0; l < n; ++l)
     {
         const float x = n > 1 ? static_cast<float>(l) / static_cast<float>(n - 1) : 0.0f;
-        skin.AddStripIndex(nUpperFirst + static_cast<int32_t>(std::trunc((nUpperCount - 1) * x + 0.5f)), uiWrite);
-        skin.AddStripIndex(nLowerFirst + static_cast<int32_t>(std::trunc((nLowerCount - 1) * x + 0.5f)), uiWrite);
+        skin.AddStripIndex(nUpperFirst + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiWrite);
+        skin.AddStripIndex(nLowerFirst + LumSaturateInt((nLowerCount - 1) * x + 0.5f), uiWrite);
     }
 }
 
@@ -441,7 +442,7 @@ void CBranchNode::BuildSplit(SBranchLodRecord& record, const STextureMappingSett
     using namespace BranchValue;
     SpineVertexList& spine = record.m_vSpine;
     CNodeSkin& skin = record.m_cSkin;
-    const int h = static_cast<int>(std::trunc(settings.m_fUTileCount + 0.5f));
+    const int h = LumSaturateInt(settings.m_fUTileCount + 0.5f);
     if (h < 2 || spine.empty())
         return;
     float b = GetFloatValue(SPLITS_BALANCE);
@@ -451,7 +452,7 @@ void CBranchNode::BuildSplit(SBranchLodRecord& record, const STextureMappingSett
     const float fInner = 10.0f * GetFloatValue(SPLITS_SMOOTH_INNER) * (1.0f + 2.0f * a);
     const float fOuter = std::max((0.9f * GetFloatValue(SPLITS_SMOOTH_OUTER) + 0.1f) * 10.0f * (1.0f - 0.85f * a), 1.0f);
     const float fPull = 0.5f * a;
-    int l = static_cast<int>(std::trunc(static_cast<float>(h) * b + 0.5f));
+    int l = LumSaturateInt(static_cast<float>(h) * b + 0.5f);
     if (l <= 0)
     {
         l = 1;

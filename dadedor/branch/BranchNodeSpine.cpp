@@ -7,6 +7,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/GeometryHelpers.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 continue;
             }
             const float K = vList[k];
-            const int F = std::min(std::max(static_cast<int>(fSpan * K + static_cast<float>(d)), d), Z);
+            const int F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
             const int G = std::min(F + 1, Z);
             float B = 1.0f;
             if (F < G)

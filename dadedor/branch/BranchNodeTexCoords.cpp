@@ -8,6 +8,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -423,7 +424,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         for (int k = 0; k < nSamples; ++k)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            const int i = static_cast<int>(std::trunc(static_cast<float>(n - 1) * x + 0.5f));
+            const int i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
             CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
             LumVector3 tangent;
             if (sv.m_fRadius != 0.0f)
@@ -491,7 +492,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 if (n0 < 1)
                     continue;
                 const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(static_cast<int>(fPos), n0 - 1);
+                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
                 const int b = std::min(a + 1, n0 - 1);
                 const float g = fPos - static_cast<float>(a);
                 targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
@@ -664,8 +665,8 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     for (int l = 0; l < nUpperCount; ++l)
     {
         const float x = static_cast<float>(l) / static_cast<float>(nUpperCount - 1);
-        blend.AddStripIndex(nUpper + static_cast<int32_t>(std::trunc((nUpperCount - 1) * x + 0.5f)), uiWrite);
-        blend.AddStripIndex(nLower + static_cast<int32_t>(std::trunc((b - 1) * x + 0.5f)), uiWrite);
+        blend.AddStripIndex(nUpper + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiWrite);
+        blend.AddStripIndex(nLower + LumSaturateInt((b - 1) * x + 0.5f), uiWrite);
     }
     blend.SetIndexCount(uiWrite);
 

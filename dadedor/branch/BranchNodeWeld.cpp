@@ -11,6 +11,7 @@
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ int CBranchNode::GetWeldRingCount()
     GetTextureMappingSettings(settings);
     if (settings.m_fUTileCount < 2.0f)
         return n;
-    const int k = std::max(1, static_cast<int>(std::trunc(settings.m_fUTileCount + 0.5f)));
+    const int k = std::max(1, LumSaturateInt(settings.m_fUTileCount + 0.5f));
     int i = std::max(n, 3 * k);
     while ((i - 1) % k != 0)
         ++i;

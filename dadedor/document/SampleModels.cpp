@@ -17,6 +17,7 @@
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace SampleModels {
 
@@ -195,7 +196,7 @@ bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue)
     switch (pProperty->GetType())
     {
     case LUM_PROPERTY_BOOLEAN: return pProperty->SetBool(fValue != 0.0f);
-    case LUM_PROPERTY_INTEGER: return pProperty->SetInt(static_cast<int32_t>(fValue));
+    case LUM_PROPERTY_INTEGER: return pProperty->SetInt(LumSaturateInt(fValue));
     default: return pProperty->SetFloat(fValue);
     }
 }

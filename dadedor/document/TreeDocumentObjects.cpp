@@ -11,6 +11,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/PropertyBounds.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -20,6 +21,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -316,6 +318,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
             {
                 pSpline->ReadXml(xml);
+                if (PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject)))
+                    pSpline->OnEdited();
                 vbApplied[nThis] = true;
                 bAnyApplied = true;
                 continue;
@@ -349,7 +353,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
         {
             // A file from before the property became a curve: the value alone.
-            const float fValue = static_cast<float>(xml.ReadChildDouble("Value", 0.0));
+            const float fValue = LumSaturateFloat(xml.ReadChildDouble("Value", 0.0));
             if (pSpline->m_fValue != fValue)
             {
                 pSpline->m_fValue = fValue;
@@ -359,10 +363,13 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             pSpline->EnsureCurve();
             if (pSpline->m_pProfileCurve != nullptr)
                 pSpline->m_pProfileCurve->SetPreset(1);
+            PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject));
             pSpline->OnEdited();
         }
         else
         {
+            float fLower = 0.0f, fUpper = 0.0f;
+            pProperty->GetClamp(fLower, fUpper);
             switch (pProperty->GetType())
             {
             case LUM_PROPERTY_BOOLEAN:
@@ -371,6 +378,13 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             case LUM_PROPERTY_INTEGER:
             {
                 int32_t nValue = xml.ReadChildInt("Value", 0);
+                if (!PropertyBounds::IsInside(nValue, fLower, fUpper) && !pProperty->HasOptions())
+                {
+                    const int32_t nRead = nValue;
+                    nValue = LumSaturateInt(PropertyBounds::Bounded(nValue, fLower, fUpper));
+                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), name, "value " + LumPrintInt(nRead),
+                                         fLower, fUpper, nValue);
+                }
                 // Outside a model file the asset library may lack the material.
                 if (!m_bLoadingModelFile && Contains(name, ":Material") &&
                     (m_cModel.m_pAssets == nullptr || m_cModel.m_pAssets->GetMaterial(nValue) == nullptr))
@@ -379,8 +393,16 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 break;
             }
             case LUM_PROPERTY_REAL:
-                pProperty->SetFloat(xml.ReadChildDouble("Value", 0.0));
+            {
+                PropertyBounds::FileLimits(fLower, fUpper);
+                const double dRead = xml.ReadChildDouble("Value", 0.0);
+                const float fValue = PropertyBounds::Bounded(dRead, fLower, fUpper);
+                if (!PropertyBounds::IsInside(dRead, fLower, fUpper))
+                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), name, "value " + LumPrintG(dRead), fLower,
+                                         fUpper, fValue);
+                pProperty->SetFloat(fValue);
                 break;
+            }
             case LUM_PROPERTY_STRING:
                 pProperty->SetString(xml.ReadChildString("Value", std::string()));
                 break;

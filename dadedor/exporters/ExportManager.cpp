@@ -1,5 +1,7 @@
 #include "dadedor/exporters/ExportManager.h"
 
+#include <new>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
@@ -32,6 +34,29 @@ void CExportManager::PumpEvents()
 }
 
 bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
+{
+    // Allocation failure ends the export with a message; the exporter's unfinished file is
+    // discarded by its save file, so the user's files stay as they were.
+    try
+    {
+        return ExportGuarded(pModel, settings, path);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_vecLastTextures.clear();
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+        m_bDialogVisible = false;
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->RestoreCursor();
+        LumSysApp::PrintMessage("<error> Out of memory while exporting [%s]; the export stopped and no file was "
+                                "written.\n",
+                                path.toStdString().c_str());
+        return false;
+    }
+}
+
+bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
 {
     m_PumpTimer.Start();
     if (LumSysApp* pApp = LumSysApp::GetInstance())

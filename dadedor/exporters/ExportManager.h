@@ -102,6 +102,8 @@ public slots:
     void Done();
 
 private:
+    // Export without the guard against allocation failure.
+    bool ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path);
     CExportManager();
     void PumpEvents();
 

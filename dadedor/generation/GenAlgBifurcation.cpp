@@ -144,6 +144,8 @@ bool CGenAlgBifurcation::FillPlacements(uint32_t uiSeedIndex, std::vector<SChild
     }
 
     const int e = GetFrequencyEditOffset(pParent);
+    if (!m_pGenerator->FitsChildBudget(e, pParent))
+        return true;
     for (int i = 0; i < e; ++i)
     {
         SChildPlacement record;

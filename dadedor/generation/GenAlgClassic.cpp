@@ -8,6 +8,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ float Clamp01(float f)
 // Integer part toward zero, as a C cast.
 int Trunc(float f)
 {
-    return static_cast<int>(f);
+    return LumSaturateInt(f);
 }
 
 } // namespace
@@ -180,7 +181,11 @@ bool CGenAlgClassic::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlac
     float fFirst = 0.0f;
     float fLast = 0.0f;
     EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
-    int nCount = nStyle == STYLE_ABSOLUTE ? Trunc(F) + e : Trunc(fAmount * F * 0.025f) + e;
+    const double dCount =
+        static_cast<double>(nStyle == STYLE_ABSOLUTE ? Trunc(F) : Trunc(fAmount * F * 0.025f)) + static_cast<double>(e);
+    if (!m_pGenerator->FitsChildBudget(dCount, pParent))
+        return true;
+    int nCount = LumSaturateInt(dCount);
     if (nCount < 0)
         nCount = 0;
     int nSplits = 1;
@@ -213,8 +218,12 @@ void CGenAlgClassic::PlacePlain(std::vector<SChildPlacement>& vRecords, CNode* p
     const float fAlignRoll = nAlignment != ALIGN_NONE ? AlignmentRoll(0.0f, pParent) : 0.0f;
     LumVector2 state{0.0f, 0.0f};
     if (nSplits > 1)
+    {
         nCount = Trunc((static_cast<float>(nSplits - 1) * (1.0f - fSplitPosition) + 1.0f) * static_cast<float>(nCount) +
                        0.5f);
+        if (!m_pGenerator->FitsChildBudget(nCount, pParent))
+            return;
+    }
 
     SChildPlacement record;
     record.m_pGenerator = m_pGenerator;
@@ -257,6 +266,8 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
     const float fSpread = g.EvaluateNodeValue(pParent, m_pStepsSpread, &streams.m_uMain, 0.0f);
     if (n < 1 || m_pStepsNumber == nullptr)
         return false;
+    if (!m_pGenerator->FitsChildBudget(n, pParent))
+        return true;
     std::vector<float> vBounds;
     m_pStepsNumber->DistributePositions(static_cast<uint32_t>(n), vBounds, nullptr, false);
     if (vBounds.size() < static_cast<size_t>(n) + 1)
@@ -277,14 +288,18 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
             const float fLo = vBounds[static_cast<size_t>(j)];
             int k = Trunc((m_pFrequency != nullptr ? m_pFrequency->Evaluate(fLo, nullptr, nullptr) : 0.0f) * F);
             if (IsDoubled(j))
-                k *= 2;
-            vCounts[static_cast<size_t>(j)] = k + e;
+                k = LumSaturateInt(2.0 * k);
+            vCounts[static_cast<size_t>(j)] = LumSaturateInt(static_cast<double>(k) + e);
         }
     }
     else
     {
-        const int T = nStyle == STYLE_ABSOLUTE ? nCount + e
-                                               : n * Trunc(F / N + 0.5f) + e;
+        const double dTotal = nStyle == STYLE_ABSOLUTE
+                                  ? static_cast<double>(nCount) + e
+                                  : static_cast<double>(n) * Trunc(F / N + 0.5f) + e;
+        if (!m_pGenerator->FitsChildBudget(dTotal, pParent))
+            return true;
+        const int T = LumSaturateInt(dTotal);
         if (T < 1)
             return false;
         std::vector<float> vFrequencyBounds;
@@ -326,12 +341,18 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
                 k = T - nAssigned;
             }
             if (IsDoubled(j))
-                k *= 2;
+                k = LumSaturateInt(2.0 * k);
             if (k > 0)
                 nAssigned += k;
             vCounts[static_cast<size_t>(j)] = k;
         }
     }
+
+    double dAll = 0.0;
+    for (int k : vCounts)
+        dAll += std::max(k, 0);
+    if (!m_pGenerator->FitsChildBudget(dAll, pParent))
+        return true;
 
     SChildPlacement record;
     record.m_pGenerator = m_pGenerator;

@@ -4,6 +4,7 @@
 #include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 
 using PlacementMath::Trunc;
 
@@ -49,6 +50,8 @@ bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacem
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
     const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
     const int n = Trunc(fAmount * fRelative + static_cast<float>(Trunc(fAbsolute)));
+    if (!m_pGenerator->FitsChildBudget(n, pParent))
+        return true;
     for (int i = 0; i < n; ++i)
     {
         SChildPlacement record;
@@ -78,6 +81,8 @@ bool CGenAlgParent::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlace
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
     const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
     const int n = Trunc(static_cast<double>(Trunc(fAbsolute)) + static_cast<double>(Trunc(fAmount * fRelative)));
+    if (!m_pGenerator->FitsChildBudget(n, pParent))
+        return true;
     for (int i = 0; i < n; ++i)
     {
         SChildPlacement record;

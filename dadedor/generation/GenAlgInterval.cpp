@@ -128,6 +128,8 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
                     else
                         fBalance = 0.5f / static_cast<float>(k);
                 }
+                if (k > 0 && !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                    return true;
                 if (k > 0)
                 {
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);

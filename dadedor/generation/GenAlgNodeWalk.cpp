@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/generation/PlacementMath.h"
 
 void CGenAlgNodeWalk::AppendSiteChild(std::vector<SChildPlacement>& vRecords, CNode* pParent, SStreams& streams,
@@ -27,6 +28,8 @@ void CGenAlgNodeWalk::AppendEditOffsetChildren(std::vector<SChildPlacement>& vRe
                                                SStreams& streams, float a, float b) const
 {
     const int e = GetFrequencyEditOffset(pParent);
+    if (!m_pGenerator->FitsChildBudget(e, pParent))
+        return;
     for (int i = 0; i < e; ++i)
     {
         SChildPlacement record;

@@ -7,6 +7,7 @@
 #include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 
 using PlacementMath::Trunc;
 
@@ -103,7 +104,10 @@ bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     float fLast = 0.0f;
     EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
 
-    const int d = m_bProportional ? Trunc(fRatio * N + 0.5f) + e : Trunc(N) + e;
+    const double dCount = static_cast<double>(m_bProportional ? Trunc(fRatio * N + 0.5f) : Trunc(N)) + e;
+    if (!m_pGenerator->FitsChildBudget(dCount, pParent))
+        return true;
+    const int d = LumSaturateInt(dCount);
     int n = d < 0 ? 0 : d;
 
     int nSplits = 1;
@@ -129,8 +133,12 @@ bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
         const float s = 1.0f / static_cast<float>(n);
         LumVector2 state{0.0f, 0.0f};
         if (nSplits > 1)
+        {
             n = Trunc((static_cast<float>(nSplits - 1) * (1.0f - fSplitPosition) + 1.0f) * static_cast<float>(n) +
                       0.5f);
+            if (!m_pGenerator->FitsChildBudget(n, pParent))
+                return true;
+        }
 
         SChildPlacement record;
         record.m_pGenerator = m_pGenerator;

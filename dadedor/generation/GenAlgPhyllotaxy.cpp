@@ -162,6 +162,9 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
                 case STYLE_WHORLED: {
                     const int nPerNode = Trunc(g.EvaluateNodeValue(pParent, m_pChildrenPerNode, &streams.m_uMain, 0.0f));
                     const int k = Trunc(CurveAt(m_pChildrenPerNode, x) * static_cast<float>(nPerNode));
+                    if (k > 0 &&
+                        !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                        return true;
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);
                     for (int j = 0; j < k; ++j)
                         AppendSiteChild(vRecords, pParent, streams, x, w, m_pSpread, a, b,

@@ -7,6 +7,7 @@
 #include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 
 using PlacementMath::CurveAt;
 using PlacementMath::Trunc;
@@ -125,6 +126,8 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
 
     // The step positions are the boundaries of n - 1 equal parts: the first step at the start
     // of the range, the last at its end, a single one at the start.
+    if (!m_pGenerator->FitsChildBudget(n, pParent))
+        return true;
     std::vector<float> vSteps;
     if (n > 0 && m_pSteps != nullptr)
         m_pSteps->DistributePositions(static_cast<uint32_t>(n - 1), vSteps, nullptr, false);
@@ -140,16 +143,18 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
             int k = Trunc(CurveAt(m_pPerStepNumber, m) * P);
             const bool bDoubled = nSplits >= 2 && fSplitPosition < fStepPosition;
             if (bDoubled)
-                k *= 2;
+                k = LumSaturateInt(2.0 * k);
             const int e = GetFrequencyEditOffset(pParent);
             const float R = g.EvaluateNodeValue(pParent, m_pRoll, &streams.m_uMain, 0.0f);
             const float J = g.EvaluateNodeValue(pParent, m_pJumble, &streams.m_uMain, 0.0f);
             const float S = g.EvaluateNodeValue(pParent, m_pSweep, &streams.m_uMain, 0.0f);
             const float t = n == 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(n - 1);
             const float B = CurveAt(m_pPerStepRoll, t);
-            k += e;
+            k = LumSaturateInt(static_cast<double>(k) + e);
             if (k <= 0)
                 continue;
+            if (!m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                return true;
             float a = 0.0f;
             if (bAlign)
                 a = nAlignStyle == ALIGN_GROUP ? fGroupRoll : AlignmentRoll(fStepPosition, pParent);

@@ -178,6 +178,12 @@ public:
     // algorithm placed nothing early; false otherwise.
     virtual bool PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                CNode* pParent, bool bForce);
+    // True when dCount children on pParent fit the model's per-parent cap; otherwise posts a
+    // node message on the parent, stops the compute and answers false. The algorithms ask
+    // before they make their records. Any thread.
+    bool FitsChildBudget(double dCount, CNode* pParent);
+    // True when nCount new nodes fit the model's node cap (and counts them); otherwise as above.
+    bool ReserveNodes(size_t nCount, CNode* pParent);
     // Seeds one node and applies changed values (all of them with bAll); with bForcesChanged
     // or bAll also its force records. Nothing for a hidden node or a locked model.
     virtual void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll);

@@ -12,6 +12,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
             if (pCurve->m_bInteger)
             {
                 SNodeValue value;
-                value.SetRawInt(static_cast<int32_t>(v));
+                value.SetRawInt(LumSaturateInt(v));
                 pNode->SetNodeValue(nValueIndex, value);
             }
             else

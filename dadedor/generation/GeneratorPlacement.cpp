@@ -24,6 +24,12 @@ const char* const kNoAnchorMessage =
     "1Unable to find anchor for node (check mesh anchors (including LOD meshes), first/last, and anchor "
     "restrictions)";
 
+const char* const kChildBudgetMessage =
+    "0Too many children asked of this node (more than the node budget allows); the compute stopped";
+
+const char* const kNodeBudgetMessage =
+    "0The children of this node would make the model larger than the node budget allows; the compute stopped";
+
 int32_t SeedFromDraw(float u)
 {
     const double d = static_cast<double>(u) * 2147483648.0;
@@ -50,6 +56,22 @@ SChildPlacement CGenerator::MakeTemplateRecord(CNode* pParent, float fPosition, 
     record.m_uFlags = uFlags;
     DrawRandom(stream);
     return record;
+}
+
+bool CGenerator::FitsChildBudget(double dCount, CNode* pParent)
+{
+    if (m_pModel == nullptr || m_pModel->FitsChildBudget(dCount, GetName()))
+        return true;
+    m_cMessages.Post(kChildBudgetMessage, pParent);
+    return false;
+}
+
+bool CGenerator::ReserveNodes(size_t nCount, CNode* pParent)
+{
+    if (m_pModel == nullptr || m_pModel->ReserveNodes(nCount, GetName()))
+        return true;
+    m_cMessages.Post(kNodeBudgetMessage, pParent);
+    return false;
 }
 
 bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
@@ -93,6 +115,11 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         CGenerationAlgorithm* pAlgorithm = GetSelectedAlgorithm();
         bResult = pAlgorithm == nullptr ||
                   pAlgorithm->FillPlacements(uiSeedIndex, vRecords, fLength, pParent, &fFirst, &fLast);
+    }
+    if (!FitsChildBudget(static_cast<double>(vRecords.size() - m), pParent))
+    {
+        vRecords.resize(m);
+        return true;
     }
 
     // 6. Knock-out.

@@ -12,6 +12,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const char* const kNoTemplateMessage =
 // Seed value from a table entry: its integer part times 2^31.
 int32_t TableSeed(float fValue)
 {
-    return static_cast<int32_t>(std::fmin(static_cast<double>(fValue) * 2147483648.0, 2147483647.0));
+    return LumSaturateInt(static_cast<double>(fValue) * 2147483648.0);
 }
 
 bool BeginsWith(const std::string& text, const char* pszPrefix)
@@ -413,7 +414,7 @@ void CGenerator::ApplyPropertyRecords(uint32_t uiSeconds)
                 record.m_vOptionNames.empty())
             {
                 if (record.m_nType == LUM_PROPERTY_INTEGER)
-                    pProperty->SetClamp(static_cast<int>(record.m_fLowerLimit), static_cast<int>(record.m_fUpperLimit));
+                    pProperty->SetClamp(LumSaturateInt(record.m_fLowerLimit), LumSaturateInt(record.m_fUpperLimit));
                 else if (record.m_nType == LUM_PROPERTY_REAL)
                     pProperty->SetClampFloat(record.m_fLowerLimit, record.m_fUpperLimit);
             }

@@ -1,8 +1,7 @@
 #pragma once
 // Small numeric helpers of the generation modes.
-#include <climits>
-
 #include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace PlacementMath {
 
@@ -10,13 +9,7 @@ namespace PlacementMath {
 // gives 0, so that a huge count read from a file never overflows.
 inline int Trunc(double d)
 {
-    if (d != d)
-        return 0;
-    if (d >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(d);
+    return LumSaturateInt(d);
 }
 
 // The profile curve of a curve property at x ("the property's curve at x"); 0 without the

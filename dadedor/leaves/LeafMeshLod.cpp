@@ -11,6 +11,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 using namespace LeafMeshValue;
 
@@ -266,12 +267,12 @@ int CLeafMeshNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, f
     const int nLevels = pMesh != nullptr ? static_cast<int>(pMesh->m_vLods.size()) : 3;
     if (pMesh != nullptr && nLevels != 3)
     {
-        d += static_cast<int>((nLevels - 1) * (1.0f - m * x) + 0.5f);
+        d = LumSaturateInt(static_cast<double>(d) + LumSaturateInt((nLevels - 1) * (1.0f - m * x) + 0.5f));
         d = std::min(std::max(d, 0), std::max(nLevels - 1, 0));
     }
     else
     {
-        d += static_cast<int>(2.0f - 2.0f * m * x + 0.75f);
+        d = LumSaturateInt(static_cast<double>(d) + LumSaturateInt(2.0f - 2.0f * m * x + 0.75f));
         d = std::min(std::max(d, 0), 2);
     }
     if (pMesh == nullptr)

@@ -25,6 +25,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSaturate.h"
 
 using namespace LeafMeshValue;
 
@@ -405,11 +406,13 @@ void CLeafMeshNode::CollideLeaves(void* pPassData, bool bParallel)
     entry.m_ucTakeParent = GetBoolValue(COLLISION_TAKE_PARENT) ? 1 : 0;
 
     const float fAngle = GetEditedAngle();
-    const int32_t nSeed = static_cast<int32_t>(fAngle * 500.0f) + static_cast<int32_t>(m_vecPosition.z * 100.0f) +
-                          static_cast<int32_t>(m_vecPosition.y * 100.0f) +
-                          static_cast<int32_t>(m_vecPosition.x * 100.0f);
+    // Summed as unsigned words: the same bits as the int sum, without its overflow.
+    const uint32_t uSeed = static_cast<uint32_t>(LumSaturateInt(fAngle * 500.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.z * 100.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.y * 100.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.x * 100.0f));
     SRandomPosition position = 0;
-    FoldSeed(position, static_cast<uint32_t>(nSeed));
+    FoldSeed(position, uSeed);
     entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
 
     LumBoundingBox box;

@@ -394,7 +394,9 @@ public:
                                           std::vector<SChildPlacement>& vPlacements) {}
     // The attachment of a child at position t along this node and angle r: position, frame,
     // the attach frame before the child's own anchor rotation, a parameter and the radius
-    // there. False when the child cannot be attached.
+    // there. False when the child cannot be attached. Runs for many children of one parent at
+    // once on compute threads: implementations only read the parent (and its lazily built,
+    // internally locked caches); they never write to it.
     virtual bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                                  LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
                                  float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,

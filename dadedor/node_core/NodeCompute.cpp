@@ -294,6 +294,12 @@ void CNode::ReconcileChildren()
         const uint32_t uiKey = nKeyMode > 8 ? uiSeedKey + static_cast<uint32_t>(k) : uiSeedKey;
         pTarget->PlaceChildren(uiKey, vPlacements[k], GetLength() * fInverse, this, false);
     }
+    // Over the budget (here or on another node): the compute stops, nothing more is made.
+    if (pModel->IsComputeStopped())
+    {
+        m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+        return;
+    }
 
     // Conflicts between the placements of different links: the lower priority loses, and of
     // equal priorities the placement of the later link survives.
@@ -327,6 +333,26 @@ void CNode::ReconcileChildren()
 
     if ((m_ucModelFlags & MODEL_NOT_GROWN) != 0)
         return;
+
+    // The model's node budget, before any node is made: over it, this node keeps the
+    // children it has and the compute stops.
+    {
+        size_t nPlaced = 0;
+        size_t nLargest = 0;
+        for (size_t k = 0; k < vPlacements.size(); ++k)
+        {
+            nPlaced += vPlacements[k].size();
+            if (vPlacements[k].size() > vPlacements[nLargest].size())
+                nLargest = k;
+        }
+        const size_t nHave = GetChildList().size();
+        CGenerator* pLargest = vLinks[nLargest]->GetTarget();
+        if (nPlaced > nHave && pLargest != nullptr && !pLargest->ReserveNodes(nPlaced - nHave, this))
+        {
+            m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+            return;
+        }
+    }
 
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
     for (size_t k = 0; k < vLinks.size(); ++k)

@@ -10,6 +10,7 @@
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
         CSplineProperty& curve = *static_cast<CSplineProperty*>(pProperty);
         SNodeEdit& edit = EnsureValueEdit(value);
         if (record.m_nType == 3)
-            edit.SetInt(static_cast<int32_t>(curve.m_fValue));
+            edit.SetInt(LumSaturateInt(curve.m_fValue));
         else
             edit.SetFloat(curve.m_fValue);
         CopyProfileInto(edit, curve);

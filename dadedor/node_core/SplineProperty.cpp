@@ -7,6 +7,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -299,9 +300,9 @@ void CSplineProperty::WriteXml(LumMasterXMLInterface& xml) const
 void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
 {
     if (m_bHasValue)
-        m_fValue = static_cast<float>(xml.ReadChildDouble("Value", 1.0));
+        m_fValue = LumSaturateFloat(xml.ReadChildDouble("Value", 1.0));
     if (m_bHasVariance)
-        m_fVariance = static_cast<float>(xml.ReadChildDouble("Variance", 0.0));
+        m_fVariance = LumSaturateFloat(xml.ReadChildDouble("Variance", 0.0));
     if (m_bHasEnabled)
         m_bEnabled = xml.ReadChildBool("Enabled", false);
     m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
@@ -399,11 +400,11 @@ void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierS
         {
             if (xml.GetElementName() == "ControlPoint")
             {
-                const float x = static_cast<float>(xml.ReadChildDouble("X", 0.0));
-                const float y = static_cast<float>(xml.ReadChildDouble("Y", 0.0));
-                const float tx = static_cast<float>(xml.ReadChildDouble("TangentX", 1.0));
-                const float ty = static_cast<float>(xml.ReadChildDouble("TangentY", 0.0));
-                const float len = static_cast<float>(xml.ReadChildDouble("Length", 0.001));
+                const float x = xml.ReadChildFloat("X", 0.0);
+                const float y = xml.ReadChildFloat("Y", 0.0);
+                const float tx = xml.ReadChildFloat("TangentX", 1.0);
+                const float ty = xml.ReadChildFloat("TangentY", 0.0);
+                const float len = xml.ReadChildFloat("Length", 0.001);
                 curve.AddControlPoint({x, y}, {tx, ty}, len);
             }
         } while (xml.GoToNextSibling());
@@ -421,6 +422,9 @@ void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierS
     while (values.size() <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
            LumParseFloat(rest, fValue, &nConsumed))
     {
+        // A NaN sample counts as a wrong count: the curve keeps its control points.
+        if (std::isnan(fValue))
+            break;
         values.push_back(fValue);
         rest.remove_prefix(nConsumed);
     }

@@ -493,6 +493,37 @@ public:
     // pushes pending collection meshes. Every compute runs it before any node computes.
     void PrepareForces();
 
+    // --- the node budget ---
+    // Caps well above any real tree, checked before placement allocates: a parent asking one
+    // generator for more children than m_uMaxChildren, or a compute that would make the model
+    // hold more than m_uMaxNodes nodes, stops the compute (a node message on the parent and
+    // one "<error>"); the model stays as it was and editable.
+    struct SNodeBudget
+    {
+        size_t m_uMaxChildren = 100000;
+        size_t m_uMaxNodes = 1000000;
+    };
+    SNodeBudget m_sNodeBudget;
+    // Why the last compute stopped early.
+    enum EComputeStop
+    {
+        STOP_NONE = 0,
+        STOP_CHILD_BUDGET,
+        STOP_NODE_BUDGET,
+        STOP_OUT_OF_MEMORY,
+    };
+    // True when dCount children of one parent fit the per-parent cap; otherwise stops the
+    // compute. Any thread.
+    bool FitsChildBudget(double dCount, const std::string& generatorName);
+    // True when nCount more nodes fit the model's cap, and counts them; otherwise stops the
+    // compute. Any thread.
+    bool ReserveNodes(size_t nCount, const std::string& generatorName);
+    // Stops the running compute (the first reason is kept); any thread.
+    void StopCompute(EComputeStop eReason, const std::string& text);
+    bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
+    // The reason the last compute stopped early, STOP_NONE when it ran through.
+    EComputeStop GetComputeStop() const { return static_cast<EComputeStop>(m_nComputeStop.load()); }
+
     // ---- State that the node core reads (public fields) ----
     // The root "Tree" node; not owned (its generator owns it).
     CNode* m_pRootNode = nullptr;
@@ -549,6 +580,12 @@ private:
     void CreateNodeTemplates();
     void InstallTemplate(uint32_t uiIndex, CNode* pTemplate);
     bool RunCompute(bool& bCollisionChanged);
+    // Prints the reason of a stopped compute as an "<error>".
+    void ReportComputeStop();
+    std::atomic<int> m_nComputeStop{STOP_NONE};
+    std::atomic<size_t> m_uBudgetNodes{0};
+    std::mutex m_mutexComputeStop;
+    std::string m_sComputeStopText;
     void UpdateGeneratorStates();
     void ComputeDeferredNodes();
     // The level walk from the Tree node: one pass, or two with collection meshes. False when

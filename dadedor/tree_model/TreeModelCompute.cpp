@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 #include "dadedor/assets/Assets.h"
@@ -20,6 +21,8 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -222,15 +225,79 @@ bool CTreeModel::Compute()
             m_pRootNode->InvalidateChangedRecursive(true);
     }
     bool bCollisionChanged = false;
-    bool bResult = RunCompute(bCollisionChanged);
-    if (m_sTimelineData.m_bGrowth && !m_bCollisionSolvePending)
+    bool bResult = false;
+    try
     {
-        m_bWalkingLevels = true;
-        bResult = ComputeGrowthPass();
-        m_bWalkingLevels = false;
+        bResult = RunCompute(bCollisionChanged);
+        if (m_sTimelineData.m_bGrowth && !m_bCollisionSolvePending && !IsComputeStopped())
+        {
+            m_bWalkingLevels = true;
+            bResult = ComputeGrowthPass();
+            m_bWalkingLevels = false;
+        }
     }
+    catch (const std::bad_alloc&)
+    {
+        m_bWalkingLevels = false;
+        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute stopped. The "
+                                        "model stays editable: lower the generators' counts.\n");
+        ClearComputeRequest();
+        if (LumSysApp* pApp = App())
+            pApp->EndProgress();
+    }
+    ReportComputeStop();
     m_bFirstComputeDone = true;
-    return bResult;
+    return bResult && !IsComputeStopped();
+}
+
+bool CTreeModel::FitsChildBudget(double dCount, const std::string& generatorName)
+{
+    if (!(dCount > static_cast<double>(m_sNodeBudget.m_uMaxChildren)))
+        return true;
+    StopCompute(STOP_CHILD_BUDGET,
+                FormatString("<error> The compute stopped: generator [%s] asks for %s children of one node, more than "
+                             "the %s a node may have. The model stays editable: lower the generator's counts.\n",
+                             generatorName.c_str(), LumPrintG(dCount, 10).c_str(),
+                             LumPrintInt(static_cast<long long>(m_sNodeBudget.m_uMaxChildren)).c_str()));
+    return false;
+}
+
+bool CTreeModel::ReserveNodes(size_t nCount, const std::string& generatorName)
+{
+    const size_t uCap = m_sNodeBudget.m_uMaxNodes;
+    size_t uNow = m_uBudgetNodes.load(std::memory_order_relaxed);
+    do
+    {
+        if (nCount > uCap || uNow > uCap - nCount)
+        {
+            StopCompute(STOP_NODE_BUDGET,
+                        FormatString("<error> The compute stopped: generator [%s] would make the model hold more than "
+                                     "%s nodes. The model stays editable: lower the generators' counts.\n",
+                                     generatorName.c_str(), LumPrintInt(static_cast<long long>(uCap)).c_str()));
+            return false;
+        }
+    } while (!m_uBudgetNodes.compare_exchange_weak(uNow, uNow + nCount, std::memory_order_relaxed));
+    return true;
+}
+
+void CTreeModel::StopCompute(EComputeStop eReason, const std::string& text)
+{
+    int nNone = STOP_NONE;
+    if (!m_nComputeStop.compare_exchange_strong(nNone, eReason))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+    m_sComputeStopText = text;
+}
+
+void CTreeModel::ReportComputeStop()
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+        text.swap(m_sComputeStopText);
+    }
+    if (!text.empty())
+        LumSysApp::PrintMessage("%s", text.c_str());
 }
 
 bool CTreeModel::RunCompute(bool& bCollisionChanged)
@@ -239,6 +306,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     m_timerCompute.Start();
     m_bLodCachesStale = true;
     StopCollisionThread();
+    {
+        // A stop belongs to one compute: placements asked outside of one leave nothing behind.
+        std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+        m_sComputeStopText.clear();
+        m_nComputeStop.store(STOP_NONE);
+    }
     if (m_bComputingSuspended)
         return true;
 
@@ -326,8 +399,13 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         pGenerator->UpdateGenerationState();
 
     size_t uiReserve = kMinimumFrontier;
+    size_t uNodes = 0;
     for (const CGenerator* pGenerator : m_vGenerators)
+    {
         uiReserve = std::max(uiReserve, pGenerator->m_vNodes.size());
+        uNodes += pGenerator->m_vNodes.size();
+    }
+    m_uBudgetNodes.store(uNodes);
 
     if (!m_bProgressSuppressed && pApp != nullptr && !pApp->BeginProgress("Compute", 0, true))
         return false;
@@ -566,7 +644,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             bool bChanged = false;
             if (bSequential)
             {
-                for (int j = 0; j < nCount && !bCancel; ++j)
+                for (int j = 0; j < nCount && !bCancel && !IsComputeStopped(); ++j)
                 {
                     if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
                         !pApp->UpdateProgress(0, "Computing..."))
@@ -587,8 +665,20 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
                         !pApp->UpdateProgress(0, "Computing..."))
                         bSharedCancel.store(true, std::memory_order_relaxed);
-                    if (!bSharedCancel.load(std::memory_order_relaxed) && vCurrent[j]->ComputeStep(nPass))
-                        bChanged = true;
+                    if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
+                        continue;
+                    // An exception may not leave a worker: allocation failure stops the compute.
+                    try
+                    {
+                        if (vCurrent[j]->ComputeStep(nPass))
+                            bChanged = true;
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute "
+                                                        "stopped. The model stays editable: lower the generators' "
+                                                        "counts.\n");
+                    }
                 }
                 bCancel = bSharedCancel.load();
             }
@@ -611,6 +701,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 pNode->FinishLevel();
                 m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
             }
+            // Over the node budget: the walk ends here, the model keeps what it has.
+            if (IsComputeStopped())
+                return true;
 
             vNext.clear();
             bSequential = false;

@@ -318,7 +318,9 @@ TEST_F(GeneratorTest, RemoveNodeOutsideTheListsKeepsTheChangedFlag)
     pGenerator->RemoveNode(&stranger);
     EXPECT_FALSE(pGenerator->m_bChanged);
     EXPECT_EQ(pGenerator->m_uNodeCount, 2u);
-    pGenerator->RemoveNode(pGenerator->m_vNodes[0]);
+    // The unlisted node is the test's to delete.
+    std::unique_ptr<CNode> pUnlisted(pGenerator->m_vNodes[0]);
+    pGenerator->RemoveNode(pUnlisted.get());
     EXPECT_TRUE(pGenerator->m_bChanged);
     EXPECT_EQ(pGenerator->m_uNodeCount, 1u);
     EXPECT_EQ(pGenerator->m_uVisibleNodeCount, 1u);

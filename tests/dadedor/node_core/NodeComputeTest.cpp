@@ -282,9 +282,9 @@ TEST_F(NodeComputeTest, PlacementFailures)
     // A tip child that skips the attachment keeps its tip position without asking.
     pBranch->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
     pBranch->m_bSkipTip = true;
-    const int nAsked = m_pRoot->m_nAttachQueries;
+    const int nAsked = m_pRoot->m_nAttachQueries.load();
     EXPECT_TRUE(pBranch->ComputeFromParent(m_pRoot, nullptr, nullptr));
-    EXPECT_EQ(m_pRoot->m_nAttachQueries, nAsked);
+    EXPECT_EQ(m_pRoot->m_nAttachQueries.load(), nAsked);
     EXPECT_FLOAT_EQ(pBranch->m_fAbsoluteStartPercent, 1.0f);
     EXPECT_FLOAT_EQ(pBranch->m_fRelativeStartPercent, 1.0f);
     m_pRoot->m_bRefuseAttach = false;

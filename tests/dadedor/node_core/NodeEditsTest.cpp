@@ -299,7 +299,9 @@ TEST_F(NodeEditsTest, AssetOptionsFollowTheLibrary)
 
 TEST_F(NodeEditsTest, SelectingRefreshesTheChoicesFromTheModelsLibrary)
 {
+    // The model's own library comes back at the end: it owns it.
     CAssets assets(nullptr);
+    CAssets* pOwnAssets = m_pModel->m_pAssets;
     m_pModel->m_pAssets = &assets;
     const int32_t nBark = assets.GetMaterials()[assets.AddMaterial("Bark", -1)].m_nID;
     const int32_t nMoss = assets.GetMaterials()[assets.AddMaterial("Moss", -1)].m_nID;
@@ -316,7 +318,7 @@ TEST_F(NodeEditsTest, SelectingRefreshesTheChoicesFromTheModelsLibrary)
     ASSERT_TRUE(pRows->GetChild(0, 0)->GetOptions(vNames, vValues));
     EXPECT_EQ(vNames, (std::vector<std::string>{"Generated", "None"}));
     m_pNode->SetSelected(false);
-    m_pModel->m_pAssets = nullptr;
+    m_pModel->m_pAssets = pOwnAssets;
 }
 
 TEST_F(NodeEditsTest, ShortPropertyOrderGivesOnlyCommonProperties)

@@ -169,7 +169,8 @@ public:
     bool m_bSkipTip = false;
     bool m_bRefuseAttach = false;
     int m_nBuilds = 0;
-    int m_nAttachQueries = 0;
+    // Counted from parallel siblings: the one write FindAttachPoint may make here is atomic.
+    std::atomic<int> m_nAttachQueries{0};
     int m_nControlPointDrops = 0;
     int m_nControlPointCreations = 0;
 };

@@ -1,0 +1,121 @@
+// The node budget: a generator asking one node for more children than a node may have, or a
+// compute that would make the model larger than its node cap, stops within seconds with a node
+// message and one "<error>"; the model stays editable and memory stays bounded.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <unistd.h>
+
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+size_t NodeCount(CTreeModel& model)
+{
+    size_t n = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        n += pGenerator->m_vNodes.size();
+    return n;
+}
+
+bool HasErrorNodeMessage(CGenerator& generator)
+{
+    for (const SNodeMessageEntry& entry : generator.m_cMessages.GetEntries())
+        if (entry.m_pszMessage != nullptr && entry.m_pszMessage[0] == '0' && !entry.m_setNodes.empty())
+            return true;
+    return false;
+}
+
+// A trunk with a level of branches of nBranches children each; computed.
+CGenerator* GrowBranches(CTreeModel& model, float fTrunks, float fBranches)
+{
+    CGenerator* pTrunk = SampleModels::StartTree(model, fTrunks, 1.0f, 20.0f);
+    if (pTrunk == nullptr)
+        return nullptr;
+    CGenerator* pBranches = SampleModels::AddBranchGenerator(model, pTrunk, fBranches);
+    if (pBranches != nullptr)
+        pBranches->SetName("Branches");
+    return pBranches;
+}
+
+class NodeBudgetTest : public SylvaTest
+{
+};
+
+} // namespace
+
+TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        float m_fTrunks;
+        float m_fBranches;
+        size_t m_uMaxNodes;
+        const char* m_pszError;
+    };
+    const SCase cases[] = {
+        {"children of one node", 1.0f, 1e9f, 1000000, "asks for"},
+        {"children of one node, beyond the int range", 1.0f, 1e38f, 1000000, "children of one node"},
+        {"nodes of the model", 4.0f, 20.0f, 30, "more than 30 nodes"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        App().Reset();
+        CTreeDocument doc;
+        CTreeModel& model = doc.GetModel();
+        model.m_sNodeBudget.m_uMaxNodes = c.m_uMaxNodes;
+        CGenerator* pBranches = GrowBranches(model, c.m_fTrunks, c.m_fBranches);
+        ASSERT_NE(pBranches, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(model.Compute());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_NE(model.GetComputeStop(), CTreeModel::STOP_NONE);
+        EXPECT_NE(App().AllText().find("<error> The compute stopped: generator [Branches]"), std::string::npos)
+            << App().AllText();
+        EXPECT_NE(App().AllText().find(c.m_pszError), std::string::npos) << App().AllText();
+        EXPECT_TRUE(HasErrorNodeMessage(*pBranches));
+        EXPECT_LE(NodeCount(model), std::max<size_t>(c.m_uMaxNodes, 10));
+
+        // Editable: a sound count (and cap) computes again.
+        model.m_sNodeBudget = CTreeModel::SNodeBudget();
+        ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBranches, "Generation:Frequency", 3.0f));
+        model.GetRootNode()->Invalidate();
+        App().Reset();
+        EXPECT_TRUE(model.Compute()) << App().AllText();
+        EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_NONE);
+        EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+        EXPECT_EQ(pBranches->m_vNodes.size(), 3u * static_cast<size_t>(c.m_fTrunks));
+    }
+}
+
+// Run by the test below in a child process whose address space is limited to 2 GB.
+TEST_F(NodeBudgetTest, DISABLED_HugeCountUnderAMemoryLimit)
+{
+    CTreeDocument doc;
+    CGenerator* pBranches = GrowBranches(doc.GetModel(), 1.0f, 2e9f);
+    ASSERT_NE(pBranches, nullptr);
+    EXPECT_FALSE(doc.GetModel().Compute());
+    EXPECT_EQ(doc.GetModel().GetComputeStop(), CTreeModel::STOP_CHILD_BUDGET);
+}
+
+TEST_F(NodeBudgetTest, HugeCountStaysInsideAMemoryLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string output;
+    const int nExit = RunTool({"prlimit", "--as=2000000000", self, "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=NodeBudgetTest.DISABLED_HugeCountUnderAMemoryLimit"},
+                              output);
+    EXPECT_EQ(nExit, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
