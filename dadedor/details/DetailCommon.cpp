@@ -9,85 +9,6 @@
 
 namespace DetailKinds {
 
-namespace {
-
-template <typename Fn>
-void ForEachBit(const char* psz, Fn&& fn)
-{
-    const char* p = psz;
-    while (p != nullptr && *p != '\0')
-    {
-        char* pEnd = nullptr;
-        const long a = std::strtol(p, &pEnd, 10);
-        long b = a;
-        p = pEnd;
-        if (*p == '-')
-        {
-            b = std::strtol(p + 1, &pEnd, 10);
-            p = pEnd;
-        }
-        for (long i = a; i <= b; ++i)
-            fn(static_cast<int>(i));
-        if (*p == ',')
-            ++p;
-        else
-            break;
-    }
-}
-
-void SetFlagBit(SPropertyRecord& r, int nBit, bool bOn)
-{
-    switch (nBit)
-    {
-    case 0: r.m_bCurve = bOn; break;
-    case 1: r.m_bGeneratorCurve = bOn; break;
-    case 2: r.m_bCurveDisplayA = bOn; break;
-    case 3: r.m_bCurveDisplayB = bOn; break;
-    case 4: r.m_bFlagA4 = bOn; break;
-    case 5: r.m_bShowValue = bOn; break;
-    case 6: r.m_bInvalidatesNode = bOn; break;
-    case 7: r.m_bInvalidatesGeometry = bOn; break;
-    case 8: r.m_bResetsFirstRow = bOn; break;
-    case 9: r.m_bMaterialList = bOn; break;
-    case 10: r.m_bGeometryColumn = bOn; break;
-    case 11: r.m_bCardsChoice = bOn; break;
-    case 12: r.m_bSimpleLeafChoice = bOn; break;
-    case 13: r.m_bDisplacementSource = bOn; break;
-    case 14: r.m_bPlainEnumeration = bOn; break;
-    case 15: r.m_bRefreshBarWhenSelected = bOn; break;
-    case 16: r.m_bUpdatesPropertyStates = bOn; break;
-    case 17: r.m_bFlagC1 = bOn; break;
-    case 18: r.m_bFlagC2 = bOn; break;
-    case 19: r.m_bClearsHighlight = bOn; break;
-    case 20: r.m_bGeneratorCurveAlways = bOn; break;
-    case 21: r.m_bCurveFlagC5 = bOn; break;
-    case 22: r.m_bCurveFlagC6 = bOn; break;
-    case 23: r.m_bCurveFlagC7 = bOn; break;
-    case 24: r.m_bSaved = bOn; break;
-    case 25: r.m_bRefitsHandDrawn = bOn; break;
-    case 26: r.m_bFlagD2 = bOn; break;
-    case 27: r.m_bPlainBoolean = bOn; break;
-    case 28: r.m_bInheritChoice = bOn; break;
-    case 29: r.m_bFlagD5 = bOn; break;
-    case 30: r.m_bCurveFlagD6 = bOn; break;
-    case 31: r.m_bInvalidatesRoot = bOn; break;
-    default: break;
-    }
-}
-
-void SetFlag2Bit(SPropertyRecord& r, int nBit, bool bOn)
-{
-    switch (nBit)
-    {
-    case 0: r.m_bCurveFlagE0 = bOn; break;
-    case 1: r.m_bFlagE1 = bOn; break;
-    case 2: r.m_bMeshColumn = bOn; break;
-    case 3: r.m_bInvalidatesParent = bOn; break;
-    default: break;
-    }
-}
-
-}  // namespace
 
 void WriteRecord(SPropertyRecord& r, const SPropertyRow& row)
 {
@@ -123,12 +44,7 @@ void WriteRecord(SPropertyRecord& r, const SPropertyRow& row)
         r.m_nListCurvePreset = row.nParentPreset;
     if (row.nProfilePreset != 0)
         r.m_nProfilePreset = row.nProfilePreset;
-    for (int nBit = 0; nBit < 32; ++nBit)
-        SetFlagBit(r, nBit, false);
-    for (int nBit = 0; nBit < 4; ++nBit)
-        SetFlag2Bit(r, nBit, false);
-    ForEachBit(row.pszFlags, [&](int nBit) { SetFlagBit(r, nBit, true); });
-    ForEachBit(row.pszFlags2, [&](int nBit) { SetFlag2Bit(r, nBit, true); });
+    SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
 }
 
 const LumBezierSpline& PresetCurve(int nCode)

@@ -106,3 +106,6 @@ void BuildPropertyRecordIndex(const PropertyRecordTable& vRecords, PropertyRecor
 // integer takes the number's integer part).
 std::vector<std::string> SplitOptionNames(const char* pszOptions);
 void SetRecordTypeAndDefaults(SPropertyRecord& r, int nType, float fDefault, float fVariance);
+// Sets exactly the listed flag bits ("0-1,4-7,24": the bits of the flag bytes A to D in order)
+// and second-byte bits (E), clearing all others.
+void SetRecordFlagLists(SPropertyRecord& r, const char* pszFlags, const char* pszFlags2);
