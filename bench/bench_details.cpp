@@ -10,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/details/CapNode.h"
@@ -24,20 +25,6 @@
 
 namespace {
 
-class CDetailBenchApp : public LumSysApp
-{
-public:
-    CDetailBenchApp() : LumSysApp(this) {}
-    void NewUniqueId(LumGuid& guid) override { guid.m_uiData1 = ++m_uiIds; }
-    void OutputMessage(const std::string&) override {}
-    bool IsBatchMode() override { return true; }
-    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
-    {
-        return CreateCurvePropertyIn(pContainer, name, bSave);
-    }
-    uint32_t m_uiIds = 0;
-};
-
 struct SDetailTree
 {
     CTreeDocument document;
@@ -47,7 +34,7 @@ struct SDetailTree
 
 SDetailTree& Tree()
 {
-    static CDetailBenchApp s_app;
+    App();
     static SDetailTree* s_pTree = [] {
         auto* p = new SDetailTree;
         CTreeModel& model = p->document.GetModel();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -21,26 +22,6 @@
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
-
-class CForceBenchApp : public LumSysApp
-{
-public:
-    CForceBenchApp() : LumSysApp(this) {}
-    void NewUniqueId(LumGuid& guid) override { guid.m_uiData1 = ++m_uiIds; }
-    void OutputMessage(const std::string&) override {}
-    bool IsBatchMode() override { return true; }
-    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
-    {
-        return CreateCurvePropertyIn(pContainer, name, bSave);
-    }
-    uint32_t m_uiIds = 0;
-};
-
-CForceBenchApp& App()
-{
-    static CForceBenchApp s_app;
-    return s_app;
-}
 
 constexpr int kSamples = 100000;
 

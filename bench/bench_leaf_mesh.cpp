@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -18,27 +19,6 @@
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
-
-// Numbered ids, batch mode, the program's curve properties for material rows.
-class CLeafBenchApp : public LumSysApp
-{
-public:
-    CLeafBenchApp() : LumSysApp(this) {}
-    void NewUniqueId(LumGuid& guid) override { guid.m_uiData1 = ++m_uiIds; }
-    void OutputMessage(const std::string&) override {}
-    bool IsBatchMode() override { return true; }
-    LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
-    {
-        return CreateCurvePropertyIn(pContainer, name, bSave);
-    }
-    uint32_t m_uiIds = 0;
-};
-
-CLeafBenchApp& App()
-{
-    static CLeafBenchApp s_app;
-    return s_app;
-}
 
 struct SLeafTree
 {
