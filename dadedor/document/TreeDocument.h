@@ -3,9 +3,9 @@
 // the file the model came from, carries the flags that the serializer and the undo machinery
 // set while they run, and keeps the undo and redo stacks and the selection history.
 //
-// In the full program the tree window derives from this class and reaches it through the
-// display system's chain; here the document stands on the property-container link of that
-// chain, so its own logic (undo, redo, selection history, object elements) works on its own.
+// The tree window derives from this class; the document itself is a display system that knows
+// Qt input (CQtGuiLayer) with no drawing of its own, so its logic (undo, redo, selection
+// history, object elements) works without a window.
 //
 // Ownership: the document owns its model, every undo and redo step (snapshot or compressed
 // bytes) and the selection sets. The touched-object set, the id-text map and the selection
@@ -24,6 +24,7 @@
 #include "dadedor/document/UndoStep.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/document/QtGuiLayer.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
 class CForceObject;
@@ -64,7 +65,7 @@ bool IsNewerVersion(const std::string& text);
 // 8.0.x and 8.1.x files predate the current frond collision style.
 bool NeedsFrondCollisionFix(const std::string& text);
 
-class CTreeDocument : public LumPropertyContainer
+class CTreeDocument : public CQtGuiLayer
 {
 public:
     // The text a missing string reads as, so that a missing child is told from an empty one.

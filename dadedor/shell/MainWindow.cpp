@@ -1,5 +1,6 @@
 // Construction of the main window, its docks and the wiring of its menu actions.
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 

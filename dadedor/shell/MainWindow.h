@@ -20,6 +20,7 @@
 // which do nothing when called from an OpenMP worker.
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <QtCore/QPointer>
@@ -34,6 +35,7 @@ class CMdiAreaWithImage;
 class CPropertyBar;
 class LumPropertyContainer;
 class CTreeDocument;
+class CTreeWindow;
 class QCursor;
 class QDockWidget;
 class QGLFormat;
@@ -78,9 +80,20 @@ public:
     void SetCurrentDocument(const CTreeDocument* pDocument) { m_pBatchTreeWindow = const_cast<CTreeDocument*>(pDocument); }
     // The model being loaded into a new sub-window (null when no load is under way).
     void SetLoadingDocument(CTreeDocument* pDocument) { m_pLoadingTreeWindow = pDocument; }
-    // Opens a model file in a new sub-window (bTemplate: as a new, unnamed model). Reports
-    // and returns false while the tree window is not part of the program.
+    // Opens a model file in a new tree window shown in a new maximised sub-window (bTemplate:
+    // as a new, unnamed model). A failed load leaves no sub-window and takes the path out of
+    // the recent-file list; the document's load reports the reason.
     bool LoadModelFile(const std::string& path, bool bTemplate);
+    // Wraps a tree window in a group widget (GL context shared with GetSharedGLWidget), points
+    // its m_pGLWidget at the group's GL widget and shows it maximised with the focus. The
+    // sub-window owns the tree window from then on. Null in batch mode.
+    QMdiSubWindow* AddTreeWindow(CTreeWindow* pWindow);
+    // Records a model path as the current file of the active sub-window: the recent-file list
+    // (backslashes as '/', most recent first, at most 16), the title and the tab tooltip; an
+    // empty path titles the sub-window "New Sylvaform[*]". Nothing in batch mode.
+    void SetCurrentFile(const std::string& path);
+    // Empties the current document's file name and titles its sub-window as new.
+    void ClearCurrentFileName();
 
     // ---- LumSysApp: messages, ids, files ----
     void NewUniqueId(LumGuid& guidOut) override;
@@ -351,6 +364,8 @@ private:
     QAction* m_pGameExportAction = nullptr;
     CTreeDocument* m_pLoadingTreeWindow = nullptr;
     CTreeDocument* m_pBatchTreeWindow = nullptr;
+    // Batch mode: the tree window of the last load (no sub-window owns it there).
+    std::unique_ptr<CTreeWindow> m_pOwnedBatchWindow;
     bool m_bRepaintPending = false;
     QDockWidget* m_pMeshPane = nullptr;
     QDockWidget* m_pMaterialPane = nullptr;

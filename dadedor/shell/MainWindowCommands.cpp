@@ -36,14 +36,6 @@ void MainWindow::NotAvailable(const char* pszCommand)
     LumSysApp::PrintMessage("<warning>%s is not available yet.\n", pszCommand);
 }
 
-bool MainWindow::LoadModelFile(const std::string& path, bool)
-{
-    LumSysApp::PrintMessage("<warning>Opening \"%s\" in a window is not available yet; \"-export <mesh file>\" "
-                            "exports it from the command line.\n",
-                            path.c_str());
-    return false;
-}
-
 void MainWindow::SlotAutoSave()
 {
     // Nothing to write while no model is open; the countdown starts again.

@@ -7,7 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
-#include "dadedor/shell/QtGuiLayer.h"
+#include "dadedor/document/QtGuiLayer.h"
 #include "lumcommon_source/LumDisplaySystem.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumGeometryBufferGl.h"

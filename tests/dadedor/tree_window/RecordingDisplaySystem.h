@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/shell/QtGuiLayer.h"
+#include "dadedor/document/QtGuiLayer.h"
 #include "lumcommon_source/LumMouseState.h"
 
 class RecordingDisplaySystem : public CQtGuiLayer
