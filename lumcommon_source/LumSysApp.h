@@ -121,4 +121,6 @@ public:
     virtual bool UpdateProgress(int nValue, const std::string& text);
     virtual void EndProgress();
     virtual LumVector3 GetViewDirection();
+    // The Tools menu's ambient-occlusion commands on the current model: compute (true) or clear.
+    virtual void RunAmbientOcclusionCommand(bool bCompute);
 };

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/GeometricTests.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"

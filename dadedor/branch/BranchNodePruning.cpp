@@ -6,7 +6,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Noise1D.h"
 #include "dadedor/tree_model/TreeModel.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumSaturate.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {

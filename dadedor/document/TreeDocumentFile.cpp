@@ -12,6 +12,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -386,6 +387,8 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
         WriteObject(xml, this);
         if (m_cModel.m_pAssets != nullptr)
             WriteObject(xml, m_cModel.m_pAssets);
+        if (m_cModel.GetLight() != nullptr)
+            WriteObject(xml, m_cModel.GetLight());
         if (m_cModel.GetFan() != nullptr)
             WriteObject(xml, m_cModel.GetFan());
         for (CForceObject* pForce : m_cModel.GetForces())

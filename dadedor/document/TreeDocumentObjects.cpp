@@ -15,6 +15,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
@@ -140,6 +141,7 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
     CForceObject* pForce = dynamic_cast<CForceObject*>(pObject);
     CAssets* pAssets = dynamic_cast<CAssets*>(pObject);
     CFan* pFan = dynamic_cast<CFan*>(pObject);
+    LumLight* pLight = dynamic_cast<LumLight*>(pObject);
     const bool bWindow = (pObject == this);
     const auto& vCollision = m_cModel.GetCollisionObjects();
     const bool bCollision = pGenerator == nullptr && pLink == nullptr && pNode == nullptr && pForce == nullptr &&
@@ -156,6 +158,8 @@ bool CTreeDocument::WriteObject(LumMasterXMLInterface& xml, LumPropertyContainer
             bEntered = xml.GoToTop() && xml.AddChild("Window");
         else if (pAssets != nullptr)
             bEntered = xml.GoToTop() && xml.AddChild("Assets");
+        else if (pLight != nullptr)
+            bEntered = xml.GoToTop() && xml.AddChild("Light");
         else if (pFan != nullptr)
             bEntered = xml.GoToTop() && xml.AddChild("Fan");
         else if (pForce != nullptr)
@@ -592,6 +596,12 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
     {
         // The model's one wind object takes the element's settings (and its id).
         pObject = m_cModel.GetFan();
+        if (bKeepIds && bHasGuid)
+            pObject->SetUniqueId(guid);
+    }
+    else if (element == "Light" && m_cModel.GetLight() != nullptr)
+    {
+        pObject = m_cModel.GetLight();
         if (bKeepIds && bHasGuid)
             pObject->SetUniqueId(guid);
     }

@@ -18,6 +18,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBase64.h"
@@ -299,6 +300,12 @@ void CTreeDocument::CaptureCurrentState(LumMasterXMLInterface& snapshot, LumMast
     {
         if (m_cModel.m_pAssets != nullptr)
             WriteObject(target, m_cModel.m_pAssets);
+        snapshot.GoToParent();
+    }
+    if (snapshot.GoToChild("Light"))
+    {
+        if (m_cModel.GetLight() != nullptr)
+            WriteObject(target, m_cModel.GetLight());
         snapshot.GoToParent();
     }
     if (snapshot.GoToChild("Fan"))

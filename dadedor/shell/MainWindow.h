@@ -102,7 +102,14 @@ public:
     // and alert texts become "<sylvaform error>" lines on standard output, the rest is dropped.
     void OutputMessage(const std::string& text) override;
     bool IsBatchMode() override;
-    // The executable's folder as Qt reported it when the window was built, no trailing '/'.
+    // The light's ambient-occlusion buttons run the Tools menu's commands.
+    void RunAmbientOcclusionCommand(bool bCompute) override
+    {
+        if (bCompute)
+            SlotComputeAmbientOcclusion();
+        else
+            SlotClearAmbientOcclusion();
+    }    // The executable's folder as Qt reported it when the window was built, no trailing '/'.
     std::string GetApplicationFolder() override;
     double GetSecondsSinceStart() override;
     // Asset paths against the current model's folder (without a current model: the

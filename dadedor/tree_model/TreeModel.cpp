@@ -13,6 +13,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/scene_objects/CollisionThread.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumProperty.h"
@@ -37,6 +38,7 @@ CTreeModel::CTreeModel()
     m_pAssets = new CAssets(this);
     LumBase::SetName("Tree Model");
     m_pAxis = std::make_unique<CAxis>(this);
+    m_pLight = std::make_unique<LumLight>(this);
 
     m_pGrowthCurve = new CSplineProperty("Growth", this);
     m_pGrowthCurve->m_bHasProfileCurve = true;

@@ -41,6 +41,7 @@ class CFan;
 class CForceObject;
 class CCollisionThread;
 class CAxis;
+class LumLight;
 class CNodeSkin;
 class LumPropertyContainer;
 class CGenerator;
@@ -142,6 +143,32 @@ public:
     const std::vector<LumDisplayObject*>& GetCollisionObjects() const { return m_vCollisionObjects; }
     // The model's axis indicator (owned, never null).
     CAxis* GetAxis() const { return m_pAxis.get(); }
+    // The model's one light (never null).
+    LumLight* GetLight() const { return m_pLight.get(); }
+    // The light's depth shadows were switched on or off: the view keeps its draw-flag bit 0x800
+    // in step and rebuilds its shadow map (TakeShadowMapRequest).
+    void RequestShadowMap(bool bShadowsOn)
+    {
+        m_bShadowsOn = bShadowsOn;
+        m_bShadowMapRequested = true;
+    }
+    // An edit may have moved anchored nodes: the window re-reads its anchors in one pass.
+    void MarkAnchorsStale() { m_bAnchorsStale = true; }
+    // True once per marking.
+    bool TakeAnchorsStale()
+    {
+        const bool bStale = m_bAnchorsStale;
+        m_bAnchorsStale = false;
+        return bStale;
+    }
+    // True once per request, with the asked state.
+    bool TakeShadowMapRequest(bool& bShadowsOn)
+    {
+        bShadowsOn = m_bShadowsOn;
+        const bool bRequested = m_bShadowMapRequested;
+        m_bShadowMapRequested = false;
+        return bRequested;
+    }
     // Takes ownership of a collision object (null: nothing).
     void AddCollisionObject(LumDisplayObject* pObject);
     // Deletes the listed generators, links, nodes, forces and collision objects (with every
@@ -709,6 +736,10 @@ private:
     uint32_t m_uiLastCulledFaces = 0;
     std::unique_ptr<CCollisionThread> m_pCollisionThread;
     std::unique_ptr<CAxis> m_pAxis;
+    std::unique_ptr<LumLight> m_pLight;
+    bool m_bShadowsOn = true;
+    bool m_bShadowMapRequested = false;
+    bool m_bAnchorsStale = false;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
 };

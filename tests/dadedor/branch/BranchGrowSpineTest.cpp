@@ -8,7 +8,7 @@
 #include <map>
 
 #include "dadedor/branch/BranchSpineValues.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/branch/BranchFixture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchSpineValues.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 

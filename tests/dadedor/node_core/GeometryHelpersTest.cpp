@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/branch/WindKeys.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBezierSpline.h"

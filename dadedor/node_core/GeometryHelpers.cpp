@@ -1,4 +1,4 @@
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 
 #include <cfloat>
 #include <cmath>
