@@ -166,7 +166,7 @@ bool CFrondNode::PrepareFrond(CNode* pParent, int nLod)
         return Fail(kNoSeasonMaterialMessage, true);
     {
         SRandomPosition p = 0;
-        FoldSeed(p, GetSeedHash() + static_cast<uint32_t>(GetRandomId()));
+        FoldSeed(p, GetSeedHash() + static_cast<uint32_t>(m_nSeedKey));
         const float r = DrawRandom(p);
         m_nMeshId = pModel != nullptr ? pModel->GetAssets().PickCutoutMesh(m_nMaterialId, nChoice,
                                                                            static_cast<uint32_t>(r * 1000.0f))
@@ -644,7 +644,7 @@ void CFrondNode::BuildProceduralFrond(CNodeSkin& skin, float x)
 
     const float fAlignment = GetFloatValue(ALIGNMENT), fSpread = GetFloatValue(SPREAD);
     const float fWindAmount = GetFloatValue(WIND_AMOUNT);
-    const float fBinormalW = static_cast<float>(GetRandomId()) * (1.0f / 2147483648.0f);
+    const float fBinormalW = static_cast<float>(m_nSeedKey) * (1.0f / 2147483648.0f);
     const float aFirst = m_vFrondPoints.front().m_vertex.m_fParameter;
     const float aLast = m_vFrondPoints.back().m_vertex.m_fParameter;
     const float aRange = aLast - aFirst;
@@ -880,7 +880,7 @@ void CFrondNode::BuildMeshFrond(CNodeSkin& skin, float x)
     const float fHeight = GetFloatValue(SCALE_HEIGHT);
     const CNode* pParent = GetParentNode();
     const float fBinormalW =
-        static_cast<float>(pParent != nullptr ? pParent->GetRandomId() : 0) * (1.0f / 2147483648.0f);
+        static_cast<float>(pParent != nullptr ? pParent->GetSeedId() : 0u) * (1.0f / 2147483648.0f);
     const LumVector3 firstZ = m_vFrondPoints.front().m_vertex.m_matFrame.GetRow(2);
     LumBoundingBox box;
     for (int nPass = 0; nPass < (bTwoSided ? 2 : 1); ++nPass)

@@ -105,7 +105,7 @@ SKnotShape CKnotNode::ComputeShape() const
 void CKnotNode::ComputeCounts(float fLod, int& nSlices, int& nRings) const
 {
     const CTreeModel* pModel = GetModel();
-    const float r = SampleCurve(RESOLUTION, pModel != nullptr ? pModel->GetResolutionLevel() : 1.0f);
+    const float r = SampleCurve(RESOLUTION, pModel != nullptr ? pModel->GetResolutionLevel() : 0.0f);
     // The counts are Integers up to FLT_MAX in files: held to the caps before the conversion.
     const double fSlices = std::min<double>(std::max(GetIntValue(SLICES), 1), kMaxSlices);
     const double fRings = std::min<double>(std::max(GetIntValue(RINGS_OUTER), 1), kMaxRings);
