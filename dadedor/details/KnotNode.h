@@ -134,6 +134,9 @@ public:
     CKnotNode();
     ~CKnotNode() override;
 
+    // The node message of a part that found no surface, by the knot's position on its parent.
+    static const char* FailureMessage(float t);
+
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Knot"; }

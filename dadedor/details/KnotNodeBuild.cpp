@@ -56,10 +56,14 @@ void CKnotNode::EmptySkins(SThreeSkinLod& record)
         skin.ResetCounts();
 }
 
+const char* CKnotNode::FailureMessage(float t)
+{
+    return t > 0.75f ? kTooHighMessage : (t < 0.25f ? kTooLowMessage : kDeformedMessage);
+}
+
 void CKnotNode::FailPart(SThreeSkinLod& record)
 {
-    const float t = GetClampedStartPercent();
-    QueueMessage(t > 0.75f ? kTooHighMessage : (t < 0.25f ? kTooLowMessage : kDeformedMessage));
+    QueueMessage(FailureMessage(GetClampedStartPercent()));
     SetValid(false);
     EmptySkins(record);
 }

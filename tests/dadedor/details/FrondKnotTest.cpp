@@ -781,3 +781,61 @@ TEST_F(FrondSampleTest, FileValuesStayBounded)
             EXPECT_TRUE(Finite(skin));
         }
 }
+
+// Knots that run off their parent report by their place on it: high, low or in between ; a
+// frond on a parent without a spine reports that it needs a branch.
+TEST_F(FrondSampleTest, NodeMessagesByPosition)
+{
+    struct SRange
+    {
+        float t;
+        const char* pszMessage;
+    };
+    for (const SRange& r : {SRange{0.0f, CKnotNode::kTooLowMessage}, SRange{0.2499f, CKnotNode::kTooLowMessage},
+                            SRange{0.25f, CKnotNode::kDeformedMessage}, SRange{0.75f, CKnotNode::kDeformedMessage},
+                            SRange{0.7501f, CKnotNode::kTooHighMessage}, SRange{1.0f, CKnotNode::kTooHighMessage}})
+        EXPECT_STREQ(CKnotNode::FailureMessage(r.t), r.pszMessage) << r.t;
+    struct SCase
+    {
+        float fFirst, fLast;
+        const char* pszMessage;
+    };
+    const SCase kCases[] = {{0.9f, 0.95f, CKnotNode::kTooHighMessage},
+                            {0.05f, 0.1f, CKnotNode::kTooLowMessage},
+                            {0.45f, 0.5f, CKnotNode::kDeformedMessage}};
+    for (const SCase& c : kCases)
+    {
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetFrondSampleShapes().front()));
+        CTreeModel& model = document.GetModel();
+        CGenerator* pKnots = FindGenerator(model, "Trunk knots");
+        ASSERT_NE(pKnots, nullptr);
+        EXPECT_TRUE(SampleModels::SetGeneratorValues(
+            *pKnots, {{"Generation:First", c.fFirst}, {"Generation:Last", c.fLast}, {"Outer:Size", 40.0f}}));
+        // Through a file, so that the knots are made from the new values.
+        const std::string path = PathOf("knots.vpm");
+        ASSERT_TRUE(document.Save(path, false, false));
+        CTreeDocument loaded;
+        ASSERT_TRUE(loaded.Load(path));
+        ASSERT_TRUE(loaded.GetModel().Compute());
+        pKnots = FindGenerator(loaded.GetModel(), "Trunk knots");
+        ASSERT_NE(pKnots, nullptr);
+        bool bFound = false;
+        for (const SNodeMessageEntry& entry : pKnots->m_cMessages.GetEntries())
+            bFound = bFound || std::string(entry.m_pszMessage) == c.pszMessage;
+        EXPECT_TRUE(bFound) << c.fFirst;
+        for (CNode* pNode : pKnots->m_vNodes)
+            for (const CNodeSkin& skin : static_cast<CKnotNode*>(pNode)->m_sLod0.m_acSkins)
+                EXPECT_EQ(skin.m_uiNumVertices, 0u);
+    }
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetFrondSampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pOnKnots = SampleModels::AddFrondGenerator(model, FindGenerator(model, "Trunk knots"), 0, 0);
+    ASSERT_NE(pOnKnots, nullptr);
+    ASSERT_TRUE(model.Compute());
+    bool bFound = false;
+    for (const SNodeMessageEntry& entry : pOnKnots->m_cMessages.GetEntries())
+        bFound = bFound || std::string(entry.m_pszMessage) == CFrondNode::kNotOnBranchMessage;
+    EXPECT_TRUE(bFound);
+}
