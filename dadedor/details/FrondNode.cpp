@@ -11,6 +11,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -429,6 +430,18 @@ void CFrondNode::ClearGeometryRecursive()
     m_sLod0.m_cFirst.ResetCounts();
     if (GetBoolValue(REMOVE_DESCENDANTS))
         CNode::ClearGeometryRecursive();
+}
+
+bool CFrondNode::AcceptsPass(int nPass) const
+{
+    if (!IsReadyToCompute(*this, nPass))
+        return false;
+    const CTreeModel* pModel = GetModel();
+    if (nPass != 0 || pModel == nullptr || !pModel->GetAssets().HasCollectionMeshes())
+        return true;
+    if (m_pGenerator != nullptr && m_pGenerator->AnyCollectionEnabled())
+        return true;
+    return m_nMeshId == 0 || m_nMeshId == -1 || !pModel->GetAssets().IsMeshCollection(m_nMeshId);
 }
 
 void CFrondNode::ApplyCollisionPass(void* pPassData, bool)

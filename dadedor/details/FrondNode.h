@@ -177,6 +177,9 @@ public:
     bool IsLeafKind() const override { return true; }
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
+    // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
+    // collection mesh still being built.
+    bool AcceptsPass(int nPass) const override;
     void ApplyCollisionPass(void* pPassData, bool bParallel) override;
     // Frond width times the parent-spine length of the last frond point; 0 without points.
     float GetLength() const override;

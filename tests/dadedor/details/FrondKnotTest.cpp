@@ -782,7 +782,7 @@ TEST_F(FrondSampleTest, FileValuesStayBounded)
         }
 }
 
-// Knots that run off their parent report by their place on it: high, low or in between ; a
+// Knots that run off their parent report by their place on it: high, low or in between; a
 // frond on a parent without a spine reports that it needs a branch.
 TEST_F(FrondSampleTest, NodeMessagesByPosition)
 {
@@ -838,4 +838,76 @@ TEST_F(FrondSampleTest, NodeMessagesByPosition)
     for (const SNodeMessageEntry& entry : pOnKnots->m_cMessages.GetEntries())
         bFound = bFound || std::string(entry.m_pszMessage) == CFrondNode::kNotOnBranchMessage;
     EXPECT_TRUE(bFound);
+}
+
+// A bent mesh frond's anchors: a good anchor gives a finite frame; an index beyond the row's
+// anchors, or a triangle position from the file beyond the skin's indices, answers the defaults.
+// Meshes that cannot be bent: no positive Y or no width fail the preparation and leave no frond
+// points; the built-in mesh of zero width leaves the skin empty.
+TEST_F(FrondSampleTest, MeshFrondAnchorsAndBadMeshes)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetFrondSampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    CFrondNode* pFrond = nullptr;
+    for (CFrondNode* p : NodesOf<CFrondNode>(model))
+        if (p->m_nMeshId > 0 && p->HasValidPosition())
+            pFrond = p;
+    ASSERT_NE(pFrond, nullptr);
+    LumVector3 point;
+    LumMatrix3 frame, attach;
+    float a = 0.0f, b = 0.0f;
+    ASSERT_TRUE(pFrond->FindAttachPoint(0.5f, 0.0f, 0, point, frame, attach, a, b, nullptr, 0, nullptr, false));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(std::isfinite(frame[k]));
+    const auto ExpectDefaults = [&](int nAnchor) {
+        EXPECT_FALSE(pFrond->FindAttachPoint(0.5f, 0.0f, nAnchor, point, frame, attach, a, b, nullptr, 0, nullptr,
+                                             false));
+        float afColor[3] = {1.0f, 1.0f, 1.0f};
+        pFrond->GetAnchorColor(afColor, 0.5f, nAnchor, false, LumVector3{});
+        EXPECT_EQ(afColor[0] + afColor[1] + afColor[2], 0.0f);
+        std::array<float, 12> afWind{};
+        bool bFlag = false;
+        pFrond->GetWindParameters(afWind, 0.5f, nAnchor, bFlag);
+        EXPECT_FLOAT_EQ(afWind[1], 50.5099f);
+    };
+    ExpectDefaults(99);
+    SMeshAsset* pMesh = model.GetAssets().GetMesh(pFrond->m_nMeshId);
+    ASSERT_NE(pMesh, nullptr);
+    for (SMeshLod& lod : pMesh->m_vLods)
+        for (SMeshAnchor& anchor : lod.m_vAnchors)
+            anchor.m_nId = 1 << 30;
+    ExpectDefaults(0);
+
+    // No positive Y, then no width: step 8 fails and keeps no frond points.
+    CNode* pParent = pFrond->GetParentNode();
+    const SMeshAsset saved = *pMesh;
+    for (int nCase = 0; nCase < 2; ++nCase)
+    {
+        for (SMeshLod& lod : pMesh->m_vLods)
+        {
+            if (nCase == 0)
+                lod.m_afExtents[4] = 0.0f;
+            else
+                lod.m_afExtents[0] = lod.m_afExtents[3] = 0.0f;
+        }
+        EXPECT_FALSE(pFrond->PrepareFrond(pParent, 0)) << nCase;
+        EXPECT_TRUE(pFrond->m_vFrondPoints.empty()) << nCase;
+        pFrond->AttachToParent();
+        EXPECT_FALSE(pFrond->HasValidPosition()) << nCase;
+        pFrond->BuildGeometry();
+        EXPECT_EQ(pFrond->m_sLod0.m_cFirst.m_uiNumVertices, 0u) << nCase;
+        *pMesh = saved;
+    }
+    // The built-in mesh with no width: an empty skin, not a division by zero.
+    ASSERT_TRUE(pFrond->PrepareFrond(pParent, 0));
+    auto& builtIn = const_cast<SMeshAsset&>(model.GetDefaultLeafMesh(0));
+    ASSERT_FALSE(builtIn.m_vLods.empty());
+    for (SMeshVertex& v : builtIn.m_vLods[0].m_vVertices)
+        v.m_afPosition[0] = 0.0f;
+    builtIn.m_vLods[0].m_afExtents[0] = builtIn.m_vLods[0].m_afExtents[3] = 0.0f;
+    pFrond->m_nMeshId = -3;
+    pFrond->BuildMeshFrond(pFrond->m_sLod0.m_cFirst, 0.0f);
+    EXPECT_EQ(pFrond->m_sLod0.m_cFirst.m_uiNumVertices, 0u);
+    EXPECT_TRUE(Finite(pFrond->m_sLod0.m_cFirst));
 }
