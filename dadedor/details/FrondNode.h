@@ -230,6 +230,9 @@ public:
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
                            bool& bUseLastVertex) const override;
     void GetGrowthState(SNodeGrowthState& state) const override;
+    // Passed on to the parent node (false without one).
+    bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
+                         LumVector3& vecSpeed) const override;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                              uint32_t& uiIndex) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;

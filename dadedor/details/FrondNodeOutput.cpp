@@ -16,7 +16,10 @@
 #include "dadedor/details/FrondNode.h"
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ForceGroup.h"
 #include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -236,6 +239,13 @@ void CFrondNode::GetGrowthState(SNodeGrowthState& state) const
         state = SNodeGrowthState();
 }
 
+bool CFrondNode::GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint,
+                                 LumMatrix3& matFrame, LumVector3& vecSpeed) const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && pParent->GetSpineFrameAt(fFraction, fAngle, nAnchorIndex, vecPoint, matFrame, vecSpeed);
+}
+
 bool CFrondNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3&, float& fDistance, uint32_t& uiIndex)
 {
     const CNodeSkin& skin = m_sLod0.m_cFirst;
@@ -406,7 +416,38 @@ float CFrondNode::GetSeasonValue() const
     const CTreeModel* pModel = GetModel();
     const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
     const float b = GetFloatValue(SEASON_START_OFFSET);
-    const float v = fSeason * GetFloatValue(SEASON_TIME_SCALE) + b;
+    // The strongest "Season light" force, by how much it shines along the way from the ancestor
+    // half the generator's level up to the node.
+    float fForce = 0.0f;
+    if (m_pGenerator != nullptr)
+    {
+        bool bFirst = true;
+        LumVector3 dir;
+        const LumMatrix3 I;
+        const LumVector3 up{0.0f, 0.0f, 1.0f};
+        for (const ForceGroup& link : m_pGenerator->m_vForceGroups)
+        {
+            if (link.m_pForce == nullptr || link.m_pProperty == nullptr || !link.m_pProperty->IsEnabled() ||
+                link.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                continue;
+            if (bFirst)
+            {
+                const CNode* pAncestor = this;
+                for (int k = m_pGenerator->GetLevel() / 2; k > 0 && pAncestor->GetParentNode() != nullptr; --k)
+                    pAncestor = pAncestor->GetParentNode();
+                dir = (m_vecPosition - pAncestor->GetPosition()).Normalized();
+                bFirst = false;
+            }
+            LumVector3 F = link.m_pForce->ComputeForce(link.m_pProperty->m_fValue, m_vecPosition, I, m_vecPosition,
+                                                       I, up, up);
+            const float m = F.Length();
+            if (!(m > 0.0f) || !std::isfinite(m))
+                continue;
+            F = F * (1.0f / m);
+            fForce = std::max(fForce, (F.Dot(dir) + 1.0f) * 0.5f * m);
+        }
+    }
+    const float v = fSeason * GetFloatValue(SEASON_TIME_SCALE) + b + fForce;
     return std::min(std::max(std::isfinite(v) ? v : 0.0f, 0.0f), 1.0f);
 }
 
