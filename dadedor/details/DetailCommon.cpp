@@ -1,5 +1,6 @@
 #include "dadedor/details/DetailCommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -102,6 +103,61 @@ bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v)
     vertex.m_vTangent = R.Transform(vertex.m_vTangent);
     vertex.m_vBinormal = R.Transform(vertex.m_vBinormal);
     return true;
+}
+
+}  // namespace DetailKinds
+
+// ---- Behaviour the detail kinds share with the leaf kinds ----
+
+#include "dadedor/node_core/Node.h"
+#include "lumcommon_source/LumMultiProperty.h"
+
+namespace DetailKinds {
+
+bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return true;
+    if (pProperty == node.GetCommonProperty(CNode::PROP_NUM_CHILDREN))
+        return false;
+    return !NameHas(pProperty->GetName(), "Lightmap:");
+}
+
+void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
+{
+    if (pSource == nullptr || pTarget == nullptr || pSource == pTarget)
+        return;
+    auto* pFrom = dynamic_cast<LumMultiProperty*>(pSource->FindProperty("Leaves:Type"));
+    auto* pTo = dynamic_cast<LumMultiProperty*>(pTarget->FindProperty("Leaves:Type"));
+    if (pFrom == nullptr || pTo == nullptr || pTo->GetRowCount() != 0)
+        return;
+    for (int r = 0; r < pFrom->GetRowCount(); ++r)
+    {
+        const std::vector<LumProperty*> vFrom = pFrom->GetRow(r);
+        pTo->AddRow();
+        const std::vector<LumProperty*> vTo = pTo->GetRow(pTo->GetRowCount() - 1);
+        for (size_t c = 0; c < vFrom.size() && c < vTo.size(); ++c)
+            if (vFrom[c] != nullptr && vTo[c] != nullptr)
+                vTo[c]->SetInt(vFrom[c]->GetInt());
+    }
+}
+
+void UpdateLargestExtent(const CNode& node, float& fMaximum)
+{
+    if (node.HasSkin() && !node.IsHidden() && !node.IsDeleted())
+    {
+        const LumBoundingBox& box = node.GetBoundingBox();
+        float fSide = 0.0f;
+        if (box.IsValid())
+        {
+            const LumVector3 e = box.GetExtent();
+            fSide = std::max(std::fabs(e.x), std::max(std::fabs(e.y), std::fabs(e.z)));
+        }
+        fMaximum = std::max(fMaximum, fSide);
+    }
+    for (LumDisplayObject* pChild : node.GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            UpdateLargestExtent(*static_cast<const CNode*>(pChild), fMaximum);
 }
 
 }  // namespace DetailKinds

@@ -9,7 +9,9 @@
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
+class CNode;
 class LumBezierSpline;
+class LumProperty;
 struct CSkinVertex;
 
 namespace DetailKinds {
@@ -46,5 +48,16 @@ float AngleBetween(const LumVector3& a, const LumVector3& b);
 // for angles up to 0.001 degrees. A v opposite the normal turns about an axis perpendicular to
 // the normal (the tangent when it is, else any). Answers whether the frame turned.
 bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v);
+
+// The property filter the cap, frond, stitch and target kinds share: false for every property
+// whose name contains "Lightmap:" and for the node's own "Common:Number of children".
+bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);
+// The leaf kinds' material-list copy: the multi-value "Leaves:Type" of the source into the
+// target when the target's list is empty (nothing for kinds without that property).
+void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool bFlag);
+// The leaf kinds' largest extent: when the node has a skin and is neither hidden nor deleted,
+// raises the maximum to the largest side of its bounding box (0 for an empty box); then the
+// same for every child node that is a frond.
+void UpdateLargestExtent(const CNode& node, float& fMaximum);
 
 }  // namespace DetailKinds

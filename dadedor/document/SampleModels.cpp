@@ -55,6 +55,14 @@ const std::vector<SSampleShape>& GetDetailSampleShapes()
     return s_vShapes;
 }
 
+const std::vector<SSampleShape>& GetFrondSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = {
+        {"frond_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 5, 0.0f, 0, 1, 0, false, false, true},
+    };
+    return s_vShapes;
+}
+
 int32_t AddSampleGroundMesh(CTreeModel& model, float fSide)
 {
     CAssets& assets = model.GetAssets();
@@ -497,6 +505,20 @@ CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMat
     return pGenerator;
 }
 
+CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_FROND, 1.0f);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetFirstRow(*pGenerator, "Material:Frond", nMaterialId, nMeshId);
+    return pGenerator;
+}
+
+CGenerator* AddKnotGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
+{
+    return AddGenerator(model, pParent, NODE_KIND_KNOT, fCount);
+}
+
 void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
 {
     SylvaSrand(uSeed);
@@ -542,6 +564,50 @@ bool AddSampleDetails(CTreeModel& model)
                                 {"Fins:Size", 0.3f},
                                 {"Orientation:Roll", 0.5f},
                                 {"Deformation:Curl", 0.2f}});
+    return true;
+}
+
+// Procedural fronds on the last branch level, bent leaf-mesh fronds with leaves on their anchors
+// on the first, knots on the trunk and the first level.
+bool AddSampleFronds(CTreeModel& model)
+{
+    std::vector<CGenerator*> vBranches;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBranchKind())
+            vBranches.push_back(pGenerator);
+    if (vBranches.size() < 3)
+        return false;
+    const int32_t nFrondMaterial = AddSampleMaterial(model, "Frond");
+    CGenerator* pRibbons = AddFrondGenerator(model, vBranches.back(), nFrondMaterial, 0);
+    if (pRibbons == nullptr)
+        return false;
+    pRibbons->SetName("Fronds");
+    SetGeneratorValues(*pRibbons, {{"Shape:Boundary:Start", 0.2f},
+                                   {"Shape:Scale:Width", 0.15f},
+                                   {"Shape:Gravity", 0.5f},
+                                   {"Shape:Fold", 0.2f},
+                                   {"Segments:Accuracy", 6.0f}});
+    const int32_t nLeafMaterial = AddSampleLeafMaterial(model, AddSampleLeafMesh(model));
+    CGenerator* pBent = AddFrondGenerator(model, vBranches[1], nLeafMaterial, AssetIds::kCutoutPrimary);
+    if (pBent == nullptr)
+        return false;
+    pBent->SetName("Mesh fronds");
+    SetGeneratorValues(*pBent, {{"Shape:Boundary:Start", 0.5f},
+                                {"Shape:Scale:Width", 0.3f},
+                                {"Shape:Curl", 0.3f},
+                                {"Segments:Accuracy", 8.0f}});
+    CGenerator* pLeaves = AddLeafMeshGenerator(model, pBent, nLeafMaterial, 1.0f, 0.4f);
+    if (pLeaves == nullptr)
+        return false;
+    pLeaves->SetName("Frond leaves");
+    for (CGenerator* pParent : {vBranches[0], vBranches[1]})
+    {
+        CGenerator* pKnots = AddKnotGenerator(model, pParent, pParent == vBranches[0] ? 5.0f : 1.0f);
+        if (pKnots == nullptr)
+            return false;
+        pKnots->SetName(pParent->GetName() + " knots");
+        SetGeneratorValues(*pKnots, {{"Generation:First", 0.3f}, {"Generation:Last", 0.7f}});
+    }
     return true;
 }
 
@@ -595,6 +661,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         return false;
     model.SetCollisionQuality(shape.m_nCollisionQuality);
     if (shape.m_bDetails && !AddSampleDetails(model))
+        return false;
+    if (shape.m_bFronds && !AddSampleFronds(model))
         return false;
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);

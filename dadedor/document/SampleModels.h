@@ -43,6 +43,9 @@ struct SSampleShape
     // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
     // along the trunk.
     bool m_bDetails = false;
+    // Fronds along the branches (a procedural ribbon on the last level, a bent leaf mesh with
+    // leaves on its anchors on the first) and knots on the trunk and the first level.
+    bool m_bFronds = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -63,6 +66,16 @@ const std::vector<SSampleShape>& GetLeafSampleShapes();
 
 // The detail sample the tool writes: the two-level tree with caps and fins.
 const std::vector<SSampleShape>& GetDetailSampleShapes();
+
+// The frond sample the tool writes: the two-level tree with fronds and knots.
+const std::vector<SSampleShape>& GetFrondSampleShapes();
+
+// One frond per node of pParent, of the material and mesh choice (0 keeps the row's mesh: a
+// procedural frond). Null when the model has no frond kind.
+CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId);
+
+// nCount knots per node of pParent. Null when the model has no knot kind.
+CGenerator* AddKnotGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).

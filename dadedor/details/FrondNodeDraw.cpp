@@ -1,0 +1,121 @@
+// The frond node's GL drawing: its points, the normal lines of a selected frond, the puffiness
+// anchor's cross and rays, and the generator icon. Needs a current context on the GUI thread;
+// the compute files include no GL header.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/details/FrondNode.h"
+#include "dadedor/generation/Generator.h"
+#include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/gl/LumTexture.h"
+
+using namespace FrondValue;
+
+namespace {
+
+void DrawCross(const LumVector3& c, float h)
+{
+    glVertex3f(c.x - h, c.y, c.z);
+    glVertex3f(c.x + h, c.y, c.z);
+    glVertex3f(c.x, c.y - h, c.z);
+    glVertex3f(c.x, c.y + h, c.z);
+    glVertex3f(c.x, c.y, c.z - h);
+    glVertex3f(c.x, c.y, c.z + h);
+}
+
+// Normal (blue, half length), tangent (red) and binormal (green, a quarter each) of every
+// indexed vertex.
+void DrawNormalLines(const CNodeSkin& skin, float fLength)
+{
+    glBegin(GL_LINES);
+    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+    {
+        const uint32_t k = skin.m_pIndices[i];
+        if (k >= skin.m_uiNumVertices)
+            continue;
+        const CSkinVertex& v = skin.m_pVertices[k];
+        const LumVector3& p = v.m_vPosition;
+        const LumVector3 n = p + v.m_vNormal * (0.5f * fLength);
+        const LumVector3 t = p + v.m_vTangent * (0.25f * fLength);
+        const LumVector3 b = p + v.m_vBinormal * (0.25f * fLength);
+        glColor3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(p.x, p.y, p.z);
+        glVertex3f(n.x, n.y, n.z);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glVertex3f(p.x, p.y, p.z);
+        glVertex3f(t.x, t.y, t.z);
+        glColor3f(0.0f, 1.0f, 0.0f);
+        glVertex3f(p.x, p.y, p.z);
+        glVertex3f(b.x, b.y, b.z);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void CFrondNode::DrawFrondPoints(int nLod)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+        return;
+    glPointSize(10.0f);
+    pRecord->m_cFirst.DrawPoints();
+}
+
+void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    const bool bGeneratorSelected = m_pGenerator != nullptr && m_pGenerator->IsSelected();
+    if (pRecord == nullptr || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) ||
+        !(IsSelected() || bGeneratorSelected))
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
+    if (bNormals)
+    {
+        const LumBoundingBox& box = GetBoundingBox();
+        float fLength = 0.0f;
+        if (box.IsValid())
+        {
+            const LumVector3 e = box.GetExtent();
+            fLength = 0.1f * std::max(e.x, std::max(e.y, e.z));
+        }
+        DrawNormalLines(pRecord->m_cFirst, fLength);
+    }
+    LumVector3 anchor;
+    if (bHelpers && IsSelected() && GetFloatValue(PUFFINESS_AMOUNT) > 0.0f &&
+        GetAnchorByKind(GetEnumValue(PUFFINESS_ANCHOR), anchor))
+    {
+        glDepthRange(0.0, 0.0);
+        glLineWidth(2.0f);
+        glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+        glBegin(GL_LINES);
+        DrawCross(anchor, 0.05f * m_fFrondWidth);
+        glEnd();
+        glLineWidth(1.0f);
+        glBegin(GL_LINES);
+        const CNodeSkin& skin = pRecord->m_cFirst;
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            const LumVector3 q = anchor + (skin.m_pVertices[i].m_vPosition - anchor) * 1.1f;
+            glVertex3f(anchor.x, anchor.y, anchor.z);
+            glVertex3f(q.x, q.y, q.z);
+        }
+        glEnd();
+        glDepthRange(0.0, 1.0);
+    }
+    glPopAttrib();
+}
+
+bool CFrondNode::BindFrondIcon()
+{
+    static LumTexture s_icon;
+    if (!s_icon.IsLoaded())
+    {
+        LumSysApp* pApp = LumSysApp::GetInstance();
+        const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
+        s_icon.Load(folder + "/../app_data/generator_new_frond.tga", true);
+    }
+    return s_icon.Bind();
+}

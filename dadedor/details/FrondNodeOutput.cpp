@@ -1,0 +1,599 @@
+// The frond node's services and output: the anchors of the bent mesh (attach frames, colour,
+// wind, child placements), the skin lists, the export chunk, the collection meshes, the
+// leaf-collision entry, the season value, the growth pass and the four in-view handles.
+//
+// The anchor records of a mesh row: SMeshAnchor (m_nId the position of the triangle's first
+// index, m_afValues[0..2] the barycentric weights of the point, [3..5] those of the direction
+// point, [6] the parameter along the frond, m_nCount the group, m_ucFlag the flag byte). The
+// triangle position comes from a file: t + 2 is checked against the skin's index count before
+// any corner is read, and an anchor beyond the row's anchors sends the out-of-bounds message.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/FrondNode.h"
+#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ForceGroup.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace FrondValue;
+
+namespace {
+
+constexpr float kRadians = 1.0f / 57.295776f;
+
+bool IsHiddenOrGone(const CNode& node)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
+}
+
+// The corner vertex indices of the triangle at index position t (second and third exchanged when
+// bSwap); false when t + 2 lies outside the index list or a corner outside the vertices.
+bool AnchorCorners(const CNodeSkin& skin, int32_t t, bool bSwap, uint32_t auiCorners[3])
+{
+    if (t < 0 || skin.m_pIndices == nullptr ||
+        static_cast<uint64_t>(t) + 2u >= static_cast<uint64_t>(skin.m_uiNumIndices))
+        return false;
+    const uint32_t i = static_cast<uint32_t>(t);
+    auiCorners[0] = skin.m_pIndices[i];
+    auiCorners[1] = skin.m_pIndices[bSwap ? i + 2 : i + 1];
+    auiCorners[2] = skin.m_pIndices[bSwap ? i + 1 : i + 2];
+    for (int k = 0; k < 3; ++k)
+        if (auiCorners[k] >= skin.m_uiNumVertices)
+            return false;
+    return true;
+}
+
+LumVector3 Blend(const CNodeSkin& skin, const uint32_t c[3], const float w[3])
+{
+    return skin.m_pVertices[c[0]].m_vPosition * w[0] + skin.m_pVertices[c[1]].m_vPosition * w[1] +
+           skin.m_pVertices[c[2]].m_vPosition * w[2];
+}
+
+void DefaultWind(std::array<float, 12>& afOut)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        afOut[3 * i] = 0.0001f;
+        afOut[3 * i + 1] = 50.5099f;
+        afOut[3 * i + 2] = 0.0f;
+    }
+}
+
+}  // namespace
+
+// ---- Anchors of the bent mesh ----
+
+const SMeshLod* CFrondNode::AnchorRow() const
+{
+    if (!HasValidPosition() || m_sLod0.m_cFirst.m_uiNumVertices == 0 || m_nMeshId == -3 || m_nMeshId == 0)
+        return nullptr;
+    const SMeshAsset* pMesh = FindMesh(m_nMeshId);
+    if (pMesh == nullptr)
+        return nullptr;
+    const int nRow = ChooseMeshLod(pMesh, SampleCurve(LOD_MESH, 0.0f));
+    // Row -2 (no mesh at this level) answers the defaults.
+    if (nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        return nullptr;
+    return &pMesh->m_vLods[static_cast<size_t>(nRow)];
+}
+
+bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                                 LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                                 const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                                 bool bFlag)
+{
+    if (nAnchorIndex == -1)
+    {
+        CNode* pParent = GetParentNode();
+        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+                                                              matAttachFrame, fParameter, fRadius, pPlacement,
+                                                              uiSeedId, pGenerator, bFlag);
+    }
+    const SMeshLod* pRow = AnchorRow();
+    if (pRow == nullptr)
+        return false;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    const bool bMirrored = IsMirrored();
+    uint32_t c[3];
+    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
+        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bMirrored, c))
+    {
+        QueueMessage(kAnchorOutOfBoundsMessage);
+        return false;
+    }
+    const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    const LumVector3 point = Blend(skin, c, a.m_afValues);
+    const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
+    const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
+    const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
+    const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
+    // Edges taken so that mirroring keeps the normal on the same side.
+    const LumVector3 n = bMirrored ? (c0 - c1).Cross(c2 - c1).Normalized() : (c1 - c0).Cross(c2 - c0).Normalized();
+    LumMatrix3 frame;
+    const LumVector3 r0 = d.Cross(n).Normalized();
+    frame.SetRow(0, r0);
+    frame.SetRow(1, d);
+    frame.SetRow(2, r0.Cross(d).Normalized());
+    frame.Orthonormalize();
+    frame.RotateY(-90.0f);
+    frame.RotateZ(fAngle * 90.0f);
+    matFrame = frame;
+    matAttachFrame = frame;
+    fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;
+    fRadius = 1.0f;
+    vecPosition = point;
+    return true;
+}
+
+void CFrondNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
+                                    uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction)
+{
+    if (pGenerator == nullptr)
+        return;
+    const SMeshLod* pRow = AnchorRow();
+    if (pRow == nullptr)
+        return;
+    const uint32_t s = pGenerator->GetGenerationSeedValue();
+    SRandomPosition A = 0, B = 0, C = 0;
+    FoldSeed(A, s + uiSeedKey);
+    FoldSeed(B, s - uiSeedKey);
+    FoldSeed(C, s + 2u * uiSeedKey);
+    for (size_t k = 0; k < pRow->m_vAnchors.size(); ++k)
+    {
+        const SMeshAnchor& a = pRow->m_vAnchors[k];
+        if (nRestriction != 0 && nRestriction != a.m_nCount)
+            continue;
+        const float p = a.m_afValues[6];
+        if (!(p >= fFirst && p <= fLast))
+            continue;
+        SChildPlacement record;
+        record.m_fAbsolutePercent = p;
+        record.m_fRelativePercent =
+            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
+        const float t = record.m_fRelativePercent;
+        record.m_fSizeScalar =
+            pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f, 22.0f);
+        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
+        record.m_pGenerator = pGenerator;
+        record.m_nAnchorSource = static_cast<int32_t>(k);
+        record.m_nAnchorIndex = static_cast<int32_t>(k);
+        record.m_nSide = a.m_ucFlag;
+        const float u = DrawRandom(C);
+        const float fProbability = pGenerator->m_pPruningProperty != nullptr
+                                       ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
+                                       : 1.0f;
+        if (u > fProbability)
+            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+        vPlacements.push_back(record);
+    }
+}
+
+void CFrondNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, const LumVector3&) const
+{
+    afColor[0] = afColor[1] = afColor[2] = 0.0f;
+    const SMeshLod* pRow = AnchorRow();
+    if (pRow == nullptr)
+        return;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    uint32_t c[3];
+    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
+        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, IsMirrored(), c))
+    {
+        const_cast<CFrondNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+        return;
+    }
+    const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        float f = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            f += static_cast<float>((skin.m_pVertices[c[k]].m_uiColor >> (8 * ch)) & 0xFFu) / 255.0f * a.m_afValues[k];
+        afColor[ch] = f;
+    }
+}
+
+void CFrondNode::GetWindParameters(std::array<float, 12>& afOut, float, int nAnchorIndex, bool&) const
+{
+    DefaultWind(afOut);
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    if (nAnchorIndex < 0)
+    {
+        if (skin.m_uiNumVertices > 0)
+            std::copy(skin.m_pVertices[0].m_afWindData, skin.m_pVertices[0].m_afWindData + 12, afOut.begin());
+        return;
+    }
+    const SMeshLod* pRow = AnchorRow();
+    if (pRow == nullptr)
+        return;
+    uint32_t c[3];
+    if (static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
+        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, false, c))
+    {
+        const_cast<CFrondNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+        return;
+    }
+    const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    InterpolateBranchWind(afOut.data(), skin.m_pVertices[c[0]].m_afWindData, skin.m_pVertices[c[1]].m_afWindData,
+                          skin.m_pVertices[c[2]].m_afWindData, a.m_afValues[0], a.m_afValues[1], a.m_afValues[2],
+                          GetWindMode());
+}
+
+void CFrondNode::GetGrowthState(SNodeGrowthState& state) const
+{
+    if (const CNode* pParent = GetParentNode())
+        pParent->GetGrowthState(state);
+    else
+        state = SNodeGrowthState();
+}
+
+bool CFrondNode::GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint,
+                                 LumMatrix3& matFrame, LumVector3& vecSpeed) const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr && pParent->GetSpineFrameAt(fFraction, fAngle, nAnchorIndex, vecPoint, matFrame, vecSpeed);
+}
+
+bool CFrondNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3&, float& fDistance, uint32_t& uiIndex)
+{
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    if (!HasValidPosition() || skin.m_uiNumIndices < 3)
+        return false;
+    LumVector3 closest;
+    const int32_t n = skin.ClosestTriangle(vecA, closest, fDistance, true);
+    if (n < 0)
+        return false;
+    uiIndex = static_cast<uint32_t>(n);
+    return true;
+}
+
+// ---- Skins, export, collections ----
+
+void CFrondNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    vOut.push_back(&pRecord->m_cFirst);
+}
+
+void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
+{
+    if (!IsHiddenOrGone(*this) && !m_sLod0.IsExcluded())
+        vSkins.push_back(&m_sLod0.m_cFirst);
+}
+
+void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false))
+        return;
+    const int nLod = geometry.m_Settings.m_nCurrentLod;
+    STwoSkinLod* pRecord = GetLodRecord(nLod < 0 ? 0 : nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    const CNode* pParent = GetParentNode();
+    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    pRecord->m_cFirst.SetSideRecordField(nBone);
+    pRecord->m_cSecond.SetSideRecordField(nBone);
+    SGeometryChunk chunk;
+    chunk.m_pNode = this;
+    chunk.m_pGenerator = m_pGenerator;
+    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
+    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+    chunk.m_eGeometryType = kExportFrond;
+    chunk.m_nMeshLod = pRecord->m_nMeshLod;
+    if (pRecord->m_cFirst.m_uiNumIndices > 0)
+    {
+        SGeometryChunk front = chunk;
+        front.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
+        front.m_nMeshAssetId = m_nMeshId;
+        front.m_pMesh = &pRecord->m_cFirst;
+        geometry.AddChunk(front);
+    }
+    if ((m_ucFrondFlags & FROND_BACK_SKIN) != 0 && pRecord->m_cSecond.m_uiNumIndices > 0)
+    {
+        SGeometryChunk back = chunk;
+        back.m_nMaterialId = m_nBackMaterialId < 0 ? 0 : m_nBackMaterialId;
+        back.m_pMesh = &pRecord->m_cSecond;
+        back.m_bPartFlag = true;
+        geometry.AddChunk(back);
+    }
+}
+
+void CFrondNode::UpdateMaterials()
+{
+    // Inside the parallel compute: the hand-off waits for the level's finish.
+    m_bCollectionPending = true;
+}
+
+void CFrondNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsExcluded() || m_sLod0.m_cFirst.m_uiNumIndices == 0)
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 6, nullptr, false);
+}
+
+void CFrondNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    bool bInvalidate = setIds.count(m_nMeshId) != 0;
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        bInvalidate = bInvalidate || setIds.count(nId) != 0;
+    if (bInvalidate)
+        Invalidate();
+    CNode::CollectCollectionIds(setIds);
+}
+
+// ---- Leaf collision ----
+
+void CFrondNode::AddToLeafCollision(LeafCollisionPassMap& map)
+{
+    // The pass calls the nodes of a generator in node order on one thread, so entries keep the
+    // node order whatever the compute's thread count was.
+    const int32_t s = GetEnumValue(COLLISION_STYLE);
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    if (IsHiddenOrGone(*this) || s == 3 || m_sLod0.IsExcluded() || skin.m_pVertices == nullptr ||
+        skin.m_uiNumVertices == 0)
+        return;
+    SLeafCollisionEntry entry;
+    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+    {
+        const uint32_t k = skin.m_pIndices[i];
+        if (k >= skin.m_uiNumVertices)
+            continue;
+        const LumVector3& p = skin.m_pVertices[k].m_vPosition;
+        for (int c = 0; c < 3; ++c)
+        {
+            entry.m_afBox[c] = std::min(entry.m_afBox[c], p[c]);
+            entry.m_afBox[3 + c] = std::max(entry.m_afBox[3 + c], p[c]);
+        }
+    }
+    SRandomPosition position = 0;
+    const LumVector3& x = m_vecPosition;
+    const uint32_t uSeed = static_cast<uint32_t>(static_cast<int32_t>(GetEditedAngle() * 500.0f)) +
+                           static_cast<uint32_t>(static_cast<int32_t>(x.z * 100.0f)) +
+                           static_cast<uint32_t>(static_cast<int32_t>(x.y * 100.0f)) +
+                           static_cast<uint32_t>(static_cast<int32_t>(x.x * 100.0f));
+    FoldSeed(position, uSeed);
+    entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
+    float fLargest = 0.0f;
+    bool bEmpty = false;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float d = entry.m_afBox[3 + c] - entry.m_afBox[c];
+        bEmpty = bEmpty || !(d >= 0.0f);
+        fLargest = std::max(fLargest, d);
+    }
+    entry.m_fPivotSize = bEmpty ? 0.0f : GetFloatValue(COLLISION_PIVOT_THRESHOLD) * fLargest;
+    entry.m_ucIgnoreSiblings = s == 1 ? 1 : 0;
+    entry.m_ucKnockOutOthersOnly = s == 2 ? 1 : 0;
+    entry.m_ucFrond = 1;
+    entry.m_pParent = GetParentNode();
+    entry.m_pLeaf = this;
+    entry.m_nIndexCount = static_cast<int32_t>(skin.m_uiNumIndices);
+    entry.m_fTolerance = 0.1f;
+    entry.m_pVertices = skin.m_pVertices;
+    entry.m_pIndices = skin.m_pIndices;
+    SLeafCollisionKey key;
+    const CNode* pParent = GetParentNode();
+    const CNode* pGrandparent = pParent != nullptr ? pParent->GetParentNode() : nullptr;
+    const CNode* pGreat = pGrandparent != nullptr ? pGrandparent->GetParentNode() : nullptr;
+    if (pGreat != nullptr)
+    {
+        const LumVector3 g = pGreat->GetPosition();
+        key = SLeafCollisionKey{g.x, g.y, g.z};
+    }
+    FindOrAddLeafCollisionGroup(map, key).Append(entry);
+}
+
+// ---- Season and growth ----
+
+float CFrondNode::GetSeasonValue() const
+{
+    const CTreeModel* pModel = GetModel();
+    const float fSeason = pModel != nullptr ? pModel->GetTimelineData().m_fSeason : 0.0f;
+    const float b = GetFloatValue(SEASON_START_OFFSET);
+    // The strongest "Season light" force, by how much it shines along the way from the ancestor
+    // half the generator's level up to the node.
+    float fForce = 0.0f;
+    if (m_pGenerator != nullptr)
+    {
+        bool bFirst = true;
+        LumVector3 dir;
+        const LumMatrix3 I;
+        const LumVector3 up{0.0f, 0.0f, 1.0f};
+        for (const ForceGroup& link : m_pGenerator->m_vForceGroups)
+        {
+            if (link.m_pForce == nullptr || link.m_pProperty == nullptr || !link.m_pProperty->IsEnabled() ||
+                link.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                continue;
+            if (bFirst)
+            {
+                const CNode* pAncestor = this;
+                for (int k = m_pGenerator->GetLevel() / 2; k > 0 && pAncestor->GetParentNode() != nullptr; --k)
+                    pAncestor = pAncestor->GetParentNode();
+                dir = (m_vecPosition - pAncestor->GetPosition()).Normalized();
+                bFirst = false;
+            }
+            LumVector3 F = link.m_pForce->ComputeForce(link.m_pProperty->m_fValue, m_vecPosition, I, m_vecPosition,
+                                                       I, up, up);
+            const float m = F.Length();
+            if (!(m > 0.0f) || !std::isfinite(m))
+                continue;
+            F = F * (1.0f / m);
+            fForce = std::max(fForce, (F.Dot(dir) + 1.0f) * 0.5f * m);
+        }
+    }
+    const float v = fSeason * GetFloatValue(SEASON_TIME_SCALE) + b + fForce;
+    return std::min(std::max(std::isfinite(v) ? v : 0.0f, 0.0f), 1.0f);
+}
+
+void CFrondNode::EvaluateSeason(float& fSeason, bool& bDropped) const
+{
+    fSeason = GetSeasonValue();
+    bDropped = false;
+}
+
+void CFrondNode::ComputeGrowth()
+{
+    const CNode* pParent = GetParentNode();
+    const bool bParentNotGrown = pParent != nullptr && (pParent->GetModelFlags() & MODEL_NOT_GROWN) != 0;
+    bool bNotGrown = bParentNotGrown;
+    SNodeGrowthState state;
+    if (pParent != nullptr)
+        pParent->GetGrowthState(state);
+    if (SampleCurve(GROWTH_SPEED_SCALE, state.m_fGrownFraction) <= 0.0f)
+        bNotGrown = true;
+    if (!bNotGrown && pParent != nullptr)
+    {
+        m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
+        m_ucFrondFlags |= FROND_GROWTH_BUILD;
+        m_vFrondPoints.clear();
+        const bool bPrepared = PrepareFrond(const_cast<CNode*>(pParent), 0);
+        if (bPrepared)
+        {
+            if (m_nMeshId != 0)
+                BuildMeshFrond(m_sLod0.m_cFirst, 0.0f);
+            else
+                BuildProceduralFrond(m_sLod0.m_cFirst, 0.0f);
+        }
+        else
+            ClearFrond();
+        // Placed only when the preparation stood.
+        SetPlaced(bPrepared);
+        m_ucFrondFlags &= static_cast<uint8_t>(~FROND_GROWTH_BUILD);
+        return;
+    }
+    m_ucModelFlags |= MODEL_NOT_GROWN;
+    ClearFrond();
+}
+
+// ---- Handles ----
+
+void CFrondNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CFrondNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const int e = GetFirstHandleIndex();
+    const int n = static_cast<int>(vHandles.size());
+    LumMatrix3 F = m_matFrame;
+    LumVector3 T = m_vecPosition;
+    if (!m_vFrondPoints.empty())
+    {
+        F = m_vFrondPoints.back().m_vertex.m_matFrame;
+        T = m_vFrondPoints.back().m_vertex.m_vecPosition;
+    }
+    const LumVector3 Z = F.GetRow(2), Y = F.GetRow(1);
+    const float w = 0.3f * m_fFrondWidth;
+    const float S1 = 0.75f * 0.75f, S2 = 0.75f * 0.45f;
+    const bool bProperties = HasNodeProperties();
+    const auto Ring = [&](SPropertyHandle& h, const char* pszLabel, int nRecord, const LumVector3& p) {
+        h = SPropertyHandle();
+        h.m_sLabel = pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(nRecord) : nullptr;
+        h.m_nValueIndex = nRecord;
+        h.m_vecPosition = p;
+        h.m_fScale = 0.75f;
+        h.m_fSize = 0.0375f;
+        h.m_afDragScale[0] = 500.0f;
+        h.m_afDragScale[1] = 0.0f;
+        h.m_afHalfAngles[0] = 40.0f;
+        h.m_afHalfAngles[1] = 70.0f;
+    };
+    // Roll.
+    if (e < 0 || e >= n)
+    {
+        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e, n);
+        return;
+    }
+    {
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e)];
+        Ring(h, "Roll", ROLL, T + Z * 0.75f);
+        h.m_matFrame = F;
+        h.m_matFrame.RotateZ(90.0f);
+        h.m_matFrame.RotateX(180.0f);
+        h.m_matFrame.RotateY(90.0f);
+        h.m_fInnerRadius = w;
+        h.m_fOuterRadius = w + S1;
+        h.m_afArc[0] = -75.0f * kRadians;
+        h.m_afArc[1] = 75.0f * kRadians;
+        h.m_nStyle = 149;
+        h.m_afLabelArc[0] = -25.0f;
+        h.m_afLabelArc[1] = 85.0f;
+    }
+    // Width scale.
+    if (e + 1 >= n)
+    {
+        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                GetName().c_str(), e + 1);
+        return;
+    }
+    {
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 1)];
+        h = SPropertyHandle();
+        h.m_sLabel = "Width scale";
+        h.m_nKind = SPropertyHandle::KIND_POSITION;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(SCALE_WIDTH) : nullptr;
+        h.m_nValueIndex = SCALE_WIDTH;
+        h.m_matFrame = m_matFrame;
+        h.m_vecPosition = T + Z * 0.75f - Y * 0.75f;
+        h.m_vecTip = T + Z * 0.75f + Y * 0.75f;
+        h.m_fScale = 0.375f;
+        const CNode* pParent = GetParentNode();
+        h.m_afDragScale[0] = 30.0f * (pParent != nullptr ? pParent->GetLength() : 1.0f);
+        h.m_afDragScale[1] = -500.0f;
+        h.m_nStyle = 1;
+        h.m_fSize = 0.0375f;
+    }
+    for (int i = 2; i < kHandleCount; ++i)
+    {
+        if (e + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
+        const bool bFold = i == 2;
+        Ring(h, bFold ? "Fold" : "Curl", bFold ? FOLD : CURL, T - Z * 0.75f);
+        h.m_matFrame = F;
+        h.m_matFrame.RotateY(90.0f);
+        h.m_fInnerRadius = bFold ? w : w + S2 + S1;
+        h.m_fOuterRadius = h.m_fInnerRadius + S1;
+        h.m_afArc[0] = -35.0f * kRadians;
+        h.m_afArc[1] = 35.0f * kRadians;
+        h.m_nStyle = 69;
+        h.m_afLabelArc[0] = 95.0f;
+        h.m_afLabelArc[1] = 205.0f;
+    }
+}

@@ -1,0 +1,618 @@
+// The knot node: identity, the property template, values and curves, tabs, placement on the
+// parent, growth, skin lists, the export chunks, collections and the seven in-view handles.
+#include "dadedor/details/KnotNode.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace KnotValue;
+using DetailKinds::SPropertyRow;
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+constexpr float kRadians = 1.0f / 57.295776f;
+const char* const kUvStyles = "Match trunk|Ring";
+
+// Seeds: 0 Geometry, 1 LOD. Flags: 0 profile curve, 1 parent-level curve, 4-5 a value with
+// variance, 6-7 a change invalidates the node, 7 alone the geometry, 24 saved, 30 the resolution
+// curve's colour; second byte 0 the LOD curve's colour.
+const SPropertyRow kKnotRows[] = {
+    {0, "Material:Inner", 'M', 0, 0, 0, 1, 0, 0, 0, "5-9,24", "", nullptr},
+    {1, "Material:Core", 'M', 0, 0, 0, 1, 0, 0, 0, "5-9,24", "", nullptr},
+    {2, "Outer:Size", 'R', 0.25f, 0, 0.01f, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {3, "Outer:Offset", 'R', 0.5f, 0, 0, kMax, 0, 1, 4, "0-1,4-5,7,24", "", nullptr},
+    {4, "Outer:Scale", 'R', 1, 0, 0, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {5, "Outer:Lip", 'R', 0.1f, 0, 0, 1, 0, 1, 6, "0-1,4-5,7,24", "", nullptr},
+    {6, "Outer:Rotation", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {7, "Outer:Noise:Shape:Amount", 'R', 0.25f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {8, "Outer:Noise:Shape:Scale", 'R', 1.5f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {9, "Outer:Noise:Offset:Amount", 'R', 0.25f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {10, "Outer:Noise:Offset:Scale", 'R', 5, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {11, "Outer:Noise:Seed", 'I', 15000, 15000, 0, 2147483648.0f, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {12, "Inner:Size %", 'R', 0.75f, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {13, "Inner:Scale", 'R', 1, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {14, "Inner:Curvature", 'R', 0.5f, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {15, "Inner:Overlap", 'R', 0.5f, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {16, "Inner:UV:Style", 'E', 1, 0, 0, 1, -1, 0, 0, "5-7,24", "", kUvStyles},
+    {17, "Inner:UV:Scale", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {18, "Inner:UV:U offset", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {19, "Inner:UV:V offset", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {20, "Inner:Noise:Shape:Amount", 'R', 0.1f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {21, "Inner:Noise:Shape:Scale", 'R', 5, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {22, "Core:Size %", 'R', 0.9f, 0, 0, 1, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {23, "Core:Offset", 'R', -0.25f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {24, "Core:UV:Style", 'E', 1, 0, 0, 1, -1, 0, 0, "5-7,24", "", kUvStyles},
+    {25, "Core:UV:Scale", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {26, "Core:UV:U offset", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {27, "Core:UV:V offset", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {28, "Core:Noise:Shape:Amount", 'R', 0.1f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {29, "Core:Noise:Shape:Scale", 'R', 5, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {30, "Core:Noise:Offset:Amount", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {31, "Core:Noise:Offset:Scale", 'R', 1.5f, 0, -kMax, kMax, 0, 1, 0, "1,4-5,7,24", "", nullptr},
+    {32, "Segments:Rings:Outer", 'I', 3, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {33, "Segments:Rings:Inner", 'I', 3, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {34, "Segments:Rings:Core", 'I', 3, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {35, "Segments:Slices", 'I', 18, 0, 1, kMax, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {36, "Segments:Resolution", 'R', 1, 0, 0, 1, 0, 0, 21, "0,6-7,24,30", "", nullptr},
+    {37, "Dynamic LOD:Weight", 'R', 1, 0, 0, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {38, "Dynamic LOD:Slice segments", 'R', 1, 0, 0, 1, -1, 0, 5, "0,24", "0", nullptr},
+    {39, "Dynamic LOD:Ring segments", 'R', 1, 0, 0, 1, -1, 0, 5, "0,24", "0", nullptr},
+    {40, "Lightmap:Outer weight", 'R', 1, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {41, "Lightmap:Inner weight", 'R', 0, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {42, "Lightmap:Core weight", 'R', 0.25f, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+};
+static_assert(sizeof(kKnotRows) / sizeof(kKnotRows[0]) == KnotValue::COUNT, "one row per knot value");
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+bool IsHiddenOrGone(const CNode& node)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
+}
+
+}  // namespace
+
+const char* const CKnotNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]KnotNode template does not have matching property order and property record "
+    "vectors.\n";
+const char* const CKnotNode::kNoCentreMessage =
+    "1No geometry created (could not match all weld points, parent too deformed?)";
+const char* const CKnotNode::kTooHighMessage = "1No geometry created (too high on parent? parent too deformed?)";
+const char* const CKnotNode::kTooLowMessage = "1No geometry created (too low on parent?, parent too deformed?)";
+const char* const CKnotNode::kDeformedMessage = "1No geometry created (parent too deformed?)";
+
+CKnotNode::CKnotNode()
+{
+    for (SRandomPosition& seed : m_aSeeds)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CKnotNode::~CKnotNode()
+{
+    m_pLods.reset();
+    m_pGrowth.reset();
+    SetValueArray(nullptr);
+}
+
+LumTypeId CKnotNode::GetTypeId() const
+{
+    // {027197DA-9B77-4D71-BD30-4EEFE1DB113F} in its stored byte order, four words.
+    LumTypeId id;
+    id.m_auiWords[0] = 0x027197DAu;
+    id.m_auiWords[1] = 0x4D719B77u;
+    id.m_auiWords[2] = 0xEF4E30BDu;
+    id.m_auiWords[3] = 0x3F11DBE1u;
+    return id;
+}
+
+LumTypeId CKnotNode::GetClassId() const
+{
+    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}, shared with the branch-mesh node.
+    LumTypeId id;
+    id.m_auiWords[0] = 0xECD0E107u;
+    id.m_auiWords[1] = 0x4CCDA51Eu;
+    id.m_auiWords[2] = 0xBE5806BAu;
+    id.m_auiWords[3] = 0x6748E95Du;
+    return id;
+}
+
+CNode* CKnotNode::CreateInstance() const { return NewNodeOrNull<CKnotNode>(); }
+
+std::vector<CNode*> CKnotNode::CreateArray(int nCount) const { return NewNodeArray<CKnotNode>(nCount); }
+
+SRandomPosition* CKnotNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 2) ? &m_aSeeds[nSlot] : nullptr; }
+
+// ---- Template ----
+
+PropertyRecordTable& CKnotNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CKnotNode::GetPropertyOrder() const { return Order(); }
+const std::vector<std::string>& CKnotNode::GetSeedSlots() const { return SeedNames(); }
+
+PropertyRecordIndex& CKnotNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+const std::array<int, KnotValue::COUNT>& CKnotNode::DisplayOrder()
+{
+    static const std::array<int, KnotValue::COUNT> s_order = {
+        2,  3,  6,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+        24, 25, 26, 27, 28, 29, 30, 31, 0,  1,  32, 33, 34, 35, 36, 37, 39, 38, 40, 41, 42};
+    return s_order;
+}
+
+void CKnotNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:LOD"};
+    Records().assign(KnotValue::COUNT, SPropertyRecord());
+    for (const SPropertyRow& row : kKnotRows)
+        DetailKinds::WriteRecord(Records()[static_cast<size_t>(row.nIndex)], row);
+    CheckPropertyTemplate();
+}
+
+void CKnotNode::CheckPropertyTemplate()
+{
+    if (Records().size() != static_cast<size_t>(KnotValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
+}
+
+// ---- Values ----
+
+float CKnotNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CKnotNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+int32_t CKnotNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+uint32_t CKnotNode::GetNoiseSeed() const
+{
+    // The record's range ends past the int range: read wide and held to 0 .. INT_MAX.
+    const int64_t n = static_cast<int64_t>(m_aValues[OUTER_SEED].GetRawInt()) +
+                      static_cast<int64_t>(static_cast<int32_t>(m_aValues[OUTER_SEED].GetEditValue(m_vEdits)));
+    return static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(n, 0), INT_MAX));
+}
+
+SLeafCurve CKnotNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &DetailKinds::PresetCurve(
+            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+// ---- Rules and tabs ----
+
+bool CKnotNode::IsPropertyShown(LumProperty* pProperty)
+{
+    return pProperty == nullptr || pProperty != GetCommonProperty(PROP_NUM_CHILDREN);
+}
+
+bool CKnotNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bool, bool)
+{
+    return pProperty == nullptr || !DetailKinds::NameHas(pProperty->GetName(), "Forces:");
+}
+
+void CKnotNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
+{
+    vGroups.clear();
+    const auto Add = [&](const char* pszTab, const char* pszFilter) {
+        SPropertyGroup group;
+        group.m_sTabName = pszTab;
+        group.m_sPrefixes = pszFilter;
+        vGroups.push_back(group);
+    };
+    if (bGeneratorsEdited)
+        Add("Gen", "Generation:");
+    Add("Geometry", "Outer:|^Inner:|^Core:|Segments:");
+    Add("Outer", "Outer:");
+    Add("Inner", "(Material:)(?!Core)|Inner:");
+    Add("Core", "(Material:)(?!Inner)|Core:");
+    Add("Segments", "Segments:");
+    Add("Material", "Material|Lightmap");
+    Add("LOD", "Dynamic LOD:");
+}
+
+void CKnotNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CKnotNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
+{
+    GetPropertyGroups(vGroups);
+}
+
+void CKnotNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    const std::pair<int, float> kDefaults[] = {{LIGHTMAP_OUTER, 1.0f}, {LIGHTMAP_INNER, 0.0f}, {LIGHTMAP_CORE, 0.25f}};
+    for (const auto& entry : kDefaults)
+    {
+        if (static_cast<size_t>(entry.first) >= vTable.size())
+            continue;
+        auto* p = dynamic_cast<CSplineProperty*>(vTable[static_cast<size_t>(entry.first)]);
+        if (p == nullptr)
+            continue;
+        p->m_fValue = entry.second;
+        LumBezierSpline curve;
+        curve.SetPreset(1);
+        p->m_vecParentCurves.assign(1, curve);
+        p->OnEdited();
+    }
+}
+
+void CKnotNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    CNode::LoadXml(xml);
+    Invalidate();
+}
+
+void CKnotNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
+{
+    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
+}
+
+// ---- Kind answers ----
+
+float CKnotNode::GetArea() const
+{
+    return m_sLod0.m_acSkins[0].ComputeArea() + m_sLod0.m_acSkins[1].ComputeArea() +
+           m_sLod0.m_acSkins[2].ComputeArea();
+}
+
+float CKnotNode::GetRadiusAt(float, uint32_t, float& fSecondRadius) const
+{
+    fSecondRadius = m_fSize;
+    return m_fSize;
+}
+
+bool CKnotNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
+
+// ---- Placement and growth ----
+
+void CKnotNode::SetValid(bool bValid)
+{
+    if (bValid)
+        m_ucStateFlags |= STATE_VALID_POSITION;
+    else
+        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
+}
+
+void CKnotNode::AttachToParent()
+{
+    SetValid(false);
+    m_pLods.reset();
+    const CTreeModel* pModel = GetModel();
+    const bool bGrowth = pModel != nullptr && pModel->GetTimelineData().m_bGrowth;
+    if (!bGrowth)
+        m_pGrowth.reset();
+    else if (!m_pGrowth)
+        m_pGrowth = std::make_unique<SKnotGrowth>();
+    CNode* pParent = GetParentNode();
+    if (ComputeFromParent(pParent, nullptr, nullptr))
+    {
+        float fSecond = 0.0f;
+        m_fSize = pParent->GetRadiusAt(GetClampedStartPercent(), m_uiSeedId, fSecond);
+        if (!std::isfinite(m_fSize) || m_fSize < 0.0f)
+            m_fSize = 0.0f;
+        if (m_pGrowth)
+        {
+            m_pGrowth->m_fPosition = GetClampedStartPercent();
+            m_pGrowth->m_fAngle = GetEditedAngle();
+        }
+        SetValid(true);
+    }
+}
+
+void CKnotNode::ComputeGrowth()
+{
+    m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
+    if (!m_pGrowth || !m_pGrowth->m_bApplies)
+        return;
+    CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return;
+    SNodeGrowthState state;
+    pParent->GetGrowthState(state);
+    const float s = state.m_fGrownFraction;
+    m_pGrowth->m_fScale = s;
+    const float fPosition = m_pGrowth->m_fPosition - (1.0f - s);
+    LumVector3 point, speed;
+    LumMatrix3 frame;
+    if (!pParent->GetSpineFrameAt(fPosition, GetEditedAngle(), -1, point, frame, speed))
+        return;
+    m_vecPosition = point;
+    m_matFrame = frame;
+    m_pGrowth->m_vecPoint = speed;
+    SetValid(true);
+    m_bGrowthBuild = true;
+    BuildGeometry();
+    m_bGrowthBuild = false;
+}
+
+// ---- Output ----
+
+SThreeSkinLod* CKnotNode::GetLodRecord(int nIndex)
+{
+    if (nIndex == 0)
+        return &m_sLod0;
+    if (nIndex >= 1 && m_pLods && static_cast<size_t>(nIndex - 1) < m_pLods->size())
+        return &(*m_pLods)[static_cast<size_t>(nIndex - 1)];
+    return nullptr;
+}
+
+void CKnotNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsSkipped())
+        return;
+    for (CNodeSkin& skin : pRecord->m_acSkins)
+        vOut.push_back(&skin);
+}
+
+void CKnotNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry(0, vSkins); }
+
+void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false))
+        return;
+    const int nLod = geometry.m_Settings.m_nCurrentLod;
+    SThreeSkinLod* pRecord = GetLodRecord(nLod < 0 ? 0 : nLod);
+    if (pRecord == nullptr || pRecord->IsSkipped())
+        return;
+    const CNode* pParent = GetParentNode();
+    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    struct SPart
+    {
+        int32_t eType;
+        int32_t nMaterial;
+        int nLightmap;
+    };
+    const SPart kParts[3] = {{kExportBranch, m_nOuterMaterial, LIGHTMAP_OUTER},
+                             {kExportBranch, m_nInnerMaterial, LIGHTMAP_INNER},
+                             {kExportCap, m_nCoreMaterial, LIGHTMAP_CORE}};
+    for (int k = 0; k < 3; ++k)
+    {
+        CNodeSkin& skin = pRecord->m_acSkins[k];
+        if (skin.m_uiNumIndices == 0)
+            continue;
+        skin.SetSideRecordField(nBone);
+        SGeometryChunk chunk;
+        chunk.m_pNode = this;
+        chunk.m_pGenerator = m_pGenerator;
+        chunk.m_eGeometryType = kParts[k].eType;
+        chunk.m_nPart = k;
+        chunk.m_nMaterialId = std::max(kParts[k].nMaterial, 0);
+        chunk.m_fNodeValue = GetFloatValue(kParts[k].nLightmap);
+        chunk.m_pNodeValue = &m_aValues[kParts[k].nLightmap];
+        chunk.m_pMesh = &skin;
+        geometry.AddChunk(chunk);
+    }
+}
+
+void CKnotNode::UpdateMaterials() { m_bCollectionPending = true; }
+
+void CKnotNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsSkipped())
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        for (int k : {1, 0, 2})
+            if (m_sLod0.m_acSkins[k].m_uiNumIndices > 0)
+                pModel->AddCollectionMesh(&m_sLod0.m_acSkins[k], nId, m_vecPosition, 0, nullptr, false);
+}
+
+void CKnotNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+        {
+            Invalidate();
+            break;
+        }
+    CNode::CollectCollectionIds(setIds);
+}
+
+// ---- Handles ----
+
+namespace {
+
+struct SKnotRingHandle
+{
+    const char* pszLabel;
+    int nRecord;
+    int nBase;  // 0: 90 degrees about Z, 1: -90 degrees about X
+    float fTurnX;
+    int nBand;  // 0: r .. r + w, 1: r + 2w + g .. r + 3w + g
+    float fHalfBand;
+    int nSegments;
+    float fSecondDrag;
+    bool bOptionA;
+    float afScreenRadii[2];
+    float afScreenAngles[2];
+};
+
+const SKnotRingHandle kKnotRings[5] = {
+    {"Outer size", OUTER_SIZE, 0, 90, 0, 16, 31, 250, true, {45, 70}, {70, 110}},
+    {"Outer rotation", OUTER_ROTATION, 0, 90, 1, 30, 59, 250, false, {80, 105}, {52.5f, 127.5f}},
+    {"Outer offset", OUTER_OFFSET, 1, 90, 0, 12, 23, 100, true, {115, 140}, {77.5f, 102.5f}},
+    {"Inner size %", INNER_SIZE, 0, 210, 0, 16, 31, 250, true, {45, 70}, {178, 242}},
+    {"Core size %", CORE_SIZE, 0, 330, 0, 16, 31, 250, true, {45, 70}, {298, 362}},
+};
+
+}  // namespace
+
+void CKnotNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return;
+    const int e = GetFirstHandleIndex();
+    const int n = static_cast<int>(vHandles.size());
+    const float w = 0.45f, g = 0.15f, r = m_fExtent;
+    const bool bProperties = HasNodeProperties();
+    for (int i = 0; i < 5; ++i)
+    {
+        if (e < 0 || e + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
+            return;
+        }
+        const SKnotRingHandle& row = kKnotRings[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = row.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nRecord) : nullptr;
+        h.m_nValueIndex = row.nRecord;
+        h.m_vecPosition = m_vecCollapsePoint;
+        h.m_matFrame = m_matFrame;
+        if (row.nBase == 0)
+            h.m_matFrame.RotateZ(90.0f);
+        else
+            h.m_matFrame.RotateX(-90.0f);
+        h.m_matFrame.RotateX(row.fTurnX);
+        h.m_fScale = 1.0f;
+        h.m_fSize = 0.015f;
+        h.m_afDragScale[0] = 500.0f;
+        h.m_afDragScale[1] = row.fSecondDrag;
+        h.m_aucOptions[0] = row.bOptionA ? 1 : 0;
+        h.m_fInnerRadius = row.nBand == 0 ? r : r + 2.0f * w + g;
+        h.m_fOuterRadius = h.m_fInnerRadius + w;
+        h.m_afArc[0] = -row.fHalfBand * kRadians;
+        h.m_afArc[1] = row.fHalfBand * kRadians;
+        h.m_nStyle = row.nSegments;
+        h.m_afHalfAngles[0] = row.afScreenRadii[0];
+        h.m_afHalfAngles[1] = row.afScreenRadii[1];
+        h.m_afLabelArc[0] = row.afScreenAngles[0] * kRadians;
+        h.m_afLabelArc[1] = row.afScreenAngles[1] * kRadians;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+    }
+    for (int i = 5; i < kHandleCount; ++i)
+    {
+        if (e + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    GetName().c_str(), e + i);
+            return;
+        }
+        const bool bPosition = i == 5;
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = bPosition ? "Position" : "Rotation";
+        h.m_nKind = bPosition ? SPropertyHandle::KIND_POSITION : SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = GetCommonProperty(bPosition ? PROP_POSITION : PROP_ROTATION);
+        h.m_nValueIndex = -1;
+        h.m_vecPosition = m_vecCollapsePoint;
+        h.m_matFrame = m_matFrame;
+        h.m_fSize = 0.015f;
+        if (bPosition)
+        {
+            h.m_fScale = 0.35f;
+            h.m_afDragScale[0] = 30.0f * pParent->GetLength();
+            h.m_afDragScale[1] = 10000.0f;
+            h.m_vecTip = m_vecCollapsePoint + m_matFrame.GetRow(2) * 1.5f;
+        }
+        else
+        {
+            h.m_matFrame.RotateY(90.0f);
+            h.m_fScale = 1.0f;
+            h.m_afDragScale[0] = -500.0f;
+            h.m_afDragScale[1] = -5000.0f;
+            h.m_fInnerRadius = 0.15f * r;
+            h.m_fOuterRadius = 0.15f * r + 0.35f;
+            h.m_afArc[0] = -45.0f * kRadians;
+            h.m_afArc[1] = 45.0f * kRadians;
+            h.m_nStyle = 32;
+            h.m_vecTip = m_vecCollapsePoint + m_matFrame.GetRow(2);
+        }
+    }
+}
