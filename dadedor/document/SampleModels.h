@@ -43,6 +43,9 @@ struct SSampleShape
     // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
     // along the trunk.
     bool m_bDetails = false;
+    // Spine generators: a spine trunk under the Tree beside the branch trunk, whose branches are
+    // spine generators (BuildSpineSample).
+    bool m_bSpine = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -63,6 +66,13 @@ const std::vector<SSampleShape>& GetLeafSampleShapes();
 
 // The detail sample the tool writes: the two-level tree with caps and fins.
 const std::vector<SSampleShape>& GetDetailSampleShapes();
+
+// The spine sample the tool writes: a Tree with a spine trunk and a branch trunk whose branches
+// are spine generators (bifurcating, welded), bent by the sample forces.
+const std::vector<SSampleShape>& GetSpineSampleShapes();
+// Builds a spine sample into the document and computes it (BuildSample calls it for shapes with
+// m_bSpine). False when the model cannot grow it.
+bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).

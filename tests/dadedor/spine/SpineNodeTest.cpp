@@ -1,0 +1,227 @@
+// The spine node: its record table, tabs and seeds, the bounded helpers of the walk and the
+// sample layout, and spine trees grown by the model's compute (one and several threads,
+// degenerate values, the saved records).
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/spine/SpineNode.h"
+#include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+class SpineNodeTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    void TearDown() override
+    {
+        omp_set_num_threads(omp_get_num_procs());
+        SylvaFileTest::TearDown();
+    }
+};
+
+const SampleModels::SSampleShape& SpineShape() { return SampleModels::GetSpineSampleShapes().front(); }
+
+std::vector<CSpineNode*> SpineNodes(CTreeModel& model)
+{
+    std::vector<CSpineNode*> v;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* p = dynamic_cast<CSpineNode*>(pNode))
+                v.push_back(p);
+    return v;
+}
+
+CGenerator* FindGenerator(CTreeModel& model, const std::string& name)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == name)
+            return pGenerator;
+    return nullptr;
+}
+
+bool FiniteSpine(const std::vector<SSpineVertex>& v)
+{
+    for (const SSpineVertex& s : v)
+    {
+        const float* w = reinterpret_cast<const float*>(&s);
+        for (int k = 0; k < 33; ++k)
+            if (!std::isfinite(w[k]))
+                return false;
+    }
+    return true;
+}
+
+// Every placement spine and geometry spine of the model, with its lengths, as bytes, sorted.
+std::vector<std::string> SpineBytes(CTreeModel& model)
+{
+    std::vector<std::string> v;
+    for (CSpineNode* p : SpineNodes(model))
+    {
+        std::string bytes(reinterpret_cast<const char*>(&p->m_fLength), sizeof(float));
+        bytes.append(reinterpret_cast<const char*>(&p->m_fReportedLength), sizeof(float));
+        for (const auto& pSpine : p->m_apPlacementSpines)
+            if (pSpine)
+                bytes.append(reinterpret_cast<const char*>(pSpine->data()), pSpine->size() * sizeof(SSpineVertex));
+        for (const SSpineLod& record : p->m_vLods)
+            for (const auto& pPart : record.m_apParts)
+                if (pPart)
+                    bytes.append(reinterpret_cast<const char*>(pPart->m_vSpine.data()),
+                                 pPart->m_vSpine.size() * sizeof(SSpineVertex));
+        v.push_back(bytes);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// The table: indices 0-195 once, the order a permutation of them, the seeds, the auxiliary
+// slots and a few anchored rows.
+TEST_F(SpineNodeTest, RecordTableInvariants)
+{
+    CSpineNode node;
+    node.RegisterProperties();
+    PropertyRecordTable& v = node.GetPropertyRecords();
+    ASSERT_EQ(v.size(), 196u);
+    std::set<std::string> names;
+    for (const SPropertyRecord& r : v)
+    {
+        EXPECT_FALSE(r.m_sPath.empty());
+        names.insert(r.m_sPath);
+        // Limits stay inside int32 for integer records.
+        if (r.m_nType == LUM_PROPERTY_INTEGER && r.m_vOptionNames.empty())
+            EXPECT_LT(r.m_fUpperLimit, 2147483648.0f) << r.m_sPath;
+    }
+    EXPECT_EQ(names.size(), 196u);
+    std::vector<int> order = node.GetPropertyOrder();
+    std::sort(order.begin(), order.end());
+    for (int i = 0; i < 196; ++i)
+        ASSERT_EQ(order[static_cast<size_t>(i)], i);
+    EXPECT_EQ(node.GetPropertyOrder()[0], SpineValue::GEOMETRY_FROND);
+    EXPECT_EQ(node.GetPropertyOrder()[195], SpineValue::LIGHTMAP_WEIGHT);
+    EXPECT_EQ(node.GetSeedSlots(), (std::vector<std::string>{"Random Seeds:Spine", "Random Seeds:Branch",
+                                                             "Random Seeds:Frond", "Random Seeds:LOD"}));
+    // Auxiliary slots: the frond geometry column and the two variances handed to the node.
+    EXPECT_EQ(v[79].m_nColumnOverrideIndex, 0);
+    EXPECT_TRUE(v[79].m_bGeometryColumn);
+    EXPECT_TRUE(v[110].m_bCurveFlagC7);
+    EXPECT_EQ(v[110].m_nPairedRecord, 1);
+    EXPECT_TRUE(v[114].m_bCurveFlagC7);
+    EXPECT_EQ(v[114].m_nPairedRecord, 2);
+    // Anchored rows.
+    EXPECT_EQ(v[16].m_sPath, "Materials:Branch");
+    EXPECT_TRUE(v[16].m_bMaterialList);
+    EXPECT_EQ(v[95].m_vOptionNames.size(), 4u);
+    EXPECT_EQ(v[95].m_defaultValue.m_nInt, 1);
+    EXPECT_FALSE(v[17].m_bSaved);
+    EXPECT_TRUE(v[17].m_bPlainEnumeration);
+    EXPECT_EQ(v[6].m_nListCurvePreset, 9);
+    EXPECT_TRUE(v[165].m_bPlainBoolean);
+    EXPECT_TRUE(v[162].m_bClearsHighlight);
+    EXPECT_TRUE(v[181].m_bCurveFlagC6);
+    EXPECT_FALSE(v[71].m_defaultValue.m_ucBool);
+    EXPECT_EQ(v[163].m_vOptionNames, (std::vector<std::string>{"1", "2"}));
+    // Seed references.
+    EXPECT_EQ(v[2].m_nUpdateGroup, 0);
+    EXPECT_EQ(v[14].m_nUpdateGroup, 1);
+    EXPECT_EQ(v[75].m_nUpdateGroup, 2);
+    EXPECT_EQ(v[102].m_nUpdateGroup, 3);
+    EXPECT_EQ(v[0].m_nUpdateGroup, -1);
+    // A second registration changes nothing.
+    v[3].m_nNodePropertyIndex = 42;
+    node.RegisterProperties();
+    EXPECT_EQ(node.GetPropertyRecords()[3].m_nNodePropertyIndex, 42);
+}
+
+// Tabs, seeds and icons follow the generator's geometry types.
+TEST_F(SpineNodeTest, TabsSeedsAndIcons)
+{
+    std::vector<SPropertyGroup> groups;
+    CSpineNode::FillPropertyGroups(groups, nullptr);
+    ASSERT_EQ(groups.size(), 8u);
+    EXPECT_EQ(groups[1].m_sTabName, "Spine");
+    EXPECT_NE(groups[2].m_sPrefixes.find("|Segments:Length"), std::string::npos);
+    EXPECT_EQ(groups[4].m_sPrefixes, "Cap");
+    EXPECT_TRUE(CSpineNode::IsSeedVisibleFor(0, nullptr, "n"));
+    EXPECT_TRUE(CSpineNode::IsSeedVisibleFor(7, nullptr, "n"));  // an internal error, shown
+    EXPECT_STREQ(CSpineNode::IconFileFor(false, false, true), "/../app_data/Legacy/generator_spine.tga");
+    EXPECT_STREQ(CSpineNode::IconFileFor(true, true, true), "/../app_data/Legacy/generator_branch-frond-leaf.tga");
+    EXPECT_STREQ(CSpineNode::IconFileFor(false, true, false), "/../app_data/Legacy/generator_frond.tga");
+}
+
+// Bounded sizes: steps, segments, force iterations, slices and the level wind's key slot.
+TEST_F(SpineNodeTest, BoundedHelpers)
+{
+    bool bBounded = false;
+    EXPECT_EQ(CSpineNode::PlacementSteps(0, bBounded), 2);
+    EXPECT_FALSE(bBounded);
+    EXPECT_EQ(CSpineNode::PlacementSteps(100000, bBounded), CSpineNode::kMaxSpineSegments);
+    EXPECT_TRUE(bBounded);
+    EXPECT_EQ(CSpineNode::SegmentCount(4e9f, 1, bBounded), CSpineNode::kMaxSpineSegments);
+    EXPECT_TRUE(bBounded);
+    EXPECT_EQ(CSpineNode::SegmentCount(NAN, 2, bBounded), 2);
+    EXPECT_EQ(CSpineNode::SegmentCount(0.4f, 1, bBounded), 1);
+    EXPECT_EQ(CSpineNode::SegmentCount(9.9f, 1, bBounded), 9);
+    EXPECT_FALSE(CSpineNode::IsInSlice(3, 0, 0));
+    EXPECT_TRUE(CSpineNode::IsInSlice(4, 1, 3));
+    for (int nLevel : {-1000, -1, 0, 1, 2, 3, 4, 5, 1000})
+    {
+        const int nSlot = CSpineNode::LevelKeySlot(nLevel);
+        EXPECT_GE(nSlot, 1);
+        EXPECT_LE(nSlot + 1, 11);
+        EXPECT_GE(3 * ((nSlot + 2) / 3) - 3, 0);
+    }
+    EXPECT_EQ(CSpineNode::LevelKeySlot(2), 4);
+    // A zero ancestor length scales nothing.
+    EXPECT_EQ(CSpineNode::ScaleByRatio(2.0f, 5.0f, 0.0f, 0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(CSpineNode::ScaleByRatio(2.0f, 4.0f, 2.0f, 0.5f), 3.0f);
+}
+
+// The sample grows spines on the Tree and on the branch trunk.
+TEST_F(SpineNodeTest, SampleGrowsSpines)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SpineShape()));
+    CTreeModel& model = document.GetModel();
+    const std::vector<CSpineNode*> nodes = SpineNodes(model);
+    ASSERT_GE(nodes.size(), 2u);
+    int nGrown = 0;
+    for (CSpineNode* p : nodes)
+    {
+        SCOPED_TRACE(p->GetName());
+        EXPECT_TRUE(p->HasValidPosition());
+        if (p->m_vLods.empty())
+            continue;
+        ++nGrown;
+        ASSERT_EQ(p->m_vLods.size(), 1u);
+        for (int k = 0; k < p->PartCount(); ++k)
+        {
+            const SSpinePart* pPart = p->m_vLods[0].m_apParts[static_cast<size_t>(k)].get();
+            ASSERT_NE(pPart, nullptr);
+            EXPECT_GE(pPart->m_vSpine.size(), 2u);
+            EXPECT_TRUE(FiniteSpine(pPart->m_vSpine));
+        }
+        EXPECT_GT(p->GetLength(), 0.0f);
+    }
+    EXPECT_EQ(nGrown, static_cast<int>(nodes.size()));
+}
