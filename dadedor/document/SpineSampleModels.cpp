@@ -34,7 +34,8 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
         return false;
     pSpineTrunk->SetName("Spine trunk");
     SetGeneratorValues(*pSpineTrunk, {{"Spine:Length", 12.0f},
-                                      {"Spine:Start angle", 0.5f},
+                                      {"Spine:Start angle", 0.0f},
+                                      {"Spine:Disturbance", 0.05f},
                                       {"Branch:Radius", 0.6f},
                                       {"Branch:Radius style", 0.0f},
                                       {"Generation:First", 0.0f},

@@ -224,4 +224,177 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
         EXPECT_GT(p->GetLength(), 0.0f);
     }
     EXPECT_EQ(nGrown, static_cast<int>(nodes.size()));
+    // The spine trunk grows upright from the Tree; some branches fork into two arms that start
+    // at the main spine's last vertex.
+    const CSpineNode* pTrunk = dynamic_cast<const CSpineNode*>(FindGenerator(model, "Spine trunk")->m_vNodes.at(0));
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_GT(pTrunk->m_vLods[0].m_apParts[0]->m_vSpine.back().m_vecPosition.z, 8.0f);
+    int nForks = 0;
+    for (CSpineNode* p : nodes)
+        if (p->IsBifurcated())
+        {
+            ++nForks;
+            const SSpineLod& record = p->m_vLods[0];
+            for (int k = 1; k <= 2; ++k)
+                EXPECT_LT((record.m_apParts[static_cast<size_t>(k)]->m_vSpine.front().m_vecPosition -
+                           record.m_apParts[0]->m_vSpine.back().m_vecPosition)
+                              .Length(),
+                          1e-3f);
+        }
+    EXPECT_GT(nForks, 0);
+}
+
+// Placement spines, geometry spines and lengths are bitwise the same on one and several threads.
+TEST_F(SpineNodeTest, ThreadCountDoesNotChangeSpines)
+{
+    std::vector<std::vector<std::string>> results;
+    for (int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, SpineShape()));
+        results.push_back(SpineBytes(document.GetModel()));
+    }
+    ASSERT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
+}
+
+// Degenerate values give a defined result: no NaN, bounded spines, no hang.
+TEST_F(SpineNodeTest, DegenerateValuesStayBounded)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<std::pair<const char*, float>> values;
+    };
+    const SCase cases[] = {
+        {"length 0", {{"Spine:Length", 0.0f}}},
+        {"accuracy 0", {{"Segments:Accuracy", 0.0f}}},
+        {"accuracy 100000", {{"Segments:Accuracy", 100000.0f}}},
+        {"segments 100000 on a long spine", {{"Segments:Length", 100000.0f}, {"Spine:Length", 1e6f}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTreeDocument source;
+        ASSERT_TRUE(SampleModels::BuildSample(source, SpineShape()));
+        CGenerator* pBranches = FindGenerator(source.GetModel(), "Spine branches 1");
+        ASSERT_NE(pBranches, nullptr);
+        for (const auto& value : c.values)
+            ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBranches, value.first, value.second));
+        const std::string path = PathOf("degenerate.vpm");
+        ASSERT_TRUE(source.Save(path, false, false));
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(path));
+        CTreeModel& model = document.GetModel();
+        ASSERT_TRUE(model.Compute());
+        for (CSpineNode* p : SpineNodes(model))
+        {
+            EXPECT_TRUE(std::isfinite(p->m_fLength));
+            for (const auto& pSpine : p->m_apPlacementSpines)
+                if (pSpine)
+                {
+                    EXPECT_LE(pSpine->size(), static_cast<size_t>(CSpineNode::kMaxSpineSegments));
+                    EXPECT_TRUE(FiniteSpine(*pSpine));
+                }
+            for (const SSpineLod& record : p->m_vLods)
+                for (const auto& pPart : record.m_apParts)
+                    if (pPart)
+                    {
+                        EXPECT_LE(pPart->m_vSpine.size(), static_cast<size_t>(3 * CSpineNode::kMaxSpineSegments));
+                        EXPECT_TRUE(FiniteSpine(pPart->m_vSpine));
+                    }
+        }
+    }
+}
+
+// Break decisions of a bifurcated node with style "Random" (a left, b right) and positive arm
+// break spots.
+TEST_F(SpineNodeTest, RandomBreakStyleRows)
+{
+    struct SRow
+    {
+        float a, b;
+        bool bLeft, bRight;
+    };
+    const SRow rows[] = {{0.2f, 0.2f, true, true}, {0.2f, 0.7f, true, false}, {0.7f, 0.2f, false, true},
+                         {0.7f, 0.7f, false, true}};
+    for (const SRow& row : rows)
+    {
+        CSpineNode node;
+        node.m_aValues[SpineValue::BREAK_CHANCE].SetRawFloat(1.0f);
+        node.m_aValues[SpineValue::BREAK_SPOT].SetRawFloat(0.6f);
+        node.m_aValues[SpineValue::BIFURCATION_LEFT_BREAK].SetRawFloat(0.1f);
+        node.m_aValues[SpineValue::BIFURCATION_RIGHT_BREAK].SetRawFloat(0.1f);
+        node.m_apPlacementSpines[0] = std::make_unique<std::vector<SSpineVertex>>(11);
+        node.m_nBifurcationStep = 4;
+        node.m_fBifurcationSpot = 0.4f;
+        node.m_fLength = 10.0f;
+        node.SetBifurcated(true);
+        node.ComputeBreaks({-1, -1, -1}, row.a, row.b);
+        EXPECT_TRUE(node.IsBifurcated());
+        EXPECT_FALSE(node.m_aCuts[0].m_bCut);
+        EXPECT_EQ(node.m_aCuts[1].m_bCut, row.bLeft) << row.a << " " << row.b;
+        EXPECT_EQ(node.m_aCuts[2].m_bCut, row.bRight) << row.a << " " << row.b;
+    }
+    // A prune of the main spine before the bifurcation cuts it there and cancels the arms.
+    CSpineNode node;
+    node.m_apPlacementSpines[0] = std::make_unique<std::vector<SSpineVertex>>(11);
+    node.m_nBifurcationStep = 4;
+    node.SetBifurcated(true);
+    node.ComputeBreaks({2, -1, -1}, 0.0f, 0.0f);
+    EXPECT_FALSE(node.IsBifurcated());
+    EXPECT_TRUE(node.m_aCuts[0].m_bCut);
+    EXPECT_FLOAT_EQ(node.m_aCuts[0].m_fPosition, 0.2f);
+}
+
+// A file's "LODs" count is bounded by the "LOD" elements present; a repeated part replaces the
+// earlier one; a record read without part 0 is rebuilt by the next build.
+TEST_F(SpineNodeTest, LodsXmlIsBounded)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString("<LODs Count=\"2147483647\"><LOD Level=\"0\"><Part Index=\"0\"/><Part Index=\"0\"/>"
+                                   "<Part Index=\"7\"/></LOD><Other/></LODs>"));
+    CSpineNode node;
+    node.ReadLodsXml(xml);
+    ASSERT_EQ(node.m_vLods.size(), 1u);
+    EXPECT_NE(node.m_vLods[0].m_apParts[0], nullptr);
+    EXPECT_EQ(node.m_vLods[0].m_apParts[1], nullptr);
+
+    ASSERT_TRUE(xml.LoadFromString("<LODs Count=\"3\"><LOD Level=\"1\"><Part Index=\"1\"/></LOD></LODs>"));
+    CSpineNode other;
+    other.ReadLodsXml(xml);
+    EXPECT_EQ(other.m_vLods.size(), 1u);
+    EXPECT_EQ(other.m_vLods[0].m_apParts[0], nullptr);
+}
+
+// The saved sample carries its spine trunk's record.
+TEST_F(SpineNodeTest, SavedSampleCarriesRecords)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SpineShape()));
+    const std::string path = PathOf("spine_tree.vpm");
+    ASSERT_TRUE(document.Save(path, false, false));
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(path));
+    ASSERT_TRUE(xml.SaveFile(PathOf("plain.xml"), false));
+    const std::string text = ReadFileBytes(PathOf("plain.xml"));
+    EXPECT_NE(text.find("<LODs Count=\"1\">"), std::string::npos);
+    EXPECT_NE(text.find("<LOD Level=\"0\">"), std::string::npos);
+    EXPECT_NE(text.find("<Part Index=\"0\""), std::string::npos);
+}
+
+// Copies of the timeline record share its curves without owning them.
+TEST_F(SpineNodeTest, TimelineCopiesDoNotOwn)
+{
+    STimelineSettings a;
+    ASSERT_EQ(a.m_vSeasonLabels.size(), 4u);
+    EXPECT_EQ(a.m_vSeasonLabels[1].m_fPosition, 0.333f);
+    CSplineProperty* pCurve = reinterpret_cast<CSplineProperty*>(&a);
+    a.m_pGrowthCurve = pCurve;
+    {
+        const STimelineSettings copy = a;
+        EXPECT_EQ(copy.m_pGrowthCurve, pCurve);
+    }
+    EXPECT_EQ(a.m_pGrowthCurve, pCurve);
 }
