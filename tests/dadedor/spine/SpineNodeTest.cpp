@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/GrowthForces.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -220,6 +221,11 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
             ASSERT_NE(pPart, nullptr);
             EXPECT_GE(pPart->m_vSpine.size(), 2u);
             EXPECT_TRUE(FiniteSpine(pPart->m_vSpine));
+            // Every frame follows the spine's tangent.
+            const std::vector<SSpineVertex>& v = pPart->m_vSpine;
+            for (size_t i = 1; i + 1 < v.size(); ++i)
+                EXPECT_GT(v[i].m_matFrame.GetRow(2).Dot((v[i + 1].m_vecPosition - v[i - 1].m_vecPosition).Normalized()),
+                          0.999f);
         }
         EXPECT_GT(p->GetLength(), 0.0f);
     }
@@ -397,4 +403,110 @@ TEST_F(SpineNodeTest, TimelineCopiesDoNotOwn)
         EXPECT_EQ(copy.m_pGrowthCurve, pCurve);
     }
     EXPECT_EQ(a.m_pGrowthCurve, pCurve);
+}
+
+namespace {
+
+// A node without generator whose placement spines run straight down -Z in n steps while their
+// frames point up +Z (every tangent opposite the frame's direction).
+void MakeStraightSpines(CSpineNode& node, int n, float L, int nParts)
+{
+    for (int j = 0; j < nParts; ++j)
+    {
+        node.m_apPlacementSpines[static_cast<size_t>(j)] = std::make_unique<std::vector<SSpineVertex>>(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            (*node.m_apPlacementSpines[static_cast<size_t>(j)])[static_cast<size_t>(k)].m_vecPosition =
+                LumVector3{0.1f * static_cast<float>(j) * static_cast<float>(k), 0.0f,
+                           -L * static_cast<float>(k) / static_cast<float>(n - 1)};
+    }
+    node.m_fLength = L;
+    node.m_aValues[SpineValue::SEGMENTS_LENGTH].SetRawInt(10);
+    node.m_aValues[SpineValue::SEGMENTS_STYLE].SetRawInt(3);
+    node.m_aValues[SpineValue::SEGMENTS_MULTIPLIER].SetRawFloat(1.0f);
+}
+
+bool FiniteRecord(const CSpineNode& node)
+{
+    for (const SSpineLod& record : node.m_vLods)
+        for (const auto& pPart : record.m_apParts)
+            if (pPart && (!FiniteSpine(pPart->m_vSpine) || !std::isfinite(pPart->m_fTotalLength)))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+// Frames that point against their tangent turn about a defined axis; a length of 0 with a
+// spine (a stop at the base) and a cut before the bifurcation sample give defined spines.
+TEST_F(SpineNodeTest, DegenerateSpinesStayDefined)
+{
+    LumMatrix3 F;
+    GrowthForces::TurnFrame(F, LumVector3{0.0f, 0.0f, 1.0f}, LumVector3{0.0f, 0.0f, -1.0f}, 180.0f);
+    EXPECT_LT((F.GetRow(2) - LumVector3{0.0f, 0.0f, -1.0f}).Length(), 1e-4f);
+    EXPECT_EQ(GrowthForces::BoundedIterations(2147483647), GrowthForces::kMaxForceIterations);
+    EXPECT_EQ(GrowthForces::BoundedIterations(-5), 1);
+
+    {
+        SCOPED_TRACE("frames against the tangent");
+        CSpineNode node;
+        MakeStraightSpines(node, 11, 10.0f, 1);
+        node.BuildGeometry();
+        ASSERT_EQ(node.m_vLods.size(), 1u);
+        const std::vector<SSpineVertex>& v = node.m_vLods[0].m_apParts[0]->m_vSpine;
+        ASSERT_GE(v.size(), 10u);
+        EXPECT_TRUE(FiniteRecord(node));
+        for (const SSpineVertex& s : v)
+            EXPECT_LT((s.m_matFrame.GetRow(2) - LumVector3{0.0f, 0.0f, -1.0f}).Length(), 1e-3f);
+        EXPECT_FLOAT_EQ(v.back().m_fParameter, 1.0f);
+    }
+    {
+        SCOPED_TRACE("length 0 with a spine");
+        CSpineNode node;
+        MakeStraightSpines(node, 11, 10.0f, 1);
+        node.m_fLength = 0.0f;
+        node.m_afStopFraction[0] = 0.0f;
+        node.BuildGeometry();
+        EXPECT_TRUE(FiniteRecord(node));
+    }
+    {
+        SCOPED_TRACE("cut before the bifurcation sample");
+        CSpineNode node;
+        MakeStraightSpines(node, 21, 10.0f, 3);
+        node.SetBifurcated(true);
+        node.m_nBifurcationStep = 12;
+        node.m_fBifurcationSpot = 0.6f;
+        node.m_aCuts[0] = {0.1f, true};
+        node.BuildGeometry();
+        EXPECT_FALSE(node.IsBifurcated());
+        ASSERT_EQ(node.m_vLods.size(), 1u);
+        EXPECT_GE(node.m_vLods[0].m_apParts[0]->m_vSpine.size(), 2u);
+        EXPECT_TRUE(FiniteRecord(node));
+    }
+    {
+        SCOPED_TRACE("a bifurcated spine splits at its sample");
+        CSpineNode node;
+        MakeStraightSpines(node, 21, 10.0f, 3);
+        node.SetBifurcated(true);
+        node.m_nBifurcationStep = 10;
+        node.m_fBifurcationSpot = 0.5f;
+        node.BuildGeometry();
+        ASSERT_TRUE(node.IsBifurcated());
+        const SSpineLod& record = node.m_vLods[0];
+        EXPECT_NEAR(record.m_apParts[0]->m_vSpine.back().m_fParameter * 10.0f, 10.0f * 10.0f / 21.0f, 1e-3f);
+        EXPECT_GE(record.m_apParts[1]->m_vSpine.size(), 2u);
+        EXPECT_TRUE(FiniteRecord(node));
+    }
+    {
+        SCOPED_TRACE("a record read without part 0");
+        LumMasterXMLInterface xml;
+        ASSERT_TRUE(xml.LoadFromString("<LODs Count=\"1\"><LOD Level=\"0\"><Part Index=\"2\"/></LOD></LODs>"));
+        CSpineNode node;
+        node.ReadLodsXml(xml);
+        MakeStraightSpines(node, 11, 10.0f, 1);
+        node.BuildGeometry();
+        ASSERT_EQ(node.m_vLods.size(), 1u);
+        ASSERT_NE(node.m_vLods[0].m_apParts[0], nullptr);
+        EXPECT_EQ(node.m_vLods[0].m_apParts[2], nullptr);
+        EXPECT_GE(node.m_vLods[0].m_apParts[0]->m_vSpine.size(), 2u);
+    }
 }
