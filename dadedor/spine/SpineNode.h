@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/details/Flare.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SpineVertex.h"
@@ -47,9 +48,16 @@ enum : int
     ALIGNMENT = 10,
     ROLL = 11,
     GEOMETRY_BRANCH = 12,
+    SEGMENTS_RADIAL = 13,
     BRANCH_RADIUS = 14,
+    BRANCH_LIGHT_SEAM = 15,
     MATERIALS_BRANCH = 16,
     FLARES_SEED = 44,
+    FLARES_NUMBER = 45,
+    FLARES_BALANCE = 46,
+    FLARES_LENGTH = 47,
+    FLARES_WIDTH = 48,
+    FLARES_HEIGHT = 49,
     MATERIALS_CAP = 50,
     WELDING_ENABLED = 63,
     SEGMENTS_WELD = 67,
@@ -63,6 +71,7 @@ enum : int
     ADJUST_FROND_START = 87,
     SEGMENTS_STYLE = 95,
     LOD_LENGTH_SEGMENTS = 97,
+    LOD_RADIAL_SEGMENTS = 98,
     LOD_FROND_COUNT = 101,
     BIFURCATION_SEED = 106,
     BIFURCATION_CHANCE = 107,
@@ -72,7 +81,9 @@ enum : int
     BIFURCATION_DISTANCE = 111,
     BIFURCATION_RADIUS_SCALE = 114,
     BIFURCATION_LEFT_ANGLE = 116,
+    BIFURCATION_LEFT_RADIUS_SCALE = 117,
     BIFURCATION_RIGHT_ANGLE = 118,
+    BIFURCATION_RIGHT_RADIUS_SCALE = 119,
     BIFURCATION_LEFT_BREAK = 120,
     BIFURCATION_RIGHT_BREAK = 121,
     BIFURCATION_BREAK_STYLE = 123,
@@ -85,13 +96,16 @@ enum : int
     LOD_SEGMENT_MULTIPLIER = 135,
     CAP_OVERRIDE = 138,
     ADJUST_FREQUENCY = 143,
+    SEGMENTS_OPTIMIZATION = 146,
     CLAMP_RADIUS = 148,
+    LOD_OPTIMIZATION = 149,
     GEOMETRY_CAP = 151,
     LEAF_STYLE_FRONDS = 162,
     WIND_GROUP = 163,
     EDIT_GLOBAL_WIND = 165,
     PERTURBANCE = 166,
     TOGGLE_HAND_DRAWN = 167,
+    BRANCH_ROLL = 170,
     LENGTH_STYLE = 174,
     LENGTH_PERCENT = 175,
     LIMIT_LENGTH = 176,
@@ -117,6 +131,7 @@ struct SSpinePart
     float m_fTotalLength = 0.0f;
     float m_fLengthAtBuild = 0.0f;
     std::unique_ptr<CNodeSkin> m_pBranchSkin;
+    std::vector<SFlare> m_vFlares;
     std::unique_ptr<CCap> m_pCap;
     std::unique_ptr<CNodeSkin> m_pFrondSkin;
     std::unique_ptr<CNodeSkin> m_pFrondMeshSkin;
@@ -182,6 +197,10 @@ public:
     static constexpr int kMaxLodRecords = 16;
     static const char* const kTemplateMismatchMessage;
     static const char* const kSegmentsBoundedMessage;
+    static const char* const kSkinTooLargeMessage;
+    // A part's skin holds at most this many vertices; flares are held to this many.
+    static constexpr uint64_t kMaxSkinVertices = 2u * 1024u * 1024u;
+    static constexpr int kMaxFlares = 64;
 
     // Spine-flag bits (m_uSpineFlags).
     static constexpr uint8_t FLAG_BRANCH_HINT = 0x01;
@@ -323,6 +342,19 @@ public:
     static int LevelKeySlot(int nLevel);
     // v + (v r - v) w, with r taken as 1 when its denominator is not above 0.
     static float ScaleByRatio(float v, float fNumerator, float fDenominator, float w);
+
+    // ---- Branch skin (SpineNodeSkin.cpp) ----
+    void BuildBranchSkin(SSpineLod& record, float t);
+    // Ring counts, the skin's vertices and the ring layout of a part; false (skin emptied, a
+    // node message when too large) when the part gets no skin.
+    bool ComputeRadialSegments(SSpineLod& record, float t, int nPart);
+    void BuildFlares(SSpineLod& record, int nPart);
+    void OptimizeSpine(SSpineLod& record, float t);
+    void ComputeSkinFrames(SSpineLod& record, int nPart);
+    void BuildTriangleIndices(SSpineLod& record, int nPart);
+    void BuildQuadIndices(SSpineLod& record, int nPart);
+    bool IsQuadGeometry() const;
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
 
     // ---- Records, build, XML (SpineNodeBuild.cpp) ----
     void BuildGeometry() override;

@@ -139,10 +139,21 @@ void CSpineNode::BuildGeometry()
     for (auto& pPart : record.m_apParts)
         if (pPart)
             pPart->m_nFrondCount = c;
-    // 9. - 11. The branch skin, its caps and the fronds are built by their steps (with the skin);
-    // until then the parts keep their spines only.
+    // 9. - 11. The branch skin; its caps and the fronds are built by their own steps.
     if (bBranch && (record.m_ucFlags & SSpineLod::NO_BRANCH) == 0)
+    {
         m_uSpineFlags &= static_cast<uint8_t>(~FLAG_BRANCH_HINT);
+        BuildBranchSkin(record, 0.0f);
+    }
+    else
+    {
+        for (auto& pPart : record.m_apParts)
+            if (pPart)
+            {
+                pPart->m_pBranchSkin.reset();
+                pPart->m_pCap.reset();
+            }
+    }
     if (bFrond && (record.m_ucFlags & SSpineLod::NO_FROND) == 0)
         m_uSpineFlags &= static_cast<uint8_t>(~FLAG_FROND_HINT);
     // 12. Sink.
@@ -163,7 +174,6 @@ void CSpineNode::BuildGeometry()
     }
     // 13.
     SetBoundingBox(m_boxNode);
-    m_ucStateFlags |= STATE_HAS_SKIN;
 }
 
 void CSpineNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)

@@ -15,6 +15,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -508,5 +509,84 @@ TEST_F(SpineNodeTest, DegenerateSpinesStayDefined)
         ASSERT_NE(node.m_vLods[0].m_apParts[0], nullptr);
         EXPECT_EQ(node.m_vLods[0].m_apParts[2], nullptr);
         EXPECT_GE(node.m_vLods[0].m_apParts[0]->m_vSpine.size(), 2u);
+    }
+}
+
+// Rings of five vertices joined segment by segment: 8 triangles per segment, every ring vertex
+// placed at the radius around its spine vertex, normals of unit length; quads give 4 per segment.
+TEST_F(SpineNodeTest, BranchSkinRingsAndStrips)
+{
+    CSpineNode node;
+    node.RegisterProperties();
+    MakeStraightSpines(node, 6, 10.0f, 1);
+    node.m_aValues[SpineValue::GEOMETRY_BRANCH].SetRawInt(1);
+    node.m_aValues[SpineValue::SEGMENTS_RADIAL].SetRawInt(4);
+    node.m_fBaseRadius = 1.0f;
+    node.BuildGeometry();
+    ASSERT_EQ(node.m_vLods.size(), 1u);
+    const SSpinePart& part = *node.m_vLods[0].m_apParts[0];
+    ASSERT_NE(part.m_pBranchSkin, nullptr);
+    const CNodeSkin& skin = *part.m_pBranchSkin;
+    const std::vector<SSpineVertex>& v = part.m_vSpine;
+    ASSERT_GE(v.size(), 2u);
+    uint32_t nRings = 0;
+    for (const SSpineVertex& s : v)
+    {
+        EXPECT_EQ(s.m_nRingCount, 5);
+        EXPECT_EQ(s.m_nRingStart, static_cast<int32_t>(nRings));
+        nRings += 5;
+    }
+    EXPECT_EQ(skin.m_uiNumVertices, nRings);
+    EXPECT_EQ(skin.m_uiNumIndices, 24u * static_cast<uint32_t>(v.size() - 1));
+    for (size_t k = 0; k < v.size(); ++k)
+        for (int j = 0; j < 5; ++j)
+        {
+            const CSkinVertex& sv = skin.m_pVertices[v[k].m_nRingStart + j];
+            EXPECT_NEAR((sv.m_vPosition - v[k].m_vecPosition).Length(), v[k].m_fRadius, 1e-4f);
+            EXPECT_NEAR(sv.m_vNormal.Length(), 1.0f, 1e-4f);
+        }
+    // The seam vertex repeats the first.
+    EXPECT_LT((skin.m_pVertices[4].m_vPosition - skin.m_pVertices[0].m_vPosition).Length(), 1e-5f);
+}
+
+// The sample's spines carry closed tube skins with finite vertices; flares and radial counts
+// that no skin can hold are bounded.
+TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
+{
+    CTreeDocument source;
+    ASSERT_TRUE(SampleModels::BuildSample(source, SpineShape()));
+    CGenerator* pBranches = FindGenerator(source.GetModel(), "Spine branches 1");
+    ASSERT_NE(pBranches, nullptr);
+    ASSERT_TRUE(SampleModels::SetGeneratorValues(*pBranches, {{"Branch:Flares:Number", 2e9f},
+                                                              {"Segments:Radial", 100000.0f},
+                                                              {"Segments:Accuracy", 100000.0f}}));
+    const std::string path = PathOf("huge_skin.vpm");
+    ASSERT_TRUE(source.Save(path, false, false));
+    for (const char* pszPath : {"", "huge"})
+    {
+        CTreeDocument document;
+        if (std::string(pszPath).empty())
+            ASSERT_TRUE(SampleModels::BuildSample(document, SpineShape()));
+        else
+            ASSERT_TRUE(document.Load(path) && document.GetModel().Compute());
+        int nSkins = 0;
+        for (CSpineNode* p : SpineNodes(document.GetModel()))
+            for (const SSpineLod& record : p->m_vLods)
+                for (const auto& pPart : record.m_apParts)
+                    if (pPart && pPart->m_pBranchSkin && pPart->m_pBranchSkin->m_uiNumVertices > 0)
+                    {
+                        ++nSkins;
+                        const CNodeSkin& skin = *pPart->m_pBranchSkin;
+                        EXPECT_LE(skin.m_uiNumVertices, CSpineNode::kMaxSkinVertices);
+                        EXPECT_LE(pPart->m_vFlares.size(), static_cast<size_t>(CSpineNode::kMaxFlares));
+                        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                        {
+                            ASSERT_TRUE(std::isfinite(skin.m_pVertices[i].m_vPosition.Length()));
+                            ASSERT_TRUE(std::isfinite(skin.m_pVertices[i].m_vNormal.Length()));
+                        }
+                        for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
+                            ASSERT_LT(skin.m_pIndices[i], skin.m_uiNumVertices);
+                    }
+        EXPECT_GT(nSkins, 0) << pszPath;
     }
 }
