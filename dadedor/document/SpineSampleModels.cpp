@@ -1,6 +1,6 @@
-// The spine sample: a Tree with a spine trunk beside the branch trunk, and spine generators as
-// the branch trunk's branches, bifurcating and welded, under the sample's Direction and
-// obstructing Mesh forces.
+// The spine sample: a Tree with a spine trunk (and spine branches on it) beside the branch trunk,
+// and spine generators as the branch trunk's branches, bifurcating and welded, under the
+// sample's Direction and obstructing Mesh forces.
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -40,6 +40,15 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
                                       {"Branch:Radius style", 0.0f},
                                       {"Generation:First", 0.0f},
                                       {"Generation:Last", 0.0f}});
+    CGenerator* pSpineBranches = AddGenerator(model, pSpineTrunk, NODE_KIND_SPINE, 4.0f);
+    if (pSpineBranches == nullptr)
+        return false;
+    pSpineBranches->SetName("Spine trunk branches");
+    SetGeneratorValues(*pSpineBranches, {{"Spine:Length", 5.0f},
+                                         {"Spine:Start angle", 0.35f},
+                                         {"Bifurcation:Chance", 0.5f},
+                                         {"Generation:First", 0.3f},
+                                         {"Generation:Last", 0.9f}});
     int nLevel = 1;
     CGenerator* pParent = pTrunk;
     for (float fCount : shape.m_vBranchCounts)

@@ -282,14 +282,16 @@ public:
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
-    // Children on spine parents arrive with the skin; until then none attach.
+    // ---- Children (SpineNodeAnchoring.cpp) ----
+    // The part a child at the relative position lies on (the side selector's bit 0 picks the
+    // right arm past the fork), or null without a spine; nPart gets its index.
+    const SSpinePart* PartForChild(float fPosition, uint32_t uiSeedId, int& nPart) const;
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override
-    {
-        return false;
-    }
+                         bool bRequireBranch) override;
+    // 0.85 x the radius (and secondary radius) there; -1 and -1 with branch geometry off.
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
                         const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
     // Whether the node takes part in slice nSlice of nSliceCount (false for a count below 1).
@@ -417,6 +419,7 @@ public:
     // The node box (empty until built), handed to the display object after each placement.
     LumBoundingBox m_boxNode;
 
+    using CNode::m_fAttachParameter;
     using CNode::m_fParentRadius;
     using CNode::m_fParentRadius2;
     using CNode::m_matFrame;

@@ -249,6 +249,19 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
                           1e-3f);
         }
     EXPECT_GT(nForks, 0);
+    // Spine branches sit on the spine trunk's surface.
+    CGenerator* pOnTrunk = FindGenerator(model, "Spine trunk branches");
+    ASSERT_NE(pOnTrunk, nullptr);
+    ASSERT_FALSE(pOnTrunk->m_vNodes.empty());
+    for (CNode* pNode : pOnTrunk->m_vNodes)
+    {
+        auto* p = dynamic_cast<CSpineNode*>(pNode);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->HasValidPosition());
+        EXPECT_EQ(p->GetParentNode(), pTrunk);
+        EXPECT_FALSE(p->m_vLods.empty());
+        EXPECT_GT(p->m_fParentRadius, 0.0f);
+    }
 }
 
 // Placement spines, geometry spines and lengths are bitwise the same on one and several threads.
