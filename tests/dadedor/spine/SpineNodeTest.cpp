@@ -603,3 +603,14 @@ TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
         EXPECT_GT(nSkins, 0) << pszPath;
     }
 }
+
+// The committed sample loads and computes without an error line.
+TEST_F(SpineNodeTest, CommittedSampleLoadsWithoutErrors)
+{
+    const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/spine_tree.vpm";
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(path));
+    ASSERT_TRUE(document.GetModel().Compute());
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+    EXPECT_FALSE(SpineNodes(document.GetModel()).empty());
+}
