@@ -13,6 +13,8 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/branch/GrowthForces.h"
 #include "dadedor/node_core/Noise1D.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -24,112 +26,20 @@ namespace {
 
 const LumVector3 kUp{0.0f, 0.0f, 1.0f};
 
-// Turns the frame in world space so that the direction vecFrom goes onto vecTo (angles of
-// 0.0001 degrees or less: no turn), then orthonormalises it. A zero vector turns nothing.
-void TurnFrame(LumMatrix3& frame, const LumVector3& vecFrom, const LumVector3& vecTo, float fAngle)
-{
-    if (!(fAngle > 0.0001f) || !std::isfinite(fAngle))
-        return;
-    const LumVector3 axis = vecFrom.Cross(vecTo).Normalized();
-    if (axis == LumVector3{})
-        return;
-    frame = frame * AxisRotation(axis, fAngle);
-    frame.Orthonormalize();
-}
+using GrowthForces::SForceSet;
+using GrowthForces::TurnFrame;
+using GrowthForces::STEP_ENDED;
+using GrowthForces::STEP_MOVED;
+using GrowthForces::STEP_PRUNE;
+using GrowthForces::STEP_STOP;
 
-// The force records acting on a node and the hit bit of each record (one bit per record).
-struct SForceSet
-{
-    explicit SForceSet(const CBranchNode& node) : vRecords(node.GetForceProperties())
-    {
-        for (const SForceProperty& record : vRecords)
-            if (record.m_pForce != nullptr && node.IsForceActive(record, false))
-                vActive.push_back(&record);
-        vHitBits.assign((vRecords.size() + 31) / 32, 0u);
-    }
-    size_t Index(const SForceProperty* p) const { return static_cast<size_t>(p - vRecords.data()); }
-    void SetHit(const SForceProperty* p) { vHitBits[Index(p) / 32] |= 1u << (Index(p) % 32); }
-    bool HasHit(const SForceProperty* p) const { return (vHitBits[Index(p) / 32] & (1u << (Index(p) % 32))) != 0; }
-
-    // The sum of the active forces at the fraction t for a step at P with the frame.
-    LumVector3 Sum(const CBranchNode& node, float t, const LumVector3& start, const LumMatrix3& oriented,
-                   const LumVector3& P, const LumMatrix3& frame) const
-    {
-        LumVector3 sum;
-        for (const SForceProperty* pRecord : vActive)
-            sum = sum + pRecord->m_pForce->ComputeForce(node.GetForceStrength(*pRecord, t, -1.0f), start, oriented, P,
-                                                        frame, oriented.GetRow(2), oriented.GetRow(2));
-        return sum;
-    }
-
-    // The keep-hits rule: false when a Hits mesh force exists and no mesh force accepts.
-    bool KeepsBranch() const
-    {
-        bool bHitsForce = false, bAccepted = false;
-        for (const SForceProperty* pRecord : vActive)
-        {
-            const CForceObject* pForce = pRecord->m_pForce;
-            if (pForce->GetForceType() != CForceObject::FORCE_MESH)
-                continue;
-            const int nKeep = pForce->GetKeepAction();
-            if (pForce->GetCollideAction() == 0 || nKeep == 0)
-            {
-                bAccepted = true;
-            }
-            else if (nKeep == 1)
-            {
-                bHitsForce = true;
-                bAccepted = bAccepted || HasHit(pRecord);
-            }
-        }
-        return !bHitsForce || bAccepted;
-    }
-
-    const std::vector<SForceProperty>& vRecords;
-    std::vector<const SForceProperty*> vActive;
-    std::vector<uint32_t> vHitBits;
-};
-
-// Outcome bits of one step's collisions.
-enum : unsigned
-{
-    STEP_ENDED = 1,  // the placement was reset: the pass ends
-    STEP_MOVED = 2,  // a deflection turned the frame
-    STEP_PRUNE = 4,
-    STEP_STOP = 8
-};
-
-// The collision verdicts of every active force for one step; turns the frame on deflections.
+// The shared collision step; a branch that a verdict removes resets its placement.
 unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0, const LumVector3& P,
                      LumMatrix3& F, float s, float r, float fTipRadius, float fDistance)
 {
-    unsigned uResult = 0;
-    for (const SForceProperty* pRecord : forces.vActive)
-    {
-        const CForceObject* pForce = pRecord->m_pForce;
-        const LumVector3 before = F.GetRow(2);
-        LumVector3 proposed = before;
-        switch (pForce->ComputeCollision(d0, P, proposed, s, r, fTipRadius, fDistance))
-        {
-        case CForceObject::COLLISION_CLEAR: continue;
-        case CForceObject::COLLISION_DEFLECTED:
-            TurnFrame(F, before, proposed, AngleBetween(before, proposed));
-            uResult |= STEP_MOVED;
-            break;
-        case CForceObject::COLLISION_PRUNE: uResult |= STEP_PRUNE; break;
-        case CForceObject::COLLISION_STOP: uResult |= STEP_STOP; break;
-        case CForceObject::COLLISION_DESTROY: node.ResetPlacement(); return uResult | STEP_ENDED;
-        default:
-            LumSysApp::PrintMessage("<error>[INTERNAL ERROR - '%s']Invalid collision type.\n", node.GetName().c_str());
-            continue;
-        }
-        forces.SetHit(pRecord);
-        if (pForce->GetCollideAction() != 0 && pForce->GetKeepAction() == 2)
-        {
-            node.ResetPlacement();
-            return uResult | STEP_ENDED;
-        }
-    }
+    const unsigned uResult = GrowthForces::CollideStep(node, forces, d0, P, F, s, r, fTipRadius, fDistance);
+    if ((uResult & STEP_ENDED) != 0)
+        node.ResetPlacement();
     return uResult;
 }
 
@@ -289,26 +199,8 @@ float CBranchNode::GrowSpine()
         const LumVector3 d0 = F.GetRow(2);
         if (!vActive.empty() && !bPrune)
         {
-            LumVector3 v;
-            if (nIterations < 2)
-            {
-                v = d0 + forces.Sum(*this, t, start, oriented, P, F);
-            }
-            else
-            {
-                SRandomPosition jitter = 0;
-                FoldSeed(jitter, 444u);
-                for (int k = 0; k < nIterations; ++k)
-                {
-                    const float r1 = DrawRandom(jitter);
-                    const float r2 = DrawRandom(jitter);
-                    LumMatrix3 J;
-                    J.RotateX(r1 * 50.0f - 25.0f);
-                    J.RotateY(r2 * 50.0f - 25.0f);
-                    v = v + d0 + forces.Sum(*this, t, start, oriented, P, J * F);
-                }
-                v = v * (1.0f / static_cast<float>(nIterations));
-            }
+            LumVector3 v = forces.Push(*this, nIterations, t, d0, start, oriented, P, F, oriented.GetRow(2),
+                                       oriented.GetRow(2));
             v = v.Normalized();
             if (v != LumVector3{})
                 TurnFrame(F, d0, v, AngleBetween(d0, v));
@@ -533,7 +425,7 @@ void CBranchNode::ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelat
         const LumVector3 d0 = F.GetRow(2);
         if (!forces.vActive.empty() && !bPrune)
         {
-            const LumVector3 v = (d0 + forces.Sum(*this, t, start, oriented, P, F)).Normalized();
+            const LumVector3 v = (d0 + forces.Sum(*this, t, start, oriented, P, F, oriented.GetRow(2), oriented.GetRow(2))).Normalized();
             if (v != LumVector3{})
                 TurnFrame(F, d0, v, AngleBetween(d0, v));
         }

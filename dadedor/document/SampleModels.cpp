@@ -615,6 +615,8 @@ bool AddSampleFronds(CTreeModel& model)
 
 bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
 {
+    if (shape.m_bSpine)
+        return BuildSpineSample(document, shape);
     CTreeModel& model = document.GetModel();
     CGenerator* pParent = StartTree(model, shape.m_fTrunkCount, shape.m_fTrunkRadius, shape.m_fTrunkLength);
     if (pParent == nullptr)

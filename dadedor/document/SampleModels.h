@@ -46,6 +46,9 @@ struct SSampleShape
     // Fronds along the branches (a procedural ribbon on the last level, a bent leaf mesh with
     // leaves on its anchors on the first) and knots on the trunk and the first level.
     bool m_bFronds = false;
+    // Spine generators: a spine trunk under the Tree beside the branch trunk, whose branches are
+    // spine generators (BuildSpineSample).
+    bool m_bSpine = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -76,6 +79,12 @@ CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nM
 
 // nCount knots per node of pParent. Null when the model has no knot kind.
 CGenerator* AddKnotGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
+// The spine sample the tool writes: a Tree with a spine trunk and a branch trunk whose branches
+// are spine generators (bifurcating, welded), bent by the sample forces.
+const std::vector<SSampleShape>& GetSpineSampleShapes();
+// Builds a spine sample into the document and computes it (BuildSample calls it for shapes with
+// m_bSpine). False when the model cannot grow it.
+bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).

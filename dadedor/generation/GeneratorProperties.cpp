@@ -536,7 +536,14 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
         return !m_vForceGroups.empty();
     const int nSeed = FindSlotSeed(P);
     if (nSeed >= 0)
-        return m_pTemplate->IsSeedVisible(nSeed);
+    {
+        // Seeds shown by the generator's properties are asked with the generator set.
+        CGenerator* pPrevious = m_pTemplate->GetGenerator();
+        m_pTemplate->SetGenerator(this);
+        const bool bVisible = m_pTemplate->IsSeedVisible(nSeed);
+        m_pTemplate->SetGenerator(pPrevious);
+        return bVisible;
+    }
     for (const SObjectToggle& toggle : m_vCollectionToggles)
     {
         if (toggle.m_pProperty == P)

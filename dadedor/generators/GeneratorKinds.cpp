@@ -6,6 +6,7 @@
 #include "dadedor/details/FrondNode.h"
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
 // One line per kind.
@@ -17,4 +18,5 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_FIN, &CreateNodeOfKind<CFinNode>);
     RegisterNodeKind(NODE_KIND_FROND, &CreateNodeOfKind<CFrondNode>);
     RegisterNodeKind(NODE_KIND_KNOT, &CreateNodeOfKind<CKnotNode>);
+    RegisterNodeKind(NODE_KIND_SPINE, &CreateNodeOfKind<CSpineNode>);
 }

@@ -57,6 +57,8 @@ int main(int argc, char** argv)
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : SampleModels::GetFrondSampleShapes())
         vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetSpineSampleShapes())
+        vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;

@@ -1,0 +1,421 @@
+// The spine node: construction and identity, values and curves, the small answers of the node
+// protocol, render-cache slices, bones at a position and the button properties.
+#include "dadedor/spine/SpineNode.h"
+
+#include <cmath>
+
+#include "dadedor/details/Cap.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace SpineValue;
+
+SSpinePart::SSpinePart() = default;
+SSpinePart::~SSpinePart() = default;
+
+// ---- Construction and identity ----
+
+CSpineNode::CSpineNode()
+{
+    for (SRandomPosition& seed : m_anSeeds)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CSpineNode::~CSpineNode()
+{
+    m_vLods.clear();
+    SetValueArray(nullptr);
+}
+
+LumTypeId CSpineNode::GetTypeId() const
+{
+    // {F9E5F5B6-3756-4D2F-8A46-83590BA7104B}.
+    LumTypeId id;
+    id.m_auiWords[0] = 0xF9E5F5B6u;
+    id.m_auiWords[1] = 0x4D2F3756u;
+    id.m_auiWords[2] = 0x5983468Au;
+    id.m_auiWords[3] = 0x4B10A70Bu;
+    return id;
+}
+
+LumTypeId CSpineNode::GetClassId() const
+{
+    // {4276B3AB-F487-4E86-BB31-2598F94B70B5}.
+    LumTypeId id;
+    id.m_auiWords[0] = 0x4276B3ABu;
+    id.m_auiWords[1] = 0x4E86F487u;
+    id.m_auiWords[2] = 0x982531BBu;
+    id.m_auiWords[3] = 0xB5704BF9u;
+    return id;
+}
+
+CNode* CSpineNode::CreateInstance() const { return NewNodeOrNull<CSpineNode>(); }
+
+std::vector<CNode*> CSpineNode::CreateArray(int nCount) const { return NewNodeArray<CSpineNode>(nCount); }
+
+SRandomPosition* CSpineNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 4) ? &m_anSeeds[nSlot] : nullptr; }
+
+// ---- Values and curves ----
+
+float CSpineNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CSpineNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CSpineNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < SpineValue::COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+int32_t CSpineNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+uint32_t CSpineNode::GetEditCode(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetEditValue(m_vEdits) : 0u;
+}
+
+uint32_t CSpineNode::GetSeedValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
+        return 0u;
+    // Raw value plus edit in unsigned arithmetic: any seed folds without overflow.
+    return static_cast<uint32_t>(m_aValues[nIndex].GetRawInt()) + m_aValues[nIndex].GetEditValue(m_vEdits);
+}
+
+float CSpineNode::SampleCurve(int nIndex, float t) const
+{
+    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
+        return 0.0f;
+    const LumBezierSpline* pGenerator = nullptr;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            pGenerator = pCurve->m_pProfileCurve.get();
+    if (pGenerator == nullptr)
+    {
+        const PropertyRecordTable& vRecords = GetPropertyRecords();
+        pGenerator = &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+                                                   ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
+                                                   : 1);
+    }
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    const float f = (pEdit != nullptr && pEdit->m_pProfile) ? pEdit->m_pProfile->SampleValue(t, pGenerator)
+                                                            : pGenerator->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// ---- Small answers ----
+
+void CSpineNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
+{
+    if (GetBoolValue(ADJUST_FREQUENCY) && IsBifurcated())
+    {
+        nCount = 2;
+        fScale = m_fBifurcationSpot;
+        return;
+    }
+    CNode::GetDefaultCountAndScale(nCount, fScale);
+}
+
+int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
+{
+    switch (nValueIndex)
+    {
+    case MATERIALS_BRANCH: return m_nBranchMaterial;
+    case MATERIALS_CAP: return m_nCapMaterial;
+    case MATERIALS_FROND: return m_nFrondMaterial;
+    default: return 0;
+    }
+}
+
+void CSpineNode::SetLinkedValue(int nIndex, const SNodeValue& value)
+{
+    if (nIndex >= 0 && nIndex < static_cast<int>(m_anAuxValues.size()))
+        m_anAuxValues[static_cast<size_t>(nIndex)] = value.GetRawValue();
+}
+
+int32_t CSpineNode::GetResolvedAuxiliaryValue() const
+{
+    return ResolveIntOverride(static_cast<int32_t>(m_anAuxValues[0]), m_nMeshOverride);
+}
+
+bool CSpineNode::HasLeafStyleFronds() const { return GetBoolValue(GEOMETRY_FROND) && GetBoolValue(LEAF_STYLE_FRONDS); }
+
+int CSpineNode::GetBoneIdAt(float fPosition, uint32_t uiSeedId) const
+{
+    if (!m_vLods.empty())
+    {
+        int nPart = 0;
+        if (IsBifurcated() && fPosition > m_fBifurcationSpot)
+            nPart = (uiSeedId & 1u) != 0 ? 2 : 1;
+        const SSpinePart* pPart = m_vLods[0].m_apParts[static_cast<size_t>(nPart)].get();
+        if (pPart != nullptr && !pPart->m_vBones.empty())
+        {
+            int nId = 0;
+            for (const CBone& bone : pPart->m_vBones)
+                if (bone.m_fStartPosition <= fPosition)
+                    nId = bone.m_nId;
+            if (nId != 0)
+                return nId;
+        }
+    }
+    return CNode::GetBoneIdAt(fPosition, uiSeedId);
+}
+
+int CSpineNode::GetBoneCount(int nLevel) const
+{
+    if (nLevel < 0 || static_cast<size_t>(nLevel) >= m_vLods.size() || IsHidden() ||
+        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return 0;
+    int n = 0;
+    for (const auto& pPart : m_vLods[static_cast<size_t>(nLevel)].m_apParts)
+        if (pPart)
+            n += static_cast<int>(pPart->m_vBones.size());
+    return n;
+}
+
+void CSpineNode::GetLodBones(int nLevel, std::vector<const CBone*>& vOut) const
+{
+    if (nLevel < 0 || static_cast<size_t>(nLevel) >= m_vLods.size() || IsHidden())
+        return;
+    for (const auto& pPart : m_vLods[static_cast<size_t>(nLevel)].m_apParts)
+        if (pPart)
+            for (const CBone& bone : pPart->m_vBones)
+                vOut.push_back(&bone);
+}
+
+bool CSpineNode::GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,
+                                const CNodeSkin*& pSkin, const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken,
+                                bool) const
+{
+    pSpine = nullptr;
+    pSkin = nullptr;
+    pWeldSkin = nullptr;
+    bThin = false;
+    bBroken = false;
+    if (m_vLods.empty() || nLod != 0)
+        return false;
+    // -1 the main spine, 0 and 1 the arms.
+    const int nPart = nSpine < 0 ? 0 : nSpine + 1;
+    if (nPart > 2 || (nPart > 0 && !IsBifurcated()))
+        return false;
+    const SSpinePart* pPart = m_vLods[0].m_apParts[static_cast<size_t>(nPart)].get();
+    if (pPart == nullptr || pPart->m_vSpine.empty())
+        return false;
+    pSpine = &pPart->m_vSpine;
+    pSkin = pPart->m_pBranchSkin.get();
+    bBroken = m_aCuts[static_cast<size_t>(nPart)].m_bCut;
+    return true;
+}
+
+bool CSpineNode::IsInSlice(int nIndex, int nSlice, int nSliceCount)
+{
+    if (nSliceCount < 1)
+        return false;
+    return nIndex % nSliceCount == nSlice;
+}
+
+void CSpineNode::ComputeSlice(int nLod, int, int nSlice, int nSliceCount)
+{
+    if (IsDeleted() || IsCulled() || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) ||
+        (m_ucModelFlags & MODEL_COMPUTED) == 0 || m_vLods.empty() || m_pGenerator == nullptr)
+        return;
+    int nIndex = 0;
+    for (size_t i = 0; i < m_pGenerator->m_vNodes.size(); ++i)
+        if (m_pGenerator->m_vNodes[i] == this)
+            nIndex = static_cast<int>(i);
+    if (!IsInSlice(nIndex, nSlice, nSliceCount))
+        return;
+    // The render caches read the record's skins through BuildLodGeometry; record 0 serves
+    // every level.
+    const LumBoundingBox& box = GetBoundingBox();
+    for (int k = 0; k < PartCount(); ++k)
+    {
+        SSpinePart* pPart = m_vLods[0].m_apParts[static_cast<size_t>(k)].get();
+        if (pPart == nullptr)
+            continue;
+        if (pPart->m_pBranchSkin)
+            pPart->m_pBranchSkin->SetBounds(box);
+        CNodeSkin* pFrond = pPart->m_pFrondMeshSkin ? pPart->m_pFrondMeshSkin.get() : pPart->m_pFrondSkin.get();
+        if (pFrond != nullptr)
+            pFrond->SetBounds(box);
+    }
+    (void)nLod;
+}
+
+// ---- Buttons and resets ----
+
+namespace {
+
+CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
+{
+    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
+}
+
+void SetValueVariance(CSplineProperty& p, float fValue, float fVariance)
+{
+    if (p.m_fValue != fValue)
+    {
+        p.m_fValue = fValue;
+        p.OnEdited();
+    }
+    if (p.m_fVariance != fVariance)
+    {
+        p.m_fVariance = fVariance;
+        p.OnEdited();
+    }
+}
+
+void SetFirstListPreset(CSplineProperty& p, int nPreset)
+{
+    p.EnsureListCurve();
+    if (!p.m_vecParentCurves.empty())
+        p.m_vecParentCurves[0].SetPreset(nPreset);
+}
+
+void SetOwnPreset(CSplineProperty& p, int nPreset)
+{
+    p.EnsureCurve();
+    if (p.m_pProfileCurve)
+        p.m_pProfileCurve->SetPreset(nPreset);
+}
+
+bool IsBlocked()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp != nullptr && pApp->IsUndoRedo();
+}
+
+}  // namespace
+
+bool CSpineNode::IsActionProperty(LumProperty* pProperty)
+{
+    if (pProperty != nullptr &&
+        (pProperty == GetEditProperty(EDIT_GLOBAL_WIND) || pProperty == GetEditProperty(TOGGLE_HAND_DRAWN)))
+        return true;
+    return CNode::IsActionProperty(pProperty);
+}
+
+void CSpineNode::OnActionProperty(LumProperty* pProperty)
+{
+    if (IsBlocked())
+        return;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    CTreeModel* pModel = GetModel();
+    if (pProperty != nullptr && pProperty == GetEditProperty(EDIT_GLOBAL_WIND))
+    {
+        if (pModel != nullptr && pModel->GetFan() != nullptr)
+            pModel->GetFan()->SetSelected(true);
+        if (pApp != nullptr)
+            pApp->SceneChanged();
+    }
+    CNode::OnActionProperty(pProperty);
+}
+
+void CSpineNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    if (IsBlocked() || pProperty == nullptr)
+        return;
+    if (pProperty == (EDIT_GLOBAL_WIND < static_cast<int>(vTable.size()) ? vTable[EDIT_GLOBAL_WIND] : nullptr))
+    {
+        CTreeModel* pModel = GetModel();
+        if (pModel != nullptr && pModel->GetFan() != nullptr)
+            pModel->GetFan()->SetSelected(true);
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->SceneChanged();
+    }
+}
+
+void CSpineNode::ForEachChildResetValues()
+{
+    if (m_pGenerator != nullptr)
+        for (int n : {static_cast<int>(WIND_WEIGHT), static_cast<int>(WIND_ROTATION), 133})
+            m_pGenerator->ApplyRecordToNode(this, n);
+    CNode::ForEachChildResetValues();
+}
+
+void CSpineNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
+    CNode::ForEachChildResetValues2();
+}
+
+void CSpineNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
+    {
+        if (p->m_fValue != 1.0f)
+        {
+            p->m_fValue = 1.0f;
+            p->OnEdited();
+        }
+        SetFirstListPreset(*p, 1);
+        SetOwnPreset(*p, 9);
+    }
+}
+
+void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
+{
+    CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT);
+    if (pWeight != nullptr)
+    {
+        SetValueVariance(*pWeight, 1.0f, 0.0f);
+        SetFirstListPreset(*pWeight, 1);
+        const bool bLeaf = LEAF_STYLE_FRONDS < static_cast<int>(vTable.size()) && vTable[LEAF_STYLE_FRONDS] != nullptr &&
+                           (vTable[LEAF_STYLE_FRONDS]->Refresh(), vTable[LEAF_STYLE_FRONDS]->GetRawValue().m_ucBool != 0);
+        if (bLeaf)
+        {
+            SetOwnPreset(*pWeight, 4);
+        }
+        else
+        {
+            pWeight->EnsureCurve();
+            if (pWeight->m_pProfileCurve)
+            {
+                pWeight->m_pProfileCurve->Invalidate();
+                pWeight->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 0.0f}, LumVector2{1.0f, 0.0f}, 0.5f);
+                pWeight->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 1.0f}, LumVector2{0.5f, 0.75f}, 0.45f);
+            }
+        }
+        pWeight->OnEdited();
+        if (CSplineProperty* pLength = TableCurve(vTable, SPINE_LENGTH))
+        {
+            pLength->EnsureListCurve();
+            pWeight->EnsureListCurve();
+            if (!pLength->m_vecParentCurves.empty() && !pWeight->m_vecParentCurves.empty())
+                pWeight->m_vecParentCurves[0].Assign(pLength->m_vecParentCurves[0]);
+        }
+    }
+    if (CSplineProperty* p = TableCurve(vTable, WIND_ROTATION))
+    {
+        SetValueVariance(*p, 0.0f, 1.0f);
+        SetFirstListPreset(*p, 1);
+        p->OnEdited();
+    }
+    if (CSplineProperty* p = TableCurve(vTable, 133))
+    {
+        SetValueVariance(*p, 1.0f, 0.0f);
+        SetFirstListPreset(*p, 1);
+        SetOwnPreset(*p, 1);
+        p->OnEdited();
+    }
+}

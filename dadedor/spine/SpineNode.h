@@ -1,0 +1,434 @@
+#pragma once
+// CSpineNode: the node kind of the "Spine" generator. One node grows one whole branch: a
+// placement spine walked in equal steps under the start angle, disturbance, jink, forces and
+// mesh collisions, with breaks and an optional bifurcation into two arms, resampled into the
+// geometry spine of its record (one part, or three when bifurcated).
+//
+// Files: SpineNode.cpp (identity, small answers, render-cache slices, bones, buttons),
+// SpineNodeProperties.cpp (the 196-record table, order, tabs, seeds), SpineNodePlacement.cpp
+// (attachment, the placement walk, breaks), SpineNodeSpine.cpp (sample layout, resampling,
+// frond ranges, wind values), SpineNodeBuild.cpp (records, build driver, LOD basis, XML),
+// SpineNodeDraw.cpp and SpineNodeIconDraw.cpp (GL: points overlay, generator icon).
+//
+// Ownership: the node owns its records (each owns its parts), its placement spines and its weld
+// record. Threads: a node computes on one worker at a time and writes only its own members;
+// the LOD basis map is written by the GUI thread's per-compute preparation.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/details/Flare.h"
+#include "dadedor/node_core/Bone.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SpineVertex.h"
+#include "lumcommon_source/LumBoundingBox.h"
+
+class CCap;
+class CNodeSkin;
+struct SSpineAttachInfo;
+
+// Value indices of the spine records that the code reads.
+namespace SpineValue
+{
+enum : int
+{
+    SEGMENTS_ACCURACY = 0,
+    SEGMENTS_LENGTH = 1,
+    SPINE_LENGTH = 2,
+    START_ANGLE = 3,
+    DISTURBANCE = 4,
+    DISTURBANCE_SEED = 5,
+    BREAK_CHANCE = 6,
+    BROKEN = 7,
+    BREAK_SPOT = 8,
+    BREAK_SEED = 9,
+    ALIGNMENT = 10,
+    ROLL = 11,
+    GEOMETRY_BRANCH = 12,
+    SEGMENTS_RADIAL = 13,
+    BRANCH_RADIUS = 14,
+    BRANCH_LIGHT_SEAM = 15,
+    MATERIALS_BRANCH = 16,
+    FLARES_SEED = 44,
+    FLARES_NUMBER = 45,
+    FLARES_BALANCE = 46,
+    FLARES_LENGTH = 47,
+    FLARES_WIDTH = 48,
+    FLARES_HEIGHT = 49,
+    MATERIALS_CAP = 50,
+    WELDING_ENABLED = 63,
+    SEGMENTS_WELD = 67,
+    WELDING_DISTANCE = 70,
+    GEOMETRY_FROND = 71,
+    FROND_WIDTH = 75,
+    MATERIALS_FROND = 79,
+    FROND_START = 80,
+    FROND_END = 81,
+    FROND_COUNT = 82,
+    ADJUST_FROND_START = 87,
+    SEGMENTS_STYLE = 95,
+    LOD_LENGTH_SEGMENTS = 97,
+    LOD_RADIAL_SEGMENTS = 98,
+    LOD_FROND_COUNT = 101,
+    BIFURCATION_SEED = 106,
+    BIFURCATION_CHANCE = 107,
+    BIFURCATED = 108,
+    BIFURCATION_SPOT = 109,
+    BIFURCATION_ANGLE = 110,
+    BIFURCATION_DISTANCE = 111,
+    BIFURCATION_RADIUS_SCALE = 114,
+    BIFURCATION_LEFT_ANGLE = 116,
+    BIFURCATION_LEFT_RADIUS_SCALE = 117,
+    BIFURCATION_RIGHT_ANGLE = 118,
+    BIFURCATION_RIGHT_RADIUS_SCALE = 119,
+    BIFURCATION_LEFT_BREAK = 120,
+    BIFURCATION_RIGHT_BREAK = 121,
+    BIFURCATION_BREAK_STYLE = 123,
+    WIND_APPLY = 124,
+    WIND_WEIGHT = 125,
+    WIND_ROTATION = 127,
+    SEGMENTS_MULTIPLIER = 128,
+    JINK_FREQUENCY = 129,
+    JINK_AMOUNT = 130,
+    LOD_SEGMENT_MULTIPLIER = 135,
+    CAP_OVERRIDE = 138,
+    ADJUST_FREQUENCY = 143,
+    SEGMENTS_OPTIMIZATION = 146,
+    CLAMP_RADIUS = 148,
+    LOD_OPTIMIZATION = 149,
+    GEOMETRY_CAP = 151,
+    LEAF_STYLE_FRONDS = 162,
+    WIND_GROUP = 163,
+    EDIT_GLOBAL_WIND = 165,
+    PERTURBANCE = 166,
+    TOGGLE_HAND_DRAWN = 167,
+    BRANCH_ROLL = 170,
+    LENGTH_STYLE = 174,
+    LENGTH_PERCENT = 175,
+    LIMIT_LENGTH = 176,
+    RADIUS_STYLE = 177,
+    SYNC_INDEX = 179,
+    WELDING_RATIO = 185,
+    WELDING_STYLE = 191,
+    LIGHTMAP_WEIGHT = 194,
+    UNIFY_ORIENTATION = 195,
+    COUNT = 196
+};
+}  // namespace SpineValue
+
+// One arm of a geometry record.
+struct SSpinePart
+{
+    SSpinePart();
+    ~SSpinePart();
+    SSpinePart(const SSpinePart&) = delete;
+    SSpinePart& operator=(const SSpinePart&) = delete;
+
+    std::vector<SSpineVertex> m_vSpine;
+    float m_fTotalLength = 0.0f;
+    float m_fLengthAtBuild = 0.0f;
+    std::unique_ptr<CNodeSkin> m_pBranchSkin;
+    std::vector<SFlare> m_vFlares;
+    std::unique_ptr<CCap> m_pCap;
+    std::unique_ptr<CNodeSkin> m_pFrondSkin;
+    std::unique_ptr<CNodeSkin> m_pFrondMeshSkin;
+    int32_t m_nFrondStart = -1;
+    int32_t m_nFrondEnd = -1;
+    float m_fFrondLength = 0.0f;
+    int32_t m_nFrondIndexCount = 0;
+    int32_t m_nGuideVertices = 0;
+    int32_t m_nFrondCount = 0;
+    int32_t m_nSkippedGuides = 0;
+    float m_fFrondStartDistance = 0.0f;
+    float m_fFrondLengthRange = 0.0f;
+    std::vector<CBone> m_vBones;
+    uint8_t m_ucFlags = 0;
+};
+
+// One geometry record: part 0 the main spine, 1 the left arm, 2 the right arm (the arms only
+// when the node is bifurcated).
+struct SSpineLod
+{
+    static constexpr uint8_t NO_BRANCH = 0x01;
+    static constexpr uint8_t NO_CAP = 0x02;
+    static constexpr uint8_t NO_FROND = 0x04;
+
+    std::array<std::unique_ptr<SSpinePart>, 3> m_apParts;
+    int32_t m_nFirstAboveWeld = 1;
+    LumVector3 m_vecBifurcationDirection;
+    LumVector3 m_vecBifurcationPoint;
+    float m_fBifurcationRadius = 0.0f;
+    std::array<LumVector3, 2> m_avecJoinLine;
+    float m_fFrondHalfWidth = 0.0f;
+    uint8_t m_ucFlags = 0;
+};
+
+// A generator's level-of-detail basis (CSpineNode::PrepareGenerationState).
+struct SLodBasis
+{
+    float m_fVolume = 0.0f;
+    float m_fMaxRadius = 0.0f;
+    float m_fFrondArea = 0.0f;
+    float m_fMaxLength = 0.0f;
+};
+
+// The relative positions of the geometry spine's vertices while they are laid out, with the
+// indices that later steps remember (-1 absent).
+struct SSpineSamples
+{
+    std::vector<float> m_vS;
+    int m_nBifurcation = -1;
+    int m_nFrondStart = -1;
+    int m_nFrondEnd = -1;
+    int m_nFirstAboveWeld = -1;
+};
+
+class CSpineNode : public CNode
+{
+public:
+    // Placement steps and geometry-spine samples are held below these whatever the values ask.
+    static constexpr int kMaxSpineSegments = 4096;
+    // Force iterations per step are held to this many.
+    static constexpr int kMaxForceIterations = 64;
+    // A file's "LODs" count is bounded by this (and by the "LOD" elements present).
+    static constexpr int kMaxLodRecords = 16;
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kSegmentsBoundedMessage;
+    static const char* const kSkinTooLargeMessage;
+    // A part's skin holds at most this many vertices; flares are held to this many.
+    static constexpr uint64_t kMaxSkinVertices = 2u * 1024u * 1024u;
+    static constexpr int kMaxFlares = 64;
+
+    // Spine-flag bits (m_uSpineFlags).
+    static constexpr uint8_t FLAG_BRANCH_HINT = 0x01;
+    static constexpr uint8_t FLAG_FROND_HINT = 0x02;
+    static constexpr uint8_t FLAG_WELDED = 0x04;
+    static constexpr uint8_t FLAG_BIFURCATED = 0x08;
+    static constexpr uint8_t FLAG_BIFURCATED_COPY = 0x10;
+    static constexpr uint8_t FLAG_PLACED = 0x20;
+    static constexpr uint8_t FLAG_FLIPPED = 0x40;
+
+    CSpineNode();
+    ~CSpineNode() override;
+
+    // ---- Identity and class tables (SpineNode.cpp, SpineNodeProperties.cpp) ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Spine"; }
+    std::string GetDisplayName() const override { return "Spine"; }
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CSpineNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    void RegisterProperties() override;
+    // A record count other than 196 is fatal (alert, exit code -1); else writes the order.
+    void CheckPropertyTemplate();
+    static const std::array<int, SpineValue::COUNT>& CreationOrder();
+    int GetSeedInsertPosition() const override { return 2; }
+
+    // ---- Tabs, seeds, icon ----
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    // The tabs for a generator's table, or (null) without one.
+    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable);
+    // The seed's visibility for a generator's table (null: every seed shown). A slot outside 0..3
+    // prints an internal error and answers true.
+    static bool IsSeedVisibleFor(int nSlot, const NodePropertyTable* pTable, const std::string& nodeName);
+    bool IsSeedVisible(int nSlot) const override;
+    // The icon file ("/../app_data/Legacy/...") of the three geometry switches.
+    static const char* IconFileFor(bool bBranch, bool bFrond, bool bLeafStyle);
+    // Binds the icon of the generator the template is asked for (GL, SpineNodeIconDraw.cpp;
+    // needs a current context; the GL layer calls it, compute-only programs never link it).
+    void BindIconTexture();
+    // The node's own seed properties (values 5, 9, 44 and 106) carry a randomize button.
+    bool HasRandomizeButton(LumProperty* pProperty) override;
+    // Only the generator's "Physics:Cap override" is exempt.
+    static bool IsPropertyExempt(const LumProperty* pProperty, const NodePropertyTable& vTable);
+
+    // ---- Kind answers (SpineNode.cpp) ----
+    bool HasSpine() const override { return true; }
+    bool CanBeHandDrawn() const override { return true; }
+    bool AllowsInheritedMaterial() const override { return true; }
+    float GetLength() const override { return m_fReportedLength; }
+    float GetSpineLength() const override { return m_fLength; }
+    float GetBaseRadius() const override { return m_fBaseRadius; }
+    float GetArea() const override { return m_fBaseRadius * m_fGeometryLength; }
+    int GetMaterialValueIndex() const override { return SpineValue::MATERIALS_BRANCH; }
+    int GetWindLevel() const override { return m_nWindLevel; }
+    void GetDefaultCountAndScale(int& nCount, float& fScale) const override;
+    bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
+    int32_t GetMaterialForValue(int nValueIndex) const;
+    int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
+    void SetColumnOverride(int nIndex, int32_t nValue) override { m_nMeshOverride = nValue; }
+    bool HasNoColumnOverride(int nIndex) const override { return m_nMeshOverride == 0; }
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = m_nMeshOverride; }
+    void SetLinkedValue(int nIndex, const SNodeValue& value) override;
+    int32_t GetResolvedAuxiliaryValue() const;
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    int GetBoneCount(int nLevel) const;
+    void GetLodBones(int nLevel, std::vector<const CBone*>& vOut) const;
+    bool HasLeafStyleFronds() const;
+    void OnActionProperty(LumProperty* pProperty) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void ForEachChildResetValues() override;
+    void ForEachChildResetValues2() override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetWindCurves(NodePropertyTable& vTable) override;
+    // ---- Children (SpineNodeAnchoring.cpp) ----
+    // The part a child at the relative position lies on (the side selector's bit 0 picks the
+    // right arm past the fork), or null without a spine; nPart gets its index.
+    const SSpinePart* PartForChild(float fPosition, uint32_t uiSeedId, int& nPart) const;
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bRequireBranch) override;
+    // 0.85 x the radius (and secondary radius) there; -1 and -1 with branch geometry off.
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+    bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
+                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+    // Whether the node takes part in slice nSlice of nSliceCount (false for a count below 1).
+    static bool IsInSlice(int nIndex, int nSlice, int nSliceCount);
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // The points overlay of the record's skins (GL, SpineNodeDraw.cpp); nothing for a level
+    // without a record.
+    void DrawRecordPoints(int nLod);
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    int32_t GetEnumValue(int nIndex) const;
+    uint32_t GetEditCode(int nIndex) const;
+    // The generator's profile curve of the record at t with the node edit's curve added; 0 for
+    // an index out of range, never NaN.
+    float SampleCurve(int nIndex, float t) const;
+    // A seed value (raw value plus its edit) as an unsigned word.
+    uint32_t GetSeedValue(int nIndex) const;
+
+    // ---- Placement (SpineNodePlacement.cpp) ----
+    void AttachToParent() override;
+    void PlaceAndCollide();
+    float ComputeLength() const;
+    float ComputeBaseRadius();
+    void ComputeWeldZone();
+    // Sets the cut records from the prune indices and two random values.
+    void ComputeBreaks(const std::array<int, 3>& anPrune, float a, float b);
+    void ClearSpineGeometry();
+    void ClearBranchGeometry();
+    void ClearFronds();
+    // The steps of a walk: max(2, accuracy) bounded by kMaxSpineSegments; bBounded tells
+    // whether the bound cut it.
+    static int PlacementSteps(int nAccuracy, bool& bBounded);
+
+    // ---- Spine (SpineNodeSpine.cpp) ----
+    // The segment layout of a part (steps A to F) and the resampled, aligned spine.
+    void ComputeSpine(SSpineLod& record, float t);
+    void LayOutSamples(SSpineLod& record, int j, float t, SSpineSamples& samples, float& fG, float& fH);
+    void ComputeWindValues(SSpineLod& record);
+    void ComputeLegacyWindValues(SSpineLod& record, const std::array<float, 12>& afParent, int nParentLevel);
+    void ComputeLevelWindValues(SSpineLod& record, const std::array<float, 12>& afParent, int nParentLevel);
+    void SetTrunkFrondRange(SSpinePart& part, int b, int fs, int fe, float G, float H) const;
+    void SetArmFrondRange(SSpinePart& part, int b, int fs, int fe, float G, float H) const;
+    // The trunc(n) segment count of step A, at least the minimum and bounded; bBounded tells
+    // whether the bound cut it.
+    static int SegmentCount(float n, int nMinimum, bool& bBounded);
+    // The level wind's key slot (1, 4, 7, 10) of a node level, within 0..10 for any level.
+    static int LevelKeySlot(int nLevel);
+    // v + (v r - v) w, with r taken as 1 when its denominator is not above 0.
+    static float ScaleByRatio(float v, float fNumerator, float fDenominator, float w);
+
+    // ---- Branch skin (SpineNodeSkin.cpp) ----
+    void BuildBranchSkin(SSpineLod& record, float t);
+    // Ring counts, the skin's vertices and the ring layout of a part; false (skin emptied, a
+    // node message when too large) when the part gets no skin.
+    bool ComputeRadialSegments(SSpineLod& record, float t, int nPart);
+    void BuildFlares(SSpineLod& record, int nPart);
+    void OptimizeSpine(SSpineLod& record, float t);
+    void ComputeSkinFrames(SSpineLod& record, int nPart);
+    void BuildTriangleIndices(SSpineLod& record, int nPart);
+    void BuildQuadIndices(SSpineLod& record, int nPart);
+    bool IsQuadGeometry() const;
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+
+    // ---- Records, build, XML (SpineNodeBuild.cpp) ----
+    void BuildGeometry() override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override { BuildLodGeometry(0, vSkins); }
+    void EraseLods() { m_vLods.clear(); }
+    void ResizeLods(int nCount);
+    int PartCount() const { return (m_uSpineFlags & FLAG_BIFURCATED) != 0 ? 3 : 1; }
+    bool IsBifurcated() const { return (m_uSpineFlags & FLAG_BIFURCATED) != 0; }
+    void SetBifurcated(bool bOn);
+    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) override;
+    // The generator's basis, or null after an internal-error message.
+    const SLodBasis* FindLodBasis(const CGenerator* pGenerator) const;
+    static SLodBasis ComputeLodBasis(NodePropertyTable& vTable);
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // Reads the "LODs" element at the cursor (the cursor stays on it).
+    void ReadLodsXml(LumMasterXMLInterface& xml);
+
+    // ---- State ----
+    SNodeValue m_aValues[SpineValue::COUNT];
+    std::array<uint32_t, 3> m_anAuxValues = {0, 0, 0};
+    SRandomPosition m_anSeeds[4];
+    std::vector<SSpineLod> m_vLods;
+    std::array<std::unique_ptr<std::vector<SSpineVertex>>, 3> m_apPlacementSpines;
+    std::array<float, 3> m_afStopFraction = {-1.0f, -1.0f, -1.0f};
+    float m_fLength = 0.0f;
+    float m_fReportedLength = 0.0f;
+    float m_fGeometryLength = 0.0f;
+    float m_fBaseRadius = 0.0f;
+    int m_nBifurcationStep = -1;
+    float m_fBifurcationSpot = 0.0f;
+    float m_fBifurcationRadius = 0.0f;
+    int m_nBifurcationRadialSegments = 0;
+    std::array<float, 3> m_afAlignment = {0.0f, 0.0f, 0.0f};
+    std::array<float, 2> m_afArmRadiusOffset = {0.0f, 0.0f};
+    std::array<float, 2> m_afArmAngleOffset = {0.0f, 0.0f};
+    float m_fWeldZoneLength = 0.0f;
+    std::array<float, 4> m_afWindRecord = {0.0f, 0.0f, 0.0f, 0.0f};
+    LumVector3 m_vecUp;
+    struct SCut
+    {
+        float m_fPosition = -1.0f;
+        bool m_bCut = false;
+    };
+    std::array<SCut, 3> m_aCuts;
+    int m_nFrondCount = 0;
+    std::unique_ptr<std::array<int32_t, 4>> m_pWeldRecord;
+    int32_t m_nBranchMaterial = 0;
+    int32_t m_nCapMaterial = 0;
+    int32_t m_nFrondMaterial = 0;
+    int32_t m_nFrondMesh = 0;
+    float m_fCapScale = 1.0f;
+    float m_fSecondaryRadius = 0.0f;
+    int m_nWindLevel = 0;
+    int32_t m_nMeshOverride = 0;
+    uint8_t m_uSpineFlags = 0;
+    // Placement steps of the last walk, for the benchmark and tests.
+    int m_nPlacementSteps = 0;
+    // The node box (empty until built), handed to the display object after each placement.
+    LumBoundingBox m_boxNode;
+
+    using CNode::m_fAttachParameter;
+    using CNode::m_fParentRadius;
+    using CNode::m_fParentRadius2;
+    using CNode::m_matFrame;
+    using CNode::m_ucModelFlags;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vEdits;
+    using CNode::m_vecPosition;
+};
+
+// The point of the part's spine nearest to P and its relative position; -1 (point untouched)
+// for fewer than two vertices. A zero-length segment gives its first vertex's relative position.
+void FindClosestPointOnSpine(const LumVector3& P, const SSpinePart& part, LumVector3& vecOut, float& fParameter);
