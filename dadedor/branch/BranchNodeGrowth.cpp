@@ -13,7 +13,6 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
-#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/branch/GrowthForces.h"
 #include "dadedor/node_core/Noise1D.h"
 #include "dadedor/scene_objects/ForceObject.h"
