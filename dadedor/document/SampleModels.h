@@ -43,6 +43,9 @@ struct SSampleShape
     // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
     // along the trunk.
     bool m_bDetails = false;
+    // Cards on the last branch level: a material with the sample leaf as its cutout mesh and a
+    // plain material that gets the built-in card mesh, in equal shares (AddSampleCards).
+    bool m_bCards = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -63,6 +66,16 @@ const std::vector<SSampleShape>& GetLeafSampleShapes();
 
 // The detail sample the tool writes: the two-level tree with caps and fins.
 const std::vector<SSampleShape>& GetDetailSampleShapes();
+
+// The card sample the tool writes: the two-level tree with cards on its last level.
+const std::vector<SSampleShape>& GetCardSampleShapes();
+// A card generator below pParent with nCount cards of the size per parent, one "Leaves:Type"
+// row per material (equal weights). Null when the model has no card kind.
+CGenerator* AddCardGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                             float fCount, float fSize);
+// The sample cards below pParent: materials "Card leaf" (cutout mesh: the sample leaf mesh) and
+// "Card plain" (no cutout mesh). Null when the model has no card kind.
+CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).
