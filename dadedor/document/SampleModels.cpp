@@ -65,6 +65,16 @@ const std::vector<SSampleShape>& GetCardSampleShapes()
     return s_vShapes;
 }
 
+const std::vector<SSampleShape>& GetBatchedSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"batched_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 7};
+        shape.m_bBatchedLeaves = true;
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
 int32_t AddSampleGroundMesh(CTreeModel& model, float fSide)
 {
     CAssets& assets = model.GetAssets();
@@ -447,6 +457,64 @@ CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount)
     return pCards;
 }
 
+CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                                    float fCount, float fSize)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_BATCHED_LEAF, fCount);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
+    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty("Leaves:Type")))
+    {
+        while (pRows->GetRowCount() < static_cast<int>(vMaterialIds.size()))
+            pRows->AddRow();
+        for (size_t r = 0; r < vMaterialIds.size(); ++r)
+        {
+            const int nRow = static_cast<int>(r);
+            if (LumProperty* pMaterial = pRows->GetChild(nRow, 0))
+                pMaterial->SetInt(vMaterialIds[r]);
+            if (LumProperty* pMesh = pRows->GetChild(nRow, 1))
+                pMesh->SetInt(AssetIds::kCutoutPrimary);
+            if (auto* pWeight = dynamic_cast<CSplineProperty*>(pRows->GetChild(nRow, 2)))
+            {
+                pWeight->m_fValue = 1.0f;
+                pWeight->m_fVariance = 0.0f;
+            }
+        }
+    }
+    return pGenerator;
+}
+
+CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount)
+{
+    CAssets& assets = model.GetAssets();
+    int32_t anIds[2] = {0, 0};
+    const char* const apszNames[2] = {"Batched leaf", "Batched plain"};
+    // Preset 1 flat at 1, preset 5 falling from 1 to 0.
+    const int anSeasonPresets[2] = {1, 5};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
+        if (uiPosition >= assets.GetMaterials().size())
+            return nullptr;
+        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+        material.m_SeasonCurve.Get().SetPreset(anSeasonPresets[i]);
+        anIds[i] = material.m_nID;
+    }
+    assets.SetMaterialCutoutMesh(anIds[0], AddSampleLeafMesh(model), false);
+    model.RefreshMaterialChoices(true, false);
+    CGenerator* pLeaves = AddBatchedLeafGenerator(model, pParent, {anIds[0], anIds[1]}, fCount, 0.8f);
+    if (pLeaves == nullptr)
+        return nullptr;
+    pLeaves->SetName("Batched leaves");
+    SetGeneratorValues(*pLeaves, {{"Generation:First", 0.2f},
+                                  {"Generation:Last", 1.0f},
+                                  {"Local Orientation:Sky influence", 0.3f},
+                                  {"Deformation:Fold", 0.3f},
+                                  {"Final Adjustments:Up", 0.1f}});
+    return pLeaves;
+}
+
 int32_t AddSampleFinMesh(CTreeModel& model)
 {
     CAssets& assets = model.GetAssets();
@@ -648,6 +716,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         pLeaflets->SetName("Leaflets");
     }
     if (shape.m_bCards && AddSampleCards(model, pParent, 12.0f) == nullptr)
+        return false;
+    if (shape.m_bBatchedLeaves && AddSampleBatchedLeaves(model, pParent, 24.0f) == nullptr)
         return false;
     if (CFan* pFan = model.GetFan())
     {

@@ -3,6 +3,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/FinNode.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
@@ -15,4 +16,5 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_CAP, &CreateNodeOfKind<CCapNode>);
     RegisterNodeKind(NODE_KIND_FIN, &CreateNodeOfKind<CFinNode>);
     RegisterNodeKind(NODE_KIND_CARD, &CreateNodeOfKind<CCardNode>);
+    RegisterNodeKind(NODE_KIND_BATCHED_LEAF, &CreateNodeOfKind<CBatchedLeafNode>);
 }

@@ -19,6 +19,7 @@
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -439,4 +440,38 @@ TEST_F(CardNodeTest, AltOffsetRoundTripsForCardsThatAreNotEditable)
         EXPECT_EQ(read.m_nChoiceOverride, c.nOverride);
         EXPECT_EQ(read.GetMeshChoice(), ResolveIntOverride(0, c.nOverride));
     }
+}
+
+// The six handles of a card: four rings scaled by half the card size at the card's attach point,
+// then "Position" and "Rotation"; a list too short for the rings warns and stays partly filled.
+TEST_F(CardNodeTest, HandlesAreFilledHeadless)
+{
+    SCardTree tree;
+    ASSERT_TRUE(tree.Build(1.0f, {{"Leaves:Size", 2.0f}}));
+    CCardNode* pCard = Cards(tree.document.GetModel()).front();
+    std::vector<SPropertyHandle> vHandles(3);
+    pCard->AddManipulators(vHandles);
+    ASSERT_EQ(vHandles.size(), 9u);
+    const char* const apszLabels[6] = {"Up rotation", "Right rotation", "Out rotation", "Size", "Position", "Rotation"};
+    const float w = 0.5f * pCard->m_fSize;
+    for (int i = 0; i < 6; ++i)
+    {
+        const SPropertyHandle& h = vHandles[static_cast<size_t>(3 + i)];
+        EXPECT_EQ(h.m_sLabel, apszLabels[i]);
+        EXPECT_EQ(h.m_pOwner, pCard);
+        EXPECT_FLOAT_EQ(h.m_fSize, 0.05f * w);
+    }
+    EXPECT_FLOAT_EQ(vHandles[3].m_afValueScale[0], w);
+    EXPECT_FLOAT_EQ(vHandles[6].m_fInnerRadius, 2.6f * w);
+    EXPECT_FLOAT_EQ(vHandles[6].m_fOuterRadius, 3.05f * w);
+    EXPECT_EQ(vHandles[6].m_nValueIndex, CardValue::SIZE);
+    EXPECT_EQ(vHandles[7].m_nKind, SPropertyHandle::KIND_POSITION);
+    EXPECT_FLOAT_EQ(vHandles[7].m_afValueScale[0], 0.25f * w);
+    // Room for two rings only.
+    vHandles.resize(5);
+    const size_t nBefore = App().Messages().size();
+    pCard->FillManipulators(vHandles);
+    const std::vector<std::string> vMessages = App().Messages();
+    ASSERT_GT(vMessages.size(), nBefore);
+    EXPECT_NE(vMessages.back().find("Node manipulator out of bounds [5 of 5]"), std::string::npos);
 }
