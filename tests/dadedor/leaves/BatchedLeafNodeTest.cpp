@@ -20,6 +20,8 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -318,4 +320,116 @@ TEST_F(BatchedLeafNodeTest, DegenerateInputGivesNoLeaves)
             EXPECT_EQ(nEntries, nQuadLeaves);
         }
     }
+}
+
+namespace {
+
+// A force that pulls with a fixed vector.
+class CFixedForce : public CForceObject
+{
+public:
+    CFixedForce(CTreeModel* pModel, int nType, const LumVector3& v) : CForceObject(pModel), m_vec(v)
+    {
+        SetForceType(nType);
+    }
+    LumVector3 ComputeForce(float, const LumVector3&, const LumMatrix3&, const LumVector3&, const LumMatrix3&,
+                            const LumVector3&, const LumVector3&) const override
+    {
+        return m_vec;
+    }
+    LumVector3 m_vec;
+};
+
+}  // namespace
+
+// Fallen leaves land on the ground plane; a season wind that cancels the fall exactly leaves a
+// zero fall direction, which culls the leaves instead of giving NaN positions.
+TEST_F(BatchedLeafNodeTest, FallenLeavesLandOrAreCulledNeverNaN)
+{
+    for (bool bCancel : {false, true})
+    {
+        SCOPED_TRACE(bCancel ? "cancelling wind" : "no wind");
+        SBatchedTree tree;
+        ASSERT_TRUE(tree.Build(10.0f,
+                               {{"Season:Drop time", 0.5f},
+                                {"Season:Fallen:Ground duration", 2.0f},
+                                {"Season:Fallen:Spread", 0.0f},
+                                {"Season:Start offset", 0.0f},
+                                {"Season:Time scale", 1.0f}},
+                               [&](SBatchedTree& t) {
+                                   CTreeModel& model = t.document.GetModel();
+                                   model.m_fSeason = 1.0f;
+                                   model.m_sTimelineData.m_bSeasonShowDroppedLeaves = true;
+                                   if (!bCancel)
+                                       return;
+                                   model.AddForce(new CFixedForce(&model, CForceObject::FORCE_SEASON_WIND,
+                                                                  LumVector3{0.0f, 0.0f, 1.0f}),
+                                                  "Force");
+                                   model.RebindForces();
+                                   CSplineProperty* pGroup = t.pLeaves->GetForceGroupProperty(0);
+                                   ASSERT_NE(pGroup, nullptr);
+                                   pGroup->m_bEnabled = true;
+                                   pGroup->m_fValue = 1.0f;
+                               }));
+        CBatchedLeafNode* pBatch = tree.Batch();
+        ASSERT_NE(pBatch, nullptr);
+        EXPECT_TRUE(FiniteSkins(*pBatch));
+        int nFallen = 0;
+        for (const SLeafBucket& bucket : pBatch->m_vBuckets)
+            for (const SBatchedLeaf& leaf : bucket.m_vLeaves)
+                nFallen += (leaf.m_ucFlags & SBatchedLeaf::FALLEN) != 0 ? 1 : 0;
+        EXPECT_GT(nFallen, 0);
+        if (bCancel)
+        {
+            EXPECT_EQ(tree.Built(), 0);
+        }
+        else
+        {
+            EXPECT_GT(tree.Built(), 0);
+        }
+    }
+}
+
+// One export chunk per built leaf; a removed leaf (zeroed by an earlier pass) stays zero through
+// the export's rebuild and is left out; only the first level of detail and, for a selection
+// export, only a selected generator receive leaves.
+TEST_F(BatchedLeafNodeTest, ExportLeavesOutRemovedLeaves)
+{
+    SBatchedTree tree;
+    ASSERT_TRUE(tree.Build(10.0f));
+    CBatchedLeafNode* pBatch = tree.Batch();
+    ASSERT_NE(pBatch, nullptr);
+    std::vector<SBatchedLeafRecord> vRecords;
+    pBatch->BuildLeavesParallel(&vRecords);
+    ASSERT_GT(vRecords.size(), 2u);
+    // Remove one leaf as the collision solve does.
+    const SBatchedLeafRecord& removed = vRecords[1];
+    CNodeSkin& skin = removed.m_pGeometry->m_cFront;
+    for (int i = 0; i < removed.m_nVertexCount; ++i)
+    {
+        CSkinVertex& v = skin.m_pVertices[removed.m_nFirstVertex + i];
+        v.m_vPosition = v.m_vNormal = LumVector3{};
+    }
+    const int nFirstVertex = removed.m_nFirstVertex;
+    CSkinVertex* pRemovedVertex = &skin.m_pVertices[nFirstVertex];
+
+    SExportSettings settings;
+    CTreeGeometry geometry(&tree.document.GetModel(), settings);
+    pBatch->AddToExportGeometry(geometry);
+    EXPECT_EQ(geometry.m_vecChunks.size(), vRecords.size() - 1);
+    EXPECT_EQ(pRemovedVertex->m_vNormal, LumVector3{});
+    for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+    {
+        EXPECT_EQ(chunk.m_eGeometryType, kExportLeaf);
+        EXPECT_GT(chunk.m_nTriangleEnd, chunk.m_nTriangleStart);
+        EXPECT_NE(chunk.m_pHierarchyParent, nullptr);
+    }
+    CTreeGeometry second(&tree.document.GetModel(), settings);
+    second.m_Settings.m_nCurrentLod = 1;
+    pBatch->AddToExportGeometry(second);
+    EXPECT_TRUE(second.m_vecChunks.empty());
+    CTreeGeometry selection(&tree.document.GetModel(), settings);
+    selection.m_Settings.m_bSelectedOnly = true;
+    pBatch->AddToExportGeometry(selection);
+    EXPECT_TRUE(selection.m_vecChunks.empty());
 }

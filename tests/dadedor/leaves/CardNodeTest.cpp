@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
@@ -474,4 +476,53 @@ TEST_F(CardNodeTest, HandlesAreFilledHeadless)
     const std::vector<std::string> vMessages = App().Messages();
     ASSERT_GT(vMessages.size(), nBefore);
     EXPECT_NE(vMessages.back().find("Node manipulator out of bounds [5 of 5]"), std::string::npos);
+}
+
+// Children on a cutout card's vertex anchors: restriction ids and the parameter window filter
+// them; an anchor whose triangle lies outside the skin's index list (from a file) or an anchor
+// index outside the list fails with the node message instead of reading past the lists; cards
+// with the built-in mesh offer no anchors.
+TEST_F(CardNodeTest, AnchorsAreCheckedAndFiltered)
+{
+    SCardTree tree;
+    ASSERT_TRUE(tree.Build(20.0f));
+    CCardNode* pCutout = nullptr;
+    CCardNode* pBuiltIn = nullptr;
+    for (CCardNode* pCard : Cards(tree.document.GetModel()))
+        (pCard->m_nCutoutMeshId > 0 ? pCutout : pBuiltIn) = pCard;
+    ASSERT_NE(pCutout, nullptr);
+    ASSERT_NE(pBuiltIn, nullptr);
+    struct
+    {
+        float fFirst, fLast;
+        int nRestriction;
+        size_t nPlacements;
+    } cases[] = {{0.0f, 1.0f, 0, 3}, {0.0f, 1.0f, 1, 3}, {0.0f, 1.0f, 2, 0}, {0.5f, 1.0f, 0, 1}};
+    for (const auto& c : cases)
+    {
+        std::vector<SChildPlacement> v;
+        pCutout->PlaceOnMeshAnchors(v, tree.pCards, 1, c.fFirst, c.fLast, c.nRestriction);
+        EXPECT_EQ(v.size(), c.nPlacements) << c.fFirst << " " << c.nRestriction;
+        std::vector<SChildPlacement> none;
+        pBuiltIn->PlaceOnMeshAnchors(none, tree.pCards, 1, c.fFirst, c.fLast, c.nRestriction);
+        EXPECT_TRUE(none.empty());
+    }
+    LumVector3 point;
+    LumMatrix3 frame, attach;
+    float fParameter = 0.0f, fRadius = 0.0f;
+    ASSERT_TRUE(pCutout->FindAttachPoint(0.0f, 0.0f, 1, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
+    EXPECT_TRUE(std::isfinite(point.x + point.y + point.z));
+    EXPECT_FALSE(pCutout->FindAttachPoint(0.0f, 0.0f, 7, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
+    SMeshAsset* pMesh = tree.document.GetModel().GetAssets().GetMesh(pCutout->m_nCutoutMeshId);
+    ASSERT_NE(pMesh, nullptr);
+    pMesh->m_vLods[static_cast<size_t>(pCutout->m_sLod0.m_nMeshLod)].m_vAnchors[0].m_nId = 1 << 30;
+    EXPECT_FALSE(pCutout->FindAttachPoint(0.0f, 0.0f, 0, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
+    float afColor[3] = {1.0f, 1.0f, 1.0f};
+    pCutout->GetAnchorColor(afColor, 0.0f, 0, false, point);
+    EXPECT_EQ(afColor[0] + afColor[1] + afColor[2], 0.0f);
+    tree.pCards->m_cMessages.Merge();
+    bool bMessage = false;
+    for (const auto& entry : tree.pCards->m_cMessages.GetEntries())
+        bMessage = bMessage || std::string(entry.m_pszMessage) == CCardNode::kAnchorOutOfBoundsMessage;
+    EXPECT_TRUE(bMessage);
 }
