@@ -29,7 +29,7 @@ using namespace BatchedLeafValue;
 // What stays the same for the whole build, read on the calling thread before the loop.
 struct CBatchedLeafNode::SBuildInputs
 {
-    bool bFlip = false, bWeld = false, bCross = false, bFixWinding = false;
+    bool bFlip = false, bWeld = false, bCross = false, bFixWinding = false, bActualSize = false;
     int nParentAnchor = 4, nPuffinessAnchor = 4, nUnification = 4;
     bool bAddMeshColor = false;
     bool bForcesAct = false;
@@ -130,7 +130,6 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     const SChildPlacement& placement = leaf.m_sPlacement;
     const bool bFallen = (leaf.m_ucFlags & SBatchedLeaf::FALLEN) != 0;
     const bool bParentGeneration = (leaf.m_ucFlags & SBatchedLeaf::PARENT_GENERATION) != 0;
-    const CTreeModel* pModel = GetModel();
     const float fAttach = placement.m_fAbsolutePercent, fAngle = placement.m_fAnglePercent;
     const auto Value = [&](int nIndex, SRandomPosition& R) { return LeafValue(nIndex, &R, leaf); };
 
@@ -227,6 +226,8 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
     // 7. Size.
     float S = LeafValue(SIZE, &R, leaf);
+    if (in.bActualSize)
+        S *= lod.m_fOrigScale;
     S *= pParent->GetSizeScalar() * placement.m_fSizeScalar * (1.0f + in.fSizeIncrease);
     if (!std::isfinite(S) || !(S > 0.0f))
     {
@@ -509,6 +510,7 @@ void CBatchedLeafNode::BuildLeavesParallel(std::vector<SBatchedLeafRecord>* pOut
     in.bWeld = Bool(WELD);
     in.bCross = Bool(CROSS);
     in.bFixWinding = Bool(FIX_WINDING);
+    in.bActualSize = Bool(USE_ACTUAL_SIZE);
     in.nParentAnchor = Int(SENSITIVITY_PARENT_ANCHOR);
     in.nPuffinessAnchor = Int(PARENT_PUFFINESS_ANCHOR);
     in.nUnification = Int(LOCAL_UNIFICATION);
