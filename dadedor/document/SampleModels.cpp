@@ -63,6 +63,26 @@ const std::vector<SSampleShape>& GetFrondSampleShapes()
     return s_vShapes;
 }
 
+const std::vector<SSampleShape>& GetCardSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"card_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 6};
+        shape.m_bCards = true;
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetBatchedSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"batched_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 7};
+        shape.m_bBatchedLeaves = true;
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
 int32_t AddSampleGroundMesh(CTreeModel& model, float fSide)
 {
     CAssets& assets = model.GetAssets();
@@ -391,6 +411,118 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
     return pGenerator;
 }
 
+CGenerator* AddCardGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                             float fCount, float fSize)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_CARD, fCount);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
+    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty("Leaves:Type")))
+    {
+        while (pRows->GetRowCount() < static_cast<int>(vMaterialIds.size()))
+            pRows->AddRow();
+        for (size_t r = 0; r < vMaterialIds.size(); ++r)
+        {
+            if (LumProperty* pMaterial = pRows->GetChild(static_cast<int>(r), 0))
+                pMaterial->SetInt(vMaterialIds[r]);
+            if (auto* pWeight = dynamic_cast<CSplineProperty*>(pRows->GetChild(static_cast<int>(r), 1)))
+            {
+                pWeight->m_fValue = 1.0f;
+                pWeight->m_fVariance = 0.0f;
+            }
+        }
+    }
+    return pGenerator;
+}
+
+CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount)
+{
+    CAssets& assets = model.GetAssets();
+    int32_t anIds[2] = {0, 0};
+    const char* const apszNames[2] = {"Card leaf", "Card plain"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
+        if (uiPosition >= assets.GetMaterials().size())
+            return nullptr;
+        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+        // Present all season long.
+        material.m_SeasonCurve.Get().SetPreset(1);
+        anIds[i] = material.m_nID;
+    }
+    const int32_t nCutout = anIds[0], nPlain = anIds[1];
+    assets.SetMaterialCutoutMesh(nCutout, AddSampleLeafMesh(model), false);
+    model.RefreshMaterialChoices(true, false);
+    CGenerator* pCards = AddCardGenerator(model, pParent, {nCutout, nPlain}, fCount, 1.0f);
+    if (pCards == nullptr)
+        return nullptr;
+    pCards->SetName("Cards");
+    SetGeneratorValues(*pCards, {{"Generation:First", 0.2f},
+                                 {"Generation:Last", 1.0f},
+                                 {"Final Adjustments:Up", 0.1f},
+                                 {"Leaves:Weld", 1.0f}});
+    return pCards;
+}
+
+CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                                    float fCount, float fSize)
+{
+    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_BATCHED_LEAF, fCount);
+    if (pGenerator == nullptr)
+        return nullptr;
+    SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
+    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty("Leaves:Type")))
+    {
+        while (pRows->GetRowCount() < static_cast<int>(vMaterialIds.size()))
+            pRows->AddRow();
+        for (size_t r = 0; r < vMaterialIds.size(); ++r)
+        {
+            const int nRow = static_cast<int>(r);
+            if (LumProperty* pMaterial = pRows->GetChild(nRow, 0))
+                pMaterial->SetInt(vMaterialIds[r]);
+            if (LumProperty* pMesh = pRows->GetChild(nRow, 1))
+                pMesh->SetInt(AssetIds::kCutoutPrimary);
+            if (auto* pWeight = dynamic_cast<CSplineProperty*>(pRows->GetChild(nRow, 2)))
+            {
+                pWeight->m_fValue = 1.0f;
+                pWeight->m_fVariance = 0.0f;
+            }
+        }
+    }
+    return pGenerator;
+}
+
+CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount)
+{
+    CAssets& assets = model.GetAssets();
+    int32_t anIds[2] = {0, 0};
+    const char* const apszNames[2] = {"Batched leaf", "Batched plain"};
+    // Preset 1 flat at 1, preset 5 falling from 1 to 0.
+    const int anSeasonPresets[2] = {1, 5};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
+        if (uiPosition >= assets.GetMaterials().size())
+            return nullptr;
+        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+        material.m_SeasonCurve.Get().SetPreset(anSeasonPresets[i]);
+        anIds[i] = material.m_nID;
+    }
+    assets.SetMaterialCutoutMesh(anIds[0], AddSampleLeafMesh(model), false);
+    model.RefreshMaterialChoices(true, false);
+    CGenerator* pLeaves = AddBatchedLeafGenerator(model, pParent, {anIds[0], anIds[1]}, fCount, 0.8f);
+    if (pLeaves == nullptr)
+        return nullptr;
+    pLeaves->SetName("Batched leaves");
+    SetGeneratorValues(*pLeaves, {{"Generation:First", 0.2f},
+                                  {"Generation:Last", 1.0f},
+                                  {"Local Orientation:Sky influence", 0.3f},
+                                  {"Deformation:Fold", 0.3f},
+                                  {"Final Adjustments:Up", 0.1f}});
+    return pLeaves;
+}
+
 int32_t AddSampleFinMesh(CTreeModel& model)
 {
     CAssets& assets = model.GetAssets();
@@ -651,6 +783,10 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
             return false;
         pLeaflets->SetName("Leaflets");
     }
+    if (shape.m_bCards && AddSampleCards(model, pParent, 12.0f) == nullptr)
+        return false;
+    if (shape.m_bBatchedLeaves && AddSampleBatchedLeaves(model, pParent, 24.0f) == nullptr)
+        return false;
     if (CFan* pFan = model.GetFan())
     {
         if (pFan->m_pAlgorithm != nullptr)

@@ -49,6 +49,12 @@ struct SSampleShape
     // Spine generators: a spine trunk under the Tree beside the branch trunk, whose branches are
     // spine generators (BuildSpineSample).
     bool m_bSpine = false;
+    // Cards on the last branch level: a material with the sample leaf as its cutout mesh and a
+    // plain material that gets the built-in card mesh, in equal shares (AddSampleCards).
+    bool m_bCards = false;
+    // A batched-leaf generator on the last branch level with two leaf types of their own season
+    // curves (AddSampleBatchedLeaves).
+    bool m_bBatchedLeaves = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -85,6 +91,26 @@ const std::vector<SSampleShape>& GetSpineSampleShapes();
 // Builds a spine sample into the document and computes it (BuildSample calls it for shapes with
 // m_bSpine). False when the model cannot grow it.
 bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape);
+// The card sample the tool writes: the two-level tree with cards on its last level.
+const std::vector<SSampleShape>& GetCardSampleShapes();
+// A card generator below pParent with nCount cards of the size per parent, one "Leaves:Type"
+// row per material (equal weights). Null when the model has no card kind.
+CGenerator* AddCardGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                             float fCount, float fSize);
+// The sample cards below pParent: materials "Card leaf" (cutout mesh: the sample leaf mesh) and
+// "Card plain" (no cutout mesh). Null when the model has no card kind.
+CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount);
+
+// The batched-leaf sample the tool writes: the two-level tree with batched leaves.
+const std::vector<SSampleShape>& GetBatchedSampleShapes();
+// A batched-leaf generator below pParent with nCount leaves of the size per parent, one
+// "Leaves:Type" row per material (primary cutout mesh, equal weights). Null without the kind.
+CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
+                                    float fCount, float fSize);
+// The sample batched leaves below pParent: materials "Batched leaf" (cutout mesh: the sample
+// leaf mesh; present all season) and "Batched plain" (the built-in simple leaf; fading out over
+// the season). Null when the model has no batched-leaf kind.
+CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_geometry/ForceObjectGeometry.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -28,6 +29,10 @@ void GatherExportGeometry(CTreeModel& model, CTreeGeometry& geometry)
                 if (pChild != nullptr)
                     queue.push_back(pChild);
         }
+        // Batch nodes hold their generator's leaves outside the scene graph.
+        for (CGenerator* pGenerator : model.GetWalkOrder())
+            if (pGenerator != nullptr && pGenerator->m_pBatchNode != nullptr && pGenerator->UsesBatchedRendering())
+                pGenerator->m_pBatchNode->AddToExportGeometry(geometry);
         AddSceneObjectsToGeometry(model, geometry, nLod == 0);
     }
 }

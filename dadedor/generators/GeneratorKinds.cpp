@@ -5,6 +5,8 @@
 #include "dadedor/details/FinNode.h"
 #include "dadedor/details/FrondNode.h"
 #include "dadedor/details/KnotNode.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
@@ -19,4 +21,6 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_FROND, &CreateNodeOfKind<CFrondNode>);
     RegisterNodeKind(NODE_KIND_KNOT, &CreateNodeOfKind<CKnotNode>);
     RegisterNodeKind(NODE_KIND_SPINE, &CreateNodeOfKind<CSpineNode>);
+    RegisterNodeKind(NODE_KIND_CARD, &CreateNodeOfKind<CCardNode>);
+    RegisterNodeKind(NODE_KIND_BATCHED_LEAF, &CreateNodeOfKind<CBatchedLeafNode>);
 }

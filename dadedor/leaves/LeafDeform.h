@@ -32,6 +32,10 @@ struct SLeafCurve
     float Sample(float t) const;
 };
 
+// The preset curve of a code (LumBezierSpline::SetPreset; codes outside the table give 1), built
+// once with its sample tables so that any thread may sample it.
+const LumBezierSpline& LeafPresetCurve(int nCode);
+
 // The deformation of one build (defaults: no deformation, unit scale, no wind data).
 struct SLeafDeformParams
 {
@@ -87,6 +91,15 @@ struct SLeafDeformParams
 void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& skin, float fLodValue,
                            const SMeshLod& lod, const LumMatrix3& matLeaf, const SLeafDeformParams& params,
                            bool bVertexColors, bool bGeneratorFlag, int nWindType);
+
+// The weld ray hint of a parent with a spine (for CNode::CastRayOnSkin): the spine sample after
+// the attach position and the length along the spine there; {-1, 0, 0} without a spine.
+void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint);
+
+// The three corner vertices of the mesh-anchor triangle at index position nTriangle of the
+// skin (the second and third swapped with bSwap); false when nTriangle + 2 lies outside the
+// skin's index list, nTriangle is negative or a corner names no vertex. Anchors come from files.
+bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3]);
 
 // Bends the normals of a run of vertices away from the anchor A: each frame turns by
 // angle(normal, d) x amount toward d = normalize(P + position - A), skipping vertices whose

@@ -21,24 +21,6 @@ using namespace LeafMeshValue;
 
 namespace {
 
-// The preset curves by code, built once with their tables so that any thread may sample them.
-const LumBezierSpline& PresetCurve(int nCode)
-{
-    static const std::vector<LumBezierSpline> s_vPresets = [] {
-        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
-        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
-        {
-            v[i].SetPreset(i == 0 ? 1 : i);
-            v[i].UpdateSamples(true);
-            v[i].UpdateTotal();
-        }
-        return v;
-    }();
-    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
-        nCode = 1;
-    return s_vPresets[nCode];
-}
-
 bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
 
 CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
@@ -154,7 +136,7 @@ SLeafCurve CLeafMeshNode::GetCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 curve.m_pGenerator = pCurve->m_pProfileCurve.get();
     if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &PresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
+        curve.m_pGenerator = &LeafPresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
                                               ? GetPropertyRecords()[nIndex].m_nProfilePreset
                                               : 1);
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);

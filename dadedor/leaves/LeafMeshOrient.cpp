@@ -38,9 +38,11 @@ bool ForceEnabled(const CForceObject& force)
     return p == nullptr || p->GetRawValue().m_ucBool != 0;
 }
 
+}  // namespace
+
 // The weld ray hint of a parent with a spine: the spine sample after the attach position and
 // the length along the spine there; {-1, 0, 0} without a spine.
-void FillWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint)
+void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint)
 {
     hint = {-1, 0, 0};
     const std::vector<SSpineVertex>* pSpine = nullptr;
@@ -57,8 +59,6 @@ void FillWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& 
     hint[0] = static_cast<int32_t>(b);
     std::memcpy(&hint[1], &fLength, sizeof(float));
 }
-
-}  // namespace
 
 bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVector3& vecGroundNormal)
 {
@@ -270,7 +270,7 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
             ray.m_vecOrigin = P + M.GetRow(1) * fSize;
             ray.m_vecDirection = -M.GetRow(1);
             std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillWeldHint(*pSurface, GetClampedStartPercent(), hint);
+            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
             if (m_pWeld)
                 *m_pWeld = hint;
             CSkinVertex hitVertex;

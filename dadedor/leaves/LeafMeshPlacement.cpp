@@ -31,9 +31,18 @@ using namespace LeafMeshValue;
 
 namespace {
 
+LumVector3 Blend(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3])
+{
+    return skin.m_pVertices[auiCorners[0]].m_vPosition * afWeights[0] +
+           skin.m_pVertices[auiCorners[1]].m_vPosition * afWeights[1] +
+           skin.m_pVertices[auiCorners[2]].m_vPosition * afWeights[2];
+}
+
+}  // namespace
+
 // The three corner index positions of an anchor triangle, or false when i + 2 lies outside
 // the skin's index list (or i is negative).
-bool AnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3])
+bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3])
 {
     if (nTriangle < 0 || skin.m_pIndices == nullptr ||
         static_cast<uint64_t>(nTriangle) + 2u >= static_cast<uint64_t>(skin.m_uiNumIndices))
@@ -47,15 +56,6 @@ bool AnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_
             return false;
     return true;
 }
-
-LumVector3 Blend(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3])
-{
-    return skin.m_pVertices[auiCorners[0]].m_vPosition * afWeights[0] +
-           skin.m_pVertices[auiCorners[1]].m_vPosition * afWeights[1] +
-           skin.m_pVertices[auiCorners[2]].m_vPosition * afWeights[2];
-}
-
-}  // namespace
 
 // ---- Attachment and bounds ----
 
@@ -219,7 +219,7 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
         if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vLeafReferences.size())
         {
             const SMeshLeafReference& ref = pLod->m_vLeafReferences[static_cast<size_t>(nAnchorIndex)];
-            if (AnchorCorners(skin, ref.m_nTriangle, bMirrored, c))
+            if (LeafAnchorCorners(skin, ref.m_nTriangle, bMirrored, c))
             {
                 vecPosition = Blend(skin, c, ref.m_afPosition) + anchor;
                 LumMatrix3 frame;
@@ -236,7 +236,7 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
     else if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
     {
         const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (AnchorCorners(skin, a.m_nId, bMirrored != bReversed, c))
+        if (LeafAnchorCorners(skin, a.m_nId, bMirrored != bReversed, c))
         {
             const LumVector3 point = Blend(skin, c, a.m_afValues);
             const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
@@ -299,7 +299,7 @@ void CLeafMeshNode::GetWindReference(int nAnchorIndex, bool bWithWeight, LumVect
             const CNodeSkin& skin = m_sLod0.m_cFirst;
             const bool bSwap = ((m_ucLeafFlags & LEAF_MIRRORED) != 0) != ((m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0);
             uint32_t c[3];
-            if (AnchorCorners(skin, a.m_nId, bSwap, c))
+            if (LeafAnchorCorners(skin, a.m_nId, bSwap, c))
                 fWeight = skin.m_pVertices[c[0]].m_fWindExtra1 * a.m_afValues[0] +
                           skin.m_pVertices[c[1]].m_fWindExtra1 * a.m_afValues[1] +
                           skin.m_pVertices[c[2]].m_fWindExtra1 * a.m_afValues[2];
@@ -331,7 +331,7 @@ void CLeafMeshNode::GetAnchorColor(float afColor[3], float /*fPosition*/, int nA
     if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
     {
         const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (AnchorCorners(skin, a.m_nId, (m_ucLeafFlags & LEAF_MIRRORED) != 0, c))
+        if (LeafAnchorCorners(skin, a.m_nId, (m_ucLeafFlags & LEAF_MIRRORED) != 0, c))
         {
             for (int ch = 0; ch < 3; ++ch)
             {

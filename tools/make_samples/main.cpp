@@ -59,6 +59,10 @@ int main(int argc, char** argv)
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : SampleModels::GetSpineSampleShapes())
         vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetCardSampleShapes())
+        vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetBatchedSampleShapes())
+        vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;

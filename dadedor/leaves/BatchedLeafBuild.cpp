@@ -1,0 +1,677 @@
+// Batched-leaf building: the parallel loop over the buckets that fills one skin per leaf type
+// with a copy of the type's mesh per leaf, the per-leaf shaping (attachment, fallen leaves,
+// orientation, weld, colour, deformation through the shared leaf builder) and the indices.
+//
+// Every direction is normalised safely: a zero fall direction culls the leaf, a zero
+// unification or force direction turns nothing, so degenerate forces never give NaN.
+#include <omp.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumRay.h"
+#include "lumcommon_source/LumSaturate.h"
+
+using namespace BatchedLeafValue;
+
+// What stays the same for the whole build, read on the calling thread before the loop.
+struct CBatchedLeafNode::SBuildInputs
+{
+    bool bFlip = false, bWeld = false, bCross = false, bFixWinding = false, bActualSize = false;
+    int nParentAnchor = 4, nPuffinessAnchor = 4, nUnification = 4;
+    bool bAddMeshColor = false;
+    bool bForcesAct = false;
+    bool bQuads = false;
+    bool bVertexColors = false;
+    bool bShowDropped = false;
+    int nWindType = 0;
+    float fLodValue = 0.0f;
+    float fSizeIncrease = 0.0f;
+    bool abOffset[3] = {false, false, false};
+    SLeafCurve windCurve, vertexCurve, foldCurve, twistCurve, droopCurve, seasonCurlCurve, seasonFoldCurve;
+    SLeafCurve colorCurves[4];
+    // The active force groups: force and strength.
+    std::vector<std::pair<const CForceObject*, float>> vForces;
+};
+
+// The write position of one type geometry during the build.
+struct CBatchedLeafNode::SBuildCursor
+{
+    uint32_t uiFirst = 0;
+    std::vector<uint32_t> vFlipBits;
+    uint32_t uiBuilt = 0;
+    std::vector<SBatchedLeafRecord> vRecords;
+};
+
+namespace {
+
+LumVector3 SafeNormal(const LumVector3& v)
+{
+    const float f = v.Length();
+    return f > 0.0f && std::isfinite(f) ? v * (1.0f / f) : LumVector3{};
+}
+
+void GrowBounds(float afBounds[6], const LumVector3& p, float r)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        afBounds[k] = std::min(afBounds[k], p[k] - r);
+        afBounds[k + 3] = std::max(afBounds[k + 3], p[k] + r);
+    }
+}
+
+}  // namespace
+
+void CBatchedLeafNode::BuildLeafIndices(const SMeshLod& lod, CNodeSkin& skin, int nCount, bool bFlip,
+                                        const std::vector<uint32_t>& vFlipBits, bool bFixWinding) const
+{
+    const uint32_t n = static_cast<uint32_t>(lod.m_vIndices.size());
+    const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
+    const uint32_t uiCount = static_cast<uint32_t>(std::max(nCount, 0));
+    skin.ReserveIndices(uiCount * n);
+    skin.m_uiIndicesPerInstance = n;
+    const auto Flipped = [&](uint32_t i) {
+        return bFlip && (i >> 5) < vFlipBits.size() && ((vFlipBits[i >> 5] >> (i & 31u)) & 1u) != 0;
+    };
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        uint32_t* p = skin.m_pIndices + i * n;
+        const bool bFlipped = Flipped(i);
+        for (uint32_t t = 0; t + 2 < n; t += 3)
+        {
+            p[t] = lod.m_vIndices[t] + i * v;
+            p[t + 1] = lod.m_vIndices[bFlipped ? t + 2 : t + 1] + i * v;
+            p[t + 2] = lod.m_vIndices[bFlipped ? t + 1 : t + 2] + i * v;
+        }
+        if (bFixWinding && n >= 3)
+            skin.FixTriangleWinding(true, nullptr, i * n, (i + 1) * n);
+    }
+    const CTreeModel* pModel = GetModel();
+    const uint32_t q = pModel != nullptr && pModel->GetLeafGeometryType() ? static_cast<uint32_t>(lod.m_vQuadIndices.size()) : 0u;
+    if (q == 0)
+    {
+        skin.ClearQuadIndices(false);
+        skin.m_uiQuadIndicesPerInstance = 0;
+        return;
+    }
+    skin.ReserveQuadIndices(uiCount * q);
+    skin.m_uiQuadIndicesPerInstance = q;
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        uint32_t* p = skin.m_pQuadIndices + i * q;
+        const bool bFlipped = Flipped(i);
+        for (uint32_t t = 0; t + 3 < q; t += 4)
+        {
+            p[t] = lod.m_vQuadIndices[t] + i * v;
+            p[t + 1] = lod.m_vQuadIndices[bFlipped ? t + 3 : t + 1] + i * v;
+            p[t + 2] = lod.m_vQuadIndices[t + 2] + i * v;
+            p[t + 3] = lod.m_vQuadIndices[bFlipped ? t + 1 : t + 3] + i * v;
+        }
+    }
+}
+
+bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, SLeafTypeGeometry& geometry,
+                                    const SMeshAsset& mesh, const SMeshLod& lod, float fWidth, SBuildCursor& cursor,
+                                    std::vector<SBatchedLeafRecord>* pOut, int nBucket) const
+{
+    CNode* pParent = leaf.m_pParent;
+    const SChildPlacement& placement = leaf.m_sPlacement;
+    const bool bFallen = (leaf.m_ucFlags & SBatchedLeaf::FALLEN) != 0;
+    const bool bParentGeneration = (leaf.m_ucFlags & SBatchedLeaf::PARENT_GENERATION) != 0;
+    const float fAttach = placement.m_fAbsolutePercent, fAngle = placement.m_fAnglePercent;
+    const auto Value = [&](int nIndex, SRandomPosition& R) { return LeafValue(nIndex, &R, leaf); };
+
+    // 1. Attach.
+    LumVector3 p;
+    LumMatrix3 M, A;
+    float fParameter = 0.0f, r = 0.0f;
+    if (pParent == nullptr || !pParent->FindAttachPoint(fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter, r,
+                                                        &placement, pParent->GetSeedId(), m_pGenerator, true))
+    {
+        ++geometry.m_nFailed;
+        return false;
+    }
+    const float r2 = r;
+    const LumVector3 U = M.Transform(LumVector3{0.0f, 0.0f, 1.0f});
+    // 2. Seed.
+    const int32_t nSeed = 3 * placement.m_nSeed + LumSaturateInt((fAttach + fAngle) * 233.0f);
+    SRandomPosition R = 0;
+    FoldSeed(R, static_cast<uint32_t>(nSeed));
+    // 3. Draws and values.
+    SLeafDeformParams params;
+    params.m_fWindPhaseA = DrawRandom(R) * 100.0f;
+    params.m_fWindPhaseB = DrawRandom(R) * 100.0f;
+    params.m_vecScale = LumVector3{Value(DEFORM_SCALE_X, R) * fWidth, Value(DEFORM_SCALE_Y, R), Value(DEFORM_SCALE_Z, R)};
+    params.m_fRandomValue = DrawRandom(R);
+    const float d = DrawRandom(R);
+    params.m_fSideConstant = Value(COLLISION_WEIGHT, R) * d;
+    const bool bFlipDraw = DrawRandom(R) > 0.5f;
+    LumVector3 g{0.0f, 0.0f, 1.0f};
+
+    // 4. Fallen leaves land.
+    SRandomPosition F = 0;
+    if (bFallen)
+    {
+        FoldSeed(F, static_cast<uint32_t>(nSeed + 1000));
+        LumVector3 f{0.0f, 0.0f, -1.0f};
+        if (in.bForcesAct)
+            for (const auto& force : in.vForces)
+                if (force.first->GetForceType() == CForceObject::FORCE_SEASON_WIND)
+                    f += force.first->ComputeForce(force.second, p, LumMatrix3(), p, M, U, U);
+        const float a = (2.0f * DrawRandom(F) - 1.0f) * 3.14159265f;
+        const float fr = Value(FALLEN_SPREAD, R) * DrawRandom(F);
+        f.x += std::cos(a) * fr;
+        f.y += std::sin(a) * fr;
+        f = SafeNormal(f);
+        bool bTested = false, bHit = false;
+        float fBest = 0.0f;
+        LumVector3 hitPoint, hitNormal;
+        if (f != LumVector3{} && in.bForcesAct)
+            for (const auto& force : in.vForces)
+            {
+                if (force.first->GetForceType() != CForceObject::FORCE_MESH)
+                    continue;
+                bTested = true;
+                LumVector3 point, normal;
+                float fDistance = 0.0f;
+                if (force.first->IntersectMesh(p, f, point, normal, fDistance) && (!bHit || fDistance < fBest))
+                {
+                    bHit = true;
+                    fBest = fDistance;
+                    hitPoint = point;
+                    hitNormal = normal;
+                }
+            }
+        bool bCulled = f == LumVector3{};
+        if (!bCulled && bTested)
+        {
+            bCulled = !bHit;
+            if (bHit)
+            {
+                p = hitPoint;
+                g = hitNormal;
+                bCulled = Value(FALLEN_SLOPE_LIMIT, R) > g.z;
+            }
+        }
+        else if (!bCulled)
+        {
+            bCulled = f.z > -0.5f;
+            if (!bCulled)
+                p = p - f * (p.z / f.z);
+        }
+        if (bCulled || !std::isfinite(p.x + p.y + p.z))
+        {
+            leaf.m_ucFlags |= SBatchedLeaf::CULLED;
+            return false;
+        }
+    }
+    // 5. Radial direction.
+    LumMatrix3 radial = A;
+    radial.RotateZ(-360.0f * fAngle);
+    const LumVector3 O = radial.GetRow(0);
+    // 6. Wind parameters.
+    bool bFlag = bParentGeneration;
+    pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
+    // 7. Size.
+    float S = LeafValue(SIZE, &R, leaf);
+    if (in.bActualSize)
+        S *= lod.m_fOrigScale;
+    S *= pParent->GetSizeScalar() * placement.m_fSizeScalar * (1.0f + in.fSizeIncrease);
+    if (!std::isfinite(S) || !(S > 0.0f))
+    {
+        ++geometry.m_nFailed;
+        return false;
+    }
+    // 8. Bounds.
+    GrowBounds(geometry.m_afBounds, p, S);
+    // 9, 10. Frame and side.
+    M.RotateY(90.0f);
+    bool bSide = false;
+    if (placement.m_nSide == 1)
+    {
+        M.RotateY(180.0f);
+        bSide = true;
+    }
+    else if (placement.m_nSide != 0)
+    {
+        bSide = M.GetRow(2).Dot(O) < 0.0f;
+        if (bSide)
+            M.RotateY(180.0f);
+    }
+    // 11. Values.
+    float a = Value(SENSITIVITY_PARENT_AMOUNT, R);
+    LumVector3 sensitivityAnchor;
+    if (a != 0.0f)
+    {
+        if (pParent->GetAnchorByKind(in.nParentAnchor, sensitivityAnchor))
+            geometry.m_vecSensitivityAnchor = sensitivityAnchor;
+        else
+            a = 0.0f;
+    }
+    const float fSky = Value(LOCAL_SKY_INFLUENCE, R);
+    const float fFold = Value(LOCAL_FOLD, R);
+    const float fAlign = bParentGeneration ? 1.0f : Value(LOCAL_ALIGN, R);
+    const float fFace = Value(LOCAL_FACE, R);
+    const float fSkySensitivity = Value(SENSITIVITY_SKY, R);
+    float fUp = Value(FINAL_UP, R), fRight = Value(FINAL_RIGHT, R), fOut = Value(FINAL_OUT, R);
+    float fDroop = Value(SEASON_DROOP, R);
+    if (fDroop != 0.0f)
+        fDroop *= in.droopCurve.Sample(leaf.m_fSeason);
+    float fCurl = Value(DEFORM_CURL, R);
+    const float fSeasonCurl = Value(SEASON_CURL, R);
+    float fDeformFold = Value(DEFORM_FOLD, R);
+    const float fSeasonFold = Value(SEASON_FOLD, R);
+    float fTwist = Value(DEFORM_TWIST, R);
+    if (fCurl != 0.0f || fSeasonCurl != 0.0f || fDeformFold != 0.0f || fSeasonFold != 0.0f)
+    {
+        fCurl += fSeasonCurl * in.seasonCurlCurve.Sample(leaf.m_fSeason);
+        fDeformFold += fSeasonFold * in.seasonFoldCurve.Sample(leaf.m_fSeason);
+        if (bFallen)
+        {
+            const float fKeep = 1.0f - Value(FALLEN_FLATTEN, R);
+            fCurl *= fKeep;
+            fDeformFold *= fKeep;
+            fTwist *= fKeep;
+        }
+    }
+    params.m_fVertexAmount = Value(VERTEX_AMOUNT, R);
+    params.m_fVertexNoise = Value(VERTEX_NOISE, R);
+    // 12. Unification.
+    LumVector3 anchor;
+    if (in.nUnification != 4 && pParent->GetAnchorByKind(in.nUnification, anchor) && anchor != p)
+    {
+        const LumVector3 V = SafeNormal(p - anchor);
+        if (V != LumVector3{})
+        {
+            const LumVector3 n = M.GetRow(2);
+            if (LeafFrame::Cosine(n, V) <= -1.0f || LeafFrame::Angle(n, V) > 90.0f)
+            {
+                M.RotateY(180.0f);
+                bSide = !bSide;
+            }
+        }
+    }
+    // 13, 14. Local orientation, sensitivity or the fallen turn.
+    LeafFrame::ApplyLocalOrientation(M, fSky, fFold, fAlign, fFace, bSide, O);
+    if (!bFallen)
+    {
+        LeafFrame::ApplySensitivity(M, fSkySensitivity, a, p, S, geometry.m_vecSensitivityAnchor, false);
+    }
+    else
+    {
+        const float fJumble = Value(FALLEN_JUMBLE, R);
+        fUp = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+        fOut = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+        fRight = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+        fDroop = 0.0f;
+        M.RotateY(-90.0f);
+        const LumVector3 n = M.GetRow(2);
+        const float fTurn = LeafFrame::Angle(n, g);
+        if (fTurn > 0.001f)
+            LeafFrame::TurnAboutWorldAxis(M, LeafFrame::TurnAxis(n, g, M.GetRow(0)), fTurn);
+    }
+    // 15.
+    LeafFrame::ApplyFinalAdjustments(M, fUp, fRight, fOut, fDroop, bSide, false);
+    // 16. Forces.
+    if (!bFallen && in.bForcesAct)
+    {
+        const LumVector3 Z = M.GetRow(2);
+        LumVector3 sum;
+        for (const auto& force : in.vForces)
+        {
+            const int nType = force.first->GetForceType();
+            if (nType == CForceObject::FORCE_MESH || nType == CForceObject::FORCE_SEASON_LIGHT ||
+                nType == CForceObject::FORCE_SEASON_WIND)
+                continue;
+            sum += force.first->ComputeForce(force.second, p, M, p, A, Z, A.GetRow(2));
+        }
+        const LumVector3 W = SafeNormal(Z + sum);
+        const float fTurn = W != LumVector3{} ? LeafFrame::Angle(Z, W) : 0.0f;
+        if (fTurn > 0.0000001f && std::isfinite(fTurn))
+        {
+            LeafFrame::TurnAboutWorldAxis(M, LeafFrame::TurnAxis(Z, W, M.GetRow(0)), fTurn);
+            M.Orthonormalize();
+        }
+    }
+    // 17, 18. Weld and colour.
+    LumVector3 c;
+    bool bFound = false;
+    if (in.bWeld && !bFallen && !bParentGeneration)
+        if (CNode* pSurface = pParent->GetSurfaceNode())
+        {
+            SLumRay ray;
+            ray.m_vecOrigin = p + M.GetRow(1) * (S * 0.5f + r2 * 1.5f);
+            ray.m_vecDirection = SafeNormal(p - ray.m_vecOrigin);
+            std::array<int32_t, 3> hint = {-1, 0, 0};
+            FillLeafWeldHint(*pSurface, fAttach, hint);
+            CSkinVertex hitVertex;
+            SSkinHitRecord hit;
+            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, S + r2 * 1.5f, &hint))
+            {
+                p = hitVertex.m_vPosition;
+                if (in.bVertexColors || in.nWindType == 8)
+                {
+                    for (int k = 0; k < 3; ++k)
+                        c[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
+                    bFound = true;
+                }
+            }
+        }
+    if (!bFound && (in.bVertexColors || in.nWindType == 8))
+    {
+        float afColor[3] = {0.0f, 0.0f, 0.0f};
+        pParent->GetAnchorColor(afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, m_vecPosition);
+        c = LumVector3{afColor[0], afColor[1], afColor[2]};
+    }
+    // 19. Offset.
+    if (!bFallen)
+        p = p - M.GetRow(1) * placement.m_fSink;
+    // 20, 21. Wind.
+    params.m_vecWindReference = p;
+    float fWind = Value(WIND_SCALAR, R) * (bFallen ? 0.05f : 1.0f);
+    params.m_fWindScalar = std::min(std::max(std::isfinite(fWind) ? fWind : 0.0f, -10.0f), 10.0f);
+    params.m_windScalarCurve = in.windCurve;
+    params.m_windCrossCurve = in.windCurve;
+    params.m_fPackedWindDirection =
+        LeafFrame::PackDirection(M.Transform(LumVector3{mesh.m_fWindX, mesh.m_fWindY, mesh.m_fWindZ}));
+    // 22. Flip bit of the leaf's ordinal among the built ones.
+    if (in.bFlip && bFlipDraw)
+    {
+        const uint32_t i = cursor.uiBuilt;
+        if ((i >> 5) >= cursor.vFlipBits.size())
+            cursor.vFlipBits.resize((i >> 5) + 1, 0u);
+        cursor.vFlipBits[i >> 5] |= 1u << (i & 31u);
+    }
+    // 24. Colours.
+    if (in.bVertexColors)
+    {
+        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
+        for (int k = 0; k < 3; ++k)
+        {
+            params.m_vecBaseColor[k] = in.abOffset[k] ? c[k] : 0.0f;
+            params.m_vecColorValues[k] = Value(anValues[k], R);
+            params.m_aColorCurves[k] = in.colorCurves[k];
+        }
+        params.m_fMeshContribution = Value(MESH_COLOR_CONTRIBUTION, R);
+        params.m_bAddMeshColor = in.bAddMeshColor;
+        params.m_aColorCurves[3] = in.colorCurves[3];
+    }
+    else if (in.nWindType == 8)
+    {
+        params.m_vecBaseColor = c;
+    }
+    // 25. The mesh.
+    params.m_fSize = S;
+    params.m_bUseActualSize = false;
+    params.m_bQuads = in.bQuads;
+    params.m_nVertexSeed = nSeed;
+    params.m_vertexAmountCurve = in.vertexCurve;
+    params.m_fCurl = fCurl;
+    params.m_fFold = fDeformFold;
+    params.m_foldCurve = in.foldCurve;
+    params.m_bFlipped = in.bFlip && bFlipDraw;
+    params.m_fTwist = fTwist;
+    params.m_twistCurve = in.twistCurve;
+    params.m_pNode = pParent;
+    params.m_bCross = in.bCross;
+    CNodeSkin& skin = geometry.m_cFront;
+    const uint32_t uiFirst = cursor.uiFirst;
+    const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
+    BuildDeformedLeafMesh(mesh, uiFirst, skin, 0.0f, lod, M, params, in.bVertexColors, true, in.nWindType);
+    // 27. Fallen leaves rest on their lowest point, without wind.
+    if (bFallen && v > 0)
+    {
+        uint32_t uiLowest = uiFirst;
+        float fLowest = -FLT_MAX;
+        for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
+        {
+            CSkinVertex& vertex = skin.m_pVertices[i];
+            for (float& w : vertex.m_afWindData)
+                w = 0.0f;
+            const float fDepth = -(vertex.m_vPosition + vertex.m_vAnchor).Dot(g);
+            if (fDepth > fLowest)
+            {
+                fLowest = fDepth;
+                uiLowest = i;
+            }
+        }
+        const LumVector3 shift = p - (skin.m_pVertices[uiLowest].m_vPosition + skin.m_pVertices[uiLowest].m_vAnchor);
+        for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
+            skin.m_pVertices[i].m_vAnchor += shift;
+    }
+    // 28, 29. Lighting.
+    const float fParentPuffiness = Value(PARENT_PUFFINESS_AMOUNT, R);
+    if (fParentPuffiness > 0.0f)
+    {
+        LumVector3 puffinessAnchor;
+        if (pParent->GetAnchorByKind(in.nPuffinessAnchor, puffinessAnchor))
+        {
+            geometry.m_vecPuffinessAnchor = puffinessAnchor;
+            ApplyParentPuffiness(fParentPuffiness, p, puffinessAnchor, S, skin, uiFirst, v);
+        }
+    }
+    const float fPuffiness = Value(PUFFINESS, R);
+    if (fPuffiness > 0.0f)
+        ApplyNormalPuffiness(fPuffiness, skin, uiFirst, v);
+    // 23. The record.
+    if (pOut != nullptr)
+    {
+        SBatchedLeafRecord record;
+        record.m_pLeaf = &leaf;
+        record.m_pGeometry = &geometry;
+        record.m_vecPosition = p;
+        record.m_matFrame = M;
+        record.m_fSize = S;
+        record.m_nFirstVertex = static_cast<int32_t>(uiFirst);
+        record.m_nVertexCount = static_cast<int32_t>(v);
+        const int32_t nOrdinal = v > 0 ? static_cast<int32_t>(uiFirst / v) : 0;
+        record.m_nTriangleIndexCount = static_cast<int32_t>(lod.m_vIndices.size());
+        record.m_nFirstTriangleIndex = nOrdinal * record.m_nTriangleIndexCount;
+        record.m_nQuadIndexCount = in.bQuads ? static_cast<int32_t>(lod.m_vQuadIndices.size()) : 0;
+        record.m_nFirstQuadIndex = nOrdinal * record.m_nQuadIndexCount;
+        record.m_nBucket = nBucket;
+        cursor.vRecords.push_back(record);
+    }
+    // 30.
+    cursor.uiFirst += v;
+    ++cursor.uiBuilt;
+    ++geometry.m_nBuilt;
+    return true;
+}
+
+void CBatchedLeafNode::BuildLeavesParallel(std::vector<SBatchedLeafRecord>* pOut)
+{
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr)
+        return;
+    SBuildInputs in;
+    const auto Bool = [&](int n) { LumProperty* p = Property(n); return p != nullptr && p->GetRawValue().m_ucBool != 0; };
+    const auto Int = [&](int n) { LumProperty* p = Property(n); return p != nullptr ? p->GetInt() : 0; };
+    const auto Own = [&](int n) {
+        SLeafCurve curve;
+        const CSplineProperty* p = CurveProperty(n);
+        curve.m_pGenerator = p != nullptr && p->m_pProfileCurve ? p->m_pProfileCurve.get()
+                                                                : &LeafPresetCurve(GetPropertyRecords()[static_cast<size_t>(n)].m_nProfilePreset);
+        return curve;
+    };
+    in.bFlip = Bool(FLIP);
+    in.bWeld = Bool(WELD);
+    in.bCross = Bool(CROSS);
+    in.bFixWinding = Bool(FIX_WINDING);
+    in.bActualSize = Bool(USE_ACTUAL_SIZE);
+    in.nParentAnchor = Int(SENSITIVITY_PARENT_ANCHOR);
+    in.nPuffinessAnchor = Int(PARENT_PUFFINESS_ANCHOR);
+    in.nUnification = Int(LOCAL_UNIFICATION);
+    in.bAddMeshColor = Int(MESH_COLOR_STYLE) == 1;
+    in.bQuads = pModel->GetLeafGeometryType();
+    in.bVertexColors = pModel->m_bComputeVertexColors;
+    in.nWindType = pModel->m_nWindStateType;
+    in.fLodValue = pModel->GetResolutionLevel();
+    in.fSizeIncrease = Own(SIZE_INCREASE).Sample(in.fLodValue);
+    in.windCurve = Own(WIND_SCALAR);
+    in.vertexCurve = Own(VERTEX_AMOUNT);
+    in.foldCurve = Own(DEFORM_FOLD);
+    in.twistCurve = Own(DEFORM_TWIST);
+    in.droopCurve = Own(SEASON_DROOP);
+    in.seasonCurlCurve = Own(SEASON_CURL);
+    in.seasonFoldCurve = Own(SEASON_FOLD);
+    if (in.bVertexColors)
+    {
+        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
+        const int anValues[4] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE, MESH_COLOR_CONTRIBUTION};
+        for (int k = 0; k < 3; ++k)
+            in.abOffset[k] = Int(anStyles[k]) == 1;
+        for (int k = 0; k < 4; ++k)
+            in.colorCurves[k] = Own(anValues[k]);
+    }
+    LumProperty* pAllow = m_pGenerator->FindProperty("Forces:Allow forces");
+    const bool bAllow = pAllow == nullptr || pAllow->GetRawValue().m_ucBool != 0;
+    const std::vector<CForceObject*>& vForces = pModel->GetForces();
+    for (size_t i = 0; i < vForces.size(); ++i)
+    {
+        const CSplineProperty* pGroup = m_pGenerator->GetForceGroupProperty(static_cast<int>(i));
+        if (pGroup != nullptr && pGroup->m_bEnabled && vForces[i] != nullptr)
+        {
+            in.vForces.emplace_back(vForces[i], pGroup->m_fValue);
+            if (vForces[i]->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                in.bForcesAct = bAllow;
+        }
+    }
+    if (LumProperty* pSize = Property(SIZE))
+        m_fLeafSize = static_cast<float>(pSize->GetFloat());
+
+    const int nBuckets = static_cast<int>(m_vBuckets.size());
+    std::vector<std::vector<SBatchedLeafRecord>> vBucketRecords(pOut != nullptr ? m_vBuckets.size() : 0);
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < nBuckets; ++b)
+    {
+        SLeafBucket& bucket = m_vBuckets[static_cast<size_t>(b)];
+        for (size_t k = 0; k < bucket.m_vTypes.size() && k < m_vTypes.size(); ++k)
+        {
+            const SLeafType& type = m_vTypes[k];
+            SLeafTypeGeometry& geometry = bucket.m_vTypes[k];
+            CNodeSkin& front = geometry.m_cFront;
+            // 1.
+            for (CNodeSkin* pSkin : {&geometry.m_cFront, &geometry.m_cBack})
+            {
+                pSkin->SetAnchor(LumVector3{}, false);
+                pSkin->m_bNoAnchor = true;
+            }
+            for (int c = 0; c < 3; ++c)
+            {
+                geometry.m_afBounds[c] = FLT_MAX;
+                geometry.m_afBounds[c + 3] = -FLT_MAX;
+            }
+            geometry.m_nBuilt = geometry.m_nFailed = 0;
+            geometry.m_cBack.ResetCounts();
+            // 2 - 4. Mesh and level (the type table names no second mesh: no back skin).
+            const SMeshAsset* pMesh = FindMesh(type.m_nMeshId);
+            if (pMesh == nullptr || bucket.m_vLeaves.empty() || geometry.m_nAssigned == 0)
+            {
+                front.ResetCounts();
+                continue;
+            }
+            int L = ChooseMeshLod(pMesh->m_bDraftIsSimple);
+            if (L == -2)
+            {
+                pMesh = &pModel->GetDefaultLeafMesh(0);
+                L = 0;
+            }
+            L = std::min(L, static_cast<int>(pMesh->m_vLods.size()) - 1);
+            while (L > 0 && pMesh->m_vLods[static_cast<size_t>(L)].m_vVertices.empty())
+                --L;
+            if (L < 0)
+            {
+                front.ResetCounts();
+                continue;
+            }
+            const SMeshLod& lod = pMesh->m_vLods[static_cast<size_t>(L)];
+            bool bIndicesValid = !lod.m_vVertices.empty() && !lod.m_vIndices.empty();
+            for (uint32_t i : lod.m_vIndices)
+                bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
+            for (uint32_t i : lod.m_vQuadIndices)
+                bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
+            if (!bIndicesValid)
+            {
+                front.ResetCounts();
+                continue;
+            }
+            // 5.
+            float fWidth = 1.0f;
+            if (type.m_nMeshId == -3 || pMesh == &pModel->GetDefaultLeafMesh(0))
+                fWidth = pModel->GetAssets().GetMaterialAspectRatio(type.m_nMaterialId);
+            if (!std::isfinite(fWidth))
+                fWidth = 1.0f;
+            // 7. Which leaves were removed (zero normal) before this rebuild.
+            std::vector<uint8_t> vRemoved;
+            if (pOut != nullptr)
+            {
+                vRemoved.resize(front.m_uiNumVertices);
+                for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+                    vRemoved[i] = front.m_pVertices[i].m_vNormal == LumVector3{} ? 1 : 0;
+            }
+            // 8.
+            const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
+            front.ResetCounts();
+            front.ReserveVertices(static_cast<uint32_t>(geometry.m_nAssigned) * v);
+            // 10, 11.
+            SBuildCursor cursor;
+            for (SBatchedLeaf& leaf : bucket.m_vLeaves)
+                if (leaf.m_nType == static_cast<int32_t>(k) && (leaf.m_ucFlags & SBatchedLeaf::CULLED) == 0)
+                    BuildOneLeaf(in, leaf, geometry, *pMesh, lod, fWidth, cursor, pOut, b);
+            front.SetVertexCount(cursor.uiFirst);
+            // 12. Removed leaves stay removed.
+            for (uint32_t i = 0; i < std::min<uint32_t>(cursor.uiFirst, static_cast<uint32_t>(vRemoved.size())); ++i)
+                if (vRemoved[i] != 0)
+                {
+                    CSkinVertex& vertex = front.m_pVertices[i];
+                    vertex.m_vPosition = vertex.m_vNormal = vertex.m_vBinormal = vertex.m_vTangent = LumVector3{};
+                }
+            // 13.
+            BuildLeafIndices(lod, front, static_cast<int>(cursor.uiBuilt), in.bFlip, cursor.vFlipBits, in.bFixWinding);
+            for (SBatchedLeafRecord& record : cursor.vRecords)
+                record.m_pType = &type;
+            if (pOut != nullptr)
+                vBucketRecords[static_cast<size_t>(b)].insert(vBucketRecords[static_cast<size_t>(b)].end(),
+                                                              cursor.vRecords.begin(), cursor.vRecords.end());
+        }
+    }
+    // The node's bounds: the union of every type geometry's (min and max do not depend on the order).
+    LumBoundingBox box;
+    for (const SLeafBucket& bucket : m_vBuckets)
+        for (const SLeafTypeGeometry& geometry : bucket.m_vTypes)
+            if (geometry.BoundsValid())
+            {
+                box.GrowToInclude(LumVector3{geometry.m_afBounds[0], geometry.m_afBounds[1], geometry.m_afBounds[2]});
+                box.GrowToInclude(LumVector3{geometry.m_afBounds[3], geometry.m_afBounds[4], geometry.m_afBounds[5]});
+            }
+    SetBoundingBox(box);
+    if (pOut == nullptr)
+        return;
+    // One order for every thread count: by parent, then by the parent's placement.
+    pOut->clear();
+    for (const auto& v : vBucketRecords)
+        pOut->insert(pOut->end(), v.begin(), v.end());
+    std::sort(pOut->begin(), pOut->end(), [](const SBatchedLeafRecord& a, const SBatchedLeafRecord& b) {
+        if (a.m_pLeaf->m_uiParentIndex != b.m_pLeaf->m_uiParentIndex)
+            return a.m_pLeaf->m_uiParentIndex < b.m_pLeaf->m_uiParentIndex;
+        return a.m_pLeaf->m_uiOrdinal < b.m_pLeaf->m_uiOrdinal;
+    });
+    for (SBatchedLeafRecord& record : *pOut)
+    {
+        record.m_nMeshId = record.m_pType != nullptr ? record.m_pType->m_nMeshId : 0;
+        record.m_nMeshLevel = 0;
+    }
+}

@@ -1,0 +1,471 @@
+// The card geometry: attachment, material and cutout mesh, season time, the card frame (size,
+// flip, final adjustments, weld, colour, placement offset), the card mesh built by the shared
+// leaf builder with its lighting passes, the bounds and the further levels of detail.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumRay.h"
+#include "lumcommon_source/LumSaturate.h"
+
+using namespace CardValue;
+
+namespace {
+
+// True when the level has vertices and every index names one of them.
+bool UsableLevel(const SMeshLod& lod)
+{
+    if (lod.m_vVertices.empty() || (lod.m_vIndices.empty() && lod.m_vQuadIndices.empty()))
+        return false;
+    const size_t n = lod.m_vVertices.size();
+    for (uint32_t i : lod.m_vIndices)
+        if (i >= n)
+            return false;
+    for (uint32_t i : lod.m_vQuadIndices)
+        if (i >= n)
+            return false;
+    return true;
+}
+
+bool RowHasVertices(const SMeshAsset& mesh, int nRow)
+{
+    return nRow >= 0 && static_cast<size_t>(nRow) < mesh.m_vLods.size() &&
+           !mesh.m_vLods[static_cast<size_t>(nRow)].m_vVertices.empty();
+}
+
+}  // namespace
+
+// ---- Attachment ----
+
+void CCardNode::AttachToParent()
+{
+    m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
+    m_ucCardFlags &= static_cast<uint8_t>(~0x3Fu);
+    m_pLodRecords.reset();
+    if (GetBoolValue(WELD))
+    {
+        m_ucCardFlags |= CARD_WELD;
+        if (!m_pWeld)
+            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
+    }
+    if (!ComputeFromParent(GetParentNode(), nullptr, nullptr))
+        m_sLod0.m_cFirst.ResetCounts();
+    UpdateBounds();
+}
+
+// ---- Build ----
+
+void CCardNode::BuildGeometry()
+{
+    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
+    m_ucCardFlags &= static_cast<uint8_t>(~CARD_WINDING_REVERSED);
+    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
+
+    int32_t nMaterial = 0, nSecond = 0;
+    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
+    m_nMaterialId = nMaterial;
+    const CTreeModel* pModel = GetModel();
+    int32_t nCutout = pModel != nullptr ? pModel->GetAssets().PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
+    if (nCutout == -1 || nCutout == 0)
+        nCutout = kBuiltInCardMesh;
+    m_nCutoutMeshId = nCutout;
+    if (nMaterial == -9)
+    {
+        SetValid(false);
+        EmptySkins();
+    }
+    if (m_nBackMaterialId == -4)
+        m_nBackMaterialId = m_nMaterialId;
+
+    bool bDropped = false;
+    m_fSeasonTime = EvaluateSeasonTime(bDropped);
+    if (bDropped)
+    {
+        SetValid(false);
+        EmptySkins();
+    }
+    m_vecParentColor = LumVector3{};
+    if (HasValidPosition())
+    {
+        ComputeCardFrame(m_matCard);
+        m_sLod0.SetExcluded(false);
+        BuildCardMesh(m_nCutoutMeshId, m_sLod0, 0.0f, m_matCard);
+        UpdateBounds();
+    }
+    m_ucStateFlags |= STATE_HAS_SKIN;
+}
+
+float CCardNode::EvaluateSeasonTime(bool& bDropped) const
+{
+    bDropped = false;
+    float t = GetFloatValue(SEASON_START_OFFSET) + GetAccumulatedValue();
+    // A card keeps no distance value, so its ancestor reference point is the origin.
+    const LumVector3 direction = m_vecPosition.Normalized();
+    float fLargest = 0.0f;
+    for (const SForceProperty& record : GetForceProperties())
+    {
+        if (!record.IsEnabled() || record.m_pForce == nullptr ||
+            record.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+            continue;
+        const LumVector3 f = record.m_pForce->ComputeForce(GetForceStrength(record, 1.0f, -1.0f), m_vecPosition,
+                                                           LumMatrix3(), m_vecPosition, LumMatrix3(),
+                                                           LumVector3{0.0f, 0.0f, 1.0f}, LumVector3{});
+        const float fLength = f.Length();
+        float c = 0.0f;
+        if (fLength > 0.0f && std::isfinite(fLength))
+            c = (f.Dot(direction) / fLength + 1.0f) * 0.5f * fLength;
+        if (std::isfinite(c))
+            fLargest = std::max(fLargest, c);
+    }
+    t += fLargest;
+    t = GetModelSettings().m_fSeason * GetFloatValue(SEASON_TIME_SCALE) + t;
+    if (!std::isfinite(t))
+        t = 0.0f;
+    t = std::min(std::max(t, 0.0f), 1.0f);
+    bDropped = t > GetFloatValue(SEASON_DROP_TIME);
+    return t;
+}
+
+bool CCardNode::ComputeCardFrame(LumMatrix3& F)
+{
+    const SModelSettings settings = GetModelSettings();
+    CNode* pParent = GetParentNode();
+    // 1, 2. Position and size.
+    m_vecCardPosition = m_vecPosition;
+    float fSize = GetFloatValue(SIZE) * GetSizeScalar();
+    fSize *= 1.0f + SampleGeneratorCurve(SIZE_INCREASE, settings.m_fResolution);
+    m_fSize = std::isfinite(fSize) ? fSize : 0.0f;
+
+    // 3. Flip: an edit forces it (1 yes, 2 no, else a draw); without an edit a draw when on.
+    bool bFlip = false;
+    bool bDraw = false;
+    const SNodeEdit* pEdit = m_aValues[FLIP].FindEdit(m_vEdits);
+    if (pEdit != nullptr)
+    {
+        const int32_t n = pEdit->GetInt();
+        bFlip = n == 1;
+        bDraw = n != 1 && n != 2;
+    }
+    else
+    {
+        bDraw = m_aValues[FLIP].GetRawValue() != 0;
+    }
+    if (bDraw)
+    {
+        // Seeded by the node's seed hash, which does not depend on the order the nodes were made.
+        SRandomPosition position = 0;
+        FoldSeed(position, GetSeedHash() * 11u);
+        bFlip = DrawRandom(position) < 0.5f;
+    }
+    if (bFlip)
+        m_ucCardFlags |= CARD_FLIPPED;
+    else
+        m_ucCardFlags &= static_cast<uint8_t>(~CARD_FLIPPED);
+
+    // 4. The card's own frame (the attachment frame is not part of it).
+    F = LumMatrix3();
+    LeafFrame::ApplyFinalAdjustments(F, GetFloatValue(FINAL_UP), GetFloatValue(FINAL_RIGHT), GetFloatValue(FINAL_OUT),
+                                     0.0f, false, true);
+
+    // 5. Weld onto the parent's surface.
+    bool bWeldHit = false;
+    if ((m_ucCardFlags & CARD_WELD) != 0 && !IsAttachMode() && pParent != nullptr)
+        if (CNode* pSurface = pParent->GetSurfaceNode())
+        {
+            SLumRay ray;
+            ray.m_vecOrigin = m_vecCardPosition + F.GetRow(1) * m_fSize;
+            ray.m_vecDirection = (m_vecCardPosition - ray.m_vecOrigin).Normalized();
+            std::array<int32_t, 3> hint = {-1, 0, 0};
+            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
+            if (m_pWeld)
+                *m_pWeld = hint;
+            CSkinVertex hitVertex;
+            SSkinHitRecord hit;
+            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, m_fSize, &hint))
+            {
+                bWeldHit = true;
+                m_vecCardPosition = hitVertex.m_vPosition;
+                for (int k = 0; k < 3; ++k)
+                    m_vecParentColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
+            }
+        }
+    // 6. The parent's colour at the card.
+    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
+    {
+        float afColor[3] = {0.0f, 0.0f, 0.0f};
+        pParent->GetAnchorColor(afColor, GetClampedStartPercent(), m_nAnchorIndex, IsAttachMode(), m_vecPosition);
+        m_vecParentColor = LumVector3{afColor[0], afColor[1], afColor[2]};
+    }
+    // 7. Placement offset along the card's up axis.
+    m_vecCardPosition -= F.GetRow(1) * GetScaledSink();
+    return true;
+}
+
+int CCardNode::ChooseMeshRow(float m, int d, int nRows, bool bDraftIsSimple, bool bNoChildShown, float x)
+{
+    if (nRows != 3)
+    {
+        if (m <= 0.0f && bDraftIsSimple && bNoChildShown)
+            return -2;
+        const float fTop = static_cast<float>(nRows - 1);
+        d = LumSaturateInt(static_cast<double>(d) + LumSaturateInt(-fTop * (m * x) + fTop + 0.5f));
+        return std::max(std::min(d, nRows - 1), 0);
+    }
+    if (m <= 0.0f && bDraftIsSimple)
+        return -2;
+    d = LumSaturateInt(static_cast<double>(d) + LumSaturateInt(m * x * -2.0f + 2.0f + 0.75f));
+    return std::min(std::max(d, 0), 2);
+}
+
+int CCardNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const
+{
+    const float m = SampleGeneratorCurve(MESH_LOD, GetModelSettings().m_fResolution);
+    const int d = std::min(std::max(GetIntValue(MESH_LOD_OFFSET), -2), 2);
+    const int nRows = pMesh != nullptr ? static_cast<int>(pMesh->m_vLods.size()) : 3;
+    // A generator without child generators counts as one whose children are all hidden.
+    const bool bNoChildShown = m_pGenerator == nullptr || m_pGenerator->m_bAllChildrenHidden;
+    int nRow = ChooseMeshRow(m, d, nRows, bDraftIsSimple, bNoChildShown, x);
+    if (pMesh != nullptr && nRows != 3)
+        while (nRow > 0 && !RowHasVertices(*pMesh, nRow))
+            --nRow;
+    return nRow;
+}
+
+void CCardNode::PrepareCardSkin(CNodeSkin& skin, const SMeshLod& lod)
+{
+    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
+    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
+    if (!lod.m_vIndices.empty())
+        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
+    if (GetModelSettings().m_bQuads && !lod.m_vQuadIndices.empty())
+    {
+        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
+        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
+    }
+    else
+    {
+        skin.ClearQuadIndices(true);
+    }
+    if ((m_ucCardFlags & CARD_FLIPPED) != 0)
+        skin.FlipWinding();
+}
+
+void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& F)
+{
+    // 1.
+    record.m_cFirst.ResetCounts();
+    record.m_cSecond.ResetCounts();
+    const SMeshAsset* pMesh = FindMesh(nMeshId);
+    // A card of no size has no geometry.
+    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+        return;
+    const SModelSettings settings = GetModelSettings();
+    const CTreeModel* pModel = GetModel();
+    CNode* pParent = GetParentNode();
+
+    // 2. The deformation record.
+    SLeafDeformParams p;
+    if (pParent != nullptr)
+    {
+        bool bFlag = IsAttachMode();
+        pParent->GetWindParameters(p.m_afWind, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
+    }
+    p.m_fSize = m_fSize;
+    p.m_bUseActualSize = false;
+    p.m_bQuads = settings.m_bQuads;
+    p.m_vecWindReference = m_vecCardPosition;
+    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
+    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
+    p.m_fPackedWindDirection =
+        LeafFrame::PackDirection(F.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
+    SRandomPosition wind = 0;
+    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
+    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
+    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
+    p.m_fRandomValue = DrawRandom(wind);
+    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
+    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
+    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
+    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
+    p.m_bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
+    p.m_bWriteLodData = true;
+    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
+    p.m_fSideConstant = 0.5f;
+    p.m_pNode = this;
+    if (settings.m_bVertexColors)
+    {
+        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
+        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
+        for (int k = 0; k < 3; ++k)
+        {
+            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecParentColor[k] : 0.0f;
+            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
+            p.m_aColorCurves[k] = GetCurve(anValues[k]);
+        }
+        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
+        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
+        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
+    }
+    else if (settings.m_nWindType == 8)
+    {
+        p.m_vecBaseColor = m_vecParentColor;
+    }
+
+    // 3. The mesh row.
+    const float fAspect = pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId) : 1.0f;
+    int nRow = ChooseMeshLod(pMesh, pMesh->m_bDraftIsSimple, SampleCurve(DYNAMIC_LOD_MESH_INDEX, fLodValue));
+    if (nRow == -2)
+    {
+        pMesh = &pModel->GetDefaultLeafMesh(0);
+        nRow = 0;
+        p.m_vecScale.x *= fAspect;
+    }
+    else
+    {
+        while (nRow > 0 && !RowHasVertices(*pMesh, nRow))
+            --nRow;
+        if (nMeshId == kBuiltInCardMesh)
+            p.m_vecScale.x *= fAspect;
+    }
+    // The row the skin is built from (-2 the built-in card mesh), so that anchors name its indices.
+    record.m_nMeshLod = pMesh == FindMesh(nMeshId) ? nRow : -2;
+    if (!std::isfinite(p.m_vecScale.x))
+        p.m_vecScale.x = 1.0f;
+    if (nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        return;
+    const SMeshLod& lod = pMesh->m_vLods[static_cast<size_t>(nRow)];
+    if (!UsableLevel(lod))
+        return;
+
+    // 4, 5.
+    CNodeSkin& skin = record.m_cFirst;
+    PrepareCardSkin(skin, lod);
+    skin.SetAnchor(LumVector3{}, false);
+    skin.m_bNoAnchor = true;
+    BuildDeformedLeafMesh(*pMesh, 0, skin, fLodValue, lod, F, p, settings.m_bVertexColors,
+                          m_pGenerator != nullptr && m_pGenerator->m_bAllChildrenHidden, settings.m_nWindType);
+    const uint32_t n = skin.m_uiNumVertices;
+
+    // 6 - 8. Lighting.
+    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
+    LumVector3 anchor;
+    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
+        ApplyParentPuffiness(fParentPuffiness, m_vecCardPosition, anchor, m_fSize, skin, 0, n);
+    const float fPuffiness = GetFloatValue(PUFFINESS);
+    if (fPuffiness > 0.0f && n > 0)
+        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    const float u = GetFloatValue(LIGHTING_UP), o = GetFloatValue(LIGHTING_OUT), r = GetFloatValue(LIGHTING_RIGHT);
+    if (u != 0.0f || o != 0.0f || r != 0.0f)
+    {
+        LumMatrix3 M;
+        M.RotateX(u * 180.0f);
+        M.RotateZ(o * 180.0f);
+        M.RotateY(-(r * 180.0f));
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            CSkinVertex& v = skin.m_pVertices[i];
+            v.m_vNormal = M.Transform(v.m_vNormal);
+            v.m_vBinormal = M.Transform(v.m_vBinormal);
+            v.m_vTangent = M.Transform(v.m_vTangent);
+        }
+    }
+    // 9. Winding.
+    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
+    {
+        bool bFlipped = false;
+        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
+        if (fLodValue == 0.0f && bFlipped)
+            m_ucCardFlags |= CARD_WINDING_REVERSED;
+    }
+}
+
+void CCardNode::UpdateBounds()
+{
+    const LumVector3& P = m_vecCardPosition;
+    LumBoundingBox box(P, P);
+    float h = -1.0f;
+    if (m_nCutoutMeshId == 0)
+        h = m_fSize * std::sqrt(2.0f) * 0.5f;
+    else if (const SMeshAsset* pMesh = FindMesh(m_nCutoutMeshId))
+        if (!pMesh->m_vLods.empty())
+        {
+            const SMeshLod& lod = pMesh->m_vLods[0];
+            if (SMeshLod::IsRealBox(lod.m_afExtents) && !lod.m_vVertices.empty())
+            {
+                const LumVector3 lo{lod.m_afExtents[0], lod.m_afExtents[1], lod.m_afExtents[2]};
+                const LumVector3 hi{lod.m_afExtents[3], lod.m_afExtents[4], lod.m_afExtents[5]};
+                h = std::max(lo.Length(), hi.Length()) * m_fSize;
+            }
+        }
+    if (h >= 0.0f && std::isfinite(h))
+        box = LumBoundingBox(P - LumVector3{h, h, h}, P + LumVector3{h, h, h});
+    SetBoundingBox(box);
+}
+
+// ---- Levels of detail ----
+
+void CCardNode::SetLodCount(int nCount)
+{
+    m_pLodRecords.reset();
+    if (nCount > 1)
+        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
+    m_sLod0.SetExcluded(false);
+}
+
+void CCardNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
+                         float fScaleAtLod)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nIndex);
+    if (pRecord == nullptr)
+        return;
+    const CNodeSkin& first = m_sLod0.m_cFirst;
+    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
+    {
+        pRecord->SetExcluded(true);
+        return;
+    }
+    if (nIndex > 0)
+        BuildCardMesh(m_nCutoutMeshId, *pRecord, fLodValue, m_matCard);
+    if (bCollapse)
+    {
+        pRecord->SetExcluded(true);
+        if (nIndex > 0)
+        {
+            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
+            if (pPrevious != nullptr && !pPrevious->IsExcluded())
+            {
+                CNodeSkin& skin = pPrevious->m_cFirst;
+                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
+            }
+        }
+        return;
+    }
+    pRecord->SetExcluded(false);
+    const float g = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
+    CNodeSkin& skin = pRecord->m_cFirst;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        CSkinVertex& v = skin.m_pVertices[i];
+        const LumVector3 W = v.m_vPosition + v.m_vAnchor;
+        const float k = (fScaleAtLod - 1.0f) * g + 1.0f;
+        v.m_vLodPosition = k > 0.0f ? vecCentre + (W - vecCentre) * k - v.m_vAnchor : v.m_vPosition;
+        v.m_vPosition = vecCentre + (W - vecCentre) * ((fScaleNow - 1.0f) * g + 1.0f) - v.m_vAnchor;
+    }
+}
+
+void CCardNode::CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins)
+{
+    if (IsHidden() || IsDeleted() || IsCulled() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord != nullptr && !pRecord->IsExcluded())
+        vSkins.push_back(&pRecord->m_cFirst);
+}

@@ -1,0 +1,361 @@
+// The card node: construction and identity, values and curves, the property rules and tabs,
+// the generator-property hooks, file data, choices and the small kind answers.
+#include "dadedor/leaves/CardNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace CardValue;
+
+namespace {
+
+bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
+
+CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
+{
+    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
+}
+
+void ResetParentCurves(CSplineProperty& p, int nPreset)
+{
+    LumBezierSpline curve;
+    curve.SetPreset(nPreset);
+    p.m_vecParentCurves.assign(1, curve);
+}
+
+}  // namespace
+
+const char* const CCardNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
+
+CCardNode::CCardNode()
+{
+    for (SRandomPosition& seed : m_anSeedStates)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CCardNode::~CCardNode()
+{
+    m_pWeld.reset();
+    m_pLodRecords.reset();
+    SetValueArray(nullptr);
+}
+
+LumTypeId CCardNode::GetTypeId() const { return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u); }
+
+LumTypeId CCardNode::GetClassId() const
+{
+    // {53228FDA-22EF-4931-84FC-6F2DF17A15BA} in its stored byte order, four words.
+    return LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u);
+}
+
+CNode* CCardNode::CreateInstance() const { return NewNodeOrNull<CCardNode>(); }
+
+std::vector<CNode*> CCardNode::CreateArray(int nCount) const { return NewNodeArray<CCardNode>(nCount); }
+
+SRandomPosition* CCardNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
+}
+
+// ---- Values and curves ----
+
+float CCardNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CCardNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CCardNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+int32_t CCardNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+SLeafCurve CCardNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &LeafPresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
+                                                  ? GetPropertyRecords()[nIndex].m_nProfilePreset
+                                                  : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+float CCardNode::SampleGeneratorCurve(int nIndex, float t) const
+{
+    SLeafCurve curve = GetCurve(nIndex);
+    curve.m_pEdit = nullptr;
+    return curve.Sample(t);
+}
+
+const SMeshAsset* CCardNode::FindMesh(int32_t nId) const
+{
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return nullptr;
+    if (nId == kBuiltInCardMesh)
+        return &pModel->GetDefaultLeafMesh(0);
+    if (nId < 1)
+        return nullptr;
+    return pModel->GetAssets().GetMesh(nId);
+}
+
+STwoSkinLod* CCardNode::GetLodRecord(int nIndex)
+{
+    if (nIndex == 0)
+        return &m_sLod0;
+    if (nIndex > 0 && m_pLodRecords && static_cast<size_t>(nIndex - 1) < m_pLodRecords->size())
+        return &(*m_pLodRecords)[static_cast<size_t>(nIndex - 1)];
+    return nullptr;
+}
+
+CCardNode::SModelSettings CCardNode::GetModelSettings() const
+{
+    SModelSettings settings;
+    if (const CTreeModel* pModel = GetModel())
+    {
+        settings.m_fResolution = pModel->m_fResolution;
+        settings.m_nWindType = pModel->m_nWindStateType;
+        settings.m_bQuads = pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
+        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
+        settings.m_fSeason = pModel->m_fSeason;
+    }
+    return settings;
+}
+
+void CCardNode::SetValid(bool bValid)
+{
+    if (bValid)
+        m_ucStateFlags |= STATE_VALID_POSITION;
+    else
+        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
+}
+
+void CCardNode::EmptySkins()
+{
+    m_sLod0.m_cFirst.ResetCounts();
+    m_sLod0.m_cSecond.ResetCounts();
+}
+
+// ---- Property rules and tabs ----
+
+bool CCardNode::IsPropertyShown(LumProperty* pProperty)
+{
+    if (pProperty == nullptr || pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
+        return false;
+    const std::string name = pProperty->GetName();
+    if (NameHas(name, "Lightmap:"))
+        return false;
+    const SModelSettings settings = GetModelSettings();
+    if (!settings.m_bVertexColors && NameHas(name, "Vertex Color:"))
+        return false;
+    if (settings.m_nWindType == 8 && (pProperty == GetEditProperty(WIND_GROUP) || pProperty == GetEditProperty(WIND_SEED)))
+        return false;
+    return true;
+}
+
+bool CCardNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bool, bool bVertexColors)
+{
+    if (pProperty == nullptr)
+        return false;
+    const std::string name = pProperty->GetName();
+    if (NameHas(name, "Lightmap:"))
+        return false;
+    return bVertexColors || !NameHas(name, "Vertex Color:");
+}
+
+void CCardNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    CLeafMeshNode::FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CCardNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
+{
+    GetPropertyGroups(vGroups);
+}
+
+// ---- Generator-property hooks ----
+
+void CCardNode::ResetWindCurves(NodePropertyTable& vTable)
+{
+    CSplineProperty* p = TableCurve(vTable, WIND_SCALAR);
+    if (p == nullptr)
+        return;
+    p->m_fValue = 1.0f;
+    p->m_fVariance = 0.0f;
+    ResetParentCurves(*p, 1);
+    p->EnsureCurve();
+    p->m_pProfileCurve->Reset();
+    p->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 0.0f}, LumVector2{1.0f, 0.0f}, 0.5f);
+    p->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 1.0f}, LumVector2{0.25f, 1.0f}, 0.75f);
+    p->OnEdited();
+}
+
+void CCardNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
+    {
+        p->m_fValue = 0.0f;
+        ResetParentCurves(*p, 1);
+        p->OnEdited();
+    }
+}
+
+void CCardNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice)
+{
+    CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
+    if (nChoice > 1)
+    {
+        if (pScalar != nullptr)
+        {
+            pScalar->m_fValue = 0.0f;
+            pScalar->OnEdited();
+        }
+        return;
+    }
+    if (static_cast<size_t>(WIND_GROUP) < vTable.size() && vTable[WIND_GROUP] != nullptr)
+        vTable[WIND_GROUP]->SetInt(nChoice);
+    if (pScalar != nullptr)
+    {
+        pScalar->EnsureCurve();
+        pScalar->m_pProfileCurve->SetPreset(nChoice != 0 ? 1 : 4);
+        pScalar->OnEdited();
+    }
+}
+
+void CCardNode::ForEachChildResetValues()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
+    CNode::ForEachChildResetValues();
+}
+
+void CCardNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
+    CNode::ForEachChildResetValues2();
+}
+
+// ---- File data ----
+
+void CCardNode::SaveXml(LumMasterXMLInterface& xml)
+{
+    CNode::SaveXml(xml);
+    // Written for every node, editable or not and also into backups: the choice is the user's.
+    if (m_nChoiceOverride != 0)
+        xml.WriteChildInt("AltOffset", m_nChoiceOverride);
+}
+
+void CCardNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    // Read before the node base's data, whose reading leaves the cursor where it ends.
+    m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
+    CNode::LoadXml(xml);
+    Invalidate();
+}
+
+// ---- Choices ----
+
+void CCardNode::SetColumnOverride(int nIndex, int32_t nValue)
+{
+    if (nIndex == 0)
+        m_nChoiceOverride = nValue;
+}
+
+bool CCardNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nChoiceOverride == 0; }
+
+void CCardNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nChoiceOverride : 0; }
+
+int32_t CCardNode::GetMeshChoice() const { return ResolveIntOverride(m_nOwnChoice, m_nChoiceOverride); }
+
+void CCardNode::CollectMaterialIds(std::set<int32_t>& setIds)
+{
+    if (m_nMaterialId > 0)
+        setIds.insert(m_nMaterialId);
+    CNode::CollectMaterialIds(setIds);
+}
+
+// ---- Kind answers ----
+
+float CCardNode::GetArea() const
+{
+    const float r = m_fSize * 0.5f;
+    return 3.14159265f * r * r;
+}
+
+void CCardNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
+{
+    vecCentre = m_vecCardPosition;
+    fRadius = m_fSize / 3.0f;
+}
+
+void CCardNode::SetCulled(bool bCulled)
+{
+    if (bCulled)
+        m_ucStateFlags |= STATE_CULLED;
+    else
+        m_ucStateFlags &= static_cast<uint8_t>(~STATE_CULLED);
+}
+
+void CCardNode::ClearGeometryRecursive()
+{
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    CMeshRenderBuffer* pBuffer = skin.m_apRenderBuffer[0];
+    if (pBuffer != nullptr)
+    {
+        const uint32_t uiFirst = skin.m_uiRenderFirstVertex, uiEnd = skin.m_uiRenderEndVertex;
+        const uint32_t uiCount = static_cast<uint32_t>(pBuffer->m_vVertices.size() / CMeshRenderBuffer::kVertexBytes);
+        // A range that no longer fits the buffer is stale (the buffer was rebuilt): leave it.
+        if (uiFirst < uiEnd && uiEnd <= uiCount && uiEnd - uiFirst == skin.m_uiNumVertices)
+        {
+            auto* pVertices = reinterpret_cast<CSkinVertex*>(pBuffer->m_vVertices.data());
+            for (uint32_t i = uiFirst; i < uiEnd; ++i)
+                pVertices[i].m_vPosition = LumVector3{};
+            // The GUI thread uploads the change at its next draw.
+            ++pBuffer->m_uiChangeCounter;
+        }
+    }
+    CNode::ClearGeometryRecursive();
+}
+
+void CCardNode::BuildRenderData()
+{
+    if (IsHidden() || IsDeleted() || IsCulled())
+        return;
+    CNode::BuildRenderData();
+}

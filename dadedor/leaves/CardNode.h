@@ -1,0 +1,287 @@
+#pragma once
+// CCardNode: the node kind of the "Card" generator. Each node is one leaf card: a flat or
+// cut-out leaf taken from its material's cutout mesh (or the model's built-in card mesh),
+// laid out in its own frame around the card position, built by the shared leaf builder
+// (BuildDeformedLeafMesh) and exported as a facing leaf with the attachment frame beside it.
+//
+// The class keeps one static template of 45 records (CardProperties.cpp). Files:
+// CardNode.cpp (identity, values, rules, file data, choices), CardGeometry.cpp (attachment,
+// frame, mesh, levels of detail, bounds), CardPlacement.cpp (child services, handles, leaf
+// collision, export), CardNodeDraw.cpp (GL drawing).
+//
+// The card answers the leaf mesh's type id (files of both kinds share it): identify a card by
+// its type name ("Card") or class id, never by the type id.
+//
+// Ownership: the node owns its level records and weld record. Threads: one compute thread per
+// node; the compute writes only the node's own members and reads its parent, the assets, the
+// curves and the random table. Failures are node messages or empty skins.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/TwoSkinLod.h"
+#include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/node_core/Node.h"
+
+struct SMeshAsset;
+struct SMeshLod;
+
+// Value indices of the 45 card values (the record table is in CardProperties.cpp).
+namespace CardValue
+{
+enum : int
+{
+    SIZE = 0,
+    FLIP = 1,
+    WELD = 2,
+    TYPE = 3,
+    FINAL_UP = 4,
+    FINAL_RIGHT = 5,
+    FINAL_OUT = 6,
+    DEFORM_SCALE_X = 7,
+    DEFORM_SCALE_Y = 8,
+    DEFORM_SCALE_Z = 9,
+    VERTEX_AMOUNT = 10,
+    VERTEX_NOISE = 11,
+    VERTEX_SEED = 12,
+    PARENT_PUFFINESS_AMOUNT = 13,
+    PUFFINESS = 14,
+    WIND_SCALAR = 15,
+    WIND_GROUP = 16,
+    SEASON_START_OFFSET = 17,
+    SEASON_TIME_SCALE = 18,
+    SEASON_DROP_TIME = 19,
+    LIGHTMAP_WEIGHT = 20,
+    WIND_SEED = 21,
+    MESH_LOD_OFFSET = 22,
+    MESH_LOD = 23,
+    COLLISION_STYLE = 24,
+    COLLISION_TAKE_PARENT = 25,
+    COLLISION_WEIGHT = 26,
+    SIZE_INCREASE = 27,
+    DYNAMIC_LOD_MESH_INDEX = 28,
+    DYNAMIC_LOD_WEIGHT = 29,
+    DYNAMIC_LOD_SCALE_FACTOR = 30,
+    RED_STYLE = 31,
+    RED_VALUE = 32,
+    GREEN_STYLE = 33,
+    GREEN_VALUE = 34,
+    BLUE_STYLE = 35,
+    BLUE_VALUE = 36,
+    MESH_COLOR_CONTRIBUTION = 37,
+    COLLISION_SPHERE_THRESHOLD = 38,
+    LIGHTING_UP = 39,
+    LIGHTING_OUT = 40,
+    LIGHTING_RIGHT = 41,
+    FIX_WINDING = 42,
+    PARENT_PUFFINESS_ANCHOR = 43,
+    MESH_COLOR_STYLE = 44,
+    COUNT = 45
+};
+}  // namespace CardValue
+
+class CCardNode : public CNode
+{
+public:
+    // Card flags (m_ucCardFlags).
+    static constexpr uint8_t CARD_FLIPPED = 0x01;
+    static constexpr uint8_t CARD_WELD = 0x02;
+    static constexpr uint8_t CARD_WINDING_REVERSED = 0x20;
+    // Cutout mesh id of the model's built-in card mesh.
+    static constexpr int32_t kBuiltInCardMesh = -3;
+    static constexpr int kHandleCount = 6;
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kAnchorOutOfBoundsMessage;
+
+    CCardNode();
+    ~CCardNode() override;
+
+    // ---- Identity and class tables ----
+    // The leaf mesh's type id (see the file comment).
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Card"; }
+    std::string GetDisplayName() const override { return "Card"; }
+    // {53228FDA-22EF-4931-84FC-6F2DF17A15BA}.
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCardNode)); }
+    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    // Builds the template once (GUI thread, before any compute); later calls return at once.
+    void RegisterProperties() override;
+    // A record count other than 45 is fatal (alert, exit code -1); else writes the display order.
+    void CheckPropertyTemplate();
+    static const std::array<int, CardValue::COUNT>& DisplayOrder();
+
+    // ---- Property rules, tabs, template hooks ----
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bVertexColors) override;
+    // The leaf mesh's tabs.
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice);
+    static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
+    void ForEachChildResetValues() override;
+    void ForEachChildResetValues2() override;
+
+    // ---- File data ----
+    // The node base's data, then "AltOffset" whenever the choice override is not 0 (also while
+    // autosaving and for nodes that are hidden or culled, so that no save loses the choice).
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    // "AltOffset" (0 when missing), the node base's data, then Invalidate.
+    void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // ---- Choices (column 0 is the choice override of "Leaves:Type") ----
+    void SetColumnOverride(int nIndex, int32_t nValue) override;
+    bool HasNoColumnOverride(int nIndex) const override;
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.
+    int32_t GetMeshChoice() const;
+    int32_t GetMeshAssetValue() const override { return m_nCutoutMeshId; }
+    int GetMaterialValueIndex() const override { return CardValue::TYPE; }
+    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+    bool IsWindingReversed() const { return (m_ucCardFlags & CARD_WINDING_REVERSED) != 0; }
+
+    // ---- Kind answers ----
+    bool IsLeafKind() const override { return true; }
+    bool UsesMeshAnchors() const override { return true; }
+    bool TakesCollisionPass() const override { return true; }
+    bool IsCardFacing() const override { return true; }
+    float GetLength() const override { return m_fSize; }
+    // pi x (size / 2)^2.
+    float GetArea() const override;
+    // Centre (the card position) and radius (size / 3).
+    void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
+    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
+    float GetDynamicLodWeight() const { return GetFloatValue(CardValue::DYNAMIC_LOD_WEIGHT); }
+    void SetCulled(bool bCulled) override;
+    // Zeroes the level-0 skin's vertex positions inside the render buffer it was appended to,
+    // when its recorded range still lies inside that buffer (a rebuilt buffer leaves it stale);
+    // plain memory only, no GL (the collision pass calls it from its thread). Then the children.
+    void ClearGeometryRecursive() override;
+
+    // ---- Geometry (CardGeometry.cpp) ----
+    void AttachToParent() override;
+    void BuildGeometry() override;
+    // The card's place on the season timeline (0..1) and whether it dropped.
+    float EvaluateSeasonTime(bool& bDropped) const;
+    // Card position, size, flip, the frame of final adjustments, weld, colour and placement offset.
+    bool ComputeCardFrame(LumMatrix3& matFrame);
+    // Builds the card mesh of the cutout mesh id into the skin (the record's second skin is emptied).
+    void BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matFrame);
+    // The row of the mesh's level list to use, or -2 for the built-in card mesh.
+    int ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const;
+    // The row rule alone: m the "Mesh LOD" curve at the model's resolution, d the offset,
+    // nRows the mesh's row count (3 without a mesh), bNoChildShown whether the generator
+    // shows none of its child generators. Rows without vertices are not stepped over here.
+    static int ChooseMeshRow(float m, int d, int nRows, bool bDraftIsSimple, bool bNoChildShown, float x);
+    void PrepareCardSkin(CNodeSkin& skin, const SMeshLod& lod);
+    void UpdateBounds();
+    void SetLodCount(int nCount) override;
+    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecCardPosition, 1.0f, 1.0f); }
+    void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
+                  float fScaleAtLod);
+    void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
+    void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
+    // The mesh of an id: the built-in card mesh for -3, else the library's (or null).
+    const SMeshAsset* FindMesh(int32_t nId) const;
+    STwoSkinLod* GetLodRecord(int nIndex);
+
+    // ---- Child services, handles, collision, export (CardPlacement.cpp) ----
+    void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
+                            float fFirst, float fLast, int nRestriction) override;
+    // The point and frame of vertex anchor nAnchorIndex of the chosen row (-1 asks the parent).
+    // False when the card has no usable mesh or the anchor is out of bounds (node message).
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                        const LumVector3& vecPoint) const override;
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // pPassData is a LeafCollisionPassMap.
+    void ApplyCollisionPass(void* pPassData, bool bRestore) override { CollideLeaves(pPassData, bRestore); }
+    void CollideLeaves(void* pPassData, bool bRestore);
+    // One facing-leaf chunk of the collector's level; a card whose skin has no indices or a
+    // first vertex with a zero normal adds none.
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Appends centre, attachment frame and radius (13 floats) under the material's name (the
+    // generator's name for material 0).
+    void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
+
+    // A hidden, deleted or culled node does nothing (its children neither); else the children.
+    void BuildRenderData() override;
+
+    // ---- Drawing (CardNodeDraw.cpp in the GL layer: a current context on the GUI thread) ----
+    void DrawCardPoints(int nLod);
+    // The vertex frames (bVertexFrames) and the parent-puffiness anchor lines (bAnchors).
+    void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    // Enumerations: a node edit n selects option n - 1.
+    int32_t GetEnumValue(int nIndex) const;
+    SLeafCurve GetCurve(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+    float SampleGeneratorCurve(int nIndex, float t) const;
+
+    // ---- State ----
+    SNodeValue m_aValues[CardValue::COUNT];
+    int32_t m_nOwnChoice = 0;
+    int32_t m_nChoiceOverride = 0;
+    STwoSkinLod m_sLod0;
+    std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
+    LumMatrix3 m_matCard;
+    float m_fSeasonTime = 0.0f;
+    LumVector3 m_vecCardPosition;
+    LumVector3 m_vecParentColor;
+    float m_fSize = 1.0f;
+    int32_t m_nMaterialId = -1;
+    int32_t m_nCutoutMeshId = -1;
+    int32_t m_nBackMaterialId = -1;
+    SRandomPosition m_anSeedStates[3];
+    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
+    uint8_t m_ucCardFlags = 0;
+
+    using CNode::m_fAbsoluteStartPercent;
+    using CNode::m_matFrame;
+    using CNode::m_nAnchorIndex;
+    using CNode::m_ucPlacementFlags;
+    using CNode::m_ucStateFlags;
+    using CNode::m_uiSeedId;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+
+private:
+    struct SModelSettings
+    {
+        float m_fResolution = 0.0f;
+        int m_nWindType = 0;
+        bool m_bQuads = false;
+        bool m_bVertexColors = false;
+        float m_fSeason = 0.0f;
+    };
+    SModelSettings GetModelSettings() const;
+    bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
+    void SetValid(bool bValid);
+    void EmptySkins();
+    // The row of the cutout mesh that the level-0 skin was built from, for the child services:
+    // null when the card is not placed, has no vertices, uses the built-in mesh or names no mesh.
+    const SMeshLod* ServiceLevel() const;
+};

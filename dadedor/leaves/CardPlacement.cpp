@@ -1,0 +1,454 @@
+// The card's services for the rest of the model: child placements, attach points and colours
+// at the vertex anchors of its cutout mesh, its in-view handles, its leaf-collision entry, its
+// export chunk and its leaf-placement record.
+//
+// Cards use only the vertex anchors (SMeshAnchor) of a mesh row, never the framed ones. Anchor
+// triangle positions come from files: each is checked against the level-0 skin's index count
+// (LeafAnchorCorners) before any vertex is read.
+#include <algorithm>
+#include <cmath>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSaturate.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace CardValue;
+
+namespace {
+
+constexpr float kRadians = 0.017453292f;
+
+LumVector3 Blend(const CNodeSkin& skin, const uint32_t c[3], const float w[3])
+{
+    return skin.m_pVertices[c[0]].m_vPosition * w[0] + skin.m_pVertices[c[1]].m_vPosition * w[1] +
+           skin.m_pVertices[c[2]].m_vPosition * w[2];
+}
+
+// One of the four property rings: label, bound value, frame (0 up, 1 right, 2 out and size),
+// drag limit, ring radii (times half the card size), style, half-angle, label arc and arc.
+struct SCardRing
+{
+    const char* pszLabel;
+    int nValue;
+    int nFrame;
+    float fLimit;
+    float fInner;
+    float fOuter;
+    int nStyle;
+    float fHalfAngle;
+    float afLabelArc[2];
+    float afArc[2];
+    bool bSize;
+};
+
+const SCardRing kCardRings[4] = {
+    {"Up rotation", FINAL_UP, 0, 500.0f, 2.0f, 2.45f, 49, 25.0f, {80.0f, 95.0f}, {-10.0f, 70.0f}, false},
+    {"Right rotation", FINAL_RIGHT, 1, -500.0f, 2.0f, 2.45f, 49, 25.0f, {80.0f, 95.0f}, {110.0f, 190.0f}, false},
+    {"Out rotation", FINAL_OUT, 2, 500.0f, 2.0f, 2.45f, 49, 25.0f, {80.0f, 95.0f}, {230.0f, 310.0f}, false},
+    {"Size", SIZE, 2, 100.0f, 2.6f, 3.05f, 23, 12.0f, {105.0f, 130.0f}, {258.0f, 282.0f}, true},
+};
+
+}  // namespace
+
+// ---- Child services ----
+
+const SMeshLod* CCardNode::ServiceLevel() const
+{
+    if (!HasValidPosition() || m_sLod0.m_cFirst.m_uiNumVertices == 0 || m_nCutoutMeshId == kBuiltInCardMesh)
+        return nullptr;
+    const SMeshAsset* pMesh = FindMesh(m_nCutoutMeshId);
+    const int nRow = m_sLod0.m_nMeshLod;
+    if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        return nullptr;
+    return &pMesh->m_vLods[static_cast<size_t>(nRow)];
+}
+
+void CCardNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
+                                   uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction)
+{
+    const SMeshLod* pLod = pGenerator != nullptr ? ServiceLevel() : nullptr;
+    if (pLod == nullptr)
+        return;
+    const uint32_t g = pGenerator->GetGenerationSeedValue();
+    SRandomPosition A = 0, B = 0, C = 0;
+    FoldSeed(A, g + uiSeedKey);
+    FoldSeed(B, g - uiSeedKey);
+    FoldSeed(C, g + 2u * uiSeedKey);
+    for (size_t i = 0; i < pLod->m_vAnchors.size(); ++i)
+    {
+        const SMeshAnchor& a = pLod->m_vAnchors[i];
+        if (nRestriction != 0 && nRestriction != a.m_nCount)
+            continue;
+        const float p = a.m_afValues[6];
+        if (!(p >= fFirst && p <= fLast))
+            continue;
+        SChildPlacement record;
+        record.m_fAbsolutePercent = p;
+        record.m_fRelativePercent =
+            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
+        const float t = record.m_fRelativePercent;
+        record.m_fSizeScalar = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f,
+                                                               22.0f);
+        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
+        record.m_fAnglePercent = 0.0f;
+        record.m_pGenerator = pGenerator;
+        record.m_nAnchorSource = static_cast<int32_t>(i);
+        record.m_nAnchorIndex = static_cast<int32_t>(i);
+        const float u = DrawRandom(C);
+        const float fPruning = pGenerator->m_pPruningProperty != nullptr
+                                   ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
+                                   : 1.0f;
+        if (u > fPruning)
+            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+        vPlacements.push_back(record);
+    }
+}
+
+bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                                LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                                const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                                bool bFlag)
+{
+    if (nAnchorIndex == -1)
+    {
+        CNode* pParent = GetParentNode();
+        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+                                                              matAttachFrame, fParameter, fRadius, pPlacement,
+                                                              uiSeedId, pGenerator, bFlag);
+    }
+    const SMeshLod* pLod = ServiceLevel();
+    if (pLod == nullptr)
+        return false;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    const bool bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
+    const bool bReversed = (m_ucCardFlags & CARD_WINDING_REVERSED) != 0;
+    uint32_t c[3];
+    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pLod->m_vAnchors.size() ||
+        !LeafAnchorCorners(skin, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bFlipped != bReversed, c))
+    {
+        QueueMessage(kAnchorOutOfBoundsMessage);
+        return false;
+    }
+    const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    const LumVector3 point = Blend(skin, c, a.m_afValues);
+    const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
+    const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
+    const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
+    const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
+    const LumVector3 e1 = bFlipped ? (c2 - c1).Normalized() : (c2 - c0).Normalized();
+    const LumVector3 e2 = bFlipped ? (c0 - c1).Normalized() : (c1 - c0).Normalized();
+    const LumVector3 n = e2.Cross(e1).Normalized();
+    LumMatrix3 frame;
+    const LumVector3 r0 = d.Cross(n).Normalized();
+    frame.SetRow(0, r0);
+    frame.SetRow(1, d);
+    frame.SetRow(2, r0.Cross(d).Normalized());
+    frame.Orthonormalize();
+    frame.RotateY(-90.0f);
+    frame.RotateZ(fAngle * 90.0f);
+    matFrame = frame;
+    matAttachFrame = frame;
+    const LumVector3 anchor = skin.m_pVertices[0].m_vAnchor;
+    fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;
+    fRadius = 1.0f;
+    vecPosition = point + anchor;
+    return true;
+}
+
+void CCardNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, const LumVector3&) const
+{
+    afColor[0] = afColor[1] = afColor[2] = 0.0f;
+    const SMeshLod* pLod = ServiceLevel();
+    if (pLod == nullptr)
+        return;
+    const CNodeSkin& skin = m_sLod0.m_cFirst;
+    uint32_t c[3];
+    if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+    {
+        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+        if (LeafAnchorCorners(skin, a.m_nId, (m_ucCardFlags & CARD_FLIPPED) != 0, c))
+        {
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                float f = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    f += static_cast<float>((skin.m_pVertices[c[k]].m_uiColor >> (8 * ch)) & 0xFFu) * a.m_afValues[k];
+                afColor[ch] = f / 255.0f;
+            }
+            return;
+        }
+    }
+    const_cast<CCardNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+}
+
+// ---- Handles ----
+
+void CCardNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const int k = m_nFirstHandleIndex;
+    const int n = static_cast<int>(vHandles.size());
+    if (k < 0 || k > n)
+        return;
+    const float w = m_fSize * 0.5f;
+    CNode* pParent = GetParentNode();
+    LumVector3 point = m_vecCardPosition;
+    if (pParent != nullptr && pParent->GetLength() > 0.0f)
+    {
+        const float t = std::min(std::max(m_fAbsoluteStartPercent + GetCommonOffset(COMMON_POSITION), 0.0f), 1.0f);
+        const float a = m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
+        LumMatrix3 frame, attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        LumVector3 found;
+        if (pParent->FindAttachPoint(t, a, -1, found, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+                                     m_pGenerator, true))
+            point = found;
+    }
+    LumMatrix3 frames[3] = {m_matFrame, m_matFrame, m_matFrame};
+    frames[0].RotateY(90.0f);
+    frames[1].RotateX(90.0f);
+    frames[1].RotateY(90.0f);
+
+    const bool bProperties = HasNodeProperties();
+    for (int i = 0; i < 4; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
+            return;
+        }
+        const SCardRing& row = kCardRings[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_sLabel = row.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
+        h.m_nValueIndex = row.bSize ? row.nValue : -1;
+        h.m_matFrame = frames[row.nFrame];
+        h.m_matFrame.RotateX(45.0f);
+        h.m_vecPosition = point;
+        h.m_afValueScale[0] = h.m_afValueScale[1] = w;
+        h.m_afDragLimits[0] = h.m_afDragLimits[1] = row.fLimit;
+        h.m_bDragLimitsSet = true;
+        h.m_fInnerRadius = row.fInner * w;
+        h.m_fOuterRadius = row.fOuter * w;
+        h.m_nStyle = row.nStyle;
+        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
+        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
+        h.m_afLabelArc[0] = row.afLabelArc[0];
+        h.m_afLabelArc[1] = row.afLabelArc[1];
+        h.m_afArc[0] = row.afArc[0] * kRadians;
+        h.m_afArc[1] = row.afArc[1] * kRadians;
+        h.m_fSize = 0.05f * w;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+        h.m_aucOptions[0] = row.bSize ? 1 : 0;
+        h.m_aucOptions[1] = 0;
+    }
+
+    // Position and rotation.
+    LumVector3 origin = m_vecPosition;
+    float r = w * 0.5f;
+    if (pParent != nullptr)
+    {
+        LumMatrix3 frame, attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        LumVector3 found;
+        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, found, frame, attach,
+                                     fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        {
+            origin = found;
+            r = fRadius;
+        }
+    }
+    for (int i = 4; i < kHandleCount; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    GetName().c_str(), k + i);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_pOwner = this;
+        h.m_vecPosition = origin;
+        h.m_nValueIndex = -1;
+        h.m_bDragLimitsSet = true;
+        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
+        h.m_fSize = 0.05f * w;
+        h.m_vecTip = m_vecPosition + m_matFrame.GetRow(2) * w;
+        h.m_matFrame = m_matFrame;
+        if (i == 4)
+        {
+            h.m_sLabel = "Position";
+            h.m_nKind = SPropertyHandle::KIND_POSITION;
+            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f * w;
+            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
+            h.m_afDragLimits[1] = 500.0f;
+        }
+        else
+        {
+            h.m_sLabel = "Rotation";
+            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+            h.m_matFrame.RotateY(90.0f);
+            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = w;
+            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
+            h.m_afHalfAngles[0] = 135.0f * kRadians;
+            h.m_afHalfAngles[1] = 225.0f * kRadians;
+            h.m_fInnerRadius = 1.5f * r;
+            h.m_fOuterRadius = 1.5f * r + 0.25f * w;
+        }
+    }
+}
+
+// ---- Leaf collision ----
+
+void CCardNode::CollideLeaves(void* pPassData, bool bRestore)
+{
+    auto* pMap = static_cast<LeafCollisionPassMap*>(pPassData);
+    if (pMap == nullptr)
+        return;
+    const int32_t s = GetEnumValue(COLLISION_STYLE);
+    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || IsDeleted() || IsCulled() ||
+        s == LEAF_COLLIDE_NOTHING || m_sLod0.IsExcluded())
+        return;
+    CNodeSkin& skin = m_sLod0.m_cFirst;
+    CNode* pParent = GetParentNode();
+    if (skin.m_uiNumVertices == 0 || pParent == nullptr)
+        return;
+    if (bRestore)
+        skin.RestoreStoredPositions();
+
+    SLeafCollisionEntry entry;
+    entry.m_pLeaf = this;
+    entry.m_pParent = pParent;
+    entry.m_pVertices = skin.m_pVertices;
+    entry.m_nFirstIndex = 0;
+    entry.m_nIndexCount = static_cast<int32_t>(skin.m_uiNumIndices);
+    entry.m_pIndices = skin.m_pIndices;
+    entry.m_ucQuads = 0;
+    entry.m_ucIgnoreSiblings = s == LEAF_COLLIDE_IGNORE_SIBLINGS ? 1 : 0;
+    entry.m_ucKnockOutOthersOnly = s == LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY ? 1 : 0;
+    entry.m_ucTakeParent = GetBoolValue(COLLISION_TAKE_PARENT) ? 1 : 0;
+
+    // Summed as unsigned words: the same bits as the int sum, without its overflow.
+    const uint32_t uSeed = static_cast<uint32_t>(LumSaturateInt(GetEditedAngle() * 500.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.z * 100.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.y * 100.0f)) +
+                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.x * 100.0f));
+    SRandomPosition position = 0;
+    FoldSeed(position, uSeed);
+    entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
+
+    // A cube around the card position as wide as twice the card's largest extent.
+    LumBoundingBox box;
+    for (uint32_t i = 0; i < skin.m_uiNumIndices && skin.m_pIndices != nullptr; ++i)
+    {
+        const uint32_t v = skin.m_pIndices[i];
+        if (v < skin.m_uiNumVertices)
+            box.GrowToInclude(skin.m_pVertices[v].m_vPosition + skin.m_pVertices[v].m_vAnchor);
+    }
+    float e = 0.0f;
+    if (box.IsValid())
+    {
+        const LumVector3 extent = box.GetExtent();
+        e = std::max(extent.x, std::max(extent.y, extent.z));
+        if (!std::isfinite(e))
+            e = 0.0f;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        entry.m_afBox[k] = m_vecCardPosition[k] - e;
+        entry.m_afBox[k + 3] = m_vecCardPosition[k] + e;
+    }
+    entry.m_fPivotSize = 2.0f * e;
+    const float fSphere = GetFloatValue(COLLISION_SPHERE_THRESHOLD);
+    entry.m_fTolerance = fSphere * fSphere * fSphere * fSphere;
+    entry.m_ucCard = 1;
+
+    SLeafCollisionKey key;
+    if (const CNode* pGrandparent = pParent->GetParentNode())
+    {
+        const LumVector3 p = pGrandparent->GetPosition();
+        key = SLeafCollisionKey{p.x, p.y, p.z};
+    }
+    FindOrAddLeafCollisionGroup(*pMap, key).Append(entry);
+}
+
+// ---- Export and placement records ----
+
+void CCardNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false))
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
+    if (pRecord == nullptr)
+        pRecord = &m_sLod0;
+    CNodeSkin& skin = pRecord->m_cFirst;
+    // The skin itself decides: a command-line export has no view and so no render buffers.
+    if (pRecord->IsExcluded() || skin.m_uiNumIndices == 0 || skin.m_uiNumVertices == 0 ||
+        skin.m_pVertices[0].m_vNormal == LumVector3{})
+        return;
+
+    SGeometryChunk chunk;
+    chunk.m_pNode = this;
+    chunk.m_pGenerator = m_pGenerator;
+    chunk.m_eGeometryType = kExportFacingLeaf;
+    chunk.m_bPartFlag = GetEnumValue(WIND_GROUP) == 1;
+    chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
+    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
+    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+    chunk.m_nMeshAssetId = m_nCutoutMeshId;
+    chunk.m_nMeshLod = pRecord->m_nMeshLod;
+    chunk.m_pMesh = &skin;
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(centre, fRadius);
+    chunk.m_vecPosition = centre;
+    // The attachment frame travels beside the card's own frame.
+    SLumAxisAngle rotation;
+    m_matFrame.ToAxisAngle(rotation);
+    chunk.m_vecRotationAxis = rotation.GetAxis();
+    chunk.m_fRotationAngle = rotation.m_fAngle;
+    chunk.m_fScale = 3.0f * fRadius;
+
+    const CNode* pParent = GetParentNode();
+    skin.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0);
+    geometry.AddChunk(chunk);
+}
+
+void CCardNode::CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut)
+{
+    const int32_t nMaterial = m_aValues[TYPE].GetIntOverride(m_vEdits);
+    std::string key;
+    const CTreeModel* pModel = GetModel();
+    if (nMaterial != 0 && pModel != nullptr)
+        key = pModel->GetAssets().GetMaterialName(nMaterial);
+    else if (m_pGenerator != nullptr)
+        key = m_pGenerator->GetName();
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    GetBoundingSphere(centre, fRadius);
+    std::vector<float>& v = mapOut[key];
+    v.insert(v.end(), {centre.x, centre.y, centre.z});
+    v.insert(v.end(), m_matFrame.m_af, m_matFrame.m_af + 9);
+    v.push_back(fRadius);
+}

@@ -1,0 +1,199 @@
+// The card class's property template: the 45 records in one table, the registrars that write
+// them (one per property group, by the group of the path), and the display order.
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "dadedor/leaves/CardNode.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+
+// One record as registered. Type 'R' real, 'I' integer, 'E' enumeration (an integer with
+// options), 'B' Boolean, 'M' material rows. Seed group 'L' Leaves, 'D' LOD, 'V' Vertex colors,
+// '-' none. Parent and profile presets: 0 keeps the record's default. Flag bits (bytes A to D)
+// and second-byte bits as lists of bit numbers and ranges. Options joined by '|'.
+struct SCardRow
+{
+    int nIndex;
+    const char* pszName;
+    char cType;
+    float fDefault;
+    float fVariance;
+    float fMin;
+    float fMax;
+    char cSeed;
+    int nParentPreset;
+    int nProfilePreset;
+    const char* pszFlags;
+    const char* pszFlags2;
+    const char* pszOptions;
+};
+
+// Effects: bits 6 and 7 for a change that re-places the card, 7 alone for one that rebuilds
+// its geometry, neither for a change that acts later.
+const SCardRow kCardRows[] = {
+    {0, "Leaves:Size", 'R', 1, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {1, "Leaves:Flip", 'B', 1, 0, 0, 1, '-', 0, 0, "4-7,24", "", nullptr},
+    {2, "Leaves:Weld", 'B', 0, 0, 0, 1, '-', 0, 0, "5-7,15,24", "", nullptr},
+    {3, "Leaves:Type", 'M', 0, 0, 0, 1, 'L', 0, 0, "5,7-9,24", "", nullptr},
+    {4, "Final Adjustments:Up", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {5, "Final Adjustments:Right", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {6, "Final Adjustments:Out", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {7, "Deformation:Scale:X", 'R', 1, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {8, "Deformation:Scale:Y", 'R', 1, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {9, "Deformation:Scale:Z", 'R', 1, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {10, "Deformation:Vertex:Amount", 'R', 0, 0, -kMax, kMax, 'L', 1, 4, "0-1,4-7,24", "", nullptr},
+    {11, "Deformation:Vertex:Noise", 'R', 0.25f, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {12, "Deformation:Vertex:Seed", 'I', 15000, 15000, 0, 30000, 'L', 1, 0, "1,4-7,24", "1", nullptr},
+    {13, "Lighting:Parent Puffiness:Amount", 'R', 1, 0, 0, 1, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {14, "Lighting:Puffiness", 'R', 0, 0, 0, 1, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {15, "Wind:Scalar", 'R', 1, 0, -10, 10, 'L', 1, 1, "0-1,4-5,7,24", "", nullptr},
+    {16, "Wind:Group", 'E', 0, 0, 0, 1, '-', 0, 0, "5-7,16,24", "", "1|2"},
+    {17, "Season:Start offset", 'R', 0, 0.05f, -0.25f, 0.25f, 'L', 1, 0, "1,4-5,7,24", "", nullptr},
+    {18, "Season:Time scale", 'R', 1, 0.05f, 0, 2, 'L', 1, 0, "1,4-5,7,24", "", nullptr},
+    {19, "Season:Drop time", 'R', 0.75f, 0.2f, 0, 1, 'L', 1, 0, "1,4-5,7,24", "", nullptr},
+    {20, "Lightmap:Weight", 'R', 0, 0, 0, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {21, "Wind:Seed", 'I', 15000, 15000, 0, 30000, 'L', 1, 0, "1,4-7,24", "1", nullptr},
+    {22, "Leaves:Resolution:Mesh LOD offset", 'I', 0, 0, -2.4f, 2.4f, '-', 1, 0, "1,5,7,24", "", nullptr},
+    {23, "Leaves:Resolution:Mesh LOD", 'R', 1, 0, 0, 1, '-', 0, 22, "0,6-7,24,30", "", nullptr},
+    {24, "Collision:Style", 'E', 0, 0, 0, 1, '-', 0, 0, "5-7,24", "", "Everything|Ignore siblings|Knock out others only|Nothing"},
+    {25, "Collision:Take parent", 'B', 0, 0, 0, 1, '-', 0, 0, "5-7,24", "", nullptr},
+    {26, "Collision:Weight", 'R', 1, 0, 0, kMax, 'L', 1, 0, "1,4-5,24", "", nullptr},
+    {27, "Leaves:Resolution:Size increase %", 'R', 1, 0, 0, 1, '-', 0, 2, "0,6-7,24,30", "", nullptr},
+    {28, "Dynamic LOD:Mesh index", 'R', 1, 0, 0, 1, '-', 0, 5, "0,3,24", "0", nullptr},
+    {29, "Dynamic LOD:Weight", 'R', 1, 0, 0, kMax, 'D', 1, 0, "1,4-7,24", "", nullptr},
+    {30, "Dynamic LOD:Scale factor", 'R', 1, 0, 0, kMax, 'D', 1, 0, "1,4-7,24", "", nullptr},
+    {31, "Vertex Color:Red:Style", 'E', 1, 0, 0, 1, '-', 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {32, "Vertex Color:Red:Value", 'R', 0, 0, -kMax, kMax, 'V', 1, 1, "0-1,4-7,24", "", nullptr},
+    {33, "Vertex Color:Green:Style", 'E', 1, 0, 0, 1, '-', 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {34, "Vertex Color:Green:Value", 'R', 0, 0, -kMax, kMax, 'V', 1, 1, "0-1,4-7,24", "", nullptr},
+    {35, "Vertex Color:Blue:Style", 'E', 1, 0, 0, 1, '-', 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {36, "Vertex Color:Blue:Value", 'R', 0, 0, -kMax, kMax, 'V', 1, 1, "0-1,4-7,24", "", nullptr},
+    {37, "Vertex Color:Mesh Asset:Contribution", 'R', 0, 0, 0, 1, 'L', 1, 1, "0-1,4-7,24", "", nullptr},
+    {38, "Collision:Sphere threshold", 'R', 0.75f, 0, 0, 1, 'L', 1, 0, "1,4-5,24", "", nullptr},
+    {39, "Lighting:Adjustments:Up", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {40, "Lighting:Adjustments:Out", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {41, "Lighting:Adjustments:Right", 'R', 0, 0, -kMax, kMax, 'L', 1, 0, "1,4-7,24", "", nullptr},
+    {42, "Leaves:Fix winding", 'B', 1, 0, 0, 1, '-', 0, 0, "4-7,24", "", nullptr},
+    {43, "Lighting:Parent Puffiness:Anchor", 'E', 2, 0, 0, 1, 'L', 0, 0, "5-7,24", "",
+     "Global|Deep|Intermediate|Local|None"},
+    {44, "Vertex Color:Mesh Asset:Style", 'E', 0, 0, 0, 1, '-', 0, 0, "5-7,16,24", "", "Interpolate|Add"},
+};
+
+constexpr int kRowCount = static_cast<int>(sizeof(kCardRows) / sizeof(kCardRows[0]));
+static_assert(kRowCount == CardValue::COUNT, "one row per card value");
+
+// Value indices in display order.
+constexpr std::array<int, CardValue::COUNT> kDisplayOrder = {
+    0,  1,  2,  42, 3,  27, 23, 22, 4,  5,  6,  10, 11, 12, 7,  8,  9,  13, 43, 14, 39, 41, 40,
+    15, 16, 21, 17, 18, 19, 29, 30, 28, 31, 32, 33, 34, 35, 36, 44, 37, 24, 25, 26, 38, 20};
+
+// The registrars by path group, in registration order.
+const char* const kRegistrarGroups[] = {"Leaves:",   "Final Adjustments:", "Deformation:", "Lighting:",
+                                        "Wind:",     "Season:",            "Lightmap:",    "Collision:",
+                                        "Dynamic LOD:", "Vertex Color:"};
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+int SeedGroup(char c)
+{
+    switch (c)
+    {
+    case 'L': return 0;
+    case 'D': return 1;
+    case 'V': return 2;
+    default: return -1;
+    }
+}
+
+void WriteRecord(SPropertyRecord& r, const SCardRow& row)
+{
+    r = SPropertyRecord();
+    r.m_sPath = row.pszName;
+    r.m_vOptionNames = SplitOptionNames(row.pszOptions);
+    const bool bInteger = row.cType == 'I' || row.cType == 'E' || row.cType == 'M';
+    SetRecordTypeAndDefaults(r, row.cType == 'B' ? LUM_PROPERTY_BOOLEAN : bInteger ? LUM_PROPERTY_INTEGER : LUM_PROPERTY_REAL,
+                             row.fDefault, row.fVariance);
+    r.m_nUpdateGroup = SeedGroup(row.cSeed);
+    r.m_fLowerLimit = row.fMin;
+    r.m_fUpperLimit = row.fMax;
+    if (row.nParentPreset != 0)
+        r.m_nListCurvePreset = row.nParentPreset;
+    if (row.nProfilePreset != 0)
+        r.m_nProfilePreset = row.nProfilePreset;
+    if (row.nIndex == CardValue::TYPE)
+        r.m_nColumnOverrideIndex = 0;
+    SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
+}
+
+void RunRegistrar(const char* pszGroup)
+{
+    PropertyRecordTable& v = Records();
+    for (const SCardRow& row : kCardRows)
+        if (std::strncmp(row.pszName, pszGroup, std::strlen(pszGroup)) == 0 && row.nIndex >= 0 &&
+            row.nIndex < static_cast<int>(v.size()))
+            WriteRecord(v[static_cast<size_t>(row.nIndex)], row);
+}
+
+}  // namespace
+
+const char* const CCardNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
+    "vectors.\n";
+
+PropertyRecordTable& CCardNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CCardNode::GetPropertyOrder() const { return Order(); }
+const std::vector<std::string>& CCardNode::GetSeedSlots() const { return SeedNames(); }
+
+PropertyRecordIndex& CCardNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+const std::array<int, CardValue::COUNT>& CCardNode::DisplayOrder() { return kDisplayOrder; }
+
+void CCardNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
+    Records().assign(CardValue::COUNT, SPropertyRecord());
+    for (const char* pszGroup : kRegistrarGroups)
+        RunRegistrar(pszGroup);
+    CheckPropertyTemplate();
+}
+
+void CCardNode::CheckPropertyTemplate()
+{
+    if (Records().size() != static_cast<size_t>(CardValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+    Order().assign(kDisplayOrder.begin(), kDisplayOrder.end());
+}
