@@ -3,6 +3,9 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/FinNode.h"
+#include "dadedor/details/ProxyNode.h"
+#include "dadedor/details/TargetNode.h"
+#include "dadedor/details/ZoneNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
@@ -13,4 +16,7 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_LEAF_MESH, &CreateNodeOfKind<CLeafMeshNode>);
     RegisterNodeKind(NODE_KIND_CAP, &CreateNodeOfKind<CCapNode>);
     RegisterNodeKind(NODE_KIND_FIN, &CreateNodeOfKind<CFinNode>);
+    RegisterNodeKind(NODE_KIND_ZONE, &CreateNodeOfKind<CZoneNode>);
+    RegisterNodeKind(NODE_KIND_TARGET, &CreateNodeOfKind<CTargetNode>);
+    RegisterNodeKind(NODE_KIND_PROXY, &CreateNodeOfKind<CProxyNode>);
 }
