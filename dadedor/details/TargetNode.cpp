@@ -107,6 +107,9 @@ void CTargetNode::RegisterProperties()
     for (int i = 0; i < TargetValue::COUNT; ++i)
         DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kTargetRows[i]);
     CheckPropertyTemplate();
+    // The template is built once on the GUI thread before any compute: the gizmos come with it.
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        LoadGizmoMeshes(pApp->GetApplicationFolder());
 }
 
 void CTargetNode::CheckPropertyTemplate()
@@ -316,8 +319,16 @@ void CTargetNode::OrientTarget(const CSkinVertex* pRecord, const LumMatrix3& par
 
 bool CTargetNode::FindClosestSurfacePoint(CNode& surface, const LumVector3& p, LumVector3& q, float& fDistance)
 {
+    // The surface's level-0 skin: a spine's skin (branches), else the skins it draws.
     std::vector<CNodeSkin*> vSkins;
-    surface.BuildLodGeometry(0, vSkins);
+    const std::vector<SSpineVertex>* pSpine = nullptr;
+    const CNodeSkin* pSpineSkin = nullptr;
+    const CNodeSkin* pWeldSkin = nullptr;
+    bool bThin = false, bBroken = false;
+    if (surface.GetSpineRecord(-1, 0, pSpine, pSpineSkin, pWeldSkin, bThin, bBroken, false) && pSpineSkin != nullptr)
+        vSkins.push_back(const_cast<CNodeSkin*>(pSpineSkin));
+    else
+        surface.BuildLodGeometry(0, vSkins);
     bool bFound = false;
     fDistance = FLT_MAX;
     for (const CNodeSkin* pSkin : vSkins)

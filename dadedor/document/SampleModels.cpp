@@ -596,6 +596,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     model.SetCollisionQuality(shape.m_nCollisionQuality);
     if (shape.m_bDetails && !AddSampleDetails(model))
         return false;
+    if (shape.m_bZones && !AddSampleZones(model))
+        return false;
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     return model.Compute();

@@ -43,6 +43,9 @@ struct SSampleShape
     // Caps on every branch end and on the trunk's base, and fins cut from an embedded fin mesh
     // along the trunk.
     bool m_bDetails = false;
+    // Zones beside the trunk's base (a disc with shrubs and proxies, an included ground mesh
+    // with tufts) and targets beside the trunk with one branch each (AddSampleZones).
+    bool m_bZones = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -63,6 +66,11 @@ const std::vector<SSampleShape>& GetLeafSampleShapes();
 
 // The detail sample the tool writes: the two-level tree with caps and fins.
 const std::vector<SSampleShape>& GetDetailSampleShapes();
+
+// The zone sample the tool writes: a trunk with one branch level, zones, targets and proxies.
+const std::vector<SSampleShape>& GetZoneSampleShapes();
+// Adds the zone sample's generators to a model whose "Trunk" exists; false when one is missing.
+bool AddSampleZones(CTreeModel& model);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).
