@@ -244,8 +244,9 @@ void CProxyNode::AttachToParent()
 void CProxyNode::BuildGeometry()
 {
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
+    const CTreeModel* pModel = GetModel();
     if (HasValidPosition())
-        BuildProxyGeometry();
+        BuildProxyGeometry(pModel != nullptr ? &pModel->GetAssets() : nullptr);
     else
     {
         m_fCollisionRadius = 0.0f;
@@ -257,15 +258,14 @@ void CProxyNode::BuildGeometry()
         SetBoundingBox(box);
 }
 
-void CProxyNode::BuildProxyGeometry()
+void CProxyNode::BuildProxyGeometry(const CAssets* pAssets)
 {
     m_bMeshInUse = false;
     const float g = GetSizeScalar();
     m_fSpikeHeight = GetFloatValue(SPIKE_HEIGHT) * g;
     m_fSpikeRadius = GetFloatValue(SPIKE_RADIUS) * g;
     const int32_t nGeometry = GetGeometryId();
-    const CTreeModel* pModel = GetModel();
-    if (nGeometry == 0 || !BuildMeshGeometry(pModel != nullptr ? &pModel->GetAssets() : nullptr))
+    if (nGeometry == 0 || !BuildMeshGeometry(pAssets))
         BuildSpikes();
     LumBoundingBox B;
     m_cSkin.ComputeBounds(B);

@@ -107,7 +107,8 @@ public:
     // ---- Compute ----
     void AttachToParent() override;
     void BuildGeometry() override;
-    void BuildProxyGeometry();
+    // The spike or the mesh (from the library, may be null) with the collision radius and weight.
+    void BuildProxyGeometry(const CAssets* pAssets);
     void BuildSpikes();
     bool BuildMeshGeometry(const CAssets* pAssets);
 
