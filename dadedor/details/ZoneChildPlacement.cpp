@@ -110,6 +110,7 @@ void CZoneNode::WeighTriangles(bool bForceActs, const std::vector<LumVector3>* p
     const LumVector3 X = m_matFrame.GetRow(0), Y = m_matFrame.GetRow(1);
     PlaneFromPoints(m_afBasePlane, m_vecCentre, m_vecCentre + X, m_vecCentre + Y);
     m_vCandidates.clear();
+    m_vCumulativeAreas.clear();
     if (m_vZoneSkins.empty())
         return;
     const CNodeSkin& S = m_vZoneSkins[0];
@@ -155,6 +156,15 @@ void CZoneNode::WeighTriangles(bool bForceActs, const std::vector<LumVector3>* p
             k = 1;
         m_vCandidates.resize(std::min(k, m_vCandidates.size()));
     }
+    SumAreas(m_vCandidates, m_vCumulativeAreas);
+}
+
+void CZoneNode::SumAreas(const std::vector<SZoneTriangle>& vTriangles, std::vector<double>& vSums)
+{
+    vSums.resize(vTriangles.size());
+    double dSum = 0.0;
+    for (size_t k = 0; k < vTriangles.size(); ++k)
+        vSums[k] = dSum += vTriangles[k].m_fArea;
 }
 
 // ---- Attach points ----
@@ -217,8 +227,9 @@ bool CZoneNode::FindMeshAttachPoint(float a, float b, LumVector3& vecPosition, L
         return false;
     const CNodeSkin& skin = m_vZoneSkins[0];
     const bool bAdapt = GetBoolValue(ADAPT_TO_MASKS);
-    const std::vector<SZoneTriangle>& vCandidates =
-        bAdapt ? FindMaskEntry(vMaskIds, pAssets).m_vTriangles : m_vCandidates;
+    const SZoneMaskEntry* pEntry = bAdapt ? &FindMaskEntry(vMaskIds, pAssets) : nullptr;
+    const std::vector<SZoneTriangle>& vCandidates = pEntry != nullptr ? pEntry->m_vTriangles : m_vCandidates;
+    const std::vector<double>& vCumulative = pEntry != nullptr ? pEntry->m_vCumulativeAreas : m_vCumulativeAreas;
     const size_t N = vCandidates.size();
     if (N == 0)
         return false;
@@ -233,15 +244,7 @@ bool CZoneNode::FindMeshAttachPoint(float a, float b, LumVector3& vecPosition, L
         nTries = !(dTries > 0.0) ? 0 : static_cast<int64_t>(std::min(dTries, dCap));
     }
     const LumVector3 Zf = m_matFrame.GetRow(2);
-    const bool bAreaInfluence = GetBoolValue(AREA_INFLUENCE);
-    std::vector<double> vCumulative;
-    if (bAreaInfluence)
-    {
-        vCumulative.resize(N);
-        double dSum = 0.0;
-        for (size_t k = 0; k < N; ++k)
-            vCumulative[k] = dSum += vCandidates[k].m_fArea;
-    }
+    const bool bAreaInfluence = GetBoolValue(AREA_INFLUENCE) && vCumulative.size() == N;
     const double dTotal = bAreaInfluence ? vCumulative.back() : 0.0;
     const float fConstantSink = GetFloatValue(CONSTANT_SINK);
     const float fSlopeSink = GetFloatValue(SLOPE_SINK);
@@ -260,14 +263,9 @@ bool CZoneNode::FindMeshAttachPoint(float a, float b, LumVector3& vecPosition, L
         size_t k = 0;
         if (bAreaInfluence)
         {
-            k = N - 1;
-            const double dTarget = static_cast<double>(pick) * dTotal;
-            for (size_t i = 0; i < N; ++i)
-                if (vCumulative[i] > dTarget)
-                {
-                    k = i;
-                    break;
-                }
+            // The first running sum above the pick (the sums never decrease), else the last.
+            const auto it = std::upper_bound(vCumulative.begin(), vCumulative.end(), static_cast<double>(pick) * dTotal);
+            k = it == vCumulative.end() ? N - 1 : static_cast<size_t>(it - vCumulative.begin());
         }
         else
             k = std::min(static_cast<size_t>(std::trunc(static_cast<double>(N - 1) * pick + 0.5)), N - 1);
@@ -523,4 +521,5 @@ void CZoneNode::BuildMaskCandidates(const std::vector<int32_t>& vMaskIds, CAsset
         if (bKeep)
             entry.m_vTriangles.push_back(t);
     }
+    SumAreas(entry.m_vTriangles, entry.m_vCumulativeAreas);
 }

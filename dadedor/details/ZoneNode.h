@@ -86,6 +86,8 @@ struct SZoneMaskEntry
 {
     std::vector<const SMaskAsset*> m_vMasks;
     std::vector<SZoneTriangle> m_vTriangles;
+    // Running sums of the triangles' areas, for picks weighted by area.
+    std::vector<double> m_vCumulativeAreas;
 };
 
 // A point the mask tests read: a skin vertex or an interpolated point.
@@ -212,6 +214,7 @@ public:
     void WeighTriangles();
     // Weighs with given per-triangle force sums (tests and forces-free builds pass none).
     void WeighTriangles(bool bForceActs, const std::vector<LumVector3>* pForceSums);
+    static void SumAreas(const std::vector<SZoneTriangle>& vTriangles, std::vector<double>& vSums);
     bool FindMeshAttachPoint(float a, float b, LumVector3& vecPosition, LumMatrix3& matFrame, uint32_t uiSeedId,
                              const std::vector<int32_t>& vMaskIds, CAssets* pAssets);
     // The entry of the mask list (built and inserted under the shared critical section).
@@ -262,6 +265,7 @@ public:
     std::vector<CNodeSkin> m_vZoneSkins;
     float m_afHeightRange[2] = {FLT_MAX, -FLT_MAX};
     std::vector<SZoneTriangle> m_vCandidates;
+    std::vector<double> m_vCumulativeAreas;
     std::map<std::vector<int32_t>, SZoneMaskEntry> m_mapMaskCache;
     std::map<const CGenerator*, std::array<float, 2>> m_mapLodBasis;
     float m_afBasePlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
