@@ -308,3 +308,50 @@ TEST_F(ZoneModelTest, DegenerateSettingsStayFiniteAndBounded)
         }
     }
 }
+
+// The world-building instances: with the export bit every placed rock adds its position, frame
+// and size under its key (spikes: the generator's name for every key kind), zones widen the
+// extents; a culled rock adds nothing, and without the bit there are none. A rock showing the
+// ground mesh is keyed by the mesh's name. Zones are selectable without a skin of their own.
+TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, ZoneShape()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pRocks = Named(model, "Rocks");
+    ASSERT_NE(pRocks, nullptr);
+    CNode* pRoot = Named(model, "Ground disc")->m_vNodes[0]->GetParentNode();
+    ASSERT_NE(pRoot, nullptr);
+    const auto Collect = [&](uint32_t nFlags, LumBoundingBox& extents) {
+        ProxyInstanceMap map;
+        CollectExportInstances(*pRoot, map, 0, extents, PathOf(""), nFlags);
+        return map;
+    };
+    LumBoundingBox extents;
+    ProxyInstanceMap map = Collect(CProxyNode::kWorldBuildingFlag, extents);
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.count("Rocks"), 1u);
+    ASSERT_EQ(map["Rocks"].size(), 10u);
+    const auto* pFirst = static_cast<const CProxyNode*>(pRocks->m_vNodes[0]);
+    EXPECT_FLOAT_EQ(map["Rocks"][0][0], pFirst->GetPosition().x);
+    EXPECT_FLOAT_EQ(map["Rocks"][0][12], pFirst->GetSizeScalar());
+    EXPECT_TRUE(extents.IsValid());
+    EXPECT_GE(extents.GetExtent().x, 24.0f) << "the ground patch widens the extents";
+    for (int nKind : {0, 1, 2, 5})
+        EXPECT_EQ(pFirst->GetInstanceKey(nKind, PathOf("")), "Rocks") << nKind;
+
+    LumBoundingBox none;
+    EXPECT_TRUE(Collect(0, none).empty());
+    EXPECT_FALSE(none.IsValid());
+    pRocks->m_vNodes[3]->SetCulled(true);
+    LumBoundingBox again;
+    EXPECT_EQ(Collect(CProxyNode::kWorldBuildingFlag, again)["Rocks"].size(), 9u);
+
+    auto* pMeshRock = static_cast<CProxyNode*>(pRocks->m_vNodes[1]);
+    pMeshRock->m_nGeometryOverride = Named(model, "Ground patch")->m_vNodes[0]->GetMeshAssetValue();
+    EXPECT_EQ(pMeshRock->GetInstanceKey(1, PathOf("")), "Ground");
+
+    auto* pDisc = static_cast<CZoneNode*>(Named(model, "Ground disc")->m_vNodes[0]);
+    EXPECT_FALSE(pDisc->HasSkin());
+    EXPECT_TRUE(pDisc->IsSelectableForEdit(true));
+}
