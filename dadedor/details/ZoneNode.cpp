@@ -17,7 +17,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -532,6 +534,37 @@ void CZoneNode::AddToExportGeometry(CTreeGeometry& geometry)
     const CNode* pParent = GetParentNode();
     skin.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0);
     geometry.AddChunk(chunk);
+}
+
+void CZoneNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || !m_bMeshMode || m_vZoneSkins.empty())
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(&m_vZoneSkins[0], nId, m_vecPosition, 15, nullptr, true);
+}
+
+void CZoneNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    bool bHit = setIds.count(GetZoneMeshId()) != 0;
+    for (const SForceProperty& record : GetForceProperties())
+        if (record.m_pForce != nullptr && IsForceActive(record, false) && setIds.count(record.m_pForce->GetMeshAssetId()))
+            bHit = true;
+    if (bHit)
+        Invalidate();
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+            Invalidate();
+    CNode::CollectCollectionIds(setIds);
 }
 
 void CZoneNode::GrowExportExtents(LumBoundingBox& box) const

@@ -154,6 +154,16 @@ public:
     static int ScaledChildCount(int nCount, float fScale);
     // The mean length of the generator's zones, or sqrt(2 pi r^2) of its radius in disc mode.
     static float EstimateGeneratorLength(const CGenerator& generator);
+    float GetReferenceLength(const CGenerator* pGenerator) const override
+    {
+        return pGenerator != nullptr ? EstimateGeneratorLength(*pGenerator) : 1.0f;
+    }
+    // Collection meshes: an included zone mesh is handed to the switched-on collections after
+    // its level (FinishLevel, one node at a time); a changed id of the zone's mesh, a force mesh
+    // or a collection invalidates the zone.
+    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void FinishLevel() override;
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
     bool AcceptsPass(int nPass) const override;
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
@@ -274,6 +284,7 @@ public:
     bool m_bMeshMode = false;
     bool m_bCollectionMesh = false;
     bool m_bForceActs = false;
+    bool m_bCollectionPending = false;
 
     using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAngleStartPercent;
