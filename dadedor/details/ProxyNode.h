@@ -90,6 +90,8 @@ public:
         return false;
     }
     int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
+    // No mesh row is no fault: a disc zone, a spike proxy.
+    bool AllowsNoMaterial() const override { return true; }
     int32_t GetMeshAssetValue() const override { return GetGeometryId(); }
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;

@@ -23,6 +23,7 @@
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
@@ -326,6 +327,25 @@ void CZoneNode::OnGeneratorAssetsAssigned(NodePropertyTable& vTable)
 {
     if (static_cast<size_t>(MESH_ENABLE) < vTable.size() && vTable[MESH_ENABLE] != nullptr)
         vTable[MESH_ENABLE]->SetBool(true);
+}
+
+void CZoneNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    auto* p = static_cast<size_t>(LIGHTMAP_WEIGHT) < vTable.size() ? dynamic_cast<CSplineProperty*>(vTable[LIGHTMAP_WEIGHT])
+                                                                   : nullptr;
+    if (p == nullptr)
+        return;
+    if (p->m_fValue != 1.0f)
+    {
+        p->m_fValue = 1.0f;
+        p->OnEdited();
+    }
+    LumBezierSpline curve;
+    curve.SetPreset(1);
+    if (p->m_vecParentCurves.empty())
+        p->m_vecParentCurves.push_back(curve);
+    else
+        p->m_vecParentCurves.front() = curve;
 }
 
 void CZoneNode::AssignMeshAsset(LumProperty* pMeshes, LumProperty* pEnable, LumProperty* pPlaceAtOrigin,

@@ -171,11 +171,15 @@ public:
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
+    // No mesh row is no fault: a disc zone, a spike proxy.
+    bool AllowsNoMaterial() const override { return true; }
     void OnMasksChanged(bool bRecursive) override;
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
     void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) override;
+    // "Lightmap:Weight" of the generator back to 1 with one flat curve.
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
     // The zone's mesh id: the own id with the override code resolved.
     int32_t GetZoneMeshId() const { return ResolveIntOverride(m_nOwnMeshId, m_aiOverride[0]); }
     // The mesh pane's "add as zone": mesh on, place at origin on, the id into every row's
