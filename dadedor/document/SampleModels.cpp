@@ -802,6 +802,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         return false;
     if (shape.m_bFronds && !AddSampleFronds(model))
         return false;
+    if (shape.m_bZones && !AddSampleZones(model))
+        return false;
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     return model.Compute();

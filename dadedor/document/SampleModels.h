@@ -55,6 +55,9 @@ struct SSampleShape
     // A batched-leaf generator on the last branch level with two leaf types of their own season
     // curves (AddSampleBatchedLeaves).
     bool m_bBatchedLeaves = false;
+    // Zones beside the trunk's base (a disc with shrubs and proxies, an included ground mesh
+    // with tufts) and targets beside the trunk with one branch each (AddSampleZones).
+    bool m_bZones = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -111,6 +114,10 @@ CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, cons
 // leaf mesh; present all season) and "Batched plain" (the built-in simple leaf; fading out over
 // the season). Null when the model has no batched-leaf kind.
 CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
+// The zone sample the tool writes: a trunk with one branch level, zones, targets and proxies.
+const std::vector<SSampleShape>& GetZoneSampleShapes();
+// Adds the zone sample's generators to a model whose "Trunk" exists; false when one is missing.
+bool AddSampleZones(CTreeModel& model);
 
 // False (with a message) when the model lacks the Tree or branch kind (the generator kinds were
 // not registered).

@@ -7,6 +7,9 @@
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/CardNode.h"
+#include "dadedor/details/ProxyNode.h"
+#include "dadedor/details/TargetNode.h"
+#include "dadedor/details/ZoneNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
@@ -23,4 +26,7 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_SPINE, &CreateNodeOfKind<CSpineNode>);
     RegisterNodeKind(NODE_KIND_CARD, &CreateNodeOfKind<CCardNode>);
     RegisterNodeKind(NODE_KIND_BATCHED_LEAF, &CreateNodeOfKind<CBatchedLeafNode>);
+    RegisterNodeKind(NODE_KIND_ZONE, &CreateNodeOfKind<CZoneNode>);
+    RegisterNodeKind(NODE_KIND_TARGET, &CreateNodeOfKind<CTargetNode>);
+    RegisterNodeKind(NODE_KIND_PROXY, &CreateNodeOfKind<CProxyNode>);
 }

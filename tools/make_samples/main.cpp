@@ -63,6 +63,8 @@ int main(int argc, char** argv)
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : SampleModels::GetBatchedSampleShapes())
         vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetZoneSampleShapes())
+        vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;

@@ -13,7 +13,7 @@ TEST_F(TreeModelObjectTest, TemplateIndexOutOfRangeIsReported)
 {
     CTreeModel model;
     EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
-    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_TARGET), nullptr);
+    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_SUBDIV), nullptr);
     EXPECT_EQ(App().AllText(), "") << "a kind not built yet is no error";
     EXPECT_EQ(model.GetNodeTemplate(18), nullptr);
     EXPECT_EQ(App().AllText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "

@@ -1,0 +1,157 @@
+#pragma once
+// CProxyNode: the node kind of the "Proxy" generator. A proxy is a stand-in where an instance of
+// another object is to stand: a small three-sided spike or a mesh asset, turned by its three
+// rotations and sunk along its own Z axis. The model's proxy culling drops overlapping proxies
+// (collision radius and weight); the world-building export writes one instance per proxy,
+// grouped by its mesh file, mesh name, material or generator (CollectExportInstances).
+//
+// Files: ProxyNode.cpp (everything headless), ProxyNodeDraw.cpp (normal lines, GL).
+//
+// Threads: AttachToParent and BuildGeometry run on one compute worker per node; culling, the
+// export collection and the handles run on the GUI thread.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
+
+class CAssets;
+
+namespace ProxyValue
+{
+enum : int
+{
+    SPIKE_HEIGHT = 0,
+    SPIKE_RADIUS = 1,
+    MESH = 2,
+    UP = 3,
+    OUT = 4,
+    RIGHT = 5,
+    GLOBAL_SCALE = 6,
+    SELF_SCALE = 7,
+    WEIGHT_SCALE = 8,
+    ALLOW = 9,
+    COUNT = 10
+};
+}  // namespace ProxyValue
+
+// One instance of the world-building export: position, frame (row-major) and size scalar.
+using ProxyInstance = std::array<float, 13>;
+// Instances by key text, in node order per key.
+using ProxyInstanceMap = std::map<std::string, std::vector<ProxyInstance>>;
+
+class CProxyNode : public CNode
+{
+public:
+    static constexpr int kHandleCount = 6;
+    // Draw-flag bit of the world-building export.
+    static constexpr uint32_t kWorldBuildingFlag = 0x1000;
+    static const char* const kTemplateMismatchMessage;
+
+    CProxyNode();
+    ~CProxyNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Proxy"; }
+    std::string GetDisplayName() const override { return "Proxy"; }
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CProxyNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override { return nSlot == 0 ? &m_uSeed : nullptr; }
+    void RegisterProperties() override;
+    void CheckPropertyTemplate();
+
+    // ---- Kind answers (the proxy-culling pass reads the first five) ----
+    bool IsProxyKind() const override { return true; }
+    float GetCollisionRadius() const override { return m_fCollisionRadius; }
+    float GetCollisionWeight() const override { return m_fCollisionWeight; }
+    // Placed, not removed, not deleted: takes part in culling.
+    bool IsActive() const override;
+    // The culled flag follows the call only while "Collision:Allow" is on.
+    void SetCulled(bool bCulled) override;
+    float GetProxyValue() const override { return m_fCollisionRadius; }
+    float GetProxyValue2() const override { return m_fCollisionWeight; }
+    bool AffectsProxyCulling() const override { return true; }
+    float GetLength() const override { return m_fSpikeHeight; }
+    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool UsesMeshCollections() const override { return false; }
+    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
+                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
+    {
+        return false;
+    }
+    int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
+    // No mesh row is no fault: a disc zone, a spike proxy.
+    bool AllowsNoMaterial() const override { return true; }
+    int32_t GetMeshAssetValue() const override { return GetGeometryId(); }
+    void SetColumnOverride(int nIndex, int32_t nValue) override;
+    bool HasNoColumnOverride(int nIndex) const override;
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // The override when it is not 0 (-1 means 0, "Spikes"; -2 stays), else the generated one.
+    int32_t GetGeometryId() const;
+    // The mesh pane's "add as proxy": the id into every row's geometry column (one row made when
+    // there is none). Nothing for a property that is not a multi-property.
+    static void AssignMeshAsset(LumProperty* pMeshes, int32_t nMeshId);
+
+    // ---- Compute ----
+    void AttachToParent() override;
+    void BuildGeometry() override;
+    // The spike or the mesh (from the library, may be null) with the collision radius and weight.
+    void BuildProxyGeometry(const CAssets* pAssets);
+    void BuildSpikes();
+    bool BuildMeshGeometry(const CAssets* pAssets);
+
+    // ---- Export and output ----
+    // Adds the node's instance when it may be exported (world-building bit set in nDrawFlags).
+    void AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const std::string& folder, uint32_t nDrawFlags) const;
+    // kind 0 the mesh's level-0 file relative to the folder, 1 the mesh's name, 2 the material's
+    // name; the generator's name in every other case.
+    std::string GetInstanceKey(int nKeyKind, const std::string& folder) const;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // GL (ProxyNodeDraw.cpp): the skin's normal lines of a selected proxy.
+    void DrawProxyOverlays(bool bNormals);
+
+    float GetFloatValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+
+    // ---- State ----
+    SNodeValue m_aValues[ProxyValue::COUNT];
+    int32_t m_nGeneratedGeometry = 0;
+    int32_t m_nGeometryOverride = 0;
+    int32_t m_nMaterialId = 0;
+    SRandomPosition m_uSeed = 0;
+    float m_fSpikeHeight = 0.0f;
+    float m_fSpikeRadius = 0.0f;
+    CNodeSkin m_cSkin;
+    float m_fCollisionRadius = 0.0f;
+    float m_fCollisionWeight = 0.0f;
+    float m_fGlobalScale = 1.0f;
+    float m_fSelfScale = 1.0f;
+    bool m_bMeshInUse = false;
+
+    using CNode::m_matFrame;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+};
+
+// Walks the subtree: proxies add their instances, zones widen the extents box; both pass the
+// walk on to their children.
+void CollectExportInstances(CNode& root, ProxyInstanceMap& map, int nKeyKind, LumBoundingBox& extents,
+                            const std::string& folder, uint32_t nDrawFlags);

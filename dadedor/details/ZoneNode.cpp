@@ -1,0 +1,715 @@
+// The zone node: identity, the property template, values and curves, the property rules, file
+// data, mesh assignment, the LOD basis, readiness and the small kind answers, handles and
+// output (skin lists, export).
+#include "dadedor/details/ZoneNode.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/ZoneShared.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/NodeForces.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace ZoneValue;
+using DetailKinds::SPropertyRow;
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+
+// Seeds: 0 Placement, 1 Skin, 2 Level of detail. Flags as lists of bit numbers (see
+// DetailKinds::SPropertyRow): 1 a parent curve, 0 a profile curve, 4-5 value and variance, 6 a
+// node change re-places the node, 7 rebuilds its geometry, 15 refreshes the property bar, 19
+// clears the highlight, 24 saved. Second byte: none.
+const SPropertyRow kZoneRows[] = {
+    {0, "Meshes:Size", 'R', 1, 0, 0, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {1, "Meshes:Use actual size", 'B', 1, 0, 0, 1, 1, 0, 0, "6-7,15,24", "", nullptr},
+    {2, "Placement:Orientation:Alignment", 'R', 0, 0, 0, 1, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {3, "Placement:Orientation:Hang", 'R', 0, 0, 0, 1, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {4, "Placement:Orientation:Up rotation", 'R', -0.5f, 0, -kMax, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {5, "Placement:Orientation:Out rotation", 'R', 0, 0, -kMax, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {6, "Placement:Orientation:Right rotation", 'R', 0, 0, -kMax, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {7, "Placement:Max distance", 'R', 0, 0, -kMax, kMax, 0, 1, 10, "0-1,4-7,24", "", nullptr},
+    {8, "Placement:Min distance", 'R', 0, 0, -kMax, kMax, 0, 1, 1, "0-1,4-7,24", "", nullptr},
+    {9, "Placement:Exponent", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {10, "Placement:Distance", 'R', 0.5f, 0.5f, 0, 1, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {11, "Placement:Angle", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {12, "Meshes:Enable", 'B', 0, 0, 0, 1, 1, 0, 0, "6-7,15,24", "", nullptr},
+    {13, "Meshes:Include in model", 'B', 0, 0, 0, 1, 1, 0, 0, "6-7,15,24", "", nullptr},
+    {14, "Meshes:Meshes", 'M', 0, 0, 0, 1, 0, 0, 0, "5,7-10,24", "", nullptr},
+    {15, "Ambient Occlusion:Offset", 'R', 0.5f, 0, -kMax, kMax, -1, 0, 0, "19,24", "", nullptr},
+    {16, "Ambient Occlusion:Contrast", 'R', 1, 0, 0, kMax, -1, 0, 0, "19,24", "", nullptr},
+    {17, "Ambient Occlusion:Min", 'R', 0.3f, 0, 0, 1, -1, 0, 0, "19,24", "", nullptr},
+    {18, "Ambient Occlusion:Max", 'R', 0, 0, 0, 1, -1, 0, 0, "19,24", "", nullptr},
+    {19, "Placement:Radius", 'R', 1, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {20, "Meshes:Growth:Influence of forces", 'R', 0.5f, 0, 0, 1, -1, 1, 0, "1,4-7,24", "", nullptr},
+    {21, "Meshes:Growth:Iteration scale", 'R', 1, 0, 0, kMax, -1, 1, 0, "1,4-7,24", "", nullptr},
+    {22, "Meshes:Growth:Adapt to masks", 'B', 0, 0, 0, 1, -1, 0, 0, "6-7,15,24", "", nullptr},
+    {23, "Meshes:Growth:Surface Adhesion", 'R', 0, 0, 0, 1, -1, 0, 0, "6-7,24", "", nullptr},
+    {24, "Meshes:Growth:Constant sink", 'R', 0, 0, 0, kMax, -1, 0, 0, "6-7,24", "", nullptr},
+    {25, "Meshes:Growth:Slope based sink", 'R', 0, 0, 0, kMax, -1, 0, 0, "6-7,24", "", nullptr},
+    {26, "Meshes:Level of detail", 'R', 1, 0, 0, kMax, 2, 0, 5, "0,7,24", "", nullptr},
+    {27, "Meshes:Apply wind", 'B', 0, 0, 0, 1, 1, 0, 0, "6-7,15,24", "", nullptr},
+    {28, "Meshes:Growth:Area influence", 'B', 0, 0, 0, 1, -1, 0, 0, "6-7,24", "", nullptr},
+    {29, "Meshes:Place at origin", 'B', 0, 0, 0, 1, 1, 0, 0, "6-7,15,24", "", nullptr},
+    {30, "Lightmap:Weight", 'R', 1, 0, 0, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {31, "Placement:Fan out children", 'B', 0, 0, 0, 1, -1, 0, 0, "6-7,15,24", "", nullptr},
+};
+static_assert(sizeof(kZoneRows) / sizeof(kZoneRows[0]) == ZoneValue::COUNT, "one row per zone value");
+
+// The registrars and the records each fills, in their order.
+const std::vector<std::vector<int>> kRegistrars = {
+    {12, 13, 0, 1, 29, 27, 14, 2, 3, 4, 5, 6, 26},
+    {19, 7, 8, 9, 10, 11, 31},
+    {15, 16, 17, 18},
+    {20, 21, 22, 28, 23, 24, 25},
+    {30},
+};
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+bool TableBool(const NodePropertyTable& vTable, int nIndex)
+{
+    return static_cast<size_t>(nIndex) < vTable.size() && vTable[nIndex] != nullptr &&
+           vTable[nIndex]->GetRawValue().m_ucBool != 0;
+}
+
+float TableFloat(const NodePropertyTable& vTable, int nIndex)
+{
+    if (static_cast<size_t>(nIndex) >= vTable.size() || vTable[nIndex] == nullptr)
+        return 0.0f;
+    if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(vTable[nIndex]))
+        return pCurve->m_fValue;
+    return vTable[nIndex]->GetRawValue().m_fReal;
+}
+
+bool IsHiddenOrGone(const CNode& node)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted();
+}
+
+}  // namespace
+
+const char* const CZoneNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]ZoneNode template does not have matching property order and property record "
+    "vectors.\n";
+const char* const CZoneNode::kLodBasisMessage =
+    "<error>[INTERNAL ERROR - %s]Failed to find LOD basis data for generator '%s'.\n";
+
+CZoneNode::CZoneNode()
+{
+    for (SRandomPosition& seed : m_aSeeds)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CZoneNode::~CZoneNode() { SetValueArray(nullptr); }
+
+LumTypeId CZoneNode::GetTypeId() const
+{
+    return DetailIds::MakeTypeId(0x0DB7EBC2u, 0x321F, 0x4A0F, {0x9B, 0xF7, 0xB1, 0xD4, 0x97, 0xC1, 0xD1, 0x6F});
+}
+
+LumTypeId CZoneNode::GetClassId() const { return DetailIds::SharedPlacementClassId(); }
+
+CNode* CZoneNode::CreateInstance() const { return NewNodeOrNull<CZoneNode>(); }
+
+std::vector<CNode*> CZoneNode::CreateArray(int nCount) const { return NewNodeArray<CZoneNode>(nCount); }
+
+SRandomPosition* CZoneNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
+
+PropertyRecordTable& CZoneNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CZoneNode::GetPropertyOrder() const { return Order(); }
+const std::vector<std::string>& CZoneNode::GetSeedSlots() const { return SeedNames(); }
+
+PropertyRecordIndex& CZoneNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+const std::array<int, ZoneValue::COUNT>& CZoneNode::DisplayOrder()
+{
+    static const std::array<int, ZoneValue::COUNT> s_order = {31, 10, 19, 7,  8,  11, 9,  2,  3,  4,  5,
+                                                              6,  12, 13, 29, 1,  0,  26, 27, 14, 28, 22,
+                                                              21, 23, 20, 24, 25, 15, 16, 17, 18, 30};
+    return s_order;
+}
+
+void CZoneNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Placement", "Random Seeds:Skin", "Random Seeds:Level of detail"};
+    Records().assign(ZoneValue::COUNT, SPropertyRecord());
+    for (const std::vector<int>& registrar : kRegistrars)
+        for (int i : registrar)
+        {
+            DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kZoneRows[i]);
+            if (i == MESHES)
+                Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
+        }
+    CheckPropertyTemplate();
+}
+
+void CZoneNode::CheckPropertyTemplate()
+{
+    if (Records().size() != static_cast<size_t>(ZoneValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
+}
+
+// ---- Values and curves ----
+
+float CZoneNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+bool CZoneNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+SLeafCurve CZoneNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &DetailKinds::PresetCurve(kZoneRows[nIndex].nProfilePreset != 0
+                                                           ? kZoneRows[nIndex].nProfilePreset
+                                                           : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+int32_t CZoneNode::GetZoneMaterialId() const { return m_nMaterialId < 0 ? 0 : m_nMaterialId; }
+
+bool CZoneNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float, const std::array<int32_t, 3>*) const
+{
+    if (!m_bMeshMode || m_vZoneSkins.empty() || m_vZoneSkins[0].GetTriangleCount() == 0)
+        return false;
+    float fDistance = FLT_MAX;
+    const CNodeSkin& skin = m_vZoneSkins[0];
+    return skin.WalkTriangles(ray, hitVertex, hit, fDistance, FLT_MAX, 0, skin.m_bAnchorAdded, false, 1.0f);
+}
+
+// ---- Kind answers ----
+
+float CZoneNode::GetLength() const { return std::sqrt(std::max(0.0f, m_fAreaMeasure)); }
+
+float CZoneNode::CountScale(float fMax, float fMin)
+{
+    if (!std::isfinite(fMax) || !std::isfinite(fMin))
+        return kMaxCountScale;
+    const double d = std::fabs(static_cast<double>(std::max(fMax, fMin)) - fMin) + 1.0;
+    return d > kMaxCountScale ? kMaxCountScale : static_cast<float>(d);
+}
+
+int CZoneNode::ScaledChildCount(int nCount, float fScale)
+{
+    if (nCount <= 0 || !(fScale > 0.0f))
+        return 0;
+    const double d = std::floor(static_cast<double>(nCount) * std::min(fScale, kMaxCountScale));
+    return d >= kMaxScaledCount ? kMaxScaledCount : static_cast<int>(d);
+}
+
+float CZoneNode::GetCountFactor(const CGenerator* pGenerator) const
+{
+    if (pGenerator == nullptr)
+        return 1.0f;
+    const NodePropertyTable& vTable = pGenerator->GetPropertyTable();
+    return CountScale(TableFloat(vTable, MAX_DISTANCE), TableFloat(vTable, MIN_DISTANCE));
+}
+
+float CZoneNode::EstimateGeneratorLength(const CGenerator& generator)
+{
+    const NodePropertyTable& vTable = generator.GetPropertyTable();
+    if (!TableBool(vTable, MESH_ENABLE))
+    {
+        const float r = TableFloat(vTable, RADIUS);
+        return std::sqrt(6.2831855f * r * r);
+    }
+    if (generator.m_vNodes.empty())
+        return 0.0f;
+    double dSum = 0.0;
+    for (const CNode* pNode : generator.m_vNodes)
+        dSum += pNode->GetLength();
+    return static_cast<float>(dSum / static_cast<double>(generator.m_vNodes.size()));
+}
+
+bool CZoneNode::AcceptsPass(int nPass) const
+{
+    if (!IsReadyToCompute(*this, nPass))
+        return false;
+    const CTreeModel* pModel = GetModel();
+    if (nPass != 0 || pModel == nullptr || !pModel->GetAssets().HasCollectionMeshes())
+        return true;
+    if (m_pGenerator != nullptr && m_pGenerator->AnyCollectionEnabled())
+        return true;
+    const int32_t nMesh = GetZoneMeshId();
+    return !(GetBoolValue(MESH_ENABLE) && nMesh != 0 && pModel->GetAssets().IsMeshCollection(nMesh));
+}
+
+bool CZoneNode::IsSelectableForEdit(bool bIncludeAncestors) const { return IsSelectableWithoutSkin(*this, bIncludeAncestors); }
+
+void CZoneNode::OnMasksChanged(bool bRecursive)
+{
+#pragma omp critical(SylvaZoneMaskCache)
+    m_mapMaskCache.clear();
+    CNode::OnMasksChanged(bRecursive);
+}
+
+void CZoneNode::SetColumnOverride(int nIndex, int32_t nValue)
+{
+    if (nIndex == 0)
+        m_aiOverride[0] = nValue;
+    else if (nIndex == 1)
+        m_nOwnMeshId = nValue;
+}
+
+bool CZoneNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiOverride[0] == 0; }
+
+void CZoneNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiOverride[0] : 0; }
+
+void CZoneNode::OnGeneratorAssetsAssigned(NodePropertyTable& vTable)
+{
+    if (static_cast<size_t>(MESH_ENABLE) < vTable.size() && vTable[MESH_ENABLE] != nullptr)
+        vTable[MESH_ENABLE]->SetBool(true);
+}
+
+void CZoneNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    auto* p = static_cast<size_t>(LIGHTMAP_WEIGHT) < vTable.size() ? dynamic_cast<CSplineProperty*>(vTable[LIGHTMAP_WEIGHT])
+                                                                   : nullptr;
+    if (p == nullptr)
+        return;
+    if (p->m_fValue != 1.0f)
+    {
+        p->m_fValue = 1.0f;
+        p->OnEdited();
+    }
+    LumBezierSpline curve;
+    curve.SetPreset(1);
+    if (p->m_vecParentCurves.empty())
+        p->m_vecParentCurves.push_back(curve);
+    else
+        p->m_vecParentCurves.front() = curve;
+}
+
+void CZoneNode::AssignMeshAsset(LumProperty* pMeshes, LumProperty* pEnable, LumProperty* pPlaceAtOrigin,
+                                int32_t nMeshId)
+{
+    if (pEnable != nullptr)
+        pEnable->SetBool(true);
+    if (pPlaceAtOrigin != nullptr)
+        pPlaceAtOrigin->SetBool(true);
+    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
+    if (pMulti == nullptr)
+        return;
+    if (pMulti->GetRowCount() == 0)
+        pMulti->AddRow();
+    for (int r = 0; r < pMulti->GetRowCount(); ++r)
+    {
+        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
+        if (!vRow.empty() && vRow[0] != nullptr)
+            vRow[0]->SetInt(nMeshId);
+    }
+}
+
+void CZoneNode::AssignMeshAsset(int32_t nMeshId, NodePropertyTable& vTable)
+{
+    const auto At = [&](int i) { return static_cast<size_t>(i) < vTable.size() ? vTable[i] : nullptr; };
+    AssignMeshAsset(At(MESHES), At(MESH_ENABLE), At(PLACE_AT_ORIGIN), nMeshId);
+}
+
+// ---- Property rules ----
+
+bool CZoneNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool, bool)
+{
+    if (pProperty == nullptr)
+        return true;
+    const std::string name = pProperty->GetName();
+    const auto Has = [&](const char* psz) { return DetailKinds::NameHas(name, psz); };
+    if (Has("Lightmap:") || name == "Placement:Distance")
+        return false;
+    const bool bEnable = TableBool(vTable, MESH_ENABLE);
+    const bool bInclude = TableBool(vTable, INCLUDE_IN_MODEL);
+    if (bEnable && !bInclude && Has("Ambient Occlusion:"))
+        return false;
+    if (!bEnable && (name == "Meshes:Size" || name == "Meshes:Use actual size" || name == "Meshes:Include in model" ||
+                     Has("Meshes:Meshes") || Has("Ambient Occlusion:") || Has("Meshes:Growth:") ||
+                     name == "Meshes:Level of detail" || name == "Meshes:Apply wind" ||
+                     name == "Meshes:Place at origin"))
+        return false;
+    if (name == "Meshes:Size")
+        pProperty->SetEnabled(!TableBool(vTable, USE_ACTUAL_SIZE));
+    else if (name == "Meshes:Growth:Iteration scale")
+        pProperty->SetEnabled(TableBool(vTable, ADAPT_TO_MASKS));
+    else if (name == "Meshes:Apply wind" || Has("Material"))
+        pProperty->SetEnabled(bInclude);
+    return true;
+}
+
+// ---- File data ----
+
+int CZoneNode::FileSkinCount(int nCount, int nLodChildren)
+{
+    if (nCount < 0 || nLodChildren <= 0)
+        return 1;
+    const int nBound = std::min(nLodChildren, kMaxFileSkins - 1);
+    return 1 + std::min(nCount, nBound);
+}
+
+void CZoneNode::SaveXml(LumMasterXMLInterface& xml)
+{
+    CNode::SaveXml(xml);
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (!IsEditable(false) || (pApp != nullptr && (pApp->IsAutosaving() || pApp->IsUndoRedo())))
+        return;
+    if (m_aiOverride[0] != 0)
+        xml.WriteChildInt("AltOffset", m_aiOverride[0]);
+    if (!m_bMeshMode)
+        return;
+    const std::string prefix = GetBoolValue(APPLY_WIND) ? "Branch" : "ZoneMesh";
+    const int32_t nMaterial = GetZoneMaterialId();
+    for (size_t i = 0; i < m_vZoneSkins.size(); ++i)
+    {
+        if (i == 0)
+        {
+            m_vZoneSkins[0].SaveXml(false, xml, prefix, nMaterial, false);
+            continue;
+        }
+        if (i == 1)
+        {
+            xml.AddChild("LODs");
+            xml.WriteAttributeInt("Count", static_cast<int>(m_vZoneSkins.size()) - 1);
+        }
+        xml.AddChild("LOD");
+        xml.WriteAttributeInt("Level", static_cast<int>(i));
+        m_vZoneSkins[i].SaveXml(false, xml, prefix, nMaterial, false);
+        xml.GoToParent();
+        if (i + 1 == m_vZoneSkins.size())
+            xml.GoToParent();
+    }
+}
+
+void CZoneNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    // The count a file asks for is only believed as far as "LOD" children are there to fill it.
+    int nAsked = 0, nLodChildren = 0;
+    const bool bLods = xml.GoToChild("LODs");
+    if (bLods)
+    {
+        nAsked = xml.ReadAttributeInt("Count", 0);
+        if (xml.GoToFirstChild())
+        {
+            do
+            {
+                if (xml.GetElementName() == "LOD")
+                    ++nLodChildren;
+            } while (nLodChildren < kMaxFileSkins && xml.GoToNextSibling());
+            xml.GoToParent();
+        }
+        xml.GoToParent();
+    }
+    const int nSkins = bLods ? FileSkinCount(nAsked, nLodChildren) : 1;
+    m_aiOverride[0] = xml.ReadChildInt("AltOffset", 0);
+    m_vZoneSkins.clear();
+    m_vZoneSkins.resize(static_cast<size_t>(nSkins));
+    m_vZoneSkins[0].LoadXml(xml, "ZoneMesh", "Branch", false);
+    if (bLods && xml.GoToChild("LODs"))
+    {
+        if (xml.GoToFirstChild())
+        {
+            int nVisited = 0;
+            do
+            {
+                if (xml.GetElementName() != "LOD")
+                    continue;
+                const int nLevel = xml.ReadAttributeInt("Level", 0);
+                if (nLevel >= 1 && nLevel < nSkins)
+                    m_vZoneSkins[static_cast<size_t>(nLevel)].LoadXml(xml, "ZoneMesh", "Branch", false);
+            } while (++nVisited < 64 && xml.GoToNextSibling());
+            xml.GoToParent();
+        }
+        xml.GoToParent();
+    }
+    CNode::LoadXml(xml);
+    Invalidate();
+}
+
+// ---- LOD basis ----
+
+void CZoneNode::StoreLodBasis(CGenerator* pGenerator, float fLargest, float fSmallest)
+{
+    m_mapLodBasis[pGenerator] = {fLargest, fSmallest};
+}
+
+const std::array<float, 2>* CZoneNode::GetLodBasis(const CGenerator* pGenerator) const
+{
+    const auto it = m_mapLodBasis.find(pGenerator);
+    if (it != m_mapLodBasis.end())
+        return &it->second;
+    LumSysApp::PrintMessage(kLodBasisMessage, GetName().c_str(),
+                            pGenerator != nullptr ? pGenerator->GetName().c_str() : "undefined");
+    return nullptr;
+}
+
+// ---- Output ----
+
+void CZoneNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    if (IsHiddenOrGone(*this) || !HasValidPosition())
+        return;
+    if (m_bMeshMode)
+    {
+        if (nLod >= 0 && static_cast<size_t>(nLod) < m_vZoneSkins.size())
+            vOut.push_back(&m_vZoneSkins[static_cast<size_t>(nLod)]);
+        return;
+    }
+    vOut.push_back(&m_cDiscOutline);
+    vOut.push_back(&m_cDiscFill);
+}
+
+void CZoneNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
+{
+    // Only an included zone mesh is model geometry; the disc is an overlay.
+    if (m_bMeshMode && GetBoolValue(INCLUDE_IN_MODEL) && !m_vZoneSkins.empty())
+        vSkins.push_back(&m_vZoneSkins[0]);
+}
+
+void CZoneNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    const int nLod = geometry.m_Settings.m_nCurrentLod;
+    if (!m_bMeshMode || nLod < 0 || static_cast<size_t>(nLod) >= m_vZoneSkins.size())
+        return;
+    if (!IsEditable(false) || !GetBoolValue(INCLUDE_IN_MODEL))
+        return;
+    CNodeSkin& skin = m_vZoneSkins[static_cast<size_t>(nLod)];
+    if (skin.m_uiNumIndices == 0)
+        return;
+    SGeometryChunk chunk;
+    chunk.m_pNode = this;
+    chunk.m_pGenerator = m_pGenerator;
+    chunk.m_eGeometryType = kExportMesh;
+    chunk.m_nMaterialId = GetZoneMaterialId();
+    chunk.m_nMeshAssetId = GetZoneMeshId();
+    chunk.m_pMesh = &skin;
+    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
+    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+    const CNode* pParent = GetParentNode();
+    skin.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0);
+    geometry.AddChunk(chunk);
+}
+
+void CZoneNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || !m_bMeshMode || m_vZoneSkins.empty())
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(&m_vZoneSkins[0], nId, m_vecPosition, 15, nullptr, true);
+}
+
+void CZoneNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    bool bHit = setIds.count(GetZoneMeshId()) != 0;
+    for (const SForceProperty& record : GetForceProperties())
+        if (record.m_pForce != nullptr && IsForceActive(record, false) && setIds.count(record.m_pForce->GetMeshAssetId()))
+            bHit = true;
+    if (bHit)
+        Invalidate();
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+            Invalidate();
+    CNode::CollectCollectionIds(setIds);
+}
+
+void CZoneNode::GrowExportExtents(LumBoundingBox& box) const
+{
+    if (IsHiddenOrGone(*this) || IsCulled() || !HasValidPosition())
+        return;
+    const LumBoundingBox& own = GetBoundingBox();
+    if (own.IsValid())
+        box.GrowToInclude(own);
+}
+
+// ---- Handles ----
+
+namespace {
+
+constexpr float kRadians = 0.017453292f;
+
+struct SZoneRing
+{
+    const char* pszLabel;
+    int nRecord;
+    int nFrame;  // 0 G, 1 Fz, 2 Fyx
+    float afDrag[2];
+    float afScreenArc[2];
+};
+
+const SZoneRing kZoneRings[3] = {
+    {"Out rotation", OUT_ROTATION, 0, {500, 500}, {-25, 85}},
+    {"Right rotation", RIGHT_ROTATION, 1, {-500, -500}, {95, 205}},
+    {"Up rotation", UP_ROTATION, 2, {500, 500}, {215, 325}},
+};
+
+}  // namespace
+
+void CZoneNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const int e = GetFirstHandleIndex();
+    const int n = static_cast<int>(vHandles.size());
+    LumMatrix3 F = m_matFrame, G = m_matFrame;
+    CNode* pParent = GetParentNode();
+    if (pParent != nullptr && pParent->GetLength() > 0.0f)
+    {
+        const float p = std::min(std::max(0.0f, m_fAbsoluteStartPercent + GetCommonOffset(COMMON_POSITION)), 1.0f);
+        LumVector3 P;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        LumMatrix3 A, B;
+        if (pParent->FindAttachPoint(p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
+                                     A, B, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        {
+            F = A;
+            G = B;
+        }
+    }
+    LumMatrix3 Fz = F, Fyx = F;
+    Fz.RotateZ(-90.0f);
+    Fyx.RotateY(-90.0f);
+    Fyx.RotateX(-90.0f);
+    const LumMatrix3 frames[3] = {G, Fz, Fyx};
+    const bool bProperties = HasNodeProperties();
+    for (int i = 0; i < 3; ++i)
+    {
+        if (e < 0 || e + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
+            return;
+        }
+        const SZoneRing& row = kZoneRings[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = row.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = this;
+        h.m_vecPosition = m_vecPosition;
+        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nRecord) : nullptr;
+        h.m_nValueIndex = row.nRecord;
+        h.m_matFrame = frames[row.nFrame];
+        h.m_matFrame.RotateZ(0.0f);
+        h.m_matFrame.RotateX(45.0f);
+        h.m_matFrame.RotateY(0.0f);
+        h.m_fSize = 1.5f;
+        h.m_fScale = 0.0225f;
+        h.m_fInnerRadius = 0.75f;
+        h.m_fOuterRadius = 1.0875f;
+        h.m_nStyle = 69;
+        h.m_afArc[0] = -35.0f * kRadians;
+        h.m_afArc[1] = 35.0f * kRadians;
+        h.m_afDragScale[0] = row.afDrag[0];
+        h.m_afDragScale[1] = row.afDrag[1];
+        h.m_afHalfAngles[0] = 40.0f;
+        h.m_afHalfAngles[1] = 70.0f;
+        h.m_afLabelArc[0] = row.afScreenArc[0] * kRadians;
+        h.m_afLabelArc[1] = row.afScreenArc[1] * kRadians;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+        h.m_aucOptions[1] = 1;
+    }
+    static const int kOffsets[3] = {PROP_X, PROP_Y, PROP_Z};
+    static const char* const kLabels[3] = {"X offset", "Y offset", "Z offset"};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (e < 0 || e + 3 + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    GetName().c_str(), e + 3 + i);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 3 + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = kLabels[i];
+        h.m_nKind = SPropertyHandle::KIND_POSITION;
+        h.m_pOwner = this;
+        h.m_matFrame = m_matFrame;
+        h.m_vecPosition = m_vecPosition + F.GetRow(i) * 1.5f;
+        h.m_vecTip = h.m_vecPosition + F.GetRow(i) * 1.5f;
+        h.m_pBoundProperty = GetCommonProperty(kOffsets[i]);
+        h.m_nValueIndex = -1;
+        h.m_fSize = 0.375f;
+        h.m_fScale = 0.0225f;
+        h.m_afDragScale[0] = 15.0f;
+        h.m_afDragScale[1] = 500.0f;
+    }
+}
