@@ -106,6 +106,8 @@ const char* const CCageNode::kTemplateMismatchMessage =
     "vectors.\n";
 const char* const CCageNode::kExceptionMessage = "0Subdivision exception encountered, reverting to cage";
 const char* const CCageNode::kErrorsMessage = "0Subdivision errors encountered, reverting to cage";
+const char* const CCageNode::kLevelLoweredMessage =
+    "1Subdivision level lowered: the surface would have more than four million faces at the level asked for.";
 const char* const CCageNode::kInvalidSurfaceMessage = "<error> Invalid subdivsion surface detected.\n";
 
 CCageNode::CCageNode()
@@ -350,13 +352,7 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
     const int nRequested = GetSubdivisionLevel();
     int nLevel = Subdivision::BoundedLevel(nRequested, m_cage.QuadCount());
     if (nLevel != nRequested)
-    {
-        char acMessage[192];
-        std::snprintf(acMessage, sizeof(acMessage),
-                      "1Subdivision level lowered from %d to %d: the surface would have more than %zu faces.",
-                      nRequested, nLevel, Subdivision::kMaxRefinedFaces);
-        QueueMessage(acMessage);
-    }
+        QueueMessage(kLevelLoweredMessage);
     m_nLastLevel = 0;
     if (nLevel == 0)
     {
@@ -366,8 +362,8 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
     try
     {
         const Subdivision::SCheckResult check = Subdivision::CheckCage(m_cage);
-        for (const std::string& message : check.m_vMessages)
-            QueueMessage(message.c_str());
+        for (const char* pszMessage : check.m_vMessages)
+            QueueMessage(pszMessage);
         if (check.m_bSelfConnection)
             m_vErrorMarker = check.m_vSelfConnectionPoint;
         if (check.m_nFirstFailed >= 0)

@@ -9,7 +9,8 @@
 //
 // Ownership: the inputs hold source pointers that are never read until the build finds the
 // source alive below the cage; the face records stay the sources'. Threads: registration comes
-// from compute threads under one critical section; the build runs on one thread per cage,
+// from compute threads under one critical section; node messages are the class's constant
+// texts (the message buckets keep the pointers); the build runs on one thread per cage,
 // after every source of the compute has built.
 #include <array>
 #include <cstdint>
@@ -39,6 +40,7 @@ public:
     static const char* const kExceptionMessage;
     static const char* const kErrorsMessage;
     static const char* const kInvalidSurfaceMessage;
+    static const char* const kLevelLoweredMessage;
 
     CCageNode();
     ~CCageNode() override;

@@ -289,7 +289,7 @@ SCheckResult CheckCage(const SCage& cage)
     std::map<std::pair<int32_t, int32_t>, bool> mapHalfEdges;
     auto message = [&](const char* psz) {
         if (std::find(result.m_vMessages.begin(), result.m_vMessages.end(), psz) == result.m_vMessages.end())
-            result.m_vMessages.emplace_back(psz);
+            result.m_vMessages.push_back(psz);
     };
     const int32_t nPoints = static_cast<int32_t>(cage.m_vPoints.size());
     const size_t uiQuads = cage.QuadCount();

@@ -85,8 +85,8 @@ struct SCheckResult
 {
     // The first quad that failed (every later quad is left out too); -1 when the cage is sound.
     int64_t m_nFirstFailed = -1;
-    // The distinct messages in the order first met.
-    std::vector<std::string> m_vMessages;
+    // The distinct messages (the constants below) in the order first met.
+    std::vector<const char*> m_vMessages;
     bool m_bSelfConnection = false;
     LumVector3 m_vSelfConnectionPoint;
 };

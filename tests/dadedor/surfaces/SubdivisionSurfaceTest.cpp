@@ -57,11 +57,12 @@ std::vector<SSubdivisionFace> Tube(const LumVector3& a, const LumVector3& b, int
     return out;
 }
 
-SCage Weld(const std::vector<std::vector<SSubdivisionFace>>& vSources)
+// The cage keeps pointers to the faces: the sources must outlive it.
+SCage Weld(std::initializer_list<const std::vector<SSubdivisionFace>*> vSources)
 {
     std::vector<SInputFaces> v;
-    for (const auto& s : vSources)
-        v.push_back({&s});
+    for (const auto* p : vSources)
+        v.push_back({p});
     SCage cage;
     WeldFaces(v, cage);
     return cage;
@@ -92,7 +93,7 @@ TEST(SubdivisionWeld, CornersWithinTheToleranceShareAPoint)
     {
         const std::vector<SSubdivisionFace> a = {Quad({LumVector3{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
         const std::vector<SSubdivisionFace> b = {Quad({LumVector3{c.fShift, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}})};
-        const SCage cage = Weld({a, b});
+        const SCage cage = Weld({&a, &b});
         EXPECT_EQ(cage.m_vPoints.size(), c.uiPoints) << "shift " << c.fShift;
         EXPECT_EQ(cage.m_vFaceInputs, (std::vector<int32_t>{0, 1}));
     }
@@ -102,10 +103,10 @@ TEST(SubdivisionWeld, InactiveFacesStayOutAndNaNCornersNeverWeld)
 {
     std::vector<SSubdivisionFace> a = Cube();
     a[0].m_ucFree = 0;
-    EXPECT_EQ(Weld({a}).QuadCount(), 5u);
+    EXPECT_EQ(Weld({&a}).QuadCount(), 5u);
     std::vector<SSubdivisionFace> b = {Quad({LumVector3{NAN, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
                                        Quad({LumVector3{NAN, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
-    EXPECT_EQ(Weld({b}).m_vPoints.size(), 5u);
+    EXPECT_EQ(Weld({&b}).m_vPoints.size(), 5u);
 }
 
 TEST(SubdivisionOffsets, PreRelaxMeansSkipZeroOffsetsAndFinalOffsetsAlwaysCount)
@@ -114,7 +115,7 @@ TEST(SubdivisionOffsets, PreRelaxMeansSkipZeroOffsetsAndFinalOffsetsAlwaysCount)
     std::vector<SSubdivisionFace> b = a;
     a[0].m_aafCorners[0][CageCorner::OFFSET] = 2.0f;  // pre-relax x offset at point 0
     b[0].m_aafCorners[0][CageCorner::VECTOR] = 1.0f;  // final x offset at point 0 (a's is 0)
-    SCage cage = Weld({a, b});
+    SCage cage = Weld({&a, &b});
     ApplyPreRelaxOffsets(cage);
     EXPECT_FLOAT_EQ(cage.m_vPoints[0].x, 2.0f);   // b's zero pre-relax offset did not count
     ApplyFinalOffsets(cage);
@@ -134,7 +135,7 @@ TEST(SubdivisionRelax, MovesOnlyWithStrengthAndWeights)
     for (const auto& c : cases)
     {
         const auto f = weighted(c.fWeight);
-        SCage cage = Weld({f});
+        SCage cage = Weld({&f});
         const std::vector<LumVector3> before = cage.m_vPoints;
         RelaxCage(cage, c.fStrength, [](float t) { return t; });
         float fMoved = 0.0f;
@@ -158,7 +159,7 @@ TEST(SubdivisionChecks, FlippedFaceAndSelfConnectionFailFromTheirQuadOn)
     };
     for (const auto& c : cases)
     {
-        const SCheckResult r = CheckCage(Weld({c.faces}));
+        const SCheckResult r = CheckCage(Weld({&c.faces}));
         EXPECT_EQ(r.m_nFirstFailed, c.nFirst) << c.name;
         if (c.message == nullptr)
         {
@@ -166,9 +167,9 @@ TEST(SubdivisionChecks, FlippedFaceAndSelfConnectionFailFromTheirQuadOn)
             continue;
         }
         ASSERT_FALSE(r.m_vMessages.empty()) << c.name;
-        EXPECT_EQ(r.m_vMessages.front(), c.message) << c.name;
+        EXPECT_STREQ(r.m_vMessages.front(), c.message) << c.name;
     }
-    const SCheckResult r = CheckCage(Weld({self}));
+    const SCheckResult r = CheckCage(Weld({&self}));
     EXPECT_TRUE(r.m_bSelfConnection);
     EXPECT_FLOAT_EQ(r.m_vSelfConnectionPoint.x, 1.0f);
 }
@@ -179,8 +180,8 @@ TEST(SubdivisionRefine, ClosedCagesHaveNoBoundaryAndOpenOnesDoubleTheirsPerLevel
     // Two tubes meeting at a joint ring at z = 1, from two sources.
     const auto lower = Tube({0, 0, 0}, {0, 0, 1});
     const auto upper = Tube({0, 0, 1}, {0.5f, 0, 2});
-    const SCage closed = Weld({cube});
-    const SCage open = Weld({lower, upper});
+    const SCage closed = Weld({&cube});
+    const SCage open = Weld({&lower, &upper});
     EXPECT_EQ(open.m_vPoints.size(), 18u);
     for (int nLevel = 1; nLevel <= 3; ++nLevel)
     {
@@ -200,7 +201,7 @@ TEST(SubdivisionRefine, FaceVaryingValuesNameTheirInputAndQuad)
 {
     const auto lower = Tube({0, 0, 0}, {0, 0, 1});
     const auto upper = Tube({0, 0, 1}, {0, 0, 2});
-    const SCage cage = Weld({lower, upper});
+    const SCage cage = Weld({&lower, &upper});
     SRefinedMesh mesh;
     std::string error;
     ASSERT_TRUE(RefineCage(cage, 2, mesh, error));
@@ -281,9 +282,10 @@ std::vector<LumVector3> HbrRefine(const SCage& cage, int nLevel)
 TEST(SubdivisionRefine, PositionsMatchAnHbrRefinementOfTheSameCage)
 {
     // Within 1e-5 of the cage's size: both refine in single precision.
+    const auto cube = Cube();
     const auto lower = Tube({0, 0, 0}, {0, 0, 1});
     const auto upper = Tube({0, 0, 1}, {0.5f, 0, 2});
-    for (const SCage& cage : {Weld({Cube()}), Weld({lower, upper})})
+    for (const SCage& cage : {Weld({&cube}), Weld({&lower, &upper})})
         for (int nLevel = 1; nLevel <= 3; ++nLevel)
         {
             SRefinedMesh far;
@@ -316,7 +318,7 @@ TEST(SubdivisionLevel, BoundedByTheRefinedFaceCount)
 TEST(SubdivisionEvaluate, LevelZeroGivesOneQuadPerCageQuadWithSharedCorners)
 {
     const auto cube = Cube();
-    const SCage cage = Weld({cube});
+    const SCage cage = Weld({&cube});
     SRefinedMesh mesh;
     MeshFromCage(cage, mesh);
     std::vector<SEvaluationInput> vInputs(1);
@@ -342,7 +344,7 @@ TEST(SubdivisionEvaluate, PackedWindKeepsTheLevelsOfTheSource)
         for (auto& c : q.m_aafCorners)
             for (int i = 0; i < 4; ++i)
                 c[CageCorner::WIND + i] = 0.05f + 0.3f * static_cast<float>(i);
-    const SCage cage = Weld({faces});
+    const SCage cage = Weld({&faces});
     SRefinedMesh mesh;
     MeshFromCage(cage, mesh);
     std::vector<SEvaluationInput> vInputs(1);
@@ -365,7 +367,7 @@ TEST(SubdivisionEvaluate, PackedWindKeepsTheLevelsOfTheSource)
 TEST(SubdivisionEvaluate, OutOfRangeIndicesOnAnyCornerAreRefused)
 {
     const auto cube = Cube();
-    const SCage cage = Weld({cube});
+    const SCage cage = Weld({&cube});
     SRefinedMesh good;
     MeshFromCage(cage, good);
     std::vector<SEvaluationInput> vInputs(1);
