@@ -4,6 +4,7 @@
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
@@ -15,4 +16,5 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_CAP, &CreateNodeOfKind<CCapNode>);
     RegisterNodeKind(NODE_KIND_FIN, &CreateNodeOfKind<CFinNode>);
     RegisterNodeKind(NODE_KIND_CAGE, &CreateNodeOfKind<CCageNode>);
+    RegisterNodeKind(NODE_KIND_BRANCH_MESH, &CreateNodeOfKind<CBranchMeshNode>);
 }
