@@ -2,7 +2,10 @@
 // The sample models of the mesh and surface generators, built through the program's own API
 // like the samples of SampleModels.h: "subd_tree", a trunk and branches whose skins are SubD
 // surfaces under the Tree's cage at level 2, with a "Cage" generator on the trunk carrying
-// branches of its own at level 1. GUI thread only.
+// branches of its own at level 1; "mesh_tree", a tube mesh set on the trunk and branches by
+// "BranchMesh" generators: bent along the branches, with smaller tubes on their anchors welded
+// onto them, and rigid on the Tree's base ("mesh_tree_bare" is the same tree
+// without them). GUI thread only.
 #include <string>
 #include <vector>
 
