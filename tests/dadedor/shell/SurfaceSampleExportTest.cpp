@@ -9,11 +9,21 @@
 #include <string>
 
 #include "dadedor/shell/CommandLineExport.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace
 {
-using SurfaceSampleExportTest = SylvaFileTest;
+class SurfaceSampleExportTest : public SylvaFileTest
+{
+protected:
+    // Material rows are curve properties of the program's factory.
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
 
 std::string SampleModel(const std::string& name)
 {
