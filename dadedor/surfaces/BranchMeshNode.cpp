@@ -11,6 +11,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -324,6 +325,8 @@ float CBranchMeshNode::GetLength() const
         return 0.0f;
     return std::max(e.x, std::max(e.y, e.z));
 }
+
+bool CBranchMeshNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
 
 // ---- Output ----
 

@@ -375,10 +375,15 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
             m_bErrorMarker = true;
             return;
         }
+        // A refinement OpenSubdiv reports as failed counts as the exception.
         Subdivision::SRefinedMesh mesh;
         std::string error;
         if (!Subdivision::RefineCage(m_cage, nLevel, mesh, error))
-            throw std::runtime_error(error);
+        {
+            QueueMessage(kExceptionMessage);
+            EvaluateFromCage(vSources);
+            return;
+        }
         m_nLastLevel = nLevel;
         WriteSurface(mesh, vSources);
     }
@@ -416,7 +421,7 @@ void CCageNode::WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::v
     }
     const bool bKeepQuads = pModel != nullptr && pModel->GetSubdivisionGeometryType() != 0;
     const int64_t nCount = static_cast<int64_t>(vSources.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nCount > 1)
     for (int64_t i = 0; i < nCount; ++i)
     {
         for (int nPart = 0; nPart < 2; ++nPart)

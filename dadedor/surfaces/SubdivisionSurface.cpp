@@ -27,6 +27,9 @@ const char* const kMessageFlipped =
 
 namespace {
 
+// Below this many elements a loop runs on the calling thread: a thread team costs more.
+constexpr size_t kParallelMinimum = 65536;
+
 LumVector3 CornerVector(const std::array<float, CageCorner::COUNT>& c, int nFirst)
 {
     return {c[nFirst], c[nFirst + 1], c[nFirst + 2]};
@@ -219,7 +222,7 @@ void WeldFaces(const std::vector<SInputFaces>& vInputs, SCage& cage)
 void ApplyPreRelaxOffsets(SCage& cage)
 {
     const int64_t n = static_cast<int64_t>(cage.m_vPoints.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast<size_t>(n) > kParallelMinimum)
     for (int64_t i = 0; i < n; ++i)
     {
         const SPointAccumulator& a = cage.m_vAccumulators[static_cast<size_t>(i)];
@@ -251,7 +254,7 @@ void RelaxCage(SCage& cage, float fStrength, const std::function<float(float)>& 
     const int64_t nCount = static_cast<int64_t>(n);
     for (int it = 0; it < kRelaxIterations; ++it)
     {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast<size_t>(n) > kParallelMinimum)
         for (int64_t i = 0; i < nCount; ++i)
         {
             const std::set<int32_t>& s = vNeighbours[static_cast<size_t>(i)];
@@ -261,7 +264,7 @@ void RelaxCage(SCage& cage, float fStrength, const std::function<float(float)>& 
             vTargets[static_cast<size_t>(i)] =
                 s.empty() ? cage.m_vPoints[static_cast<size_t>(i)] : sum * (1.0f / static_cast<float>(s.size()));
         }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast<size_t>(n) > kParallelMinimum)
         for (int64_t i = 0; i < nCount; ++i)
         {
             LumVector3& p = cage.m_vPoints[static_cast<size_t>(i)];
@@ -273,7 +276,7 @@ void RelaxCage(SCage& cage, float fStrength, const std::function<float(float)>& 
 void ApplyFinalOffsets(SCage& cage)
 {
     const int64_t n = static_cast<int64_t>(cage.m_vPoints.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast<size_t>(n) > kParallelMinimum)
     for (int64_t i = 0; i < n; ++i)
     {
         const SPointAccumulator& a = cage.m_vAccumulators[static_cast<size_t>(i)];
@@ -535,7 +538,7 @@ bool EvaluateSurface(const SRefinedMesh& mesh, const std::vector<const SSubdivis
         }
     }
     const int64_t nCount = static_cast<int64_t>(n);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast<size_t>(n) > kParallelMinimum)
     for (int64_t i = 0; i < nCount; ++i)
         for (LumVector3& v : vSums[static_cast<size_t>(i)])
         {
