@@ -27,3 +27,12 @@ set_target_properties(NVTT::nvtt PROPERTIES
 
 # HDF5 (C library, serial): the HDF5 encoder of the Alembic archive writer.
 find_package(HDF5 REQUIRED COMPONENTS C)
+
+# OpenSubdiv 3.5 (Far): Catmull-Clark refinement of the subdivision cages. Found by hand: the
+# Debian package's CMake config names static libraries the package does not ship.
+find_path(OPENSUBDIV_INCLUDE_DIR opensubdiv/far/topologyRefiner.h REQUIRED)
+find_library(OPENSUBDIV_LIBRARY osdCPU REQUIRED)
+add_library(OpenSubdiv::osdCPU UNKNOWN IMPORTED)
+set_target_properties(OpenSubdiv::osdCPU PROPERTIES
+  IMPORTED_LOCATION ${OPENSUBDIV_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${OPENSUBDIV_INCLUDE_DIR})

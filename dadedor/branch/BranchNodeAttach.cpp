@@ -272,6 +272,11 @@ void CBranchNode::AttachToParent()
                 m_pCage->Clear();
             else
                 m_pCage = std::make_unique<SBranchCage>();
+            // The skin build fills the cage quads into it; its first ring follows the hole cut
+            // below (none yet).
+            if (!m_pSubdivision)
+                m_pSubdivision = std::make_unique<SBranchSubdivisionInput>();
+            m_pSubdivision->m_vCageRing.clear();
         }
         // 14.
         m_fSpineLength = 0.0f;
@@ -303,6 +308,8 @@ void CBranchNode::AttachToParent()
                 {
                     nResult = pParent->BuildSubdivisionCage();
                 }
+                if (nResult == 0 && m_pSubdivision)
+                    CopyRingToCageRecords(cage.m_vAttachRing, m_pSubdivision->m_vCageRing);
                 if (nResult != 0)
                 {
                     cage.m_bFailedAttach = true;

@@ -366,11 +366,12 @@ void CBranchNode::BuildQuadIndices(SBranchLodRecord& record)
             }
             else
             {
+                // The cage closes each ring: its seam copy (the ring's last vertex) is its first.
                 for (uint32_t& i : quad)
                 {
-                    if (i == static_cast<uint32_t>(lower.m_nRingStart + a))
+                    if (a > 1 && i == static_cast<uint32_t>(lower.m_nRingStart + a - 1))
                         i = static_cast<uint32_t>(lower.m_nRingStart);
-                    else if (i == static_cast<uint32_t>(upper.m_nRingStart + b))
+                    else if (b > 1 && i == static_cast<uint32_t>(upper.m_nRingStart + b - 1))
                         i = static_cast<uint32_t>(upper.m_nRingStart);
                 }
                 if (m_pSubdivision)

@@ -8,6 +8,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -231,7 +232,17 @@ void EnableEntry(const NodePropertyTable& vTable, int nIndex, bool bOn)
 CStartNode::CStartNode() : m_vSeedValues(1, 0)
 {
     SetValueArray(m_aValues);
+    if (PfnCreateNode pfnCage = GetNodeKindFactory(NODE_KIND_CAGE))
+        m_pCage.reset(pfnCage());
 }
+
+void CStartNode::SetGenerator(CGenerator* pGenerator)
+{
+    CNode::SetGenerator(pGenerator);
+    if (m_pCage)
+        m_pCage->SetGenerator(pGenerator);
+}
+
 
 CStartNode::~CStartNode() = default;
 
@@ -618,6 +629,8 @@ void CStartNode::AttachToParent()
     m_ucStateFlags |= STATE_VALID_POSITION;
     m_nPlacementStamp = 0;
     m_fRadius = m_aValues[REC_SHAPE_RADIUS].GetRawFloat() * GetSizeScalar();
+    if (m_pCage)
+        m_pCage->AttachToParent();
 }
 
 bool CStartNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,

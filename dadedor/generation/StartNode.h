@@ -14,6 +14,7 @@
 // Tree generator has one node, whose reactions then run on that loop's thread.
 // Failures: none reported here; the tree model's setters guard their own state.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,10 @@ public:
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag) override;
     bool ComputesInDeferredPass() const override { return true; }
+    // The Tree's own subdivision cage (made by the registered cage kind; null without one). It
+    // takes the Tree's generator and is placed with the Tree.
+    CNode* GetCageNode() const override { return m_pCage.get(); }
+    void SetGenerator(CGenerator* pGenerator) override;
 
     // ---- XML: the node default, then the radius and the keys written for other readers ----
     void SaveXml(LumMasterXMLInterface& xml) override;
@@ -196,6 +201,7 @@ private:
     void FlipGeneratorBool(int nRecord);
 
     SNodeValue m_aValues[REC_COUNT];
+    std::unique_ptr<CNode> m_pCage;
     float m_fRadius = 0.0f;
     std::vector<SRandomPosition> m_vSeedValues;
 };

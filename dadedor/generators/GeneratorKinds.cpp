@@ -12,6 +12,8 @@
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
 // One line per kind.
@@ -29,4 +31,6 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_ZONE, &CreateNodeOfKind<CZoneNode>);
     RegisterNodeKind(NODE_KIND_TARGET, &CreateNodeOfKind<CTargetNode>);
     RegisterNodeKind(NODE_KIND_PROXY, &CreateNodeOfKind<CProxyNode>);
+    RegisterNodeKind(NODE_KIND_CAGE, &CreateNodeOfKind<CCageNode>);
+    RegisterNodeKind(NODE_KIND_BRANCH_MESH, &CreateNodeOfKind<CBranchMeshNode>);
 }

@@ -55,6 +55,28 @@ bool ComputesOutsideLevels(const CGenerator* pGenerator)
     return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
 }
 
+// After the level walk: the cage generators' nodes (in parallel, one generator per iteration),
+// then the Tree's cage build the surfaces of the sources that registered during the walk.
+void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootNode)
+{
+    std::vector<CGenerator*> vCages;
+    for (CGenerator* pGenerator : vWalkOrder)
+    {
+        const CNode* pTemplate = pGenerator->m_pTemplate;
+        if (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate && !pGenerator->IsHidden())
+            vCages.push_back(pGenerator);
+    }
+    const int nCages = static_cast<int>(vCages.size());
+#pragma omp parallel for schedule(static)
+    for (int g = 0; g < nCages; ++g)
+        for (CNode* pNode : vCages[g]->m_vNodes)
+            if (!pNode->IsHidden() && !pNode->IsDeleted())
+                pNode->PostCompute();
+    if (pRootNode != nullptr)
+        if (CNode* pCage = pRootNode->GetCageNode())
+            pCage->PostCompute();
+}
+
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
 {
     for (LumDisplayObject* pChild : pNode->GetChildList())
@@ -418,6 +440,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_bWalkingLevels = true;
         ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
         m_bWalkingLevels = false;
+        BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
         NormalizeNodeOrder();
         m_pRootNode->UpdateVisibleFlag(true, false);
         UpdateBatchedLeaves();
@@ -614,9 +637,8 @@ void CTreeModel::ComputeDeferredNodes()
         for (CNode* pNode : pGenerator->m_vNodes)
             pNode->PostCompute();
     }
-    if (pCage != nullptr)
-        pCage->PostCompute();
 }
+
 
 bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew,
                                std::set<int32_t>& setIds, bool& bCollisionChanged)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dadedor/document/SampleModels.h"
+#include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -80,6 +81,18 @@ int main(int argc, char** argv)
             nNodes += pGenerator->m_vNodes.size();
         std::printf("%s: %zu generators, %zu nodes\n", path.c_str(), document.GetModel().GetGenerators().size(),
                     nNodes);
+    }
+    for (const std::string& name : SurfaceSamples::GetSurfaceSampleNames())
+    {
+        CTreeDocument document;
+        const std::string path = folder + "/" + name + ".vpm";
+        if (!SurfaceSamples::BuildSurfaceSample(document, name) || !document.Save(path, false, false))
+        {
+            std::printf("<error> The sample [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     return nFailed == 0 ? 0 : 1;
 }

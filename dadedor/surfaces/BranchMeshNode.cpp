@@ -1,0 +1,386 @@
+// The branch-mesh node: construction and identity, the property template, values and curves,
+// the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/surfaces/BranchMeshNode.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using namespace BranchMeshValue;
+using DetailKinds::SPropertyRow;
+
+namespace {
+
+constexpr float kMax = FLT_MAX;
+
+// Seeds: 0 Geometry, 1 LOD, 2 Vertex colors. Flags as for the other mesh kinds: 1 a parent
+// curve, 0 a profile curve, 4-5 a value with variance, 6 a node edit invalidates the node, 7
+// the geometry, 16 re-adjusts the property states, 24 saved.
+const SPropertyRow kRows[] = {
+    {0, "Mesh:Material", 'M', 0, 0, 0, 1, 0, 0, 0, "5-9,24", "2", nullptr},
+    {1, "Mesh:Scale", 'R', 1, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {2, "Lightmap:Weight", 'R', 1, 0, 0, kMax, 0, 1, 9, "0-1,4-7,24", "", nullptr},
+    {3, "Deformation:Start:Absolute", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {4, "Deformation:Start:+ % of parent", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {5, "Mesh:Use actual size", 'B', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", nullptr},
+    {6, "Mesh:+ % of parent", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {7, "Orientation:Rotate:X", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {8, "Orientation:Rotate:Y", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {9, "Orientation:Rotate:Z", 'R', 0, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {10, "Weld:Enabled", 'B', 0, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", nullptr},
+    {11, "Weld:Start", 'R', 0.5f, 0, -kMax, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {12, "Weld:Distance", 'R', 0.5f, 0, 0, kMax, 0, 1, 1, "0-1,4-7,24", "", nullptr},
+    {13, "Weld:Clearance", 'R', 0.1f, 0, 0, kMax, 0, 1, 1, "0-1,4-7,24", "", nullptr},
+    {14, "Weld:Geometry:Segments", 'I', 1, 0, 1, 15, 0, 0, 1, "0,4-7,24", "", nullptr},
+    {15, "Weld:Geometry:Spread", 'R', 0.1f, 0, 0, kMax, 0, 0, 5, "0,4-7,24", "", nullptr},
+    {16, "Weld:Geometry:Spacing", 'R', 0.1f, 0, 0, 1, 0, 0, 5, "0,4-7,24", "", nullptr},
+    {17, "Weld:Geometry:Stretch", 'R', 0.1f, 0, 0, 1, 0, 0, 5, "0,4-7,24", "", nullptr},
+    {18, "Weld:Geometry:Shift", 'R', 0.1f, 0, 0, 1, 0, 0, 5, "0,4-7,24", "", nullptr},
+    {19, "Mesh:Adjust size for group", 'B', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", nullptr},
+    {20, "Mesh:Group size scale", 'R', 0, 0, -kMax, kMax, 0, 0, 4, "0,6-7,24", "", nullptr},
+    {21, "Deformation:Radial scale", 'R', 1, 0, 0, kMax, 0, 1, 0, "1,4-7,24", "", nullptr},
+    {22, "Dynamic LOD:Treat as", 'E', 0, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", "Branches|Leaves|Fronds|Decorators"},
+    {23, "Dynamic LOD:Weight", 'R', 1, 0, 0, kMax, 1, 1, 0, "1,4-7,24", "", nullptr},
+    {24, "Dynamic LOD:Mesh index", 'R', 1, 0, 0, 1, -1, 0, 5, "0,3,24", "", nullptr},
+    {25, "Mesh:Resolution:Mesh LOD offset", 'I', 0, 0, -2.4f, 2.4f, -1, 1, 0, "1,5,7,24", "", nullptr},
+    {26, "Mesh:Resolution:Mesh LOD", 'R', 1, 0, 0, 1, -1, 0, 22, "0,6-7,24,30", "", nullptr},
+    {27, "Vertex Color:Red:Style", 'E', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {28, "Vertex Color:Red:Value", 'R', 0, 0, -kMax, kMax, 2, 1, 1, "0-1,4-7,24", "", nullptr},
+    {29, "Vertex Color:Green:Style", 'E', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {30, "Vertex Color:Green:Value", 'R', 0, 0, -kMax, kMax, 2, 1, 1, "0-1,4-7,24", "", nullptr},
+    {31, "Vertex Color:Blue:Style", 'E', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", "Set|Offset from parent"},
+    {32, "Vertex Color:Blue:Value", 'R', 0, 0, -kMax, kMax, 2, 1, 1, "0-1,4-7,24", "", nullptr},
+    {33, "Vertex Color:Hidden Green:Value", 'R', 0.5f, 0.5f, 0, 1, 2, 1, 0, "1,4-7,24", "", nullptr},
+    {34, "Weld:Keep", 'B', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", nullptr},
+    {35, "Deformation:Lock to parent", 'B', 1, 0, 0, 1, -1, 0, 0, "5-7,16,24", "", nullptr},
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == BranchMeshValue::COUNT, "one row per branch-mesh value");
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+bool IsHiddenOrGone(const CNode& node)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
+}
+
+}  // namespace
+
+const char* const CBranchMeshNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]BranchMeshNode template does not have matching property order and property "
+    "record vectors.\n";
+const char* const CBranchMeshNode::kNoMeshMessage = "1Must have a valid mesh associated with the assigned material.";
+const char* const CBranchMeshNode::kSeasonMessage = "1No material passed the season test.";
+const char* const CBranchMeshNode::kAnchorMessage = "0[INTERNAL] Anchor index out of bounds";
+const char* const CBranchMeshNode::kWeldRingsKept =
+    "1Weld failed. Make sure the \"Start\" and \"Distance\" values push both rings onto the mesh geometry.";
+const char* const CBranchMeshNode::kWeldRingsRemoved =
+    "0Weld failed, mesh removed. Make sure the \"Start\" and \"Distance\" values push both rings onto the mesh "
+    "geometry.";
+const char* const CBranchMeshNode::kWeldNarrowKept =
+    "1Weld failed. Make sure the mesh is narrow enough near the parent and that both weld discs cut through the "
+    "mesh.";
+const char* const CBranchMeshNode::kWeldNarrowRemoved =
+    "0Weld failed, mesh removed. Make sure the mesh is narrow enough near the parent and that both weld discs cut "
+    "through the mesh.";
+
+CBranchMeshNode::CBranchMeshNode()
+{
+    for (SRandomPosition& seed : m_aSeeds)
+        FoldSeed(seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CBranchMeshNode::~CBranchMeshNode() { SetValueArray(nullptr); }
+
+LumTypeId CBranchMeshNode::GetTypeId() const
+{
+    // {1BF46C60-D296-4275-96E4-AB9EE2830665}
+    LumTypeId id;
+    id.m_auiWords[0] = 0x1BF46C60u;
+    id.m_auiWords[1] = 0x4275D296u;
+    id.m_auiWords[2] = 0x9EABE496u;
+    id.m_auiWords[3] = 0x650683E2u;
+    return id;
+}
+
+LumTypeId CBranchMeshNode::GetClassId() const
+{
+    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
+    LumTypeId id;
+    id.m_auiWords[0] = 0xECD0E107u;
+    id.m_auiWords[1] = 0x4CCDA51Eu;
+    id.m_auiWords[2] = 0xBE5806BAu;
+    id.m_auiWords[3] = 0x6748E95Du;
+    return id;
+}
+
+CNode* CBranchMeshNode::CreateInstance() const { return NewNodeOrNull<CBranchMeshNode>(); }
+std::vector<CNode*> CBranchMeshNode::CreateArray(int nCount) const { return NewNodeArray<CBranchMeshNode>(nCount); }
+
+SRandomPosition* CBranchMeshNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr;
+}
+
+PropertyRecordTable& CBranchMeshNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CBranchMeshNode::GetPropertyOrder() const { return Order(); }
+const std::vector<std::string>& CBranchMeshNode::GetSeedSlots() const { return SeedNames(); }
+
+PropertyRecordIndex& CBranchMeshNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
+{
+    static const std::array<int, BranchMeshValue::COUNT> s_order = {
+        0,  5,  1,  6,  19, 20, 26, 25, 7,  8,  9,  35, 3,  4,  21, 10, 34, 11,
+        12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 27, 28, 29, 30, 31, 32, 33, 2};
+    return s_order;
+}
+
+void CBranchMeshNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
+    Records().assign(BranchMeshValue::COUNT, SPropertyRecord());
+    for (int i = 0; i < BranchMeshValue::COUNT; ++i)
+    {
+        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kRows[i]);
+        if (i == MATERIAL)
+            Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
+    }
+    CheckPropertyTemplate();
+}
+
+void CBranchMeshNode::CheckPropertyTemplate()
+{
+    if (Records().size() != static_cast<size_t>(BranchMeshValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
+}
+
+// ---- Values and curves ----
+
+float CBranchMeshNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CBranchMeshNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CBranchMeshNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+SLeafCurve CBranchMeshNode::GetCurve(int nIndex) const
+{
+    SLeafCurve curve;
+    if (nIndex < 0 || nIndex >= COUNT)
+        return curve;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
+    if (curve.m_pGenerator == nullptr)
+        curve.m_pGenerator = &DetailKinds::PresetCurve(
+            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        curve.m_pEdit = pEdit->m_pProfile.get();
+    return curve;
+}
+
+const SMeshAsset* CBranchMeshNode::FindMesh(int32_t nId) const
+{
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || nId <= 0)
+        return nullptr;
+    return pModel->GetAssets().GetMesh(nId);
+}
+
+// ---- Property rules and tabs ----
+
+bool CBranchMeshNode::IsPropertyShown(LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return true;
+    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
+        return false;
+    const std::string name = pProperty->GetName();
+    const CTreeModel* pModel = GetModel();
+    if (DetailKinds::NameHas(name, "Vertex Color:") && (pModel == nullptr || !pModel->GetComputeVertexColors()))
+        return false;
+    return !DetailKinds::NameHas(name, "Lightmap:");
+}
+
+bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool, bool bVertexColors)
+{
+    if (pProperty == nullptr)
+        return true;
+    const std::string name = pProperty->GetName();
+    if (!bVertexColors && DetailKinds::NameHas(name, "Vertex Color:"))
+        return false;
+    if (DetailKinds::NameHas(name, "Forces:"))
+        return false;
+    for (int nIndex : {SCALE, SIZE_RELATIVE})
+        if (static_cast<size_t>(nIndex) < vTable.size() && vTable[nIndex] != nullptr)
+            vTable[nIndex]->SetEnabled(m_pHost == nullptr);
+    return !DetailKinds::NameHas(name, "Lightmap:");
+}
+
+void CBranchMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
+{
+    vGroups.clear();
+    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
+        SPropertyGroup group;
+        group.m_sTabName = pszTab;
+        group.m_sPrefixes = pszPrefixes;
+        vGroups.push_back(group);
+    };
+    if (bGeneratorsEdited)
+        Add("Gen", "Generation:");
+    Add("Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
+    Add("Weld", "Weld:");
+    Add("Material", "Material:|Vertex Color:");
+    Add("LOD", "Dynamic LOD:");
+}
+
+void CBranchMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+}
+
+void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    CNode::LoadXml(xml);
+    Invalidate();
+}
+
+void CBranchMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
+{
+    if (nIndex == 0)
+        m_aiClassValues[1] = nValue;
+}
+
+bool CBranchMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiClassValues[1] == 0; }
+
+void CBranchMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const
+{
+    nOut = nIndex == 0 ? m_aiClassValues[1] : 0;
+}
+
+float CBranchMeshNode::GetLength() const
+{
+    const LumBoundingBox& box = GetBoundingBox();
+    const LumVector3 e = box.m_vecMax - box.m_vecMin;
+    if (!(e.x >= 0.0f && e.y >= 0.0f && e.z >= 0.0f))
+        return 0.0f;
+    return std::max(e.x, std::max(e.y, e.z));
+}
+
+bool CBranchMeshNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
+
+// ---- Output ----
+
+void CBranchMeshNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    if (nLod != 0 || IsHiddenOrGone(*this) || !HasValidPosition() || m_cLod0.IsSkipped())
+        return;
+    for (int k = 0; k < 2; ++k)
+        if (m_cLod0.m_acSkins[k].m_uiNumIndices > 0)
+            vOut.push_back(&m_cLod0.m_acSkins[k]);
+}
+
+void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
+{
+    if (IsHiddenOrGone(*this) || m_cLod0.IsSkipped())
+        return;
+    vSkins.push_back(&m_cLod0.m_acSkins[0]);
+    vSkins.push_back(&m_cLod0.m_acSkins[1]);
+}
+
+void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
+{
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+        return;
+    if (!IsEditable(false) || geometry.m_Settings.m_nCurrentLod != 0 || m_cLod0.IsSkipped() || !HasValidPosition())
+        return;
+    const CNode* pParent = GetParentNode();
+    for (int k = 0; k < 2; ++k)
+    {
+        CNodeSkin& skin = m_cLod0.m_acSkins[k];
+        if (skin.m_uiNumIndices == 0)
+            continue;
+        // Bone ids: along the host at each vertex's spine fraction, else the parent's at the node.
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            int32_t nBone = 0;
+            if (m_pHost != nullptr)
+                nBone = reinterpret_cast<const CNode*>(m_pHost)->GetBoneIdAt(skin.m_pSideRecords[i].m_fBoneSource,
+                                                                              GetSeedId());
+            else if (pParent != nullptr)
+                nBone = pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId());
+            skin.m_pSideRecords[i].m_nBoneId = nBone;
+        }
+        SGeometryChunk chunk;
+        chunk.m_pNode = this;
+        chunk.m_pGenerator = m_pGenerator;
+        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
+        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+        chunk.m_eGeometryType = kExportBranch;
+        chunk.m_nPart = k;
+        chunk.m_nMeshAssetId = m_nMeshId;
+        chunk.m_nMeshLod = m_nMeshRow;
+        chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
+        chunk.m_pMesh = &skin;
+        geometry.AddChunk(chunk);
+    }
+}

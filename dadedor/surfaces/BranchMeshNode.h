@@ -1,0 +1,225 @@
+#pragma once
+// CBranchMeshNode: the node kind of the "BranchMesh" generator ("Mesh"). Each node sets a mesh
+// asset of its material on its parent: rigid at the node (placed by its generation algorithm,
+// scaled by its size and turned by its frame) or, when the parent chain leads to a branch, bent
+// along that branch's spine. Children sit on the mesh's oriented anchors or on random points
+// of its surface; the weld (BranchMeshNodeWeld.cpp) joins the mesh's foot to the parent.
+//
+// Files: BranchMeshNode.cpp (identity, template, values, small answers, output),
+// BranchMeshNodeBuild.cpp (placement, mesh choice, the builds, the surface index),
+// BranchMeshNodeAnchors.cpp (attach points, anchors, surface queries), BranchMeshNodeWeld.cpp,
+// BranchMeshNodeDraw.cpp (overlays, GL).
+//
+// Threads: one compute thread per node; a build writes only the node and reads its parent,
+// its host branch, the assets and the shared random table.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/ThreeSkinLod.h"
+#include "dadedor/node_core/Node.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrix4.h"
+
+struct SMeshAsset;
+struct SMeshLod;
+class CBranchNode;
+
+namespace BranchMeshValue
+{
+enum : int
+{
+    MATERIAL = 0,
+    SCALE = 1,
+    LIGHTMAP_WEIGHT = 2,
+    START_ABSOLUTE = 3,
+    START_RELATIVE = 4,
+    USE_ACTUAL_SIZE = 5,
+    SIZE_RELATIVE = 6,
+    ROTATE_X = 7,
+    ROTATE_Y = 8,
+    ROTATE_Z = 9,
+    WELD_ENABLED = 10,
+    WELD_START = 11,
+    WELD_DISTANCE = 12,
+    WELD_CLEARANCE = 13,
+    WELD_SEGMENTS = 14,
+    WELD_SPREAD = 15,
+    WELD_SPACING = 16,
+    WELD_STRETCH = 17,
+    WELD_SHIFT = 18,
+    ADJUST_FOR_GROUP = 19,
+    GROUP_SIZE_SCALE = 20,
+    RADIAL_SCALE = 21,
+    LOD_TREAT_AS = 22,
+    LOD_WEIGHT = 23,
+    LOD_MESH_INDEX = 24,
+    MESH_LOD_OFFSET = 25,
+    MESH_LOD = 26,
+    RED_STYLE = 27,
+    RED_VALUE = 28,
+    GREEN_STYLE = 29,
+    GREEN_VALUE = 30,
+    BLUE_STYLE = 31,
+    BLUE_VALUE = 32,
+    HIDDEN_GREEN = 33,
+    WELD_KEEP = 34,
+    LOCK_TO_PARENT = 35,
+    COUNT = 36
+};
+}  // namespace BranchMeshValue
+
+// One entry of the surface index: a triangle of the reference skin.
+struct SBranchMeshTriangle
+{
+    int32_t m_nFirstIndex = 0;
+    float m_fWeight = 0.0f;
+    float m_fArea = 0.0f;
+};
+
+class CBranchMeshNode : public CNode
+{
+public:
+    static constexpr uint8_t FLAG_BENT = 0x01;
+    static constexpr uint8_t FLAG_ANCHORS = 0x02;
+    static constexpr uint8_t FLAG_WELD_ATTEMPTED = 0x04;
+    static constexpr uint8_t FLAG_WELD_FAILED = 0x08;
+    // Mesh ids of the choice.
+    static constexpr int32_t kMeshMissingMaterial = -10;
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kNoMeshMessage;
+    static const char* const kSeasonMessage;
+    static const char* const kAnchorMessage;
+    static const char* const kWeldRingsKept;
+    static const char* const kWeldRingsRemoved;
+    static const char* const kWeldNarrowKept;
+    static const char* const kWeldNarrowRemoved;
+
+    CBranchMeshNode();
+    ~CBranchMeshNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "BranchMesh"; }
+    std::string GetDisplayName() const override { return "Mesh"; }
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBranchMeshNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    void RegisterProperties() override;
+    void CheckPropertyTemplate();
+    static const std::array<int, BranchMeshValue::COUNT>& DisplayOrder();
+
+    // ---- Properties, tabs and file data ----
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bVertexColors) override;
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    void SetColumnOverride(int nIndex, int32_t nValue) override;
+    bool HasNoColumnOverride(int nIndex) const override;
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
+    int32_t GetMeshAssetValue() const override { return m_nMeshId; }
+    bool IsBranchMeshKind() const override { return true; }
+    // The collection-mesh readiness the mesh kinds share.
+    bool AcceptsPass(int nPass) const override;
+
+    // ---- Placement and build (BranchMeshNodeBuild.cpp) ----
+    void AttachToParent() override;
+    void BuildGeometry() override;
+    // The mesh row to build from; -2 when no row fits (or the mesh has no rows).
+    int ChooseMeshLod(const SMeshAsset* pMesh, float x) const;
+    // The row chosen for LOD 0, or null (no mesh, no row at this resolution).
+    const SMeshLod* GetLod0Row() const;
+    float ComputeSize(const SMeshLod* pRow, bool bBent) const;
+    void BuildRigidMesh(CNodeSkin& skin, float x);
+    void BuildBentMesh(CNodeSkin& skin, float x);
+    void BuildPlaceholderCube(CNodeSkin& skin);
+    void BuildSurfaceIndex();
+    void ClearLodRecord(SThreeSkinLod& record);
+    // The spine frame and point at distance H along the host spine (the bent build's rule).
+    bool SpineFrameAt(float H, LumMatrix3& frame, LumVector3& point, float& fFraction, int& nVertex) const;
+    float GetLength() const override;
+
+    // ---- Weld (BranchMeshNodeWeld.cpp) ----
+    void Weld();
+
+    // ---- Children and surface queries (BranchMeshNodeAnchors.cpp) ----
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    bool UsesMeshAnchors() const override { return (m_ucMeshFlags & FLAG_ANCHORS) != 0; }
+    void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
+                            float fFirst, float fLast, int nAnchorChoice) override;
+    bool GetAnchorFrame(int nAnchor, LumVector3& vecPosition, LumMatrix3& matFrame);
+    bool SampleSurfacePoint(float t, float s, uint32_t uiSeedId, CGenerator* pGenerator, LumVector3& vecPosition,
+                            LumMatrix3& matFrame) const;
+    // The ray against the mesh (reference skin when bent, the asset's search mesh otherwise).
+    bool QueryMeshSurface(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, bool bTwoSided) const;
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                       const std::array<int32_t, 3>* pHint) const override;
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+    void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                        const LumVector3& vecPoint) const override;
+
+    // ---- Output (BranchMeshNode.cpp) ----
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Selection overlays: the weld rings and failure lines (BranchMeshNodeDraw.cpp, GL).
+    void DrawWeldOverlays() const;
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    SLeafCurve GetCurve(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+    const SMeshAsset* FindMesh(int32_t nId) const;
+
+    // ---- State ----
+    SNodeValue m_aValues[BranchMeshValue::COUNT];
+    int32_t m_aiClassValues[2] = {0, 0};
+    SThreeSkinLod m_cLod0;
+    CNodeSkin m_cReference;
+    float m_fSize = 1.0f;
+    int32_t m_nMaterialId = -1;
+    int32_t m_nMeshId = -1;
+    int32_t m_nMeshRow = -2;
+    CBranchNode* m_pHost = nullptr;
+    SRandomPosition m_aSeeds[3];
+    LumMatrix4 m_matWorldToMesh;
+    LumMatrix3 m_matWorldToMeshRotation;
+    LumMatrix4 m_matMeshToWorld;
+    LumMatrix3 m_matMeshToWorldRotation;
+    // The last rigid or cube build gave a mesh-to-world matrix that inverts.
+    bool m_bMatricesValid = false;
+    std::vector<SBranchMeshTriangle> m_vTriangles;
+    float m_afBasePlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float m_fHeightMin = 0.0f;
+    float m_fHeightMax = 0.0f;
+    float m_fStartOffset = 0.0f;
+    int32_t m_nRemovedTriangles = 0;
+    LumVector3 m_vecRing1;
+    LumVector3 m_vecRing2;
+    float m_fRingRadius = 0.0f;
+    std::vector<LumVector3> m_vWeldFailureLines;
+    float m_fGroupFactor = 1.0f;
+    uint8_t m_ucMeshFlags = 0;
+
+    using CNode::m_matFrame;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+};

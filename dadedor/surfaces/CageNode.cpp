@@ -1,0 +1,448 @@
+// The cage node: identity and template, placement, the registration of sources and the build
+// of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/surfaces/CageNode.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <unordered_set>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
+
+using DetailKinds::SPropertyRow;
+
+namespace {
+
+const SPropertyRow kCageRows[] = {
+    {0, "Subdivision:Level", 'I', 0, 0, 0, 12, 0, 1, 1, "6-7,24", "", nullptr},
+    {1, "Subdivision:Relax", 'R', 0.25f, 0, 0, 1, 0, 1, 4, "0,5-7,24", "", nullptr},
+};
+static_assert(sizeof(kCageRows) / sizeof(kCageRows[0]) == CageValue::COUNT, "one row per cage value");
+
+PropertyRecordTable& Records()
+{
+    static PropertyRecordTable s_vRecords;
+    return s_vRecords;
+}
+
+std::vector<int>& Order()
+{
+    static std::vector<int> s_vOrder;
+    return s_vOrder;
+}
+
+std::vector<std::string>& SeedNames()
+{
+    static std::vector<std::string> s_vNames;
+    return s_vNames;
+}
+
+CBranchNode* AsBranchSource(CNode& node)
+{
+    auto* pBranch = dynamic_cast<CBranchNode*>(&node);
+    if (pBranch == nullptr || !pBranch->IsSubdSkin() || !pBranch->m_pCage || pBranch->m_pCage->m_bFailedAttach ||
+        pBranch->m_pCage->m_vFaces.empty())
+        return nullptr;
+    return pBranch;
+}
+
+// Depth-first over the node children, in child-list order.
+template <class F>
+void WalkNodes(CNode& node, F&& f)
+{
+    f(node);
+    for (LumDisplayObject* pChild : node.GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            WalkNodes(*static_cast<CNode*>(pChild), f);
+}
+
+}  // namespace
+
+// ---- The source interface ----
+
+namespace CageSources {
+
+const std::vector<SSubdivisionFace>* GetSubdivisionFaces(CNode& node)
+{
+    CBranchNode* pBranch = AsBranchSource(node);
+    return pBranch != nullptr ? &pBranch->m_pCage->m_vFaces : nullptr;
+}
+
+CNodeSkin* GetSubdivisionSkin(CNode& node, int nPart)
+{
+    CBranchNode* pBranch = AsBranchSource(node);
+    // A branch has one part: its limit skin.
+    return pBranch != nullptr && nPart == 0 ? &pBranch->m_pCage->m_cLimitSkin : nullptr;
+}
+
+void GetSkinWindData(const CNode& node, std::array<float, 12>& afOut)
+{
+    static const std::array<float, 12> s_afDefault = {0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f,
+                                                      0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f};
+    afOut = s_afDefault;
+    if (const auto* pBranch = dynamic_cast<const CBranchNode*>(&node))
+        if (pBranch->m_pCage)
+            std::copy(pBranch->m_pCage->m_afWind, pBranch->m_pCage->m_afWind + 12, afOut.begin());
+}
+
+}  // namespace CageSources
+
+// ---- Identity and template ----
+
+const char* const CCageNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]CageNode template does not have matching property order and property record "
+    "vectors.\n";
+const char* const CCageNode::kExceptionMessage = "0Subdivision exception encountered, reverting to cage";
+const char* const CCageNode::kErrorsMessage = "0Subdivision errors encountered, reverting to cage";
+const char* const CCageNode::kLevelLoweredMessage =
+    "1Subdivision level lowered: the surface would have more than four million faces at the level asked for.";
+const char* const CCageNode::kInvalidSurfaceMessage = "<error> Invalid subdivsion surface detected.\n";
+
+CCageNode::CCageNode()
+{
+    FoldSeed(m_seed, 0);
+    SetValueArray(m_aValues);
+}
+
+CCageNode::~CCageNode() { SetValueArray(nullptr); }
+
+LumTypeId CCageNode::GetTypeId() const
+{
+    // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
+    LumTypeId id;
+    id.m_auiWords[0] = 0xA63CC6A5u;
+    id.m_auiWords[1] = 0x48AEA286u;
+    id.m_auiWords[2] = 0x120BFD9Eu;
+    id.m_auiWords[3] = 0x0FB3B8E2u;
+    return id;
+}
+
+LumTypeId CCageNode::GetClassId() const
+{
+    // {03612FE7-AE31-43AA-B887-5636B717EBC3}
+    LumTypeId id;
+    id.m_auiWords[0] = 0x03612FE7u;
+    id.m_auiWords[1] = 0x43AAAE31u;
+    id.m_auiWords[2] = 0x365687B8u;
+    id.m_auiWords[3] = 0xC3EB17B7u;
+    return id;
+}
+
+CNode* CCageNode::CreateInstance() const { return NewNodeOrNull<CCageNode>(); }
+std::vector<CNode*> CCageNode::CreateArray(int nCount) const { return NewNodeArray<CCageNode>(nCount); }
+const std::vector<std::string>& CCageNode::GetSeedSlots() const { return SeedNames(); }
+PropertyRecordTable& CCageNode::GetPropertyRecords() const { return Records(); }
+const std::vector<int>& CCageNode::GetPropertyOrder() const { return Order(); }
+
+PropertyRecordIndex& CCageNode::GetPropertyRecordIndex() const
+{
+    static PropertyRecordIndex s_map;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+    return s_map;
+}
+
+void CCageNode::RegisterProperties()
+{
+    if (!Records().empty())
+        return;
+    SeedNames() = {"Random Seeds:Cage"};
+    Records().assign(CageValue::COUNT, SPropertyRecord());
+    for (int i = 0; i < CageValue::COUNT; ++i)
+        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kCageRows[i]);
+    CheckPropertyTemplate();
+}
+
+void CCageNode::CheckPropertyTemplate()
+{
+    if (Records().size() != static_cast<size_t>(CageValue::COUNT))
+    {
+        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
+        std::exit(-1);
+    }
+    Order() = {0, 1};
+}
+
+bool CCageNode::IsPropertyShown(LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return true;
+    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
+        return false;
+    return !DetailKinds::NameHas(pProperty->GetName(), "Forces:");
+}
+
+bool CCageNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bool, bool)
+{
+    return pProperty == nullptr || !DetailKinds::NameHas(pProperty->GetName(), "Forces:");
+}
+
+void CCageNode::LoadXml(LumMasterXMLInterface& xml)
+{
+    CNode::LoadXml(xml);
+    Invalidate();
+}
+
+// ---- Placement ----
+
+void CCageNode::AttachToParent()
+{
+    m_ucStateFlags &= static_cast<uint8_t>(~(STATE_HAS_SKIN | STATE_VALID_POSITION));
+    m_bRebuildPending = true;
+    if (CNode* pParent = GetParentNode())
+        if (ComputeFromParent(pParent, nullptr, nullptr))
+            m_ucStateFlags |= STATE_VALID_POSITION;
+}
+
+void CCageNode::BuildGeometry()
+{
+    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
+    m_bRebuildPending = true;
+}
+
+void CCageNode::PostCompute()
+{
+    // Sources deleted since their registration leave here, whether or not the cage rebuilds.
+    CollectLiveSources();
+    if (m_bRebuildPending)
+        BuildSubdivisionSurface(false);
+}
+
+bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                                LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                                const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                                bool bFlag)
+{
+    if (!HasValidPosition())
+        return false;
+    if (CNode* pParent = GetParentNode())
+        return pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                        fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
+    vecPosition = m_vecPosition;
+    matFrame = m_matFrame;
+    matAttachFrame = m_matFrame;
+    fParameter = 0.0f;
+    fRadius = GetSizeScalar();
+    return true;
+}
+
+bool CCageNode::IsSelectableForEdit(bool bIncludeAncestors) const
+{
+    if (!HasValidPosition() || IsDeleted() || IsSuppressed() || IsHidden() ||
+        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return false;
+    return !bIncludeAncestors || AreAncestorsSelectable();
+}
+
+bool CCageNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
+
+// ---- Settings ----
+
+bool CCageNode::UsesTreeSettings() const
+{
+    const CTreeModel* pModel = GetModel();
+    return GetParentNode() == nullptr && pModel != nullptr && pModel->GetRootNode() != nullptr &&
+           pModel->GetRootNode()->GetCageNode() == this;
+}
+
+int CCageNode::GetSubdivisionLevel() const
+{
+    int nLevel = 0;
+    if (UsesTreeSettings())
+    {
+        if (const SNodeValue* pValue = GetModel()->GetRootNode()->GetNodeValue(kTreeLevelIndex))
+            nLevel = pValue->GetRawInt();
+    }
+    else
+    {
+        nLevel = m_aValues[CageValue::LEVEL].GetInt(m_vEdits);
+    }
+    return std::min(std::max(nLevel, 0), Subdivision::kMaxLevel);
+}
+
+float CCageNode::GetRelaxStrength() const
+{
+    float f = 0.0f;
+    if (UsesTreeSettings())
+    {
+        if (const SNodeValue* pValue = GetModel()->GetRootNode()->GetNodeValue(kTreeRelaxIndex))
+            f = pValue->GetRawFloat();
+    }
+    else
+    {
+        f = m_aValues[CageValue::RELAX].GetFloat(m_vEdits);
+    }
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// ---- Sources ----
+
+void CCageNode::AddSubdivisionSource(CNode* pSource)
+{
+    if (pSource == nullptr)
+        return;
+#pragma omp critical(CageNodeSources)
+    {
+        if (std::find(m_vInputs.begin(), m_vInputs.end(), pSource) == m_vInputs.end())
+            m_vInputs.push_back(pSource);
+        m_bRebuildPending = true;
+    }
+}
+
+std::vector<CNode*> CCageNode::CollectLiveSources()
+{
+    std::vector<CNode*> vLive;
+    CNode* pRoot = UsesTreeSettings() ? GetModel()->GetRootNode() : this;
+    if (pRoot != nullptr && !m_vInputs.empty())
+    {
+        const std::unordered_set<const CNode*> setRegistered(m_vInputs.begin(), m_vInputs.end());
+        WalkNodes(*pRoot, [&](CNode& node) {
+            if (setRegistered.count(&node) != 0 && !node.IsDeleted() && node.GetCageNode() == this &&
+                CageSources::GetSubdivisionFaces(node) != nullptr)
+                vLive.push_back(&node);
+        });
+    }
+    if (vLive.size() != m_vInputs.size())
+        m_bRebuildPending = true;
+    m_vInputs = vLive;
+    return vLive;
+}
+
+// ---- The build ----
+
+void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
+{
+    m_bErrorMarker = false;
+    const std::vector<CNode*> vSources = CollectLiveSources();
+    if (vSources.empty())
+        return;
+    m_bRebuildPending = false;
+    m_vBuiltSources = vSources;
+
+    std::vector<Subdivision::SInputFaces> vFaces(vSources.size());
+    for (size_t i = 0; i < vSources.size(); ++i)
+        vFaces[i].m_pFaces = CageSources::GetSubdivisionFaces(*vSources[i]);
+    Subdivision::WeldFaces(vFaces, m_cage);
+    m_vQuadFailed.assign(m_cage.QuadCount(), 0);
+    Subdivision::ApplyPreRelaxOffsets(m_cage);
+
+    // The relax curve: the generator's curve of the setting.
+    const int nRelaxIndex = UsesTreeSettings() ? kTreeRelaxIndex : CageValue::RELAX;
+    const LumBezierSpline* pCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(nRelaxIndex) : nullptr;
+    std::function<float(float)> curve;
+    if (pCurve != nullptr)
+        curve = [pCurve](float t) { return pCurve->SampleValue(t, nullptr); };
+    Subdivision::RelaxCage(m_cage, GetRelaxStrength(), curve);
+    Subdivision::ApplyFinalOffsets(m_cage);
+    if (bCageOnly)
+        return;
+
+    const int nRequested = GetSubdivisionLevel();
+    int nLevel = Subdivision::BoundedLevel(nRequested, m_cage.QuadCount());
+    if (nLevel != nRequested)
+        QueueMessage(kLevelLoweredMessage);
+    m_nLastLevel = 0;
+    if (nLevel == 0)
+    {
+        EvaluateFromCage(vSources);
+        return;
+    }
+    try
+    {
+        const Subdivision::SCheckResult check = Subdivision::CheckCage(m_cage);
+        for (const char* pszMessage : check.m_vMessages)
+            QueueMessage(pszMessage);
+        if (check.m_bSelfConnection)
+            m_vErrorMarker = check.m_vSelfConnectionPoint;
+        if (check.m_nFirstFailed >= 0)
+        {
+            for (size_t q = static_cast<size_t>(check.m_nFirstFailed); q < m_vQuadFailed.size(); ++q)
+                m_vQuadFailed[q] = 1;
+            QueueMessage(kErrorsMessage);
+            EvaluateFromCage(vSources);
+            m_bErrorMarker = true;
+            return;
+        }
+        // A refinement OpenSubdiv reports as failed counts as the exception.
+        Subdivision::SRefinedMesh mesh;
+        std::string error;
+        if (!Subdivision::RefineCage(m_cage, nLevel, mesh, error))
+        {
+            QueueMessage(kExceptionMessage);
+            EvaluateFromCage(vSources);
+            return;
+        }
+        m_nLastLevel = nLevel;
+        WriteSurface(mesh, vSources);
+    }
+    catch (const std::exception&)
+    {
+        QueueMessage(kExceptionMessage);
+        m_nLastLevel = 0;
+        EvaluateFromCage(vSources);
+    }
+}
+
+void CCageNode::EvaluateFromCage(const std::vector<CNode*>& vSources)
+{
+    Subdivision::SRefinedMesh mesh;
+    Subdivision::MeshFromCage(m_cage, mesh);
+    WriteSurface(mesh, vSources);
+}
+
+void CCageNode::WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::vector<CNode*>& vSources)
+{
+    std::vector<Subdivision::SEvaluationInput> vInputs(vSources.size());
+    for (size_t i = 0; i < vSources.size(); ++i)
+    {
+        vInputs[i].m_bHasSource = vSources[i] != nullptr;
+        CageSources::GetSkinWindData(*vSources[i], vInputs[i].m_afWind);
+        vInputs[i].m_nWindLevel = vSources[i]->GetWindLevel();
+    }
+    const CTreeModel* pModel = GetModel();
+    const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;
+    std::vector<Subdivision::SInputOutput> vOutputs;
+    if (!Subdivision::EvaluateSurface(mesh, m_cage.m_vFaceRecords, vInputs, nWindType, vOutputs))
+    {
+        LumSysApp::PrintMessage(kInvalidSurfaceMessage);
+        return;
+    }
+    const bool bKeepQuads = pModel != nullptr && pModel->GetSubdivisionGeometryType() != 0;
+    const int64_t nCount = static_cast<int64_t>(vSources.size());
+#pragma omp parallel for schedule(static) if (nCount > 1)
+    for (int64_t i = 0; i < nCount; ++i)
+    {
+        for (int nPart = 0; nPart < 2; ++nPart)
+        {
+            CNodeSkin* pSkin = CageSources::GetSubdivisionSkin(*vSources[static_cast<size_t>(i)], nPart);
+            if (pSkin == nullptr)
+                continue;
+            Subdivision::SPartOutput& part = vOutputs[static_cast<size_t>(i)].m_aParts[nPart];
+            if (part.m_vQuads.empty())
+            {
+                pSkin->ResetCounts();
+                continue;
+            }
+            pSkin->CopyVertices(part.m_vVertices);
+            for (uint32_t v = 0; v < pSkin->m_uiNumVertices; ++v)
+            {
+                pSkin->m_pSideRecords[v] = CSkinSideRecord();
+                pSkin->m_pSideRecords[v].m_fBoneSource = pSkin->m_pVertices[v].m_fOcclusion;
+                pSkin->m_pVertices[v].m_fOcclusion = 1.0f;
+            }
+            pSkin->CopyIndices(part.m_vQuads, bKeepQuads);
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// The mesh and surface samples export from the command line: the OBJ is the same with one and
+// with several threads, assimp reads it and it holds no NaN; the SubD sample's surface and the
+// branch meshes are in it.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dadedor/shell/CommandLineExport.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
+
+namespace
+{
+class SurfaceSampleExportTest : public SylvaFileTest
+{
+protected:
+    // Material rows are curve properties of the program's factory.
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+size_t CountLines(const std::string& text, const char* pszPrefix)
+{
+    size_t n = 0;
+    const std::string prefix = std::string("\n") + pszPrefix;
+    for (size_t i = text.find(prefix); i != std::string::npos; i = text.find(prefix, i + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
+{
+    struct { const char* sample; size_t uiMinFaces; const char* material; } cases[] = {
+        // Level 2 on the Tree's cage: thousands of faces from a few hundred cage quads.
+        {"subd_tree.vpm", 20000, nullptr},
+        {"mesh_tree.vpm", 1000, "usemtl Leaf_Mat"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sample);
+        std::string objs[2];
+        int index = 0;
+        for (int threads : {1, 4})
+        {
+            omp_set_num_threads(threads);
+            const std::string folder = PathOf(std::to_string(threads));
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/tree.obj";
+            testing::internal::CaptureStdout();
+            const int result = ExportCommandLineTree(SampleModel(c.sample), target, "");
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(result, 0) << out;
+            objs[index++] = ReadFileBytes(target);
+            EXPECT_EQ(RunTool({"assimp", "info", target}), 0);
+        }
+        omp_set_num_threads(omp_get_num_procs());
+        EXPECT_TRUE(objs[0] == objs[1]);
+        EXPECT_EQ(objs[0].find("nan"), std::string::npos);
+        EXPECT_GT(CountLines(objs[0], "f "), c.uiMinFaces);
+        if (c.material != nullptr)
+            EXPECT_NE(objs[0].find(c.material), std::string::npos);
+    }
+}
+}  // namespace
