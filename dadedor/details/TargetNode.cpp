@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "dadedor/assets/MeshLod.h"
-#include "dadedor/branch/GeometryHelpers.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
