@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -256,6 +257,67 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesAreSolvedForCollision)
     }
     EXPECT_GT(anVertices[1], 0u);
     EXPECT_EQ(anVertices[0], anVertices[1]);
+}
+
+// Growth through the command line with the extra attributes: one sample per growth frame of
+// every mesh (frames 0 to the one before the end frame), placeholders before an object is first
+// reached and no transform samples of its own; the tree grows between the frames; every face's hierarchy
+// index is in its table and its level the depth of its path.
+TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
+{
+    CTreeDocument source;
+    ASSERT_TRUE(source.Load(SampleModel("two_level_tree.vpm")));
+    const std::string model = GrowthCopy(source, "two_level", 4, false, 20.0f);
+    // Grouped by material: a hierarchy grouping below the top level turns growth off.
+    WriteFileBytes(PathOf("o.ini"), "[Options]\nAnimationGrowth=true\nGroupHierarchy=false\nGroupMaterial=true\n"
+                                    "CacheAlembicExtraAttributes=true\n");
+    SOgawaArchive archive;
+    Export(model, PathOf("tree.abc"), PathOf("o.ini"), &archive);
+    EXPECT_EQ(archive.m_vecTimeSamplings.at(1).m_uMaxSamples, 4u);
+    const auto meshes = Meshes(archive);
+    ASSERT_FALSE(meshes.empty());
+    const SOgawaProperty* pGrowing = nullptr;  // a mesh reached before the last frame
+    uint32_t uFirst = 0;
+    for (const auto& mesh : meshes)
+    {
+        EXPECT_EQ(mesh.second->Find("P")->m_uSamples, 4u) << mesh.first;
+        const SOgawaProperty& params = *mesh.second->Find(".arbGeomParams");
+        const SOgawaProperty& hierarchy = *params.Find("hierarchy");
+        const SOgawaProperty& level = *params.Find("hierarchy_level");
+        EXPECT_EQ(hierarchy.Find(".indices")->m_uSamples, 4u) << mesh.first;
+        const std::vector<std::string> table = hierarchy.Find(".vals")->Strings(3);
+        const std::vector<uint32_t> faces = hierarchy.Find(".indices")->Values<uint32_t>(3);
+        const std::vector<uint16_t> levels = level.Values<uint16_t>(3);
+        ASSERT_EQ(faces.size(), levels.size()) << mesh.first;
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            ASSERT_LT(faces[i], table.size()) << mesh.first;
+            EXPECT_EQ(levels[i], std::count(table[faces[i]].begin(), table[faces[i]].end(), '/') + 1) << table[faces[i]];
+        }
+        const std::string transform = mesh.first.substr(0, mesh.first.rfind('/'));
+        const SOgawaProperty* pXform = archive.m_Top.Find(transform)->m_Properties.Find(".xform");
+        // Only the placeholders of the frames before the object was first reached.
+        const uint32_t uPlaceholders =
+            pXform != nullptr && pXform->Find(".vals") != nullptr ? pXform->Find(".vals")->m_uSamples : 0;
+        ASSERT_LT(uPlaceholders, 4u) << transform;
+        for (uint32_t i = 0; i < uPlaceholders; ++i)
+            EXPECT_EQ(mesh.second->Find("P")->Values<float>(i), std::vector<float>(9, 0.0f)) << mesh.first;
+        if (uPlaceholders < 3 && pGrowing == nullptr)
+        {
+            pGrowing = mesh.second->Find("P");
+            uFirst = uPlaceholders;
+        }
+    }
+    // That mesh reaches higher in the last frame than in its first.
+    ASSERT_NE(pGrowing, nullptr);
+    auto top = [&](uint32_t i) {
+        float z = -1e30f;
+        const std::vector<float> p = pGrowing->Values<float>(i);
+        for (size_t k = 2; k < p.size(); k += 3)
+            z = std::max(z, p[k]);
+        return z;
+    };
+    EXPECT_LT(top(uFirst), top(3));
 }
 
 // Each growth frame refreshes the wind object and the tree-level wind data of the model's wind
