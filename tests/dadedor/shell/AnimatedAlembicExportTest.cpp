@@ -15,6 +15,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -320,8 +321,8 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
     EXPECT_LT(top(uFirst), top(3));
 }
 
-// Each growth frame refreshes the wind object and the tree-level wind data of the model's wind
-// state from the grown tree: the longest level-1 branch (and the legacy trunk centre) of the
+// The export's gathering and each growth frame refresh the tree-level wind data of the model's
+// wind state from the tree (a growth frame after updating the wind object): the longest level-1 branch (and the legacy trunk centre) of the
 // frame, for a Visual Effects and a legacy sample.
 TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
 {
@@ -336,8 +337,22 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
         SExportSettings settings;
         settings.m_bAnimationGrowth = true;
         CTreeGeometry geometry(&model, settings);
-        geometry.BeginAnimation(0.0f, 10.0f);
         const int nType = model.GetWindState().GetType();
+        // The gathering of any export refreshes the data that the model's compute made stale.
+        ASSERT_TRUE(model.Compute());
+        ASSERT_TRUE(model.IsWindFromTreeStale());
+        GatherExportGeometry(model, geometry);
+        EXPECT_FALSE(model.IsWindFromTreeStale());
+        {
+            float fLongest = 0.0f;
+            LumVector3 centre;
+            LevelOneBranches(model, fLongest, centre);
+            EXPECT_GT(fLongest, 1.0f);
+            EXPECT_FLOAT_EQ(nType == kWindTypeVfx ? model.GetWindState().GetVfxConfig().m_afLongestBranch[0]
+                                                  : model.GetWindState().GetLegacyConfig().m_fLongestBranch1,
+                            fLongest);
+        }
+        geometry.BeginAnimation(0.0f, 10.0f);
         std::vector<float> lengths;
         for (int nFrame = 0; nFrame < 3; ++nFrame)
         {
