@@ -150,8 +150,8 @@ protected:
 // Wind at 10 fps for 1 s with a non-zero strength, for a legacy and a Visual Effects sample:
 // one time sampling of 1/10 s with 10 samples, every mesh 10 samples of P (and velocities)
 // whose points the wind moves, the first frame the OBJ export's points, faces and texture
-// coordinates; the same bytes on one and four threads; the HDF5 archive holds the tenth
-// sample of a mesh's P.
+// coordinates; the same bytes on one and four threads and the tenth sample of a mesh's P in
+// the HDF5 archive (legacy sample).
 TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
 {
     const std::string options = "[Options]\nAnimationWind=true\nAnimationFPS=10\nAnimationLength=1\nGroupHierarchyLevel=2\n"
@@ -174,6 +174,8 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
             Export(SampleModel(sample), PathOf("1/tree.abc"), PathOf("o.ini"), nullptr);
             EXPECT_TRUE(bytes == ReadFileBytes(PathOf("1/tree.abc")));
             omp_set_num_threads(4);
+            std::filesystem::create_directories(PathOf("h5"));
+            Export(SampleModel(sample), PathOf("h5/tree.abc"), PathOf("o5.ini"), nullptr);
         }
 
         SOgawaArchive& archive = archives[bFirst ? 0 : 1];
@@ -207,16 +209,15 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
         EXPECT_EQ(PointsAt(archive, 0), CountLines(obj, "v "));
         EXPECT_EQ(nFaces, CountLines(obj, "f "));
         EXPECT_EQ(nUvs, CountLines(obj, "vt "));
+        std::string listing;
+        if (bFirst && RunTool({"h5ls", "-r", PathOf("h5/tree.abc")}, listing) >= 0)
+            EXPECT_NE(listing.find("/ABC" + meshes[0].first + "/.prop/.geom/P.smpi/0009 "), std::string::npos) << listing;
+        else if (bFirst)
+            std::printf("h5ls is not on PATH: the HDF5 archive was not listed\n");
     }
 
     if (RunTool({"abcls", "-r", PathOf("tree.abc")}) < 0)
         std::printf("abcls is not on PATH: the archive was checked by the tests' reader only\n");
-    std::filesystem::create_directories(PathOf("h5"));
-    Export(SampleModel("large_tree.vpm"), PathOf("h5/tree.abc"), PathOf("o5.ini"), nullptr);  // the last sample's meshes
-    std::string listing;
-    if (RunTool({"h5ls", "-r", PathOf("h5/tree.abc")}, listing) < 0)
-        GTEST_SKIP() << "h5ls (hdf5-tools) is not on PATH";
-    EXPECT_NE(listing.find("/ABC" + meshes[0].first + "/.prop/.geom/P.smpi/0009 "), std::string::npos) << listing;
 }
 
 size_t CountVertices(const SExportObject& object)
