@@ -14,6 +14,9 @@ void GatherExportGeometry(CTreeModel& model, CTreeGeometry& geometry)
     CNode* pRoot = model.GetRootNode();
     if (pRoot == nullptr)
         return;
+    // The tree-level wind data that the last compute made stale (wind exports copy the state).
+    if (model.IsWindFromTreeStale())
+        model.UpdateWindFromTree();
     const int nLevels = geometry.m_Settings.m_bGameExport ? std::max(model.GetLodCount(), 1) : 1;
     for (int nLod = 0; nLod < nLevels; ++nLod)
     {

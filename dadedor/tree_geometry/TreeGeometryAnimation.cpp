@@ -13,6 +13,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 
 namespace
 {
@@ -155,6 +156,18 @@ bool CTreeGeometry::NextFrame()
             pRoot->Invalidate();
         model.Compute();
         model.OnIdleStep(true);
+        // The frame's leaves are solved here, on the export's thread, before they are gathered;
+        // then the growth pass that the pending solve held back.
+        if (model.IsCollisionSolvePending())
+        {
+            model.SolveCollisionNow();
+            if (model.m_sTimelineData.m_bGrowth)
+                model.ComputeLodData();
+        }
+        // The wind object and the tree-level wind data follow the grown tree.
+        if (CFan* pFan = model.GetFan())
+            pFan->Update();
+        model.UpdateWindFromTree();
 
         GatherExportGeometry(model, *this);
         CollectMaterials(nullptr);

@@ -327,6 +327,9 @@ public:
     void OnCollisionSolved(bool bStopped);
     // The export paths: stops the thread and solves at once (nothing at quality 0).
     void SolveCollisionNow();
+    // The growth pass that a compute leaves out while a collision solve is pending; nothing
+    // without growth or while a solve is still pending.
+    void ComputeLodData();
     void SetClusterPlaneScale(float fScale) { m_fClusterPlaneScale = fScale; }
     void SetSphericalTests(bool bOn) { m_bSphericalTests = bOn; }
     // Faces collapsed inside batches by the last finished solve.
@@ -373,6 +376,10 @@ public:
     void ResetWindCurves();
     // Scales the wind object's distances with a whole-tree scale.
     void ScaleWind(float fFactor);
+    // The tree-level wind data of the run-time wind state from the placed branch nodes: the
+    // centre of the level-1 branches and the longest branch of wind levels 1 and 2 (0 becomes
+    // 1), written into the block of the state's type; clears the wind-from-tree flag.
+    void UpdateWindFromTree();
 
     // ---- Timeline ----
     const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }

@@ -560,3 +560,12 @@ void CTreeModel::SolveCollisionNow()
     SolveCollision();
     OnCollisionSolved(m_bLastSolveStopped);
 }
+
+void CTreeModel::ComputeLodData()
+{
+    if (!m_sTimelineData.m_bGrowth || m_bCollisionSolvePending || m_pRootNode == nullptr)
+        return;
+    m_bWalkingLevels = true;
+    ComputeGrowthPass();
+    m_bWalkingLevels = false;
+}

@@ -1,6 +1,9 @@
-// The model's side of the wind: its wind object, the shader rebuild request and the current
-// wind strength.
+// The model's side of the wind: its wind object, the shader rebuild request, the current wind
+// strength and the tree-level wind data.
+#include <algorithm>
+
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
@@ -47,4 +50,80 @@ void CTreeModel::ScaleWind(float fFactor)
 {
     if (m_pFan != nullptr)
         m_pFan->ScaleWind(fFactor);
+}
+
+namespace
+{
+struct STreeWindData
+{
+    LumVector3 m_vCentre;            // summed, then averaged
+    int m_nCount = 0;
+    float m_afScales[4] = {};        // longest branch of wind levels 1 to 4
+    float m_fFurther = 0.0f;
+};
+
+// A branch node that is not placed (or is removed) stops the walk for its whole subtree; the
+// other nodes only pass it on to their children.
+void GatherTreeWindData(const CNode& node, STreeWindData& data)
+{
+    if (node.IsBranchKind())
+    {
+        if (!node.IsPlaced())
+            return;
+        const int nLevel = node.GetWindLevel();
+        if (nLevel == 1)
+        {
+            data.m_vCentre += node.GetPosition();
+            ++data.m_nCount;
+            data.m_afScales[0] = std::max(data.m_afScales[0], node.GetLength());
+        }
+        else if (nLevel == 2)
+        {
+            data.m_afScales[1] = std::max(data.m_afScales[1], node.GetLength());
+        }
+    }
+    for (const LumDisplayObject* pChild : node.GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            GatherTreeWindData(*static_cast<const CNode*>(pChild), data);
+}
+}  // namespace
+
+void CTreeModel::UpdateWindFromTree()
+{
+    STreeWindData data;
+    if (m_pRootNode != nullptr)
+        GatherTreeWindData(*m_pRootNode, data);
+    if (data.m_nCount != 0)
+    {
+        const float n = static_cast<float>(data.m_nCount);
+        data.m_vCentre = {data.m_vCentre.x / n, data.m_vCentre.y / n, data.m_vCentre.z / n};
+    }
+    for (float& f : data.m_afScales)
+        if (f == 0.0f)
+            f = 1.0f;
+
+    const int nType = m_windState.GetType();
+    if (nType == kWindTypeVfx)
+    {
+        SWindConfigVfx config = m_windState.GetVfxConfig();
+        std::copy(data.m_afScales, data.m_afScales + 4, config.m_afLongestBranch);
+        m_windState.SetVfxConfig(config);
+    }
+    else if (nType == kWindTypeSdk)
+    {
+        SWindConfigSdk config = m_windState.GetSdkConfig();
+        config.m_fLongestBranch1 = data.m_afScales[0];
+        config.m_fLargestFrondExtent = data.m_fFurther;
+        config.m_vBoundsMin = m_boxModelBounds.m_vecMin;
+        config.m_vBoundsMax = m_boxModelBounds.m_vecMax;
+        m_windState.SetSdkConfig(config);
+    }
+    else if (nType >= kWindTypeLegacyCustom && nType <= kWindTypeLegacyPalm)
+    {
+        SWindConfigLegacy config = m_windState.GetLegacyConfig();
+        config.m_vTrunkCentre = data.m_vCentre;
+        config.m_fLongestBranch1 = data.m_afScales[0];
+        m_windState.SetLegacyConfig(config);
+    }
+    m_bWindFromTree = false;
 }

@@ -1,0 +1,384 @@
+// Animated Alembic exports of the sample models through the command line with the program's own
+// animation (no test frame source): wind frames displaced by the program's wind, growth frames
+// whose leaves are solved for collision, and the tree-level wind data of the growth frames.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/shell/CommandLineExport.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumProperty.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/OgawaReader.h"
+#include "tests/support/TestFiles.h"
+
+namespace
+{
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+size_t CountLines(const std::string& text, const std::string& prefix)
+{
+    size_t n = 0;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = text.find('\n', at);
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            ++n;
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return n;
+}
+
+// The poly meshes of an archive, by path.
+std::vector<std::pair<std::string, const SOgawaProperty*>> Meshes(const SOgawaArchive& archive)
+{
+    std::vector<std::string> paths;
+    archive.m_Top.Paths("", paths);
+    std::vector<std::pair<std::string, const SOgawaProperty*>> out;
+    for (const std::string& path : paths)
+    {
+        const SOgawaObject* pObject = archive.m_Top.Find(path);
+        if (pObject != nullptr && pObject->m_sMetaData.find("AbcGeom_PolyMesh_v1") != std::string::npos)
+            out.emplace_back(path, pObject->m_Properties.Find(".geom"));
+    }
+    return out;
+}
+
+// The points of every mesh at sample i.
+size_t PointsAt(const SOgawaArchive& archive, uint32_t i)
+{
+    size_t n = 0;
+    for (const auto& mesh : Meshes(archive))
+        n += mesh.second->Find("P")->Values<float>(i).size() / 3;
+    return n;
+}
+
+// The longest level-1 branch and the centre of the level-1 branches, as the placed branch
+// nodes give them (a branch that is not placed hides its subtree).
+void LevelOneBranches(const CTreeModel& model, float& fLongest, LumVector3& centre)
+{
+    fLongest = 0.0f;
+    centre = {};
+    int nCount = 0;
+    std::deque<const CNode*> queue{model.GetRootNode()};
+    while (!queue.empty())
+    {
+        const CNode* pNode = queue.front();
+        queue.pop_front();
+        if (pNode == nullptr || (pNode->IsBranchKind() && !pNode->IsPlaced()))
+            continue;
+        if (pNode->IsBranchKind() && pNode->GetWindLevel() == 1)
+        {
+            fLongest = std::max(fLongest, pNode->GetLength());
+            centre += pNode->GetPosition();
+            ++nCount;
+        }
+        for (const LumDisplayObject* pChild : pNode->GetChildList())
+            if (pChild != nullptr && pChild->IsNode())
+                queue.push_back(static_cast<const CNode*>(pChild));
+    }
+    if (nCount > 0)
+        centre = {centre.x / nCount, centre.y / nCount, centre.z / nCount};
+    if (fLongest == 0.0f)
+        fLongest = 1.0f;
+}
+
+class AnimatedAlembicExportTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    void TearDown() override
+    {
+        omp_set_num_threads(omp_get_num_procs());
+        SylvaFileTest::TearDown();
+    }
+    // The model saved with growth on the timeline, frames 0 to nEnd, at its last frame, growing
+    // fRateScale times as fast as the timeline's default rates; with bWindLevels every branch
+    // generator applies its wind level (the samples leave them off).
+    std::string GrowthCopy(CTreeDocument& document, const std::string& name, uint32_t nEnd, bool bWindLevels,
+                           float fRateScale = 1.0f)
+    {
+        if (bWindLevels)
+            for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+                if (LumProperty* pApply = pGenerator->FindProperty("Wind:Apply"))
+                    pApply->SetBool(true);
+        STimelineSettings& timeline = document.GetModel().m_sTimelineData;
+        timeline.m_bGrowth = true;
+        timeline.m_uiEndFrame = nEnd;
+        timeline.m_uiCurrentFrame = nEnd;
+        timeline.m_fBranchRate *= fRateScale;
+        timeline.m_fLeafRate *= fRateScale;
+        const std::string path = PathOf("growth_" + name + ".vpm");
+        EXPECT_TRUE(document.Save(path, false, false));
+        return path;
+    }
+    // A command-line export; the archive read back when the target is an .abc.
+    void Export(const std::string& model, const std::string& target, const std::string& options, SOgawaArchive* pOut)
+    {
+        testing::internal::CaptureStdout();
+        const int nResult = ExportCommandLineTree(model, target, options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(nResult, 0) << out;
+        if (pOut == nullptr)
+            return;
+        std::string error;
+        ASSERT_TRUE(ReadOgawaArchive(ReadFileBytes(target), *pOut, error)) << error;
+    }
+};
+}  // namespace
+
+// Wind at 10 fps for 1 s with a non-zero strength, for a legacy and a Visual Effects sample:
+// one time sampling of 1/10 s with 10 samples, every mesh 10 samples of P (and velocities)
+// whose points the wind moves, the first frame the OBJ export's points, faces and texture
+// coordinates; the same bytes on one and four threads and the tenth sample of a mesh's P in
+// the HDF5 archive (legacy sample).
+TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
+{
+    const std::string options = "[Options]\nAnimationWind=true\nAnimationFPS=10\nAnimationLength=1\nGroupHierarchyLevel=2\n"
+                                "AnimationWindStrength=0.8\nAnimationVelocities=true\nIncludeBranchSeamBlending=false\n";
+    WriteFileBytes(PathOf("o.ini"), options);
+    WriteFileBytes(PathOf("o5.ini"), options + "CacheAlembicFormat=1\n");
+    std::vector<std::pair<std::string, const SOgawaProperty*>> meshes;
+    SOgawaArchive archives[2];
+    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    {
+        SCOPED_TRACE(sample);
+        const bool bFirst = std::string(sample) == "two_level_tree.vpm";
+        omp_set_num_threads(4);
+        Export(SampleModel(sample), PathOf("tree.abc"), PathOf("o.ini"), nullptr);
+        const std::string bytes = ReadFileBytes(PathOf("tree.abc"));
+        if (bFirst)
+        {
+            omp_set_num_threads(1);
+            std::filesystem::create_directories(PathOf("1"));
+            Export(SampleModel(sample), PathOf("1/tree.abc"), PathOf("o.ini"), nullptr);
+            EXPECT_TRUE(bytes == ReadFileBytes(PathOf("1/tree.abc")));
+            omp_set_num_threads(4);
+            std::filesystem::create_directories(PathOf("h5"));
+            Export(SampleModel(sample), PathOf("h5/tree.abc"), PathOf("o5.ini"), nullptr);
+        }
+
+        SOgawaArchive& archive = archives[bFirst ? 0 : 1];
+        std::string error;
+        ASSERT_TRUE(ReadOgawaArchive(bytes, archive, error)) << error;
+        ASSERT_EQ(archive.m_vecTimeSamplings.size(), 2u);
+        EXPECT_DOUBLE_EQ(archive.m_vecTimeSamplings[1].m_dTimePerCycle, 0.1);
+        EXPECT_EQ(archive.m_vecTimeSamplings[1].m_uMaxSamples, 10u);
+        meshes = Meshes(archive);
+        ASSERT_GT(meshes.size(), 1u);
+        size_t nFaces = 0, nUvs = 0, nMoving = 0;
+        for (const auto& mesh : meshes)
+        {
+            const SOgawaProperty& p = *mesh.second->Find("P");
+            EXPECT_EQ(p.m_uSamples, 10u) << mesh.first;
+            EXPECT_EQ(p.m_uTimeSampling, 1u) << mesh.first;
+            EXPECT_EQ(mesh.second->Find(".velocities")->m_uSamples, 10u) << mesh.first;
+            nFaces += mesh.second->Find(".faceCounts")->Values<int32_t>(0).size();
+            nUvs += mesh.second->Find("uv")->Find(".vals")->Values<float>(0).size() / 2;
+            const std::vector<float> first = p.Values<float>(0), last = p.Values<float>(9);
+            ASSERT_EQ(first.size(), last.size()) << mesh.first;
+            for (float f : last)
+                ASSERT_TRUE(std::isfinite(f)) << mesh.first;
+            if (first != last)
+                ++nMoving;
+        }
+        EXPECT_GT(nMoving, 0u);
+
+        Export(SampleModel(sample), PathOf("tree.obj"), PathOf("o.ini"), nullptr);
+        const std::string obj = ReadFileBytes(PathOf("tree.obj"));
+        EXPECT_EQ(PointsAt(archive, 0), CountLines(obj, "v "));
+        EXPECT_EQ(nFaces, CountLines(obj, "f "));
+        EXPECT_EQ(nUvs, CountLines(obj, "vt "));
+        std::string listing;
+        if (bFirst && RunTool({"h5ls", "-r", PathOf("h5/tree.abc")}, listing) >= 0)
+            EXPECT_NE(listing.find("/ABC" + meshes[0].first + "/.prop/.geom/P.smpi/0009 "), std::string::npos) << listing;
+        else if (bFirst)
+            std::printf("h5ls is not on PATH: the HDF5 archive was not listed\n");
+    }
+
+    if (RunTool({"abcls", "-r", PathOf("tree.abc")}) < 0)
+        std::printf("abcls is not on PATH: the archive was checked by the tests' reader only\n");
+}
+
+size_t CountVertices(const SExportObject& object)
+{
+    size_t n = object.m_vecVertices.size();
+    for (const SExportObject* pChild : object.m_vecChildren)
+        n += pChild != nullptr ? CountVertices(*pChild) : 0;
+    return n;
+}
+
+// Growth frames of a small leaf tree with leaf collision: every frame is solved before it is
+// gathered (no solve is left pending, the solve's groups are there), and the growth pass that
+// the pending solve held back runs after it, so the frame is as grown as the same tree without
+// collision. (Without the solve the frame would be the ungrown compute: more vertices.)
+TEST_F(AnimatedAlembicExportTest, GrowthFramesAreSolvedForCollision)
+{
+    size_t anVertices[2] = {};
+    for (int nQuality : {3, 0})
+    {
+        SCOPED_TRACE(nQuality);
+        const SampleModels::SSampleShape shape = {"small_leaves", 1.0f, {3.0f, 2.0f}, 1.0f, 20.0f, 3, 8.0f, 0, 1, nQuality};
+        CTreeDocument source;
+        ASSERT_TRUE(SampleModels::BuildSample(source, shape));
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(GrowthCopy(source, "q" + std::to_string(nQuality), 1, false, 1000.0f)));
+        CTreeModel& model = document.GetModel();
+        SExportSettings settings;
+        settings.m_bAnimationGrowth = true;
+        CTreeGeometry geometry(&model, settings);
+        geometry.BeginAnimation(0.0f, 10.0f);
+        // Frame 0, then the end frame (the last answer).
+        for (const bool bMore : {true, false})
+        {
+            EXPECT_EQ(geometry.NextFrame(), bMore);
+            EXPECT_FALSE(model.IsCollisionSolvePending());
+            EXPECT_EQ(model.GetCollisionMap().empty(), nQuality == 0);
+        }
+        anVertices[nQuality == 0 ? 1 : 0] = CountVertices(geometry.m_RootObject);
+    }
+    EXPECT_GT(anVertices[1], 0u);
+    EXPECT_EQ(anVertices[0], anVertices[1]);
+}
+
+// Growth through the command line with the extra attributes: one sample per growth frame of
+// every mesh (frames 0 to the one before the end frame), placeholders before an object is first
+// reached and no transform samples of its own; the tree grows between the frames; every face's hierarchy
+// index is in its table and its level the depth of its path.
+TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
+{
+    CTreeDocument source;
+    ASSERT_TRUE(source.Load(SampleModel("two_level_tree.vpm")));
+    const std::string model = GrowthCopy(source, "two_level", 4, false, 20.0f);
+    // Grouped by material: a hierarchy grouping below the top level turns growth off.
+    WriteFileBytes(PathOf("o.ini"), "[Options]\nAnimationGrowth=true\nGroupHierarchy=false\nGroupMaterial=true\n"
+                                    "CacheAlembicExtraAttributes=true\n");
+    SOgawaArchive archive;
+    Export(model, PathOf("tree.abc"), PathOf("o.ini"), &archive);
+    EXPECT_EQ(archive.m_vecTimeSamplings.at(1).m_uMaxSamples, 4u);
+    const auto meshes = Meshes(archive);
+    ASSERT_FALSE(meshes.empty());
+    const SOgawaProperty* pGrowing = nullptr;  // a mesh reached before the last frame
+    uint32_t uFirst = 0;
+    for (const auto& mesh : meshes)
+    {
+        EXPECT_EQ(mesh.second->Find("P")->m_uSamples, 4u) << mesh.first;
+        const SOgawaProperty& params = *mesh.second->Find(".arbGeomParams");
+        const SOgawaProperty& hierarchy = *params.Find("hierarchy");
+        const SOgawaProperty& level = *params.Find("hierarchy_level");
+        EXPECT_EQ(hierarchy.Find(".indices")->m_uSamples, 4u) << mesh.first;
+        const std::vector<std::string> table = hierarchy.Find(".vals")->Strings(3);
+        const std::vector<uint32_t> faces = hierarchy.Find(".indices")->Values<uint32_t>(3);
+        const std::vector<uint16_t> levels = level.Values<uint16_t>(3);
+        ASSERT_EQ(faces.size(), levels.size()) << mesh.first;
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            ASSERT_LT(faces[i], table.size()) << mesh.first;
+            EXPECT_EQ(levels[i], std::count(table[faces[i]].begin(), table[faces[i]].end(), '/') + 1) << table[faces[i]];
+        }
+        const std::string transform = mesh.first.substr(0, mesh.first.rfind('/'));
+        const SOgawaProperty* pXform = archive.m_Top.Find(transform)->m_Properties.Find(".xform");
+        // Only the placeholders of the frames before the object was first reached.
+        const uint32_t uPlaceholders =
+            pXform != nullptr && pXform->Find(".vals") != nullptr ? pXform->Find(".vals")->m_uSamples : 0;
+        ASSERT_LT(uPlaceholders, 4u) << transform;
+        for (uint32_t i = 0; i < uPlaceholders; ++i)
+            EXPECT_EQ(mesh.second->Find("P")->Values<float>(i), std::vector<float>(9, 0.0f)) << mesh.first;
+        if (uPlaceholders < 3 && pGrowing == nullptr)
+        {
+            pGrowing = mesh.second->Find("P");
+            uFirst = uPlaceholders;
+        }
+    }
+    // That mesh reaches higher in the last frame than in its first.
+    ASSERT_NE(pGrowing, nullptr);
+    auto top = [&](uint32_t i) {
+        float z = -1e30f;
+        const std::vector<float> p = pGrowing->Values<float>(i);
+        for (size_t k = 2; k < p.size(); k += 3)
+            z = std::max(z, p[k]);
+        return z;
+    };
+    EXPECT_LT(top(uFirst), top(3));
+}
+
+// The export's gathering and each growth frame refresh the tree-level wind data of the model's
+// wind state from the tree (a growth frame after updating the wind object): the longest level-1 branch (and the legacy trunk centre) of the
+// frame, for a Visual Effects and a legacy sample.
+TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
+{
+    for (const char* sample : {"large_tree.vpm", "two_level_tree.vpm"})
+    {
+        SCOPED_TRACE(sample);
+        CTreeDocument source;
+        ASSERT_TRUE(source.Load(SampleModel(sample)));
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(GrowthCopy(source, sample, 2, true)));
+        CTreeModel& model = document.GetModel();
+        SExportSettings settings;
+        settings.m_bAnimationGrowth = true;
+        CTreeGeometry geometry(&model, settings);
+        const int nType = model.GetWindState().GetType();
+        // The gathering of any export refreshes the data that the model's compute made stale.
+        ASSERT_TRUE(model.Compute());
+        ASSERT_TRUE(model.IsWindFromTreeStale());
+        GatherExportGeometry(model, geometry);
+        EXPECT_FALSE(model.IsWindFromTreeStale());
+        {
+            float fLongest = 0.0f;
+            LumVector3 centre;
+            LevelOneBranches(model, fLongest, centre);
+            EXPECT_GT(fLongest, 1.0f);
+            EXPECT_FLOAT_EQ(nType == kWindTypeVfx ? model.GetWindState().GetVfxConfig().m_afLongestBranch[0]
+                                                  : model.GetWindState().GetLegacyConfig().m_fLongestBranch1,
+                            fLongest);
+        }
+        geometry.BeginAnimation(0.0f, 10.0f);
+        std::vector<float> lengths;
+        for (int nFrame = 0; nFrame < 3; ++nFrame)
+        {
+            // Stale values that the frame must replace.
+            model.GetWindState().GetVfxConfig().m_afLongestBranch[0] = -5.0f;
+            model.GetWindState().GetLegacyConfig().m_fLongestBranch1 = -5.0f;
+            EXPECT_EQ(geometry.NextFrame(), nFrame < 2);
+            float fLongest = 0.0f;
+            LumVector3 centre;
+            LevelOneBranches(model, fLongest, centre);
+            CWindStateMgr& state = model.GetWindState();
+            if (nType == kWindTypeVfx)
+            {
+                EXPECT_FLOAT_EQ(state.GetVfxConfig().m_afLongestBranch[0], fLongest) << nFrame;
+                EXPECT_EQ(state.GetVfxConfig().m_afLongestBranch[3], 1.0f);
+            }
+            else
+            {
+                ASSERT_LE(nType, kWindTypeLegacyPalm);
+                EXPECT_FLOAT_EQ(state.GetLegacyConfig().m_fLongestBranch1, fLongest) << nFrame;
+                EXPECT_NEAR(state.GetLegacyConfig().m_vTrunkCentre.z, centre.z, 1e-4f) << nFrame;
+            }
+            EXPECT_FALSE(model.IsWindFromTreeStale());
+            lengths.push_back(fLongest);
+        }
+        EXPECT_GT(lengths.back(), 1.0f);  // found branches of level 1
+    }
+}
