@@ -319,6 +319,16 @@ public:
     float GetOwnIncrement() const override;
     // 159 for an extension, else 18.
     int GetMaterialValueIndex() const override;
+    // The render-cache slice of the node: its skin of the level (kind 2 for "Spine only",
+    // else 0) and its weld blend skin (kind 1, the parent's material) into its generator's
+    // cache, or an empty entry that keeps the node's slot (BranchNodeRenderCache.cpp).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // The skin of the level (the subdivision input's for a subdivision skin), when it has
+    // vertices.
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // 0 for a deleted, culled or hidden node or generator and for a decorator; else the bones
+    // of the level-0 record.
+    int GetDrawnBoneCount() const;
     float GetVScale() const { return m_fVScale; }
     float GetVRepeatFactor() const { return m_fVRepeatFactor; }
     int GetWindLevel() const override { return m_nWindLevel; }
