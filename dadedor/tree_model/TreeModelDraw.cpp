@@ -83,11 +83,6 @@ void InstallModelDrawHooks()
     CModelDrawHooks::Install(&s_hooks);
 }
 
-uint32_t CTreeModel::GetOwnerDrawFlags() const
-{
-    return m_pDrawState->m_uiDrawFlags;
-}
-
 void CTreeModel::BindMaterialForDrawing(int32_t nMaterialId, bool)
 {
     const std::array<float, 4> color = m_pAssets->ApplyMaterial(nMaterialId);
@@ -277,6 +272,8 @@ void CTreeModel::RenderView(const SModelDrawView& view, int nPass)
     if (nPass != 0)
         return;
     SModelDrawState& state = *m_pDrawState;
+    if (m_pAssets->GetDefaultTextureIds()[0] == 0)
+        m_pAssets->CreateDefaultTextures();
     if (state.m_bProgramsStale)
         BuildRenderModeShaders();
     if (state.m_bStatisticsDirty)

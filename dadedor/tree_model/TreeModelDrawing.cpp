@@ -89,6 +89,11 @@ void CTreeModel::SetDrawFlags(uint32_t uiFlags)
     }
 }
 
+uint32_t CTreeModel::GetOwnerDrawFlags() const
+{
+    return m_pDrawState->m_uiDrawFlags;
+}
+
 uint32_t CTreeModel::GetDrawFlags() const
 {
     return m_pDrawState->m_uiDrawFlags;
