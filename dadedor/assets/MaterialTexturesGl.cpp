@@ -246,7 +246,15 @@ std::array<float, 4> CAssets::ApplyMaterial(int32_t nId)
 {
     SMaterialAsset* pMaterial = GetMaterial(nId);
     if (pMaterial == nullptr)
-        return ApplyDefaultMaterial();
+    {
+        // The built-in default material with the white and flat-normal textures.
+        UpdateMaterialTextures(m_DefaultMaterial);
+        glDisable(GL_CULL_FACE);
+        for (uint32_t t = 0; t < NUM_MATERIAL_TEXTURES; ++t)
+            BindTextureUnit(m_auiDefaultTextureIds[t == 1 ? 1 : 0], t, false, false);
+        WriteMaterialConstants(m_DefaultMaterial, false, false);
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
     UpdateMaterialTextures(*pMaterial);
     SMaterialAsset* pDrawn = pMaterial;
     for (const SMaterialMap& map : pMaterial->m_aMaps)

@@ -207,7 +207,11 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
             case 3:
                 m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
                                                  nKind == GeometryKind::PROXY);
+                // The weld is picked where the shaded picture shows it: over its parent's skin.
+                if (nKind == GeometryKind::BRANCH_BLEND)
+                    glDepthFunc(GL_LEQUAL);
                 DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                glDepthFunc(GL_LESS);
                 break;
             case 4:
                 if (nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW)

@@ -152,6 +152,10 @@ void CTreeModel::SetShaderCameraConstants(const SModelDrawView& view)
     cb[323] = state.m_bShadowPass ? 1.0f : 0.0f;
     std::copy(state.m_matFacing.m_af, state.m_matFacing.m_af + 16, cb.Data() + 64);
     std::copy(view.m_matInverseModelView.m_af, view.m_matInverseModelView.m_af + 16, cb.Data() + 16);
+    // The tree's caches hold world positions: matrix 2 is the identity while the model draws
+    // (the object draws write their own transform there).
+    const LumMatrix4 identity;
+    std::copy(identity.m_af, identity.m_af + 16, cb.Data() + 32);
     cb[311] = state.m_fLodTransition;
     cb[312] = state.m_fLodAmount;
     cb[313] = cb[314] = 0.0f;
