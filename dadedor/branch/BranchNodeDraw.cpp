@@ -61,3 +61,29 @@ void DrawBranchOverlays(CBranchNode& node, CTreeModel& model, int nLod, uint32_t
         glPopAttrib();
     }
 }
+
+void DrawBranchBrushStroke(const CBranchNode& node, int nLod, bool bDraw, float s, float e, float c, float d, float h,
+                           int nDisplayList, bool bHighlight)
+{
+    std::vector<CBranchNode::SBrushGlyph> vGlyphs;
+    node.ComputeBrushStroke(nLod, s, e, c, d, h, vGlyphs);
+    if (s == e || node.IsDeleted() || node.IsHidden())
+        return;
+    if (bHighlight)
+        glColor4f(0.49f, 0.588f, 0.647f, 1.0f);
+    else
+        glColor4f(0.616f, 0.753f, 0.447f, 1.0f);
+    glLineWidth(4.0f);
+    if (!bDraw)
+        return;
+    glDepthMask(GL_FALSE);
+    for (const CBranchNode::SBrushGlyph& glyph : vGlyphs)
+    {
+        glPushMatrix();
+        glTranslatef(glyph.m_vecPosition.x, glyph.m_vecPosition.y, glyph.m_vecPosition.z);
+        glScalef(glyph.m_fScale, glyph.m_fScale, glyph.m_fScale);
+        glCallList(static_cast<GLuint>(nDisplayList));
+        glPopMatrix();
+    }
+    glDepthMask(GL_TRUE);
+}

@@ -1,4 +1,6 @@
 // The branch node's part of its generator's render cache.
+#include <cmath>
+
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
@@ -87,4 +89,55 @@ void CBranchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     CNodeSkin* pSkin = IsSubdSkin() && m_pSubdivision ? &m_pSubdivision->m_cSkin : &pRecord->m_cSkin;
     if (pSkin->m_uiNumVertices > 0)
         vOut.push_back(pSkin);
+}
+
+bool CBranchNode::GetSpinePositionAt(const SBranchLodRecord& record, LumVector3& position, float t)
+{
+    const SpineVertexList& spine = record.m_vSpine;
+    for (size_t j = 0; j < spine.size(); ++j)
+    {
+        if (spine[j].m_fParameter < t - 1e-7f)
+            continue;
+        const SSpineVertex& previous = spine[j == 0 ? 0 : j - 1];
+        const float fSpan = spine[j].m_fParameter - previous.m_fParameter;
+        const float f = fSpan == 0.0f ? 1.0f : (t - previous.m_fParameter) / fSpan;
+        position = previous.m_vecPosition + (spine[j].m_vecPosition - previous.m_vecPosition) * f;
+        return true;
+    }
+    return false;
+}
+
+void CBranchNode::ComputeBrushStroke(int nLod, float s, float e, float c, float d, float h,
+                                     std::vector<SBrushGlyph>& vOut) const
+{
+    const CGenerator* pGenerator = GetGenerator();
+    if (IsDeleted() || IsCulled() || IsHidden() || pGenerator == nullptr || pGenerator->IsHidden() || s == e)
+        return;
+    const SBranchLodRecord* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+        return;
+    const float fRadius = GetBaseRadius();
+    const float fLength = GetLength();
+    const float fStep = fLength > 0.0f ? 2.1f * (fRadius * 0.5f / fLength) : 2.1f * 0.1f;
+    // A zero (or negative, or not finite) step would never leave 0..1.
+    if (!(fStep > 0.0f) || !std::isfinite(fStep))
+        return;
+    const float fExponent = 50.0f - 50.0f * std::pow(h, 0.0291473f);
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        const float fDirection = nPass == 0 ? 1.0f : -1.0f;
+        for (float t = s + (e - s) * c; t >= 0.0f && t <= 1.0f; t += fDirection * fStep)
+        {
+            LumVector3 position;
+            if (!GetSpinePositionAt(*pRecord, position, t))
+                continue;
+            const float u = std::fabs(c - (t - s) / (e - s));
+            float w = 0.0f;
+            if (d > u)
+                w = std::pow(d == 0.0f ? 1.0f : 1.0f - u / d, fExponent);
+            vOut.push_back({position, w * fRadius * 0.5f});
+            if (w == 0.0f)
+                break;
+        }
+    }
 }

@@ -73,6 +73,10 @@ public:
         BeginFrame();
         SModelDrawView view = m_view;
         view.m_bPick = true;
+        // The pane draws with blending and the alpha test on; the pick must not depend on it.
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.1f);
         SPick pick;
         model.PickNodeAt(view, x, m_nHeight - 1 - yFromTop, bWantObject, pick.pGenerator, pick.pObject, pick.fDepth);
         return pick;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
@@ -342,4 +343,31 @@ TEST(ShaderCameraConstants, ViewEntries)
     view.m_bOrthographic = true;
     model.SetShaderCameraConstants(view);
     EXPECT_FLOAT_EQ(g_ShaderConstants[81], -110.0f);
+}
+
+// The value brush along a branch: two passes from the centre that end on a glyph of weight 0;
+// a zero base radius (a step of 0) ends at once instead of never; equal ends draw nothing.
+TEST(BranchBrushStroke, PassesEnd)
+{
+    SComputedSample sample("two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    auto* pTrunk = dynamic_cast<CBranchNode*>(sample.Model().GetGenerators()[1]->m_vNodes.at(0));
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_GT(pTrunk->GetBaseRadius(), 0.0f);
+    std::vector<CBranchNode::SBrushGlyph> vGlyphs;
+    pTrunk->ComputeBrushStroke(0, 0.0f, 1.0f, 0.5f, 0.2f, 0.5f, vGlyphs);
+    ASSERT_GE(vGlyphs.size(), 4u);
+    EXPECT_GT(vGlyphs.front().m_fScale, 0.0f);
+    EXPECT_EQ(vGlyphs.back().m_fScale, 0.0f);
+    // The centre glyph carries the full weight: half the base radius.
+    EXPECT_NEAR(vGlyphs.front().m_fScale, 0.5f * pTrunk->GetBaseRadius(), 1e-5f);
+
+    vGlyphs.clear();
+    pTrunk->ComputeBrushStroke(0, 0.3f, 0.3f, 0.5f, 0.2f, 0.5f, vGlyphs);
+    EXPECT_TRUE(vGlyphs.empty());
+
+    pTrunk->m_fBranchRadius = 0.0f;
+    vGlyphs.clear();
+    pTrunk->ComputeBrushStroke(0, 0.0f, 1.0f, 0.5f, 0.2f, 0.5f, vGlyphs);
+    EXPECT_TRUE(vGlyphs.empty());
 }

@@ -398,3 +398,58 @@ TEST_F(ModelDrawingTest, MaterialStreamsBehindItsPlaceholder)
     EXPECT_GT(qRed(centre), 2 * qGreen(centre));
     EXPECT_TRUE(MatchesReferenceImage(error, Reference("material_error"), kTolerance, kMaxFraction));
 }
+
+// The brush constants go to the bound program's own "CB" location, whatever uniform location 0
+// holds.
+TEST_F(ModelDrawingTest, BrushConstantsReachTheBoundProgram)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    model.BuildRenderModeShaders();
+    SModelDrawState& state = model.GetDrawState();
+    RecordingSysApp::Get().m_nEditMode = 1;
+    model.SetInteractionNode(model.GetGenerators()[1]->m_vNodes.at(0));
+    state.m_fBrushPosition = 0.25f;
+    state.m_fBrushDiameter = 0.5f;
+    // A program whose sampler comes before the block, so that "CB" need not be location 0.
+    SRenderModeProgram samplerFirst;
+    {
+        const char* pVertex = "uniform sampler2D a_samFirst;\nuniform vec4 CB[152];\nvoid main() { gl_Position = "
+                              "texture2DLod(a_samFirst, vec2(0.5), 0.0) + CB[85] + CB[86] + gl_Vertex; }\n";
+        const char* pFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
+        const GLuint uiVertex = glCreateShader(GL_VERTEX_SHADER), uiFragment = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(uiVertex, 1, &pVertex, nullptr);
+        glShaderSource(uiFragment, 1, &pFragment, nullptr);
+        glCompileShader(uiVertex);
+        glCompileShader(uiFragment);
+        samplerFirst.m_uiProgram = glCreateProgram();
+        glAttachShader(samplerFirst.m_uiProgram, uiVertex);
+        glAttachShader(samplerFirst.m_uiProgram, uiFragment);
+        glLinkProgram(samplerFirst.m_uiProgram);
+        samplerFirst.m_nConstantsLocation = glGetUniformLocation(samplerFirst.m_uiProgram, "CB");
+        ASSERT_GE(samplerFirst.m_nConstantsLocation, 0);
+    }
+    for (const SRenderModeProgram* pProgram :
+         {&state.m_aKindPrograms[0].m_Solid, &state.m_aKindPrograms[0].m_RenderMode, &samplerFirst})
+    {
+        g_ShaderConstants[343] = g_ShaderConstants[344] = g_ShaderConstants[345] = 0.0f;
+        g_ShaderConstants[346] = 1.0f;
+        ASSERT_TRUE(pProgram->Use());
+        model.SetBrushConstants(1);
+        const GLuint uiProgram = pProgram->m_uiProgram;
+        GLfloat afBrush[4] = {0, 0, 0, 0}, afFirst[4] = {0, 0, 0, 0};
+        glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[86]"), afBrush);
+        glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[85]"), afFirst);
+        EXPECT_FLOAT_EQ(afFirst[3], 1.0f);   // float 343: the brush is on
+        EXPECT_FLOAT_EQ(afBrush[0], 0.25f);  // 344: position
+        EXPECT_FLOAT_EQ(afBrush[1], 0.5f);   // 345: diameter
+        EXPECT_FLOAT_EQ(afBrush[2], 1.0f);   // 346
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    UnbindShaderProgram();
+    EXPECT_NE(glGetUniformLocation(samplerFirst.m_uiProgram, "a_samFirst"), samplerFirst.m_nConstantsLocation);
+    glDeleteProgram(samplerFirst.m_uiProgram);
+}
