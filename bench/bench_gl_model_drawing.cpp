@@ -142,8 +142,11 @@ void BM_RenderCacheUpload(benchmark::State& state)
         });
     for (auto _ : state)
     {
+        // Upload itself, not the rule that skips buffers uploaded since their last change.
         for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->UploadRenderCache(0);
+            pGenerator->GetRenderCache().ForEach(0, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+                const_cast<CRenderCacheBuffer&>(buffer).Upload();
+            });
         glFinish();
     }
     state.SetBytesProcessed(state.iterations() * nBytes);
