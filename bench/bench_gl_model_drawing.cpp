@@ -1,6 +1,6 @@
 // Drawing the tree model (large_tree.vpm): frames per second in one 1280 x 1024 pane under the
 // GL context (Mesa llvmpipe under xvfb-run), the cost of the weld's second stage (the stage-0
-// pieces drawn again: stage 1 of kind 1 as specified against kind 1 moved into stage 0), the
+// pieces drawn again: kind 1 in stage 1 against kind 1 moved into stage 0), the
 // render-cache build per level at 1 thread and at all threads (compare as a ratio) and the
 // upload of a level's buffers in MB/s. Rates are per wall-clock second: Mesa draws on threads
 // of its own. Needs a display.
@@ -79,7 +79,7 @@ void DrawFrame(CTreeModel& model, const SModelDrawView& view)
     glFinish();
 }
 
-// Arg 1: the weld (kind 1) in stage 1 as specified, so the stage-0 pieces are drawn twice;
+// Arg 1: the weld (kind 1) in stage 1, so the stage-0 pieces are drawn twice;
 // arg 0: kind 1 moved into stage 0 (one stage).
 void BM_ModelFrame(benchmark::State& state)
 {

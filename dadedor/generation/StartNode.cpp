@@ -705,6 +705,26 @@ void CStartNode::BuildBaseDisc()
     m_cFillSkin.SetBounds(box);
 }
 
+void CStartNode::GetBasePlane(float afPlane[4]) const
+{
+    afPlane[0] = 0.0f;
+    afPlane[1] = 0.0f;
+    afPlane[2] = 1.0f;
+    afPlane[3] = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+}
+
+bool CStartNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
+{
+    if (vecDirection.z == 0.0f)
+        return false;
+    const float fSink = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+    const float t = (-fSink - vecOrigin.z) / vecDirection.z;
+    if (!(t >= 0.0f))
+        return false;
+    fDistance = t;
+    return true;
+}
+
 void CStartNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     CGenerator* pGenerator = GetGenerator();

@@ -185,6 +185,11 @@ public:
     // The packed disc colour (red in the low byte): vertex colours when the model computes
     // them, else opaque black, opaque blue in wind shader mode 8.
     uint32_t GetDiscColor() const;
+    // The ground plane z = -sink as (a, b, c, d) with a x + b y + c z + d = 0.
+    void GetBasePlane(float afPlane[4]) const;
+    // A ray against the ground plane (the disc's extent is not tested): true with the distance
+    // in multiples of the direction when it meets the plane in front of its origin.
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
     // The base radius plus 0.001.
     float GetLength() const override { return m_fRadius + 0.001f; }
     // A child at radius fraction t and turn fraction s sits on the disc, turned by the roll.

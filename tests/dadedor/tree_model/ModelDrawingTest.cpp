@@ -371,3 +371,33 @@ TEST(BranchBrushStroke, PassesEnd)
     pTrunk->ComputeBrushStroke(0, 0.0f, 1.0f, 0.5f, 0.2f, 0.5f, vGlyphs);
     EXPECT_TRUE(vGlyphs.empty());
 }
+
+// Rays meet the ground plane z = -sink whatever the disc's radius; parallel rays and planes
+// behind the origin miss.
+TEST(TreeBaseDisc, RaysMeetTheGroundPlane)
+{
+    SComputedSample sample("two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    auto* pTree = dynamic_cast<CStartNode*>(sample.Model().GetRootNode());
+    ASSERT_NE(pTree, nullptr);
+    float afPlane[4];
+    pTree->GetBasePlane(afPlane);
+    const float fSink = afPlane[3];
+    EXPECT_EQ(afPlane[2], 1.0f);
+    const struct
+    {
+        LumVector3 origin, direction;
+        bool bHit;
+        float fDistance;
+    } kCases[] = {{{0, 0, 10}, {0, 0, -1}, true, 10 + fSink},
+                  {{500, -300, 5}, {0, 0, -2}, true, (5 + fSink) / 2},
+                  {{0, 0, 10}, {1, 0, 0}, false, 0},
+                  {{0, 0, 10}, {0, 0, 1}, false, 0}};
+    for (const auto& c : kCases)
+    {
+        float fDistance = -1.0f;
+        EXPECT_EQ(pTree->IntersectRay(c.origin, c.direction, fDistance), c.bHit);
+        if (c.bHit)
+            EXPECT_FLOAT_EQ(fDistance, c.fDistance);
+    }
+}
