@@ -1,4 +1,5 @@
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/TextureStreamer.h"
 
 #include <QtCore/QFileInfo>
 
@@ -158,6 +159,7 @@ CAssets::CAssets(CAssetsOwner* pModel) : m_pModel(pModel)
 CAssets::~CAssets()
 {
     EmptyLibrary();
+    m_pStreamer.reset();
 }
 
 uint32_t CAssets::AddMaterial(std::string name, int32_t nId)

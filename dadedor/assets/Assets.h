@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,6 +33,9 @@ struct LumVector3;
 
 // Frees the search meshes of the mesh's levels.
 void ReleaseMeshSearchMeshes(SMeshAsset& mesh);
+
+class CTextureStreamer;
+struct STextureLoadRequest;
 
 class CAssets : public LumDisplayObject
 {
@@ -154,6 +158,36 @@ public:
     // -2: the noise tile (0.25..0.75, repeating four times along v); -3: 0.5; else the image.
     float EvaluateDisplacement(int32_t nId, float u, float v) const;
 
+    // --- material textures and binding ---
+    // GL-free (MaterialBinding.cpp): the constant-block floats of a bound material (117 to 148,
+    // 151 to 310, 347 to 374); bDefault writes the default material's column.
+    void WriteMaterialConstants(const SMaterialAsset& drawn, bool bFound, bool bDefault) const;
+    // NeedsReload on all ten slots of the material (nothing for an unknown id); asks for an update.
+    void InvalidateMaterialTextures(int32_t nId);
+    // The background loader, made on first use.
+    CTextureStreamer& GetTextureStreamer();
+    // Forwards to the streamer: progress of the queue; true while its thread runs.
+    bool GetTextureStreamingProgress(float& fProgress);
+    // The placeholder a material's texture 0 starts from: only a stored picture of exactly
+    // W x H x 4 bytes, one level, smallest side 16, counts (false otherwise).
+    static bool IsUsablePlaceholder(const SMaterialAsset& material);
+    // GL (MaterialTexturesGl.cpp), with a context current:
+    // Requests every texture of the material one of whose two slots needs a reload.
+    void UpdateMaterialTextures(SMaterialAsset& material);
+    void QueueMaterialTexture(SMaterialAsset& material, int nTexture, int nColorSlot, int nAlphaSlot);
+    // Uploads every finished background load (once per frame).
+    void CollectStreamedTextures();
+    void UploadMaterialTexture(SMaterialAsset& material, STextureLoadRequest& request);
+    // Binds a material (textures 0 to 4 to units 0 to 4, culling, constants); an unknown id
+    // binds the built-in default material, a material with a missing map the error material.
+    // Returns opaque white.
+    std::array<float, 4> ApplyMaterial(int32_t nId);
+    std::array<float, 4> ApplyDefaultMaterial();
+    // The six 4 x 4 default textures (white, flat normal, clear white, clear black, black,
+    // dark grey); once a GL context is current.
+    void CreateDefaultTextures();
+    const uint32_t* GetDefaultTextureIds() const { return m_auiDefaultTextureIds; }
+
     // --- model file ---
     // Writes the records as children of the "Assets" element at the cursor; the cursor stays.
     virtual void WriteXml(LumMasterXMLInterface& xml, bool bCopyFiles, bool bForceEmbed);
@@ -189,4 +223,5 @@ private:
     std::vector<SMaskAsset> m_vMasks;
     std::map<int32_t, int32_t> m_mapMaskIndex;
     std::mutex m_radiiMutex;
+    std::unique_ptr<CTextureStreamer> m_pStreamer;
 };

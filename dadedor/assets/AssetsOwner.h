@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // What the asset library tells the model that owns it (the tree model): that the asset lists
 // changed, so that generators, forces and the Tree node get fresh choices, and which geometry
 // mode mesh export writes. GUI thread.
@@ -15,4 +16,6 @@ public:
     virtual bool GetLeafGeometryType() const = 0;
     // Asks the main window to rebuild the five asset panes.
     virtual void RefreshAssetPanes() = 0;
+    // The model's draw flags (bit 21 culls back faces of two-sided materials too).
+    virtual uint32_t GetOwnerDrawFlags() const { return 0; }
 };

@@ -64,6 +64,12 @@ struct SMaterialMap
     // NeedsReload and clears FileMissing and LoadImmediately. The image statistics and sizes
     // keep this slot's values.
     SMaterialMap& CopyFrom(const SMaterialMap& other);
+    // TexEnabled, FileMissing clear and a file name.
+    bool IsActive() const;
+    // The slot's 16 shader parameters: scale, offset, contrast, brightness, saturation, tint,
+    // switch code (bit 3 to-linear, from bForcedValue when bForceToLinear) and range; an
+    // inactive slot gives the neutral block (8 at k = 12 when both flags are set).
+    void GetShaderParams(float afBlock[16], bool bForceToLinear, bool bForcedValue) const;
 };
 
 struct SMaterialMember

@@ -319,6 +319,32 @@ public:
     float GetOwnIncrement() const override;
     // 159 for an extension, else 18.
     int GetMaterialValueIndex() const override;
+    // The render-cache slice of the node: its skin of the level (kind 2 for "Spine only",
+    // else 0) and its weld blend skin (kind 1, the parent's material) into its generator's
+    // cache, or an empty entry that keeps the node's slot (BranchNodeRenderCache.cpp).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // The skin of the level (the subdivision input's for a subdivision skin), when it has
+    // vertices.
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // 0 for a deleted, culled or hidden node or generator and for a decorator; else the bones
+    // of the level-0 record.
+    int GetDrawnBoneCount() const;
+    // The point of the record's spine at parameter t (between the first vertex whose parameter
+    // reaches t - 1e-7 and the one before it); false when none does (an empty spine too).
+    static bool GetSpinePositionAt(const SBranchLodRecord& record, LumVector3& position, float t);
+    // One glyph of the value brush along the spine: where, and its uniform scale.
+    struct SBrushGlyph
+    {
+        LumVector3 m_vecPosition;
+        float m_fScale;
+    };
+    // The glyphs of the brush stroke between spine parameters s and e around the brush centre
+    // c (a fraction of s..e), falloff width d and hardness h: one pass forward and one backward
+    // from the centre, each ending after a glyph of weight 0, when t leaves 0..1, or at once
+    // when the step is not positive (a zero base radius). Nothing for a deleted, culled or
+    // hidden node or generator, or when s equals e.
+    void ComputeBrushStroke(int nLod, float s, float e, float c, float d, float h,
+                            std::vector<SBrushGlyph>& vOut) const;
     float GetVScale() const { return m_fVScale; }
     float GetVRepeatFactor() const { return m_fVRepeatFactor; }
     int GetWindLevel() const override { return m_nWindLevel; }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"

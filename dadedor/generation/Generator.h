@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,11 @@ class CTreeModel;
 class LumBezierSpline;
 class LumBoundingBox;
 class LumMultiProperty;
+class CMeshRenderBuffer;
+class CNodeSkin;
+class CRenderCacheBuffer;
+struct SGeneratorRenderCache;
+struct SSceneStatistics;
 
 // Record flag helpers (the record's flag bytes by the generator's reading).
 namespace GeneratorRecord {
@@ -337,6 +343,53 @@ public:
     void EnsureBatchNode();
     void RebuildBatch();
     void ForwardMeshDropToBatch(int32_t nMeshId);
+
+    // ---- Render cache (GeneratorRenderCache.cpp; GL half in GeneratorDraw.cpp) ----
+    // A node's part for one level and column: the buffer of (kind, material) in that column,
+    // made on first use; a skin with vertices is appended (with the node index as pick id).
+    // Called by CNode::ComputeSlice on the worker that owns the column. Null for a level or
+    // column outside the cache.
+    CRenderCacheBuffer* FindOrCreateRenderCacheEntry(int nKind, int nNodeIndex, int nMaterialPropertyIndex,
+                                                     int nLevel, int nColumn, uint32_t uiMaterialId,
+                                                     CNodeSkin* pSkin, int nProxyCount, int nBoneCount,
+                                                     int nThirdCount);
+    // Rebuilds one level (one OpenMP loop over the columns) unless the generator is hidden or
+    // unchanged; clears the changed flag when the last level was rebuilt. No GL.
+    void BuildRenderCache(int nLevel, int nLevelCount);
+    // Keeps the structure when the level count is unchanged (contents cleared), else rebuilds
+    // it empty; sets the changed flag.
+    void ResetRenderCache(int nLevelCount);
+    // Destroys every buffer and level.
+    void ClearRenderCache();
+    // The cache (never null).
+    SGeneratorRenderCache& GetRenderCache();
+    const SGeneratorRenderCache& GetRenderCache() const;
+    // The entry whose pick id equals the id, in key order over the level's columns: its
+    // material id and material property index. False for a hidden generator or no match.
+    bool LookupNodeGeometry(int nLevel, uint32_t uiPickId, uint32_t& uiMaterialId, int32_t& nMaterialPropertyIndex);
+    // Adds the level's primitives, proxies, bones and bounds to the records.
+    void AccumulateStatistics(int nLevel, SSceneStatistics& totals, SSceneStatistics& selection);
+    // The selection index lists of the level (node editing only); no GL.
+    void BuildSelectionLists(int nLevel);
+    // The current-object lists; true when the generator itself is the edited object.
+    bool BuildCurrentObjectLists(int nLevel, CNode* pCurrentNode, CGenerator* pCurrentGenerator);
+    // Every buffer with indices, for the occlusion pass.
+    void CollectOcclusionGeometry(std::vector<CMeshRenderBuffer*>& vBuffers, std::vector<uint32_t>& vMaterialIds,
+                                  std::vector<bool>& vLeafFlags);
+    // GL (GeneratorDraw.cpp): uploads the level's buffers.
+    void UploadRenderCache(int nLevel);
+    // GL: the selection and current-object element buffers.
+    void UploadVertexBuffers(int nLevel);
+    void UploadNodeVertexBuffers(int nLevel, CNode* pCurrentNode, CGenerator* pCurrentGenerator);
+    // GL: draws the generator for one pass and stage; true when an entry waits for a later stage.
+    bool RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPickCounter);
+    void DrawCacheEntry(int nPass, int nKind, CRenderCacheBuffer& buffer, uint32_t& uiPickCounter);
+    void DrawCacheEntryRange(int nPass, int nKind, CRenderCacheBuffer& buffer, uint32_t uiIndexBuffer,
+                             uint32_t uiIndexCount);
+    // GL: the node under (x, y) of the entry with the pick id, or null.
+    CNode* PickNodeInEntry(int nLevel, uint32_t uiPickId, int x, int y);
+    // GL: pass 0 of one entry with the kind's state (offsets, blending, ground colours, material).
+    void DrawShadedEntry(int nKind, uint32_t uiMaterialId, CRenderCacheBuffer& buffer, uint32_t& uiPickCounter);
     void ApplyToNodes(void* pPassData, bool bFlag);
     void DescribeNodeCount(std::string& text) const;
     bool ShouldWriteProperty(LumProperty* pProperty);
@@ -426,6 +479,8 @@ public:
     // The batch node of a batched-leaf generator, created on first use; owned.
     CNode* m_pBatchNode = nullptr;
     bool m_bDrawWholeEntries = false;
+    // The render cache, made on first use; owned.
+    std::unique_ptr<SGeneratorRenderCache> m_pRenderCache;
     // Changed since the render data was last rebuilt (set from compute threads).
     std::atomic<bool> m_bChanged{true};
     // The node messages changed during the last compute (set from compute threads).

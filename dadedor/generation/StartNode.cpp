@@ -1,5 +1,6 @@
 #include "dadedor/generation/StartNode.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -626,11 +627,136 @@ void CStartNode::GetSdkUserData(std::string& text) const
 
 void CStartNode::AttachToParent()
 {
+    BuildBaseDisc();
+}
+
+int CStartNode::DiscSegmentCount(float fRadius)
+{
+    const double dSegments = 32.0 + std::trunc(10.0 * static_cast<double>(fRadius));
+    if (!(dSegments > 1024.0))
+        return 1024;
+    return dSegments >= kMaxDiscSegments ? kMaxDiscSegments : static_cast<int>(dSegments);
+}
+
+uint32_t CStartNode::GetDiscColor() const
+{
+    const CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && pModel->GetComputeVertexColors())
+    {
+        auto channel = [this](int nIndex) {
+            const float f = std::clamp(m_aValues[nIndex].GetRawFloat(), 0.0f, 1.0f);
+            return static_cast<uint32_t>(255.0f * f);
+        };
+        return channel(REC_VERTEX_RED) | channel(REC_VERTEX_GREEN) << 8 | channel(REC_VERTEX_BLUE) << 16 | 0xFF000000u;
+    }
+    if (pModel != nullptr && pModel->m_nWindStateType == 8)
+        return 0xFFFF0000u;
+    return 0xFF000000u;
+}
+
+void CStartNode::BuildBaseDisc()
+{
     m_ucStateFlags |= STATE_VALID_POSITION;
     m_nPlacementStamp = 0;
     m_fRadius = m_aValues[REC_SHAPE_RADIUS].GetRawFloat() * GetSizeScalar();
     if (m_pCage)
         m_pCage->AttachToParent();
+    if (!std::isfinite(m_fRadius))
+        m_fRadius = 0.0f;
+    const int n = DiscSegmentCount(m_fRadius);
+    const uint32_t uiN = static_cast<uint32_t>(n);
+    const float fRoll = m_aValues[REC_SHAPE_ROLL].GetRawFloat();
+    const float fSink = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+    const uint32_t uiColor = GetDiscColor();
+    const LumVector3 x = m_matFrame.GetRow(0), y = m_matFrame.GetRow(1), z = m_matFrame.GetRow(2);
+
+    m_cOutlineSkin.ReserveVertices(uiN + 2);
+    m_cOutlineSkin.ReserveIndices(2 * uiN + 2);
+    m_cOutlineSkin.SetIndexCount(2 * uiN + 2);
+    m_cFillSkin.ReserveVertices(uiN + 1);
+    m_cFillSkin.ReserveIndices(3 * uiN - 3);
+    m_cFillSkin.SetIndexCount(3 * uiN - 3);
+
+    CSkinVertex vertex;
+    vertex.m_vNormal = LumVector3{0.0f, 0.0f, 1.0f};
+    vertex.m_vBinormal = LumVector3{0.0f, 1.0f, 0.0f};
+    vertex.m_vTangent = LumVector3{1.0f, 0.0f, 0.0f};
+    vertex.m_uiColor = uiColor;
+    LumBoundingBox box;
+    constexpr double kTwoPi = 6.283185307179586;
+    for (uint32_t i = 0; i <= uiN; ++i)
+    {
+        const double a = (static_cast<double>(i) / n + fRoll / 2.0) * kTwoPi;
+        const float c = static_cast<float>(std::cos(a)) * m_fRadius, s = static_cast<float>(std::sin(a)) * m_fRadius;
+        vertex.m_vPosition = x * c + y * s - z * fSink;
+        m_cOutlineSkin.m_pVertices[i] = vertex;
+        m_cFillSkin.m_pVertices[i] = vertex;
+        box.GrowToInclude(vertex.m_vPosition);
+    }
+    vertex.m_vPosition = LumVector3{0.0f, 0.0f, -fSink};
+    m_cOutlineSkin.m_pVertices[uiN + 1] = vertex;
+    box.GrowToInclude(vertex.m_vPosition);
+    m_cOutlineSkin.SetVertexLodValue(1.0f);
+    m_cFillSkin.SetVertexLodValue(1.0f);
+
+    uint32_t* puiLines = m_cOutlineSkin.m_pIndices;
+    for (uint32_t k = 0; k < uiN; ++k)
+    {
+        puiLines[2 * k] = k;
+        puiLines[2 * k + 1] = k + 1;
+    }
+    puiLines[2 * uiN] = uiN + 1;
+    puiLines[2 * uiN + 1] = 0;
+    uint32_t* puiFan = m_cFillSkin.m_pIndices;
+    for (uint32_t k = 0; k + 1 < uiN; ++k)
+    {
+        puiFan[3 * k] = uiN;
+        puiFan[3 * k + 1] = k;
+        puiFan[3 * k + 2] = k + 1;
+    }
+    m_cOutlineSkin.SetBounds(box);
+    m_cFillSkin.SetBounds(box);
+}
+
+void CStartNode::GetBasePlane(float afPlane[4]) const
+{
+    afPlane[0] = 0.0f;
+    afPlane[1] = 0.0f;
+    afPlane[2] = 1.0f;
+    afPlane[3] = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+}
+
+bool CStartNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
+{
+    if (vecDirection.z == 0.0f)
+        return false;
+    const float fSink = m_aValues[REC_SHAPE_SINK].GetRawFloat();
+    const float t = (-fSink - vecOrigin.z) / vecDirection.z;
+    if (!(t >= 0.0f))
+        return false;
+    fDistance = t;
+    return true;
+}
+
+void CStartNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsDeleted() || IsSuppressed() || IsHidden() || pGenerator->IsHidden() ||
+        m_fRadius == 0.0f)
+        return;
+    if (nSliceCount > 0 && nRow % nSliceCount != nSlice)
+        return;
+    pGenerator->FindOrCreateRenderCacheEntry(16, nRow, -1, nLod, nSlice, 0, &m_cOutlineSkin, 0, 0, 0);
+    pGenerator->FindOrCreateRenderCacheEntry(17, nRow, -1, nLod, nSlice, 0, &m_cFillSkin, 0, 0, 0);
+}
+
+void CStartNode::BuildLodGeometry(int, std::vector<CNodeSkin*>& vOut)
+{
+    if (m_fRadius != 0.0f)
+    {
+        vOut.push_back(&m_cOutlineSkin);
+        vOut.push_back(&m_cFillSkin);
+    }
 }
 
 bool CStartNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,

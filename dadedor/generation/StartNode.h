@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
 
 class CStartNode : public CNode
 {
@@ -165,8 +166,31 @@ public:
     // The Tree generator's "Sylvaform SDK:User data" text; empty without generator or property.
     void GetSdkUserData(std::string& text) const;
 
-    // ---- Node in space (the base disc itself is built with the render code) ----
+    // ---- Node in space ----
+    // The attach pass builds the base disc (BuildBaseDisc).
     void AttachToParent() override;
+    // The disc of radius "Shape:Radius" x the size scalar, lowered by the sink and turned by
+    // the roll: the outline skin (rim line pairs and a radius marking the roll, drawn as lines)
+    // and the fill skin (a triangle fan). N = DiscSegmentCount(R) segments.
+    void BuildBaseDisc();
+    // max(32 + trunc(10 R), 1024), held to kMaxDiscSegments so that a huge radius or size
+    // scalar from a file cannot allocate without bound.
+    static int DiscSegmentCount(float fRadius);
+    static constexpr int kMaxDiscSegments = 4096;
+    // Outline as kind 16 and fill as kind 17 into the Tree generator's render cache; nothing
+    // for a deleted, removed or hidden node, a hidden generator or radius 0.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    const CNodeSkin& GetOutlineSkin() const { return m_cOutlineSkin; }
+    const CNodeSkin& GetFillSkin() const { return m_cFillSkin; }
+    // The packed disc colour (red in the low byte): vertex colours when the model computes
+    // them, else opaque black, opaque blue in wind shader mode 8.
+    uint32_t GetDiscColor() const;
+    // The ground plane z = -sink as (a, b, c, d) with a x + b y + c z + d = 0.
+    void GetBasePlane(float afPlane[4]) const;
+    // A ray against the ground plane (the disc's extent is not tested): true with the distance
+    // in multiples of the direction when it meets the plane in front of its origin.
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
     // The base radius plus 0.001.
     float GetLength() const override { return m_fRadius + 0.001f; }
     // A child at radius fraction t and turn fraction s sits on the disc, turned by the roll.
@@ -204,4 +228,6 @@ private:
     std::unique_ptr<CNode> m_pCage;
     float m_fRadius = 0.0f;
     std::vector<SRandomPosition> m_vSeedValues;
+    CNodeSkin m_cOutlineSkin;
+    CNodeSkin m_cFillSkin;
 };

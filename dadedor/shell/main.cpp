@@ -16,6 +16,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/OutputFifo.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 
 int main(int argc, char** argv)
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     OpenOutputFifo();
     RegisterGeneratorKinds();
     LumInstallGlHooks();
+    InstallModelDrawHooks();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

@@ -1,5 +1,6 @@
 // The tree model object: construction and teardown, the node-template table, the root "Tree"
 // generator, the object lists and the small services nodes and generators call.
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 
@@ -39,6 +40,7 @@ CTreeModel::CTreeModel()
     LumBase::SetName("Tree Model");
     m_pAxis = std::make_unique<CAxis>(this);
     m_pLight = std::make_unique<LumLight>(this);
+    m_pDrawState = std::make_unique<SModelDrawState>();
 
     m_pGrowthCurve = new CSplineProperty("Growth", this);
     m_pGrowthCurve->m_bHasProfileCurve = true;

@@ -49,6 +49,8 @@ class CLink;
 class CNode;
 class CSplineProperty;
 class LumMasterXMLInterface;
+struct SModelDrawState;
+struct SModelDrawView;
 
 // What the model's per-frame update needs of the view it is drawn in: the matrices and
 // viewport of the dynamic level of detail and the view's keep-control-points switch.
@@ -352,6 +354,64 @@ public:
     bool AreLodCachesStale() const { return m_bLodCachesStale; }
     bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
 
+    // ---- Drawing (TreeModelDrawing.cpp; GL half in TreeModelDraw.cpp) ----
+    // The drawing state (never null).
+    SModelDrawState& GetDrawState() const { return *m_pDrawState; }
+    // The display-object render slot: draws through the installed model draw hooks with the
+    // view the GL layer reads from the current matrices; pass 0 only.
+    void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
+    bool Supports3dRendering() const override { return true; }
+    // Stores the mask; asks for a property-bar refresh and an update.
+    void SetDrawFlags(uint32_t uiFlags);
+    uint32_t GetDrawFlags() const;
+    // Refills the whole-model and selection statistics from the render caches of the shown
+    // level of detail.
+    void UpdateStatistics();
+    // The camera entries of the shader constant block for a pane.
+    void SetShaderCameraConstants(const SModelDrawView& view);
+    // Floats 92 to 104: three light colours and one light value.
+    void SetLightShaderConstants(const float afFirst[4], const float afSecond[4], const float afThird[4], float fValue);
+    // The common #define block of every render-mode program (shadow samples, the fixed wind
+    // lines, the 29 legacy wind lines for a legacy wind type, Screenshot Assist).
+    std::string BuildWindShaderDefines() const;
+    // The render modes beside the executable: the ".fx" files of the render-mode folder,
+    // sorted case-insensitively by their upper-cased names.
+    static std::vector<std::string> ListRenderModes(const std::string& folder);
+    // Sets the render-mode name and the flags it implies; the programs are rebuilt at the
+    // next frame.
+    void SetRenderModeName(const std::string& name);
+    // The model's camera-facing matrix from the view direction.
+    void UpdateFacingMatrix(const SModelDrawView& view);
+    // ---- GL drawing services (TreeModelDraw.cpp, GL layer) ----
+    // Applies the material (CAssets::ApplyMaterial), remembers it and its colour.
+    void BindMaterialForDrawing(int32_t nMaterialId, bool bProxyMode);
+    // The GL current colour and the constant block's draw colour (floats 363 to 366).
+    void SetDrawColor(const float afColor[4]);
+    // Binds the kind's depth program (bDepth), else its solid program (either solid flag), else
+    // its render-mode program.
+    void UseKindProgram(int nKind, bool bDepth, bool bSolid, bool bSolidAgain);
+    // Builds every kind's programs from the current render mode (GL context current).
+    void BuildRenderModeShaders();
+    // The whole model for one pane: the generators by stage, the wireframe overlay, the node
+    // overlays, then the selection and hover highlights.
+    void RenderView(const SModelDrawView& view, int nPass);
+    void DrawGenerators(const SModelDrawView& view);
+    // Every generator for one pass (1 selection stencil, 2 hover, 8 selection wire, 9 hover
+    // outline), stage 0.
+    void RenderPass(int nPass);
+    void SetBrushConstants(int nPass);
+    void DrawSelectionHighlight(const SModelDrawView& view);
+    void DrawHoverHighlight(const SModelDrawView& view);
+    // The per-frame overlays of the nodes (spines of "Spine only" branches, bones, hints), whatever
+    // the draw flags say about the cached pieces.
+    void DrawNodeOverlays(const SModelDrawView& view);
+    void ApplyTransparencyStyle();
+    void SetHoverObject(LumDisplayObject* pObject);
+    // The pick pass at window position (x, y): the picked generator, with bWantObject the node
+    // under the position (null on empty space), and the depth there.
+    void PickNodeAt(const SModelDrawView& view, int x, int y, bool bWantObject, CGenerator*& pGenerator,
+                    LumDisplayObject*& pObject, float& fDepth);
+
     // ---- Wind ----
     // The model's wind object (created with the model, never null after construction) and the
     // run-time wind state it fills.
@@ -498,6 +558,7 @@ public:
     // True when leaf, frond and mesh geometry is built as quads.
     bool GetLeafGeometryType() const override { return m_sTreeSettings.m_nLeafGeometryType != 0; }
     void RefreshAssetPanes() override;
+    uint32_t GetOwnerDrawFlags() const override;
 
     // ---- Forces and collision objects ----
     // Adds a force (named uniquely from the base name unless it is already in the list), then
@@ -747,6 +808,7 @@ private:
     bool m_bShadowsOn = true;
     bool m_bShadowMapRequested = false;
     bool m_bAnchorsStale = false;
+    std::unique_ptr<SModelDrawState> m_pDrawState;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
 };

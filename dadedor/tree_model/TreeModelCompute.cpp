@@ -20,6 +20,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
@@ -146,6 +147,8 @@ void CTreeModel::SetInteractionNode(CNode* pNode)
 void CTreeModel::Update(const SModelView* pView)
 {
     LumSysApp* pApp = App();
+    // Finished background texture loads reach their materials (nothing without GL).
+    CModelDrawHooks::Get().CollectStreamedTextures(*this);
     const bool bButtonHeld = pApp != nullptr && (pApp->IsMouseButtonDown(0) || pApp->IsMouseButtonDown(1));
     if (!bButtonHeld)
     {

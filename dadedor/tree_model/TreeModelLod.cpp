@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -49,8 +51,8 @@ bool CTreeModel::ProjectToWindow(const SModelView& view, const LumVector3& point
 
 void CTreeModel::InvalidateRenderCaches()
 {
-    if (!UnbindGlProgram())
-        return;
+    // Without GL (the command-line export) the caches are still built, only never uploaded.
+    UnbindGlProgram();
     m_bRenderCachesRebuild = true;
     m_bRenderStateStale = true;
 }
@@ -68,14 +70,28 @@ void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
 {
     // The solve writes the skins that the rebuild reads.
     StopCollisionThread();
-    UnbindGlProgram();
+    const bool bGl = UnbindGlProgram() && CModelDrawHooks::Get().IsGlReady();
     std::vector<CGenerator*> vRebuild;
     GetGeneratorsToRebuild(vRebuild);
+    const int nLevels = std::max(m_nLodCount, 1);
+    const int nLevel = std::clamp(nLod, 0, nLevels - 1);
     for (CGenerator* pGenerator : vRebuild)
     {
         if (m_sTimelineData.m_bGrowth)
             pGenerator->m_bChanged = true;
+        if (static_cast<int>(pGenerator->GetRenderCache().m_vLevels.size()) != nLevels)
+            pGenerator->ResetRenderCache(nLevels);
+        const bool bChanged = pGenerator->m_bChanged.load();
+        pGenerator->BuildRenderCache(nLevel, nLevels);
+        // Uploads need the GL context on this thread; the export builds without them.
+        if (bGl && bChanged)
+            CModelDrawHooks::Get().UploadRenderCache(*pGenerator, nLevel);
     }
+    m_pDrawState->m_nShownLod = nLevel;
+    m_pDrawState->m_bStatisticsDirty = true;
+    m_pDrawState->m_bSelectionBuffersStale = true;
+    m_pDrawState->m_bHoverBuffersStale = true;
+    UpdateStatistics();
     m_bRenderCachesRebuild = false;
     m_bManipulatedValuePending = true;
     if (MayStartCollisionSolve(nLod, bPreviewPass))

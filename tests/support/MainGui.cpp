@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/generators/GeneratorKinds.h"
+#include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 #include "tests/support/RecordingSysApp.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     RegisterGeneratorKinds();
     LumInstallGlHooks();
+    InstallModelDrawHooks();
     RecordingSysApp::Get();
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

@@ -1,0 +1,182 @@
+// Drawing the tree model (large_tree.vpm): frames per second in one 1280 x 1024 pane under the
+// GL context (Mesa llvmpipe under xvfb-run), the cost of the weld's second stage (the stage-0
+// pieces drawn again: kind 1 in stage 1 against kind 1 moved into stage 0), the
+// render-cache build per level at 1 thread and at all threads (compare as a ratio) and the
+// upload of a level's buffers in MB/s. Rates are per wall-clock second: Mesa draws on threads
+// of its own. Needs a display.
+#include <GL/glew.h>
+
+#include <QtOpenGL/QGLWidget>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "bench/BenchApp.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_model/TreeModelDrawGl.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+
+class CDrawBenchApp : public CBenchApp
+{
+public:
+    bool UseGLBufferObjects() override { return true; }
+    std::string GetApplicationFolder() override { return SYLVA_SOURCE_DIR "/data/app_data"; }
+};
+
+CDrawBenchApp& DrawApp()
+{
+    static CDrawBenchApp s_app;
+    return s_app;
+}
+
+struct SSample
+{
+    SSample()
+    {
+        if (!document.Load(SYLVA_SOURCE_DIR "/data/samples/large_tree.vpm"))
+            return;
+        CTreeModel& model = document.GetModel();
+        model.Compute();
+        model.UpdateRenderCaches(0, false);
+        const LumBoundingBox box = model.GetDrawState().m_sStatistics.GetBounds();
+        const LumVector3 centre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+        const float r = 0.5f * box.GetExtent().Length();
+        view = SModelDrawView::LookAt(centre + LumVector3{0.35f, -1.0f, 0.3f} * (2.2f * r), centre, 40.0f, kWidth,
+                                      kHeight, 0.05f * r, 10.0f * r);
+        bLoaded = true;
+    }
+    CTreeDocument document;
+    SModelDrawView view;
+    bool bLoaded = false;
+};
+
+SSample& Sample()
+{
+    static SSample s_sample;
+    return s_sample;
+}
+
+void DrawFrame(CTreeModel& model, const SModelDrawView& view)
+{
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.62f, 0.66f, 0.72f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    CModelDrawHooks::Get().RenderModel(model, &view, 0);
+    glFinish();
+}
+
+// Arg 1: the weld (kind 1) in stage 1, so the stage-0 pieces are drawn twice;
+// arg 0: kind 1 moved into stage 0 (one stage).
+void BM_ModelFrame(benchmark::State& state)
+{
+    SSample& sample = Sample();
+    if (!sample.bLoaded)
+    {
+        state.SkipWithError("large_tree.vpm did not load");
+        return;
+    }
+    CTreeModel& model = sample.document.GetModel();
+    SModelDrawState& draw = model.GetDrawState();
+    draw.m_aKindPrograms[1].m_nStage = state.range(0) != 0 ? 1 : 0;
+    DrawFrame(model, sample.view);
+    for (auto _ : state)
+        DrawFrame(model, sample.view);
+    draw.m_aKindPrograms[1].m_nStage = 1;
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = frames per second");
+}
+BENCHMARK(BM_ModelFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One level of every generator's cache, built again (no upload). Arg: threads (0 = all).
+void BM_RenderCacheBuild(benchmark::State& state)
+{
+    SSample& sample = Sample();
+    if (!sample.bLoaded)
+    {
+        state.SkipWithError("large_tree.vpm did not load");
+        return;
+    }
+    const int nSaved = omp_get_max_threads();
+    if (state.range(0) > 0)
+        omp_set_num_threads(static_cast<int>(state.range(0)));
+    CTreeModel& model = sample.document.GetModel();
+    for (auto _ : state)
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            pGenerator->m_bChanged = true;
+            pGenerator->BuildRenderCache(0, 1);
+        }
+    omp_set_num_threads(nSaved);
+    state.SetLabel(state.range(0) > 0 ? "1 thread" : "all threads");
+}
+BENCHMARK(BM_RenderCacheBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every buffer of level 0 uploaded into its GL buffers; bytes are vertex and index bytes.
+void BM_RenderCacheUpload(benchmark::State& state)
+{
+    SSample& sample = Sample();
+    if (!sample.bLoaded)
+    {
+        state.SkipWithError("large_tree.vpm did not load");
+        return;
+    }
+    CTreeModel& model = sample.document.GetModel();
+    int64_t nBytes = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+            nBytes += static_cast<int64_t>(buffer.m_vVertices.size() + 4 * buffer.m_vIndices.size());
+        });
+    for (auto _ : state)
+    {
+        // Upload itself, not the rule that skips buffers uploaded since their last change.
+        for (CGenerator* pGenerator : model.GetGenerators())
+            pGenerator->GetRenderCache().ForEach(0, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+                const_cast<CRenderCacheBuffer&>(buffer).Upload();
+            });
+        glFinish();
+    }
+    state.SetBytesProcessed(state.iterations() * nBytes);
+}
+BENCHMARK(BM_RenderCacheUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    DrawApp();
+    InstallModelDrawHooks();
+    QGLFormat format;
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QGLWidget widget(format);
+    widget.resize(kWidth, kHeight);
+    widget.show();
+    widget.makeCurrent();
+    glewExperimental = GL_TRUE;
+    if (!widget.isValid() || glewInit() != GLEW_OK)
+    {
+        std::fprintf(stderr, "no GL context (run under a display, for instance xvfb-run)\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

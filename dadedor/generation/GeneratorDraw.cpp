@@ -1,0 +1,333 @@
+// The GL half of the generator's render cache: uploads, the selection and current-object
+// element buffers, drawing per render pass and the node pick.
+#include <GL/glew.h>
+
+#include "dadedor/assets/Assets.h"
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+bool InNodeEditing()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp != nullptr && pApp->GetEditMode() >= 4;
+}
+
+// Uploads an index list into its element buffer; a failure goes to the rendering-failure report.
+void UploadIndexList(uint32_t& uiName, const std::vector<uint32_t>& vIndices)
+{
+    if (uiName == 0)
+    {
+        glGenBuffers(1, &uiName);
+        if (CMeshRenderBuffer::s_pfnDeleteBuffers == nullptr)
+            CMeshRenderBuffer::s_pfnDeleteBuffers = [](int32_t n, const uint32_t* p) {
+                if (glDeleteBuffers != nullptr)
+                    glDeleteBuffers(n, p);
+            };
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiName);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    const size_t uiBytes = (vIndices.size() * sizeof(uint32_t)) & ~size_t(3);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBytes), vIndices.data(), GL_STATIC_DRAW);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->ReportRenderingFailure(CMeshRenderBuffer::AllocationFailureText(error, uiBytes));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+SModelDrawState* DrawStateOf(CTreeModel* pModel)
+{
+    return pModel != nullptr ? &pModel->GetDrawState() : nullptr;
+}
+
+} // namespace
+
+void CGenerator::UploadRenderCache(int nLevel)
+{
+    GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+        const_cast<CRenderCacheBuffer&>(buffer).UploadIfBuffered();
+    });
+}
+
+void CGenerator::UploadVertexBuffers(int nLevel)
+{
+    BuildSelectionLists(nLevel);
+    GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& constBuffer) {
+        CRenderCacheBuffer& buffer = const_cast<CRenderCacheBuffer&>(constBuffer);
+        if (!buffer.m_vSelection.empty())
+            UploadIndexList(buffer.m_uiSelectionBuffer, buffer.m_vSelection);
+    });
+}
+
+void CGenerator::UploadNodeVertexBuffers(int nLevel, CNode* pCurrentNode, CGenerator* pCurrentGenerator)
+{
+    if (BuildCurrentObjectLists(nLevel, pCurrentNode, pCurrentGenerator))
+        return;
+    GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& constBuffer) {
+        CRenderCacheBuffer& buffer = const_cast<CRenderCacheBuffer&>(constBuffer);
+        if (!buffer.m_vCurrent.empty())
+            UploadIndexList(buffer.m_uiCurrentBuffer, buffer.m_vCurrent);
+    });
+}
+
+void CGenerator::DrawCacheEntry(int nPass, int nKind, CRenderCacheBuffer& buffer, uint32_t& uiPickCounter)
+{
+    SModelDrawState* pState = DrawStateOf(m_pModel);
+    if (pState == nullptr || nKind < 0 || nKind >= kGeometryKindCount)
+        return;
+    if ((nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW) && pState->m_bRendersOffscreen)
+        return;
+    const SRenderModeProgramSet& programs = pState->m_aKindPrograms[nKind];
+    switch (nPass)
+    {
+    case 0:
+        programs.m_RenderMode.Use();
+        buffer.Draw();
+        break;
+    case 1:
+    case 2:
+        programs.m_Solid.Use();
+        buffer.Draw();
+        break;
+    case 3:
+    {
+        buffer.m_uiPickId = uiPickCounter++;
+        const uint32_t id = buffer.m_uiPickId;
+        g_ShaderConstants[379] = static_cast<float>(id & 255) / 255.0f;
+        g_ShaderConstants[380] = static_cast<float>((id >> 8) & 255) / 255.0f;
+        g_ShaderConstants[381] = static_cast<float>((id >> 16) & 255) / 255.0f;
+        g_ShaderConstants[382] = static_cast<float>(id >> 24) / 255.0f;
+        programs.m_Depth.Use();
+        buffer.Draw();
+        break;
+    }
+    case 4:
+        programs.m_Depth.Use();
+        buffer.Draw();
+        break;
+    case 7:
+    case 9:
+        programs.m_Solid.Use();
+        buffer.DrawEdges();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGenerator::DrawCacheEntryRange(int nPass, int nKind, CRenderCacheBuffer& buffer, uint32_t uiIndexBuffer,
+                                     uint32_t uiIndexCount)
+{
+    SModelDrawState* pState = DrawStateOf(m_pModel);
+    if (pState == nullptr || nKind < 0 || nKind >= kGeometryKindCount)
+        return;
+    pState->m_aKindPrograms[nKind].m_Solid.Use();
+    const bool bLines = nPass == 7 || nPass == 9;
+    if (bLines)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    buffer.DrawWithIndexBuffer(uiIndexBuffer, uiIndexCount);
+    if (bLines)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPickCounter)
+{
+    if (IsHidden())
+        return false;
+    SModelDrawState* pState = DrawStateOf(m_pModel);
+    SGeneratorRenderCache& cache = GetRenderCache();
+    if (pState == nullptr || nLevel < 0 || nLevel >= static_cast<int>(cache.m_vLevels.size()))
+        return false;
+    const bool bNodeEditing = InNodeEditing();
+    if (nPass == 1 && !IsSelected() && !bNodeEditing)
+        return false;
+    if (nPass == 3 && m_bPassThrough)
+    {
+        cache.ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+            const_cast<CRenderCacheBuffer&>(buffer).m_uiPickId = 0xFFFFFFFFu;
+        });
+        return false;
+    }
+    bool bLater = false;
+    for (RenderCacheColumn& column : cache.m_vLevels[static_cast<size_t>(nLevel)])
+    {
+        for (auto& entry : column)
+        {
+            CRenderCacheBuffer& buffer = *entry.second;
+            const int nKind = entry.first.m_nKind;
+            if (nPass == 3)
+                buffer.m_uiPickId = 0xFFFFFFFFu;
+            if (nKind < 0 || nKind >= kGeometryKindCount)
+                continue;
+            if (nKind == GeometryKind::BRANCH_SPINE_ONLY && !bNodeEditing)
+                continue;
+            if (buffer.IsEmpty())
+                continue;
+            const SRenderModeProgramSet& programs = pState->m_aKindPrograms[nKind];
+            if (nPass == 0 && programs.m_nStage > nSubPass)
+            {
+                bLater = true;
+                continue;
+            }
+            if ((programs.m_uiDrawBit & pState->m_uiDrawFlags) == 0 || buffer.GetIndexCount() == 0)
+                continue;
+            glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+            switch (nPass)
+            {
+            case 1:
+                if (nKind == GeometryKind::GROUND_SHADOW)
+                    break;
+                if (!bNodeEditing)
+                    DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                else if (!buffer.m_vSelection.empty())
+                    DrawCacheEntryRange(nPass, nKind, buffer, buffer.m_uiSelectionBuffer,
+                                        static_cast<uint32_t>(buffer.m_vSelection.size()));
+                break;
+            case 2:
+            case 9:
+                if (nKind == GeometryKind::GROUND_SHADOW)
+                    break;
+                if (m_bDrawWholeEntries)
+                    DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                else if (!buffer.m_vCurrent.empty())
+                    DrawCacheEntryRange(nPass, nKind, buffer, buffer.m_uiCurrentBuffer,
+                                        static_cast<uint32_t>(buffer.m_vCurrent.size()));
+                break;
+            case 3:
+                m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
+                                                 nKind == GeometryKind::PROXY);
+                // The weld is picked where the shaded picture shows it: over its parent's skin.
+                if (nKind == GeometryKind::BRANCH_BLEND)
+                    glDepthFunc(GL_LEQUAL);
+                DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                glDepthFunc(GL_LESS);
+                break;
+            case 4:
+                if (nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW)
+                    break;
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
+                                                 nKind == GeometryKind::PROXY);
+                if (nKind == GeometryKind::BRANCH || nKind == GeometryKind::BRANCH_BLEND)
+                {
+                    glEnable(GL_CULL_FACE);
+                    glCullFace(GL_FRONT);
+                }
+                DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                glCullFace(GL_BACK);
+                break;
+            case 7:
+                if (nKind != GeometryKind::GROUND_SHADOW)
+                    DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                break;
+            case 0:
+                DrawShadedEntry(nKind, entry.first.m_uiMaterialId, buffer, uiPickCounter);
+                break;
+            default:
+                break;
+            }
+            glPopAttrib();
+        }
+    }
+    return bLater;
+}
+
+void CGenerator::DrawShadedEntry(int nKind, uint32_t uiMaterialId, CRenderCacheBuffer& buffer,
+                                 uint32_t& uiPickCounter)
+{
+    g_ShaderConstants[322] = m_bPassThrough ? 1.0f : 0.0f;
+    glDepthFunc(GL_LESS);
+    const bool bBlendKind = nKind == GeometryKind::BRANCH_BLEND || nKind == GeometryKind::ZONE;
+    const bool bNoOffset = nKind == 3 || nKind == 5 || (nKind >= 11 && nKind <= 14) || nKind == 19 ||
+                           nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW;
+    if (nKind == GeometryKind::ZONE)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+    }
+    else if (!bNoOffset)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+    }
+    if (bBlendKind)
+    {
+        if (nKind == GeometryKind::BRANCH_BLEND)
+            glDepthFunc(GL_LEQUAL);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    }
+    const float fSaved = g_ShaderConstants[318];
+    if (nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_ALPHA_TEST);
+        const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const float afShadow[4] = {0.0f, 0.0f, 0.0f, 0.35f};
+        m_pModel->SetDrawColor(nKind == GeometryKind::GROUND_LINES ? afWhite : afShadow);
+    }
+    else if (nKind == GeometryKind::BRANCH_SPINE_ONLY)
+    {
+        m_pModel->GetAssets().ApplyDefaultMaterial();
+    }
+    else
+    {
+        m_pModel->BindMaterialForDrawing(static_cast<int32_t>(uiMaterialId), nKind == GeometryKind::PROXY);
+    }
+    DrawCacheEntry(0, nKind, buffer, uiPickCounter);
+    g_ShaderConstants[318] = fSaved;
+    if (bBlendKind)
+    {
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
+}
+
+CNode* CGenerator::PickNodeInEntry(int nLevel, uint32_t uiPickId, int x, int y)
+{
+    if (IsHidden() || m_pBatchNode != nullptr)
+        return nullptr;
+    SModelDrawState* pState = DrawStateOf(m_pModel);
+    SGeneratorRenderCache& cache = GetRenderCache();
+    if (pState == nullptr || nLevel < 0 || nLevel >= static_cast<int>(cache.m_vLevels.size()))
+        return nullptr;
+    for (RenderCacheColumn& column : cache.m_vLevels[static_cast<size_t>(nLevel)])
+    {
+        for (auto& entry : column)
+        {
+            CRenderCacheBuffer& buffer = *entry.second;
+            if (buffer.m_uiPickId != uiPickId)
+                continue;
+            const int nKind = entry.first.m_nKind;
+            if (nKind < 0 || nKind >= kGeometryKindCount)
+                return nullptr;
+            m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
+                                             nKind == GeometryKind::PROXY);
+            pState->m_aKindPrograms[nKind].m_Depth.Use();
+            buffer.Draw();
+            glFinish();
+            unsigned char aucPixel[4] = {0, 0, 0, 0};
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, aucPixel);
+            const uint32_t uiIndex = aucPixel[0] | (aucPixel[1] << 8) | (aucPixel[2] << 16);
+            return uiIndex < m_vNodes.size() ? m_vNodes[uiIndex] : nullptr;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The render cache of one generator: after a compute the generator merges the render geometry
+// of all its nodes into a few buffers, one per (geometry kind, material) and column, for every
+// level of detail. Levels hold kRenderCacheColumns columns; a node adds its parts only to the
+// column of its index in the generator's node list modulo the column count, so that every
+// column is filled by one OpenMP worker without locks, and the buffers and their order do not
+// depend on the thread count.
+//
+// The build is GL-free (GeneratorRenderCache.cpp); uploads, drawing and picking are in
+// GeneratorDraw.cpp (GL layer).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dadedor/node_core/MeshRenderBuffer.h"
+
+// Columns of every level of a render cache.
+constexpr int kRenderCacheColumns = 64;
+
+// Ordered by kind (signed), then material id (unsigned).
+struct SRenderCacheKey
+{
+    int32_t m_nKind = 0;
+    uint32_t m_uiMaterialId = 0;
+    bool operator<(const SRenderCacheKey& other) const
+    {
+        return m_nKind != other.m_nKind ? m_nKind < other.m_nKind : m_uiMaterialId < other.m_uiMaterialId;
+    }
+};
+
+// One buffer of the cache: the merged geometry with what the cache keeps beside it.
+class CRenderCacheBuffer : public CMeshRenderBuffer
+{
+public:
+    // Room for 1024 indices and 1024 vertices, lists empty, counters 0, pick id 0, material
+    // property index -1.
+    CRenderCacheBuffer();
+    // Deletes the selection and current-object element buffers (through the GL deleter).
+    ~CRenderCacheBuffer();
+
+    int32_t m_nKind = 0;
+    // The node property that holds the entry's material; -1 none (the last node's value).
+    int32_t m_nMaterialPropertyIndex = -1;
+    int32_t m_nProxyCount = 0;
+    int32_t m_nBoneCount = 0;
+    int32_t m_nThirdCount = 0;
+    // Kind 16.
+    bool m_bGround = false;
+    // Index ranges of the selected nodes, with their GL element buffer and counters.
+    std::vector<uint32_t> m_vSelection;
+    uint32_t m_uiSelectionBuffer = 0;
+    int32_t m_nSelectedBones = 0;
+    int32_t m_nSelectedProxies = 0;
+    // Index ranges of the node being edited.
+    std::vector<uint32_t> m_vCurrent;
+    uint32_t m_uiCurrentBuffer = 0;
+    int32_t m_nCurrentBones = 0;
+    int32_t m_nCurrentProxies = 0;
+    // Set by the pick pass; all bits set for entries that cannot be picked.
+    uint32_t m_uiPickId = 0;
+};
+
+using RenderCacheColumn = std::map<SRenderCacheKey, std::unique_ptr<CRenderCacheBuffer>>;
+using RenderCacheLevel = std::vector<RenderCacheColumn>;
+
+struct SGeneratorRenderCache
+{
+    std::vector<RenderCacheLevel> m_vLevels;
+
+    // Calls fn(key, buffer) for every buffer of the level, column by column, in key order;
+    // nothing for a level outside the cache.
+    template <typename Fn> void ForEach(int nLevel, Fn&& fn) const
+    {
+        if (nLevel < 0 || nLevel >= static_cast<int>(m_vLevels.size()))
+            return;
+        for (const RenderCacheColumn& column : m_vLevels[static_cast<size_t>(nLevel)])
+            for (const auto& entry : column)
+                fn(entry.first, *entry.second);
+    }
+};

@@ -1,0 +1,455 @@
+// The tree model drawn and picked in one perspective pane (tests/support/ModelDrawHost.h):
+// reference pictures of the samples, the thread count, the draw flags, the pick table, the
+// render-mode programs and material textures streaming in behind their placeholders.
+//
+// Pictures match their references in tests/data/model_drawing when at most 1 % of the pixels
+// differ by more than 8 levels in a channel (Mesa llvmpipe); SYLVA_UPDATE_REFERENCES=1 writes
+// them, image_failures/ receives actual, expected and difference pictures on a mismatch.
+#include <omp.h>
+
+#include <cfloat>
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/TextureStreamer.h"
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/ModelDrawHost.h"
+#include "tests/support/RecordingSysApp.h"
+
+namespace {
+
+constexpr int kTolerance = 8;
+constexpr double kMaxFraction = 0.01;
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name;
+}
+
+std::string Reference(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/model_drawing/" + name + ".png";
+}
+
+// A sample read, computed with the given thread count and its caches built and uploaded (the
+// host's GL context current).
+struct SDrawnSample
+{
+    SDrawnSample(ModelDrawHost& host, const std::string& name, int nThreads = 0)
+    {
+        host.Gl().MakeCurrent();
+        bLoaded = document.Load(SampleModel(name));
+        if (!bLoaded)
+            return;
+        const int nSaved = omp_get_max_threads();
+        if (nThreads > 0)
+            omp_set_num_threads(nThreads);
+        Model().Compute();
+        Model().UpdateRenderCaches(0, false);
+        omp_set_num_threads(nSaved);
+        host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
+    }
+    CTreeModel& Model() { return document.GetModel(); }
+    CTreeDocument document;
+    bool bLoaded = false;
+};
+
+// The pixel (x right, y down) of a world point in the host's view; false behind the camera.
+bool ProjectToPixel(const ModelDrawHost& host, const LumVector3& p, int nWidth, int nHeight, int& x, int& y)
+{
+    const LumMatrix4 m = host.View().m_matModelView * host.View().m_matProjection;
+    const float cx = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
+    const float cy = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
+    const float cw = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+    if (cw <= 0.0f)
+        return false;
+    x = static_cast<int>((cx / cw * 0.5f + 0.5f) * nWidth);
+    y = nHeight - 1 - static_cast<int>((cy / cw * 0.5f + 0.5f) * nHeight);
+    return x >= 0 && y >= 0 && x < nWidth && y < nHeight;
+}
+
+// Pixels that differ from the background by more than a few levels.
+int CountForeground(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb c = image.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background)) +
+                    std::abs(qBlue(c) - qBlue(background)) > 12)
+                ++n;
+        }
+    return n;
+}
+
+class ModelDrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RecordingSysApp::Get().m_nEditMode = 0; }
+    void TearDown() override { RecordingSysApp::Get().m_nEditMode = 0; }
+};
+
+} // namespace
+
+TEST_F(ModelDrawingTest, SamplesMatchTheirReferences)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    for (const char* pName : {"two_level_tree", "large_tree"})
+    {
+        SCOPED_TRACE(pName);
+        SDrawnSample sample(host, std::string(pName) + ".vpm");
+        ASSERT_TRUE(sample.bLoaded);
+        const QImage image = host.Draw(sample.Model());
+        EXPECT_GT(CountForeground(image), image.width() * image.height() / 50);
+        EXPECT_TRUE(MatchesReferenceImage(image, Reference(pName), kTolerance, kMaxFraction));
+    }
+}
+
+TEST_F(ModelDrawingTest, OneAndEightThreadsDrawTheSamePicture)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    QImage aImages[2];
+    const int anThreads[2] = {1, 8};
+    for (int i = 0; i < 2; ++i)
+    {
+        SDrawnSample sample(host, "large_tree.vpm", anThreads[i]);
+        ASSERT_TRUE(sample.bLoaded);
+        aImages[i] = host.Draw(sample.Model());
+    }
+    EXPECT_TRUE(MatchesReferenceImage(aImages[0], Reference("large_tree"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(aImages[1], Reference("large_tree"), kTolerance, kMaxFraction));
+}
+
+// Draw flags 0 hide every cached piece; the node overlays (here the spine of a selected
+// "Spine only" branch) still draw.
+TEST_F(ModelDrawingTest, DrawFlagsZeroHideTheTreeButNotTheOverlays)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    model.SetDrawFlags(0);
+    EXPECT_EQ(CountForeground(host.Draw(model)), 0);
+
+    CGenerator* pTrunk = model.GetGenerators()[1];
+    LumProperty* pSkinType = pTrunk->FindProperty("Skin:Type");
+    ASSERT_NE(pSkinType, nullptr);
+    pSkinType->SetInt(3);
+    pTrunk->Refresh();
+    model.Compute();
+    model.UpdateRenderCaches(0, false);
+    pTrunk->SetSelected(true);
+    const QImage image = host.Draw(model);
+    int nYellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb c = image.pixel(x, y);
+            nYellow += (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) ? 1 : 0;
+        }
+    EXPECT_GT(nYellow, 20);
+}
+
+// Picks over a table of pixels: trunk, weld, disc and empty space give the generator (and its
+// node) in edit modes 0 and 4, and nothing on empty space.
+TEST_F(ModelDrawingTest, PickTable)
+{
+    ModelDrawHost host(320, 256);
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    CGenerator* pTreeGenerator = model.FindTreeGenerator();
+    CGenerator* pTrunkGenerator = model.GetGenerators()[1];
+    ASSERT_FALSE(pTrunkGenerator->m_vNodes.empty());
+    auto* pTrunk = dynamic_cast<CBranchNode*>(pTrunkGenerator->m_vNodes[0]);
+    ASSERT_NE(pTrunk, nullptr);
+    auto* pTree = dynamic_cast<CStartNode*>(model.GetRootNode());
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_GE(pTrunk->m_sLod0.m_vSpine.size(), 3u);
+
+    // The weld: a pixel of a weld piece (kind 1) in the picture's id pass (the welds of the
+    // sample are a few pixels each at this size).
+    CGenerator* pBranches = nullptr;
+    host.BeginFrame();
+    {
+        SModelDrawView view = host.View();
+        view.m_bPick = true;
+        CGenerator* pIgnored = nullptr;
+        LumDisplayObject* pNone = nullptr;
+        float fDepth = 0.0f;
+        model.PickNodeAt(view, 0, 0, false, pIgnored, pNone, fDepth);
+    }
+    const QImage ids = host.ReadImage();
+    auto isWeld = [&](QRgb c) {
+        const uint32_t uiId = static_cast<uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            bool bWeld = false;
+            pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+                bWeld = bWeld || (key.m_nKind == GeometryKind::BRANCH_BLEND && buffer.m_uiPickId == uiId);
+            });
+            if (bWeld)
+            {
+                pBranches = pGenerator;
+                return true;
+            }
+        }
+        return false;
+    };
+    int nWeldX = -1, nWeldY = -1;
+    for (int y = 1; y + 1 < ids.height() && nWeldX < 0; ++y)
+        for (int x = 1; x + 1 < ids.width() && nWeldX < 0; ++x)
+            if (isWeld(ids.pixel(x, y)))
+            {
+                nWeldX = x;
+                nWeldY = y;
+            }
+    ASSERT_GE(nWeldX, 0) << "no weld in the picture";
+
+    struct SCase
+    {
+        const char* pName;
+        LumVector3 point;
+        CGenerator* pGenerator;
+        CNode* pNode;
+    };
+    std::vector<SCase> vCases;
+    // The trunk seen from the camera: a spine point moved towards the camera by half its radius.
+    const LumVector3 trunkPoint = pTrunk->m_sLod0.m_vSpine[pTrunk->m_sLod0.m_vSpine.size() / 3].m_vecPosition;
+    LumVector3 toCamera = host.View().m_vecPosition - trunkPoint;
+    toCamera = toCamera * (1.0f / toCamera.Length());
+    vCases.push_back({"trunk", trunkPoint + toCamera * (0.5f * pTrunk->GetBaseRadius()), pTrunkGenerator, pTrunk});
+    const float r = pTree->GetDiscRadius();
+    const float fSink = pTree->GetValue(CStartNode::REC_SHAPE_SINK).GetRawFloat();
+    vCases.push_back({"disc", LumVector3{-0.7f * r, -0.5f * r, -fSink}, pTreeGenerator, pTree});
+
+    for (int nMode : {0, 4})
+    {
+        RecordingSysApp::Get().m_nEditMode = nMode;
+        for (const SCase& c : vCases)
+        {
+            SCOPED_TRACE(std::string(c.pName) + " in edit mode " + std::to_string(nMode));
+            int x = 0, y = 0;
+            ASSERT_TRUE(ProjectToPixel(host, c.point, 320, 256, x, y));
+            const ModelDrawHost::SPick pick = host.Pick(model, x, y);
+            EXPECT_EQ(pick.pGenerator, c.pGenerator);
+            EXPECT_EQ(pick.pObject, static_cast<LumDisplayObject*>(c.pNode));
+        }
+        // The weld belongs to the welded branch: its generator and a node of it that welds.
+        const ModelDrawHost::SPick weld = host.Pick(model, nWeldX, nWeldY);
+        EXPECT_EQ(weld.pGenerator, pBranches);
+        auto* pWelded = dynamic_cast<CBranchNode*>(weld.pObject);
+        ASSERT_NE(pWelded, nullptr);
+        EXPECT_EQ(pWelded->GetGenerator(), pBranches);
+        EXPECT_GT(pWelded->m_sLod0.m_cBlendSkin.m_uiNumIndices, 0u);
+        const ModelDrawHost::SPick empty = host.Pick(model, 2, 2);
+        EXPECT_EQ(empty.pGenerator, nullptr);
+        EXPECT_EQ(empty.pObject, nullptr);
+    }
+}
+
+// Every kind set links with the authored shaders; kind sets 2 and 20 take kind 0's programs,
+// 18 takes 15's; the preview program is linked once.
+TEST_F(ModelDrawingTest, EveryKindSetLinks)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    CTreeModel model;
+    model.BuildRenderModeShaders();
+    SModelDrawState& state = model.GetDrawState();
+    EXPECT_EQ(state.m_sRenderModeName, "Default.fx");
+    EXPECT_FALSE(state.m_bProgramsStale);
+    for (const SKindProgramDefines& defines : kKindProgramDefines)
+    {
+        const SRenderModeProgramSet& set = state.m_aKindPrograms[defines.m_nKind];
+        EXPECT_TRUE(set.m_RenderMode.IsValid() && set.m_Depth.IsValid() && set.m_Solid.IsValid() &&
+                    set.m_SolidSecond.IsValid())
+            << "kind " << defines.m_nKind;
+        EXPECT_GE(set.m_RenderMode.m_nConstantsLocation, 0);
+    }
+    for (int nKind : {2, 20})
+        EXPECT_EQ(state.m_aKindPrograms[nKind].m_RenderMode.m_uiProgram, state.m_aKindPrograms[0].m_RenderMode.m_uiProgram);
+    EXPECT_EQ(state.m_aKindPrograms[18].m_Depth.m_uiProgram, state.m_aKindPrograms[15].m_Depth.m_uiProgram);
+    for (int nKind : {11, 12, 13, 14, 19})
+        EXPECT_FALSE(state.m_aKindPrograms[nKind].m_RenderMode.IsValid());
+    for (const SRenderModeProgram& program : state.m_aSinglePrograms)
+        EXPECT_TRUE(program.IsValid());
+    const uint32_t uiPreview = state.m_aSinglePrograms[5].m_uiProgram;
+    model.BuildRenderModeShaders();
+    EXPECT_EQ(state.m_aSinglePrograms[5].m_uiProgram, uiPreview);
+}
+
+namespace {
+
+// A unit quad facing the camera at the origin, texture coordinates 0..2.
+void MakeQuad(CNodeSkin& skin)
+{
+    skin.ReserveVertices(4);
+    skin.ReserveIndices(6);
+    skin.SetIndexCount(6);
+    const float afCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        CSkinVertex v;
+        v.m_vPosition = LumVector3{afCorners[i][0], 0.0f, afCorners[i][1]};
+        v.m_vNormal = LumVector3{0.0f, -1.0f, 0.0f};
+        v.m_vBinormal = LumVector3{0.0f, 0.0f, 1.0f};
+        v.m_vTangent = LumVector3{1.0f, 0.0f, 0.0f};
+        v.m_afTexCoords[0] = afCorners[i][0] + 1.0f;
+        v.m_afTexCoords[1] = afCorners[i][1] + 1.0f;
+        v.m_uiColor = 0xFFFFFFFFu;
+        skin.m_pVertices[i] = v;
+    }
+    const uint32_t auiIndices[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(auiIndices, auiIndices + 6, skin.m_pIndices);
+}
+
+} // namespace
+
+// A material with a PNG colour map and a DDS normal map shows its placeholder at once, then
+// the streamed texture; a missing map shows the error material.
+TEST_F(ModelDrawingTest, MaterialStreamsBehindItsPlaceholder)
+{
+    ModelDrawHost host(128, 128);
+    ASSERT_TRUE(host.IsReady());
+    QTemporaryDir dir;
+    QImage checker(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker.setPixel(x, y, ((x / 16 + y / 16) % 2) != 0 ? qRgb(200, 40, 30) : qRgb(30, 60, 200));
+    const std::string png = dir.filePath("checker.png").toStdString();
+    ASSERT_TRUE(checker.save(QString::fromStdString(png)));
+    CTreeModel model;
+    CAssets& assets = model.GetAssets();
+    assets.AddMaterial("Checker", 77);
+    assets.AddMaterial("Missing", 78);
+    SMaterialAsset* pMaterial = assets.GetMaterial(77);
+    ASSERT_NE(pMaterial, nullptr);
+    pMaterial->m_aMaps[MAP_COLOR].m_sTexFilename = png;
+    pMaterial->m_aMaps[MAP_NORMAL].m_sTexFilename = SYLVA_TEST_DATA_DIR "/images/dds/bgra_16x12.dds";
+    pMaterial->m_aMaps[MAP_COLOR].m_fColorX = pMaterial->m_aMaps[MAP_COLOR].m_fColorY =
+        pMaterial->m_aMaps[MAP_COLOR].m_fColorZ = 1.0f;
+    for (SMaterialMap& map : pMaterial->m_aMaps)
+        map.Set(MAP_LOAD_IMMEDIATELY, false);
+    SMaterialAsset* pMissing = assets.GetMaterial(78);
+    pMissing->m_aMaps[MAP_CUSTOM].m_sTexFilename = dir.filePath("nowhere.png").toStdString();
+    pMissing->m_aMaps[MAP_CUSTOM].Set(MAP_LOAD_IMMEDIATELY, true);
+
+    CNodeSkin skin;
+    MakeQuad(skin);
+    CMeshRenderBuffer buffer(16, 16);
+    buffer.AppendSkin(skin, 0, false);
+    LumBoundingBox box(LumVector3{-1, -0.1f, -1}, LumVector3{1, 0.1f, 1});
+    host.FrameBounds(box);
+    auto draw = [&](int32_t nMaterial) {
+        host.BeginFrame();
+        ModelDrawHost::SetLight(model);
+        if (model.GetAssets().GetDefaultTextureIds()[0] == 0)
+            model.GetAssets().CreateDefaultTextures();
+        if (model.GetDrawState().m_bProgramsStale)
+            model.BuildRenderModeShaders();
+        model.SetShaderCameraConstants(host.View());
+        model.BindMaterialForDrawing(nMaterial, false);
+        model.UseKindProgram(0, false, false, false);
+        buffer.Draw();
+        UnbindShaderProgram();
+        return host.ReadImage();
+    };
+    const QImage placeholder = draw(77);
+    EXPECT_NE(pMaterial->m_auiTextureIds[0], 0u);
+    EXPECT_TRUE(MatchesReferenceImage(placeholder, Reference("material_placeholder"), kTolerance, kMaxFraction));
+    // Wait for the loader, then the frame's collection uploads the loads.
+    for (int i = 0; i < 500 && assets.GetTextureStreamer().GetProgress(nullptr); ++i)
+        QThread::msleep(10);
+    QThread::msleep(20);
+    model.Update(nullptr);
+    const QImage streamed = draw(77);
+    EXPECT_FLOAT_EQ(pMaterial->m_afTextureSizes[0][0], 64.0f);
+    EXPECT_FALSE(pMaterial->m_aMaps[MAP_NORMAL].Has(MAP_FILE_MISSING));
+    EXPECT_TRUE(MatchesReferenceImage(streamed, Reference("material_streamed"), kTolerance, kMaxFraction));
+    EXPECT_NE(placeholder, streamed);
+    // The missing Custom map makes the whole material the error material.
+    const QImage error = draw(78);
+    EXPECT_TRUE(pMissing->m_aMaps[MAP_CUSTOM].Has(MAP_FILE_MISSING));
+    const QRgb centre = error.pixel(64, 64);
+    EXPECT_GT(qRed(centre), 2 * qGreen(centre));
+    EXPECT_TRUE(MatchesReferenceImage(error, Reference("material_error"), kTolerance, kMaxFraction));
+}
+
+// The brush constants go to the bound program's own "CB" location, whatever uniform location 0
+// holds.
+TEST_F(ModelDrawingTest, BrushConstantsReachTheBoundProgram)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    model.BuildRenderModeShaders();
+    SModelDrawState& state = model.GetDrawState();
+    RecordingSysApp::Get().m_nEditMode = 1;
+    model.SetInteractionNode(model.GetGenerators()[1]->m_vNodes.at(0));
+    state.m_fBrushPosition = 0.25f;
+    state.m_fBrushDiameter = 0.5f;
+    // A program whose sampler comes before the block, so that "CB" need not be location 0.
+    SRenderModeProgram samplerFirst;
+    {
+        const char* pVertex = "uniform sampler2D a_samFirst;\nuniform vec4 CB[152];\nvoid main() { gl_Position = "
+                              "texture2DLod(a_samFirst, vec2(0.5), 0.0) + CB[85] + CB[86] + gl_Vertex; }\n";
+        const char* pFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
+        const GLuint uiVertex = glCreateShader(GL_VERTEX_SHADER), uiFragment = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(uiVertex, 1, &pVertex, nullptr);
+        glShaderSource(uiFragment, 1, &pFragment, nullptr);
+        glCompileShader(uiVertex);
+        glCompileShader(uiFragment);
+        samplerFirst.m_uiProgram = glCreateProgram();
+        glAttachShader(samplerFirst.m_uiProgram, uiVertex);
+        glAttachShader(samplerFirst.m_uiProgram, uiFragment);
+        glLinkProgram(samplerFirst.m_uiProgram);
+        samplerFirst.m_nConstantsLocation = glGetUniformLocation(samplerFirst.m_uiProgram, "CB");
+        ASSERT_GE(samplerFirst.m_nConstantsLocation, 0);
+    }
+    for (const SRenderModeProgram* pProgram :
+         {&state.m_aKindPrograms[0].m_Solid, &state.m_aKindPrograms[0].m_RenderMode, &samplerFirst})
+    {
+        g_ShaderConstants[343] = g_ShaderConstants[344] = g_ShaderConstants[345] = 0.0f;
+        g_ShaderConstants[346] = 1.0f;
+        ASSERT_TRUE(pProgram->Use());
+        model.SetBrushConstants(1);
+        const GLuint uiProgram = pProgram->m_uiProgram;
+        GLfloat afBrush[4] = {0, 0, 0, 0}, afFirst[4] = {0, 0, 0, 0};
+        glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[86]"), afBrush);
+        glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[85]"), afFirst);
+        EXPECT_FLOAT_EQ(afFirst[3], 1.0f);   // float 343: the brush is on
+        EXPECT_FLOAT_EQ(afBrush[0], 0.25f);  // 344: position
+        EXPECT_FLOAT_EQ(afBrush[1], 0.5f);   // 345: diameter
+        EXPECT_FLOAT_EQ(afBrush[2], 1.0f);   // 346
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    UnbindShaderProgram();
+    EXPECT_NE(glGetUniformLocation(samplerFirst.m_uiProgram, "a_samFirst"), samplerFirst.m_nConstantsLocation);
+    glDeleteProgram(samplerFirst.m_uiProgram);
+}
