@@ -121,4 +121,11 @@ public:
     virtual bool UpdateProgress(int nValue, const std::string& text);
     virtual void EndProgress();
     virtual LumVector3 GetViewDirection();
+    // The 3-D display's queries: the B key held in a tree window (false), the right-button
+    // Alt gesture of the alternative control scheme (false), an off-screen render of the current
+    // tree window running (false), and a signed timeline step (nothing).
+    virtual bool IsBKeyHeld();
+    virtual bool IsAltSchemeAltGesture();
+    virtual bool IsRenderingOffscreen();
+    virtual void StepTimelineFrame(int nStep);
 };
