@@ -397,6 +397,16 @@ void C3dDisplaySystem::ToggleShowBackground()
 
 void C3dDisplaySystem::SetPaneTargetToCursorPoint() { m_apProjections[m_nRenderingPane]->FocusOn(m_vecCursorPoint); }
 
+int32_t C3dDisplaySystem::HeightTickCount(float fSpacing, float fTop)
+{
+    if (!(fSpacing > 0.0f) || !std::isfinite(fSpacing) || !std::isfinite(fTop))
+        return 0;
+    int32_t n = 0;
+    while (n < kMaxHeightTicks && fSpacing * static_cast<float>(n + 1) < fTop)
+        ++n;
+    return n;
+}
+
 // ---- registration ----
 
 void C3dDisplaySystem::AddDisplayObject(LumDisplayObject* pObject)

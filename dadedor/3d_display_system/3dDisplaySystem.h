@@ -232,6 +232,9 @@ public:
 
     // The most ticks the height ruler draws.
     static constexpr int kMaxHeightTicks = 1000;
+    // The ruler's ticks at h, 2h, ... below the top: none for a spacing that is not positive
+    // or a top that is not finite, at most kMaxHeightTicks.
+    static int32_t HeightTickCount(float fSpacing, float fTop);
 
 protected:
     // --- drawing steps (3dDisplaySystemDraw.cpp) ---

@@ -779,15 +779,11 @@ void C3dDisplaySystem::DrawHeightIndicator()
     glBegin(GL_LINES);
     Line({r, 0, 0}, {r, 0, Z});
     // No ticks without a positive spacing, and never more than the cap.
-    if (h > 0.0f && std::isfinite(Z))
+    const int32_t nTicks = HeightTickCount(h, Z);
+    for (int32_t i = 1; i <= nTicks; ++i)
     {
-        for (int i = 1; i <= kMaxHeightTicks; ++i)
-        {
-            const float k = h * static_cast<float>(i);
-            if (!(k < Z))
-                break;
-            Line({r, 0, k}, {r + 0.075f * h, 0, k});
-        }
+        const float k = h * static_cast<float>(i);
+        Line({r, 0, k}, {r + 0.075f * h, 0, k});
     }
     glEnd();
     glLineWidth(3.0f);

@@ -104,7 +104,7 @@ void C3dDisplaySystem::ObjectPick()
         if (!IsTreeModel(pObject))
             RenderDisplayObjectForPick(pObject);
     m_pPickResult = GetPickedObject();
-    m_fPickedDepth = GetPickedDepth();
+    m_fPickedDepth = ::GetPickedDepth();  // the framework's depth, not this class's copy
 }
 
 void C3dDisplaySystem::RunPickPass()

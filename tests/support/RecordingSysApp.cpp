@@ -173,6 +173,8 @@ void RecordingSysApp::Reset()
     m_nFanVisibility = 0;
     m_vTimelineSteps.clear();
     m_nUpdateRequests = 0;
+    m_nSelectAllCalls = 0;
+    m_fnSelectAll = nullptr;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 

@@ -46,6 +46,13 @@ public:
     int GetFanVisibility() override { return m_nFanVisibility; }
     void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
     void RequestUpdate() override { ++m_nUpdateRequests; }
+    // Counts the call and hands it to m_fnSelectAll when set.
+    void SelectAll(bool bSelect) override
+    {
+        ++m_nSelectAllCalls;
+        if (m_fnSelectAll)
+            m_fnSelectAll(bSelect);
+    }
     bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
@@ -124,6 +131,8 @@ public:
     int m_nFanVisibility = 0;
     std::vector<int> m_vTimelineSteps;
     int m_nUpdateRequests = 0;
+    int m_nSelectAllCalls = 0;
+    std::function<void(bool)> m_fnSelectAll;
 
 private:
     int Ask(const SLumQuestion& question);

@@ -290,3 +290,19 @@ TEST_F(DisplaySystemStateTest, AFrozenOrLockedCameraPaneHandlesNavigation)
     EXPECT_EQ(display.GetCurrentProjectionKind(), 0);
     display.RemoveDisplayObject(&scene);
 }
+
+TEST_F(DisplaySystemStateTest, TheHeightRulerTicksOnlyForAPositiveSpacingAndAtMostACap)
+{
+    struct SCase
+    {
+        float m_fSpacing, m_fTop;
+        int32_t m_nTicks;
+    } const kCases[] = {
+        {10.0f, 35.0f, 3},  {10.0f, 30.0f, 2},   {10.0f, 5.0f, 0},
+        {0.0f, 35.0f, 0},   {-10.0f, 35.0f, 0},  {1.0f, 1e9f, C3dDisplaySystem::kMaxHeightTicks},
+        {NAN, 35.0f, 0},    {10.0f, INFINITY, 0},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(C3dDisplaySystem::HeightTickCount(c.m_fSpacing, c.m_fTop), c.m_nTicks)
+            << c.m_fSpacing << " " << c.m_fTop;
+}
