@@ -435,8 +435,8 @@ void C3dDisplaySystem::DrawBackground()
         return;  // the clear colour is the background
     SViewParameters& v = RenderingView();
     CShaderConstants& cb = g_ShaderConstants;
-    LumMatrix4 worldToClip;
-    v.m_matView.Multiply(worldToClip, v.m_matProjection);
+    LumMatrix4 worldToClip;  // view first, then projection (row vectors)
+    v.m_matProjection.Multiply(worldToClip, v.m_matView);
     WriteMatrix(CShaderConstants::kMatrixWorldToClip, worldToClip);
     WriteMatrix(CShaderConstants::kMatrixObjectToWorld, v.m_matView);
     LumMatrix4 light;

@@ -288,3 +288,42 @@ TEST_F(DisplayFramesTest, SmallWidgetsSkipEmptyPanesAndAFarDistanceOfOneWritesNo
     EXPECT_FLOAT_EQ(g_ShaderConstants[383], 5.0f);
     EXPECT_FLOAT_EQ(g_ShaderConstants[384], 0.2f);
 }
+
+namespace {
+
+class CRecordingTransformManipulator : public CTransformManipulatorBase
+{
+public:
+    void SetHandleFlags(int32_t nFlags) override { m_nFlags = nFlags; }
+    void SetTargets(SViewParameters&, const std::vector<LumDisplayObject*>& targets) override { m_vTargets = targets; }
+    int32_t m_nFlags = 0;
+    std::vector<LumDisplayObject*> m_vTargets;
+};
+
+} // namespace
+
+TEST_F(DisplayPickTest, AClickedLightTurnsTheHandlesToRotationAndLeavesNoCursor)
+{
+    CTestLight light;
+    light.SetTranslation({0.0f, 0.0f, 0.0f});
+    CRecordingTransformManipulator transform;
+    Display().SetManipulators(&transform, nullptr);
+    Display().m_bShowLight = true;
+    Register({m_pLow.get(), &light});
+    light.SetTranslation({0.0f, 0.0f, 3.0f});  // above the cube
+    m_pWindow->Redraw();
+    Click(PixelOf({0, 0, 0}));
+    EXPECT_EQ(Display().GetPickResult(), &light);
+    EXPECT_TRUE(Display().WasLightOrFanPicked());
+    EXPECT_EQ(transform.m_nFlags, 56);
+    EXPECT_FALSE(Display().IsCursorValid());
+    ASSERT_EQ(transform.m_vTargets.size(), 1u);
+    EXPECT_EQ(transform.m_vTargets[0], &light);
+    // With "show light" off the light is neither drawn nor picked.
+    light.SetSelected(false);
+    Display().m_bShowLight = false;
+    Click(PixelOf({0, 0, 0}));
+    EXPECT_EQ(Display().GetPickResult(), m_pLow.get());
+    Display().SetManipulators(nullptr, nullptr);
+    Display().RemoveDisplayObject(&light);
+}

@@ -306,3 +306,13 @@ TEST_F(DisplaySystemStateTest, TheHeightRulerTicksOnlyForAPositiveSpacingAndAtMo
         EXPECT_EQ(C3dDisplaySystem::HeightTickCount(c.m_fSpacing, c.m_fTop), c.m_nTicks)
             << c.m_fSpacing << " " << c.m_fTop;
 }
+
+TEST_F(DisplaySystemStateTest, TheForceRayOfAViewWithoutMatricesFallsBackWithAWarning)
+{
+    C3dDisplaySystem display;  // no frame drawn: the pane matrices are still zero
+    LumVector3 start, end;
+    display.UnprojectMouseRay(start, end);
+    EXPECT_EQ(start, (LumVector3{0.0f, -10.0f, 0.0f}));
+    EXPECT_EQ(end, (LumVector3{0.0f, 10.0f, 0.0f}));
+    EXPECT_NE(App().AllText().find("<warning> Failed to compute automatic force location"), std::string::npos);
+}
