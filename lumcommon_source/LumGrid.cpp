@@ -208,6 +208,7 @@ void LumGrid::SetClipPlanes(float fNear, float fFar)
 
 void LumGrid::SetZoomThreshold(float fThreshold) { m_pDef->m_fZoomThreshhold = fThreshold; }
 void LumGrid::SetRenderingEnabled(bool bEnabled) { m_pDef->m_bEnableRendering = bEnabled; }
+bool LumGrid::IsRenderingEnabled() const { return m_pDef->m_bEnableRendering; }
 void LumGrid::SetBackwardsStipple(bool bStipple) { m_pDef->m_bBackwardsStipple = bStipple; }
 
 void LumGrid::SetMapSize(int32_t nWidth, int32_t nHeight)

@@ -67,6 +67,7 @@ public:
     void SetClipPlanes(float fNear, float fFar);
     void SetZoomThreshold(float fThreshold);
     void SetRenderingEnabled(bool bEnabled);
+    bool IsRenderingEnabled() const;
     void SetBackwardsStipple(bool bStipple);
     void SetMapSize(int32_t nWidth, int32_t nHeight);
     // View width / map width; 0 with a map width of 0.

@@ -50,6 +50,15 @@ public:
     // A move: the position only.
     void SetFromMoveEvent(const QMouseEvent& event, int nViewHeight);
 
+    // Two free bytes copied with the state, for marks that callers give synthetic events
+    // (index 0 or 1; other indices read 0 and are ignored).
+    void SetMarkByte(int nIndex, uint8_t ucValue)
+    {
+        if (nIndex == 0 || nIndex == 1)
+            m_aucFlags[nIndex] = ucValue;
+    }
+    uint8_t GetMarkByte(int nIndex) const { return nIndex == 0 || nIndex == 1 ? m_aucFlags[nIndex] : 0; }
+
 private:
     struct LumMouseStateDef;
 

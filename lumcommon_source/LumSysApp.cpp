@@ -121,3 +121,8 @@ bool LumSysApp::UpdateProgress(int, const std::string&) { return true; }
 void LumSysApp::EndProgress() {}
 LumVector3 LumSysApp::GetViewDirection() { return {0.0f, 1.0f, 0.0f}; }
 void LumSysApp::RunAmbientOcclusionCommand(bool) {}
+
+bool LumSysApp::IsBKeyHeld() { return false; }
+bool LumSysApp::IsAltSchemeAltGesture() { return false; }
+bool LumSysApp::IsRenderingOffscreen() { return false; }
+void LumSysApp::StepTimelineFrame(int) {}

@@ -123,4 +123,11 @@ public:
     virtual LumVector3 GetViewDirection();
     // The Tools menu's ambient-occlusion commands on the current model: compute (true) or clear.
     virtual void RunAmbientOcclusionCommand(bool bCompute);
+    // The 3-D display's queries: the B key held in a tree window (false), the right-button
+    // Alt gesture of the alternative control scheme (false), an off-screen render of the current
+    // tree window running (false), and a signed timeline step (nothing).
+    virtual bool IsBKeyHeld();
+    virtual bool IsAltSchemeAltGesture();
+    virtual bool IsRenderingOffscreen();
+    virtual void StepTimelineFrame(int nStep);
 };

@@ -1,4 +1,5 @@
 #include "tests/support/RecordingSysApp.h"
+#include <cctype>
 
 #include <QtCore/QFile>
 
@@ -165,7 +166,25 @@ void RecordingSysApp::Reset()
     m_sApplicationFolder = SYLVA_TEST_DATA_DIR;
     m_sModelFolder.clear();
     m_nEditMode = 0;
+    m_nControlScheme = 0;
+    m_bRotateGesture = m_bPanGesture = m_bZoomGesture = m_bBKeyHeld = m_bRenderingOffscreen = false;
+    m_sKeysDown.clear();
+    m_dSeconds = 0.0;
+    m_nFanVisibility = 0;
+    m_vTimelineSteps.clear();
+    m_nUpdateRequests = 0;
+    m_nSelectAllCalls = 0;
+    m_fnSelectAll = nullptr;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
+}
+
+bool RecordingSysApp::IsKeyDown(char cKey)
+{
+    const char cUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(cKey)));
+    for (char c : m_sKeysDown)
+        if (std::toupper(static_cast<unsigned char>(c)) == cUpper)
+            return true;
+    return false;
 }
 
 void RecordingSysApp::AnswerWith(int nAnswer)

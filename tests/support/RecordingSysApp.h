@@ -34,6 +34,25 @@ public:
     // m_abMouseButtons by kind (0 select, 1 navigate, 2 right); false outside.
     bool IsMouseButtonDown(int nKind) override { return nKind >= 0 && nKind < 3 && m_abMouseButtons[nKind]; }
     int GetEditMode() override { return m_nEditMode; }
+    int GetControlScheme() override { return m_nControlScheme; }
+    bool IsRotateGesture() override { return m_bRotateGesture; }
+    bool IsPanGesture() override { return m_bPanGesture; }
+    bool IsZoomGesture() override { return m_bZoomGesture; }
+    bool IsBKeyHeld() override { return m_bBKeyHeld; }
+    bool IsRenderingOffscreen() override { return m_bRenderingOffscreen; }
+    // True for the characters of m_sKeysDown (compared in upper case).
+    bool IsKeyDown(char cKey) override;
+    double GetSecondsSinceStart() override { return m_dSeconds; }
+    int GetFanVisibility() override { return m_nFanVisibility; }
+    void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
+    void RequestUpdate() override { ++m_nUpdateRequests; }
+    // Counts the call and hands it to m_fnSelectAll when set.
+    void SelectAll(bool bSelect) override
+    {
+        ++m_nSelectAllCalls;
+        if (m_fnSelectAll)
+            m_fnSelectAll(bSelect);
+    }
     bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
@@ -100,6 +119,20 @@ public:
     std::string m_sModelFolder;  // the current model's folder, without a trailing '/'
     // The edit mode answered by GetEditMode (0 generator editing, 4 and above node editing).
     int m_nEditMode = 0;
+    // Control scheme, gesture answers, held keys and the clock of the view tests; cleared by Reset.
+    int m_nControlScheme = 0;
+    bool m_bRotateGesture = false;
+    bool m_bPanGesture = false;
+    bool m_bZoomGesture = false;
+    bool m_bBKeyHeld = false;
+    bool m_bRenderingOffscreen = false;
+    std::string m_sKeysDown;
+    double m_dSeconds = 0.0;
+    int m_nFanVisibility = 0;
+    std::vector<int> m_vTimelineSteps;
+    int m_nUpdateRequests = 0;
+    int m_nSelectAllCalls = 0;
+    std::function<void(bool)> m_fnSelectAll;
 
 private:
     int Ask(const SLumQuestion& question);
