@@ -11,6 +11,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -27,8 +28,10 @@
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "lumcommon_source/LumQuestion.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -56,6 +59,8 @@ protected:
         m_configFolder = PathOf("config");
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_configFolder));
         CApplication::SetUpIdentity();
+        // The authored render modes and shaders for the views.
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
         InstallApplicationFont();
     }
     // A window of a known size at the top left (the virtual display has no window manager
@@ -114,11 +119,26 @@ TEST_F(MainWindowInteractiveTest, LooksLikeItsReferencePicture)
 {
     StoreWindowSize(1600, 1000);
     MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.LoadModelFile(SampleModel("two_level_tree.vpm"), false);
     Wait(300);
     window.Form().textOutput->Refresh();
     Wait(100);
-    EXPECT_TRUE(MatchesReferenceImage(window.grab().toImage(), SYLVA_TEST_DATA_DIR "/images/main_window.png"));
+    // The widgets as Qt paints them, with each GL view's own frame put in its place.
+    QImage shot = window.grab().toImage();
+    {
+        QPainter painter(&shot);
+        for (CDisplaySystemWidget* pView : window.findChildren<CDisplaySystemWidget*>())
+        {
+            if (!pView->isVisible())
+                continue;
+            pView->makeCurrent();
+            pView->updateGL();
+            painter.drawImage(pView->mapTo(&window, QPoint(0, 0)), pView->grabFrameBuffer(false));
+        }
+    }
+    EXPECT_TRUE(MatchesReferenceImage(shot, SYLVA_TEST_DATA_DIR "/images/main_window.png"));
     // The start-up lines: the GL driver, then "Ready.".
     const std::string text = ConsoleText(window);
     EXPECT_EQ(text.rfind("GPU: ", 0), 0u) << text;

@@ -17,6 +17,7 @@
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -44,6 +45,8 @@ protected:
         SylvaFileTest::SetUp();
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
         CApplication::SetUpIdentity();
+        // The authored render modes and shaders for the views.
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
         QSettings settings;
         settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
         settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
