@@ -113,6 +113,7 @@ void CTreeWindow::RenderFrame()
     {
         // The first frame uploads the caches (the load built them without a GL context) and
         // shows the whole model in every pane.
+        model.Compute();
         for (CGenerator* pGenerator : model.GetGenerators())
             pGenerator->m_bChanged = true;
         model.UpdateRenderCaches(0, false);

@@ -1,0 +1,143 @@
+// A model opened in the main window: its tree window draws it in the 3-D view, different
+// models give different pictures, and a click on the tree selects what is under it. Each test
+// runs in its own process with its own settings folder.
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/shell/Application.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_window/DisplaySystemGroupWidget.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
+#include "dadedor/tree_window/TreeWindow.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+void Wait(int nMilliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < nMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class TreeWindowTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        CApplication::SetUpIdentity();
+        // The authored render modes and shaders for the views.
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        InstallApplicationFont();
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
+        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
+        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
+    }
+    static CDisplaySystemWidget* CurrentView(MainWindow& window)
+    {
+        QMdiSubWindow* pSub = window.MdiArea()->currentSubWindow();
+        auto* pGroup = pSub != nullptr ? qobject_cast<CDisplaySystemGroupWidget*>(pSub->widget()) : nullptr;
+        return pGroup != nullptr ? pGroup->GlWidget() : nullptr;
+    }
+    // The view of the current tab, painted now.
+    static QImage ViewPicture(MainWindow& window)
+    {
+        CDisplaySystemWidget* pView = CurrentView(window);
+        if (pView == nullptr)
+            return QImage();
+        pView->makeCurrent();
+        pView->updateGL();
+        pView->updateGL();
+        return pView->grabFrameBuffer(false);
+    }
+    static int DifferingPixels(const QImage& a, const QImage& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height() && y < b.height(); ++y)
+            for (int x = 0; x < a.width() && x < b.width(); ++x)
+                n += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeWindowTest, SamplesAreDrawnAndDifferentModelsLookDifferent)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
+    Wait(200);
+    const QImage two = ViewPicture(window);
+    ASSERT_FALSE(two.isNull());
+    // Stated tolerance: 16 levels per channel on at most 2 % of the pixels.
+    EXPECT_TRUE(MatchesReferenceImage(two, SYLVA_TEST_DATA_DIR "/images/tree_window_two_level_tree.png", 16, 0.02));
+
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("large_tree.vpm"), false));
+    Wait(200);
+    const QImage large = ViewPicture(window);
+    ASSERT_EQ(large.size(), two.size());
+    EXPECT_GT(DifferingPixels(two, large), two.width() * two.height() / 50);  // clearly another tree
+}
+
+TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
+    Wait(200);
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    const QImage picture = ViewPicture(window);
+    ASSERT_FALSE(picture.isNull());
+
+    // Along the middle column, the pixel farthest from the background in the middle third is
+    // on the trunk.
+    const int x = picture.width() / 2;
+    const QRgb background = picture.pixel(4, picture.height() / 3);
+    int yBest = -1, nBest = -1;
+    for (int y = picture.height() / 3; y < 2 * picture.height() / 3; ++y)
+    {
+        const int d = qAbs(qGray(picture.pixel(x, y)) - qGray(background));
+        if (d > nBest)
+        {
+            nBest = d;
+            yBest = y;
+        }
+    }
+    ASSERT_GT(nBest, 24);
+    CDisplaySystemWidget* pView = CurrentView(window);
+    const auto anySelected = [pTree] {
+        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+            if (pGenerator->IsSelected())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(anySelected());
+    // The first release arms nothing; a click picks on the next frame.
+    for (int i = 0; i < 2; ++i)
+    {
+        QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(x, yBest));
+        QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(x, yBest));
+        ViewPicture(window);
+    }
+    EXPECT_TRUE(anySelected());
+}
