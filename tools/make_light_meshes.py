@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the light's indicator meshes (mesh vertex text, ".vxm") into a data folder: the body
 (an arrow along +y, which the view turns towards the light), the diffuse disc at its head, the
-ambient ring around it and the specular tip. The same run writes the same files:
+ambient ring around it and the highlight tip. The same run writes the same files:
     tools/make_light_meshes.py [data/app_data]
 """
 import os
@@ -36,9 +36,9 @@ def main():
     ambient = []
     ring_around_y(ambient, 0.3, 0.38, 0.02)
     write(os.path.join(target, "LightAmbient.vxm"), ambient)
-    specular = []
-    tube(specular, (0.0, 0.36, 0.0), (0.0, 0.46, 0.0), 0.08, 16)
-    write(os.path.join(target, "LightSpecular.vxm"), specular)
+    highlight = []
+    tube(highlight, (0.0, 0.36, 0.0), (0.0, 0.46, 0.0), 0.08, 16)
+    write(os.path.join(target, "LightHighlight.vxm"), highlight)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kMeshFiles[4] = {"Light.vxm", "LightDiffuse.vxm", "LightAmbient.vxm", "LightSpecular.vxm"};
+const char* const kMeshFiles[4] = {"Light.vxm", "LightDiffuse.vxm", "LightAmbient.vxm", "LightHighlight.vxm"};
 
 LumTexture& LightTexture()
 {
