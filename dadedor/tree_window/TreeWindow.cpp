@@ -83,10 +83,8 @@ void CTreeWindow::SetLightConstants()
     LumLight* pLight = GetModel().GetLight();
     if (pLight == nullptr)
         return;
-    const float fAmbient = static_cast<float>(
-        pLight->FindProperty("Environment:Ambient:Intensity") != nullptr
-            ? pLight->FindProperty("Environment:Ambient:Intensity")->GetFloat()
-            : 0.4);
+    LumProperty* pAmbient = pLight->FindProperty("Environment:Ambient:Intensity");
+    const float fAmbient = pAmbient != nullptr ? static_cast<float>(pAmbient->GetFloat()) : 0.4f;
     float afSky[4], afHorizon[4], afGround[4], afDirectional[4];
     UnpackRgb(pLight->FindProperty("Environment:Ambient:Sky"), afSky, 1.0f);
     UnpackRgb(pLight->FindProperty("Environment:Ambient:Horizon"), afHorizon, 1.0f);
