@@ -70,7 +70,19 @@ def blades(tris, count=4, inner=0.1, outer=0.46, width=0.16, pitch=0.35):
                 tris.append([(corners[j], normal, uv[j]) for j in order[i:i + 3]])
 
 
+def facing(tri):
+    """The triangle wound counter-clockwise seen from the side its vertex normals point to."""
+    (p0, n0, _), (p1, n1, _), (p2, n2, _) = tri
+    e1 = [p1[i] - p0[i] for i in range(3)]
+    e2 = [p2[i] - p0[i] for i in range(3)]
+    c = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+    if sum(c[i] * (n0[i] + n1[i] + n2[i]) for i in range(3)) < 0:
+        return [tri[0], tri[2], tri[1]]
+    return tri
+
+
 def write(path, tris):
+    tris = [facing(tri) for tri in tris]
     with open(path, "w", newline="\n") as out:
         out.write("%d\n" % len(tris))
         for tri in tris:

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -221,7 +222,7 @@ void C3dDisplaySystem::SetPaneViewport(int32_t x, int32_t y, int32_t w, int32_t 
         DrawFullViewportQuad();
         if (r > static_cast<float>(w) / static_cast<float>(h))
         {
-            const int32_t hh = static_cast<int32_t>(static_cast<float>(w) / r);
+            const int32_t hh = LumSaturateInt(static_cast<double>(w) / r);
             const int32_t d = (h - hh) / 2;
             CProjection::SetLetterboxOffset(0, d);
             y += d;
@@ -229,7 +230,7 @@ void C3dDisplaySystem::SetPaneViewport(int32_t x, int32_t y, int32_t w, int32_t 
         }
         else
         {
-            const int32_t ww = static_cast<int32_t>(static_cast<float>(h) * r);
+            const int32_t ww = LumSaturateInt(static_cast<double>(h) * r);
             const int32_t o = (w - ww) / 2;
             CProjection::SetLetterboxOffset(o, 0);
             x += o;
@@ -605,6 +606,7 @@ void C3dDisplaySystem::RenderPane()
     v.m_pHoverObject = m_pHoverObject;
     v.m_bKeepViewport = false;
     v.m_bHandDrawing = m_bStrokeActive;
+    v.m_bPlainRender = m_bPlainRender;
     RenderSceneGraph();
 }
 
@@ -900,6 +902,7 @@ void C3dDisplaySystem::RenderPlain(int32_t nSize)
     v.m_nPaneSlot = 0;
     v.m_nPaneCount = 1;
     v.m_bKeepViewport = true;
+    v.m_bPlainRender = true;
     CProjection::SetLetterboxOffset(0, 0);
     LumDisplaySystem::SetViewport(0, 0, nSize, nSize);
     glEnable(GL_SCISSOR_TEST);
@@ -907,6 +910,7 @@ void C3dDisplaySystem::RenderPlain(int32_t nSize)
     m_apProjections[2]->SetupProjection(false);
     for (LumDisplayObject* pObject : m_vObjects)
         RenderDisplayObject(pObject, 0);
+    v.m_bPlainRender = false;
     m_bPlainRender = false;
 }
 

@@ -50,6 +50,8 @@ struct SViewParameters
     int32_t m_nPaneCount = 1;
     int32_t m_nPaneSlot = 0;
     bool m_bPickRender = false;
+    // Set while the display system renders a plain picture (no grid, labels or indicators).
+    bool m_bPlainRender = false;
     bool m_bDragging = false;
     LumDisplayObject* m_pHoverObject = nullptr;
     LumVector3 m_vecCursorPoint;

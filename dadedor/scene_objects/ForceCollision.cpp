@@ -244,6 +244,7 @@ void CForceObject::OnMeshAssetChanged(int32_t nMeshId)
 
 void CForceObject::BuildMeshLods()
 {
+    m_bAttenuationIndicatorStale = true;
     LumSysApp* pApp = LumSysApp::GetInstance();
     (void)pApp;
     m_boxMesh.SetEmpty();

@@ -8,10 +8,13 @@
 #include "dadedor/scene_objects/ForceProperties.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/assets/Assets.h"
+#include "dadedor/tree_model/SceneStatistics.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumPackedColor.h"
 #include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace ForceProperty;
@@ -493,12 +496,130 @@ void CForceObject::ResetLightmapScale()
         P(MESH_LIGHTMAP_SCALE)->SetFloat(1.0);
 }
 
-int32_t CForceObject::GetStatisticsTriangles(int nLevel) const
+// ---- Display state (the drawing itself is in ForceObjectDraw.cpp) ----
+
+namespace {
+CForceObject::SDrawHooks s_sDrawHooks;
+}
+
+void CForceObject::SetDrawHooks(const SDrawHooks& hooks) { s_sDrawHooks = hooks; }
+
+void CForceObject::Render(int /*nValue*/, bool bPickMode, const SViewParameters* pView, int nPass)
+{
+    if (s_sDrawHooks.m_pRender != nullptr)
+        s_sDrawHooks.m_pRender(*this, bPickMode, pView, nPass);
+}
+
+void CForceObject::DrawMeshLod(int nLevel)
+{
+    if (s_sDrawHooks.m_pDrawMeshLod != nullptr)
+        s_sDrawHooks.m_pDrawMeshLod(*this, nLevel);
+}
+
+int CForceObject::RingSegments(float fRadius)
+{
+    const int n = LumSaturateInt(static_cast<double>(fRadius) * 20.0);
+    return std::min(std::max(n, 24), 400);
+}
+
+int CForceObject::AttenuationIndicatorShown() const
+{
+    if (P(ATTENUATION_TYPE) == nullptr || P(ATTENUATION_TYPE)->GetRawValue().m_nInt == ATTENUATION_NONE)
+        return 0;
+    const int nMode = P(ATTENUATION_INDICATOR) != nullptr ? P(ATTENUATION_INDICATOR)->GetRawValue().m_nInt : 0;
+    switch (nMode)
+    {
+    case 0:
+        return IsSelected() ? 1 : 0;
+    case 1:
+        return 1;
+    case 2:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int32_t CForceObject::GetDrawMaterial() const
+{
+    if (P(MESH_INCLUDE) == nullptr || P(MESH_INCLUDE)->GetRawValue().m_ucBool == 0 || P(MESH_MATERIAL) == nullptr)
+        return -1;
+    const int32_t nId = P(MESH_MATERIAL)->GetRawValue().m_nInt;
+    return nId != 0 ? nId : -1;
+}
+
+bool CForceObject::IsIncludedWithMaterial() const { return m_nType == FORCE_MESH && GetDrawMaterial() >= 0; }
+
+void CForceObject::GetColor(float afColor[4]) const
+{
+    LumUnpackColor(P(FORCE_COLOR) != nullptr ? P(FORCE_COLOR)->GetRawValue().m_uiBits : 0xffffffffu, afColor);
+}
+
+bool CForceObject::IsForceEnabled() const
+{
+    return P(FORCE_ENABLED) == nullptr || P(FORCE_ENABLED)->GetRawValue().m_ucBool != 0;
+}
+
+float CForceObject::GetIndicatorScale() const
+{
+    return P(FORCE_INDICATOR_SCALE) != nullptr ? P(FORCE_INDICATOR_SCALE)->GetRawValue().m_fReal : 1.0f;
+}
+
+const std::vector<float>& CForceObject::GetAttenuationLines()
+{
+    if (!m_bAttenuationIndicatorStale)
+        return m_vAttenuationLines;
+    m_bAttenuationIndicatorStale = false;
+    m_vAttenuationLines.clear();
+    if (m_vMeshLods.empty())
+        return m_vAttenuationLines;
+    const CNodeSkin& skin = m_vMeshLods.front().m_cSkin;
+    const float fInner = std::min(m_fInnerDistance, m_fOuterDistance);
+    const float fOuter = m_fOuterDistance;
+    const auto push = [this](const LumVector3& p, float fAlpha) {
+        m_vAttenuationLines.insert(m_vAttenuationLines.end(), {p.x, p.y, p.z, 1.0f, 1.0f, fAlpha});
+    };
+    m_vAttenuationLines.reserve(static_cast<size_t>(skin.GetTriangleCount()) * 24);
+    for (uint32_t t = 0; t + 2 < skin.m_uiNumIndices; t += 3)
+    {
+        const uint32_t a = skin.m_pIndices[t], b = skin.m_pIndices[t + 1], c = skin.m_pIndices[t + 2];
+        if (a >= skin.m_uiNumVertices || b >= skin.m_uiNumVertices || c >= skin.m_uiNumVertices)
+            continue;
+        const LumVector3& A = skin.m_pVertices[a].m_vPosition;
+        const LumVector3& B = skin.m_pVertices[b].m_vPosition;
+        const LumVector3& C = skin.m_pVertices[c].m_vPosition;
+        LumVector3 n = (B - A).Cross(C - A);
+        const float fLength = n.Length();
+        if (!(fLength > 0.0f))
+            continue;
+        n = n * (1.0f / fLength);
+        const LumVector3 centre = (A + B + C) * (1.0f / 3.0f);
+        const LumVector3 inner = centre + n * fInner;
+        push(centre, 1.0f);
+        push(inner, 1.0f);
+        push(inner, 1.0f);
+        push(centre + n * fOuter, 0.0f);
+    }
+    return m_vAttenuationLines;
+}
+
+void CForceObject::AddToStatistics(int nLevel, SSceneStatistics& model, SSceneStatistics& selection) const
 {
     if (m_nType != FORCE_MESH || IsHidden() || P(MESH_INCLUDE) == nullptr ||
         P(MESH_INCLUDE)->GetRawValue().m_ucBool == 0)
-        return 0;
+        return;
     if (nLevel < 0 || static_cast<size_t>(nLevel) >= m_vMeshLods.size())
-        return 0;
-    return m_vMeshLods[static_cast<size_t>(nLevel)].m_nTriangleCount;
+        return;
+    const SForceMeshLod& level = m_vMeshLods[static_cast<size_t>(nLevel)];
+    LumBoundingBox box;
+    if (level.m_nTriangleCount > 0)
+        level.m_cSkin.ComputeWorldBounds(box, m_matWorld);
+    const auto add = [&](SSceneStatistics& record) {
+        record.m_nMeshForcePrimitives += level.m_nTriangleCount;
+        if (level.m_nTriangleCount > 0)
+            record.GrowBounds(box);
+    };
+    add(model);
+    if (IsSelected())
+        add(selection);
 }

@@ -28,6 +28,8 @@ class CTreeGeometry;
 class CSplineProperty;
 class LumBezierSpline;
 struct SMeshAsset;
+struct SSceneStatistics;
+struct SViewParameters;
 
 // One model level of detail of a mesh force: its copy of the mesh and the counts.
 struct SForceMeshLod
@@ -197,9 +199,41 @@ public:
     void SetAttractAndObstruct();
     void IncludeAsOccluder();
     void ResetLightmapScale();
-    // The triangle count of the level the model shows, for the model's statistics (0 when the
-    // force is not a shown mesh force included in the model).
-    int32_t GetStatisticsTriangles(int nLevel) const;
+    // ---- Display (ForceObjectDraw.cpp installs the drawing; nothing is drawn until then) ----
+    void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
+    // The level-of-detail preview: the vertex frames of one level of a shown, selected mesh force.
+    void DrawMeshLod(int nLevel);
+    struct SDrawHooks
+    {
+        void (*m_pRender)(CForceObject& force, bool bPickMode, const SViewParameters* pView, int nPass) = nullptr;
+        void (*m_pDrawMeshLod)(CForceObject& force, int nLevel) = nullptr;
+    };
+    static void SetDrawHooks(const SDrawHooks& hooks);
+    // Segments of an attenuation ring of the radius: trunc(20 r), held to 24 .. 400.
+    static int RingSegments(float fRadius);
+    // "Attenuation:Indicator" against the selection: 1 draws the rings, 0 not, -1 for a value
+    // that names no indicator mode. Never with attenuation None.
+    int AttenuationIndicatorShown() const;
+    // An included mesh force with a material draws opaque with it and gets no translucent shell.
+    bool IsIncludedWithMaterial() const;
+    // The material the mesh draws with: "Mesh:Material:Material" while included, else -1.
+    int32_t GetDrawMaterial() const;
+    // The mesh indicator's lines, six floats a vertex (position, alpha): for every triangle of
+    // level 0, from its centroid along the unit face normal to the inner distance (opaque), then
+    // on to the outer distance (fading out). Rebuilt while the attenuation indicator is stale.
+    const std::vector<float>& GetAttenuationLines();
+    // Adds the shown level of an included mesh force to the model's statistics (and to the
+    // selection's while selected): triangles and the world box of the level.
+    void AddToStatistics(int nLevel, SSceneStatistics& model, SSceneStatistics& selection) const;
+    // "Force:Color" and "Force:Indicator scale".
+    void GetColor(float afColor[4]) const;
+    float GetIndicatorScale() const;
+    const std::vector<LumProperty*>& GetProperties() const { return m_apProperties; }
+    CTreeModel* GetTreeModel() const { return m_pTreeModel; }
+    bool IsCollectionMesh() const { return m_bCollectionMesh; }
+    bool IsEvaluationMeshStale() const { return m_bEvaluationMeshStale; }
+    // "Force:Enabled".
+    bool IsForceEnabled() const;
 
     // The world matrix the evaluation uses (identity until prepared).
     const LumMatrix4& GetEvaluationMatrix() const { return m_matWorld; }
@@ -216,6 +250,11 @@ public:
     // Display state that the drawing keeps (ForceObjectDraw.cpp).
     bool m_bDisplayModelsStale = true;
     bool m_bAttenuationIndicatorStale = true;
+    // GL display lists of the force model and its indicator (shared by forces of one type).
+    uint32_t m_uiModelList = 0;
+    uint32_t m_uiIndicatorList = 0;
+    // The indicator scale times the view's screen scale at the last draw.
+    float m_fIndicatorSize = 1.0f;
 
 protected:
     // The nearest point of the search mesh to a world point, in world space.
@@ -287,4 +326,8 @@ protected:
     std::vector<SForceMeshLod> m_vMeshLods;
     LumBoundingBox m_boxMesh;
     std::vector<SObjectToggle> m_vCollectionToggles;
+    std::vector<float> m_vAttenuationLines;
 };
+
+// Installs the force drawing (GL layer, once at start-up).
+void InstallForceDrawing();

@@ -11,6 +11,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumDisplaySystem.h"
 #include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumPackedColor.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -27,12 +28,6 @@ const int kShadowMapSizes[6] = {32, 1024, 2048, 4096, 8192, 16384};
 
 constexpr int kDirectional = 1;
 constexpr int kSpot = 2;
-
-void UnpackColor(uint32_t uiBits, float afOut[4])
-{
-    for (int i = 0; i < 4; ++i)
-        afOut[i] = static_cast<float>((uiBits >> (8 * i)) & 0xffu) / 255.0f;
-}
 
 void ReadColorAttribute(const LumMasterXMLInterface& xml, const char* pszName, float afOut[3])
 {
@@ -213,11 +208,11 @@ void LumLight::Update()
         }
     }
     if (m_pAmbientColor != nullptr)
-        UnpackColor(m_pAmbientColor->GetRawValue().m_uiBits, m_afAmbient);
+        LumUnpackColor(m_pAmbientColor->GetRawValue().m_uiBits, m_afAmbient);
     if (m_pDirColor != nullptr)
-        UnpackColor(m_pDirColor->GetRawValue().m_uiBits, m_afDiffuse);
+        LumUnpackColor(m_pDirColor->GetRawValue().m_uiBits, m_afDiffuse);
     if (m_pSpecular != nullptr)
-        UnpackColor(m_pSpecular->GetRawValue().m_uiBits, m_afSpecular);
+        LumUnpackColor(m_pSpecular->GetRawValue().m_uiBits, m_afSpecular);
 
     const int nType = m_pType != nullptr ? m_pType->GetInt() : kDirectional;
     for (LumProperty* p : m_apAttenuation)

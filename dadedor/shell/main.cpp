@@ -10,15 +10,12 @@
 
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/generators/GeneratorKinds.h"
-#include "dadedor/scene_objects/Anchor.h"
-#include "dadedor/scene_objects/Axis.h"
-#include "dadedor/scene_objects/Light.h"
+#include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/OutputFifo.h"
-#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
@@ -30,10 +27,7 @@ int main(int argc, char** argv)
     RegisterGeneratorKinds();
     LumInstallGlHooks();
     InstallModelDrawHooks();
-    InstallLightDrawing();
-    InstallFanDrawing();
-    InstallAnchorDrawing();
-    InstallAxisDrawing();
+    InstallSceneObjectDrawing();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

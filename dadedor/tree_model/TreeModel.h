@@ -294,6 +294,8 @@ public:
     void SetEditedNode(CNode* pNode) { m_pEditedNode = pNode; }
     void SetInteractionNode(CNode* pNode);
     CNode* GetInteractionNode() const { return m_pManipulatedNode; }
+    // The reduced drawing while a node is edited interactively: scene objects draw nothing.
+    bool IsInteractionReduced() const { return m_pEditedNode != nullptr && m_bInteractiveDegradation; }
     int GetLevelLimit() const { return m_nLevelLimit; }
     bool IsInteracting() const { return m_bInteracting; }
 

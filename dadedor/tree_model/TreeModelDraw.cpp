@@ -14,6 +14,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "dadedor/wind/Fan.h"
@@ -299,6 +300,11 @@ void CTreeModel::RenderView(const SModelDrawView& view, int nPass)
     DrawSelectionHighlight(view);
     DrawHoverHighlight(view);
     UnbindShaderProgram();
+    // The level-of-detail preview shows the chosen level's vertex frames of selected mesh forces.
+    if (m_bLodPreview)
+        for (CForceObject* pForce : m_vForces)
+            if (pForce != nullptr)
+                pForce->DrawMeshLod(m_nPreviewLod);
     glBlendEquation(GL_FUNC_ADD);
     glEnable(GL_DEPTH_TEST);
 }

@@ -11,6 +11,7 @@
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -107,6 +108,9 @@ void CTreeModel::UpdateStatistics()
     for (CGenerator* pGenerator : m_vGenerators)
         if (pGenerator != nullptr)
             pGenerator->AccumulateStatistics(state.m_nShownLod, state.m_sStatistics, state.m_sSelectionStatistics);
+    for (CForceObject* pForce : m_vForces)
+        if (pForce != nullptr)
+            pForce->AddToStatistics(state.m_nShownLod, state.m_sStatistics, state.m_sSelectionStatistics);
     state.m_bStatisticsDirty = false;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/generators/GeneratorKinds.h"
+#include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 #include "tests/support/RecordingSysApp.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     RegisterGeneratorKinds();
     LumInstallGlHooks();
     InstallModelDrawHooks();
+    InstallSceneObjectDrawing();
     RecordingSysApp::Get();
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         SylvaTest::SetUp();
+        CAxis::SetDrawHook(nullptr);
         m_pWindow = std::make_unique<CDisplaySystemTestWindow>(400, 300);
         ASSERT_TRUE(m_pWindow->IsReady());
         // Two grey cubes on either side of the origin give the view something to frame.
@@ -47,7 +48,7 @@ protected:
         for (CTestCube& cube : m_aFrame)
             m_pWindow->Display().RemoveDisplayObject(&cube);
         m_pWindow.reset();
-        CAxis::SetDrawHook(nullptr);
+        InstallAxisDrawing();  // as the test program's start installed it
     }
 
     CTestCube m_aFrame[2] = {{"Left", {0.5f, 0.5f, 0.5f, 1.0f}}, {"Right", {0.5f, 0.5f, 0.5f, 1.0f}}};
