@@ -1,4 +1,5 @@
 #include "dadedor/property_ui/StiNumber.h"
+#include "lumcommon_source/LumSaturate.h"
 
 #include <cfloat>
 #include <cmath>
@@ -284,7 +285,7 @@ void CStiNumber::EditingFinished()
             AddUndo(pProperty, "property change");
         if (pProperty->GetType() == LUM_PROPERTY_INTEGER)
         {
-            pProperty->SetInt(static_cast<int32_t>(v));
+            pProperty->SetInt(LumSaturateInt(v));
             pProperty->GetInt();
         }
         else

@@ -1,4 +1,5 @@
 #include "dadedor/property_ui/StiProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 
 #include <cfloat>
 
@@ -263,7 +264,7 @@ void CStiProperty::SetSliderFromProperty(LumProperty* pProperty, QSlider* pSlide
     if (pSlider == nullptr || !SliderRange(pProperty, fMin, fMax, dValue) || !(fMax > fMin))
         return;
     const int nLow = pSlider->minimum(), nHigh = pSlider->maximum();
-    pSlider->setValue(static_cast<int>((dValue - fMin) / (fMax - fMin) * (nHigh - nLow) + nLow + 0.5));
+    pSlider->setValue(LumSaturateInt((dValue - fMin) / (fMax - fMin) * (nHigh - nLow) + nLow + 0.5));
     pSlider->setToolTip(QString::number(dValue, 'g', 6));
 }
 

@@ -1,4 +1,5 @@
 #include "dadedor/property_ui/StiSpline.h"
+#include "lumcommon_source/LumSaturate.h"
 
 #include <cfloat>
 #include <cmath>
@@ -362,7 +363,7 @@ void CStiSpline::Fill()
             SetSliderFromProperty(A, m_pwSlider);
         if (pSpin != nullptr)
         {
-            pSpin->setValue(A->m_bInteger ? static_cast<double>(static_cast<int>(A->m_fValue)) : A->m_fValue);
+            pSpin->setValue(A->m_bInteger ? static_cast<double>(LumSaturateInt(A->m_fValue)) : A->m_fValue);
             const bool bNode = dynamic_cast<CNode*>(A->GetContainer()) != nullptr;
             if (bValueDiffers)
                 pSpin->setStyleSheet(MixedStyle(pSpin));

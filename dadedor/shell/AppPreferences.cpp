@@ -47,6 +47,8 @@ const std::vector<SAppPreferenceField>& AppPreferenceFields()
         {"m_nMaxTextureResolution", EKind::TextureSize, &P::m_nMaxTextureResolution, 2048, 512, 4096},
         {"m_bFlipNormalsOnBacksides", EKind::Bool, &P::m_bFlipNormalsOnBacksides, 1, 0, 1},
         {"m_bAllowAnalytics", EKind::Bool, &P::m_bAllowAnalytics, 1, 0, 1},
+        {"m_nMaxChildrenPerNode", EKind::Int, &P::m_nMaxChildrenPerNode, 100000, 1, 100000000},
+        {"m_nMaxNodesPerModel", EKind::Int, &P::m_nMaxNodesPerModel, 1000000, 1, 2000000000},
     };
     return s_vFields;
 }

@@ -34,6 +34,10 @@ struct SAppPreferences
     int m_nMaxTextureResolution;  // 512, 1024, 2048 or 4096
     bool m_bFlipNormalsOnBacksides;
     bool m_bAllowAnalytics;
+    // The node budget of every model: children of one parent from one generator, and nodes of
+    // one model (kept in the settings file; no control edits them).
+    int m_nMaxChildrenPerNode;
+    int m_nMaxNodesPerModel;
 
     SAppPreferences() { SetDefaults(); }
 

@@ -1,5 +1,6 @@
 // Construction of the main window, its docks and the wiring of its menu actions.
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
@@ -47,6 +48,15 @@ struct SPaneDock
     QDockWidget* MainWindow::*m_pMember;
 };
 
+// New models take the node budget of the user's settings.
+void ApplyNodeBudget(const SAppPreferences& prefs)
+{
+    CTreeModel::SNodeBudget budget;
+    budget.m_uMaxChildren = static_cast<size_t>(std::max(prefs.m_nMaxChildrenPerNode, 1));
+    budget.m_uMaxNodes = static_cast<size_t>(std::max(prefs.m_nMaxNodesPerModel, 1));
+    CTreeModel::SetDefaultNodeBudget(budget);
+}
+
 } // namespace
 
 MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pParent)
@@ -70,6 +80,13 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     // The run-time wind code reports its failed checks through the message sink as well.
     CWindStateMgr::SetAssertHandler(&LumAssertFailed);
     LoadCustomExporters();
+    {
+        // The budget holds in command-line exports too.
+        QSettings settings;
+        SAppPreferences prefs;
+        prefs.Load(settings);
+        ApplyNodeBudget(prefs);
+    }
     if (!m_bBatchMode)
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
@@ -229,6 +246,7 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     m_ui.dockOutput->setMaximumHeight(QWIDGETSIZE_MAX);
 
     m_Preferences.Load(settings);
+    ApplyNodeBudget(m_Preferences);
     SlotChangeTheme(1);
     SetThreadCount(true);
     StartAutosaveTimer();

@@ -34,8 +34,18 @@ void PrepareAndDelete(T* pObject)
 
 } // namespace
 
+namespace {
+// Set once at start-up on the GUI thread, before any model exists.
+CTreeModel::SNodeBudget s_sDefaultNodeBudget;
+}
+
+void CTreeModel::SetDefaultNodeBudget(const SNodeBudget& budget) { s_sDefaultNodeBudget = budget; }
+
+CTreeModel::SNodeBudget CTreeModel::GetDefaultNodeBudget() { return s_sDefaultNodeBudget; }
+
 CTreeModel::CTreeModel()
 {
+    m_sNodeBudget = s_sDefaultNodeBudget;
     m_pAssets = new CAssets(this);
     LumBase::SetName("Tree Model");
     m_pAxis = std::make_unique<CAxis>(this);

@@ -601,6 +601,9 @@ public:
         size_t m_uMaxNodes = 1000000;
     };
     SNodeBudget m_sNodeBudget;
+    // The budget new models start with (the user's settings; the defaults above otherwise).
+    static void SetDefaultNodeBudget(const SNodeBudget& budget);
+    static SNodeBudget GetDefaultNodeBudget();
     // Why the last compute stopped early.
     enum EComputeStop
     {

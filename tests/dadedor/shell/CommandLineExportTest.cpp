@@ -514,3 +514,30 @@ TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
     EXPECT_EQ(armatures, 1);
     EXPECT_EQ(ungrouped, counts[1]);
 }
+
+// The node budget of the user's settings holds in a command-line export: a model that needs
+// more nodes stops with the budget's error and writes nothing.
+TEST_F(CommandLineExportTest, NodeBudgetFromTheSettingsStopsTheExport)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the SylvaformDadedor target first: " << program;
+    std::filesystem::create_directories(PathOf("config/Sylvaform"));
+    WriteFileBytes(PathOf("config/Sylvaform/SylvaformDadedor8.conf"), "[preferences]\nm_nMaxNodesPerModel=10\n");
+    const std::string target = PathOf("tree.obj");
+    std::string out;
+    EXPECT_NE(RunTool({"env", "XDG_CONFIG_HOME=" + PathOf("config"), program.string(), SampleModel("two_level_tree.vpm"),
+                       "-export", target},
+                      out),
+              0)
+        << out;
+    EXPECT_NE(out.find("<sylvaform error>"), std::string::npos) << out;
+    EXPECT_NE(out.find("more than 10 nodes"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // Without the setting the same export runs.
+    std::filesystem::remove(PathOf("config/Sylvaform/SylvaformDadedor8.conf"));
+    EXPECT_EQ(RunTool({"env", "XDG_CONFIG_HOME=" + PathOf("config"), program.string(), SampleModel("two_level_tree.vpm"),
+                       "-export", target},
+                      out),
+              0)
+        << out;
+}

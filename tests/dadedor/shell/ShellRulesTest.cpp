@@ -14,7 +14,7 @@ using AppPreferencesTest = SylvaFileTest;
 
 TEST_F(AppPreferencesTest, DefaultsAndStoredValuesClampedToTheirControls)
 {
-    ASSERT_EQ(AppPreferenceFields().size(), 23u);
+    ASSERT_EQ(AppPreferenceFields().size(), 25u);
     const SAppPreferences defaults;
     EXPECT_EQ(defaults.m_fDisplayScaling, 0.0f);
     EXPECT_EQ(defaults.m_fSizeIndicator, 6.0f);
@@ -49,6 +49,8 @@ TEST_F(AppPreferencesTest, DefaultsAndStoredValuesClampedToTheirControls)
         {"m_bMultithreading", "false", 0},
         {"m_bEnableAutosave", "0", 0},
         {"m_bAllowAnalytics", "maybe", 1},
+        {"m_nMaxNodesPerModel", "0", 1},  // a budget of no nodes would stop every compute
+        {"m_nMaxChildrenPerNode", "1e12", 100000000},
     };
     const QString file = QString::fromStdString(PathOf("prefs.conf"));
     for (const SCase& c : cases)
