@@ -32,8 +32,8 @@ TEST_F(AppPreferencesTest, DefaultsAndStoredValuesClampedToTheirControls)
         const char* stored;
         double expected;
     } cases[] = {
-        {"m_fAutosaveInterval", "0", 0.5},          // a 0 ms autosave loop otherwise
-        {"m_fAutosaveInterval", "-3", 0.5},
+        {"m_fAutosaveInterval", "0", 0.05f},         // a 0 ms autosave loop otherwise
+        {"m_fAutosaveInterval", "-3", 0.05f},
         {"m_fAutosaveInterval", "12.5", 12.5},
         {"m_fAutosaveInterval", "nan", 5.0},        // not a number: the default stays
         {"m_nMaxTextureResolution", "0", 512},      // log2(0) otherwise
