@@ -41,8 +41,9 @@ SCompileJob MakeCompileJob(const std::string& modelFile, const std::string& jobF
 
 std::string CompileJobXml(const SCompileJob& job)
 {
-    QString text;
+    QByteArray text;
     QXmlStreamWriter xml(&text);
+    xml.setCodec("UTF-8");
     xml.setAutoFormatting(false);
     xml.writeStartDocument(QStringLiteral("1.0"));
     xml.writeStartElement(QStringLiteral("SylvaformCompiler"));
@@ -81,6 +82,8 @@ std::string CompileJobXml(const SCompileJob& job)
         WriteProperty(xml, "Billboards:Horizontal:Height", "0.5");
     }
     xml.writeEndDocument();  // closes every open element
+    while (text.endsWith('\n'))
+        text.chop(1);
     return text.toStdString();
 }
 
