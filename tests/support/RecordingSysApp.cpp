@@ -159,6 +159,7 @@ void RecordingSysApp::Reset()
     m_fDisplayScale = 1.0f;
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;
     m_fnCreateCurveProperty = nullptr;
+    m_fnIsAutosaving = nullptr;
     m_vUndoSteps.clear();
     m_fnOnUndoStep = nullptr;
     m_fnOnPropertyBarRefresh = nullptr;

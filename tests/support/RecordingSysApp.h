@@ -27,6 +27,8 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
+    // m_fnIsAutosaving's answer (a test's main window), else false.
+    bool IsAutosaving() override { return m_fnIsAutosaving ? m_fnIsAutosaving() : false; }
     bool IsAltDown() override { return m_bAltDown; }
     bool IsShiftDown() override { return m_bShiftDown; }
     bool IsControlDown() override { return m_bControlDown; }
@@ -112,6 +114,8 @@ public:
     std::function<void(bool, bool)> m_fnOnPropertyBarRefresh;
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
+    // Answers IsAutosaving; cleared by Reset.
+    std::function<bool()> m_fnIsAutosaving;
     int m_nResampleCalls = 0;
     // The answer of GetApplicationFolder: the test data folder unless a test sets another one
     // (for example a folder beside data/app_data); restored by Reset.

@@ -1,9 +1,6 @@
 // The real-time compiler's job file, the copying of its results and the removal of its job
 // folder, without the window.
-#include <csignal>
 #include <map>
-
-#include <sys/resource.h>
 
 #include <QtCore/QXmlStreamReader>
 
@@ -110,14 +107,8 @@ TEST_F(RealTimeCompileTest, ResultsReplaceEarlierOnesAndAFailedCopyKeepsThem)
     std::string error;
     // A full disk (a file-size limit, which holds for every user) stops the copy of the atlas.
     {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
+        SylvaFileSizeLimit limit(1024);
         const bool bCopied = CopyCompileResult(results[0], folder, error);
-        setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_FALSE(bCopied);
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(ReadFileBytes(PathOf("model/a.tga")), "earlier atlas");
