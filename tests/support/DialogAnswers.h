@@ -5,6 +5,7 @@
 // 20 s, so a test that expects a dialog that never comes fails instead of hanging.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -75,26 +76,40 @@ inline void AnswerFileDialog(const QString& path, SFileDialogSeen* pSeen = nullp
     });
 }
 
-// The next message box: presses the button with that text, or Escape when the text is empty.
-// pText (may be null) receives the box's text.
-inline void AnswerMessageBox(const QString& button, QString* pText = nullptr)
+// What a message box showed when it was answered.
+struct SMessageBoxSeen
 {
-    AnswerNextModal<QMessageBox>([button, pText](QMessageBox* pBox) {
-        if (pText != nullptr)
-            *pText = pBox->text();
-        if (button.isEmpty())
+    QString m_sTitle;
+    QString m_sText;
+    QStringList m_vButtons;
+};
+
+// The next message boxes, one after the other: each presses the button with the text given,
+// or Escape for an empty text. pSeen (may be null) receives what each box showed.
+inline void AnswerMessageBoxes(QStringList buttons, std::vector<SMessageBoxSeen>* pSeen = nullptr)
+{
+    if (buttons.isEmpty())
+        return;
+    const QString button = buttons.takeFirst();
+    AnswerNextModal<QMessageBox>([button, buttons, pSeen](QMessageBox* pBox) {
+        if (pSeen != nullptr)
         {
-            QTest::keyClick(pBox, Qt::Key_Escape);
-            return;
+            SMessageBoxSeen seen{pBox->windowTitle(), pBox->text(), {}};
+            for (QAbstractButton* pButton : pBox->buttons())
+                seen.m_vButtons.append(pButton->text());
+            pSeen->push_back(seen);
         }
+        QAbstractButton* pPress = nullptr;
         for (QAbstractButton* pButton : pBox->buttons())
-        {
-            if (pButton->text() == button)
-            {
-                pButton->click();
-                return;
-            }
-        }
-        pBox->reject();
+            if (!button.isEmpty() && pButton->text() == button)
+                pPress = pButton;
+        if (pPress != nullptr)
+            pPress->click();
+        else if (button.isEmpty())
+            QTest::keyClick(pBox, Qt::Key_Escape);
+        else
+            pBox->reject();
+        // The box is gone now; the next answer waits for the next box.
+        AnswerMessageBoxes(buttons, pSeen);
     });
 }

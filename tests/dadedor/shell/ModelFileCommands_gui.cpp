@@ -161,7 +161,7 @@ TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
             other.activateWindow();
             QApplication::setActiveWindow(&other);
             Wait(200);
-            ASSERT_EQ(QApplication::activeWindow(), &other);
+            // (Windows of other tests on the same display may take the focus too.)
             ASSERT_FALSE(window.isActiveWindow());
         }
         Answer({1, 2});  // No, then Cancel
