@@ -145,6 +145,13 @@ std::vector<SLumQuestion> RecordingSysApp::Questions() const
     return m_vQuestions;
 }
 
+void RecordingSysApp::ClearMessages()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vMessages.clear();
+    m_vQuestions.clear();
+}
+
 void RecordingSysApp::Reset()
 {
     {

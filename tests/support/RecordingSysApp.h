@@ -85,6 +85,8 @@ public:
     // Clears messages, questions and state flags, and installs an answer hook that gives
     // the default answer of every question. Every test fixture calls it first.
     void Reset();
+    // Forgets the recorded messages and questions only.
+    void ClearMessages();
     // Answers every further question with nAnswer (recording it still).
     void AnswerWith(int nAnswer);
 

@@ -43,8 +43,7 @@ TEST_F(AutosaveRecoveryTest, CopiesLeaveTheModelAloneAndEveryCopyIsRemembered)
     pTree->SetModified(true);
     window.RebuildUndoMenu();
     const std::string bytes = ReadFileBytes(tree);
-    RecordingSysApp::Get().Reset();
-    Follow(window);
+    RecordingSysApp::Get().ClearMessages();
 
     window.SlotAutoSave();
     const std::string copy = PathOf("~tree.vbk");
@@ -68,8 +67,7 @@ TEST_F(AutosaveRecoveryTest, CopiesLeaveTheModelAloneAndEveryCopyIsRemembered)
 
     // A copy that cannot be written is said, and the earlier copies stay on offer.
     const std::string oakCopy = ReadFileBytes(PathOf("~oak.vbk"));
-    RecordingSysApp::Get().Reset();
-    Follow(window);
+    RecordingSysApp::Get().ClearMessages();
     {
         SylvaFileSizeLimit full(4096);
         window.SlotAutoSave();
@@ -82,8 +80,7 @@ TEST_F(AutosaveRecoveryTest, CopiesLeaveTheModelAloneAndEveryCopyIsRemembered)
     EXPECT_EQ(ReadFileBytes(PathOf("~oak.vbk")), oakCopy);
 
     // No copy while a model is being read; none printed with the notes switched off.
-    RecordingSysApp::Get().Reset();
-    Follow(window);
+    RecordingSysApp::Get().ClearMessages();
     window.SetLoadingDocument(pTree);
     window.SlotAutoSave();
     window.SetLoadingDocument(nullptr);

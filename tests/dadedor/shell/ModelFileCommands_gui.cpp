@@ -241,7 +241,7 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
     EXPECT_TRUE(second.m_vSelectedFiles.front().endsWith(QStringLiteral("/tree.obj")));
     EXPECT_TRUE(std::filesystem::exists(PathOf("again.obj")));
 
-    RecordingSysApp::Get().Reset();
+    RecordingSysApp::Get().ClearMessages();
     AnswerFileDialog(QString::fromStdString(PathOf("tree.stl")), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
     window.SlotExport(false);
     EXPECT_FALSE(std::filesystem::exists(PathOf("tree.stl")));
