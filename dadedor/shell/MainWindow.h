@@ -399,6 +399,10 @@ private:
     QString SettingText(const char* pszKey, const char* pszDefault) const;
     // The base folder of path conversions, '/' at its end; empty for a model without a file.
     std::string PathBaseFolder() const;
+    // Shows a new tree window in a new sub-window titled as a new model.
+    bool ShowNewTreeWindow(std::unique_ptr<CTreeWindow> pWindow);
+    // Asks for model files (fileOpen, BrowseSamples) and opens each.
+    void OpenModelFiles(const QString& startHint);
     bool SaveDocument(CTreeDocument* pDocument);
     bool SaveDocumentAs(CTreeDocument* pDocument, bool bWithAssets);
     bool ConfirmCloseDocument(CTreeDocument* pDocument);

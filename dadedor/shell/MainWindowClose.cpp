@@ -72,8 +72,8 @@ void MainWindow::CloseTreeSubWindow(QMdiSubWindow* pSubWindow)
 {
     if (pSubWindow == nullptr)
         return;
-    m_mapAutosaveCopies.erase(DocumentOf(pSubWindow));
-    // The sub-window owns the group widget, which owns the tree window.
+    // The sub-window owns the group widget, which owns the tree window; its bookkeeping goes
+    // with it (AddTreeSubWindow).
     delete pSubWindow;
 }
 

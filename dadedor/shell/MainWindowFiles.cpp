@@ -282,14 +282,27 @@ QString MainWindow::GetSaveFileName(QWidget* pParent, const QString& caption, co
 
 // ---- opening ----
 
+bool MainWindow::ShowNewTreeWindow(std::unique_ptr<CTreeWindow> pWindow)
+{
+    if (m_ui.dockGenerationEditor != nullptr)
+        m_ui.dockGenerationEditor->raise();
+    if (AddTreeWindow(pWindow.get()) == nullptr)
+        return false;
+    pWindow.release();  // owned by its sub-window now
+    SetCurrentFile(std::string());
+    m_bAttachPanesPending = true;
+    AttachAssetPanes();
+    SceneChanged(false);
+    RequestUpdate();
+    return true;
+}
+
 void MainWindow::fileNew()
 {
     if (m_bBatchMode)
         return;
     // Until the start dialog is part of the program, a new model starts from the starting tree.
     auto pWindow = std::make_unique<CTreeWindow>();
-    if (m_ui.dockGenerationEditor != nullptr)
-        m_ui.dockGenerationEditor->raise();
     CTreeModel& model = pWindow->GetModel();
     if (SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f) == nullptr)
         return;
@@ -297,46 +310,31 @@ void MainWindow::fileNew()
     pWindow->LumBase::SetName(kNewModelName);
     pWindow->ClearUndo(true, true);
     pWindow->MarkSaved();
-    if (AddTreeWindow(pWindow.get()) == nullptr)
-        return;
-    pWindow.release();  // owned by its sub-window now
-    SetCurrentFile(std::string());
-    m_bAttachPanesPending = true;
-    AttachAssetPanes();
-    SceneChanged(false);
-    RequestUpdate();
+    ShowNewTreeWindow(std::move(pWindow));
+}
+
+void MainWindow::OpenModelFiles(const QString& startHint)
+{
+    const QStringList files = GetOpenFileNames(this, QStringLiteral("Open Sylvaform Model File"),
+                                               QLatin1String(kModelFilter), startHint, nullptr);
+    for (const QString& file : files)
+        LoadModelFile(file.toStdString(), false);
 }
 
 void MainWindow::fileOpen()
 {
-    const QStringList files = GetOpenFileNames(this, QStringLiteral("Open Sylvaform Model File"),
-                                               QLatin1String(kModelFilter), QString(), nullptr);
-    for (const QString& file : files)
-        LoadModelFile(file.toStdString(), false);
+    OpenModelFiles(QString());
 }
 
 void MainWindow::BrowseSamples()
 {
-    const QStringList files =
-        GetOpenFileNames(this, QStringLiteral("Open Sylvaform Model File"), QLatin1String(kModelFilter),
-                         QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/"), nullptr);
-    for (const QString& file : files)
-        LoadModelFile(file.toStdString(), false);
+    OpenModelFiles(QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/"));
 }
 
 void MainWindow::SlotNewFromSketch()
 {
-    if (m_bBatchMode)
-        return;
-    auto pWindow = std::make_unique<CTreeWindow>();
-    if (m_ui.dockGenerationEditor != nullptr)
-        m_ui.dockGenerationEditor->raise();
-    if (AddTreeWindow(pWindow.get()) == nullptr)
-        return;
-    pWindow.release();
-    SetCurrentFile(std::string());
-    NotAvailable("The sketch pad");
-    SceneChanged(false);
+    if (!m_bBatchMode && ShowNewTreeWindow(std::make_unique<CTreeWindow>()))
+        NotAvailable("The sketch pad");
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* pEvent)

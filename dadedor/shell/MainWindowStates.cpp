@@ -53,6 +53,7 @@ QMdiSubWindow* MainWindow::AddTreeSubWindow(QWidget* pContent, QWidget* pView, C
             return;
         if (m_pLastActiveTreeWindow == it->second.m_pDocument)
             m_pLastActiveTreeWindow = nullptr;
+        m_mapAutosaveCopies.erase(it->second.m_pDocument);
         m_mapOpenTrees.erase(it);
     });
     pSub->showMaximized();
