@@ -30,26 +30,13 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "lumcommon_source/LumQuestion.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-// Runs the event loop for about nMilliseconds.
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class MainWindowInteractiveTest : public SylvaFileTest
 {
