@@ -115,6 +115,7 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     EXPECT_TRUE(CheckedByTools(second.toStdString()));
     EXPECT_EQ(window.LiveBackupFiles(), (QStringList{second, first}));
     EXPECT_TRUE(window.FindCurrentTreeWindow()->m_sFileName.empty());
+    EXPECT_EQ(window.FindCurrentTreeWindow()->GetPathFolder(), "");  // assets are not looked for there
 
     window.SlotClose();
     EXPECT_FALSE(QFileInfo::exists(second));

@@ -45,10 +45,18 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     EXPECT_FALSE(window.SaveAs(false));
     EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("my.trees/tree.vpm"));
 
-    // Incremental: the next numbered copy becomes the file.
+    // Incremental: the next numbered copy becomes the file; with a full recent list the oldest
+    // entry makes room for it.
+    QStringList full;
+    for (int i = 0; i < 16; ++i)
+        full << QStringLiteral("/old%1.vpm").arg(i);
+    QSettings().setValue(QStringLiteral("recentFileList"), full);
     window.SlotSaveIncremental();
     EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("my.trees/tree_001.vpm"));
     EXPECT_EQ(Titles(window).front(), "tree_001.vpm[*]");
+    full.removeLast();
+    full.prepend(QString::fromStdString(PathOf("my.trees/tree_001.vpm")));
+    EXPECT_EQ(RecentFiles(), full);
 
     // A model opened from an autosave copy is never saved over it.
     const std::string copy = CopyOfSample("~x.vbk");
