@@ -8,11 +8,19 @@
 
 struct SLumQuestion
 {
+    enum class EIcon
+    {
+        Warning,
+        Information,
+    };
     std::string m_sTitle;
     std::string m_sText;
     std::string m_sInformativeText;
     std::vector<std::string> m_vButtons;  // answers are indices into this list
     int m_nDefaultAnswer = 0;
+    // The answer of Escape or of closing the box; -1: the default answer.
+    int m_nEscapeAnswer = -1;
+    EIcon m_eIcon = EIcon::Warning;
 };
 
 using LumAnswerHook = std::function<int(const SLumQuestion&)>;

@@ -368,7 +368,9 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
         m_bBusy = true;
         m_bSaving = true;
         m_sSerialisationFolder = FolderOf(target);
-        m_sModelFolder = m_sSerialisationFolder;
+        // An autosave copy may go to another folder; the model's own folder stays.
+        if (!bAutosave)
+            m_sModelFolder = m_sSerialisationFolder;
         LumMasterXMLInterface xml;
         WriteHeader(xml);
         m_bBusy = false;

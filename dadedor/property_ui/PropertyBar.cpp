@@ -540,7 +540,7 @@ void CPropertyBar::SlotOpen()
 void CPropertyBar::SlotBrowseSamples()
 {
     if (MainWindow* pWindow = Window())
-        pWindow->fileOpen();
+        pWindow->BrowseSamples();
 }
 
 void CPropertyBar::SlotDocumentation()

@@ -37,7 +37,7 @@ const std::vector<SAppPreferenceField>& AppPreferenceFields()
         {"m_eControlScheme", EKind::Int, &P::m_eControlScheme, 0, 0, 2},
         {"m_bEnableAutosave", EKind::Bool, &P::m_bEnableAutosave, 1, 0, 1},
         {"m_bNotifyInConsole", EKind::Bool, &P::m_bNotifyInConsole, 1, 0, 1},
-        {"m_fAutosaveInterval", EKind::Float, &P::m_fAutosaveInterval, 5.0, 0.5, 1440.0},
+        {"m_fAutosaveInterval", EKind::Float, &P::m_fAutosaveInterval, 5.0, 0.05, 1440.0},
         {"m_bUseGroupStacking", EKind::Bool, &P::m_bUseGroupStacking, 1, 0, 1},
         {"m_bSmoothScrolling", EKind::Bool, &P::m_bSmoothScrolling, 1, 0, 1},
         {"m_iGroupClick", EKind::Int, &P::m_iGroupClick, 0, 0, 1},

@@ -55,21 +55,25 @@ void InstallApplicationFont()
 void InstallMessageBoxAnswers()
 {
     LumSetAnswerHook([](const SLumQuestion& question) {
-        QMessageBox box(QMessageBox::Warning, QString::fromStdString(question.m_sTitle),
-                        QString::fromStdString(question.m_sText));
+        QMessageBox box(question.m_eIcon == SLumQuestion::EIcon::Information ? QMessageBox::Information
+                                                                             : QMessageBox::Warning,
+                        QString::fromStdString(question.m_sTitle), QString::fromStdString(question.m_sText));
         box.setInformativeText(QString::fromStdString(question.m_sInformativeText));
         std::vector<QAbstractButton*> vButtons;
         for (const std::string& text : question.m_vButtons)
             vButtons.push_back(box.addButton(QString::fromStdString(text), QMessageBox::AcceptRole));
         const int nDefault = question.m_nDefaultAnswer;
+        const int nEscape = question.m_nEscapeAnswer >= 0 ? question.m_nEscapeAnswer : nDefault;
         if (nDefault >= 0 && nDefault < static_cast<int>(vButtons.size()))
-            box.setEscapeButton(vButtons[nDefault]);
+            box.setDefaultButton(static_cast<QPushButton*>(vButtons[nDefault]));
+        if (nEscape >= 0 && nEscape < static_cast<int>(vButtons.size()))
+            box.setEscapeButton(vButtons[nEscape]);
         box.exec();
         for (size_t i = 0; i < vButtons.size(); ++i)
         {
             if (box.clickedButton() == vButtons[i])
                 return static_cast<int>(i);
         }
-        return nDefault;
+        return nEscape;
     });
 }

@@ -254,6 +254,7 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     CreateActions();
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::WindowActivated);
     m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    OfferBackupRecovery();
     qApp->installEventFilter(this);
     OutputMessage(m_strGLDescription + "\n");
     OutputMessage("\nReady.\n");
@@ -359,6 +360,7 @@ void MainWindow::CreateActions()
     connect(m_ui.Action("actionExport"), &QAction::triggered, this, [this] { SlotExport(false); });
     connect(m_ui.Action("actionPreferences"), &QAction::triggered, this, [this] { slotPreferences(0); });
     connect(m_ui.Action("actionCheck_for_updates"), &QAction::triggered, this, [this] { CheckForUpdates(false); });
+    connect(m_ui.Action("actionCompile_tree"), &QAction::triggered, this, [this] { CompileTree(); });
 
     m_ui.Action("actionExport_world_building_data")->setVisible(false);
     m_ui.Action("actionRedo")->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),

@@ -36,8 +36,11 @@ class CPropertyBar;
 class LumPropertyContainer;
 class CTreeDocument;
 class CTreeWindow;
+class QCloseEvent;
 class QCursor;
 class QDockWidget;
+class QDragEnterEvent;
+class QDropEvent;
 class QGLFormat;
 class QGLWidget;
 class QLineEdit;
@@ -94,6 +97,47 @@ public:
     void SetCurrentFile(const std::string& path);
     // Empties the current document's file name and titles its sub-window as new.
     void ClearCurrentFileName();
+    // Saves the current model under its name (a model without one, or named as an autosave
+    // copy, goes through SaveAs); true when a file was written. Restarts the autosave countdown
+    // after a write.
+    bool Save();
+    // Asks for a name ("Save Sylvaform Model File"; ".vpm" added to a name without extension)
+    // and saves there, with the model's asset files when bWithAssets. The old name's autosave
+    // copy goes only after the save succeeded. False when cancelled or when the save failed
+    // (the document then keeps its name, its modified mark and the recent list).
+    bool SaveAs(bool bWithAssets);
+    // True when the current tree may close: asks about missing mesh files and offers to save a
+    // modified model (Yes saves; a failed or cancelled save refuses).
+    bool ConfirmCloseTree();
+
+    // ---- file dialogs of the whole program ----
+    // An existing file: the start folder is startHint's folder when it holds one, else the
+    // folder last used with the filter ("FilterDirectories/" + filter; by default the samples
+    // folder) with startHint as a sub-folder. Qt's own dialog (one path at most) unless the
+    // preference m_bAlwaysUseNativeFileDialog asks for the platform's, which gets pOptions (Qt
+    // file-dialog flags; may be null). The first path's folder is remembered. Empty: cancelled.
+    QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& startHint, int* pOptions = nullptr);
+    // The same for several files; a start folder that does not exist becomes the samples folder.
+    QStringList GetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter,
+                                 const QString& startHint, int* pOptions = nullptr);
+    // A file to write: starts at suggested when it names a folder, else in the folder last used
+    // with the filter (by default the documents folder) with the suggested name. The chosen
+    // filter goes back through pSelectedFilter (in-out, may be null); a name without extension
+    // gets the chosen filter's. Empty: cancelled.
+    QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& suggested, int* pOptions = nullptr, QString* pSelectedFilter = nullptr);
+
+    // ---- autosave ----
+    // Offers every autosave copy left by an earlier run that still exists ("Backup File
+    // Detected"): Yes opens it, No and Escape keep it for the next start, "No (and delete the
+    // file)" deletes it. Called once by the constructor (interactive).
+    void OfferBackupRecovery();
+    // The autosave copies that may be offered at the next start (setting "LastBackupFile").
+    QStringList LiveBackupFiles() const;
+    // Where the current tree's next autosave goes: beside its file when that folder is
+    // writable, else (and for a model never saved) in the user's data folder. Empty: none.
+    std::string AutosaveTargetOf(const CTreeDocument* pDocument);
 
     // ---- LumSysApp: messages, ids, files ----
     void NewUniqueId(LumGuid& guidOut) override;
@@ -257,6 +301,15 @@ public slots:
     QCursor* GetRotateCursor();
     void SlotChangeTheme(int iForce = 0);
     void UpdateRecentFileMenu();
+    // Writes the current model's job for the real-time compiler, runs the compiler (setting
+    // "RealTimeCompiler/Program") with progress and cancel, and copies its results beside the
+    // model. Always false.
+    bool CompileTree();
+    // Brings an asset into view in its pane: kind 1 material (or material set), 2 mesh,
+    // 3 displacement, 4 mask; bByIndex: id is already the library position (checked).
+    void ShowAssetInPane(int nKind, int nId, bool bByIndex);
+    void BrowseSamples();
+    void SlotNewFromSketch();
 
     // Menu commands.
     void fileNew();
@@ -321,6 +374,12 @@ public slots:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
+    // Asks about every modified tree, in turn; a refusal keeps the window (and the trees not
+    // closed yet) open.
+    void closeEvent(QCloseEvent* pEvent) override;
+    // Model files dropped on the window open in drop order.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     void BuildWindow(bool bOfferStartDialog);
@@ -340,6 +399,28 @@ private:
     QString SettingText(const char* pszKey, const char* pszDefault) const;
     // The base folder of path conversions, '/' at its end; empty for a model without a file.
     std::string PathBaseFolder() const;
+    // Shows a new tree window in a new sub-window titled as a new model.
+    bool ShowNewTreeWindow(std::unique_ptr<CTreeWindow> pWindow);
+    // Asks for model files (fileOpen, BrowseSamples) and opens each.
+    void OpenModelFiles(const QString& startHint);
+    bool SaveDocument(CTreeDocument* pDocument);
+    bool SaveDocumentAs(CTreeDocument* pDocument, bool bWithAssets);
+    bool ConfirmCloseDocument(CTreeDocument* pDocument);
+    // Runs a file dialog; bOpen with bSeveral for several files. The chosen filter goes back
+    // through pSelectedFilter.
+    QStringList RunFileDialog(QWidget* pParent, const QString& caption, const QString& start, const QString& filter,
+                              bool bOpen, bool bSeveral, bool bNative, int* pOptions, QString* pSelectedFilter);
+    // The autosave copies of a document: the one named after its file and the one it was
+    // last written to; deleted from disk and from the offer list.
+    void DeleteAutosaveCopies(const CTreeDocument* pDocument, const std::string& fileName);
+    void RememberBackupFile(const QString& path, bool bLive);
+    // Deletes a sub-window that shows a model and its tree window.
+    void CloseTreeSubWindow(QMdiSubWindow* pSubWindow);
+    // With the shared GL context current, deletes every cached texture (the last tree closed).
+    void ReleaseSharedTextures();
+    QMdiSubWindow* SubWindowOf(const CTreeDocument* pDocument) const;
+    // SetCurrentFile for the sub-window of a given model (null: only the recent list).
+    void SetCurrentFileOf(QMdiSubWindow* pSubWindow, const std::string& path);
 
     Ui_MainWindow m_ui;
     std::string m_strAppFolder;
@@ -402,6 +483,9 @@ private:
         QPointer<QWidget> m_pView;
     };
     std::map<const QMdiSubWindow*, SOpenTree> m_mapOpenTrees;
+    // The autosave copy last written for each open model (beside it or in the data folder).
+    std::map<const CTreeDocument*, std::string> m_mapAutosaveCopies;
+    bool m_bCompiling = false;
     int m_nIdlePasses = 0;
     int m_nDrawPasses = 0;
     std::atomic<int> m_nWorkerIdleRequests{0};

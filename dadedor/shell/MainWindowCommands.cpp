@@ -7,8 +7,19 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QTabWidget>
+
+#include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/ScrollableToolbox.h"
+#include "dadedor/shell/AppPreferencesDialog.h"
 #include "dadedor/shell/MainWindow.h"
+#include "lumcommon_source/LumNavigationFlags.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "lumcommon_source/LumQuestion.h"
 
@@ -36,24 +47,9 @@ void MainWindow::NotAvailable(const char* pszCommand)
     LumSysApp::PrintMessage("<warning>%s is not available yet.\n", pszCommand);
 }
 
-void MainWindow::SlotAutoSave()
-{
-    // Nothing to write while no model is open; the countdown starts again.
-    if (FindCurrentTreeWindow() != nullptr)
-        NotAvailable("Autosave");
-    StartAutosaveTimer();
-}
 
 // ---- File ----
 
-void MainWindow::fileNew() { NotAvailable("File > New"); }
-void MainWindow::fileOpen() { NotAvailable("File > Open"); }
-void MainWindow::SlotClose() { NotAvailable("File > Close"); }
-void MainWindow::SlotCloseTab(int) { NotAvailable("Closing a tree window"); }
-void MainWindow::SlotSave() { NotAvailable("File > Save"); }
-void MainWindow::SlotSaveIncremental() { NotAvailable("File > Save incremental"); }
-void MainWindow::SlotSaveAs() { NotAvailable("File > Save as"); }
-void MainWindow::SlotSaveAsWithAssets() { NotAvailable("File > Save as with assets"); }
 
 void MainWindow::SlotRecentFile()
 {
@@ -64,7 +60,6 @@ void MainWindow::SlotRecentFile()
 void MainWindow::ImportMaterialAsset() { NotAvailable("Importing material assets"); }
 void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
 void MainWindow::SlotImportCamera() { NotAvailable("Importing a camera from FBX"); }
-void MainWindow::SlotExport(bool bSelected) { NotAvailable(bSelected ? "Exporting the selection" : "File > Export mesh"); }
 void MainWindow::SlotExportSelected() { SlotExport(true); }
 void MainWindow::SlotExportViz() { NotAvailable("Exporting world building data"); }
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
@@ -117,7 +112,99 @@ void MainWindow::RedoSelection()
     }
 }
 
-void MainWindow::slotPreferences(int) { NotAvailable("The preferences dialog"); }
+void MainWindow::slotPreferences(int iPage)
+{
+    if (m_bBatchMode)
+        return;
+    CAppPreferencesDialog dialog(this);
+    dialog.SetPreferences(m_Preferences);
+    dialog.Tabs()->setCurrentIndex(iPage);
+    m_bInModalDialog = true;
+    const bool bAccepted = dialog.exec() == QDialog::Accepted;
+    m_bInModalDialog = false;
+    if (!bAccepted)
+        return;
+    dialog.GetPreferences(m_Preferences);
+    SetGlobalDisplayFlags(m_Preferences.m_bReversePanning, m_Preferences.m_bReverseRotating,
+                          m_Preferences.m_bReverseZooming);
+    // The record reaches the settings when the window goes.
+    StartAutosaveTimer();
+    SlotChangeTheme(1);
+    SetThreadCount(true);
+    if (m_pPropertyBar != nullptr)
+    {
+        m_pPropertyBar->SetGroupStacking(m_Preferences.m_bUseGroupStacking);
+        m_pPropertyBar->GetToolbox()->SetGroupClickMode(m_Preferences.m_iGroupClick == 0);
+    }
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
+{
+    CTreeDocument* pTree = m_bBatchMode ? nullptr : FindCurrentTreeWindow(true);
+    if (pTree == nullptr || pTree->GetModel().m_pAssets == nullptr)
+        return;
+    CAssets& assets = *pTree->GetModel().m_pAssets;
+    std::vector<SAssetListEntry> list;
+    QDockWidget* pPane = nullptr;
+    switch (nKind)
+    {
+    case 1:
+        assets.GetMaterialList(list);
+        break;
+    case 2:
+        assets.GetMeshList(list);
+        pPane = m_pMeshPane;
+        break;
+    case 3:
+        assets.GetDisplacementList(list);
+        pPane = m_pDisplacementPane;
+        break;
+    case 4:
+        assets.GetMaskList(list);
+        pPane = m_pMaskPane;
+        break;
+    default:
+        return;
+    }
+    // The library position of the asset: an id that the library does not hold is -1, and so
+    // is a position outside the list.
+    int nIndex = -1;
+    if (bByIndex)
+        nIndex = nId >= 0 && nId < static_cast<int>(list.size()) ? nId : -1;
+    else
+        for (size_t i = 0; i < list.size() && nIndex < 0; ++i)
+            if (list[i].m_nID == nId)
+                nIndex = static_cast<int>(i);
+
+    if (nKind == 1)
+    {
+        if (nIndex < 0)
+            return;
+        pPane = assets.GetMaterials()[static_cast<size_t>(nIndex)].m_bIsGroup ? m_pMaterialSetPane : m_pMaterialPane;
+        if (pPane == nullptr)
+            return;
+        if (auto* pCombo = pPane->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo")))
+        {
+            const int nItem = pCombo->findData(nIndex, Qt::UserRole);
+            if (nItem >= 0)
+                pCombo->setCurrentIndex(nItem);
+        }
+        pPane->show();
+        pPane->raise();
+        return;
+    }
+    if (pPane == nullptr)
+        return;
+    pPane->show();
+    pPane->raise();
+    // An unknown id shows the first asset; a position outside the list changes nothing.
+    if (!bByIndex && nIndex < 0)
+        nIndex = 0;
+    auto* pCombo = pPane->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
+    if (pCombo != nullptr && nIndex >= 0 && nIndex < pCombo->count())
+        pCombo->setCurrentIndex(nIndex);
+}
 
 // ---- Tools ----
 
@@ -135,7 +222,38 @@ void MainWindow::SlotClearAmbientOcclusion()
         NotAvailable("Ambient occlusion");
 }
 
-void MainWindow::CreateCollectionFromSelection() { NotAvailable("Making a collection from the selection"); }
+void MainWindow::CreateCollectionFromSelection()
+{
+    CTreeDocument* pTree = FindCurrentTreeWindow(true);
+    if (pTree == nullptr || pTree->GetModel().m_pAssets == nullptr)
+        return;
+    CTreeModel& model = pTree->GetModel();
+    CAssets& assets = *model.m_pAssets;
+    const uint32_t uiIndex = assets.AddMesh("Collection", -1);
+    if (uiIndex >= assets.GetMeshes().size())
+        return;
+    assets.GetMeshes()[uiIndex].m_bCollection = true;
+    model.RefreshMeshChoices(true, true, true);
+    const int32_t nId = assets.GetMeshes()[uiIndex].m_nID;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator != nullptr && pGenerator->IsSelected())
+            pGenerator->EnableCollectionEntries(nId);
+    for (CForceObject* pForce : model.GetForces())
+    {
+        if (pForce == nullptr || !pForce->IsSelected())
+            continue;
+        LumProperty* pType = pForce->FindProperty("Force:Type");
+        LumProperty* pInclude = pForce->FindProperty("Mesh:Include in model");
+        if (pType != nullptr && pType->GetInt() == 6 && pInclude != nullptr && pInclude->GetInt() != 0)
+            pForce->SelectCollection(nId);
+    }
+    if (!m_bBatchMode)
+    {
+        AttachAssetPanes();
+        ShowAssetInPane(2, static_cast<int>(uiIndex), true);
+    }
+    RequestPropertyBarRefresh(true, false);
+}
 void MainWindow::SlotArbitrarySceneScale() { NotAvailable("Arbitrary scene scale"); }
 void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion"); }
 void MainWindow::SlotWindWizard() { NotAvailable("The wind wizard"); }

@@ -1,15 +1,24 @@
-// Opening model files into tree windows and the bookkeeping of the current file: the
-// recent-file list, the sub-window title and the tab tooltip.
+// The model-file commands: opening model files into tree windows (menu, recent list, samples,
+// drops), new models, saving, the file dialogs of the whole program and the bookkeeping of the
+// current file: the recent-file list, the sub-window title and the tab tooltip.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
 #include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/document/SampleModels.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/ShellText.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -22,12 +31,12 @@ const char* const kModelFilter = "Sylvaform Model Files (*.vpm)";
 const char* const kNewModelName = "New Sylvaform";
 
 QString RecentFilesKey() { return QStringLiteral("recentFileList"); }
+QString FilterKey(const QString& filter) { return QStringLiteral("FilterDirectories/") + filter; }
 
-// The text after the last '/' or '\'.
-QString LastPathComponent(const QString& path)
+// The folder part of a hint: through its last '/' or '\\' ("" without one).
+QString HintFolder(const QString& hint)
 {
-    const int nSlash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-    return path.mid(nSlash + 1);
+    return QString::fromStdString(FolderPart(hint.toStdString()));
 }
 
 } // namespace
@@ -102,6 +111,21 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
 
 void MainWindow::SetCurrentFile(const std::string& path)
 {
+    SetCurrentFileOf(m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr, path);
+}
+
+QMdiSubWindow* MainWindow::SubWindowOf(const CTreeDocument* pDocument) const
+{
+    for (const auto& entry : m_mapOpenTrees)
+    {
+        if (pDocument != nullptr && entry.second.m_pDocument == pDocument)
+            return const_cast<QMdiSubWindow*>(entry.first);
+    }
+    return nullptr;
+}
+
+void MainWindow::SetCurrentFileOf(QMdiSubWindow* pSub, const std::string& path)
+{
     if (m_bBatchMode)
         return;
     QString file = QString::fromStdString(path);
@@ -117,14 +141,15 @@ void MainWindow::SetCurrentFile(const std::string& path)
         settings.setValue(RecentFilesKey(), files);
         UpdateRecentFileMenu();
     }
-    if (QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr)
+    if (pSub != nullptr)
     {
         if (!file.isEmpty())
         {
-            pSub->setWindowTitle(LastPathComponent(file) + QStringLiteral("[*]"));
+            pSub->setWindowTitle(QString::fromStdString(LastPathComponent(path)) + QStringLiteral("[*]"));
             const QList<QTabBar*> tabBars = m_pMdiArea->findChildren<QTabBar*>();
-            if (tabBars.size() == 1)
-                tabBars.front()->setTabToolTip(tabBars.front()->currentIndex(), file);
+            const int nTab = m_pMdiArea->subWindowList().indexOf(pSub);
+            if (tabBars.size() == 1 && nTab >= 0)
+                tabBars.front()->setTabToolTip(nTab, file);
         }
         else
         {
@@ -139,4 +164,267 @@ void MainWindow::ClearCurrentFileName()
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
         pTree->SetFileName(std::string());
     SetCurrentFile(std::string());
+}
+
+// ---- file dialogs ----
+
+QStringList MainWindow::RunFileDialog(QWidget* pParent, const QString& caption, const QString& start,
+                                      const QString& filter, bool bOpen, bool bSeveral, bool bNative, int* pOptions,
+                                      QString* pSelectedFilter)
+{
+    if (m_bBatchMode)
+        return {};
+    QFileDialog dialog(pParent, caption, start, filter);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    QFileDialog::Options options(pOptions != nullptr ? *pOptions : 0);
+    if (!bNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog.setOptions(options);
+    dialog.setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(!bOpen ? QFileDialog::AnyFile
+                              : (bSeveral ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    if (pSelectedFilter != nullptr && !pSelectedFilter->isEmpty())
+        dialog.selectNameFilter(*pSelectedFilter);
+    m_bInModalDialog = true;
+    const bool bAccepted = dialog.exec() == QDialog::Accepted;
+    m_bInModalDialog = false;
+    if (!bAccepted)
+        return {};
+    if (pSelectedFilter != nullptr)
+        *pSelectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
+}
+
+QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter,
+                                         const QString& startHint, int* pOptions)
+{
+    const QString samples = QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/");
+    QString start = HintFolder(startHint);
+    if (start.isEmpty())
+    {
+        start = QSettings().value(FilterKey(filter), samples).toString();
+        if (!startHint.isEmpty())
+            start += QStringLiteral("/") + startHint;
+        if (!QFileInfo::exists(start))
+            start = samples;
+    }
+    QStringList files;
+    if (m_Preferences.m_bAlwaysUseNativeFileDialog)
+    {
+        files = RunFileDialog(pParent, caption, start, filter, true, true, true, pOptions, nullptr);
+    }
+    else
+    {
+        // Qt's own dialog stands in for the program's own, which gives one file at most.
+        files = RunFileDialog(pParent, caption, start, filter, true, false, false, nullptr, nullptr);
+        while (files.size() > 1)
+            files.removeLast();
+    }
+    if (!files.isEmpty())
+        QSettings().setValue(FilterKey(filter), QFileInfo(files.front()).absolutePath());
+    RequestUpdate();
+    return files;
+}
+
+QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                                    const QString& startHint, int* pOptions)
+{
+    QString start = HintFolder(startHint);
+    if (start.isEmpty())
+    {
+        start = QSettings()
+                    .value(FilterKey(filter), QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/"))
+                    .toString();
+        if (!startHint.isEmpty())
+            start += QStringLiteral("/") + startHint;
+    }
+    const bool bNative = m_Preferences.m_bAlwaysUseNativeFileDialog;
+    const QStringList files =
+        RunFileDialog(pParent, caption, start, filter, true, false, bNative, bNative ? pOptions : nullptr, nullptr);
+    const QString file = files.isEmpty() ? QString() : files.front();
+    if (!file.isEmpty())
+        QSettings().setValue(FilterKey(filter), QFileInfo(file).absolutePath());
+    RequestUpdate();
+    return file;
+}
+
+QString MainWindow::GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                                    const QString& suggested, int* pOptions, QString* pSelectedFilter)
+{
+    QString start;
+    if (!HintFolder(suggested).isEmpty())
+    {
+        start = suggested;
+    }
+    else
+    {
+        start = QSettings()
+                    .value(FilterKey(filter), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                    .toString();
+        if (!suggested.isEmpty())
+            start += QStringLiteral("/") + suggested;
+    }
+    QString selected = pSelectedFilter != nullptr ? *pSelectedFilter : QString();
+    const QStringList files = RunFileDialog(pParent, caption, start, filter, false, false, true, pOptions, &selected);
+    if (files.isEmpty())
+        return QString();
+    // Qt's dialogs here add no extension: the chosen filter's, for a name without one.
+    QString file = files.front();
+    const std::string extension = FilterEntryExtension(selected.toStdString());
+    if (extension.size() > 1 && extension.find_first_of("* ;") == std::string::npos)
+        file = QString::fromStdString(AppendMissingExtension(file.toStdString(), extension));
+    if (pSelectedFilter != nullptr)
+        *pSelectedFilter = selected;
+    QSettings().setValue(FilterKey(filter), QFileInfo(file).absolutePath());
+    RequestUpdate();
+    return file;
+}
+
+// ---- opening ----
+
+bool MainWindow::ShowNewTreeWindow(std::unique_ptr<CTreeWindow> pWindow)
+{
+    if (m_ui.dockGenerationEditor != nullptr)
+        m_ui.dockGenerationEditor->raise();
+    if (AddTreeWindow(pWindow.get()) == nullptr)
+        return false;
+    pWindow.release();  // owned by its sub-window now
+    SetCurrentFile(std::string());
+    m_bAttachPanesPending = true;
+    AttachAssetPanes();
+    SceneChanged(false);
+    RequestUpdate();
+    return true;
+}
+
+void MainWindow::fileNew()
+{
+    if (m_bBatchMode)
+        return;
+    // Until the start dialog is part of the program, a new model starts from the starting tree.
+    auto pWindow = std::make_unique<CTreeWindow>();
+    CTreeModel& model = pWindow->GetModel();
+    if (SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f) == nullptr)
+        return;
+    model.RequestCompute();
+    pWindow->LumBase::SetName(kNewModelName);
+    pWindow->ClearUndo(true, true);
+    pWindow->MarkSaved();
+    ShowNewTreeWindow(std::move(pWindow));
+}
+
+void MainWindow::OpenModelFiles(const QString& startHint)
+{
+    const QStringList files = GetOpenFileNames(this, QStringLiteral("Open Sylvaform Model File"),
+                                               QLatin1String(kModelFilter), startHint, nullptr);
+    for (const QString& file : files)
+        LoadModelFile(file.toStdString(), false);
+}
+
+void MainWindow::fileOpen()
+{
+    OpenModelFiles(QString());
+}
+
+void MainWindow::BrowseSamples()
+{
+    OpenModelFiles(QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/"));
+}
+
+void MainWindow::SlotNewFromSketch()
+{
+    if (!m_bBatchMode && ShowNewTreeWindow(std::make_unique<CTreeWindow>()))
+        NotAvailable("The sketch pad");
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (pEvent->mimeData() != nullptr && pEvent->mimeData()->hasUrls())
+        pEvent->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(pEvent);
+}
+
+void MainWindow::dropEvent(QDropEvent* pEvent)
+{
+    if (pEvent->mimeData() != nullptr)
+    {
+        for (const QUrl& url : pEvent->mimeData()->urls())
+        {
+            // Only files on this machine can be opened.
+            const QString file = url.toLocalFile();
+            if (!file.isEmpty())
+                LoadModelFile(file.toStdString(), false);
+        }
+    }
+    pEvent->acceptProposedAction();
+    pEvent->accept();
+}
+
+// ---- saving ----
+
+bool MainWindow::SaveDocument(CTreeDocument* pDocument)
+{
+    if (pDocument == nullptr)
+        return false;
+    bool bWritten = false;
+    if (pDocument->m_sFileName.empty() || IsAutosaveCopyName(pDocument->m_sFileName))
+    {
+        bWritten = SaveDocumentAs(pDocument, false);
+    }
+    else
+    {
+        bWritten = pDocument->Save(std::string(), false, false);
+        if (bWritten)
+            SetCurrentFileOf(SubWindowOf(pDocument), pDocument->m_sFileName);
+    }
+    if (bWritten)
+        StartAutosaveTimer();
+    RebuildUndoMenu();
+    return bWritten;
+}
+
+bool MainWindow::SaveDocumentAs(CTreeDocument* pDocument, bool bWithAssets)
+{
+    if (pDocument == nullptr)
+        return false;
+    const std::string previous = pDocument->m_sFileName;
+    const QString suggestion =
+        previous.empty() || IsAutosaveCopyName(previous) ? QString() : QString::fromStdString(previous);
+    const QString chosen = GetSaveFileName(this, QStringLiteral("Save Sylvaform Model File"),
+                                           QLatin1String(kModelFilter), suggestion, nullptr, nullptr);
+    if (chosen.isEmpty())
+        return false;
+    const std::string name = AppendMissingExtension(chosen.toStdString(), ".vpm");
+    if (!pDocument->Save(name, bWithAssets, false))
+    {
+        RebuildUndoMenu();
+        return false;
+    }
+    // The copies of the old name go only now: a failed save keeps them.
+    DeleteAutosaveCopies(pDocument, previous);
+    SetCurrentFileOf(SubWindowOf(pDocument), name);
+    return true;
+}
+
+bool MainWindow::Save()
+{
+    return SaveDocument(m_bBatchMode ? nullptr : FindCurrentTreeWindow());
+}
+
+bool MainWindow::SaveAs(bool bWithAssets)
+{
+    return SaveDocumentAs(m_bBatchMode ? nullptr : FindCurrentTreeWindow(), bWithAssets);
+}
+
+void MainWindow::SlotSave() { Save(); }
+void MainWindow::SlotSaveAs() { SaveAs(false); }
+void MainWindow::SlotSaveAsWithAssets() { SaveAs(true); }
+
+void MainWindow::SlotSaveIncremental()
+{
+    CTreeDocument* pDocument = m_bBatchMode ? nullptr : FindCurrentTreeWindow();
+    if (pDocument != nullptr && pDocument->SaveIncremental())
+        SetCurrentFileOf(SubWindowOf(pDocument), pDocument->m_sFileName);
+    RebuildUndoMenu();
 }

@@ -72,6 +72,7 @@ const SFormAction kActions[] = {
     {"actionScene_unit_conversion", "&Scene unit conversion...", "", EMenu::Tools, false, false},
     {"actionWind_wizard", "Wind wizard...", "", EMenu::Tools, true, false},
     {"actionGrowth_wizard", "Growth wizard...", "", EMenu::Tools, false, false},
+    {"actionCompile_tree", "Compile for real-time...", "", EMenu::Tools, true, false},
 
     {"actionEdit_Tree_Window_properties", "Edit Tree Window properties...", "", EMenu::Window, false, false},
     {"actionGeneration_editor", "&Generation editor", "", EMenu::Window, true, true},

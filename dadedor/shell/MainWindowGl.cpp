@@ -4,6 +4,7 @@
 
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/gl/LumTexture.h"
 
 namespace {
 
@@ -79,4 +80,13 @@ void MainWindow::MakeGLContextCurrent()
     }
     if (QGLWidget* pShared = m_bBatchMode ? GetSharedGLWidget() : m_pSharedGLWidget)
         pShared->makeCurrent();
+}
+
+void MainWindow::ReleaseSharedTextures()
+{
+    if (QGLWidget* pShared = GetSharedGLWidget())
+    {
+        pShared->makeCurrent();
+        LumTextureCache::PurgeAll(true);
+    }
 }

@@ -207,6 +207,7 @@ void MainWindow::StartAutosaveTimer()
     if (m_pAutosaveTimer == nullptr)
     {
         m_pAutosaveTimer = new QTimer(this);
+        m_pAutosaveTimer->setObjectName(QStringLiteral("autosaveTimer"));
         m_pAutosaveTimer->setSingleShot(true);
         connect(m_pAutosaveTimer, &QTimer::timeout, this, &MainWindow::SlotAutoSave);
     }

@@ -278,9 +278,7 @@ void MainWindow::RevertLastChange()
 
 LumDisplaySystem* MainWindow::GetCurrentTreeDocument()
 {
-    // The document becomes a display system with the tree window; until then no model is
-    // reachable as one.
-    return nullptr;
+    return m_bBatchMode ? nullptr : FindCurrentTreeWindow();
 }
 
 int MainWindow::GetEditMode()
@@ -547,13 +545,14 @@ void MainWindow::SlotChangeTheme(int)
 {
     if (m_bBatchMode)
         return;
-    // The style sheet's image addresses are relative to the application folder.
-    QDir::setCurrent(QString::fromStdString(m_strAppFolder));
+    // The sheet's image addresses are relative to the application folder; they are made
+    // absolute here, so the process's current folder (against which the command line's and the
+    // dialogs' relative paths resolve) never changes.
     QFile sheet(QString::fromStdString(m_strAppFolder + "/../app_data/style.css"));
     if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
     {
-        const std::string text = QString::fromUtf8(sheet.readAll()).toStdString();
-        qApp->setStyleSheet(QString::fromStdString(ScaleStyleSheetPixels(text, GetDisplayScale())));
+        const std::string text = ScaleStyleSheetPixels(QString::fromUtf8(sheet.readAll()).toStdString(), GetDisplayScale());
+        qApp->setStyleSheet(QString::fromStdString(ResolveStyleSheetUrls(text, m_strAppFolder)));
     }
     if (m_pMdiArea != nullptr)
     {

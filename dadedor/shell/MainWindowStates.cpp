@@ -11,6 +11,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/ShellText.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ const SDockAction kDockActions[] = {
     {"actionTimeline", "dockTimeline"},
 };
 
-std::string LastComponent(const std::string& path)
-{
-    const size_t nSlash = path.find_last_of("/\\");
-    return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
-}
-
 } // namespace
 
 QMdiSubWindow* MainWindow::AddTreeSubWindow(QWidget* pContent, QWidget* pView, CTreeDocument* pDocument)
@@ -49,7 +44,7 @@ QMdiSubWindow* MainWindow::AddTreeSubWindow(QWidget* pContent, QWidget* pView, C
         return nullptr;
     QMdiSubWindow* pSub = m_pMdiArea->addSubWindow(pContent);
     pSub->setAttribute(Qt::WA_DeleteOnClose);
-    const std::string name = pDocument != nullptr ? LastComponent(pDocument->m_sFileName) : std::string();
+    const std::string name = pDocument != nullptr ? LastPathComponent(pDocument->m_sFileName) : std::string();
     pSub->setWindowTitle(QString::fromStdString(name.empty() ? "New Sylvaform" : name) + QStringLiteral("[*]"));
     m_mapOpenTrees[pSub] = SOpenTree{pDocument, pView};
     connect(pSub, &QObject::destroyed, this, [this, pSub] {
@@ -58,6 +53,7 @@ QMdiSubWindow* MainWindow::AddTreeSubWindow(QWidget* pContent, QWidget* pView, C
             return;
         if (m_pLastActiveTreeWindow == it->second.m_pDocument)
             m_pLastActiveTreeWindow = nullptr;
+        m_mapAutosaveCopies.erase(it->second.m_pDocument);
         m_mapOpenTrees.erase(it);
     });
     pSub->showMaximized();

@@ -93,3 +93,76 @@ std::string ReplaceCharacter(const std::string& text, char cFrom, char cTo)
     }
     return out;
 }
+
+std::string ResolveStyleSheetUrls(const std::string& sheet, const std::string& folder)
+{
+    std::string text = sheet;
+    size_t nAt = 0;
+    while ((nAt = text.find("url(", nAt)) != std::string::npos)
+    {
+        size_t nStart = nAt + 4;
+        while (nStart < text.size() && (text[nStart] == ' ' || text[nStart] == '"' || text[nStart] == '\''))
+            ++nStart;
+        const size_t nEnd = text.find_first_of(")\"' ", nStart);
+        if (nEnd == std::string::npos)
+            break;
+        const std::string address = text.substr(nStart, nEnd - nStart);
+        const bool bScheme = address.find(':') != std::string::npos;
+        if (!address.empty() && address[0] != '/' && !bScheme)
+        {
+            const std::string absolute = folder + "/" + address;
+            text.replace(nStart, address.size(), absolute);
+            nAt = nStart + absolute.size();
+        }
+        else
+        {
+            nAt = nEnd;
+        }
+    }
+    return text;
+}
+
+std::string LastPathComponent(const std::string& path)
+{
+    const size_t nSlash = path.find_last_of("/\\");
+    return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+}
+
+std::string FolderPart(const std::string& path)
+{
+    const size_t nSlash = path.find_last_of("/\\");
+    return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
+}
+
+bool IsAutosaveCopyName(const std::string& path)
+{
+    const std::string name = LastPathComponent(path);
+    return !name.empty() && name[0] == '~';
+}
+
+std::string AutosaveCopyName(const std::string& modelFile)
+{
+    const std::string name = LastPathComponent(modelFile);
+    const size_t nDot = name.rfind('.');
+    return FolderPart(modelFile) + "~" + (nDot == std::string::npos ? name : name.substr(0, nDot)) + ".vbk";
+}
+
+std::string AppendMissingExtension(const std::string& path, const std::string& extension)
+{
+    const std::string name = LastPathComponent(path);
+    const size_t nDot = name.rfind('.');
+    if (nDot == std::string::npos || nDot + 1 == name.size())
+        return path + extension;
+    return path;
+}
+
+std::string FilterEntryExtension(const std::string& entry)
+{
+    const size_t nOpen = entry.find('(');
+    if (nOpen == std::string::npos)
+        return std::string();
+    const size_t nClose = entry.find(')', nOpen);
+    if (nClose == std::string::npos || nClose < nOpen + 2)
+        return std::string();
+    return entry.substr(nOpen + 2, nClose - nOpen - 2);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Text rules of the shell that need no window: the style sheet's pixel scaling and the ids of
-// the documentation pages.
+// Text rules of the shell that need no window: the style sheet's pixel scaling and addresses,
+// the ids of the documentation pages and the names of model files and their autosave copies.
 #include <string>
 
 // Every length in pixels scaled for the display: first " :" and ": " become ":", then each
@@ -26,3 +26,24 @@ std::string ContextHelpPageId(EHelpObjectKind eKind, const std::string& typeName
 
 // The text with every occurrence of cFrom replaced by cTo.
 std::string ReplaceCharacter(const std::string& text, char cFrom, char cTo);
+
+// Relative addresses in the style sheet's url(...) entries made absolute against the folder
+// (no trailing '/'), so that the sheet does not depend on the process's current folder.
+// Absolute addresses, Qt resources (":...") and "scheme:" addresses stay as they are.
+std::string ResolveStyleSheetUrls(const std::string& sheet, const std::string& folder);
+
+// The text after the last '/' or '\' (all of it without one).
+std::string LastPathComponent(const std::string& path);
+// The folder part: the text through the last '/' or '\', separator included ("" without one).
+std::string FolderPart(const std::string& path);
+// True when the path's last component begins with '~' (an autosave copy).
+bool IsAutosaveCopyName(const std::string& path);
+// The autosave copy of a model file: its folder part, "~", its last component without the
+// extension (the text before the last '.' of that component), ".vbk".
+std::string AutosaveCopyName(const std::string& modelFile);
+// The path with the extension appended when the last component has none (no '.' in it, or a
+// '.' at its end); a '.' in a folder name does not count.
+std::string AppendMissingExtension(const std::string& path, const std::string& extension);
+// The extension of a file-dialog filter entry: from the second character after its first '('
+// up to the first ')' after that (".fbx" of "Autodesk FBX (*.fbx)"); "" without both brackets.
+std::string FilterEntryExtension(const std::string& entry);

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                     kTagCommandLineError);
         return 1;
     }
-    // The window makes its own folder the current one.
+    // Relative paths name files from the folder the program was started in.
     MakeCommandLinePathsAbsolute(line, QDir::currentPath().toStdString());
 
     InstallApplicationFont();

@@ -145,6 +145,13 @@ std::vector<SLumQuestion> RecordingSysApp::Questions() const
     return m_vQuestions;
 }
 
+void RecordingSysApp::ClearMessages()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vMessages.clear();
+    m_vQuestions.clear();
+}
+
 void RecordingSysApp::Reset()
 {
     {
@@ -159,6 +166,7 @@ void RecordingSysApp::Reset()
     m_fDisplayScale = 1.0f;
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;
     m_fnCreateCurveProperty = nullptr;
+    m_fnIsAutosaving = nullptr;
     m_vUndoSteps.clear();
     m_fnOnUndoStep = nullptr;
     m_fnOnPropertyBarRefresh = nullptr;

@@ -27,6 +27,8 @@ public:
     bool IsSaving() override { return m_bSaving; }
     bool IsUndoRedo() override { return m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
+    // m_fnIsAutosaving's answer (a test's main window), else false.
+    bool IsAutosaving() override { return m_fnIsAutosaving ? m_fnIsAutosaving() : false; }
     bool IsAltDown() override { return m_bAltDown; }
     bool IsShiftDown() override { return m_bShiftDown; }
     bool IsControlDown() override { return m_bControlDown; }
@@ -83,6 +85,8 @@ public:
     // Clears messages, questions and state flags, and installs an answer hook that gives
     // the default answer of every question. Every test fixture calls it first.
     void Reset();
+    // Forgets the recorded messages and questions only.
+    void ClearMessages();
     // Answers every further question with nAnswer (recording it still).
     void AnswerWith(int nAnswer);
 
@@ -112,6 +116,8 @@ public:
     std::function<void(bool, bool)> m_fnOnPropertyBarRefresh;
     // Makes the curve properties of CreateCurveProperty; cleared by Reset.
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
+    // Answers IsAutosaving; cleared by Reset.
+    std::function<bool()> m_fnIsAutosaving;
     int m_nResampleCalls = 0;
     // The answer of GetApplicationFolder: the test data folder unless a test sets another one
     // (for example a folder beside data/app_data); restored by Reset.

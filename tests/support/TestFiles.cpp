@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <csignal>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,4 +98,18 @@ int RunTool(const std::vector<std::string>& args)
     if (waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+SylvaFileSizeLimit::SylvaFileSizeLimit(rlim_t nBytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = nBytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+SylvaFileSizeLimit::~SylvaFileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_old);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "tests/support/TestFixtures.h"
 
 // Each test gets its own empty folder under /tmp, removed afterwards.
@@ -29,3 +31,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 int RunTool(const std::vector<std::string>& args);
 // The same, with the program's standard output and error collected into output.
 int RunTool(const std::vector<std::string>& args, std::string& output);
+
+// While it lives, no file of this process grows beyond nBytes: writes fail as on a full disk,
+// for root as well (a read-only folder does not stop root).
+class SylvaFileSizeLimit
+{
+public:
+    explicit SylvaFileSizeLimit(rlim_t nBytes);
+    ~SylvaFileSizeLimit();
+    SylvaFileSizeLimit(const SylvaFileSizeLimit&) = delete;
+    SylvaFileSizeLimit& operator=(const SylvaFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+};

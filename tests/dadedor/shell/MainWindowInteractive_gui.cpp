@@ -30,25 +30,13 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "lumcommon_source/LumQuestion.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-// Runs the event loop for about nMilliseconds.
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class MainWindowInteractiveTest : public SylvaFileTest
 {
@@ -445,12 +433,19 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     EXPECT_EQ(window.GetRotateCursor()->hotSpot(), QPoint(12, 12));
     EXPECT_EQ(window.GetRotateCursor(), window.GetRotateCursor());
 
+    // A left double click on the empty area asks for model files to open; a right one does not.
     App().Reset();
     QWidget* pViewport = window.MdiArea()->viewport();
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString(), &seen);
     QTest::mouseDClick(pViewport, Qt::RightButton);
+    Wait(100);
+    EXPECT_FALSE(seen.m_bShown);
     QTest::mouseDClick(pViewport, Qt::LeftButton);
-    EXPECT_NE(App().AllText().find("File > Open is not available yet"), std::string::npos);
-    EXPECT_EQ(App().Messages().size(), 1u);
+    EXPECT_TRUE(seen.m_bShown);
+    EXPECT_EQ(seen.m_sCaption.toStdString(), "Open Sylvaform Model File");
+    EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "Sylvaform Model Files (*.vpm)");
+    EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
 
     EXPECT_EQ(window.HelpPageAddress(QStringLiteral("branch_generator#spine")).toStdString(),
               "https://docs.sylvaform.example/dadedor/doku.php?id=branch_generator#spine");

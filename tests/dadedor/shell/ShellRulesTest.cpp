@@ -32,8 +32,8 @@ TEST_F(AppPreferencesTest, DefaultsAndStoredValuesClampedToTheirControls)
         const char* stored;
         double expected;
     } cases[] = {
-        {"m_fAutosaveInterval", "0", 0.5},          // a 0 ms autosave loop otherwise
-        {"m_fAutosaveInterval", "-3", 0.5},
+        {"m_fAutosaveInterval", "0", 0.05f},         // a 0 ms autosave loop otherwise
+        {"m_fAutosaveInterval", "-3", 0.05f},
         {"m_fAutosaveInterval", "12.5", 12.5},
         {"m_fAutosaveInterval", "nan", 5.0},        // not a number: the default stays
         {"m_nMaxTextureResolution", "0", 512},      // log2(0) otherwise
@@ -130,6 +130,52 @@ TEST(StyleSheetTest, PixelLengthsFollowTheDisplayScale)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(ScaleStyleSheetPixels(c.sheet, c.scale), c.expected) << c.sheet << " at " << c.scale;
+}
+
+// The sheet's image addresses name files of the application folder whatever the current folder.
+TEST(StyleSheetTest, RelativeAddressesAreResolvedAgainstTheApplicationFolder)
+{
+    struct SCase
+    {
+        const char* sheet;
+        const char* expected;
+    } cases[] = {
+        {"image: url(../app_data/a.png);", "image: url(/opt/sf/bin/../app_data/a.png);"},
+        {"image: url(\"x y.png\");", "image: url(\"/opt/sf/bin/x y.png\");"},
+        {"a{image:url(/abs/b.png)} c{image:url(:/res/c.png)}", "a{image:url(/abs/b.png)} c{image:url(:/res/c.png)}"},
+        {"i: url(http://host/d.png); j: url(e.png)", "i: url(http://host/d.png); j: url(/opt/sf/bin/e.png)"},
+        {"broken: url(f.png", "broken: url(f.png"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ResolveStyleSheetUrls(c.sheet, "/opt/sf/bin"), c.expected) << c.sheet;
+}
+
+// The names of model files, their autosave copies and filter extensions.
+TEST(ModelFileNamesTest, CopiesExtensionsAndFilters)
+{
+    const std::pair<const char*, const char*> copies[] = {
+        {"C:/trees/oak.vpm", "C:/trees/~oak.vbk"},
+        {"/trees/oak.old.vpm", "/trees/~oak.old.vbk"},
+        {"/trees/oak", "/trees/~oak.vbk"},
+        {"/my.trees/oak", "/my.trees/~oak.vbk"},  // the folder's '.' does not count
+        {"/trees/~oak.vbk", "/trees/~~oak.vbk"},
+        {"C:\\trees\\oak.vpm", "C:\\trees\\~oak.vbk"},
+        {"oak.vpm", "~oak.vbk"},
+    };
+    for (const auto& c : copies)
+        EXPECT_EQ(AutosaveCopyName(c.first), c.second) << c.first;
+    EXPECT_TRUE(IsAutosaveCopyName("/trees/~oak.vbk"));
+    EXPECT_FALSE(IsAutosaveCopyName("/~trees/oak.vpm"));
+
+    const std::pair<const char*, const char*> filters[] = {
+        {"Autodesk FBX (*.fbx)", ".fbx"},
+        {"Sylvaform Engine (*.vxe)", ".vxe"},
+        {"No brackets", ""},
+        {"Open (only", ""},
+        {"All Files (*.*)", ".*"},
+    };
+    for (const auto& c : filters)
+        EXPECT_EQ(FilterEntryExtension(c.first), c.second) << c.first;
 }
 
 TEST(ContextHelpTest, PageIdsByKindAndGroup)

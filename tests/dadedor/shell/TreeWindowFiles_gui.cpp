@@ -1,65 +1,18 @@
 // Opening model files into tree windows: the sub-window, its title and tooltip, the
 // recent-file list and what a failed load or a template leaves behind. Each test runs in its
 // own process with its own settings folder.
-#include <filesystem>
-
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 
-#include "dadedor/shell/Application.h"
-#include "dadedor/shell/MainWindow.h"
-#include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
-#include "tests/support/RecordingSysApp.h"
-#include "tests/support/TestFiles.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
 
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-QStringList RecentFiles() { return QSettings().value(QStringLiteral("recentFileList")).toStringList(); }
-
-class TreeWindowFilesTest : public SylvaFileTest
-{
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        // The authored render modes and shaders for the views.
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
-    }
-    // A copy of a sample under another name in the test folder.
-    std::string CopyOfSample(const std::string& name)
-    {
-        const std::string path = PathOf(name);
-        std::filesystem::copy_file(SampleModel("two_level_tree.vpm"), path);
-        return path;
-    }
-};
+using TreeWindowFilesTest = ShellWindowTest;
 
 TEST_F(TreeWindowFilesTest, OpenedModelGetsATitledTabTheRecentListAndItsFolder)
 {

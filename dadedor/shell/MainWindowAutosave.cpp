@@ -1,0 +1,183 @@
+// Autosave copies of the current model and their recovery at the next start.
+//
+// Every copy that may hold work not saved elsewhere is listed under "LastBackupFile" (a string
+// list; an older single path reads as a list of one): a second tree's copy does not hide the
+// first one's, and a failed autosave keeps the earlier copy on offer. A copy leaves the list
+// when its tree is closed through the program, saved under a new name, opened from the prompt
+// or deleted there.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/ShellText.h"
+#include "lumcommon_source/LumQuestion.h"
+
+namespace {
+
+const char* const kBackupKey = "LastBackupFile";
+
+} // namespace
+
+QStringList MainWindow::LiveBackupFiles() const
+{
+    QStringList files = QSettings().value(QLatin1String(kBackupKey)).toStringList();
+    files.removeAll(QString());
+    files.removeDuplicates();
+    return files;
+}
+
+void MainWindow::RememberBackupFile(const QString& path, bool bLive)
+{
+    if (path.isEmpty())
+        return;
+    QStringList files = LiveBackupFiles();
+    files.removeAll(path);
+    if (bLive)
+        files.prepend(path);
+    QSettings settings;
+    if (files.isEmpty())
+        settings.remove(QLatin1String(kBackupKey));
+    else
+        settings.setValue(QLatin1String(kBackupKey), files);
+}
+
+std::string MainWindow::AutosaveTargetOf(const CTreeDocument* pDocument)
+{
+    if (pDocument == nullptr)
+        return std::string();
+    const std::string& file = pDocument->m_sFileName;
+    if (!file.empty())
+    {
+        const QString folder = QString::fromStdString(FolderPart(file));
+        const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
+        if (info.isDir() && info.isWritable())
+            return AutosaveCopyName(file);
+    }
+    // A model never saved, or one in a folder it cannot write (the installed samples): its copy
+    // goes to the user's data folder, under a name no other copy there has.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
+        return std::string();
+    const auto it = m_mapAutosaveCopies.find(pDocument);
+    if (it != m_mapAutosaveCopies.end() && QFileInfo(QString::fromStdString(it->second)).absolutePath() ==
+                                               QFileInfo(dataFolder + QStringLiteral("/x")).absolutePath())
+        return it->second;
+    std::string base = LastPathComponent(AutosaveCopyName(file.empty() ? std::string("New Sylvaform") : file));
+    base = base.substr(1, base.size() - 5);  // without "~" and ".vbk"
+    for (int n = 1;; ++n)
+    {
+        const std::string candidate = dataFolder.toStdString() + "/~" + base +
+                                      (n == 1 ? std::string() : " " + std::to_string(n)) + ".vbk";
+        bool bTaken = QFileInfo::exists(QString::fromStdString(candidate));
+        for (const auto& entry : m_mapAutosaveCopies)
+            bTaken = bTaken || entry.second == candidate;
+        if (!bTaken)
+            return candidate;
+    }
+}
+
+void MainWindow::SlotAutoSave()
+{
+    CTreeDocument* pDocument = FindCurrentTreeWindow(true);
+    // While a model is read, written or exported its state is half done: no copy then.
+    bool bBusy = m_pLoadingTreeWindow != nullptr || CExportManager::GetInstance()->IsExporting() ||
+                 CExportManager::GetInstance()->GetGeometry() != nullptr;
+    for (const auto& entry : m_mapOpenTrees)
+    {
+        const CTreeDocument* pOpen = entry.second.m_pDocument;
+        bBusy = bBusy || (pOpen != nullptr && (pOpen->IsWritingXml() || pOpen->IsReadingXml()));
+    }
+    const std::string target = pDocument != nullptr && !bBusy ? AutosaveTargetOf(pDocument) : std::string();
+    if (!target.empty())
+    {
+        const bool bNotify = m_Preferences.m_bNotifyInConsole;
+        if (bNotify)
+            LumSysApp::PrintMessage("Autosaving '%s' ... ", LastPathComponent(target).c_str());
+        m_bAutosaving = true;
+        const bool bWritten = pDocument->Save(target, false, false);
+        m_bAutosaving = false;
+        if (bNotify)
+            LumSysApp::PrintMessage(bWritten ? "success.\n" : "failed.\n");
+        if (bWritten)
+        {
+            // A copy in the data folder replaces an earlier one beside the model, and so on.
+            const auto it = m_mapAutosaveCopies.find(pDocument);
+            if (it != m_mapAutosaveCopies.end() && it->second != target)
+            {
+                QFile::remove(QString::fromStdString(it->second));
+                RememberBackupFile(QString::fromStdString(it->second), false);
+            }
+            m_mapAutosaveCopies[pDocument] = target;
+            RememberBackupFile(QString::fromStdString(target), true);
+        }
+    }
+    m_bAutosaving = false;
+    StartAutosaveTimer();
+}
+
+void MainWindow::DeleteAutosaveCopies(const CTreeDocument* pDocument, const std::string& fileName)
+{
+    std::vector<std::string> copies;
+    if (!fileName.empty())
+        copies.push_back(AutosaveCopyName(fileName));
+    const auto it = m_mapAutosaveCopies.find(pDocument);
+    if (it != m_mapAutosaveCopies.end())
+    {
+        copies.push_back(it->second);
+        m_mapAutosaveCopies.erase(it);
+    }
+    for (const std::string& copy : copies)
+    {
+        const QString path = QString::fromStdString(copy);
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+        RememberBackupFile(path, false);
+    }
+}
+
+void MainWindow::OfferBackupRecovery()
+{
+    if (m_bBatchMode)
+        return;
+    for (const QString& path : LiveBackupFiles())
+    {
+        QFile file(path);
+        if (!file.exists())
+        {
+            RememberBackupFile(path, false);
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.close();
+        SLumQuestion question;
+        question.m_sTitle = "Backup File Detected";
+        question.m_sText =
+            "The Sylvaform Dadedor has detected the presence of the following recovery file: '" + path.toStdString() + "'";
+        question.m_sInformativeText = "Would you like to load this file now?";
+        question.m_vButtons = {"Yes", "No", "No (and delete the file)"};
+        question.m_nDefaultAnswer = 0;
+        // Escape and closing the box keep the copy: only the explicit button deletes it.
+        question.m_nEscapeAnswer = 1;
+        question.m_eIcon = SLumQuestion::EIcon::Information;
+        switch (LumAskQuestion(question))
+        {
+        case 0:
+            if (LoadModelFile(path.toStdString(), false))
+                RememberBackupFile(path, false);  // open now; its own autosave takes over
+            break;
+        case 2:
+            QFile::remove(path);
+            RememberBackupFile(path, false);
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,192 @@
+// The real-time compile command with a fake compiler, the preferences dialog and the theme, and
+// the asset-pane commands.
+#include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/shell/AppPreferencesDialog.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
+
+namespace {
+
+class CompileAndPreferencesTest : public ShellWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        std::filesystem::create_directories(PathOf("tmp"));
+        qputenv("TMPDIR", QByteArray::fromStdString(PathOf("tmp")));
+        QSettings().setValue(QStringLiteral("RealTimeCompiler/Program"),
+                             QStringLiteral(SYLVA_TEST_DATA_DIR "/compiler/fake_compiler.sh"));
+    }
+    bool TempIsEmpty() const { return std::filesystem::is_empty(PathOf("tmp")); }
+};
+
+// The command is reached by name; its job names a model whose folder holds '&', the compiler's
+// atlas and compiled model land beside the model (replacing an earlier one) and the job folder
+// goes.
+TEST_F(CompileAndPreferencesTest, CompileCopiesTheResultsOfTheCompiler)
+{
+    const std::string model = CopyOfSample("a&b \"c\"/big.oak.vpm");
+    WriteFileBytes(PathOf("a&b \"c\"/tree.vrt"), "earlier");
+    qputenv("FAKE_COMPILER_KEEP_JOB", QByteArray::fromStdString(PathOf("job.vcs")));
+    MainWindow window(true, false);
+    ASSERT_TRUE(window.LoadModelFile(model, false));
+    bool bResult = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, "CompileTree", Q_RETURN_ARG(bool, bResult)));
+    EXPECT_FALSE(bResult);
+
+    EXPECT_EQ(ReadFileBytes(PathOf("a&b \"c\"/big_Atlas.tga")), "atlas of " + model + "\n");
+    EXPECT_EQ(ReadFileBytes(PathOf("a&b \"c\"/tree.vrt")), "compiled " + model + "\n");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("a&b \"c\"/log.txt")));
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_EQ(RunTool({"xmllint", "--noout", PathOf("job.vcs")}), 0);
+    EXPECT_NE(ReadFileBytes(PathOf("job.vcs")).find("a&amp;b &quot;c&quot;"), std::string::npos);
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("Compiled 'big.oak': 2 result files copied beside the model.\n"),
+              std::string::npos)
+        << RecordingSysApp::Get().AllText();
+}
+
+// Without a compiler the command says so at once; Cancel stops a compiler that runs; a model
+// without a file compiles nothing. None of them leaves a job folder.
+TEST_F(CompileAndPreferencesTest, MissingCompilerCancelAndUnsavedModel)
+{
+    const std::string model = CopyOfSample("tree.vpm");
+    MainWindow window(true, false);
+    ASSERT_TRUE(window.LoadModelFile(model, false));
+
+    QSettings().setValue(QStringLiteral("RealTimeCompiler/Program"), QString::fromStdString(PathOf("no compiler")));
+    QElapsedTimer clock;
+    clock.start();
+    window.CompileTree();
+    EXPECT_LT(clock.elapsed(), 2000);
+    const std::string said = RecordingSysApp::Get().AllText();
+    EXPECT_NE(said.find("<error>The real-time compiler \"" + PathOf("no compiler") + "\" was not found"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(TempIsEmpty());
+
+    QSettings().setValue(QStringLiteral("RealTimeCompiler/Program"),
+                         QStringLiteral(SYLVA_TEST_DATA_DIR "/compiler/fake_compiler.sh"));
+    qputenv("FAKE_COMPILER_SLEEP", "60");
+    bool bProgressShown = false;
+    AnswerNextModal<QProgressDialog>([&bProgressShown](QProgressDialog* pProgress) {
+        bProgressShown = pProgress->labelText() == QStringLiteral("Compiling Tree");
+        pProgress->findChild<QPushButton*>()->click();
+    });
+    RecordingSysApp::Get().ClearMessages();
+    clock.restart();
+    window.CompileTree();
+    qunsetenv("FAKE_COMPILER_SLEEP");
+    EXPECT_TRUE(bProgressShown);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("<warning>The compile was cancelled"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("tree.vrt")));
+    EXPECT_TRUE(TempIsEmpty());
+
+    window.fileNew();
+    RecordingSysApp::Get().ClearMessages();
+    window.CompileTree();
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("save it before compiling"), std::string::npos);
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+// The dialog shows the record on the page asked for and stores its controls on OK; Cancel
+// changes nothing. Applying the theme leaves the process's current folder alone.
+TEST_F(CompileAndPreferencesTest, PreferencesDialogAndTheme)
+{
+    {
+        CAppPreferencesDialog dialog;
+        for (const SAppPreferenceField& field : AppPreferenceFields())
+            EXPECT_NE(dialog.Control(field.m_pszName), nullptr) << field.m_pszName;
+        EXPECT_NE(dialog.findChild<QCheckBox*>(QStringLiteral("m_pFlipNormalsOnBacksides")), nullptr);
+    }
+    const QString folder = QDir::currentPath();
+    MainWindow window(true, false);
+    QString page;
+    int nTextureIndex = -1;
+    AnswerNextModal<CAppPreferencesDialog>([&](CAppPreferencesDialog* pDialog) {
+        page = pDialog->Tabs()->tabText(pDialog->Tabs()->currentIndex());
+        auto* pTexture = static_cast<QComboBox*>(pDialog->Control("m_nMaxTextureResolution"));
+        nTextureIndex = pTexture->currentIndex();
+        pTexture->setCurrentIndex(3);
+        static_cast<QDoubleSpinBox*>(pDialog->Control("m_fAutosaveInterval"))->setValue(0.5);
+        static_cast<QCheckBox*>(pDialog->Control("m_bUseGroupStacking"))->setChecked(false);
+        pDialog->accept();
+    });
+    window.slotPreferences(2);
+    EXPECT_EQ(page.toStdString(), "Property bar");
+    EXPECT_EQ(nTextureIndex, 2);  // 2048
+    EXPECT_EQ(window.Preferences().m_nMaxTextureResolution, 4096);
+    EXPECT_FLOAT_EQ(window.Preferences().m_fAutosaveInterval, 0.5f);
+    EXPECT_FALSE(window.Preferences().m_bUseGroupStacking);
+    QTimer* pAutosave = window.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
+    ASSERT_NE(pAutosave, nullptr);
+    EXPECT_EQ(pAutosave->interval(), 30000);
+
+    AnswerNextModal<CAppPreferencesDialog>([](CAppPreferencesDialog* pDialog) {
+        static_cast<QDoubleSpinBox*>(pDialog->Control("m_fAutosaveInterval"))->setValue(2.0);
+        pDialog->reject();
+    });
+    window.slotPreferences(0);
+    EXPECT_FLOAT_EQ(window.Preferences().m_fAutosaveInterval, 0.5f);
+    EXPECT_EQ(pAutosave->interval(), 30000);
+
+    EXPECT_EQ(QDir::currentPath(), folder);
+    EXPECT_TRUE(qApp->styleSheet().contains(QCoreApplication::applicationDirPath() +
+                                            QStringLiteral("/../app_data/AppStyle/close-button.png")));
+}
+
+// The pane of an asset shows it; a material that the library does not hold, and a position
+// outside the library, select nothing; an unknown mesh selects the first. A collection made
+// with nothing selected is still added and selected.
+TEST_F(CompileAndPreferencesTest, AssetPanesAndCollections)
+{
+    MainWindow window(true, false);
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("cards.vpm", "card_tree.vpm"), false));
+    CAssets& assets = *window.FindCurrentTreeWindow()->GetModel().m_pAssets;
+    const int nMeshes = static_cast<int>(assets.GetMeshes().size());
+    const int nMaterials = static_cast<int>(assets.GetMaterials().size());
+    ASSERT_GE(nMaterials, 2);
+    // Stand-ins for the panes' own name lists.
+    auto* pMeshes = new QComboBox(window.Dock("AssetMeshPane")->widget());
+    pMeshes->setObjectName(QStringLiteral("m_pwNameCombo"));
+    for (int i = 0; i <= nMeshes; ++i)
+        pMeshes->addItem(QString::number(i));
+    auto* pMaterials = new QComboBox(window.Dock("AssetMaterialPane")->widget());
+    pMaterials->setObjectName(QStringLiteral("m_pwNameCombo"));
+    for (int i = nMaterials - 1; i >= 0; --i)
+        pMaterials->addItem(QString::number(i), i);
+
+    pMeshes->setCurrentIndex(nMeshes);
+    window.ShowAssetInPane(2, 987654, false);
+    EXPECT_EQ(pMeshes->currentIndex(), 0);
+    pMeshes->setCurrentIndex(1);
+    window.ShowAssetInPane(2, nMeshes + 3, true);
+    EXPECT_EQ(pMeshes->currentIndex(), 1);
+
+    pMaterials->setCurrentIndex(0);
+    window.ShowAssetInPane(1, 987654, false);
+    window.ShowAssetInPane(1, nMaterials, true);
+    window.ShowAssetInPane(1, -1, true);
+    EXPECT_EQ(pMaterials->currentIndex(), 0);
+    window.ShowAssetInPane(1, 1, true);
+    EXPECT_EQ(pMaterials->currentData().toInt(), 1);
+    window.ShowAssetInPane(1, assets.GetMaterials()[0].m_nID, false);
+    EXPECT_EQ(pMaterials->currentData().toInt(), 0);
+
+    window.CreateCollectionFromSelection();
+    ASSERT_EQ(static_cast<int>(assets.GetMeshes().size()), nMeshes + 1);
+    EXPECT_TRUE(assets.GetMeshes().back().m_bCollection);
+    EXPECT_EQ(pMeshes->currentIndex(), nMeshes);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The model-file commands driven through their dialogs: new, open by drop, save, save as,
+// incremental save, closing trees and the window, and the mesh export.
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QAction>
+
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
+
+namespace {
+
+using ModelFileCommandsTest = ShellWindowTest;
+
+// Save As writes the name typed (".vpm" added when the last component has no extension), makes
+// it the title and the first recent file; a model named as an autosave copy asks for a name.
+TEST_F(ModelFileCommandsTest, SaveAsNames)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("source.vpm"), false));
+    std::filesystem::create_directories(PathOf("my.trees"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"tree", "tree.vpm"},
+        {"tree.old", "tree.old"},
+        {"my.trees/tree", "my.trees/tree.vpm"},
+    };
+    for (const auto& c : cases)
+    {
+        SFileDialogSeen seen;
+        AnswerFileDialog(QString::fromStdString(PathOf(c.first)), &seen);
+        ASSERT_TRUE(window.SaveAs(false)) << c.first;
+        EXPECT_EQ(seen.m_sCaption.toStdString(), "Save Sylvaform Model File");
+        const std::string expected = PathOf(c.second);
+        EXPECT_EQ(RunTool({"gzip", "-t", expected}), 0) << c.second;
+        EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, expected);
+        EXPECT_EQ(Titles(window).front(), std::filesystem::path(expected).filename().string() + "[*]");
+        EXPECT_EQ(RecentFiles().front().toStdString(), expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("my.trees/tree")));
+
+    // Cancelled: nothing written, the name stays.
+    AnswerFileDialog(QString());
+    EXPECT_FALSE(window.SaveAs(false));
+    EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("my.trees/tree.vpm"));
+
+    // Incremental: the next numbered copy becomes the file; with a full recent list the oldest
+    // entry makes room for it.
+    QStringList full;
+    for (int i = 0; i < 16; ++i)
+        full << QStringLiteral("/old%1.vpm").arg(i);
+    QSettings().setValue(QStringLiteral("recentFileList"), full);
+    window.SlotSaveIncremental();
+    EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("my.trees/tree_001.vpm"));
+    EXPECT_EQ(Titles(window).front(), "tree_001.vpm[*]");
+    full.removeLast();
+    full.prepend(QString::fromStdString(PathOf("my.trees/tree_001.vpm")));
+    EXPECT_EQ(RecentFiles(), full);
+
+    // A model opened from an autosave copy is never saved over it.
+    const std::string copy = CopyOfSample("~x.vbk");
+    ASSERT_TRUE(window.LoadModelFile(copy, false));
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(PathOf("x")), &seen);
+    ASSERT_TRUE(window.Save());
+    EXPECT_TRUE(seen.m_bShown);
+    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(SampleModel("two_level_tree.vpm")));
+    EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("x.vpm"));
+}
+
+// A save that cannot be written keeps the file, the modified mark, the title, the recent list
+// and the autosave copy; Save As removes the old name's copy only after it succeeded.
+TEST_F(ModelFileCommandsTest, FailedSaveKeepsEverything)
+{
+    MainWindow window(true, false);
+    window.show();
+    RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
+    const std::string path = CopyOfSample("keep.vpm");
+    ASSERT_TRUE(window.LoadModelFile(path, false));
+    CTreeDocument* pTree = window.FindCurrentTreeWindow();
+    window.SlotAutoSave();
+    ASSERT_TRUE(std::filesystem::exists(PathOf("~keep.vbk")));
+    pTree->SetModified(true);
+    window.RebuildUndoMenu();
+    QMdiSubWindow* pSub = window.MdiArea()->subWindowList().front();
+    ASSERT_TRUE(pSub->isWindowModified());
+    const std::string before = ReadFileBytes(path);
+    const QStringList recent = RecentFiles();
+    {
+        SylvaFileSizeLimit full(4096);
+        EXPECT_FALSE(window.Save());
+        AnswerFileDialog(QString::fromStdString(PathOf("other.vpm")));
+        EXPECT_FALSE(window.SaveAs(false));
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(pSub->isWindowModified());
+    EXPECT_EQ(pSub->windowTitle().toStdString(), "keep.vpm[*]");
+    EXPECT_EQ(RecentFiles(), recent);
+    EXPECT_EQ(pTree->m_sFileName, path);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("other.vpm")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("~keep.vbk")));
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("<alert>There was an error saving"), std::string::npos);
+
+    AnswerFileDialog(QString::fromStdString(PathOf("other.vpm")));
+    ASSERT_TRUE(window.SaveAs(false));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("~keep.vbk")));
+    EXPECT_FALSE(window.LiveBackupFiles().contains(QString::fromStdString(PathOf("~keep.vbk"))));
+    EXPECT_FALSE(pSub->isWindowModified());
+}
+
+// File > New opens the starting tree as a new model, which Save sends to Save As; files dropped
+// on the window open in drop order, a file that cannot be read opens nothing.
+TEST_F(ModelFileCommandsTest, NewModelAndDroppedFiles)
+{
+    MainWindow window(true, false);
+    window.show();
+    window.Form().Action("actionNew")->trigger();
+    ASSERT_EQ(Titles(window), std::vector<std::string>{"New Sylvaform[*]"});
+    CTreeDocument* pNew = window.FindCurrentTreeWindow();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(pNew->m_sFileName.empty());
+    EXPECT_FALSE(pNew->IsModified());
+    ASSERT_EQ(pNew->GetModel().GetGenerators().size(), 2u);
+    EXPECT_EQ(pNew->GetModel().GetGenerators()[1]->GetName(), "Trunk");
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString(), &seen);
+    EXPECT_FALSE(window.Save());
+    EXPECT_TRUE(seen.m_bShown);
+
+    WriteFileBytes(PathOf("broken.vpm"), "not a model");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(CopyOfSample("a.vpm"))),
+                  QUrl::fromLocalFile(QString::fromStdString(PathOf("broken.vpm"))),
+                  QUrl::fromLocalFile(QString::fromStdString(CopyOfSample("b.vpm"))),
+                  QUrl(QStringLiteral("https://example.com/c.vpm"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Titles(window), (std::vector<std::string>{"New Sylvaform[*]", "a.vpm[*]", "b.vpm[*]"}));
+}
+
+// Closing the window asks about every modified tree, most recent first; Cancel keeps the trees
+// not closed yet and the window, whether or not the main window is the active window.
+TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
+{
+    for (const bool bActive : {true, false})
+    {
+        SCOPED_TRACE(bActive ? "active window" : "another window active");
+        m_vAsked.clear();
+        auto pWindow = std::make_unique<MainWindow>(true, false);
+        MainWindow& window = *pWindow;
+        window.show();
+        for (const char* name : {"a.vpm", "b.vpm", "c.vpm"})
+        {
+            ASSERT_TRUE(window.LoadModelFile(CopyOfSample(name), false));
+            window.FindCurrentTreeWindow()->SetModified(true);
+        }
+        QWidget other;
+        if (!bActive)
+        {
+            other.setObjectName(QStringLiteral("otherWindow"));
+            other.resize(200, 200);
+            other.show();
+            Wait(200);
+            other.activateWindow();
+            QApplication::setActiveWindow(&other);
+            Wait(200);
+            // (Windows of other tests on the same display may take the focus too.)
+            ASSERT_FALSE(window.isActiveWindow());
+        }
+        Answer({1, 2});  // No, then Cancel
+        EXPECT_FALSE(window.close());
+        ASSERT_EQ(m_vAsked.size(), 2u);
+        EXPECT_EQ(m_vAsked[0].m_sText, "The tree [c.vpm] has been modified.\n\nDo you wish to save your changes?\n");
+        EXPECT_EQ(m_vAsked[1].m_sText.rfind("The tree [b.vpm]", 0), 0u);
+        EXPECT_EQ(m_vAsked[0].m_vButtons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
+        EXPECT_EQ(m_vAsked[0].m_nDefaultAnswer, 2);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(Titles(window), (std::vector<std::string>{"a.vpm[*]", "b.vpm[*]"}));
+
+        Answer({1, 1});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(m_vAsked.size(), 4u);
+        EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
+    }
+}
+
+// File > Close: an unchanged tree closes without a question and takes its autosave copy along;
+// the last one leaves an empty area when the start dialog is switched off; closing a tab by an
+// index outside the tabs does nothing.
+TEST_F(ModelFileCommandsTest, CloseTreesAndTabs)
+{
+    QSettings().setValue(QStringLiteral("ShowNewOnStart"), false);
+    MainWindow window(true, false);
+    window.show();
+    RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("a.vpm"), false));
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("b.vpm"), false));
+    window.SlotAutoSave();
+    ASSERT_TRUE(std::filesystem::exists(PathOf("~b.vbk")));
+    window.SlotCloseTab(2);
+    window.SlotCloseTab(-1);
+    EXPECT_EQ(Titles(window).size(), 2u);
+
+    window.SlotCloseTab(1);
+    EXPECT_TRUE(m_vAsked.empty());
+    EXPECT_EQ(Titles(window), std::vector<std::string>{"a.vpm[*]"});
+    EXPECT_FALSE(std::filesystem::exists(PathOf("~b.vbk")));
+    EXPECT_TRUE(window.LiveBackupFiles().isEmpty());
+
+    // Modified: Cancel keeps it, No closes it.
+    window.FindCurrentTreeWindow()->SetModified(true);
+    Answer({2});
+    window.Form().Action("actionClose")->trigger();
+    EXPECT_EQ(Titles(window).size(), 1u);
+    Answer({1});
+    window.Form().Action("actionClose")->trigger();
+    EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(m_vAsked.size(), 2u);
+}
+
+// The mesh export offers the registered formats, FBX first time, the one last used afterwards;
+// a name without extension gets the chosen filter's, an extension no exporter writes is said.
+TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+
+    SFileDialogSeen first;
+    AnswerFileDialog(QString::fromStdString(PathOf("out.obj")), &first, QStringLiteral("Wavefront OBJ (*.obj)"));
+    window.Form().Action("actionExport")->trigger();
+    EXPECT_EQ(first.m_sCaption.toStdString(), "Export Mesh");
+    EXPECT_EQ(first.m_sSelectedFilter.toStdString(), "Autodesk FBX (*.fbx)");
+    ASSERT_FALSE(first.m_vSelectedFiles.isEmpty());
+    EXPECT_TRUE(first.m_vSelectedFiles.front().endsWith(QStringLiteral("/tree.fbx")));
+    const std::string obj = ReadFileBytes(PathOf("out.obj"));
+    EXPECT_NE(obj.find("\nv "), std::string::npos);
+    EXPECT_NE(obj.find("\nf "), std::string::npos);
+
+    SFileDialogSeen second;
+    AnswerFileDialog(QString::fromStdString(PathOf("again")), &second);
+    window.SlotExport(false);
+    EXPECT_EQ(second.m_sSelectedFilter.toStdString(), "Wavefront OBJ (*.obj)");
+    EXPECT_TRUE(second.m_vSelectedFiles.front().endsWith(QStringLiteral("/tree.obj")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("again.obj")));
+
+    RecordingSysApp::Get().ClearMessages();
+    AnswerFileDialog(QString::fromStdString(PathOf("tree.stl")), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
+    window.SlotExport(false);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("tree.stl")));
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("<alert>No exporter writes \"*.stl\" files"), std::string::npos)
+        << RecordingSysApp::Get().AllText();
+}
+
+} // namespace

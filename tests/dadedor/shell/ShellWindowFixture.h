@@ -1,0 +1,93 @@
+#pragma once
+// The fixture of the main window's command tests: a test folder that is also the settings
+// (XDG_CONFIG_HOME) and data (XDG_DATA_HOME) folder, a window of known size, copies of the
+// samples under chosen names, and questions answered from a script. Each test runs in its own
+// process (ctest).
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+#include "dadedor/shell/Application.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/MdiAreaWithImage.h"
+#include "lumcommon_source/LumQuestion.h"
+#include "tests/support/DialogAnswers.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/TestFiles.h"
+
+inline std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+// Runs the event loop for about nMilliseconds.
+inline void Wait(int nMilliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < nMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class ShellWindowTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathOf("data")));
+        CApplication::SetUpIdentity();
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
+        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
+        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
+        LumSetAnswerHook([this](const SLumQuestion& question) {
+            m_vAsked.push_back(question);
+            if (m_dAnswers.empty())
+                return question.m_nDefaultAnswer;
+            const int nAnswer = m_dAnswers.front();
+            m_dAnswers.pop_front();
+            return nAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        LumSetAnswerHook(nullptr);
+        SylvaFileTest::TearDown();
+    }
+
+    // A copy of a sample under another name (folders made as needed).
+    std::string CopyOfSample(const std::string& name, const std::string& sample = "two_level_tree.vpm")
+    {
+        const std::string path = PathOf(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(SampleModel(sample), path, std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+    static QStringList RecentFiles() { return QSettings().value(QStringLiteral("recentFileList")).toStringList(); }
+    static std::string DataFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    }
+    static std::vector<std::string> Titles(MainWindow& window)
+    {
+        std::vector<std::string> titles;
+        for (QMdiSubWindow* pSub : window.MdiArea()->subWindowList())
+            titles.push_back(pSub->windowTitle().toStdString());
+        return titles;
+    }
+    // The answers of the next questions, in order; then each question's default answer.
+    void Answer(std::initializer_list<int> answers) { m_dAnswers.insert(m_dAnswers.end(), answers); }
+
+    std::vector<SLumQuestion> m_vAsked;
+    std::deque<int> m_dAnswers;
+};

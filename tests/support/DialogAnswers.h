@@ -1,0 +1,115 @@
+#pragma once
+// Answers the modal dialogs of widget tests as a user would: a timer waits for the next file
+// dialog (or message box, or any modal widget), records what it showed and then types a path
+// and accepts it, picks a button or rejects it. The timer polls every 20 ms and gives up after
+// 20 s, so a test that expects a dialog that never comes fails instead of hanging.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
+
+// What a file dialog showed when it was answered.
+struct SFileDialogSeen
+{
+    bool m_bShown = false;
+    QString m_sCaption;
+    QString m_sSelectedFilter;
+    QStringList m_vSelectedFiles;  // what the dialog proposed before the answer
+    QString m_sDirectory;
+};
+
+// Calls fnAnswer with the next visible top-level widget of type T, once.
+template <typename T>
+void AnswerNextModal(std::function<void(T*)> fnAnswer)
+{
+    auto* pTimer = new QTimer(qApp);
+    auto nTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, fnAnswer] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+        {
+            T* pDialog = qobject_cast<T*>(pWidget);
+            if (pDialog != nullptr && pDialog->isVisible())
+            {
+                pTimer->stop();
+                pTimer->deleteLater();
+                fnAnswer(pDialog);
+                return;
+            }
+        }
+        if (++*nTicks > 1000)
+        {
+            pTimer->stop();
+            pTimer->deleteLater();
+        }
+    });
+    pTimer->start(20);
+}
+
+// The next file dialog: records it into pSeen (may be null), selects sFilter when not empty,
+// then accepts path, or rejects it when path is empty.
+inline void AnswerFileDialog(const QString& path, SFileDialogSeen* pSeen = nullptr, const QString& filter = QString())
+{
+    AnswerNextModal<QFileDialog>([path, pSeen, filter](QFileDialog* pDialog) {
+        if (pSeen != nullptr)
+        {
+            pSeen->m_bShown = true;
+            pSeen->m_sCaption = pDialog->windowTitle();
+            pSeen->m_sSelectedFilter = pDialog->selectedNameFilter();
+            pSeen->m_vSelectedFiles = pDialog->selectedFiles();
+            pSeen->m_sDirectory = pDialog->directory().absolutePath();
+        }
+        if (path.isEmpty())
+        {
+            pDialog->reject();
+            return;
+        }
+        if (!filter.isEmpty())
+            pDialog->selectNameFilter(filter);
+        pDialog->selectFile(path);
+        static_cast<QDialog*>(pDialog)->accept();  // QFileDialog::accept checks the name
+    });
+}
+
+// What a message box showed when it was answered.
+struct SMessageBoxSeen
+{
+    QString m_sTitle;
+    QString m_sText;
+    QStringList m_vButtons;
+};
+
+// The next message boxes, one after the other: each presses the button with the text given,
+// or Escape for an empty text. pSeen (may be null) receives what each box showed.
+inline void AnswerMessageBoxes(QStringList buttons, std::vector<SMessageBoxSeen>* pSeen = nullptr)
+{
+    if (buttons.isEmpty())
+        return;
+    const QString button = buttons.takeFirst();
+    AnswerNextModal<QMessageBox>([button, buttons, pSeen](QMessageBox* pBox) {
+        if (pSeen != nullptr)
+        {
+            SMessageBoxSeen seen{pBox->windowTitle(), pBox->text(), {}};
+            for (QAbstractButton* pButton : pBox->buttons())
+                seen.m_vButtons.append(pButton->text());
+            pSeen->push_back(seen);
+        }
+        QAbstractButton* pPress = nullptr;
+        for (QAbstractButton* pButton : pBox->buttons())
+            if (!button.isEmpty() && pButton->text() == button)
+                pPress = pButton;
+        if (pPress != nullptr)
+            pPress->click();
+        else if (button.isEmpty())
+            QTest::keyClick(pBox, Qt::Key_Escape);
+        else
+            pBox->reject();
+        // The box is gone now; the next answer waits for the next box.
+        AnswerMessageBoxes(buttons, pSeen);
+    });
+}
