@@ -9,8 +9,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYLVA_ASAN=ON \
   -DSYLVA_BUILD_BENCH=OFF ${CMAKE_EXTRA_ARGS:-}
 cd "$here/build-asan"
-# Only the programs of the unit label.
-targets=$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$')
+# Only the programs of the unit label (and the font tool one of them runs).
+targets="$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$|^cmake_') SylvaformMakeBitmapFont"
 cmake --build . --parallel "$(nproc)" --target $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tools/sanitizer_suppressions.txt"

@@ -146,9 +146,11 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     const float r2 = r;
     const LumVector3 U = M.Transform(LumVector3{0.0f, 0.0f, 1.0f});
     // 2. Seed.
-    const int32_t nSeed = 3 * placement.m_nSeed + LumSaturateInt((fAttach + fAngle) * 233.0f);
+    // Wraps like two's complement: any stored seed is valid.
+    const uint32_t nSeed = 3u * static_cast<uint32_t>(placement.m_nSeed) +
+                           static_cast<uint32_t>(LumSaturateInt((fAttach + fAngle) * 233.0f));
     SRandomPosition R = 0;
-    FoldSeed(R, static_cast<uint32_t>(nSeed));
+    FoldSeed(R, nSeed);
     // 3. Draws and values.
     SLeafDeformParams params;
     params.m_fWindPhaseA = DrawRandom(R) * 100.0f;
@@ -164,7 +166,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     SRandomPosition F = 0;
     if (bFallen)
     {
-        FoldSeed(F, static_cast<uint32_t>(nSeed + 1000));
+        FoldSeed(F, nSeed + 1000u);
         LumVector3 f{0.0f, 0.0f, -1.0f};
         if (in.bForcesAct)
             for (const auto& force : in.vForces)
@@ -416,7 +418,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     params.m_fSize = S;
     params.m_bUseActualSize = false;
     params.m_bQuads = in.bQuads;
-    params.m_nVertexSeed = nSeed;
+    params.m_nVertexSeed = static_cast<int32_t>(nSeed);
     params.m_vertexAmountCurve = in.vertexCurve;
     params.m_fCurl = fCurl;
     params.m_fFold = fDeformFold;
