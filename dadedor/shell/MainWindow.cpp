@@ -23,6 +23,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
@@ -71,8 +72,11 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     CWindStateMgr::SetAssertHandler(&LumAssertFailed);
     LoadCustomExporters();
     if (!m_bBatchMode)
+    {
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
+        InstallExportProgressPanel(this);
+    }
 
     if (!m_bBatchMode)
         BuildWindow(bOfferStartDialog);
@@ -251,6 +255,7 @@ MainWindow::~MainWindow()
     if (m_bBatchMode)
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
+    CExportManager::GetInstance()->SetProgressPanelFactory(nullptr);
     qApp->removeEventFilter(this);
     // The sub-windows go while the window's members still exist (their documents may not).
     if (m_pMdiArea != nullptr)

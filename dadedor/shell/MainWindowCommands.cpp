@@ -8,6 +8,7 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "lumcommon_source/LumQuestion.h"
@@ -38,8 +39,8 @@ void MainWindow::NotAvailable(const char* pszCommand)
 
 void MainWindow::SlotAutoSave()
 {
-    // Nothing to write while no model is open; the countdown starts again.
-    if (FindCurrentTreeWindow() != nullptr)
+    // Nothing to write while no model is open or an export walks it; the countdown starts again.
+    if (FindCurrentTreeWindow() != nullptr && !CExportManager::GetInstance()->IsExporting())
         NotAvailable("Autosave");
     StartAutosaveTimer();
 }

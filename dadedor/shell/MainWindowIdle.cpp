@@ -410,7 +410,8 @@ void MainWindow::HandleSaveAndExit()
 
 void MainWindow::OnIdleDraw()
 {
-    if (m_bConstructing || m_bClosing || m_bInModalDialog)
+    // The export panel pumps events while the export walks the model: no redraw inside it.
+    if (m_bConstructing || m_bClosing || m_bInModalDialog || CExportManager::GetInstance()->IsExporting())
         return;
     ++m_nDrawPasses;
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
