@@ -422,7 +422,7 @@ void MainWindow::OnIdleDraw()
     const bool bAnimating = false;
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
-    if (bAnimating)
+    if (bAnimating && !m_bRenderInProgress)
         RequestIdleDraw(1.0f);
 }
 

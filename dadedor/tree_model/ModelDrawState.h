@@ -67,6 +67,10 @@ struct SModelDrawState
     int m_nTransparencyStyle = 0;
     std::string m_sRenderModeName;
     bool m_bProgramsStale = true;
+    // A quiet build shows no shader error dialog (off-screen renders inside a save); the last
+    // build left a program unbuilt.
+    bool m_bQuietShaderBuild = false;
+    bool m_bProgramsFailed = false;
     bool m_bShadowPass = false;
     bool m_bOcclusionPass = false;
     bool m_bWindSuppressed = false;

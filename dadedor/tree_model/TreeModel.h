@@ -441,6 +441,17 @@ public:
     // 1), written into the block of the state's type; clears the wind-from-tree flag.
     void UpdateWindFromTree();
 
+    // ---- Image sequences (TreeModelSequence.cpp) ----
+    // A rendered image sequence starts: the run-time wind clock restarts, the sequence flag is
+    // set and computes show no progress. EndImageSequence clears both.
+    void BeginImageSequence();
+    void EndImageSequence();
+    bool IsImageSequence() const { return m_bImageSequence; }
+    // Adds the step to the running sequence time; during a sequence the wind state is advanced
+    // to that time.
+    void AdvanceSequenceTime(float fSeconds);
+    double GetSequenceTime() const { return m_dSequenceTime; }
+
     // ---- Timeline ----
     const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }
     // Replaces the timeline record; working rates follow the branch rate shown (/10, /100),
@@ -737,6 +748,8 @@ private:
     bool m_bLodDataReady = false;
     bool m_bHighlight = false;
     bool m_bProgressSuppressed = false;
+    bool m_bImageSequence = false;
+    double m_dSequenceTime = 0.0;
     bool m_bWindFromTree = false;
     float m_fLastComputeTime = 0.0f;
     LumTimer m_timerCompute;

@@ -124,6 +124,7 @@ void CTreeModel::BuildRenderModeShaders()
             SetRenderModeName(vModes.front());
     }
     const std::string& mode = state.m_sRenderModeName;
+    const bool bReport = !state.m_bQuietShaderBuild;
     int nResult = 1;
     while (nResult == 1)
     {
@@ -143,7 +144,7 @@ void CTreeModel::BuildRenderModeShaders()
             const char* apBlocks[4] = {defines.m_pRenderMode, defines.m_pDepth, defines.m_pSolid, defines.m_pSolid};
             SRenderModeProgram* apPrograms[4] = {&set.m_RenderMode, &set.m_Depth, &set.m_Solid, &set.m_SolidSecond};
             for (int i = 0; i < 4 && nResult == 0; ++i)
-                nResult = LinkRenderModeProgram(*apPrograms[i], mode, common + apBlocks[i], true);
+                nResult = LinkRenderModeProgram(*apPrograms[i], mode, common + apBlocks[i], bReport);
             if (nResult != 0)
                 break;
         }
@@ -159,18 +160,20 @@ void CTreeModel::BuildRenderModeShaders()
         copyPrograms(2, 0);
         copyPrograms(20, 0);
         for (int i = 0; i < 5 && nResult == 0; ++i)
-            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i], true);
+            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i], bReport);
         if (nResult == 0 && !state.m_aSinglePrograms[5].IsValid())
-            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[5], mode, common + kSingleProgramDefines[5], true);
+            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[5], mode, common + kSingleProgramDefines[5], bReport);
         if (nResult == 2)
             std::exit(255);
         LumSysApp* pApp = LumSysApp::GetInstance();
-        // Without the application services nobody can answer a retry: give up after one attempt.
-        if (pApp == nullptr || pApp->IsBatchMode())
+        // Without the application services nobody can answer a retry, and a quiet build asks
+        // nobody: give up after one attempt.
+        if (pApp == nullptr || pApp->IsBatchMode() || !bReport)
             break;
     }
     DrainGlErrors();
     state.m_bProgramsStale = false;
+    state.m_bProgramsFailed = nResult != 0;
     if (LumSysApp* pApp = LumSysApp::GetInstance())
     {
         pApp->RequestPropertyBarRefresh(true, false);

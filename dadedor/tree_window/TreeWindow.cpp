@@ -107,18 +107,23 @@ void CTreeWindow::RenderFrame()
     CTreeModel& model = GetModel();
     SetLightConstants();
     model.Update();
-    if (!m_bFramed)
-    {
-        // The first frame uploads the caches (the load built them without a GL context) and
-        // shows the whole model in every pane.
-        model.Compute();
-        for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->m_bChanged = true;
-        model.UpdateRenderCaches(0, false);
-        m_display.ZoomAll(true);
-        m_bFramed = true;
-    }
+    PrepareFirstFrame();
     m_display.Render();
+}
+
+void CTreeWindow::PrepareFirstFrame()
+{
+    if (m_bFramed)
+        return;
+    // The first frame uploads the caches (the load built them without a GL context) and
+    // shows the whole model in every pane.
+    CTreeModel& model = GetModel();
+    model.Compute();
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->m_bChanged = true;
+    model.UpdateRenderCaches(0, false);
+    m_display.ZoomAll(true);
+    m_bFramed = true;
 }
 
 void CTreeWindow::RequestRedraw()

@@ -10,6 +10,10 @@
 #include "dadedor/document/TreeDocument.h"
 #include "lumcommon_source/LumTypes.h"
 
+class QGLContext;
+class QGLFramebufferObject;
+struct SViewParameters;
+
 class CTreeWindow : public CTreeDocument, public C3dDisplayOwner, public C3dModelHooks
 {
 public:
@@ -50,7 +54,41 @@ public:
     // The light's values into the frame slots of the shader constant block.
     void SetLightConstants();
 
+    // ---- off-screen images (TreeWindowOffscreen.cpp) ----
+    // One frame of the current pane at the size into the bound framebuffer (pFramebuffer, bound
+    // here when given, after pContext was made current): with the render mode (a path below the
+    // render-modes folder), the model's shadows on or off, the ground only when it is shown and
+    // asked for, and the background colour when bOverrideBackground. Nothing is selected or
+    // highlighted in the picture. Selection, draw flags, ground, background, render mode and
+    // view size are put back afterwards; the shader constant block keeps what the caller set.
+    // False when the render mode's programs could not be built (the picture is not usable).
+    bool RenderOffscreen(int nUnused, int32_t nWidth, int32_t nHeight, bool bGround, bool bShadows,
+                         const std::string& renderMode, bool bOverrideBackground, const float afBackground[4],
+                         QGLContext* pContext, QGLFramebufferObject* pFramebuffer);
+    // Off-screen renders build their programs without the shader error dialog while set (a
+    // thumbnail inside a save must not end the program).
+    void SetQuietOffscreenRender(bool bQuiet) { m_bQuietOffscreen = bQuiet; }
+    bool IsQuietOffscreenRender() const { return m_bQuietOffscreen; }
+    // The thumbnail of a save: a 512 x 512 JPEG of this window's model, rendered quietly. Nothing
+    // is attempted without a GL widget or in batch mode.
+    bool RenderThumbnail(std::string& jpegBytes, bool& bAttempted) override;
+    // The size of the 3-D view in pixels; with bCapture and "Screenshot Safe Frame:Show" on, the
+    // height follows the safe frame's aspect.
+    void GetViewportSize(int32_t& nWidth, int32_t& nHeight, bool bCapture);
+    // The view's background colour: red, green, blue, alpha in 0..1.
+    void GetBackgroundColor(float afOut[4]) const;
+    SViewParameters* GetCurrentPaneView() const { return m_display.GetCurrentPaneView(); }
+    // Image-sequence hooks: nothing to do for the window's projections, and no capture camera
+    // to move.
+    void BeginImageSequence() {}
+    void EndImageSequence() {}
+    void AdvanceSequence(float) {}
+
 private:
+    // The first frame of a loaded model: computed, its caches uploaded, every pane framed.
+    void PrepareFirstFrame();
+
     C3dDisplaySystem m_display;
     bool m_bFramed = false;
+    bool m_bQuietOffscreen = false;
 };
