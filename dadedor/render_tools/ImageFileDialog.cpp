@@ -6,6 +6,9 @@
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
 
+#include "dadedor/render_tools/RenderModeImageDialog.h"
+#include "dadedor/shell/MainWindow.h"
+
 namespace
 {
 SaveFileNameHook& Hook()
@@ -39,6 +42,9 @@ QString AskSaveFileName(QWidget* pParent, const QString& caption, const QString&
         QString selected = selectedFilter;
         chosen = QFileDialog::getSaveFileName(pParent, caption, start, filter, &selected);
     }
+    // The question is over: the main window's animation may go on.
+    if (MainWindow* pMain = FindMainWindow(pParent))
+        pMain->SetRenderInProgress(false);
     if (!chosen.isEmpty())
         settings.setValue(key, QFileInfo(chosen).absolutePath());
     return chosen;

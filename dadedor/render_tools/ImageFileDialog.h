@@ -1,7 +1,8 @@
 #pragma once
 // The save-file question of the image dialogs: the start folder is the one remembered under
 // "FilterDirectories/" + the filter text (the documents folder at first), a bare suggested file
-// name is put behind it, and the chosen file's folder is remembered again. Tests and scripted
+// name is put behind it, and the chosen file's folder is remembered again. The main window's
+// render-in-progress flag is cleared when the question ends. Tests and scripted
 // runs answer through the hook instead of the file dialog. GUI thread only.
 #include <functional>
 

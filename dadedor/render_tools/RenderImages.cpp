@@ -52,7 +52,7 @@ using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 // The GL context every off-screen render uses: the program's shared one, else the window's.
 QGLWidget* RenderWidget(CTreeWindow& window)
 {
-    if (auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (MainWindow* pMain = FindMainWindow(window.m_pGLWidget))
         if (QGLWidget* pShared = pMain->GetSharedGLWidget())
             if (pShared->isValid())
                 return pShared;
@@ -141,7 +141,7 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
     CTreeModel& model = window.GetModel();
     const Ui_RenderModeImageDialog& ui = *m_pUi;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    auto* pMain = dynamic_cast<MainWindow*>(pApp);
+    MainWindow* pMain = FindMainWindow(window.m_pGLWidget);
 
     // 2. Settings.
     const int nWidth = static_cast<int>(ui.m_pWidth->value());

@@ -17,6 +17,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include "dadedor/property_ui/ColorButton.h"
@@ -209,6 +210,19 @@ void Ui_RenderModeImageDialog::setupUi(QDialog* pDialog)
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, pDialog);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     pLayout->addWidget(buttonBox);
+}
+
+MainWindow* FindMainWindow(const QWidget* pNear)
+{
+    for (const QWidget* p = pNear; p != nullptr; p = p->parentWidget())
+        if (auto* pMain = qobject_cast<MainWindow*>(const_cast<QWidget*>(p)))
+            return pMain;
+    if (auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+        return pMain;
+    for (QWidget* pTop : QApplication::topLevelWidgets())
+        if (auto* pMain = qobject_cast<MainWindow*>(pTop))
+            return pMain;
+    return nullptr;
 }
 
 // ---- row ----
@@ -488,7 +502,7 @@ void CRenderModeImageDialog::ComputeFrames(double)
     if (ui.m_pUseTimeline->isChecked())
     {
         int nFirst = 0, nLast = 0;
-        if (auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+        if (MainWindow* pWindow = FindMainWindow(this))
             pWindow->GetTimelineRange(nFirst, nLast);
         const double dFrames = static_cast<double>(nLast - nFirst);
         ui.m_pFrames->setValue(dFrames);
@@ -521,14 +535,13 @@ void CRenderModeImageDialog::Accepted()
     const size_t nSlash = name.find_last_of("/\\");
     if (nSlash != std::string::npos)
         name = name.substr(nSlash + 1);
-    auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
-    if (pMain != nullptr)
-        pMain->SetRenderInProgress(true);
+    MainWindow* pMain = FindMainWindow(this);
     const QString fileName = AskSaveFileName(
         this, tr("Save Image"),
         QStringLiteral("Bitmap (*.bmp);;OpenEXR (*.exr);;JPEG (*.jpg *.jpeg);;Portable Network Graphics (*.png);;"
                        "Targa (*.tga);;TIFF (*.tif *.tiff);;"),
         QString::fromStdString(name + ".png"), QStringLiteral("Portable Network Graphics (*.png)"));
+    // The file question ends the main window's render flag; the render needs it again.
     if (pMain != nullptr)
         pMain->SetRenderInProgress(true);
     if (fileName.isEmpty())

@@ -21,6 +21,7 @@ class CDoubleSpinBox;
 class CMiniColorDialog;
 class CNoWheelComboBox;
 class CTreeWindow;
+class MainWindow;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -151,3 +152,7 @@ private:
 // Empty when nothing could be rendered. The render builds its programs without the shader
 // error dialog.
 QByteArray RenderModelThumbnailJpeg(CTreeWindow* pWindow);
+
+// The main window a widget lives in: the nearest one among its parents, else the application object, else
+// the first main window among the top-level widgets; null when there is none.
+MainWindow* FindMainWindow(const QWidget* pNear);
