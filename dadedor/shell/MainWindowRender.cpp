@@ -1,6 +1,9 @@
 // The main window's image and ambient-occlusion commands: the three tasks of the "Render
 // Images" dialog (Screenshot, Export Material, Image Sequence) and the Tools menu's compute and
 // clear of the current model's ambient occlusion.
+#include <QtOpenGL/QGLFormat>
+#include <QtWidgets/QApplication>
+
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -32,12 +35,18 @@ void MainWindow::SlotImageSequence() { RunRenderImagesDialog(2); }
 
 void MainWindow::SlotComputeAmbientOcclusion()
 {
-    if (FindCurrentTreeWindow() != nullptr)
-        NotAvailable("Ambient occlusion");
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow());
+    if (pWindow == nullptr)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QGLFormat format = GetGLFormat();
+    pWindow->GetModel().ComputeAmbientOcclusion(0, &format, GetSharedGLWidget());
+    QApplication::restoreOverrideCursor();
+    RequestUpdate();
 }
 
 void MainWindow::SlotClearAmbientOcclusion()
 {
-    if (FindCurrentTreeWindow() != nullptr)
-        NotAvailable("Ambient occlusion");
+    if (CTreeDocument* pWindow = FindCurrentTreeWindow())
+        pWindow->GetModel().ClearAmbientOcclusion();
 }

@@ -8,6 +8,7 @@
 // GUI thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/SceneStatistics.h"
@@ -15,6 +16,7 @@
 #include "lumcommon_source/LumVector.h"
 
 class CGenerator;
+class CMeshRenderBuffer;
 class CNode;
 class CTreeModel;
 class LumDisplayObject;
@@ -117,4 +119,6 @@ public:
     virtual void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) {}
     // Uploads the finished background texture loads of the model's library.
     virtual void CollectStreamedTextures(CTreeModel& model) {}
+    // Makes the application's context current and refills the vertex buffers that exist.
+    virtual void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) {}
 };

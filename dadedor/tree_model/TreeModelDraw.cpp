@@ -17,6 +17,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/node_core/MeshRenderBuffer.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -54,6 +55,19 @@ public:
     {
         if (glUseProgram != nullptr)
             model.GetAssets().CollectStreamedTextures();
+    }
+    void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) override
+    {
+        if (vBuffers.empty())
+            return;
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->MakeGLContextCurrent();
+        if (glBindBuffer == nullptr)
+            return;
+        // A buffer never uploaded, or drawn from client memory, reads the new values anyway.
+        for (CMeshRenderBuffer* pBuffer : vBuffers)
+            if (pBuffer->m_uiVertexBuffer != 0)
+                pBuffer->UploadVertices();
     }
 };
 

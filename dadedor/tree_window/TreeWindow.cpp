@@ -1,4 +1,9 @@
+#include <GL/glew.h>
+
 #include "dadedor/tree_window/TreeWindow.h"
+
+#include <QtOpenGL/QGLContext>
+#include <QtOpenGL/QGLWidget>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -124,6 +129,23 @@ void CTreeWindow::PrepareFirstFrame()
     model.UpdateRenderCaches(0, false);
     m_display.ZoomAll(true);
     m_bFramed = true;
+    // "Compute AO on load": the quicker occlusion, drawn in a buffer of its own; the frame goes
+    // on in the context and framebuffer it started with.
+    LumProperty* pOnLoad = model.GetRootNode() != nullptr ? model.GetRootNode()->FindProperty("File:Compute AO on load")
+                                                          : nullptr;
+    if (pOnLoad == nullptr || m_pGLWidget == nullptr)
+        return;
+    pOnLoad->Refresh();
+    if (pOnLoad->GetRawValue().m_ucBool == 0)
+        return;
+    QGLContext* pContext = const_cast<QGLContext*>(QGLContext::currentContext());
+    GLint nFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
+    const QGLFormat format = m_pGLWidget->format();
+    model.ComputeAmbientOcclusion(1, &format, m_pGLWidget);
+    if (pContext != nullptr)
+        pContext->makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nFramebuffer));
 }
 
 void CTreeWindow::RequestRedraw()
