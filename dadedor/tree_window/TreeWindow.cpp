@@ -54,7 +54,11 @@ void CTreeWindow::OnInitializeGL()
         pObject->InitGraphics();
 }
 
-void CTreeWindow::ReleaseGLResources() { m_display.DeleteGLStateDisplayList(); }
+void CTreeWindow::ReleaseGLResources()
+{
+    m_display.DeleteGLStateDisplayList();
+    ReleaseShadowMap();
+}
 
 void CTreeWindow::OnResize(int32_t nWidth, int32_t nHeight)
 {

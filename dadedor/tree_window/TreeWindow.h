@@ -8,6 +8,7 @@
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
 #include "dadedor/3d_display_system/DisplaySystemHooks.h"
 #include "dadedor/document/TreeDocument.h"
+#include "lumcommon_source/LumMatrix4.h"
 #include "lumcommon_source/LumTypes.h"
 
 class QGLContext;
@@ -84,11 +85,31 @@ public:
     void EndImageSequence() {}
     void AdvanceSequence(float) {}
 
+    // ---- shadows (TreeWindowShadow.cpp) ----
+    // The shadow-map pass: with the model's depth-shadow draw flag (0x800) the model's depth
+    // seen from the light goes into the window's depth texture (LumLight::GetShadowMapSize
+    // texels a side), and the light matrix, texel size, shadow switch and texture unit 5 are set
+    // for the render-mode programs; a photo sample (constant block 89 y above 0) turns the
+    // light's frame first. Without the flag shadows are switched off. Context current. The
+    // view's frame keeps the flag in step with the light (TakeShadowMapRequest).
+    void RenderShadowMap();
+    // Shadows off in the constant block, unit 5 unbound.
+    void EndShadows();
+    void GetLightMatrix(LumMatrix4& out) override { out = m_matShadowLight; }
+
 private:
     // The first frame of a loaded model: computed, its caches uploaded, every pane framed.
     void PrepareFirstFrame();
 
+    void ReleaseShadowMap();
+
     C3dDisplaySystem m_display;
     bool m_bFramed = false;
     bool m_bQuietOffscreen = false;
+    // The depth texture and framebuffer of the shadow map (GL names, owned) and the light's
+    // world-to-clip matrix of the last pass.
+    uint32_t m_uiShadowTexture = 0;
+    uint32_t m_uiShadowFramebuffer = 0;
+    int m_nShadowSize = 0;
+    LumMatrix4 m_matShadowLight;
 };

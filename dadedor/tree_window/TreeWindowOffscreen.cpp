@@ -86,7 +86,9 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
     SetLightConstants();
     model.Update();
     PrepareFirstFrame();
+    RenderShadowMap();
     m_display.RenderOffscreenFrame(nWidth, nHeight);
+    EndShadows();
     const bool bDrawn = !state.m_bProgramsFailed;
 
     state.m_bRendersOffscreen = false;

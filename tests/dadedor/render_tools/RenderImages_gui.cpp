@@ -26,6 +26,7 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/ImageCompare.h"
@@ -442,4 +443,43 @@ TEST_F(RenderImagesTest, ASaveWhoseThumbnailFailsStillSavesAndSaysSo)
     EXPECT_EQ(nSize, 0);
     CTreeDocument reopened;
     EXPECT_TRUE(reopened.Load(path));
+}
+
+TEST_F(RenderImagesTest, ShadowsOnlyDarkenAndFollowThePhotoSampleTurn)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "large_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    dialog.Prepare(pTree, 0);
+    Ui_RenderModeImageDialog& ui = *dialog.Form();
+    ui.m_pAspectRatio->setChecked(false);
+    ui.m_pWidth->setValue(256);
+    ui.m_pHeight->setValue(256);
+    auto render = [&](bool bShadows) {
+        ui.m_pShadows->setChecked(bShadows);
+        QImage image;
+        EXPECT_TRUE(dialog.RenderImages(QString(), &image));
+        return image;
+    };
+    const QImage off = render(false), on = render(true);
+    int nDarker = 0, nBrighter = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const int d = qGray(on.pixel(x, y)) - qGray(off.pixel(x, y));
+            nDarker += d < -24;
+            nBrighter += d > 24;
+        }
+    EXPECT_GT(nDarker, 100);
+    EXPECT_LT(nBrighter, nDarker / 20);
+
+    // A photo sample turns the light by sample x spread degrees about its own axes.
+    g_ShaderConstants[357] = 1.0f;
+    g_ShaderConstants[360] = 1.0f;
+    g_ShaderConstants[362] = 20.0f;
+    const QImage turned = render(true);
+    g_ShaderConstants[357] = g_ShaderConstants[360] = g_ShaderConstants[362] = 0.0f;
+    EXPECT_NE(turned, on);
+    EXPECT_EQ(render(true), on);
 }
