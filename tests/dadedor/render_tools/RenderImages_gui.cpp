@@ -16,6 +16,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
+#include "dadedor/generation/Generator.h"
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
@@ -24,9 +25,10 @@
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
-#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/ImageCompare.h"
@@ -101,6 +103,17 @@ protected:
     static bool Logged(const std::string& text)
     {
         return RecordingSysApp::Get().AllText().find(text) != std::string::npos;
+    }
+    // The dialog prepared for the task, its size set with the aspect lock off.
+    static Ui_RenderModeImageDialog& Sized(CRenderModeImageDialog& dialog, CTreeWindow* pTree, int nTask, int nWidth,
+                                           int nHeight)
+    {
+        dialog.Prepare(pTree, nTask);
+        Ui_RenderModeImageDialog& ui = *dialog.Form();
+        ui.m_pAspectRatio->setChecked(false);
+        ui.m_pWidth->setValue(nWidth);
+        ui.m_pHeight->setValue(nHeight);
+        return ui;
     }
     static std::vector<QString> Suffixes(const CRenderModeImageDialog& dialog)
     {
@@ -273,11 +286,7 @@ TEST_F(RenderImagesTest, TwoRowsGiveTheImageAndTheImageWithAlpha)
     CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
     ASSERT_NE(pTree, nullptr);
     CRenderModeImageDialog dialog(&window);
-    dialog.Prepare(pTree, 0);
-    Ui_RenderModeImageDialog& ui = *dialog.Form();
-    ui.m_pAspectRatio->setChecked(false);
-    ui.m_pWidth->setValue(320);
-    ui.m_pHeight->setValue(240);
+    Sized(dialog, pTree, 0, 320, 240);
     dialog.AddImage();
     dialog.SelectModeByName(dialog.Rows()[1]->m_pUi->m_pAlpha, QStringLiteral("Material / Opacity"));
     ASSERT_EQ(dialog.Rows()[1]->m_pUi->m_pAlpha->currentText(), QStringLiteral("Material / Opacity"));
@@ -307,17 +316,41 @@ TEST_F(RenderImagesTest, TwoRowsGiveTheImageAndTheImageWithAlpha)
     EXPECT_EQ(alpha.pixel(160, 120) & 0xffffff, colour.pixel(160, 120) & 0xffffff);
 }
 
+TEST_F(RenderImagesTest, ThePictureShowsNoSelectionAndTheSelectionStays)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Sized(dialog, pTree, 0, 200, 200);
+    QImage plain, selected;
+    ASSERT_TRUE(dialog.RenderImages(QString(), &plain));
+    const QImage viewPlain = ViewPicture(window);
+
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+        if (pTrunk == nullptr && pGenerator->GetLevel() == 1)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetSelected(true);
+    pTree->GetModel().GetDrawState().m_bSelectionBuffersStale = true;
+    pTree->GetModel().SetHoverObject(pTrunk);
+    // The view outlines the hovered trunk; the picture does not, and selection and hover are kept.
+    EXPECT_NE(ViewPicture(window), viewPlain);
+    ASSERT_TRUE(dialog.RenderImages(QString(), &selected));
+    EXPECT_EQ(selected, plain);
+    EXPECT_TRUE(pTrunk->IsSelected());
+    EXPECT_EQ(pTree->GetModel().GetDrawState().m_pHoverObject, pTrunk);
+    EXPECT_NE(ViewPicture(window), viewPlain);
+}
+
 TEST_F(RenderImagesTest, AnExrSequenceHoldsEveryRowAsALayer)
 {
     MainWindow window(true, false);
     CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
     ASSERT_NE(pTree, nullptr);
     CRenderModeImageDialog dialog(&window);
-    dialog.Prepare(pTree, 2);
-    Ui_RenderModeImageDialog& ui = *dialog.Form();
-    ui.m_pAspectRatio->setChecked(false);
-    ui.m_pWidth->setValue(64);
-    ui.m_pHeight->setValue(48);
+    Ui_RenderModeImageDialog& ui = Sized(dialog, pTree, 2, 64, 48);
     ui.m_pLength->setValue(1);
     ui.m_pFps->setValue(2);
     dialog.AddImage();
@@ -341,11 +374,7 @@ TEST_F(RenderImagesTest, RefusalsAndFailedWritesAreNamedAndKeepTheDialogOpen)
     CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
     ASSERT_NE(pTree, nullptr);
     CRenderModeImageDialog dialog(&window);
-    dialog.Prepare(pTree, 0);
-    Ui_RenderModeImageDialog& ui = *dialog.Form();
-    ui.m_pAspectRatio->setChecked(false);
-    ui.m_pWidth->setValue(32);
-    ui.m_pHeight->setValue(32);
+    Sized(dialog, pTree, 0, 32, 32);
     dialog.AddImage();
 
     // The second row has no colour render mode: nothing is rendered.
@@ -451,11 +480,7 @@ TEST_F(RenderImagesTest, ShadowsOnlyDarkenAndFollowThePhotoSampleTurn)
     CTreeWindow* pTree = Open(window, "large_tree.vpm");
     ASSERT_NE(pTree, nullptr);
     CRenderModeImageDialog dialog(&window);
-    dialog.Prepare(pTree, 0);
-    Ui_RenderModeImageDialog& ui = *dialog.Form();
-    ui.m_pAspectRatio->setChecked(false);
-    ui.m_pWidth->setValue(256);
-    ui.m_pHeight->setValue(256);
+    Ui_RenderModeImageDialog& ui = Sized(dialog, pTree, 0, 256, 256);
     auto render = [&](bool bShadows) {
         ui.m_pShadows->setChecked(bShadows);
         QImage image;
