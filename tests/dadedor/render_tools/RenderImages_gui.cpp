@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -33,23 +32,11 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace
 {
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // The standard output of a shell command.
 std::string Shell(const std::string& command)
 {

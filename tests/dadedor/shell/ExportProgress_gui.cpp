@@ -1,7 +1,6 @@
 // The export panel of the interactive program: it shows during an export, its Cancel fails the
 // export without leaving a file, the next export is not cancelled, and the window's timers stay
 // still while the export pumps events.
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
@@ -14,23 +13,11 @@
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace
 {
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class ExportProgressTest : public SylvaFileTest
 {
 protected:
