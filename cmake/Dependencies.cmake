@@ -17,6 +17,9 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
+# OpenEXR 3 (with Imath): layered half-float images of the render-images dialog.
+find_package(OpenEXR 3 REQUIRED CONFIG)
+
 # NVIDIA Texture Tools 2: DDS output of exported textures.
 find_path(NVTT_INCLUDE_DIR nvtt/nvtt.h REQUIRED)
 find_library(NVTT_LIBRARY nvtt REQUIRED)

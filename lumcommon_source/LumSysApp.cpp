@@ -124,5 +124,12 @@ void LumSysApp::RunAmbientOcclusionCommand(bool) {}
 
 bool LumSysApp::IsBKeyHeld() { return false; }
 bool LumSysApp::IsAltSchemeAltGesture() { return false; }
-bool LumSysApp::IsRenderingOffscreen() { return false; }
+namespace
+{
+bool s_bRenderingOffscreen = false;
+}  // namespace
+
+bool LumSysApp::IsRenderingOffscreen() { return s_bRenderingOffscreen; }
+void LumSysApp::SetRenderingOffscreen(bool bOn) { s_bRenderingOffscreen = bOn; }
+bool LumSysApp::IsAnyWindowRenderingOffscreen() { return s_bRenderingOffscreen; }
 void LumSysApp::StepTimelineFrame(int) {}

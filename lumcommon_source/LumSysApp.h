@@ -125,9 +125,14 @@ public:
     virtual void RunAmbientOcclusionCommand(bool bCompute);
     // The 3-D display's queries: the B key held in a tree window (false), the right-button
     // Alt gesture of the alternative control scheme (false), an off-screen render of the current
-    // tree window running (false), and a signed timeline step (nothing).
+    // tree window running (the flag below), and a signed timeline step (nothing).
     virtual bool IsBKeyHeld();
     virtual bool IsAltSchemeAltGesture();
     virtual bool IsRenderingOffscreen();
     virtual void StepTimelineFrame(int nStep);
+
+    // Set by a tree window around each off-screen frame; the default IsRenderingOffscreen
+    // answers it. GUI thread only.
+    static void SetRenderingOffscreen(bool bOn);
+    static bool IsAnyWindowRenderingOffscreen();
 };

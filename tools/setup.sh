@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpugixml-dev libfreeimage-dev libopenexr-dev libhdf5-dev
   libosd-dev libnvtt-dev libnvtt-bin libglm-dev libassimp-dev assimp-utils hdf5-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxml2-utils gzip locales fonts-dejavu-core
+  xvfb xauth libxml2-utils gzip locales fonts-dejavu-core imagemagick openexr
 )
 
 missing=()

@@ -156,6 +156,9 @@ bool C3dDisplaySystem::IsAxis(const LumDisplayObject* pObject)
 
 bool C3dDisplaySystem::PassesVisibilityRules(LumDisplayObject* pObject) const
 {
+    // An off-screen image shows the scene without its helpers.
+    if (App() != nullptr && App()->IsRenderingOffscreen() && (IsLight(pObject) || IsFan(pObject) || IsAxis(pObject)))
+        return false;
     if (!m_bShowLight && IsLight(pObject))
         return false;
     if (IsFan(pObject))

@@ -60,6 +60,10 @@ public:
     // --- frames (3dDisplaySystemDraw.cpp) ---
     virtual void Render();
     virtual void RenderPlain(int32_t nSize);
+    // One frame of the current pane alone at the size, without a pick pass or the pane's flat
+    // grid (an off-screen image into the bound framebuffer); the window's size and layout are
+    // put back afterwards.
+    void RenderOffscreenFrame(int32_t nWidth, int32_t nHeight);
     // Stores the size and the aspect (1 for a height of 0), then GL line smoothing,
     // normalisation, smooth shading and two-sided lighting.
     virtual void OnResize(int32_t nWidth, int32_t nHeight);
@@ -91,6 +95,7 @@ public:
     int32_t GetLayout() const { return m_nLayout; }
     int32_t GetPreviousLayout() const { return m_nPreviousLayout; }
     void SetBackgroundColor(const LumColorRGBA& color);
+    const LumColorRGBA& GetBackgroundColor() const { return m_colorBackground; }
     void SetDividerColor(const LumColorRGBA& color) { m_colorDivider = color; }
     void SetGridColor(const LumColorRGBA& color);
     void SetGridLineStyle(int32_t nStyle);

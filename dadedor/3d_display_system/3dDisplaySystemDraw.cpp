@@ -27,7 +27,8 @@
 namespace {
 
 LumSysApp* App() { return LumSysApp::GetInstance(); }
-bool BKeyHeld() { return App() != nullptr && App()->IsBKeyHeld(); }
+// The clean view: the B key held, or an off-screen image being rendered.
+bool BKeyHeld() { return App() != nullptr && (App()->IsBKeyHeld() || App()->IsRenderingOffscreen()); }
 
 // Identity pattern of a 16-float map-parameter block: 1 at 0, 5, 10 and 15.
 void IdentityBlock(int nFirst)
@@ -158,6 +159,23 @@ void C3dDisplaySystem::Render()
             pProjection->SetSceneExtents(m_boxSceneExtents);
     }
     m_bDrawCursor = false;
+}
+
+void C3dDisplaySystem::RenderOffscreenFrame(int32_t nWidth, int32_t nHeight)
+{
+    const uint32_t uiWidth = m_uiWidth, uiHeight = m_uiHeight;
+    const int32_t nLayout = m_nLayout, nPick = m_nPendingPick;
+    LumGrid& grid = *m_apGrids[m_nCurrentPane];
+    const bool bGrid = grid.IsRenderingEnabled();
+    m_nLayout = LO_ONE;
+    m_nPendingPick = 0;
+    grid.SetRenderingEnabled(false);
+    OnResize(nWidth, nHeight);
+    Render();
+    grid.SetRenderingEnabled(bGrid);
+    m_nLayout = nLayout;
+    m_nPendingPick = nPick;
+    OnResize(static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight));
 }
 
 void C3dDisplaySystem::RenderLayout(bool)

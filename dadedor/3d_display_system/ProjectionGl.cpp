@@ -17,7 +17,8 @@
 namespace {
 
 LumSysApp* App() { return LumSysApp::GetInstance(); }
-bool BKeyHeld() { return App() != nullptr && App()->IsBKeyHeld(); }
+// The clean view: the B key held, or an off-screen image being rendered.
+bool BKeyHeld() { return App() != nullptr && (App()->IsBKeyHeld() || App()->IsRenderingOffscreen()); }
 
 void LoadPerspective(const SViewParameters& view, float fAspect)
 {

@@ -91,6 +91,15 @@ public:
     // as one user action: one "object deletion" undo step, nothing when the user declines the
     // loss of node edits. The tree window widens it to nodes and control points.
     virtual void DeleteSelection();
+    // The picture a save embeds: JPEG bytes of the model as the document's view shows it. The
+    // document itself has no view (false, nothing rendered); the tree window renders one. A
+    // view that exists but could not render answers false with bAttempted set.
+    virtual bool RenderThumbnail(std::string& jpegBytes, bool& bAttempted)
+    {
+        jpegBytes.clear();
+        bAttempted = false;
+        return false;
+    }
 
     // The reading and writing state the application reports for its current document
     // (LumSysApp::IsSaving, IsLoading, IsUndoRedo).

@@ -374,8 +374,23 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
         LumMasterXMLInterface xml;
         WriteHeader(xml);
         m_bBusy = false;
-        // The thumbnail comes with the off-screen renderer; until then the file carries none,
-        // as an autosave does.
+        if (!bAutosave)
+        {
+            // Without a view (batch mode, the sample tool) both elements are written empty; a
+            // view that fails to render still lets the model be saved.
+            std::string jpeg;
+            bool bAttempted = false;
+            if (!RenderThumbnail(jpeg, bAttempted))
+            {
+                jpeg.clear();
+                if (bAttempted)
+                    LumSysApp::PrintMessage("<warning>The thumbnail of [%s] could not be rendered; the model is saved "
+                                            "without one.\n",
+                                            target.c_str());
+            }
+            xml.WriteChildInt("ThumbnailSize", static_cast<int>(jpeg.size()));
+            xml.WriteChildBinary("Thumbnail", jpeg.data(), jpeg.size());
+        }
         m_bSmartSave = true;
         xml.WriteChildBool("SmartSave", true);
         if (CNode* pRoot = m_cModel.GetRootNode())

@@ -46,7 +46,10 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
         m_vecLastTextures.clear();
         delete m_pGeometry;
         m_pGeometry = nullptr;
+        if (CExportProgressPanel* pPanel = GetProgressPanel())
+            pPanel->ClosePanel();
         m_bDialogVisible = false;
+        m_bExporting = false;
         if (LumSysApp* pApp = LumSysApp::GetInstance())
             pApp->RestoreCursor();
         LumSysApp::PrintMessage("<error> Out of memory while exporting [%s]; the export stopped and no file was "
@@ -59,16 +62,24 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
 bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
 {
     m_PumpTimer.Start();
-    if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->SetWaitCursor();
+    m_bExporting = true;
+    LumSysApp* pStartApp = LumSysApp::GetInstance();
+    if (pStartApp != nullptr)
+        pStartApp->SetWaitCursor();
 
-    // A progress display is never shown in batch mode; there is none without the main window.
+    // The panel is never shown in batch mode; there is none without the main window.
     ResetProgress();
     m_bDialogVisible = false;
     m_nTotalSteps = 1;
     m_nCurrentStep = 0;
     m_vecLastTextures.clear();
-
+    CExportProgressPanel* pPanel = GetProgressPanel();
+    if (pPanel != nullptr && pStartApp != nullptr && !pStartApp->IsBatchMode())
+    {
+        pPanel->ShowPanel();
+        m_bDialogVisible = true;
+    }
+    SetProgress(0.0f);
     SetMessage("Preparing Export");
     PumpEvents();
 
@@ -110,7 +121,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     m_bRunResult = false;
     run();
     // A cancel that arrived while the exporter wrote counts as a failure, whatever it answered.
-    const bool bSucceeded = m_bRunResult && !m_bCancelled;
+    const bool bSucceeded = m_bRunResult && !TakePanelCancel();
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RestoreCursor();
 
@@ -121,6 +132,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
                     "." + target.suffix());
     }
     Done();
+    m_bExporting = false;
     return bSucceeded;
 }
 
@@ -129,6 +141,29 @@ void CExportManager::ResetProgress()
     m_sMessage = "Exporting mesh...";
     m_fFraction = 0.0f;
     m_bCancelled = false;
+    if (CExportProgressPanel* pPanel = GetProgressPanel())
+        pPanel->Reset();
+}
+
+void CExportManager::SetProgressPanelFactory(ExportProgressPanelFactory factory)
+{
+    // The panel before belongs to its Qt parent, which deletes it.
+    m_pPanel = factory ? factory() : nullptr;
+    m_pPanelObject = m_pPanel != nullptr ? m_pPanel->PanelObject() : nullptr;
+}
+
+CExportProgressPanel* CExportManager::GetProgressPanel()
+{
+    if (m_pPanelObject == nullptr)
+        m_pPanel = nullptr;
+    return m_pPanel;
+}
+
+bool CExportManager::TakePanelCancel()
+{
+    if (CExportProgressPanel* pPanel = GetProgressPanel())
+        m_bCancelled = m_bCancelled || pPanel->IsCancelled();
+    return m_bCancelled;
 }
 
 void CExportManager::run()
@@ -139,6 +174,8 @@ void CExportManager::run()
 
 void CExportManager::Done()
 {
+    if (CExportProgressPanel* pPanel = GetProgressPanel())
+        pPanel->ClosePanel();
     m_bDialogVisible = false;
     m_TotalTimer.Stop();
     if (m_pGeometry != nullptr)
@@ -155,10 +192,15 @@ void CExportManager::Done()
 void CExportManager::SetProgress(float fFraction)
 {
     const bool bFirst = m_fFraction < 0.00001f;
-    m_fFraction = fFraction < 0.0f ? 0.0f : (fFraction > 1.0f ? 1.0f : fFraction);
+    m_fFraction = !(fFraction < 1.0f) ? 1.0f : (!(fFraction > 0.0f) ? 0.0f : fFraction);
+    CExportProgressPanel* pPanel = GetProgressPanel();
+    if (pPanel != nullptr)
+        pPanel->SetFraction(m_fFraction);
     m_PumpTimer.Stop();
     if (!bFirst && m_PumpTimer.ElapsedMilliseconds() <= kPumpIntervalMs)
         return;
+    if (pPanel != nullptr && m_bDialogVisible)
+        pPanel->RepaintPanel();
     PumpEvents();
     m_PumpTimer.Start();
 }
@@ -179,7 +221,7 @@ bool CExportManager::PollCancel()
         PumpEvents();
         m_PumpTimer.Start();
     }
-    return m_bCancelled;
+    return TakePanelCancel();
 }
 
 void CExportManager::CountSteps(const std::vector<CTreeGeometry*>* pGeometries)
@@ -211,6 +253,8 @@ void CExportManager::CountSteps(const std::vector<CTreeGeometry*>* pGeometries)
 void CExportManager::SetMessage(const std::string& text)
 {
     m_sMessage = text;
+    if (CExportProgressPanel* pPanel = GetProgressPanel())
+        pPanel->SetMessageLine(text);
     PumpEvents();
 }
 

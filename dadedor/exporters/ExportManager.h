@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
@@ -32,6 +33,25 @@ struct SExportObject;
 // window's summary dialog). GUI thread.
 using ExportSummaryPresenter = std::function<void(const std::string& text)>;
 
+// The export progress panel as the driver sees it: the window layer's CExportProgressDialog,
+// made by the factory the main window installs. Owned by its Qt parent (the main window).
+class CExportProgressPanel
+{
+public:
+    virtual ~CExportProgressPanel() = default;
+    // Message "Exporting mesh...", fraction 0, cancel flag cleared.
+    virtual void Reset() = 0;
+    virtual bool IsCancelled() const = 0;
+    virtual void ShowPanel() = 0;
+    virtual void ClosePanel() = 0;
+    virtual void RepaintPanel() = 0;
+    virtual void SetFraction(float fFraction) = 0;
+    virtual void SetMessageLine(const std::string& text) = 0;
+    // The panel as a Qt object, so that the driver notices when its parent deleted it.
+    virtual QObject* PanelObject() = 0;
+};
+using ExportProgressPanelFactory = std::function<CExportProgressPanel*()>;
+
 class CExportManager : public QThread
 {
     Q_OBJECT
@@ -46,8 +66,15 @@ public:
     // Calls the geometry's Export with the path and keeps its result.
     void run() override;
 
-    // True while a progress display is shown (never in batch mode).
-    bool IsExporting() const { return m_bDialogVisible; }
+    // True while an export runs (its progress panel, when there is one, is shown meanwhile).
+    bool IsExporting() const { return m_bExporting; }
+    // Whether the progress panel is shown now (never in batch mode).
+    bool IsPanelVisible() const { return m_bDialogVisible; }
+    // Makes the progress panel through the factory now and whenever it went away (the main
+    // window installs one in interactive mode; empty: no panel).
+    void SetProgressPanelFactory(ExportProgressPanelFactory factory);
+    // The panel, or null when none was made or its parent deleted it.
+    CExportProgressPanel* GetProgressPanel();
     // The geometry of the export in progress; null outside one.
     CTreeGeometry* GetGeometry() const { return m_pGeometry; }
 
@@ -65,7 +92,8 @@ public:
     // The message line of the progress display; pumps events at once.
     void SetMessage(const std::string& text);
 
-    // The cancel flag (the progress display's Cancel button sets it); cleared by every export.
+    // The cancel flag (also set by the panel's Cancel button, seen at the next poll); cleared by
+    // every export.
     void Cancel() { m_bCancelled = true; }
     // Message "Exporting mesh...", fraction 0, cancel flag cleared (the start of every export).
     void ResetProgress();
@@ -106,6 +134,8 @@ private:
     bool ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path);
     CExportManager();
     void PumpEvents();
+    // Folds the panel's Cancel button into the cancel flag; the flag.
+    bool TakePanelCancel();
 
     CTreeModel* m_pModel = nullptr;
     CTreeGeometry* m_pGeometry = nullptr;  // owned during an export
@@ -121,6 +151,10 @@ private:
     float m_fFraction = 0.0f;
     bool m_bCancelled = false;
     bool m_bDialogVisible = false;
+    bool m_bExporting = false;
+    ExportProgressPanelFactory m_fnPanelFactory;
+    CExportProgressPanel* m_pPanel = nullptr;
+    QPointer<QObject> m_pPanelObject;
     std::vector<SExportedTexture> m_vecLastTextures;
     std::function<void()> m_fnPollHook;
     ExportSummaryPresenter m_fnSummaryPresenter;

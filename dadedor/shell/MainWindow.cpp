@@ -24,6 +24,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
@@ -88,8 +89,11 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
         ApplyNodeBudget(prefs);
     }
     if (!m_bBatchMode)
+    {
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
+        InstallExportProgressPanel(this);
+    }
 
     if (!m_bBatchMode)
         BuildWindow(bOfferStartDialog);
@@ -270,6 +274,7 @@ MainWindow::~MainWindow()
     if (m_bBatchMode)
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
+    CExportManager::GetInstance()->SetProgressPanelFactory(nullptr);
     qApp->removeEventFilter(this);
     // The sub-windows go while the window's members still exist (their documents may not).
     if (m_pMdiArea != nullptr)

@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumTimer.h"
 
 class CMdiAreaWithImage;
+class CRenderModeImageDialog;
 class CPropertyBar;
 class LumPropertyContainer;
 class CTreeDocument;
@@ -262,10 +263,17 @@ public:
     // The GL widget whose context every GL widget shares: a hidden 1024 x 1024 widget made
     // once (interactive: at construction; batch: on first request). Owned by the window.
     QGLWidget* GetSharedGLWidget();
-    // The first and last frame of the timeline; the outputs stay as they are without one.
+    // The first and last frame of the timeline: 0 and the current model's end frame; the
+    // outputs stay as they are without a model.
     void GetTimelineRange(int& nFirst, int& nLast) const;
     void SetTimelineFrame(int nFrame);
     void StepTimelineFrame(int nStep);
+    // Set around the image dialogs and by their OK: the draw pass does not re-arm for
+    // animation meanwhile.
+    void SetRenderInProgress(bool bOn) { m_bRenderInProgress = bOn; }
+    bool IsRenderInProgress() const { return m_bRenderInProgress; }
+    // The image dialog of a task (0 tree image, 1 material, 2 image sequence), made on first use.
+    CRenderModeImageDialog* RenderImagesDialog(int nTask);
     // Opens an address in the web browser (nothing in batch mode).
     void OpenUrl(const QString& address);
     // The documentation page of a page id: the documentation server's address (setting
@@ -472,6 +480,10 @@ private:
     bool m_bBatchMode;
     bool m_bConstructing = true;
     bool m_bSaveAndExitPending = false;
+    bool m_bRenderInProgress = false;
+    CRenderModeImageDialog* m_apRenderDialogs[3] = {nullptr, nullptr, nullptr};
+    // Opens the image dialog of the task on the current tree window.
+    void RunRenderImagesDialog(int nTask);
 
     CMdiAreaWithImage* m_pMdiArea = nullptr;
     QGLWidget* m_pSharedGLWidget = nullptr;

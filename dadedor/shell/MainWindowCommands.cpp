@@ -64,9 +64,6 @@ void MainWindow::SlotExportSelected() { SlotExport(true); }
 void MainWindow::SlotExportViz() { NotAvailable("Exporting world building data"); }
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
 void MainWindow::SlotRenderPhoto() { NotAvailable("Rendering a photo"); }
-void MainWindow::SlotScreenshot() { NotAvailable("Exporting an image"); }
-void MainWindow::SlotExportMaterial() { NotAvailable("Exporting a material"); }
-void MainWindow::SlotImageSequence() { NotAvailable("Exporting an image sequence"); }
 
 // ---- Edit ----
 
@@ -209,18 +206,6 @@ void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
 // ---- Tools ----
 
 void MainWindow::SlotGenerateCollsionPrimitives() { NotAvailable("Generating collision primitives"); }
-
-void MainWindow::SlotComputeAmbientOcclusion()
-{
-    if (FindCurrentTreeWindow() != nullptr)
-        NotAvailable("Ambient occlusion");
-}
-
-void MainWindow::SlotClearAmbientOcclusion()
-{
-    if (FindCurrentTreeWindow() != nullptr)
-        NotAvailable("Ambient occlusion");
-}
 
 void MainWindow::CreateCollectionFromSelection()
 {

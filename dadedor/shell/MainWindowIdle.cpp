@@ -411,7 +411,8 @@ void MainWindow::HandleSaveAndExit()
 
 void MainWindow::OnIdleDraw()
 {
-    if (m_bConstructing || m_bClosing || m_bInModalDialog)
+    // The export panel pumps events while the export walks the model: no redraw inside it.
+    if (m_bConstructing || m_bClosing || m_bInModalDialog || CExportManager::GetInstance()->IsExporting())
         return;
     ++m_nDrawPasses;
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
@@ -422,7 +423,7 @@ void MainWindow::OnIdleDraw()
     const bool bAnimating = false;
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
-    if (bAnimating)
+    if (bAnimating && !m_bRenderInProgress)
         RequestIdleDraw(1.0f);
 }
 

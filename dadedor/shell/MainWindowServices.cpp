@@ -469,12 +469,22 @@ void MainWindow::RefreshAssetPanes()
 {
 }
 
-void MainWindow::GetTimelineRange(int&, int&) const
+void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const
 {
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+    {
+        nFirst = 0;
+        nLast = static_cast<int>(pTree->GetModel().m_sTimelineData.m_uiEndFrame);
+    }
 }
 
-void MainWindow::SetTimelineFrame(int)
+void MainWindow::SetTimelineFrame(int nFrame)
 {
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+    {
+        const int nLast = static_cast<int>(pTree->GetModel().m_sTimelineData.m_uiEndFrame);
+        pTree->GetModel().SetCurrentFrame(static_cast<uint32_t>(std::min(std::max(nFrame, 0), nLast)));
+    }
 }
 
 void MainWindow::StepTimelineFrame(int)

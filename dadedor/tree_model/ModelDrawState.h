@@ -8,6 +8,7 @@
 // GUI thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/SceneStatistics.h"
@@ -15,6 +16,7 @@
 #include "lumcommon_source/LumVector.h"
 
 class CGenerator;
+class CMeshRenderBuffer;
 class CNode;
 class CTreeModel;
 class LumDisplayObject;
@@ -67,6 +69,10 @@ struct SModelDrawState
     int m_nTransparencyStyle = 0;
     std::string m_sRenderModeName;
     bool m_bProgramsStale = true;
+    // A quiet build shows no shader error dialog (off-screen renders inside a save); the last
+    // build left a program unbuilt.
+    bool m_bQuietShaderBuild = false;
+    bool m_bProgramsFailed = false;
     bool m_bShadowPass = false;
     bool m_bOcclusionPass = false;
     bool m_bWindSuppressed = false;
@@ -113,4 +119,6 @@ public:
     virtual void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) {}
     // Uploads the finished background texture loads of the model's library.
     virtual void CollectStreamedTextures(CTreeModel& model) {}
+    // Makes the application's context current and refills the vertex buffers that exist.
+    virtual void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) {}
 };

@@ -51,6 +51,10 @@ class CSplineProperty;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
+struct SOcclusionTarget;
+class CMeshRenderBuffer;
+class QGLFormat;
+class QGLWidget;
 
 // What the model's per-frame update needs of the view it is drawn in: the matrices and
 // viewport of the dynamic level of detail and the view's keep-control-points switch.
@@ -414,6 +418,24 @@ public:
     void PickNodeAt(const SModelDrawView& view, int x, int y, bool bWantObject, CGenerator*& pGenerator,
                     LumDisplayObject*& pObject, float& fDepth);
 
+    // ---- Ambient occlusion (TreeModelOcclusion.cpp; the depth renders in AmbientOcclusionGl.cpp) ----
+    // Draws the model's depth from the views of the mode (0 the command, 1 on load) into an
+    // off-screen buffer (a pixel buffer with the format, sharing with pShare, else a framebuffer
+    // object in pShare's context), builds the occlusion grid and writes the vertices. False when
+    // nothing was computed: no Tree node, an empty box, no buffer. Needs GL; GUI thread.
+    bool ComputeAmbientOcclusion(int nMode, const QGLFormat* pFormat, QGLWidget* pShare);
+    // Writes every vertex's occlusion from the grid and re-uploads it; nothing without a grid.
+    void UpdateAmbientOcclusion();
+    // Every vertex back to open (1), re-uploaded; the grid goes too, so that a later rebuild of
+    // the render caches does not bring the old occlusion back.
+    void ClearAmbientOcclusion();
+    int GetOcclusionGridSize() const { return m_nOcclusionGridSize; }
+    const std::vector<LumVector4>& GetOcclusionGrid() const { return m_vOcclusionGrid; }
+    // The vertex lists the occlusion writes (generator buffers, then mesh forces) and the
+    // render buffers to re-upload.
+    void CollectOcclusionTargets(std::vector<SOcclusionTarget>& vTargets,
+                                 std::vector<CMeshRenderBuffer*>& vBuffers) const;
+
     // ---- Wind ----
     // The model's wind object (created with the model, never null after construction) and the
     // run-time wind state it fills.
@@ -442,6 +464,17 @@ public:
     // centre of the level-1 branches and the longest branch of wind levels 1 and 2 (0 becomes
     // 1), written into the block of the state's type; clears the wind-from-tree flag.
     void UpdateWindFromTree();
+
+    // ---- Image sequences (TreeModelSequence.cpp) ----
+    // A rendered image sequence starts: the run-time wind clock restarts, the sequence flag is
+    // set and computes show no progress. EndImageSequence clears both.
+    void BeginImageSequence();
+    void EndImageSequence();
+    bool IsImageSequence() const { return m_bImageSequence; }
+    // Adds the step to the running sequence time; during a sequence the wind state is advanced
+    // to that time.
+    void AdvanceSequenceTime(float fSeconds);
+    double GetSequenceTime() const { return m_dSequenceTime; }
 
     // ---- Timeline ----
     const STimelineSettings& GetTimelineData() const { return m_sTimelineData; }
@@ -742,6 +775,8 @@ private:
     bool m_bLodDataReady = false;
     bool m_bHighlight = false;
     bool m_bProgressSuppressed = false;
+    bool m_bImageSequence = false;
+    double m_dSequenceTime = 0.0;
     bool m_bWindFromTree = false;
     float m_fLastComputeTime = 0.0f;
     LumTimer m_timerCompute;
@@ -770,6 +805,9 @@ private:
     bool m_bFullDetailOverride = false;
     bool m_bForceLowestLod = false;
     bool m_bAmbientOcclusionDrawing = false;
+    // N^3 cells of (direction, visibility); N = 0 without a grid.
+    std::vector<LumVector4> m_vOcclusionGrid;
+    int m_nOcclusionGridSize = 0;
     int m_nPreviewLod = 0;
     int m_nLodCount = 1;
     bool m_bLodPreview = false;

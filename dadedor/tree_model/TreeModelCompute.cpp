@@ -209,7 +209,11 @@ void CTreeModel::Update(const SModelView* pView)
         m_bRenderCachesInvalidate = false;
     }
     if (m_bRenderCachesRebuild)
+    {
         UpdateRenderCaches(0, false);
+        // New geometry takes its occlusion from the grid of the last computation.
+        UpdateAmbientOcclusion();
+    }
     m_bManipulatedValuePending = false;
     m_bInteractiveDegradation = bDegradation;
 }

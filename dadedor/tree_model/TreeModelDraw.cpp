@@ -18,6 +18,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/node_core/MeshRenderBuffer.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -55,6 +56,19 @@ public:
     {
         if (glUseProgram != nullptr)
             model.GetAssets().CollectStreamedTextures();
+    }
+    void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) override
+    {
+        if (vBuffers.empty())
+            return;
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->MakeGLContextCurrent();
+        if (glBindBuffer == nullptr)
+            return;
+        // A buffer never uploaded, or drawn from client memory, reads the new values anyway.
+        for (CMeshRenderBuffer* pBuffer : vBuffers)
+            if (pBuffer->m_uiVertexBuffer != 0)
+                pBuffer->UploadVertices();
     }
 };
 
@@ -125,6 +139,7 @@ void CTreeModel::BuildRenderModeShaders()
             SetRenderModeName(vModes.front());
     }
     const std::string& mode = state.m_sRenderModeName;
+    const bool bReport = !state.m_bQuietShaderBuild;
     int nResult = 1;
     while (nResult == 1)
     {
@@ -144,7 +159,7 @@ void CTreeModel::BuildRenderModeShaders()
             const char* apBlocks[4] = {defines.m_pRenderMode, defines.m_pDepth, defines.m_pSolid, defines.m_pSolid};
             SRenderModeProgram* apPrograms[4] = {&set.m_RenderMode, &set.m_Depth, &set.m_Solid, &set.m_SolidSecond};
             for (int i = 0; i < 4 && nResult == 0; ++i)
-                nResult = LinkRenderModeProgram(*apPrograms[i], mode, common + apBlocks[i], true);
+                nResult = LinkRenderModeProgram(*apPrograms[i], mode, common + apBlocks[i], bReport);
             if (nResult != 0)
                 break;
         }
@@ -160,18 +175,20 @@ void CTreeModel::BuildRenderModeShaders()
         copyPrograms(2, 0);
         copyPrograms(20, 0);
         for (int i = 0; i < 5 && nResult == 0; ++i)
-            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i], true);
+            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i], bReport);
         if (nResult == 0 && !state.m_aSinglePrograms[5].IsValid())
-            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[5], mode, common + kSingleProgramDefines[5], true);
+            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[5], mode, common + kSingleProgramDefines[5], bReport);
         if (nResult == 2)
             std::exit(255);
         LumSysApp* pApp = LumSysApp::GetInstance();
-        // Without the application services nobody can answer a retry: give up after one attempt.
-        if (pApp == nullptr || pApp->IsBatchMode())
+        // Without the application services nobody can answer a retry, and a quiet build asks
+        // nobody: give up after one attempt.
+        if (pApp == nullptr || pApp->IsBatchMode() || !bReport)
             break;
     }
     DrainGlErrors();
     state.m_bProgramsStale = false;
+    state.m_bProgramsFailed = nResult != 0;
     if (LumSysApp* pApp = LumSysApp::GetInstance())
     {
         pApp->RequestPropertyBarRefresh(true, false);

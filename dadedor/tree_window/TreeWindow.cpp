@@ -1,4 +1,9 @@
+#include <GL/glew.h>
+
 #include "dadedor/tree_window/TreeWindow.h"
+
+#include <QtOpenGL/QGLContext>
+#include <QtOpenGL/QGLWidget>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -49,7 +54,11 @@ void CTreeWindow::OnInitializeGL()
         pObject->InitGraphics();
 }
 
-void CTreeWindow::ReleaseGLResources() { m_display.DeleteGLStateDisplayList(); }
+void CTreeWindow::ReleaseGLResources()
+{
+    m_display.DeleteGLStateDisplayList();
+    ReleaseShadowMap();
+}
 
 void CTreeWindow::OnResize(int32_t nWidth, int32_t nHeight)
 {
@@ -107,18 +116,40 @@ void CTreeWindow::RenderFrame()
     CTreeModel& model = GetModel();
     SetLightConstants();
     model.Update();
-    if (!m_bFramed)
-    {
-        // The first frame uploads the caches (the load built them without a GL context) and
-        // shows the whole model in every pane.
-        model.Compute();
-        for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->m_bChanged = true;
-        model.UpdateRenderCaches(0, false);
-        m_display.ZoomAll(true);
-        m_bFramed = true;
-    }
+    PrepareFirstFrame();
     m_display.Render();
+}
+
+void CTreeWindow::PrepareFirstFrame()
+{
+    if (m_bFramed)
+        return;
+    // The first frame uploads the caches (the load built them without a GL context) and
+    // shows the whole model in every pane.
+    CTreeModel& model = GetModel();
+    model.Compute();
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->m_bChanged = true;
+    model.UpdateRenderCaches(0, false);
+    m_display.ZoomAll(true);
+    m_bFramed = true;
+    // "Compute AO on load": the quicker occlusion, drawn in a buffer of its own; the frame goes
+    // on in the context and framebuffer it started with.
+    LumProperty* pOnLoad = model.GetRootNode() != nullptr ? model.GetRootNode()->FindProperty("File:Compute AO on load")
+                                                          : nullptr;
+    if (pOnLoad == nullptr || m_pGLWidget == nullptr)
+        return;
+    pOnLoad->Refresh();
+    if (pOnLoad->GetRawValue().m_ucBool == 0)
+        return;
+    QGLContext* pContext = const_cast<QGLContext*>(QGLContext::currentContext());
+    GLint nFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
+    const QGLFormat format = m_pGLWidget->format();
+    model.ComputeAmbientOcclusion(1, &format, m_pGLWidget);
+    if (pContext != nullptr)
+        pContext->makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nFramebuffer));
 }
 
 void CTreeWindow::RequestRedraw()

@@ -128,10 +128,17 @@ void main()
 #if defined(TREE_GEOM_ZONE)
     gl_FragColor = DRAW_COLOR;
 #else
+    if (CLIP_BELOW_GROUND > 0.5 && v_vWorldPosition.z < 0.0)
+        discard;
     SSurface s = MakeSurface();
     if (ALPHA_TEST_MODE > 0.5 && s.opacity < 0.5)
         discard;
     vec4 color = RenderMode(s);
+#ifndef RENDER_MODE_DATA
+    // Image renders to EXR take linear values; data modes (normals) stay as they are.
+    if (LINEAR_OUTPUT > 0.5)
+        color.rgb = ToLinear(color.rgb);
+#endif
 #ifdef TREE_GEOM_BRANCH_BLEND
     color.a *= v_vColor.a;
 #endif

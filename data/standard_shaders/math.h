@@ -23,13 +23,17 @@ uniform vec4 CB[152];
 #define OPACITY_CONSTANT CB[30].y
 #define GLOSS_CONSTANT CB[30].w
 #define SPECULAR_CONSTANT CB[31].xyz
+#define SUBSURFACE_COLOR CB[32].xyz
+#define SUBSURFACE_AMOUNT CB[32].w
 #define TEXCOORD_SCALE vec2(CB[36].w, CB[37].x)
 #define SHADOW_BIAS CB[78].w
 #define SHADOW_TEXEL CB[79].x
 #define DRAWING_SHADOW_MAP CB[79].y
 #define SHADOWS_ON CB[79].z
 #define ANIMATION_TIME CB[79].w
+#define CLIP_BELOW_GROUND CB[83].w
 #define GROUND_SHADOW_WEIGHT CB[84].z
+#define LINEAR_OUTPUT CB[88].x
 #define FLIP_BACKSIDE_NORMALS CB[88].w
 #define ALPHA_TEST_MODE CB[89].x
 #define DRAW_COLOR vec4(CB[90].w, CB[91].x, CB[91].y, CB[91].z)

@@ -41,7 +41,7 @@ public:
     bool IsPanGesture() override { return m_bPanGesture; }
     bool IsZoomGesture() override { return m_bZoomGesture; }
     bool IsBKeyHeld() override { return m_bBKeyHeld; }
-    bool IsRenderingOffscreen() override { return m_bRenderingOffscreen; }
+    bool IsRenderingOffscreen() override { return m_bRenderingOffscreen || IsAnyWindowRenderingOffscreen(); }
     // True for the characters of m_sKeysDown (compared in upper case).
     bool IsKeyDown(char cKey) override;
     double GetSecondsSinceStart() override { return m_dSeconds; }

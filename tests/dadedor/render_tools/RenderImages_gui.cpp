@@ -1,0 +1,497 @@
+// "Render Images" on a sample in the main window: the dialog's row, size and frame rules; images
+// written through the file question's answer hook (checked with ImageMagick and OpenEXR's
+// tools); the refusals and failures that name their cause; and the thumbnail a save embeds.
+// Each test runs in its own process with its own settings folder.
+#include <cstdio>
+#include <filesystem>
+
+#include <QtCore/QSettings>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QToolButton>
+
+#include "dadedor/3d_display_system/ShaderSources.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/property_ui/ColorButton.h"
+#include "dadedor/property_ui/DoubleSpinBox.h"
+#include "dadedor/property_ui/NoWheelComboBox.h"
+#include "dadedor/render_tools/ImageFileDialog.h"
+#include "dadedor/render_tools/RenderModeImageDialog.h"
+#include "dadedor/shell/Application.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_window/DisplaySystemGroupWidget.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
+#include "dadedor/tree_window/TreeWindow.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+namespace
+{
+// The standard output of a shell command.
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class RenderImagesTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        CApplication::SetUpIdentity();
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        InstallApplicationFont();
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
+        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
+        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
+    }
+    void TearDown() override
+    {
+        SetSaveFileNameHook(nullptr);
+        SetShaderErrorPresenter(nullptr);
+        SylvaFileTest::TearDown();
+    }
+    CTreeWindow* Open(MainWindow& window, const std::string& sample)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(SampleModel(sample), false))
+            return nullptr;
+        Wait(200);
+        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    }
+    void Answer(const std::string& path)
+    {
+        SetSaveFileNameHook([path](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(path);
+        });
+    }
+    static bool Logged(const std::string& text)
+    {
+        return RecordingSysApp::Get().AllText().find(text) != std::string::npos;
+    }
+    // The dialog prepared for the task, its size set with the aspect lock off.
+    static Ui_RenderModeImageDialog& Sized(CRenderModeImageDialog& dialog, CTreeWindow* pTree, int nTask, int nWidth,
+                                           int nHeight)
+    {
+        dialog.Prepare(pTree, nTask);
+        Ui_RenderModeImageDialog& ui = *dialog.Form();
+        ui.m_pAspectRatio->setChecked(false);
+        ui.m_pWidth->setValue(nWidth);
+        ui.m_pHeight->setValue(nHeight);
+        return ui;
+    }
+    static std::vector<QString> Suffixes(const CRenderModeImageDialog& dialog)
+    {
+        std::vector<QString> v;
+        for (CRenderModeImage* pRow : dialog.Rows())
+            v.push_back(pRow->m_pUi->m_pSuffix->text());
+        return v;
+    }
+    static std::vector<QString> Titles(const CRenderModeImageDialog& dialog)
+    {
+        std::vector<QString> v;
+        for (CRenderModeImage* pRow : dialog.Rows())
+            v.push_back(pRow->m_pUi->m_pName->title());
+        return v;
+    }
+    static CDisplaySystemWidget* CurrentView(MainWindow& window)
+    {
+        QMdiSubWindow* pSub = window.MdiArea()->currentSubWindow();
+        auto* pGroup = pSub != nullptr ? qobject_cast<CDisplaySystemGroupWidget*>(pSub->widget()) : nullptr;
+        return pGroup != nullptr ? pGroup->GlWidget() : nullptr;
+    }
+    static QImage ViewPicture(MainWindow& window)
+    {
+        CDisplaySystemWidget* pView = CurrentView(window);
+        if (pView == nullptr)
+            return QImage();
+        pView->makeCurrent();
+        pView->updateGL();
+        pView->updateGL();
+        return pView->grabFrameBuffer(false);
+    }
+    // The thumbnail bytes of a saved model ("<none>" when the elements are missing).
+    static std::string SavedThumbnail(const std::string& path, int& nSize)
+    {
+        LumMasterXMLInterface xml;
+        nSize = -1;
+        if (!xml.LoadFile(path))
+            return "<none>";
+        nSize = xml.ReadChildInt("ThumbnailSize", -1);
+        std::string bytes(static_cast<size_t>(std::max(nSize, 0)), '\0');
+        if (nSize > 0 && !xml.ReadChildBinary("Thumbnail", bytes.data(), bytes.size()))
+            return "<none>";
+        return bytes;
+    }
+};
+}  // namespace
+
+TEST_F(RenderImagesTest, RowsTakeTheFirstFreeSuffixAndAreRenumberedAfterADeletion)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    dialog.Prepare(pTree, 0);
+    dialog.AddImage();
+    dialog.AddImage();
+    EXPECT_EQ(Suffixes(dialog), (std::vector<QString>{"", "2", "3"}));
+    EXPECT_EQ(Titles(dialog), (std::vector<QString>{"1", "2", "3"}));
+
+    dialog.Rows()[1]->m_pUi->m_pDelete->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Suffixes(dialog), (std::vector<QString>{"", "3"}));
+    EXPECT_EQ(Titles(dialog), (std::vector<QString>{"1", "2"}));
+    dialog.AddImage();
+    EXPECT_EQ(Suffixes(dialog), (std::vector<QString>{"", "3", "2"}));
+    EXPECT_EQ(Titles(dialog), (std::vector<QString>{"1", "2", "3"}));
+
+    // A second use keeps the rows.
+    dialog.Prepare(pTree, 0);
+    EXPECT_EQ(dialog.Rows().size(), 3u);
+
+    // A red pick for an alpha background is kept as its grey.
+    CRenderModeImage* pRow = dialog.Rows()[0];
+    pRow->m_pUi->m_pBackgroundAlpha->click();
+    dialog.ColorChanged(QColor(255, 0, 0));
+    const QColor grey = pRow->m_pUi->m_pBackgroundAlpha->GetColor();
+    EXPECT_NEAR(grey.redF(), 0.299, 1e-3);
+    EXPECT_NEAR(grey.greenF(), 0.299, 1e-3);
+    EXPECT_NEAR(grey.blueF(), 0.299, 1e-3);
+}
+
+TEST_F(RenderImagesTest, SizesFollowTheViewAndItsAspect)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    pTree->m_pGLWidget->makeCurrent();
+    const struct
+    {
+        int m_nTask, m_nViewWidth, m_nViewHeight, m_nWidth, m_nHeight;
+    } opening[] = {
+        {0, 1920, 1080, 1920, 1080},
+        {0, 5000, 2000, 4096, 1638},
+        {1, 1000, 600, 1024, 1024},
+        {1, 3000, 600, 4096, 1024},
+    };
+    for (const auto& c : opening)
+    {
+        pTree->Display().OnResize(c.m_nViewWidth, c.m_nViewHeight);
+        CRenderModeImageDialog dialog(&window);
+        dialog.Prepare(pTree, c.m_nTask);
+        EXPECT_EQ(dialog.Form()->m_pWidth->value(), c.m_nWidth) << c.m_nViewWidth << " x " << c.m_nViewHeight;
+        EXPECT_EQ(dialog.Form()->m_pHeight->value(), c.m_nHeight) << c.m_nViewWidth << " x " << c.m_nViewHeight;
+    }
+
+    // The material task's seven rows find their authored render modes.
+    CRenderModeImageDialog material(&window);
+    material.Prepare(pTree, 1);
+    const std::vector<QString> modes = {"Material / Color",   "Material / Opacity",    "Material / Normal",
+                                        "Material / Gloss",   "AO",                    "Material / Subsurface",
+                                        "Material / Subsurface Amount"};
+    ASSERT_EQ(material.Rows().size(), modes.size());
+    for (size_t i = 0; i < modes.size(); ++i)
+        EXPECT_EQ(material.Rows()[i]->m_pUi->m_pRGB->currentText(), modes[i]) << i;
+
+    // Keep aspect ratio: the view's ratio, limited to 4096 a side.
+    pTree->Display().OnResize(1920, 1080);
+    CRenderModeImageDialog dialog(&window);
+    dialog.Prepare(pTree, 0);
+    Ui_RenderModeImageDialog& ui = *dialog.Form();
+    ASSERT_TRUE(ui.m_pAspectRatio->isChecked());
+    const struct
+    {
+        CDoubleSpinBox* m_pBox;
+        int m_nValue, m_nWidth, m_nHeight;
+    } aspect[] = {
+        {ui.m_pWidth, 1000, 1000, 562},
+        {ui.m_pHeight, 2700, 4096, 2304},
+        {ui.m_pHeight, 540, 960, 540},
+    };
+    for (const auto& c : aspect)
+    {
+        c.m_pBox->setValue(c.m_nValue);
+        EXPECT_EQ(ui.m_pWidth->value(), c.m_nWidth) << c.m_nValue;
+        EXPECT_EQ(ui.m_pHeight->value(), c.m_nHeight) << c.m_nValue;
+    }
+    // A view without a size keeps the values as typed.
+    pTree->Display().OnResize(0, 0);
+    ui.m_pWidth->setValue(700);
+    EXPECT_EQ(ui.m_pWidth->value(), 700);
+    EXPECT_EQ(ui.m_pHeight->value(), 540);
+}
+
+TEST_F(RenderImagesTest, FramesFollowLengthAndRateOrTheTimeline)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    dialog.Prepare(pTree, 2);
+    Ui_RenderModeImageDialog& ui = *dialog.Form();
+    EXPECT_TRUE(ui.m_pSequence->isChecked());
+    ui.m_pLength->setValue(10);
+    ui.m_pFps->setValue(30);
+    EXPECT_EQ(ui.m_pFrames->value(), 300);
+
+    pTree->GetModel().m_sTimelineData.m_uiEndFrame = 120;
+    ui.m_pUseTimeline->setChecked(true);
+    EXPECT_EQ(ui.m_pFrames->value(), 120);
+    ui.m_pLength->setValue(8);
+    EXPECT_EQ(ui.m_pFps->value(), 15);
+    ui.m_pFps->setValue(24);
+    EXPECT_EQ(ui.m_pLength->value(), 5);
+    EXPECT_EQ(ui.m_pFrames->value(), 120);
+}
+
+TEST_F(RenderImagesTest, TwoRowsGiveTheImageAndTheImageWithAlpha)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Sized(dialog, pTree, 0, 320, 240);
+    dialog.AddImage();
+    dialog.SelectModeByName(dialog.Rows()[1]->m_pUi->m_pAlpha, QStringLiteral("Material / Opacity"));
+    ASSERT_EQ(dialog.Rows()[1]->m_pUi->m_pAlpha->currentText(), QStringLiteral("Material / Opacity"));
+
+    Answer(PathOf("tree.png"));
+    dialog.Accepted();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Shell("identify -format '%m %w %h %z %[channels]' " + PathOf("tree.png")), "PNG 320 240 8 srgb");
+    EXPECT_EQ(Shell("identify -format '%m %w %h %z %[channels]' " + PathOf("tree_2.png")), "PNG 320 240 8 srgba");
+
+    // The tree is in the picture; its alpha is opaque on the tree and clear around it.
+    const QImage colour(QString::fromStdString(PathOf("tree.png")));
+    const QImage alpha(QString::fromStdString(PathOf("tree_2.png")));
+    ASSERT_FALSE(colour.isNull());
+    ASSERT_FALSE(alpha.isNull());
+    int nTree = 0, nOpaque = 0;
+    const QRgb corner = colour.pixel(2, 2);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+        {
+            nTree += qAbs(qGray(colour.pixel(x, y)) - qGray(corner)) > 24;
+            nOpaque += qAlpha(alpha.pixel(x, y)) == 255;
+        }
+    EXPECT_GT(nTree, 320 * 240 / 400);
+    EXPECT_GT(nOpaque, 320 * 240 / 100);
+    EXPECT_EQ(qAlpha(alpha.pixel(2, 2)), 0);
+    EXPECT_EQ(alpha.pixel(160, 120) & 0xffffff, colour.pixel(160, 120) & 0xffffff);
+}
+
+TEST_F(RenderImagesTest, ThePictureShowsNoSelectionAndTheSelectionStays)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Sized(dialog, pTree, 0, 200, 200);
+    QImage plain, selected;
+    ASSERT_TRUE(dialog.RenderImages(QString(), &plain));
+    const QImage viewPlain = ViewPicture(window);
+
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+        if (pTrunk == nullptr && pGenerator->GetLevel() == 1)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetSelected(true);
+    pTree->GetModel().GetDrawState().m_bSelectionBuffersStale = true;
+    pTree->GetModel().SetHoverObject(pTrunk);
+    // The view outlines the hovered trunk; the picture does not, and selection and hover are kept.
+    EXPECT_NE(ViewPicture(window), viewPlain);
+    ASSERT_TRUE(dialog.RenderImages(QString(), &selected));
+    EXPECT_EQ(selected, plain);
+    EXPECT_TRUE(pTrunk->IsSelected());
+    EXPECT_EQ(pTree->GetModel().GetDrawState().m_pHoverObject, pTrunk);
+    EXPECT_NE(ViewPicture(window), viewPlain);
+}
+
+TEST_F(RenderImagesTest, AnExrSequenceHoldsEveryRowAsALayer)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Ui_RenderModeImageDialog& ui = Sized(dialog, pTree, 2, 64, 48);
+    ui.m_pLength->setValue(1);
+    ui.m_pFps->setValue(2);
+    dialog.AddImage();
+    dialog.SelectModeByName(dialog.Rows()[1]->m_pUi->m_pAlpha, QStringLiteral("Material / Opacity"));
+
+    Answer(PathOf("seq.exr"));
+    dialog.Accepted();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("seq_0000.exr")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("seq_0002.exr")));
+    const std::string header = Shell("exrheader " + PathOf("seq_0001.exr"));
+    for (const char* pszChannel : {"2.A", "2.B", "2.G", "2.R", "B", "G", "R"})
+        EXPECT_NE(header.find(std::string("\n    ") + pszChannel + ", 16-bit floating-point"), std::string::npos)
+            << pszChannel << "\n" << header;
+    EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (63 47)"), std::string::npos) << header;
+}
+
+TEST_F(RenderImagesTest, RefusalsAndFailedWritesAreNamedAndKeepTheDialogOpen)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Sized(dialog, pTree, 0, 32, 32);
+    dialog.AddImage();
+
+    // The second row has no colour render mode: nothing is rendered.
+    dialog.SelectModeByName(dialog.Rows()[1]->m_pUi->m_pRGB, QStringLiteral("No Such Mode"));
+    ASSERT_EQ(dialog.Rows()[1]->m_pUi->m_pRGB->currentIndex(), -1);
+    Answer(PathOf("refused.png"));
+    dialog.Accepted();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Logged("Image 2 has no render mode"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("refused.png")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("refused_2.png")));
+
+    // A file that cannot be written is named.
+    dialog.Rows()[1]->m_pUi->m_pRGB->setCurrentIndex(0);
+    const std::string missing = PathOf("no/such/folder/tree.png");
+    Answer(missing);
+    dialog.Accepted();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Logged("These images could not be written:\n" + missing + "\n" + PathOf("no/such/folder/tree_2.png")));
+}
+
+TEST_F(RenderImagesTest, ASaveEmbedsAnUprightThumbnailOfTheView)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    const QImage view = ViewPicture(window);
+    ASSERT_FALSE(view.isNull());
+
+    const std::string path = PathOf("saved.vpm");
+    ASSERT_TRUE(pTree->Save(path, false, false));
+    int nSize = 0;
+    const std::string jpeg = SavedThumbnail(path, nSize);
+    ASSERT_GT(nSize, 0);
+    ASSERT_EQ(jpeg.size(), static_cast<size_t>(nSize));
+
+    WriteFileBytes(PathOf("thumbnail.jpg"), jpeg);
+    EXPECT_EQ(Shell("identify -format '%m %w %h' " + PathOf("thumbnail.jpg")), "JPEG 512 512");
+
+    // Both show the pane's full height: at the view's scale, their common middle columns must
+    // agree. The view alone has the grid, the pane label and the height ruler. Stated
+    // tolerance: 40 levels per channel (JPEG, multisampling) on at most 5 % of the pixels.
+    const QImage thumbnail = QImage::fromData(QByteArray(jpeg.data(), static_cast<int>(jpeg.size())), "JPG");
+    ASSERT_EQ(thumbnail.size(), QSize(512, 512));
+    const int h = view.height(), w = std::min(view.width(), h);
+    const QImage scaled = thumbnail.scaled(h, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage ours = scaled.copy((h - w) / 2, 0, w, h);
+    const QImage reference = view.copy((view.width() - w) / 2, 0, w, h);
+    ASSERT_TRUE(reference.save(QString::fromStdString(PathOf("view.png"))));
+    EXPECT_TRUE(MatchesReferenceImage(ours, PathOf("view.png"), 40, 0.05));
+    // Upright: above the grid, the tree's pixels (far from the background) fall where the view
+    // has them, and far fewer of them miss than upside down.
+    const QRgb background = reference.pixel(w / 2, 4);
+    auto misses = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < h * 7 / 10; ++y)
+            for (int x = 0; x < w; ++x)
+                n += (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 40) !=
+                     (qAbs(qGray(reference.pixel(x, y)) - qGray(background)) > 40);
+        return n;
+    };
+    EXPECT_GT(misses(ours.mirrored(false, true)), 2 * misses(ours));
+}
+
+TEST_F(RenderImagesTest, ASaveWhoseThumbnailFailsStillSavesAndSaysSo)
+{
+    // An application folder whose render modes can be broken after the view has drawn.
+    namespace fs = std::filesystem;
+    const fs::path root = PathOf("app");
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "render_modes");
+    fs::create_directory_symlink(SYLVA_SOURCE_DIR "/data/app_data", root / "app_data");
+    fs::create_directory_symlink(SYLVA_SOURCE_DIR "/data/standard_shaders", root / "standard_shaders");
+    fs::copy_file(SYLVA_SOURCE_DIR "/data/render_modes/Default.fx", root / "render_modes" / "Default.fx");
+    RecordingSysApp::Get().m_sApplicationFolder = (root / "bin").string();
+    int nDialogs = 0;
+    SetShaderErrorPresenter([&nDialogs](const std::string&, const std::string&) {
+        ++nDialogs;
+        return 2;
+    });
+
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_FALSE(ViewPicture(window).isNull());
+    // The thumbnail takes the first mode of the list.
+    WriteFileBytes((root / "render_modes" / "Broken.fx").string(), "this is no shader {\n");
+
+    const std::string path = PathOf("saved.vpm");
+    ASSERT_TRUE(pTree->Save(path, false, false));
+    EXPECT_EQ(nDialogs, 0);
+    EXPECT_TRUE(Logged("<warning>The thumbnail of [" + path + "] could not be rendered"));
+    int nSize = 0;
+    SavedThumbnail(path, nSize);
+    EXPECT_EQ(nSize, 0);
+    CTreeDocument reopened;
+    EXPECT_TRUE(reopened.Load(path));
+}
+
+TEST_F(RenderImagesTest, ShadowsOnlyDarkenAndFollowThePhotoSampleTurn)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "large_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Ui_RenderModeImageDialog& ui = Sized(dialog, pTree, 0, 256, 256);
+    auto render = [&](bool bShadows) {
+        ui.m_pShadows->setChecked(bShadows);
+        QImage image;
+        EXPECT_TRUE(dialog.RenderImages(QString(), &image));
+        return image;
+    };
+    const QImage off = render(false), on = render(true);
+    int nDarker = 0, nBrighter = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const int d = qGray(on.pixel(x, y)) - qGray(off.pixel(x, y));
+            nDarker += d < -24;
+            nBrighter += d > 24;
+        }
+    EXPECT_GT(nDarker, 100);
+    EXPECT_LT(nBrighter, nDarker / 20);
+
+    // A photo sample turns the light by sample x spread degrees about its own axes.
+    g_ShaderConstants[357] = 1.0f;
+    g_ShaderConstants[360] = 1.0f;
+    g_ShaderConstants[362] = 20.0f;
+    const QImage turned = render(true);
+    g_ShaderConstants[357] = g_ShaderConstants[360] = g_ShaderConstants[362] = 0.0f;
+    EXPECT_NE(turned, on);
+    EXPECT_EQ(render(true), on);
+}
