@@ -117,6 +117,7 @@ void CGenerator::DrawCacheEntry(int nPass, int nKind, CRenderCacheBuffer& buffer
         buffer.Draw();
         break;
     case 7:
+    case 8:
     case 9:
         programs.m_Solid.Use();
         buffer.DrawEdges();
@@ -133,7 +134,7 @@ void CGenerator::DrawCacheEntryRange(int nPass, int nKind, CRenderCacheBuffer& b
     if (pState == nullptr || nKind < 0 || nKind >= kGeometryKindCount)
         return;
     pState->m_aKindPrograms[nKind].m_Solid.Use();
-    const bool bLines = nPass == 7 || nPass == 9;
+    const bool bLines = nPass == 7 || nPass == 8 || nPass == 9;
     if (bLines)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     buffer.DrawWithIndexBuffer(uiIndexBuffer, uiIndexCount);
@@ -150,7 +151,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
     if (pState == nullptr || nLevel < 0 || nLevel >= static_cast<int>(cache.m_vLevels.size()))
         return false;
     const bool bNodeEditing = InNodeEditing();
-    if (nPass == 1 && !IsSelected() && !bNodeEditing)
+    if ((nPass == 1 || nPass == 8) && !IsSelected() && !bNodeEditing)
         return false;
     if (nPass == 3 && m_bPassThrough)
     {
@@ -186,6 +187,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
             switch (nPass)
             {
             case 1:
+            case 8:
                 if (nKind == GeometryKind::GROUND_SHADOW)
                     break;
                 if (!bNodeEditing)

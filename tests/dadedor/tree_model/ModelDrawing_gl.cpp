@@ -172,6 +172,39 @@ TEST_F(ModelDrawingTest, DrawFlagsZeroHideTheTreeButNotTheOverlays)
     EXPECT_GT(nYellow, 20);
 }
 
+// A selected generator is drawn in yellow in both selection styles (outline and wireframe);
+// nothing is yellow without a selection or with the highlight off.
+TEST_F(ModelDrawingTest, SelectionIsHighlightedInBothStyles)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    CGenerator* pTrunk = model.GetGenerators()[1];
+    const auto CountYellow = [&](bool bSelected, bool bHighlight, int nStyle) {
+        pTrunk->SetSelected(bSelected);
+        model.GetDrawState().m_bHighlight = bHighlight;
+        model.GetDrawState().m_nSelectionStyle = nStyle;
+        const QImage image = host.Draw(model);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb c = image.pixel(x, y);
+                n += (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) ? 1 : 0;
+            }
+        return n;
+    };
+    for (int nStyle : {0, 1})
+    {
+        SCOPED_TRACE(nStyle);
+        EXPECT_GT(CountYellow(true, true, nStyle), 100);
+        EXPECT_LT(CountYellow(false, true, nStyle), 10);
+        EXPECT_LT(CountYellow(true, false, nStyle), 10);
+    }
+}
+
 // Picks over a table of pixels: trunk, weld, disc and empty space give the generator (and its
 // node) in edit modes 0 and 4, and nothing on empty space.
 TEST_F(ModelDrawingTest, PickTable)
