@@ -1,30 +1,11 @@
 #!/usr/bin/env python3
 # Draws the tree window's tool-bar and ribbon icons into "data/app_data/Tree Window ToolBar"
-# (run once; the outputs are committed). 19 x 19 pixels, shapes as inside tests antialiased by
-# coverage over 4 x 4 samples per pixel; later layers cover earlier ones.
-import math, os, struct, zlib
+# (run once; the outputs are committed). 19 x 19 pixels, drawn with tools/icon_drawing.py.
+import math, os
+
+from icon_drawing import png, render, segment, triangle
 
 SIZE = 19
-
-def png(path, rows):
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xffffffff)
-    raw = b"".join(b"\0" + bytes(r) for r in rows)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    open(path, "wb").write(data)
-
-def segment(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - ax - t * dx, py - ay - t * dy)
-
-def triangle(px, py, a, b, c):
-    def side(p, q):
-        return (q[0] - p[0]) * (py - p[1]) - (q[1] - p[1]) * (px - p[0])
-    s = [side(a, b), side(b, c), side(c, a)]
-    return all(v >= 0 for v in s) or all(v <= 0 for v in s)
 
 def line(ax, ay, bx, by, w):
     return lambda px, py: segment(px, py, ax, ay, bx, by) < w
@@ -40,29 +21,6 @@ def box(x0, y0, x1, y1):
 
 def tri(a, b, c):
     return lambda px, py: triangle(px, py, a, b, c)
-
-def render(layers):
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            r = g = b = a = 0.0
-            for sy in range(4):
-                for sx in range(4):
-                    px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
-                    colour = None
-                    for inside, c in layers:
-                        if inside(px, py):
-                            colour = c
-                    if colour:
-                        w = colour[3] / 255.0
-                        r += colour[0] * w; g += colour[1] * w; b += colour[2] * w; a += w
-            if a > 0:
-                row += [round(r / a), round(g / a), round(b / a), round(255 * a / 16)]
-            else:
-                row += [0, 0, 0, 0]
-        rows.append(row)
-    return rows
 
 GREY = (200, 200, 200, 255)
 DARK = (70, 70, 70, 255)
@@ -116,4 +74,4 @@ ICONS = {
 here = os.path.dirname(os.path.abspath(__file__))
 folder = os.path.join(here, "..", "data", "app_data", "Tree Window ToolBar")
 for name, layers in ICONS.items():
-    png(os.path.join(folder, name + ".png"), render(layers))
+    png(os.path.join(folder, name + ".png"), render(layers, SIZE), SIZE)
