@@ -72,6 +72,7 @@ CTreeWindow::CTreeWindow()
     if (CAxis* pAxis = model.GetAxis())
         m_display.AddDisplayObject(pAxis);
     m_display.AddDisplayObject(&model);
+    SyncSceneObjects();
     CreateViewProperties();
     ApplyAllViewProperties();
 }
@@ -104,6 +105,7 @@ void CTreeWindow::OnResize(int32_t nWidth, int32_t nHeight)
 
 void CTreeWindow::OnMouseButtonDown(LumMouseState& mouse)
 {
+    SyncSceneObjects();
     m_bRightClickPending = mouse.GetMode() == LumMouseState::kModeRight;
     mouse.GetPosition(m_afRightPress[0], m_afRightPress[1]);
     m_display.OnMouseDown(mouse);
@@ -112,6 +114,7 @@ void CTreeWindow::OnMouseButtonDown(LumMouseState& mouse)
 
 void CTreeWindow::OnMouseDoubleClick(LumMouseState& mouse)
 {
+    SyncSceneObjects();
     m_bRightClickPending = false;
     m_display.OnMouseDoubleClick(mouse);
     RequestViewUpdate();
@@ -119,6 +122,7 @@ void CTreeWindow::OnMouseDoubleClick(LumMouseState& mouse)
 
 void CTreeWindow::OnMouseButtonUp(LumMouseState& mouse)
 {
+    SyncSceneObjects();
     const bool bMenu = m_bRightClickPending && mouse.GetMode() == LumMouseState::kModeRight;
     m_bRightClickPending = false;
     m_display.OnMouseUp(mouse);
@@ -135,6 +139,7 @@ void CTreeWindow::OnMouseWheel(LumMouseState& mouse, int32_t nDelta)
 
 bool CTreeWindow::OnMouseMove(LumMouseState& mouse, float fDx, float fDy, bool& bResync)
 {
+    SyncSceneObjects();
     if (m_bRightClickPending)
     {
         float fX = 0.0f, fY = 0.0f;
@@ -252,6 +257,7 @@ void CTreeWindow::RenderFrame()
         m_bShadowMapRebuild = true;
     }
     BindNoiseImage();
+    SyncSceneObjects();
     m_display.Render();
     if (GetShowOverlay())
         DrawStatisticsOverlay();
@@ -264,7 +270,69 @@ void CTreeWindow::RequestRedraw()
     RequestViewUpdate();
 }
 
+void CTreeWindow::UpdateManipulators()
+{
+    SyncSceneObjects();
+    m_display.UpdateManipulators();
+}
+
 void CTreeWindow::AddDisplayObject(LumDisplayObject* pObject) { m_display.AddDisplayObject(pObject); }
+
+void CTreeWindow::SyncSceneObjects()
+{
+    const CTreeModel& model = GetModel();
+    std::vector<LumDisplayObject*> vLive;
+    for (CForceObject* pForce : model.GetForces())
+        if (pForce != nullptr)
+            vLive.push_back(pForce);
+    for (LumDisplayObject* pObject : model.GetCollisionObjects())
+        if (pObject != nullptr)
+            vLive.push_back(pObject);
+    const auto Contains = [](const std::vector<LumDisplayObject*>& v, const LumDisplayObject* p) {
+        return std::find(v.begin(), v.end(), p) != v.end();
+    };
+    bool bChanged = false;
+    for (LumDisplayObject* pGone : m_vSceneObjects)
+        if (!Contains(vLive, pGone))
+        {
+            m_display.ForgetDisplayObject(pGone);
+            m_propertyManipulator.RemoveObject(pGone);
+            bChanged = true;
+        }
+    for (LumDisplayObject* pObject : vLive)
+        if (!Contains(m_display.GetRegisteredObjects(), pObject))
+        {
+            m_display.AddDisplayObject(pObject);
+            bChanged = true;
+        }
+    m_vSceneObjects = std::move(vLive);
+    if (bChanged)
+    {
+        m_transformManipulator.ClearDrag();
+        m_display.UpdateManipulators();
+    }
+}
+
+bool CTreeWindow::DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects)
+{
+    bool bRemoved = false;
+    for (LumPropertyContainer* pObject : vObjects)
+    {
+        auto* pDisplayObject = dynamic_cast<LumDisplayObject*>(pObject);
+        auto it = std::find(m_vSceneObjects.begin(), m_vSceneObjects.end(), pDisplayObject);
+        if (pDisplayObject == nullptr || it == m_vSceneObjects.end())
+            continue;
+        m_vSceneObjects.erase(it);
+        RemoveDisplayObject(pDisplayObject);
+        bRemoved = true;
+    }
+    if (bRemoved)
+        m_transformManipulator.ClearDrag();
+    const bool bDeleted = CTreeDocument::DeleteObjects(vObjects);
+    if (bRemoved)
+        UpdateManipulators();
+    return bDeleted;
+}
 
 void CTreeWindow::RemoveDisplayObject(LumDisplayObject* pObject)
 {
@@ -333,6 +401,7 @@ void CTreeWindow::LoadXml(LumMasterXMLInterface& xml)
         // The properties are read after this block; their layout must not move the pane.
         m_nLoadedPane = m_display.GetCurrentPane();
     }
+    SyncSceneObjects();
 }
 
 void CTreeWindow::DeleteSelectedSceneObjects()

@@ -160,7 +160,8 @@ public:
     void RenderFrame() override;
     bool ClearsOwnBuffers() override { return true; }
     void RequestRedraw() override;
-    void UpdateManipulators() override { m_display.UpdateManipulators(); }
+    // The display first follows the model's forces and collision objects.
+    void UpdateManipulators() override;
     // After the user changed the selection (the main window's idle pass): the model brings its
     // derived state in step, then the manipulators follow.
     void SelectionChanged();
@@ -189,6 +190,9 @@ public:
     void DeleteSelection() override;
     // The selected forces and collision objects only, the collision pass stopped first.
     void DeleteSelectedSceneObjects();
+    // The display lets go of the forces and collision objects among vObjects before they are
+    // freed (also when an undo step removes what it had created).
+    bool DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects) override;
     void Update() override;
     void OnActionProperty(LumProperty* pProperty) override;
     bool IsActionProperty(LumProperty* pProperty) override;
@@ -373,6 +377,10 @@ private:
     void SyncAnchors();
     void ClearAnchors();
     void RefreshAnchors();
+    // Registers the model's forces and collision objects that the display lacks (loaded with the
+    // model, restored by an undo) and forgets the registered ones the model no longer holds; the
+    // latter may be freed, so they are compared by pointer and never dereferenced.
+    void SyncSceneObjects();
     void AddCollisionObject(const std::string& base);
     void ShowContextMenu();
     void CreateNoiseImage();
@@ -392,6 +400,8 @@ private:
     CTransformManipulator m_transformManipulator;
     std::vector<LumProperty*> m_vViewProperties;
     std::vector<std::unique_ptr<CAnchor>> m_vAnchors;
+    // The forces and collision objects registered with the display, as the model last held them.
+    std::vector<LumDisplayObject*> m_vSceneObjects;
     bool m_bFramed = false;
     bool m_bRefreshRequested = false;
     bool m_bAnchorsStale = false;

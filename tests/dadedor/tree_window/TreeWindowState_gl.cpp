@@ -431,3 +431,58 @@ TEST_F(TreeWindowStateTest, TheContextMenuRunsWhatTheModelOffersAndDisablesTheRe
     ASSERT_FALSE(window.GetUndoStack().empty());
     EXPECT_EQ(window.GetUndoStack().back().m_sDescription, "new force");
 }
+
+TEST_F(TreeWindowStateTest, TheViewFollowsTheModelsForcesThroughALoadAndUndo)
+{
+    const auto registered = [](CTreeWindow& window, const LumDisplayObject* pObject) {
+        const std::vector<LumDisplayObject*>& v = window.Display().GetRegisteredObjects();
+        return std::count(v.begin(), v.end(), pObject);
+    };
+    {
+        CTreeWindow saved;
+        ASSERT_TRUE(saved.Load(SampleModel("two_level_tree.vpm")));
+        ASSERT_NE(saved.AddForce(CForceObject::FORCE_MAGNET), nullptr);
+        saved.SlotAddCollisionSphere();
+        ASSERT_TRUE(saved.Save(PathOf("forces.vpm"), false, false));
+    }
+
+    // What the file brings is drawn and picked like what the menu adds, from the first frame on.
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(PathOf("forces.vpm")));
+    CTreeModel& model = window.GetModel();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    ASSERT_EQ(model.GetCollisionObjects().size(), 1u);
+    window.OnInitializeGL();
+    window.OnResize(64, 64);
+    const auto frame = [&] {
+        gl.MakeCurrent();
+        window.RenderFrame();
+    };
+    frame();
+    EXPECT_EQ(registered(window, model.GetForces()[0]), 1);
+    EXPECT_EQ(registered(window, model.GetCollisionObjects()[0]), 1);
+    const size_t uiRegistered = window.Display().GetRegisteredObjects().size();
+
+    // Deleted, then restored by the undo as a new object: registered again by the next frame.
+    window.SelectAll(false);
+    model.GetForces()[0]->SetSelected(true);
+    window.DeleteSelection();
+    ASSERT_TRUE(model.GetForces().empty());
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered - 1);
+    window.Undo();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    frame();
+    EXPECT_EQ(registered(window, model.GetForces()[0]), 1);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+
+    // A force the undo takes away again leaves nothing behind in the view.
+    ASSERT_NE(window.AddForce(CForceObject::FORCE_TWIST), nullptr);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered + 1);
+    window.Undo();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+    frame();
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+}
