@@ -315,6 +315,8 @@ void CTreeWindow::SyncSceneObjects()
 
 bool CTreeWindow::DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects)
 {
+    // Everything still alive is tracked first, also what was added since the last frame.
+    SyncSceneObjects();
     bool bRemoved = false;
     for (LumPropertyContainer* pObject : vObjects)
     {
