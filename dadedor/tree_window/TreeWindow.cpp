@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
@@ -206,6 +207,9 @@ void CTreeWindow::SetLightConstants()
 
 void CTreeWindow::RenderFrame()
 {
+    // The export's progress display pumps events while a worker reads the model.
+    if (CExportManager::GetInstance()->IsExporting())
+        return;
     CTreeModel& model = GetModel();
     // View properties edited since the last frame.
     Refresh();
