@@ -680,6 +680,7 @@ public:
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;

@@ -254,6 +254,7 @@ public:
     // Zones add no export instance; with the world-building bit they widen the extents.
     void GrowExportExtents(LumBoundingBox& box) const;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
     // GL (ZoneNodeDraw.cpp): the normal lines of a selected zone mesh.
     void DrawZoneOverlays(int nLod, bool bNormals);

@@ -6,6 +6,7 @@
 
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/CornerView.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 
@@ -51,14 +52,10 @@ void DrawAxis(CAxis& axis, const SViewParameters* pView, int /*nPass*/)
     glPushMatrix();
     glLoadIdentity();
     gluPerspective(20.0, 1.0, 2.0, 2.0 * (dFar / dNear));
-    // Seen from 3.1 units along the pane camera's view: rows right, up and the negated view.
-    const GLfloat r[3] = {afCamera[0], afCamera[4], afCamera[8]};
-    const GLfloat u[3] = {afCamera[1], afCamera[5], afCamera[9]};
-    const GLfloat b[3] = {afCamera[2], afCamera[6], afCamera[10]};
-    const GLfloat afView[16] = {r[0], u[0], b[0], 0, r[1], u[1], b[1], 0, r[2], u[2], b[2], 0, 0, 0, -3.1f, 1};
+    const SCornerView corner(afCamera);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glLoadMatrixf(afView);
+    glLoadMatrixf(corner.afView);
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -80,13 +77,12 @@ void DrawAxis(CAxis& axis, const SViewParameters* pView, int /*nPass*/)
         label.SetAlignment(4);
         label.Begin(true);
         static const char* const kLetters[3] = {"X", "Y", "Z"};
-        const GLfloat afFacing[16] = {r[0], r[1], r[2], 0, u[0], u[1], u[2], 0, -b[0], -b[1], -b[2], 0, 0, 0, 0, 1};
         for (int i = 0; i < 3; ++i)
         {
             glColor4fv(kColours[i]);
             glPushMatrix();
             glTranslatef(i == 0 ? 0.36f : 0.0f, i == 1 ? 0.36f : 0.0f, i == 2 ? 0.36f : 0.0f);
-            glMultMatrixf(afFacing);
+            glMultMatrixf(corner.afFacing);
             glScalef(0.016f, 0.016f, 0.016f);
             label.Draw(kLetters[i], 0.0f);
             glPopMatrix();

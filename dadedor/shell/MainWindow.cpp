@@ -276,6 +276,9 @@ MainWindow::~MainWindow()
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
     CExportManager::GetInstance()->SetProgressPanelFactory(nullptr);
     qApp->removeEventFilter(this);
+    // Children hidden by ~QWidget would otherwise reach slots of the half-destroyed window.
+    for (QObject* pChild : findChildren<QObject*>())
+        QObject::disconnect(pChild, nullptr, this, nullptr);
     // The sub-windows go while the window's members still exist (their documents may not).
     if (m_pMdiArea != nullptr)
         qDeleteAll(m_pMdiArea->subWindowList());

@@ -78,6 +78,7 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
     LumDisplaySystem::SetViewportOrigin(0, 0, nWidth, nHeight, nWidth, nHeight);
     const bool bWasOffscreen = LumSysApp::IsAnyWindowRenderingOffscreen();
     LumSysApp::SetRenderingOffscreen(true);
+    m_bRenderingOffscreen = true;
     const bool bQuiet = state.m_bQuietShaderBuild;
     state.m_bQuietShaderBuild = m_bQuietOffscreen;
     state.m_bRendersOffscreen = true;
@@ -94,6 +95,7 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
     state.m_bRendersOffscreen = false;
     state.m_bQuietShaderBuild = bQuiet;
     LumSysApp::SetRenderingOffscreen(bWasOffscreen);
+    m_bRenderingOffscreen = false;
     LumDisplaySystem::SetViewportOrigin(anOrigin[0], anOrigin[1], anOrigin[2], anOrigin[3], anOrigin[2], anOrigin[3]);
     if (bSwitchMode)
         model.SetRenderModeName(previousMode);

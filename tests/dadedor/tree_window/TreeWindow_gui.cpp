@@ -7,6 +7,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <algorithm>
+
 #include "dadedor/generation/Generator.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
@@ -140,4 +142,10 @@ TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
         ViewPicture(window);
     }
     EXPECT_TRUE(anySelected());
+    // The statistics overlay counts the selection once the main window has handled the change
+    // (in the program the main window is the application object; here the recorder is).
+    window.SceneChanged(true);
+    ViewPicture(window);
+    const std::vector<std::string> lines = pTree->StatisticsLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "POLYGONS - SELECTED"), lines.end());
 }
