@@ -345,11 +345,6 @@ public:
     // The thumbnail of a save: a 512 x 512 JPEG of this window's model, rendered quietly. Nothing
     // is attempted without a GL widget or in batch mode.
     bool RenderThumbnail(std::string& jpegBytes, bool& bAttempted) override;
-    // The size of the 3-D view in pixels; with bCapture and "Screenshot Safe Frame:Show" on, the
-    // height follows the safe frame's aspect.
-    void GetViewportSize(int32_t& nWidth, int32_t& nHeight, bool bCapture);
-    // The view's background colour: red, green, blue, alpha in 0..1.
-    void GetBackgroundColor(float afOut[4]) const;
     SViewParameters* GetCurrentPaneView() const { return m_display.GetCurrentPaneView(); }
     // Image-sequence hooks: nothing to do for the window's projections, and no capture camera
     // to move.
@@ -367,7 +362,6 @@ public:
     void RenderShadowMap();
     // Shadows off in the constant block, unit 5 unbound.
     void EndShadows();
-    void GetLightMatrix(LumMatrix4& out) override { out = m_matShadowLight; }
 
     // The model operations the keys, drops and menus reach, and whether the model offers each.
     enum EModelOperation : int

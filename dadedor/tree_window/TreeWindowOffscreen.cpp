@@ -110,31 +110,6 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
     return bDrawn;
 }
 
-void CTreeWindow::GetViewportSize(int32_t& nWidth, int32_t& nHeight, bool bCapture)
-{
-    nWidth = m_display.GetWidth();
-    nHeight = m_display.GetHeight();
-    if (!bCapture)
-        return;
-    LumProperty* pShow = FindProperty("Screenshot Safe Frame:Show");
-    LumProperty* pFrameWidth = FindProperty("Screenshot Safe Frame:Width");
-    LumProperty* pFrameHeight = FindProperty("Screenshot Safe Frame:Height");
-    if (pShow == nullptr || pFrameWidth == nullptr || pFrameHeight == nullptr || pShow->GetRawValue().m_ucBool == 0)
-        return;
-    const double dWidth = pFrameWidth->GetFloat();
-    if (dWidth > 0.0)
-        nHeight = static_cast<int32_t>(static_cast<double>(nWidth) * pFrameHeight->GetFloat() / dWidth);
-}
-
-void CTreeWindow::GetBackgroundColor(float afOut[4]) const
-{
-    const LumColorRGBA& color = m_display.GetBackgroundColor();
-    afOut[0] = color.r;
-    afOut[1] = color.g;
-    afOut[2] = color.b;
-    afOut[3] = color.a;
-}
-
 bool CTreeWindow::RenderThumbnail(std::string& jpegBytes, bool& bAttempted)
 {
     jpegBytes.clear();
