@@ -565,6 +565,14 @@ public:
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
+    // The generation editor's questions to a kind, answered from the kind's type name: may a
+    // generator of the kind have child generators (Tree, spine, subdivision, batched leaf, leaf
+    // mesh, branch, frond, card, branch mesh, stitch, target, zone and cage), is the kind a beta
+    // feature (branch mesh, stitch, target), does a hidden mesh property still take a dropped
+    // mesh (zone).
+    virtual bool CanHaveChildGenerators() const;
+    virtual bool IsBetaFeature() const;
+    virtual bool AcceptsHiddenMeshes() const;
     virtual bool HasEditableSpine() const { return false; }
     virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 

@@ -24,6 +24,7 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/exporters/ExportManager.h"
+#include "dadedor/generation_editor/GenerationEditorDockWidget.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
@@ -140,11 +141,13 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     setMenuWidget(pRow);
     connect(m_pwSearchHelp, &QLineEdit::returnPressed, this, &MainWindow::SearchHelp);
 
-    // Left: the generation editor above the property bar. Until the generation editor is part
-    // of the program, the shared GL context is a hidden widget of its own.
+    // Left: the generation editor above the property bar. The shared GL context is a hidden
+    // widget of its own, which the editor's view shares too (the label font's texture).
     m_ui.dockGenerationEditor->setFloating(false);
     addDockWidget(Qt::LeftDockWidgetArea, m_ui.dockGenerationEditor);
     CreateSharedGLWidget();
+    if (CGenerationEditorDockWidget* pDock = GenerationDock())
+        pDock->CreateEditor(GetGLFormat(), m_pSharedGLWidget);
     ConnectDockAction("actionGeneration_editor", m_ui.dockGenerationEditor);
 
     m_pPropertyBar = new CPropertyBar(this);
@@ -253,6 +256,7 @@ MainWindow::~MainWindow()
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
     qApp->removeEventFilter(this);
     // The sub-windows go while the window's members still exist (their documents may not).
+    ShowModelInGenerationEditor(nullptr);
     if (m_pMdiArea != nullptr)
         qDeleteAll(m_pMdiArea->subWindowList());
     m_mapOpenTrees.clear();

@@ -278,9 +278,7 @@ void MainWindow::RevertLastChange()
 
 LumDisplaySystem* MainWindow::GetCurrentTreeDocument()
 {
-    // The document becomes a display system with the tree window; until then no model is
-    // reachable as one.
-    return nullptr;
+    return FindCurrentTreeWindow();
 }
 
 int MainWindow::GetEditMode()

@@ -189,6 +189,18 @@ public:
     // Moves a generator, link or force of the model to the index of its list (the end when the
     // index lies beyond it); false, nothing moved, for any other object.
     bool MoveInList(const LumDisplayObject* pObject, size_t uiIndex);
+    // Replaces the generator list's order: vOrder must hold every generator of the model
+    // exactly once; otherwise false and nothing changes (TreeModelEditorOrder.cpp).
+    bool SetGeneratorOrder(const std::vector<CGenerator*>& vOrder);
+    // The generation editor's order values: the generators grouped by level (lowest first),
+    // each row sorted by the x of its editor target (ties keep list order), numbered 0, 1, 2
+    // ... through the rows into m_nOrderValue. When a number changed the tree is marked dirty,
+    // since the compute sorts by it; answers whether one did. A model whose level 0 does not
+    // hold exactly one generator is reported once per call and still numbered.
+    bool UpdateOrderValues();
+    // The generators or links of the graph changed: the render caches are rebuilt and the
+    // model computes again.
+    void MarkStructureChanged();
     // The node edits that changing the generators would lose: their edited nodes and, with
     // bDescendants, those of every generator below (a selected generator below the first
     // level is not counted again). Each generator counts once, so a diamond or a loop in the
@@ -238,6 +250,8 @@ public:
     // entry stay and are not expanded. No recursion: chains of any depth are safe.
     void GetDescendantGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
     void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    // GetDescendantGenerators for every generator, in list order, from one scan of the links.
+    void GetDescendantsOfEach(std::vector<std::vector<CGenerator*>>& vOut) const;
     // Every link whose source (GetLinksOutOf) or target (GetLinksInto) is the generator.
     void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
     void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;

@@ -57,6 +57,8 @@ public:
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
+    // m_pCurrentTreeDocument: the document a test shows as the current tree window.
+    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // Records the step in m_vUndoSteps, then hands it to m_fnOnUndoStep when set.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     // Hands the request to m_fnOnPropertyBarRefresh when set.
@@ -133,6 +135,7 @@ public:
     int m_nUpdateRequests = 0;
     int m_nSelectAllCalls = 0;
     std::function<void(bool)> m_fnSelectAll;
+    LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
 
 private:
     int Ask(const SLumQuestion& question);
