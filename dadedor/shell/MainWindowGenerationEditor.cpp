@@ -24,6 +24,7 @@ void MainWindow::RefreshGenerationEditor()
 {
     if (CGenerationEditor* pEditor = GetGenerationEditor())
     {
+        pEditor->UpdateChildFlags();
         pEditor->LayoutGraph();
         RequestEditorRedraw(0);
     }

@@ -47,6 +47,11 @@ public:
     void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
     void RequestUpdate() override { ++m_nUpdateRequests; }
     // Counts the call and hands it to m_fnSelectAll when set.
+    void RefreshGenerationEditor() override
+    {
+        if (m_fnRefreshGenerationEditor)
+            m_fnRefreshGenerationEditor();
+    }
     void SelectAll(bool bSelect) override
     {
         ++m_nSelectAllCalls;
@@ -135,6 +140,8 @@ public:
     int m_nUpdateRequests = 0;
     int m_nSelectAllCalls = 0;
     std::function<void(bool)> m_fnSelectAll;
+    // Called by RefreshGenerationEditor when set.
+    std::function<void()> m_fnRefreshGenerationEditor;
     LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
 
 private:
