@@ -32,6 +32,7 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/VersionStrings.h"
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/gl/LumTextureText.h"
 #include "runtime_core/WindStateMgr.h"
 
 namespace {
@@ -272,6 +273,8 @@ MainWindow::~MainWindow()
     m_ui.textOutput = nullptr;
     delete m_pSizeAllCursor;
     delete m_pRotateCursor;
+    // The label font lives in the window's shared GL contexts, which go with it.
+    LumTextureText::ForgetFont();
 }
 
 QDockWidget* MainWindow::Dock(const char* pszObjectName) const
