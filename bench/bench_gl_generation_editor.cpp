@@ -1,6 +1,8 @@
 // The generation editor: layouts per second of graphs of 10, 100 and 1000 generators (three
-// children each, level by level), and frames per second drawing a 300-generator graph into an
-// off-screen 640 x 800 frame buffer (Mesa llvmpipe under xvfb-run). Needs a display.
+// children each, level by level), drag steps per second on a 300-generator graph (the hover
+// test and the drop slots of a new row under the mouse), and frames per second drawing that
+// graph into an off-screen 640 x 800 frame buffer (Mesa llvmpipe under xvfb-run). Needs a
+// display.
 #include <GL/glew.h>
 
 #include <QtOpenGL/QGLFramebufferObject>
@@ -76,6 +78,42 @@ void BM_Layout(benchmark::State& state)
     state.SetLabel("items/s = layouts per second");
 }
 BENCHMARK(BM_Layout)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_DragStep(benchmark::State& state)
+{
+    CTreeModel& model = Graph(300);
+    CGenerationEditor editor;
+    editor.LumDisplaySystem::OnResize(kWidth, kHeight);
+    editor.m_cView.SetMapSize(kWidth, kHeight);
+    editor.SetTreeModel(&model);
+    // A level-2 generator with its subtree in hand.
+    CGenerator* pDragged = model.GetGenerators()[5];
+    editor.m_pPressedGenerator = pDragged;
+    editor.m_bPressedOnGenerator = true;
+    editor.BeginGeneratorDrag(pDragged->GetEditorTarget());
+    const LumRect view = editor.m_cView.GetView();
+    const auto Pixel = [&view](float x, float y, float& px, float& py) {
+        px = (x - view.m_fMinX) / (view.m_fMaxX - view.m_fMinX) * kWidth;
+        py = (y - view.m_fMinY) / (view.m_fMaxY - view.m_fMinY) * kHeight;
+    };
+    // Rows 3 and 4 in turn, so that every step builds the slots of a row.
+    float ax[2], ay[2];
+    Pixel(0.3f, 3.0f * CGenerationEditor::kSpacing, ax[0], ay[0]);
+    Pixel(0.3f, 4.0f * CGenerationEditor::kSpacing, ax[1], ay[1]);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        editor.m_cView.SetMouseFromPixel(ax[i & 1], ay[i & 1]);
+        benchmark::DoNotOptimize(editor.UpdateHover());
+        benchmark::DoNotOptimize(editor.UpdateDragRow());
+        ++i;
+    }
+    editor.ClearDragState();
+    editor.SetTreeModel(nullptr);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = drag steps per second");
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorFrame(benchmark::State& state)
 {

@@ -33,6 +33,7 @@ class CLink;
 class CTreeModel;
 class LumTexture;
 class LumTextureText;
+class QAction;
 class QCursor;
 class QMenu;
 class QWidget;
@@ -204,11 +205,126 @@ public:
     // set. Tests answer through it.
     std::function<QString(bool bSave, const QString& caption, const QString& filter)> m_fnAskFile;
 
+    // ---- input (GenerationEditorInput.cpp) ----
+    // The asset payload of a drop: kind (1 material, 2 mesh, 3 displacement, 4 mask), the
+    // asset's row in its pane and its id.
+    struct SAssetDrop
+    {
+        int32_t nKind = 0;
+        int32_t nRow = 0;
+        int32_t nId = 0;
+    };
+    void OnMouseButtonDown(LumMouseState& mouse) override;
+    bool OnMouseMove(LumMouseState& mouse, float fDx, float fDy, bool& bResync) override;
+    void OnMouseButtonUp(LumMouseState& mouse) override;
+    void OnMouseDoubleClick(LumMouseState& mouse) override;
+    void OnKeyPress(QKeyEvent* pEvent) override;
+    void OnDragMove(QDragMoveEvent* pEvent) override;
+    void OnDrop(QDropEvent* pEvent) override;
+    // Starts dragging the pressed generator with everything below it (never the Tree generator).
+    void BeginGeneratorDrag(const LumVector2& p);
+    // The row under the mouse; true when it changed (the drop slots follow during a drag).
+    bool UpdateDragRow();
+    void BuildDropSlots();
+    // Into a slot of the row, onto a new parent, or back where the generators were.
+    void DropDraggedGenerators(const LumVector2& p);
+    // The payload onto the generator (its selection when it is selected); false when nothing
+    // took it.
+    bool DropMaterial(const SAssetDrop& drop, CGenerator* pTarget);
+    bool DropMesh(const SAssetDrop& drop, CGenerator* pTarget);
+    bool DropDisplacement(const SAssetDrop& drop, CGenerator* pTarget);
+    void DropMaskOnGenerators(const SAssetDrop& drop, CGenerator* pTarget);
+    void ShowMeshForceMenu();
+
+    // ---- commands (GenerationEditorCommands.cpp) ----
+    // The selection's context menu, or the background menu with nothing selected.
+    void ShowActionsMenu();
+    void BuildContextMenu();
+    void ShowBackgroundMenu();
+    // Deletes the selected generators (never the Tree generator) and links, recorded by the model.
+    void DeleteSelected();
+    // Duplicates the selection with everything folded into its collapsed generators.
+    void DuplicateSelected();
+    // Replaces the generator by one of the named kind with the same values, under the same
+    // parent; refused (nothing changes) unless exactly one link leads into it.
+    CGenerator* ConvertGenerators(CGenerator* pGenerator, const std::string& kind);
+    void ConvertBatchedLeavesToLeafMesh();
+
+    // ---- selection, visibility, hand drawing (GenerationEditorSelection.cpp) ----
+    void ToggleVisibilitySelected();
+    // Appends the "Hand drawing" sub-menu.
+    void AddHandDrawingMenu(QMenu* pMenu, bool bAnyHandDrawn, bool bAnyCanBeHandDrawn);
+
+    // ---- levels, organize, forces and collision objects (GenerationEditorOrganize.cpp) ----
+    // Each selected generator one row further from (up) or nearer to (down) the Tree
+    // generator, unless a link forbids it; recorded for undo, laid out and redrawn.
+    void MoveUpLevel();
+    void MoveDownLevel();
+    void AddOrganizeMenu(QMenu* pMenu);
+    void ShowForceMenu();
+    void SetFrondCollisionNone();
+
+    // How the editor runs a pop-up menu: at the cursor unless set; answers the chosen entry
+    // (null when dismissed). Tests look at the menu and choose through it.
+    std::function<QAction*(QMenu* pMenu)> m_fnRunMenu;
+    // How the editor shows an information message box; a modal box unless set.
+    std::function<void(const QString& text)> m_fnShowMessage;
+
 public slots:
     void SlotSaveAsTemplate();
     void SlotAddTemplate();
     void SlotAddTemplateFromFile();
     void SlotAddDefault();
+
+    void SlotDelete();
+    void SlotCut();
+    void SlotPaste();
+    void SlotDuplicate();
+    void SlotSimplify();
+    void SlotConvertToLeafMesh();
+    void SlotConvertToBatchedLeaf();
+    void SlotMoveLeft();
+    void SlotMoveRight();
+    void SlotArrangeGenerators();
+
+    void SlotSelectAllLike();
+    void SlotSelectAllLikeLevel();
+    void SlotSelectNodesWithEdits();
+    void SlotSelectAndRevealHiddenNodes();
+    void SlotToggleVisibility();
+    void SlotTarget();
+    void SlotToggleLock();
+    void SlotClearNodeEdits();
+    void SlotConvertToHandDrawn();
+    void SlotClearHandDrawn();
+    void SlotCopy();
+    void SlotPasteInto();
+    void SlotPasteProperties();
+    void SlotRename();
+    void SlotUpgradeLegacyGenerators();
+    void SlotSimplifySummary();
+
+    void SlotClearVariances();
+    void SlotUniformVariances();
+    void SlotGaussianVariances();
+    void SlotCohesiveVariances();
+    void SlotBlendedVariances();
+    void SlotRandomize();
+
+    void SlotMoveUp();
+    void SlotMoveDown();
+    void SlotOrganize();
+    void SlotZoomAll();
+    void SlotSelectForce();
+    void SlotAddForce();
+    void SlotAddMeshForce();
+    void SlotToggleForceVisibility();
+    void SlotToggleMeshForceVisibility();
+    void SlotSelectCollisionObject();
+    void SlotAddCollisionSphere();
+    void SlotAddCollisionCapsule();
+    void SlotGenerateCollisionPrimitives();
+    void SlotToggleCollisionObjectVisibility();
 
 public:
 
@@ -283,6 +399,21 @@ protected:
     void BindTexture(ETexture eTexture);
 
     QString AskForTemplateFile(bool bSave, const QString& caption);
+    // "<warning>... is not available yet." for a command whose model side is not built.
+    static void NotAvailable(const char* pszCommand);
+    // Runs the menu through m_fnRunMenu (triggering the chosen entry) or at the cursor.
+    QAction* RunMenu(QMenu* pMenu);
+    void ShowMessage(const QString& text);
+    // Whether the generator is still one of the model's (menus run modally).
+    bool HoldsGenerator(const CGenerator* pGenerator) const;
+    // The generators the target stands for: the selection when the target is selected.
+    std::vector<CGenerator*> ActionTargets(CGenerator* pTarget) const;
+    // The drop forms of DropMaterial, DropMesh and DropDisplacement.
+    bool DropAssetList(const SAssetDrop& drop, CGenerator* pTarget);
+    // One variance command over the selected generators.
+    void ApplyVarianceCommand(int nCommand);
+    // MoveUpLevel (bUp) and MoveDownLevel.
+    void MoveLevels(bool bUp);
     // The end of both additions: structure changed, scene changed, layout, selection in view.
     void FinishGeneratorAddition();
     // Everything of the current tree window deselected.

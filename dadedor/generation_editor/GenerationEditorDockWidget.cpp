@@ -63,16 +63,20 @@ void CGenerationEditorDockWidget::BuildToolbar(QWidget* pRibbon)
     connect(m_pwAdd, &QPushButton::clicked, this, &CGenerationEditorDockWidget::slotAdd);
     m_pwActions = AddButton(pRibbon, QStringLiteral("Actions"), icons + QStringLiteral("actions.png"),
                             QStringLiteral("Click here for a menu of generator operations."));
+    connect(m_pwActions, &QPushButton::clicked, this, &CGenerationEditorDockWidget::SlotActions);
     m_pwRandomize = AddButton(pRibbon, QStringLiteral("Randomize"), icons + QStringLiteral("randomize.png"),
                               QStringLiteral("Randomize the currently selected generators. The entire model will "
                                              "be randomized if none are selected."));
+    connect(m_pwRandomize, &QPushButton::clicked, this, &CGenerationEditorDockWidget::slotRandomize);
     m_pwSimplify = AddButton(pRibbon, QStringLiteral("Simplify"), icons + QStringLiteral("simplify.png"),
                              QStringLiteral("Replace the selected generator and its descendants with images mapped "
                                             "to simple geometry.\nUse this tool to aggressively reduce polygon "
                                             "counts in the model."));
+    connect(m_pwSimplify, &QPushButton::clicked, this, &CGenerationEditorDockWidget::SlotSimplify);
     m_pwSimplify->hide();
     m_pwUpgrade = AddButton(pRibbon, QStringLiteral("Upgrade"), icons + QStringLiteral("Upgrade.png"),
                             QStringLiteral("Replace old generators with their new, upgraded equivalents."));
+    connect(m_pwUpgrade, &QPushButton::clicked, this, &CGenerationEditorDockWidget::SlotUpgrade);
     m_pwUpgrade->hide();
 }
 
@@ -115,10 +119,46 @@ void CGenerationEditorDockWidget::slotArrange()
         m_pEditor->Arrange();
 }
 
+void CGenerationEditorDockWidget::slotRandomize()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->SlotRandomize();
+}
+
+void CGenerationEditorDockWidget::slotReset()
+{
+    if (m_pEditor != nullptr && m_pEditor->GetTreeModel() != nullptr)
+        m_pEditor->SlotClearNodeEdits();
+}
+
 void CGenerationEditorDockWidget::slotAdd()
 {
     if (m_pEditor != nullptr)
         m_pEditor->ShowTemplateMenu();
+}
+
+void CGenerationEditorDockWidget::slotTarget()
+{
+    if (m_pEditor != nullptr && m_pEditor->GetTreeModel() != nullptr)
+        m_pEditor->SlotTarget();
+}
+
+void CGenerationEditorDockWidget::slotLock()
+{
+    if (m_pEditor != nullptr && m_pEditor->GetTreeModel() != nullptr)
+        m_pEditor->SlotToggleLock();
+}
+
+void CGenerationEditorDockWidget::slotDelete()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->DeleteSelected();
+}
+
+void CGenerationEditorDockWidget::slotToggleVisibility()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->ToggleVisibilitySelected();
 }
 
 void CGenerationEditorDockWidget::SlotWindowLayout()
@@ -155,4 +195,22 @@ void CGenerationEditorDockWidget::SlotWindowLayout()
     settings.setValue(QStringLiteral("preferences/generation_editor_auto_landscape"), m_pEditor->m_bAutoLandscape);
     m_pEditor->m_bZoomAllPending = true;
     m_pEditor->RequestRedraw();
+}
+
+void CGenerationEditorDockWidget::SlotSimplify()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->SlotSimplify();
+}
+
+void CGenerationEditorDockWidget::SlotActions()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->ShowActionsMenu();
+}
+
+void CGenerationEditorDockWidget::SlotUpgrade()
+{
+    if (m_pEditor != nullptr)
+        m_pEditor->SlotUpgradeLegacyGenerators();
 }

@@ -33,10 +33,20 @@ public slots:
     void slotZoomAll();
     void slotRename();
     void slotArrange();
+    void slotRandomize();
+    void slotReset();
     void slotAdd();
+    void slotTarget();
+    void slotLock();
+    void slotDelete();
+    void slotToggleVisibility();
     // The orientation menu: "Portrait", "Landscape", "Automatic"; the choice is stored in the
     // settings and the next frame fits the view.
     void SlotWindowLayout();
+    void SlotSimplify();
+    // The selection's context menu, or the background menu with nothing selected.
+    void SlotActions();
+    void SlotUpgrade();
 
 private:
     void BuildToolbar(QWidget* pRibbon);
