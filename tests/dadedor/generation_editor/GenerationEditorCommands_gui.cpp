@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/Clipboard.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
@@ -440,6 +441,62 @@ TEST_F(EditorCommandsTest, CWithControlCopiesWithoutItDoesNot)
     EXPECT_TRUE(g_bClipboardSingleGenerator);
 }
 
+// ---- selecting like, visibility ----
+
+TEST_F(EditorCommandsTest, SelectLikeFollowsTheLastSelectedKindAndLevel)
+{
+    // E's spine-only skin makes it unlike the polygon branches; R (level 3) and S (level 4) are fronds.
+    ASSERT_NE(G('E')->FindProperty("Skin:Type"), nullptr);
+    G('E')->FindProperty("Skin:Type")->SetInt(CBranchNode::SKIN_SPINE_ONLY);
+    Add('R', G('A'), NODE_KIND_FROND);
+    Add('S', G('F'), NODE_KIND_FROND);
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszSelected;
+        bool m_bLevel;
+        const char* m_pszAfter;
+    };
+    const SCase kCases[] = {
+        {"the last selected decides, the others stay", "AR", false, "ARS"},
+        {"polygon branches only", "C", false, "PACDBFG"},
+        {"at the same level", "C", true, "CF"},
+        {"nothing selected selects nothing", "", false, ""},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        Select(c.m_pszSelected);
+        c.m_bLevel ? m_pEditor->SlotSelectAllLikeLevel() : m_pEditor->SlotSelectAllLike();
+        std::string selected;
+        for (char l : std::string("TPACDBEFGRS"))
+            if (G(l)->IsSelected())
+                selected += l;
+        EXPECT_EQ(selected, c.m_pszAfter);
+    }
+}
+
+TEST_F(EditorCommandsTest, HidingACollapsedGeneratorHidesWhatItFolds)
+{
+    const auto Hidden = [this]() {
+        std::string s;
+        for (char l : std::string("PACDBEFG"))
+            if (G(l)->IsHiddenSelf())
+                s += l;
+        return s;
+    };
+    m_pEditor->ToggleCollapse(G('A'));
+    Select("A");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_H);
+    EXPECT_EQ(Hidden(), "ACD");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_H);
+    EXPECT_EQ(Hidden(), "");
+    // Expanded, only the generator itself.
+    Select("B");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_H);
+    EXPECT_EQ(Hidden(), "B");
+}
+
 // ---- level moves ----
 
 TEST_F(EditorCommandsTest, LevelMovesFollowTheLinksAndUndoInOneStep)
@@ -480,7 +537,9 @@ TEST_F(EditorCommandsTest, LevelMovesFollowTheLinksAndUndoInOneStep)
         }
         EXPECT_EQ(Levels("PACD"), c.m_pszLevels);
         if (*c.m_pszMessage != '\0')
+        {
             EXPECT_NE(App().AllText().find(c.m_pszMessage), std::string::npos) << App().AllText();
+        }
         // Laid out at once: each icon stands in the row of its level.
         for (char l : std::string("PACD"))
             EXPECT_FLOAT_EQ(G(l)->GetEditorTarget().y, 4.0f * static_cast<float>(G(l)->GetLevel()));
