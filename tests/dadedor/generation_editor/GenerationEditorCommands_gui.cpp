@@ -885,4 +885,83 @@ TEST_F(EditorCommandsTest, AConversionNeedsExactlyOneParentLink)
     EXPECT_EQ(Model().GetGenerators().size(), uiGenerators);
 }
 
+
+TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
+{
+    const auto Kind = [](const CGenerator* g) { return g->m_pTemplate != nullptr ? g->m_pTemplate->GetTypeName() : ""; };
+    const auto Size = [](CGenerator* g) {
+        auto* pSize = dynamic_cast<CSplineProperty*>(g->FindProperty("Leaves:Size"));
+        return pSize != nullptr ? pSize->m_fValue : -1.0f;
+    };
+    CGenerator* pBatched = Add('L', G('C'), NODE_KIND_BATCHED_LEAF);
+    Add('M', G('F'), NODE_KIND_LEAF_MESH);
+    ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBatched, "Leaves:Size", 0.37f));
+    m_pEditor->UpdateChildFlags();
+    m_pEditor->LayoutGraph();
+
+    struct SMenuCase
+    {
+        const char* m_pszSelected;
+        const char* m_pszLast;
+    };
+    const SMenuCase kMenus[] = {
+        {"L", "Convert to 'Leaf Mesh'"},
+        {"M", "Convert to 'Batched Leaves'"},
+        {"LM", "Delete\tDel"},
+        {"A", "Delete\tDel"},
+    };
+    for (const SMenuCase& c : kMenus)
+    {
+        SCOPED_TRACE(c.m_pszSelected);
+        Select(c.m_pszSelected);
+        m_vMenu.clear();
+        m_pEditor->ShowActionsMenu();
+        ASSERT_FALSE(m_vMenu.empty());
+        EXPECT_EQ(m_vMenu.back(), c.m_pszLast);
+    }
+
+    // Chosen from the menu: same name, parent, row and values; the batched generator is gone.
+    const std::string before = SavedText("before");
+    const size_t uiGenerators = Model().GetGenerators().size();
+    Select("L");
+    m_fnChoose = [](QMenu* pMenu) { return pMenu->actions().back(); };
+    m_pEditor->ShowActionsMenu();
+    m_fnChoose = nullptr;
+    m_pDocument->FinishUndoStep();
+    CGenerator* pNew = Named('L');
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(Kind(pNew), "Leaf Mesh");
+    EXPECT_EQ(ParentOf('L'), "C");
+    EXPECT_EQ(pNew->GetLevel(), 4);
+    EXPECT_FLOAT_EQ(Size(pNew), 0.37f);
+    EXPECT_TRUE(pNew->IsSelected());
+    EXPECT_EQ(Model().GetGenerators().size(), uiGenerators);
+    EXPECT_EQ(std::count_if(Model().GetGenerators().begin(), Model().GetGenerators().end(),
+                            [](const CGenerator* g) { return g->GetName() == "L"; }),
+              1);
+    EXPECT_FLOAT_EQ(pNew->GetEditorTarget().y, 4.0f * 4.0f);
+
+    m_pDocument->Undo();
+    ASSERT_NE(Named('L'), nullptr);
+    EXPECT_EQ(Kind(Named('L')), "BatchedLeaf");
+    EXPECT_EQ(ParentOf('L'), "C");
+    EXPECT_EQ(Model().GetGenerators().size(), uiGenerators);
+    EXPECT_EQ(Difference(SavedText("after undo"), before), "");
+
+    // Two batched generators side by side in the list both convert; a "Batched" name is not kept.
+    Add('N', G('D'), NODE_KIND_BATCHED_LEAF);
+    Add('O', G('D'), NODE_KIND_BATCHED_LEAF)->LumBase::SetName("Batched leaves");
+    m_pEditor->ConvertBatchedLeavesToLeafMesh();
+    std::string kinds;
+    for (const CGenerator* g : Model().GetGenerators())
+    {
+        EXPECT_NE(Kind(g), "BatchedLeaf") << g->GetName();
+        EXPECT_NE(g->GetName(), "Batched leaves");
+        if (Kind(g) == "Leaf Mesh")
+            kinds += g->GetName().size() == 1 ? g->GetName() : std::string("*");
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, "*LMN");
+}
+
 } // namespace
