@@ -796,6 +796,65 @@ TEST_F(EditorCommandsTest, AMaterialDropReachesTheWholeSelectionAndStrangePayloa
     EXPECT_EQ(MaterialOf(G('C')), nBefore) << "not selected";
 }
 
+TEST_F(EditorCommandsTest, AltAddsARowWhereADropOtherwiseReplacesEveryRow)
+{
+    // The material column of every row of A's first shown material list.
+    const auto Rows = [this]() {
+        std::vector<int32_t> v;
+        CGenerator* pGenerator = G('A');
+        const std::vector<SPropertyRecord>& vRecords = pGenerator->GetPropertyRecordCopies();
+        for (size_t r = 0; r < vRecords.size() && r < pGenerator->m_vProperties.size(); ++r)
+        {
+            if (!vRecords[r].m_bMaterialList || !pGenerator->IsPropertyShownAt(static_cast<int>(r)))
+                continue;
+            auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[r]);
+            for (int nRow = 0; nRow < pRows->GetRowCount(); ++nRow)
+                v.push_back(pRows->GetRow(nRow)[static_cast<size_t>(vRecords[r].MaterialColumn())]->GetInt());
+            break;
+        }
+        return v;
+    };
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bAlt;
+        const char* m_pszAfter;  // b bark, m moss
+    };
+    const SCase kCases[] = {
+        {"without Alt every row is replaced", false, "bb"},
+        {"with Alt a row is added", true, "mmb"},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        TearDown();
+        SetUp();
+        CAssets& assets = Model().GetAssets();
+        const int32_t nBark = assets.GetMaterials()[assets.AddMaterial("Bark", -1)].m_nID;
+        const int32_t nMoss = assets.GetMaterials()[assets.AddMaterial("Moss", -1)].m_nID;
+        Model().RefreshMaterialChoices(true, false);
+        m_fnChoose = [](QMenu* pMenu) { return pMenu->actions().isEmpty() ? nullptr : pMenu->actions().front(); };
+        // Two rows of moss to start from.
+        DropPayload(At(Place('A')), "VX_Material", 1, nMoss);
+        App().m_bAltDown = true;
+        DropPayload(At(Place('A')), "VX_Material", 1, nMoss);
+        App().m_bAltDown = false;
+        ASSERT_EQ(Rows(), std::vector<int32_t>({nMoss, nMoss}));
+
+        m_vMenu.clear();
+        App().m_bAltDown = c.m_bAlt;
+        DropPayload(At(Place('A')), "VX_Material", 1, nBark);
+        App().m_bAltDown = false;
+        std::vector<int32_t> vAfter;
+        for (const char* p = c.m_pszAfter; *p != '\0'; ++p)
+            vAfter.push_back(*p == 'b' ? nBark : nMoss);
+        EXPECT_EQ(Rows(), vAfter);
+        // With several lists to choose from, the menu says what the drop will do.
+        for (const std::string& entry : m_vMenu)
+            EXPECT_EQ(entry.rfind(c.m_bAlt ? "Add " : "Replace ", 0), 0u) << entry;
+    }
+}
+
 // ---- one undo per change ----
 
 TEST_F(EditorCommandsTest, EveryModelChangeIsUndoneByOneUndo)
