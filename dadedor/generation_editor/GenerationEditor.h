@@ -408,6 +408,9 @@ protected:
     bool HoldsGenerator(const CGenerator* pGenerator) const;
     // The generators the target stands for: the selection when the target is selected.
     std::vector<CGenerator*> ActionTargets(CGenerator* pTarget) const;
+    // The checkable entries of the mesh forces (bMesh) or the other forces, with "Select all"
+    // (carrying nSelectAll) from two on and a separator after any; answers their count.
+    int AddForceEntries(QMenu& menu, bool bMesh, uint nSelectAll);
     // The drop forms of DropMaterial, DropMesh and DropDisplacement.
     bool DropAssetList(const SAssetDrop& drop, CGenerator* pTarget);
     // One variance command over the selected generators.

@@ -629,27 +629,7 @@ void CGenerationEditor::ShowMeshForceMenu()
     if (m_pModel == nullptr)
         return;
     QMenu menu;
-    int nForces = 0;
-    for (CForceObject* pForce : m_pModel->GetForces())
-    {
-        if (pForce == nullptr || pForce->GetForceType() != kMeshForceType)
-            continue;
-        QAction* pAction = menu.addAction(QString::fromStdString(pForce->GetName()));
-        pAction->setCheckable(true);
-        pAction->setChecked(pForce->IsSelected());
-        pAction->setData(QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(pForce)));
-        connect(pAction, &QAction::triggered, this, &CGenerationEditor::SlotSelectForce);
-        ++nForces;
-    }
-    if (nForces >= 2)
-    {
-        menu.addSeparator();
-        QAction* pAll = menu.addAction(tr("Select all"));
-        pAll->setData(QVariant::fromValue<uint>(1));
-        connect(pAll, &QAction::triggered, this, &CGenerationEditor::SlotSelectForce);
-    }
-    if (nForces > 0)
-        menu.addSeparator();
+    const int nForces = AddForceEntries(menu, true, 1);
     const QString folder =
         QString::fromStdString(App() != nullptr ? App()->GetApplicationFolder() : std::string("."));
     QMenu* pAdd = menu.addMenu(QIcon(folder + QStringLiteral("/../app_data/Tree Window ToolBar/force-mesh.png")),

@@ -185,15 +185,12 @@ void CGenerationEditor::ShowBackgroundMenu()
 
 // ---- forces ----
 
-void CGenerationEditor::ShowForceMenu()
+int CGenerationEditor::AddForceEntries(QMenu& menu, bool bMesh, uint nSelectAll)
 {
-    if (m_pModel == nullptr)
-        return;
-    QMenu menu;
     int nForces = 0;
     for (CForceObject* pForce : m_pModel->GetForces())
     {
-        if (pForce == nullptr || pForce->GetForceType() == kMeshForceType)
+        if (pForce == nullptr || (pForce->GetForceType() == kMeshForceType) != bMesh)
             continue;
         QAction* pAction = menu.addAction(QString::fromStdString(pForce->GetName()));
         pAction->setCheckable(true);
@@ -206,11 +203,20 @@ void CGenerationEditor::ShowForceMenu()
     {
         menu.addSeparator();
         QAction* pAll = menu.addAction(tr("Select all"));
-        pAll->setData(QVariant::fromValue<uint>(0));
+        pAll->setData(QVariant::fromValue<uint>(nSelectAll));
         connect(pAll, &QAction::triggered, this, &CGenerationEditor::SlotSelectForce);
     }
     if (nForces > 0)
         menu.addSeparator();
+    return nForces;
+}
+
+void CGenerationEditor::ShowForceMenu()
+{
+    if (m_pModel == nullptr)
+        return;
+    QMenu menu;
+    const int nForces = AddForceEntries(menu, false, 0);
     QMenu* pAdd = menu.addMenu(tr("Add"));
     for (int nKind = 0; nKind <= 10; ++nKind)
     {

@@ -648,13 +648,17 @@ TEST_F(EditorCommandsTest, TheForceMenuListsTheForcesAndSelectsAllOfThem)
     {
         const char* m_pszName;
         std::vector<int> m_vTypes;
+        bool m_bMeshIcon;
         std::vector<std::string> m_vMenu;
     };
     const SCase kCases[] = {
-        {"no force", {}, {"Add>"}},
-        {"one force", {0}, {"Wind", "-", "Add>", "-", "Toggle visibility (off)"}},
-        {"two forces and a mesh force", {0, 6, 3},
+        {"no force", {}, false, {"Add>"}},
+        {"one force", {0}, false, {"Wind", "-", "Add>", "-", "Toggle visibility (off)"}},
+        {"two forces and a mesh force", {0, 6, 3}, false,
          {"Wind", "Twist", "-", "Select all", "-", "Add>", "-", "Toggle visibility (off)"}},
+        {"the mesh forces' icon, two of them", {6, 0, 6}, true,
+         {"Mesh", "Mesh 2", "-", "Select all", "-", "Add>", "-", "Toggle visibility (off)"}},
+        {"the mesh forces' icon, none", {0}, true, {"Add>"}},
     };
     for (const SCase& c : kCases)
     {
@@ -680,20 +684,32 @@ TEST_F(EditorCommandsTest, TheForceMenuListsTheForcesAndSelectsAllOfThem)
             }
             return pAll;
         };
-        // A press on the "Forces" icon; its release goes to the pop-up menu.
-        const QPoint icon = At({-1.98f, -1.875f});
+        // A press on the list icon; its release goes to the pop-up menu.
+        const QPoint icon = At({c.m_bMeshIcon ? 1.98f : -1.98f, -1.875f});
         Mouse(QEvent::MouseMove, icon + QPoint(0, 1), Qt::NoButton);
         Mouse(QEvent::MouseButtonPress, icon, Qt::LeftButton);
         m_eButtons = Qt::NoButton;
         App().m_abMouseButtons[0] = false;
 
         EXPECT_EQ(m_vMenu, c.m_vMenu);
-        // Every kind but the mesh force, waiting for the tree window's command.
-        EXPECT_EQ(vAdd, (std::vector<std::string>{"Direction (off)", "Magnet (off)", "Gnarl (off)", "Twist (off)",
-                                                  "Curl (off)", "Planar (off)", "Return (off)", "Season light (off)",
-                                                  "Season wind (off)", "Knockout (off)"}));
+        // Every kind but the mesh force (or a mesh force without or with a library mesh), waiting
+        // for the tree window's command.
+        if (c.m_bMeshIcon)
+        {
+            ASSERT_FALSE(vAdd.empty());
+            EXPECT_EQ(vAdd.front(), "No specified mesh (off)");
+        }
+        else
+        {
+            EXPECT_EQ(vAdd, (std::vector<std::string>{"Direction (off)", "Magnet (off)", "Gnarl (off)", "Twist (off)",
+                                                      "Curl (off)", "Planar (off)", "Return (off)",
+                                                      "Season light (off)", "Season wind (off)", "Knockout (off)"}));
+        }
+        // "Select all" of either menu selects its own group only.
         for (CForceObject* pForce : vForces)
-            EXPECT_EQ(pForce->IsSelected(), c.m_vTypes.size() > 1 && pForce->GetForceType() != 6) << pForce->GetName();
+            EXPECT_EQ(pForce->IsSelected(), c.m_vMenu.size() > 1 && c.m_vMenu[3] == "Select all" &&
+                                                (pForce->GetForceType() == 6) == c.m_bMeshIcon)
+                << pForce->GetName();
     }
 }
 
