@@ -971,6 +971,20 @@ TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
     CGenerator* pBatched = Add('L', G('C'), NODE_KIND_BATCHED_LEAF);
     Add('M', G('F'), NODE_KIND_LEAF_MESH);
     ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBatched, "Leaves:Size", 0.37f));
+    // A mask of the library in the generator's first mask row.
+    CAssets& assets = Model().GetAssets();
+    const int32_t nHoles = assets.GetMasks()[assets.AddMask("Holes", -1)].m_nID;
+    Model().RefreshMaskChoices(true);
+    const auto Mask = [](CGenerator* g) {
+        auto* pMasks = dynamic_cast<LumMultiProperty*>(g->FindProperty("Generation:Masks"));
+        return pMasks != nullptr && pMasks->GetRowCount() > 0 ? pMasks->GetRow(0)[0]->GetInt() : -2;
+    };
+    auto* pMasks = dynamic_cast<LumMultiProperty*>(pBatched->FindProperty("Generation:Masks"));
+    ASSERT_NE(pMasks, nullptr);
+    if (pMasks->GetRowCount() == 0)
+        pMasks->AddRow();
+    ASSERT_TRUE(pMasks->GetRow(0)[0]->SetInt(nHoles));
+    ASSERT_EQ(Mask(pBatched), nHoles);
     m_pEditor->UpdateChildFlags();
     m_pEditor->LayoutGraph();
 
@@ -1009,6 +1023,7 @@ TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
     EXPECT_EQ(ParentOf('L'), "C");
     EXPECT_EQ(pNew->GetLevel(), 4);
     EXPECT_FLOAT_EQ(Size(pNew), 0.37f);
+    EXPECT_EQ(Mask(pNew), nHoles);
     EXPECT_TRUE(pNew->IsSelected());
     EXPECT_EQ(Model().GetGenerators().size(), uiGenerators);
     EXPECT_EQ(std::count_if(Model().GetGenerators().begin(), Model().GetGenerators().end(),
