@@ -239,6 +239,17 @@ TEST_F(EditorTemplatesTest, ADefaultGeneratorGoesBelowTheSelectionOrAloneIntoThe
         EXPECT_EQ(App().m_vUndoSteps.front().m_sText, "generator creation");
         EXPECT_EQ(pNew->GetEditorTarget().y, 4.0f * c.m_nLevel);
     }
+
+    // Below a selected knot generator, which cannot have children, nothing is added.
+    CGenerator* pKnots = Model().GetGenerators().back();
+    ASSERT_TRUE(pKnots->IsSelected());
+    ASSERT_FALSE(pKnots->m_pTemplate->CanHaveChildGenerators());
+    App().m_vUndoSteps.clear();
+    const size_t uiCount = Model().GetGenerators().size();
+    m_editor.AddDefaultGenerator(NODE_KIND_BRANCH);
+    EXPECT_EQ(Model().GetGenerators().size(), uiCount);
+    EXPECT_TRUE(App().m_vUndoSteps.empty());
+    EXPECT_TRUE(pKnots->IsSelected());
 }
 
 } // namespace
