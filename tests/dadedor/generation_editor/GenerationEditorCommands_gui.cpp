@@ -497,6 +497,26 @@ TEST_F(EditorCommandsTest, HidingACollapsedGeneratorHidesWhatItFolds)
     EXPECT_EQ(Hidden(), "B");
 }
 
+TEST_F(EditorCommandsTest, ClearFromTheHandDrawingMenuSparesProceduralGenerators)
+{
+    Model().Compute();
+    G('A')->m_bHandDrawn = true;
+    const size_t uiBranchNodes = G('B')->m_vNodes.size();
+    ASSERT_FALSE(G('A')->m_vNodes.empty());
+    ASSERT_GT(uiBranchNodes, 0u);
+    Select("AB");
+    m_fnChoose = [](QMenu* pMenu) -> QAction* {
+        if (const QMenu* pHand = SubMenu(pMenu, QStringLiteral("Hand drawing")))
+            for (QAction* pAction : pHand->actions())
+                if (pAction->text() == QStringLiteral("Clear"))
+                    return pAction;
+        return nullptr;
+    };
+    m_pEditor->ShowActionsMenu();
+    EXPECT_TRUE(G('A')->m_vNodes.empty());
+    EXPECT_EQ(G('B')->m_vNodes.size(), uiBranchNodes);
+}
+
 // ---- level moves ----
 
 TEST_F(EditorCommandsTest, LevelMovesFollowTheLinksAndUndoInOneStep)
