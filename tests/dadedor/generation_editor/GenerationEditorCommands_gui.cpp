@@ -517,6 +517,57 @@ TEST_F(EditorCommandsTest, ClearFromTheHandDrawingMenuSparesProceduralGenerators
     EXPECT_EQ(G('B')->m_vNodes.size(), uiBranchNodes);
 }
 
+TEST_F(EditorCommandsTest, ADoubleClickCollapsesSelectsLikeOrZoomsAll)
+{
+    const auto DoubleClick = [this](const QPoint& at) {
+        Mouse(QEvent::MouseMove, at + QPoint(0, 1), Qt::NoButton);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    };
+    const auto Folded = [this]() {
+        std::string s;
+        for (char l : std::string("PACDBEFG"))
+            if (G(l)->m_bHiddenByCollapse)
+                s += l;
+        return s;
+    };
+    DoubleClick(At(Place('A')));
+    EXPECT_TRUE(G('A')->m_bCollapsed);
+    EXPECT_EQ(Folded(), "CD");
+    DoubleClick(At(Place('A')));
+    EXPECT_FALSE(G('A')->m_bCollapsed);
+    EXPECT_EQ(Folded(), "");
+
+    // With Control, every generator like the one clicked.
+    Add('R', G('A'), NODE_KIND_FROND);
+    m_pEditor->UpdateChildFlags();
+    m_pEditor->LayoutGraph();
+    Settle();
+    Select("");
+    App().m_bControlDown = true;
+    DoubleClick(At(Place('C')));
+    App().m_bControlDown = false;
+    for (char l : std::string("PADEFG"))
+        EXPECT_TRUE(G(l)->IsSelected()) << l;
+    EXPECT_FALSE(G('R')->IsSelected());
+    EXPECT_FALSE(G('C')->m_bCollapsed);
+
+    // On the background: the whole graph in view.
+    const LumRect before = m_pEditor->m_cView.GetTarget();
+    DoubleClick(At({9.0f, 15.0f}));
+    const LumRect after = m_pEditor->m_cView.GetTarget();
+    EXPECT_FALSE(after.m_fMinX == before.m_fMinX && after.m_fMaxX == before.m_fMaxX &&
+                 after.m_fMinY == before.m_fMinY && after.m_fMaxY == before.m_fMaxY);
+    for (char l : std::string("TPACDBEFGR"))
+    {
+        const LumVector2 p = Place(l);
+        EXPECT_TRUE(p.x > after.m_fMinX && p.x < after.m_fMaxX && p.y > after.m_fMinY && p.y < after.m_fMaxY) << l;
+    }
+}
+
 // ---- level moves ----
 
 TEST_F(EditorCommandsTest, LevelMovesFollowTheLinksAndUndoInOneStep)
