@@ -677,6 +677,42 @@ TEST_F(EditorCommandsTest, TheMenusFollowTheSelection)
     }
 }
 
+TEST_F(EditorCommandsTest, ARightClickOpensTheMenuOfWhatItHits)
+{
+    CForceObject* pWind = ObjectManager::CreateForce(&Model(), 0);
+    pWind->SetName("Wind");
+    struct SCase
+    {
+        const char* m_pszName;
+        LumVector2 m_vecAt;
+        const char* m_pszFirstEntry;
+        const char* m_pszSelectedAfter;
+    };
+    const SCase kCases[] = {
+        {"a generator: the selection's menu, it alone selected", Place('B'), "Add geometry to selected>", "B"},
+        {"the background: nothing selected, the background menu", {9.0f, 15.0f}, "Add geometry>", ""},
+        {"the forces' icon: its menu, the selection kept", {-1.98f, -1.875f}, "Wind", "AC"},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        Select("AC");
+        m_vMenu.clear();
+        const QPoint at = At(c.m_vecAt);
+        Mouse(QEvent::MouseMove, at + QPoint(0, 1), Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+        // The release went to the pop-up menu.
+        m_eButtons = Qt::NoButton;
+        ASSERT_FALSE(m_vMenu.empty());
+        EXPECT_EQ(m_vMenu.front(), c.m_pszFirstEntry);
+        std::string selected;
+        for (char l : std::string("TPACDBEFG"))
+            if (G(l)->IsSelected())
+                selected += l;
+        EXPECT_EQ(selected, c.m_pszSelectedAfter);
+    }
+}
+
 TEST_F(EditorCommandsTest, TheOrganizeEntriesSetTheOrientation)
 {
     struct SCase
