@@ -16,27 +16,16 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/generation_editor/LetteredGraphTest.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
 
 // T is the Tree generator; "XY" makes Y a branch generator one level below X (Y is made on its
 // first mention), or links two existing generators.
-class EditorGraphTest : public SylvaTest
+class EditorGraphTest : public LetteredGraphTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaTest::SetUp();
-        m_editor.SetTreeModel(nullptr);
-        m_mapGenerators.clear();
-        ASSERT_TRUE(SampleModels::PrepareModel(m_model));
-        m_model.DeleteAllObjects(true, false);
-        m_model.CreateRootGenerator();
-        m_mapGenerators['T'] = m_model.FindTreeGenerator();
-        ASSERT_NE(m_mapGenerators['T'], nullptr);
-    }
-
     void Build(const std::vector<std::string>& vLinks)
     {
         for (const std::string& link : vLinks)
@@ -59,8 +48,6 @@ protected:
         m_mapGenerators[c] = pGenerator;
         return pGenerator;
     }
-
-    CGenerator* G(char c) { return m_mapGenerators.at(c); }
 
     // The letters of the generator list.
     std::string Order() const
@@ -93,9 +80,6 @@ protected:
             G(c)->SetSelected(true);
     }
 
-    CTreeModel m_model;
-    CGenerationEditor m_editor;
-    std::map<char, CGenerator*> m_mapGenerators;
 };
 
 struct SLayoutCase
@@ -312,6 +296,7 @@ TEST_F(EditorSampleTest, CommittedSamplesOpenWithoutARecompute)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(SYLVA_SOURCE_DIR) + "/data/samples"))
         if (entry.path().extension() == ".vpm")
             vPaths.push_back(entry.path().string());
+    std::sort(vPaths.begin(), vPaths.end());
     ASSERT_GE(vPaths.size(), 10u);
     for (const std::string& path : vPaths)
     {

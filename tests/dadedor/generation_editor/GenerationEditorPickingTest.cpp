@@ -12,24 +12,14 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumGrid.h"
 #include "lumcommon_source/LumMouseState.h"
+#include "tests/dadedor/generation_editor/LetteredGraphTest.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
 
-class EditorPickTest : public SylvaTest
+class EditorPickTest : public LetteredGraphTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaTest::SetUp();
-        m_editor.SetTreeModel(nullptr);
-        m_mapGenerators.clear();
-        ASSERT_TRUE(SampleModels::PrepareModel(m_model));
-        m_model.DeleteAllObjects(true, false);
-        m_model.CreateRootGenerator();
-        m_mapGenerators['T'] = m_model.FindTreeGenerator();
-    }
-
     // "XY": Y a new branch generator below X; then the editor shows the model in the fixed view.
     void Build(const std::vector<std::string>& vLinks)
     {
@@ -55,8 +45,6 @@ protected:
         m_editor.m_cView.SetMouseFromPixel((p.x + 10.0f) * 10.0f, (p.y + 10.0f) * 10.0f);
     }
 
-    CGenerator* G(char c) { return m_mapGenerators.at(c); }
-
     void DeselectAll()
     {
         for (CGenerator* g : m_model.GetGenerators())
@@ -77,9 +65,6 @@ protected:
         return s;
     }
 
-    CTreeModel m_model;
-    CGenerationEditor m_editor;
-    std::map<char, CGenerator*> m_mapGenerators;
 };
 
 TEST_F(EditorPickTest, OverlappingIconsPickTheFirstAndHoverAndPressTheLast)
