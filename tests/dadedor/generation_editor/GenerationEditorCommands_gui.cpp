@@ -441,6 +441,41 @@ TEST_F(EditorCommandsTest, CWithControlCopiesWithoutItDoesNot)
     EXPECT_TRUE(g_bClipboardSingleGenerator);
 }
 
+TEST_F(EditorCommandsTest, TheEditorKeysReachTheirCommands)
+{
+    // G is the last of its chain, so deleting or cutting it takes nothing else.
+    struct SCase
+    {
+        const char* m_pszName;
+        Qt::Key m_eKey;
+        Qt::KeyboardModifiers m_eModifiers;
+        std::function<bool()> m_fnDone;
+    };
+    const SCase kCases[] = {
+        {"Backspace deletes", Qt::Key_Backspace, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
+        {"Delete deletes", Qt::Key_Delete, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
+        {"Ctrl+X cuts", Qt::Key_X, Qt::ControlModifier,
+         [this]() { return Named('G') == nullptr && g_xmlClipboard.IsValid(); }},
+        {"H hides", Qt::Key_H, Qt::NoModifier, [this]() { return G('G')->IsHiddenSelf(); }},
+        {"Ctrl+D duplicates", Qt::Key_D, Qt::ControlModifier,
+         [this]() { return Model().GetGenerators().size() == 10u; }},
+        {"D alone does nothing", Qt::Key_D, Qt::NoModifier,
+         [this]() { return Model().GetGenerators().size() == 9u && Named('G') != nullptr; }},
+        {"an arrow says what is missing", Qt::Key_Left, Qt::NoModifier,
+         []() { return App().AllText() == "<warning>Moving the selection through the graph is not available yet.\n"; }},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(Model().GetGenerators().size(), 9u);
+        Select("G");
+        QTest::keyClick(m_pWidget.get(), c.m_eKey, c.m_eModifiers);
+        EXPECT_TRUE(c.m_fnDone());
+    }
+}
+
 // ---- selecting like, visibility ----
 
 TEST_F(EditorCommandsTest, SelectLikeFollowsTheLastSelectedKindAndLevel)
