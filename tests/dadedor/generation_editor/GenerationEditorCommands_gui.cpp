@@ -1105,7 +1105,9 @@ TEST_F(EditorCommandsTest, AConversionNeedsExactlyOneParentLink)
 
 TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
 {
-    const auto Kind = [](const CGenerator* g) { return g->m_pTemplate != nullptr ? g->m_pTemplate->GetTypeName() : ""; };
+    const auto Kind = [](const CGenerator* g) {
+        return g->m_pTemplate != nullptr ? g->m_pTemplate->GetTypeName() : std::string();
+    };
     const auto Size = [](CGenerator* g) {
         auto* pSize = dynamic_cast<CSplineProperty*>(g->FindProperty("Leaves:Size"));
         return pSize != nullptr ? pSize->m_fValue : -1.0f;
