@@ -6,17 +6,22 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 #include <QtOpenGL/QGLWidget>
 
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "tests/support/ImageCompare.h"
@@ -122,9 +127,11 @@ protected:
     }
     void TearDown() override
     {
+        App().m_pCurrentTreeDocument = nullptr;
         if (m_pDock)
             Editor().SetTreeModel(nullptr);
         m_pDock.reset();
+        m_pDocument.reset();
     }
 
     CGenerationEditor& Editor() { return *m_pDock->GetEditor(); }
@@ -156,6 +163,8 @@ protected:
     }
 
     std::unique_ptr<CGenerationEditorDockWidget> m_pDock;
+    // A document that outlives the editor's hold on its model.
+    std::unique_ptr<CTreeDocument> m_pDocument;
 };
 
 TEST_F(EditorPictureTest, FramesMatchTheirReferences)
@@ -219,6 +228,45 @@ TEST_F(EditorPictureTest, AFrameLeavesTheEnableBitsAsItFoundThem)
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Editor().SetTreeModel(nullptr);
+}
+
+TEST_F(EditorPictureTest, TheRibbonFollowsTheTreeWindowAndTheLegacyGenerators)
+{
+    std::map<std::string, QPushButton*> mapButtons;
+    for (QPushButton* pButton : m_pDock->findChildren<QPushButton*>(QStringLiteral("RibbonButton")))
+        mapButtons[pButton->text().toStdString()] = pButton;
+    ASSERT_EQ(mapButtons.size(), 5u);
+    // "e" enabled, "d" disabled, "-" hidden: Add, Actions, Randomize, Simplify, Upgrade.
+    const auto States = [&mapButtons]() {
+        std::string s;
+        for (const char* pszText : {"Add", "Actions", "Randomize", "Simplify", "Upgrade"})
+        {
+            const QPushButton* pButton = mapButtons.at(pszText);
+            s += pButton->isHidden() ? '-' : (pButton->isEnabled() ? 'e' : 'd');
+        }
+        return s;
+    };
+    const auto Buttons = [&](const std::string& sExpected) {
+        m_pDock->UpdateToolbar();
+        EXPECT_EQ(States(), sExpected);
+        // Simplify stays hidden, but follows the tree window like the others.
+        EXPECT_EQ(mapButtons.at("Simplify")->isEnabled(), mapButtons.at("Add")->isEnabled());
+    };
+    Buttons("ddd--");
+
+    m_pDocument = Model("");
+    ASSERT_NE(m_pDocument, nullptr);
+    CTreeModel& model = m_pDocument->GetModel();
+    Editor().SetTreeModel(&model);
+    Buttons("ddd--");
+    App().m_pCurrentTreeDocument = m_pDocument.get();
+    Buttons("eee--");
+    CGenerator* pSpine = SampleModels::AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
+    ASSERT_NE(pSpine, nullptr);
+    pSpine->SetSelected(false);
+    Buttons("eee-d");
+    pSpine->SetSelected(true);
+    Buttons("eee-e");
 }
 
 } // namespace
