@@ -5,6 +5,7 @@
 // in unit tests, every call does nothing and UnbindProgram answers false. Called on the GUI
 // thread only.
 #include <cstdint>
+#include <string>
 
 class LumDisplayObject;
 struct SViewParameters;
@@ -33,4 +34,7 @@ public:
     virtual void DeleteTexture(uint32_t uiName, bool bFinish) {}
     // Binds the plain white 4 x 4 texture that stands in for a missing icon.
     virtual void BindWhiteTexture() {}
+    // Binds the image file's texture, loaded on first use and kept for the process (a failed
+    // load is tried again on the next call); false when nothing was bound.
+    virtual bool BindTextureFile(const std::string& sPath) { return false; }
 };

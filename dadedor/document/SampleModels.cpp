@@ -806,6 +806,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         return false;
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
+    // The generation editor's order values, so that opening the sample changes none.
+    model.UpdateOrderValues();
     return model.Compute();
 }
 

@@ -69,6 +69,8 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
     if (shape.m_bForces && !AddSampleForces(model))
         return false;
     RandomizeSeeds(model, shape.m_uSeed);
+    // The generation editor's order values, so that opening the sample changes none.
+    model.UpdateOrderValues();
     return model.Compute();
 }
 

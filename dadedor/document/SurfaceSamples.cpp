@@ -232,6 +232,8 @@ bool BuildSurfaceSample(CTreeDocument& document, const std::string& name, int nT
         return false;
     // Fixed seeds, so that the same build writes the same file.
     SampleModels::RandomizeSeeds(model, 7);
+    // The generation editor's order values, so that opening the sample changes none.
+    model.UpdateOrderValues();
     return model.Compute();
 }
 

@@ -6,7 +6,8 @@
 // child list, counted with the objects written before it in the same deletion already gone.
 // Deletions run in element order, so a restore puts re-created objects back in the reverse
 // order, each at its index, and the lists read as they did before the step; the children step
-// of the compute finds the nodes in the slots they had.
+// of the compute finds the nodes in the slots they had. A step that holds every generator
+// restores the order of the generator list too.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -362,6 +363,8 @@ bool CTreeDocument::RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector
         bAllRestored = bAllRestored && !m_bReadFailed;
     }
     std::vector<SRecreated> avPlaced[kGroupCount];
+    // Generators restored in place, with the list index their elements name.
+    std::vector<std::pair<int, CGenerator*>> vInPlace;
     for (size_t uiGroup = 0; uiGroup < kGroupCount; ++uiGroup)
     {
         const SGroup& group = kGroups[uiGroup];
@@ -422,7 +425,14 @@ bool CTreeDocument::RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector
                 LumPropertyContainer* pObject = ReadObject(snapshot, true);
                 bAllRestored = bAllRestored && !m_bReadFailed;
                 if (pObject == nullptr)
+                {
+                    uint8_t aucId[16];
+                    if (!m_bReadFailed && std::strcmp(group.m_pszItem, "Generator") == 0 &&
+                        DecodeBase64(snapshot.ReadChildString("GUID", std::string()), aucId, sizeof(aucId)))
+                        if (CGenerator* pGenerator = FindGeneratorById(LumGuid::FromBytes(aucId)))
+                            vInPlace.push_back({snapshot.ReadChildInt("ListIndex", -1), pGenerator});
                     continue;
+                }
                 uint8_t aucBytes[16];
                 if (snapshot.ReadChildBinary("GUID", aucBytes, sizeof(aucBytes)))
                     pObject->SetUniqueId(LumGuid::FromBytes(aucBytes));
@@ -459,6 +469,17 @@ bool CTreeDocument::RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector
             else if (LumDisplayObject* pObject = dynamic_cast<LumDisplayObject*>(entry.m_pObject))
                 m_cModel.MoveInList(pObject, static_cast<size_t>(entry.m_nIndex));
         }
+    }
+    // A step that holds the whole generator list (a reorder) puts its order back.
+    const bool bAllPlaced = std::all_of(vInPlace.begin(), vInPlace.end(), [](const auto& e) { return e.first >= 0; });
+    if (!vInPlace.empty() && bAllPlaced && vInPlace.size() == m_cModel.GetGenerators().size())
+    {
+        std::stable_sort(vInPlace.begin(), vInPlace.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<CGenerator*> vOrder;
+        for (const auto& entry : vInPlace)
+            vOrder.push_back(entry.second);
+        m_cModel.SetGeneratorOrder(vOrder);
     }
     // Re-created nodes hold no placement of their own: their parents place them again.
     for (LumPropertyContainer* pObject : vRecreated)
@@ -593,9 +614,10 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
         m_uSavedStateId = kUnreachableState;
     UpdateModifiedFromState();
 
-    if (m_cModel.GetGenerators().size() != nGeneratorsBefore)
-        if (LumSysApp* pApp = LumSysApp::GetInstance())
-            pApp->RefreshGenerationEditor();
+    // Levels, the list order, links and generators may all have changed: the editor lays the
+    // graph out again.
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RefreshGenerationEditor();
 }
 
 void CTreeDocument::RevertLastStep()

@@ -465,6 +465,9 @@ public:
     std::vector<uint32_t> m_vCollection;
     bool m_bCollapsed = false;
     bool m_bHiddenByCollapse = false;
+    // Every generator below this one is of a leaf kind (also true without any); the
+    // generation editor's layout keeps it.
+    bool m_bLeafOnly = true;
     int32_t m_eFadePolicy = 0;
     // Record index of the first row property (the primary material rows); 0 means none.
     int32_t m_nPrimaryRowsIndex = 0;

@@ -1,7 +1,9 @@
 // The generator's state for the generation editor: its box's animated position, collapsing
-// of the boxes below it, fading, its icon and its wind-level badge.
+// of the boxes below it, fading, its icon and its wind-level badge. The walks below the
+// generator visit each generator once, so a loop in a graph read from a file ends.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -10,17 +12,39 @@
 
 namespace {
 
-// Every generator below pGenerator, each once, in the order of a depth-first walk.
-void CollectDescendants(const CTreeModel& model, const CGenerator* pGenerator, std::vector<CGenerator*>& vOut)
+// Collapses or expands the generators of vPending and below; setSeen holds those not to visit
+// (a loop in a graph read from a file then ends). An expanded generator that is itself
+// collapsed keeps its own children hidden.
+void CollapseWalk(const CTreeModel* pModel, std::vector<CGenerator*> vPending, std::unordered_set<const CGenerator*>& setSeen,
+                  bool bCollapse, const LumVector2& position)
 {
-    std::vector<CGenerator*> vChildren;
-    model.GetChildGenerators(pGenerator, vChildren);
-    for (CGenerator* pChild : vChildren)
+    std::reverse(vPending.begin(), vPending.end());
+    while (!vPending.empty())
     {
-        if (pChild == nullptr || std::find(vOut.begin(), vOut.end(), pChild) != vOut.end())
-            continue;
-        vOut.push_back(pChild);
-        CollectDescendants(model, pChild, vOut);
+        CGenerator* pGenerator = vPending.back();
+        vPending.pop_back();
+        if (bCollapse)
+        {
+            if (!pGenerator->m_bHiddenByCollapse)
+                pGenerator->m_eFadePolicy = CGenerator::FADE_OUT;
+            pGenerator->m_bHiddenByCollapse = true;
+            pGenerator->SetEditorPosition(position, false);
+        }
+        else
+        {
+            if (pGenerator->m_bHiddenByCollapse)
+                pGenerator->m_eFadePolicy = CGenerator::FADE_IN;
+            pGenerator->m_bHiddenByCollapse = false;
+            pGenerator->SetEditorPosition(position, true);
+            if (pGenerator->m_bCollapsed)
+                continue;
+        }
+        std::vector<CGenerator*> vChildren;
+        if (pModel != nullptr)
+            pModel->GetChildGenerators(pGenerator, vChildren);
+        for (auto it = vChildren.rbegin(); it != vChildren.rend(); ++it)
+            if (setSeen.insert(*it).second)
+                vPending.push_back(*it);
     }
 }
 
@@ -104,58 +128,37 @@ void CGenerator::ToggleCollapsed(float t)
     if (vChildren.empty())
         return;
     m_bCollapsed = !m_bCollapsed;
-    const LumVector2 position = InterpolateEditorPosition(t);
+    std::unordered_set<const CGenerator*> setSeen{this};
+    std::vector<CGenerator*> vStart;
     for (CGenerator* pChild : vChildren)
-        pChild->CollapseSubtree(m_bCollapsed, position, t);
+        if (setSeen.insert(pChild).second)
+            vStart.push_back(pChild);
+    CollapseWalk(m_pModel, vStart, setSeen, m_bCollapsed, InterpolateEditorPosition(t));
 }
 
-void CGenerator::CollapseSubtree(bool bCollapse, const LumVector2& position, float t)
+void CGenerator::CollapseSubtree(bool bCollapse, const LumVector2& position, float)
 {
-    std::vector<CGenerator*> vChildren;
-    if (m_pModel != nullptr)
-        m_pModel->GetChildGenerators(this, vChildren);
-    if (bCollapse)
-    {
-        if (!m_bHiddenByCollapse)
-            m_eFadePolicy = FADE_OUT;
-        m_bHiddenByCollapse = true;
-        SetEditorPosition(position, false);
-    }
-    else
-    {
-        if (m_bHiddenByCollapse)
-            m_eFadePolicy = FADE_IN;
-        m_bHiddenByCollapse = false;
-        SetEditorPosition(position, true);
-        // A collapsed box keeps its own children hidden.
-        if (m_bCollapsed)
-            return;
-    }
-    for (CGenerator* pChild : vChildren)
-    {
-        if (pChild != this)
-            pChild->CollapseSubtree(bCollapse, position, t);
-    }
+    std::unordered_set<const CGenerator*> setSeen{this};
+    CollapseWalk(m_pModel, {this}, setSeen, bCollapse, position);
 }
 
 void CGenerator::SyncCollapsedDescendants(float t)
 {
     if (m_pModel == nullptr)
         return;
-    if (m_bCollapsed)
+    // This generator and everything below it, ancestors before their descendants, so that a
+    // collapsed box inside a collapsed one gathers its own subtree last.
+    std::vector<CGenerator*> vWalk{this};
+    m_pModel->GetDescendantGenerators(this, vWalk);
+    for (CGenerator* pGenerator : vWalk)
     {
-        const LumVector2 position = InterpolateEditorPosition(t);
+        if (!pGenerator->m_bCollapsed)
+            continue;
+        const LumVector2 position = pGenerator->InterpolateEditorPosition(t);
         std::vector<CGenerator*> vDescendants;
-        CollectDescendants(*m_pModel, this, vDescendants);
+        m_pModel->GetDescendantGenerators(pGenerator, vDescendants);
         for (CGenerator* pDescendant : vDescendants)
             pDescendant->SetEditorPosition(position, false);
-    }
-    std::vector<CGenerator*> vChildren;
-    m_pModel->GetChildGenerators(this, vChildren);
-    for (CGenerator* pChild : vChildren)
-    {
-        if (pChild != this)
-            pChild->SyncCollapsedDescendants(t);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
@@ -38,6 +39,13 @@ CNode::CNode()
 
 CNode::~CNode()
 {
+    // Points of a node that goes leave the model's list and view even while selected.
+    if (CTreeModel* pModel = GetModel())
+    {
+        pModel->RemoveControlPoints(this, true);
+        pModel->ForgetNode(this);
+    }
+    CNode::ReleaseControlPoints();
     m_pHandDrawn.reset();
     m_pValues = nullptr;
     m_apCommonProperties.reset();
@@ -136,8 +144,9 @@ bool CNode::HidesDescendants() const
 void CNode::Hide()
 {
     m_ucModelFlags |= MODEL_DELETED;
+    // Selected points go too: a deleted node keeps nothing in the view.
     if (CTreeModel* pModel = GetModel())
-        pModel->RemoveControlPoints(this, false);
+        pModel->RemoveControlPoints(this, true);
     if (m_pGenerator != nullptr)
         m_pGenerator->MarkParentGeneratorsChanged();
     SetSelected(false);
@@ -197,13 +206,56 @@ void CNode::RenderBoundingBox(int, bool) {}
 
 void CNode::BindGeneratorIcon()
 {
-    // Kinds without an icon of their own show a plain white one.
+    // The icon of the kind, by type name; kinds without one (or a file that does not load)
+    // show a plain white one.
+    static const char* const kIcons[][2] = {
+        {"Tree", "generator_tree.tga"},          {"Branch", "generator_branch_node.tga"},
+        {"Spine", "Legacy/generator_spine.tga"},  {"Frond", "generator_new_frond.tga"},
+        {"Knot", "generator_knot.tga"},          {"Cap", "generator_cap.tga"},
+        {"Fin", "generator_fin.tga"},            {"Proxy", "generator_proxy.tga"},
+        {"Target", "generator_target.tga"},      {"Zone", "generator_zone.tga"},
+        {"BatchedLeaf", "generator_leaf_batch.tga"}, {"Card", "generator_leaf_card.tga"},
+        {"Leaf Mesh", "generator_leaf_mesh.tga"}, {"Leaf", "generator_leaf.tga"},
+        {"BranchMesh", "generator_branch_mesh_node.tga"}, {"Stitch", "generator_stitch_node.tga"},
+        {"Cage", "generator_cage.tga"},          {"SubDiv", "generator_subdiv.tga"},
+    };
+    const std::string type = GetTypeName();
+    for (const auto& icon : kIcons)
+    {
+        if (type != icon[0])
+            continue;
+        LumSysApp* pApp = LumSysApp::GetInstance();
+        const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
+        if (LumGlHooks::Get().BindTextureFile(folder + "/../app_data/" + icon[1]))
+            return;
+        break;
+    }
     LumGlHooks::Get().BindWhiteTexture();
 }
 
 bool CNode::IsPropertyShown(LumProperty*)
 {
     return true;
+}
+
+bool CNode::CanHaveChildGenerators() const
+{
+    static const char* const kParents[] = {"Tree",   "Spine", "SubDiv",     "BatchedLeaf", "Leaf Mesh",
+                                           "Branch", "Frond", "Card",       "BranchMesh",  "Stitch",
+                                           "Target", "Zone",  "Cage"};
+    const std::string type = GetTypeName();
+    return std::any_of(std::begin(kParents), std::end(kParents), [&type](const char* p) { return type == p; });
+}
+
+bool CNode::IsBetaFeature() const
+{
+    const std::string type = GetTypeName();
+    return type == "BranchMesh" || type == "Stitch" || type == "Target";
+}
+
+bool CNode::AcceptsHiddenMeshes() const
+{
+    return GetTypeName() == "Zone";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "lumcommon_source/LumVector.h"
 
 class CBone;
+class CControlPoint;
 class CForceObject;
 class CGenerator;
 class CNodeSkin;
@@ -587,6 +588,14 @@ public:
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
+    // The generation editor's questions to a kind, answered from the kind's type name: may a
+    // generator of the kind have child generators (Tree, spine, subdivision, batched leaf, leaf
+    // mesh, branch, frond, card, branch mesh, stitch, target, zone and cage), is the kind a beta
+    // feature (branch mesh, stitch, target), does a hidden mesh property still take a dropped
+    // mesh (zone).
+    virtual bool CanHaveChildGenerators() const;
+    virtual bool IsBetaFeature() const;
+    virtual bool AcceptsHiddenMeshes() const;
     virtual bool HasEditableSpine() const { return false; }
     virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 
@@ -611,8 +620,19 @@ public:
     virtual void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
     virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
     virtual void ResampleHandDrawn();
+    // Builds or refreshes the node's control-point objects and hands new ones to the model
+    // (CTreeModel::AddControlPoint); nothing in the base.
     virtual void CreateControlPoints() {}
-    virtual void RemoveControlPoints() {}
+    // Destroys the node's control-point objects and empties their list. The model takes them
+    // out of its list and view first (CTreeModel::RemoveControlPoints).
+    virtual void ReleaseControlPoints();
+    // Re-derives the node edit with a queued control-point index: a new point after it.
+    virtual void ResetEdit(int nValue) { InsertControlPoint(nValue); }
+    // The end of a hand-drawn stroke; nothing in the base.
+    virtual void FinishDrawing() {}
+    // Moves the point to the middle of the parent's cross-section in the frame's XY plane;
+    // false (point unchanged) by default.
+    virtual bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) { return false; }
     // Stores the offset scaled by start size scalar / size scalar.
     virtual void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
     virtual void SetControlPointStyle(int nIndex, int nStyle);
@@ -923,8 +943,11 @@ public:
 
     // Hand-drawn control points.
     void DeleteControlPoint(int nEntry);
-    void RemoveMarkedControlPoints();
+    // Removes the points DeleteControlPoint marked and invalidates the node.
+    void RebuildEdit();
     void InsertControlPoint(int nEntry);
+    // The node's control-point objects, in chain order (owned; empty while none exist).
+    const std::vector<CControlPoint*>& GetControlPointObjects() const { return m_vControlPointObjects; }
     SHandDrawnRecord* GetHandDrawnRecord() const { return m_pHandDrawn.get(); }
 
     // Force records.
@@ -994,6 +1017,8 @@ protected:
     int m_nFirstHandleIndex = -1;
     float m_fAttachParameter = 0.0f;
     std::unique_ptr<SHandDrawnRecord> m_pHandDrawn;
+    // The control-point objects made from the hand-drawn record (owned).
+    std::vector<CControlPoint*> m_vControlPointObjects;
     int m_nRandomId = 0;
     int m_nPlacementStamp = 5000000;
     float m_fClampedStartPercent = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "dadedor/scene_objects/Anchor.h"
 #include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
@@ -15,4 +16,5 @@ void InstallSceneObjectDrawing()
     InstallAnchorDrawing();
     InstallAxisDrawing();
     InstallForceDrawing();
+    InstallControlPointDrawing();
 }

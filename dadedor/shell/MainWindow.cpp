@@ -26,6 +26,7 @@
 
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
+#include "dadedor/generation_editor/GenerationEditorDockWidget.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
@@ -33,6 +34,7 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/VersionStrings.h"
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/gl/LumTextureText.h"
 #include "runtime_core/WindStateMgr.h"
 
 namespace {
@@ -161,11 +163,13 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     setMenuWidget(pRow);
     connect(m_pwSearchHelp, &QLineEdit::returnPressed, this, &MainWindow::SearchHelp);
 
-    // Left: the generation editor above the property bar. Until the generation editor is part
-    // of the program, the shared GL context is a hidden widget of its own.
+    // Left: the generation editor above the property bar. The shared GL context is a hidden
+    // widget of its own, which the editor's view shares too (the label font's texture).
     m_ui.dockGenerationEditor->setFloating(false);
     addDockWidget(Qt::LeftDockWidgetArea, m_ui.dockGenerationEditor);
     CreateSharedGLWidget();
+    if (CGenerationEditorDockWidget* pDock = GenerationDock())
+        pDock->CreateEditor(GetGLFormat(), m_pSharedGLWidget);
     ConnectDockAction("actionGeneration_editor", m_ui.dockGenerationEditor);
 
     m_pPropertyBar = new CPropertyBar(this);
@@ -280,6 +284,7 @@ MainWindow::~MainWindow()
     for (QObject* pChild : findChildren<QObject*>())
         QObject::disconnect(pChild, nullptr, this, nullptr);
     // The sub-windows go while the window's members still exist (their documents may not).
+    ShowModelInGenerationEditor(nullptr);
     if (m_pMdiArea != nullptr)
         qDeleteAll(m_pMdiArea->subWindowList());
     m_mapOpenTrees.clear();
@@ -295,6 +300,8 @@ MainWindow::~MainWindow()
     m_ui.textOutput = nullptr;
     delete m_pSizeAllCursor;
     delete m_pRotateCursor;
+    // The label font lives in the window's shared GL contexts, which go with it.
+    LumTextureText::ForgetFont();
 }
 
 QDockWidget* MainWindow::Dock(const char* pszObjectName) const

@@ -31,6 +31,8 @@
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
+class CGenerationEditor;
+class CGenerationEditorDockWidget;
 class CMdiAreaWithImage;
 class CRenderModeImageDialog;
 class CPropertyBar;
@@ -295,6 +297,11 @@ public:
     // 255) when the save worked; a failed save is reported and the program stays.
     void SaveAndExit();
     CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+    // The "Generation" dock and its editor (null in batch mode).
+    CGenerationEditorDockWidget* GenerationDock() const;
+    CGenerationEditor* GetGenerationEditor() const;
+    // Lays the generation editor's graph out again (after level, link or visibility changes).
+    void RefreshGenerationEditor() override;
     // The current model's selected objects, in the model's order (empty without a model).
     std::vector<LumPropertyContainer*> CurrentSelectionForPropertyBar() const;
     const SAppPreferences& Preferences() const { return m_Preferences; }
@@ -412,6 +419,13 @@ private:
     // The tab-bar step of the idle pass: re-tabifies the docks in the order of the moved bar.
     void RetabifyDocks();
     void HandleSelectionChange();
+    // The idle pass's part of the generation editor (MainWindowGenerationEditor.cpp): its
+    // animation step (true while it moves), then with bRedraw its view repainted, and its
+    // tool bar brought up to date.
+    bool AnimateGenerationEditor();
+    void IdleGenerationEditor(bool bRedraw);
+    // The active tree window changed: the editor shows its model.
+    void ShowModelInGenerationEditor(CTreeDocument* pTree);
     void HandleSaveAndExit();
     QString SettingText(const char* pszKey, const char* pszDefault) const;
     // The base folder of path conversions, '/' at its end; empty for a model without a file.

@@ -8,6 +8,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
+#include "dadedor/generation_editor/GenerationEditorDockWidget.h"
 #include "dadedor/shell/ConsoleView.h"
 
 namespace {
@@ -153,12 +154,15 @@ void Ui_MainWindow::setupUi(QMainWindow* pWindow)
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     pWindow->setCentralWidget(mdiArea);
 
-    dockGenerationEditor = new QDockWidget(QStringLiteral("Generation editor"), pWindow);
+    dockGenerationEditor = new CGenerationEditorDockWidget(pWindow);
     dockGenerationEditor->setObjectName(QStringLiteral("dockGenerationEditor"));
+    dockGenerationEditor->setAcceptDrops(true);
     auto* pEditorContent = new QWidget(dockGenerationEditor);
-    pEditorContent->setObjectName(QStringLiteral("dockGenerationEditorContents"));
+    pEditorContent->setObjectName(QStringLiteral("dockWidgetContents_3"));
+    pEditorContent->setAcceptDrops(true);
     pEditorContent->setMinimumSize(260, 260);
     dockGenerationEditor->setWidget(pEditorContent);
+    dockGenerationEditor->setWindowTitle(QStringLiteral("Generation"));
     pWindow->addDockWidget(Qt::LeftDockWidgetArea, dockGenerationEditor);
 
     dockOutput = new QDockWidget(QStringLiteral("Output"), pWindow);

@@ -325,7 +325,7 @@ void MainWindow::OnIdle()
         }
     }
     // E: the generation editor animates.
-    const bool bEditorAnimating = false;
+    const bool bEditorAnimating = AnimateGenerationEditor();
 
     if (m_bSceneChanged || m_bRedrawPending || m_bUpdatePending || bAnimating)
     {
@@ -375,6 +375,7 @@ void MainWindow::OnIdle()
     if (m_bMessagePaneRefreshPending && m_pPropertyBar != nullptr)
         m_pPropertyBar->RefreshMessagePane();
 
+    IdleGenerationEditor(m_bEditorRedrawPending);
     m_bEditorRedrawPending = bEditorAnimating;
     m_bRedrawPending = false;
     m_bUpdatePending = false;

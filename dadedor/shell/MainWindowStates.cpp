@@ -199,6 +199,7 @@ void MainWindow::WindowActivated(QMdiSubWindow* pSubWindow)
         return;
     // The generation editor and the asset panes follow the active model.
     m_pLastActiveTreeWindow = pTree;
+    ShowModelInGenerationEditor(pTree);
     m_bAttachPanesPending = true;
     RebuildUndoMenu();
     RequestIdle(1.0f);

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +49,8 @@ class CGenerator;
 class CLink;
 class CNode;
 class CSplineProperty;
+class CControlPoint;
+class CTreeModelHost;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
@@ -189,6 +192,18 @@ public:
     // Moves a generator, link or force of the model to the index of its list (the end when the
     // index lies beyond it); false, nothing moved, for any other object.
     bool MoveInList(const LumDisplayObject* pObject, size_t uiIndex);
+    // Replaces the generator list's order: vOrder must hold every generator of the model
+    // exactly once; otherwise false and nothing changes (TreeModelEditorOrder.cpp).
+    bool SetGeneratorOrder(const std::vector<CGenerator*>& vOrder);
+    // The generation editor's order values: the generators grouped by level (lowest first),
+    // each row sorted by the x of its editor target (ties keep list order), numbered 0, 1, 2
+    // ... through the rows into m_nOrderValue. When a number changed the tree is marked dirty,
+    // since the compute sorts by it; answers whether one did. A model whose level 0 does not
+    // hold exactly one generator is reported once per call and still numbered.
+    bool UpdateOrderValues();
+    // The generators or links of the graph changed: the render caches are rebuilt and the
+    // model computes again.
+    void MarkStructureChanged();
     // The node edits that changing the generators would lose: their edited nodes and, with
     // bDescendants, those of every generator below (a selected generator below the first
     // level is not counted again). Each generator counts once, so a diamond or a loop in the
@@ -221,12 +236,56 @@ public:
                          AssetChoiceList& vMeshes) const;
     // The model's asset library (owned, never null).
     CAssets& GetAssets() const { return *m_pAssets; }
-    // Removes the control-point objects of a node (every node for null) and runs the node's
-    // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
-    // selected.
-    void RemoveControlPoints(CNode* pNode, bool bForce);
     // Appends a node whose control points the next update drops unless it is still selected.
     void AddEditNode(CNode* pNode) { m_vControlPointDropList.push_back(pNode); }
+
+    // ---- The document and window that show this model (TreeModelHost.h) ----
+    // Not owned; null without one (the model then works alone). The document sets itself.
+    void SetHost(CTreeModelHost* pHost) { m_pHost = pHost; }
+    CTreeModelHost* GetHost() const { return m_pHost; }
+
+    // ---- Control points (TreeModelControlPoints.cpp) ----
+    // The list of every control point the model's view shows, in registration order; the
+    // nodes own the points.
+    const std::vector<CControlPoint*>& GetControlPoints() const { return m_vControlPoints; }
+    // Lists the point and shows it in the model's view; without a host nothing happens (the
+    // point is not listed). The point's present position is taken as it stands.
+    void AddControlPoint(CControlPoint* pPoint);
+    // Takes the points of the node (of every node for null) out of the view and the list, then
+    // lets each such node release its point objects once. Without bForce nothing happens
+    // while a point of the node is selected; with it any running handle drag ends first.
+    void RemoveControlPoints(CNode* pNode, bool bForce);
+    bool HasSelectedControlPoints() const;
+    // The selected curve points (role 1); also stored as the selected-curve-points counter.
+    int CountSelectedControlPoints();
+    // Every listed point hidden while selection highlighting is off, shown while it is on.
+    void ApplyControlPointVisibility();
+    // The selection highlighting switch (drawn selection and shown control points).
+    void SetSelectionHighlighting(bool bOn);
+    bool IsSelectionHighlighting() const;
+    // Stores a control-point index for the node (replacing an earlier one): the next compute
+    // re-derives the node's edit with it before the level walk (CNode::ResetEdit, a new point
+    // after that index) and selects the node afterwards.
+    void QueueNodeAction(CNode* pNode, int nIndex);
+    const std::map<CNode*, int32_t>& GetNodeActions() const { return m_mapNodeActions; }
+    // The grow and shrink requests of the control points' selection, carried out by the next
+    // update: growing selects the neighbouring points of every selected point, shrinking
+    // deselects every selected point at an end of a selected run (its handles follow).
+    void RequestControlPointSelectionGrowth() { m_bGrowControlPointSelection = true; }
+    void RequestControlPointSelectionShrink() { m_bShrinkControlPointSelection = true; }
+    bool IsControlPointSelectionGrowthRequested() const { return m_bGrowControlPointSelection; }
+    bool IsControlPointSelectionShrinkRequested() const { return m_bShrinkControlPointSelection; }
+    void GrowControlPointSelection();
+    void ShrinkControlPointSelection();
+    // Ends the drawing of a hand-drawn node: the node finishes its shape and makes its control
+    // points; the drawing state is cleared in any case.
+    void FinishHandDrawnNode();
+    // The hand-drawing state of the stroke in progress.
+    LumPropertyContainer* GetHandDrawParent() const { return m_pHandDrawParent; }
+    CNode* GetHandDrawNode() const { return m_pEditedNode; }
+    float GetHandDrawPosition() const { return m_fHandDrawPosition; }
+    // A node is going away: the model forgets every reference it keeps to it.
+    void ForgetNode(const CNode* pNode);
 
     // ---- Generation-graph queries (read the generator and link lists only) ----
     // Direct neighbours, in link order; a neighbour joined by two links comes twice.
@@ -238,6 +297,8 @@ public:
     // entry stay and are not expanded. No recursion: chains of any depth are safe.
     void GetDescendantGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
     void GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
+    // GetDescendantGenerators for every generator, in list order, from one scan of the links.
+    void GetDescendantsOfEach(std::vector<std::vector<CGenerator*>>& vOut) const;
     // Every link whose source (GetLinksOutOf) or target (GetLinksInto) is the generator.
     void GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
     void GetLinksInto(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const;
@@ -754,6 +815,16 @@ private:
     std::set<CForceObject*> m_setHeldForceChanges;
     std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
     UndoRecorder m_fnUndoRecorder;
+    CTreeModelHost* m_pHost = nullptr;
+
+    // Control points and hand drawing.
+    std::vector<CControlPoint*> m_vControlPoints;
+    int m_nSelectedCurvePoints = 0;
+    std::map<CNode*, int32_t> m_mapNodeActions;
+    bool m_bGrowControlPointSelection = false;
+    bool m_bShrinkControlPointSelection = false;
+    LumPropertyContainer* m_pHandDrawParent = nullptr;
+    float m_fHandDrawPosition = -1.0f;
 
     // Compute state.
     std::atomic<bool> m_bComputeRequested{false};

@@ -56,10 +56,8 @@ void AppendNewNeighbours(const Neighbours& map, const CGenerator* g, std::unorde
 
 // The level-then-descend order: first all new neighbours of g, then, for each of them in turn,
 // the whole expansion below it. Ranges of vOut still to expand stand on the stack.
-void CollectTransitive(const std::vector<CLink*>& vLinks, const CGenerator* g, EDirection eDirection,
-                       std::vector<CGenerator*>& vOut)
+void CollectTransitive(const Neighbours& map, const CGenerator* g, std::vector<CGenerator*>& vOut)
 {
-    const Neighbours map = BuildNeighbours(vLinks, eDirection);
     std::unordered_set<const CGenerator*> setVisited{g};
     std::vector<std::pair<size_t, size_t>> vStack;
     size_t uiStart = vOut.size();
@@ -101,12 +99,20 @@ void CTreeModel::GetChildGenerators(const CGenerator* pGenerator, std::vector<CG
 
 void CTreeModel::GetDescendantGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const
 {
-    CollectTransitive(m_vLinks, pGenerator, EDirection::Down, vOut);
+    CollectTransitive(BuildNeighbours(m_vLinks, EDirection::Down), pGenerator, vOut);
+}
+
+void CTreeModel::GetDescendantsOfEach(std::vector<std::vector<CGenerator*>>& vOut) const
+{
+    const Neighbours map = BuildNeighbours(m_vLinks, EDirection::Down);
+    vOut.assign(m_vGenerators.size(), {});
+    for (size_t i = 0; i < m_vGenerators.size(); ++i)
+        CollectTransitive(map, m_vGenerators[i], vOut[i]);
 }
 
 void CTreeModel::GetAncestorGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const
 {
-    CollectTransitive(m_vLinks, pGenerator, EDirection::Up, vOut);
+    CollectTransitive(BuildNeighbours(m_vLinks, EDirection::Up), pGenerator, vOut);
 }
 
 void CTreeModel::GetLinksOutOf(const CGenerator* pGenerator, std::vector<CLink*>& vOut) const

@@ -88,6 +88,8 @@ CTreeWindow::~CTreeWindow()
     m_propertyManipulator.ClearTargets();
     m_transformManipulator.SetTargets(*m_display.GetCurrentPaneView(), {});
     ClearAnchors();
+    // The model's control points leave this view before the view goes.
+    GetModel().RemoveControlPoints(nullptr, true);
 }
 
 // ---- display-system hooks ----

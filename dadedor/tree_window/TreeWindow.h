@@ -178,6 +178,7 @@ public:
     void GetViewportSize(int32_t& nWidth, int32_t& nHeight, bool bConstrained) override;
     LumColorRGBA GetClearColor() override;
     void UpdateToolBar() override { RebuildToolbar(); }
+    void EndManipulatorDrags() override { m_display.EndDrags(); }
     // 0 frames every scene object in all panes, 1 the selection; others print
     // "Invalid zoom type (navigation state unchanged)\n".
     void Zoom(int32_t nKind) override;

@@ -4,8 +4,12 @@
 
 #include <GL/glew.h>
 
+#include <map>
+#include <memory>
+
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/gl/LumTexture.h"
 
 namespace {
 
@@ -19,6 +23,10 @@ public:
     bool UnbindProgram() override;
     void DeleteTexture(uint32_t uiName, bool bFinish) override;
     void BindWhiteTexture() override;
+    bool BindTextureFile(const std::string& sPath) override;
+
+private:
+    std::map<std::string, std::unique_ptr<LumTexture>> m_mapFileTextures;
 };
 
 } // namespace
@@ -134,6 +142,16 @@ void LumGlDrawingHooks::BindWhiteTexture()
         return;
     }
     glBindTexture(GL_TEXTURE_2D, s_uiTexture);
+}
+
+bool LumGlDrawingHooks::BindTextureFile(const std::string& sPath)
+{
+    std::unique_ptr<LumTexture>& pTexture = m_mapFileTextures[sPath];
+    if (!pTexture)
+        pTexture = std::make_unique<LumTexture>();
+    if (!pTexture->IsLoaded())
+        pTexture->Load(sPath, true);
+    return pTexture->Bind();
 }
 
 void LumInstallGlHooks()

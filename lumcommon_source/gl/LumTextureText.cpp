@@ -53,6 +53,7 @@ float LumTextureText::GetSize() const { return m_pDef->m_fHeight; }
 void LumTextureText::SetLeaveMatrix(bool bLeave) { m_pDef->m_bLeaveMatrix = bLeave; }
 void LumTextureText::DrawText(float fWidthLimit, const std::string& text) { Draw(text, fWidthLimit); }
 bool LumTextureText::IsFontBuilt() { return s_font.m_bBuilt; }
+void LumTextureText::ForgetFont() { s_font = SSharedFont(); }
 
 float LumTextureText::TextWidth(const std::string& text)
 {

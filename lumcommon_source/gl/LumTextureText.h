@@ -62,6 +62,9 @@ public:
     // again.
     static bool InitFont(const unsigned char* pBytes, size_t nBytes);
     static bool IsFontBuilt();
+    // Forgets the built font without GL calls, for when the contexts that held its texture and
+    // lists are gone: the next InitFont builds it again.
+    static void ForgetFont();
 
 private:
     struct LumTextureTextDef;

@@ -50,6 +50,11 @@ public:
     void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
     void RequestUpdate() override { ++m_nUpdateRequests; }
     // Counts the call and hands it to m_fnSelectAll when set.
+    void RefreshGenerationEditor() override
+    {
+        if (m_fnRefreshGenerationEditor)
+            m_fnRefreshGenerationEditor();
+    }
     void SelectAll(bool bSelect) override
     {
         ++m_nSelectAllCalls;
@@ -60,6 +65,8 @@ public:
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
+    // m_pCurrentTreeDocument: the document a test shows as the current tree window.
+    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // Records the step in m_vUndoSteps, then hands it to m_fnOnUndoStep when set.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     // Hands the request to m_fnOnPropertyBarRefresh when set.
@@ -140,6 +147,8 @@ public:
     int m_nUpdateRequests = 0;
     int m_nSelectAllCalls = 0;
     std::function<void(bool)> m_fnSelectAll;
+    // Called by RefreshGenerationEditor when set.
+    std::function<void()> m_fnRefreshGenerationEditor;
     // The current tree window the nodes tell about their selection; cleared by Reset.
     LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
 

@@ -1,9 +1,11 @@
 // Writes the sample models into a folder (default data/samples): each is built through the
 // program's own API, computed and saved as a model file. Ids are numbered, so that the same
-// build writes the same files.
+// build writes the same files. Some samples are also saved, without their Tree generator, as
+// the templates of the generation editor's menu (default data/templates).
 //
-//   build/bin/SylvaformMakeSamples [folder]
+//   build/bin/SylvaformMakeSamples [folder [templates folder]]
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,25 @@ private:
     uint32_t m_uiIds = 0;
 };
 
+// The samples that are also templates: sample name -> file below the templates folder.
+const char* const kTemplates[][2] = {
+    {"two_level_tree", "Trees/bare_tree.vxt"},    {"leaf_tree", "Trees/leafy_tree.vxt"},
+    {"frond_tree", "Trees/frond_tree.vxt"},       {"batched_tree", "Trees/batched_leaf_tree.vxt"},
+    {"card_tree", "Trees/card_leaf_tree.vxt"},    {"detail_tree", "Details/caps_fins_and_knots.vxt"},
+    {"zone_tree", "Details/zones_and_targets.vxt"},
+};
+
+// Saves every generator but the Tree generator as a template.
+bool SaveTemplate(CTreeDocument& document, const std::string& path)
+{
+    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+        pGenerator->SetSelected(true);
+    const bool bSaved = document.SaveAsTemplate(path);
+    for (CGenerator* pGenerator : document.GetModel().GetGenerators())
+        pGenerator->SetSelected(false);
+    return bSaved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,6 +69,7 @@ int main(int argc, char** argv)
     RegisterGeneratorKinds();
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
+    const std::string templates = argc > 2 ? argv[2] : "data/templates";
     int nFailed = 0;
     std::vector<SampleModels::SSampleShape> vShapes = SampleModels::GetSampleShapes();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetLeafSampleShapes())
@@ -75,6 +97,21 @@ int main(int argc, char** argv)
             std::printf("<error> The sample [%s] was not written.\n", path.c_str());
             ++nFailed;
             continue;
+        }
+        for (const auto& entry : kTemplates)
+        {
+            if (shape.m_sName != entry[0])
+                continue;
+            const std::string templatePath = templates + "/" + entry[1];
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(templatePath).parent_path(), error);
+            if (!SaveTemplate(document, templatePath))
+            {
+                std::printf("<error> The template [%s] was not written.\n", templatePath.c_str());
+                ++nFailed;
+            }
+            else
+                std::printf("%s\n", templatePath.c_str());
         }
         size_t nNodes = 0;
         for (const CGenerator* pGenerator : document.GetModel().GetGenerators())

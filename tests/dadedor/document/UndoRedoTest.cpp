@@ -102,6 +102,37 @@ TEST_F(UndoRedoTest, PropertyChangeUndoesAndRedoesInPlace)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
+
+TEST_F(UndoRedoTest, AStepHoldingEveryGeneratorRestoresTheListOrder)
+{
+    const auto Names = [this]() {
+        std::string s;
+        for (const CGenerator* p : m_pDoc->GetModel().GetGenerators())
+            s += p->GetName() + " ";
+        return s;
+    };
+    const std::vector<CGenerator*> vMoved = {m_vGenerators[2], m_vGenerators[0], m_vGenerators[1]};
+    // A step of one generator leaves the order to the steps that recorded it.
+    m_pDoc->AddUndoStep(m_vGenerators[1], "generator move", false);
+    ASSERT_TRUE(m_pDoc->GetModel().SetGeneratorOrder(vMoved));
+    m_pDoc->FinishUndoStep();
+    m_pDoc->Undo();
+    EXPECT_EQ(Names(), "Twigs Trunk Branches ");
+
+    ASSERT_TRUE(m_pDoc->GetModel().SetGeneratorOrder(m_vGenerators));
+    for (CGenerator* p : m_vGenerators)
+        m_pDoc->AddUndoStep(p, "generator move", false);
+    m_vGenerators[2]->SetLevel(4);
+    ASSERT_TRUE(m_pDoc->GetModel().SetGeneratorOrder(vMoved));
+    m_pDoc->FinishUndoStep();
+
+    m_pDoc->Undo();
+    EXPECT_EQ(Names(), "Trunk Branches Twigs ");
+    EXPECT_EQ(m_vGenerators[2]->GetLevel(), 0);
+    m_pDoc->Redo();
+    EXPECT_EQ(Names(), "Twigs Trunk Branches ");
+    EXPECT_EQ(m_vGenerators[2]->GetLevel(), 4);
+}
 TEST_F(UndoRedoTest, LinkEndsComeBackThroughTheirIds)
 {
     m_pDoc->AddUndoStep(m_pLink, "property change", false);

@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumQuestion.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/DialogAnswers.h"
+#include "lumcommon_source/gl/LumTextureText.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
@@ -99,6 +100,22 @@ TEST_F(MainWindowInteractiveTest, SecondStartRestoresLayoutSizeAndPreferences)
     EXPECT_EQ(second.Preferences().m_fSizeIndicator, 9.5f);
     EXPECT_EQ(second.Preferences().m_nMaxTextureResolution, 1024);
     EXPECT_EQ(second.GetSizeIndicator(), 9.5f);
+}
+
+// The label font lives in a window's GL contexts: a later window builds it again instead of
+// drawing with the names of a gone one.
+TEST_F(MainWindowInteractiveTest, ALaterWindowBuildsTheLabelFontAgain)
+{
+    for (int nWindow = 0; nWindow < 2; ++nWindow)
+    {
+        SCOPED_TRACE(nWindow);
+        MainWindow window(true, false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Wait(100);
+        EXPECT_TRUE(LumTextureText::IsFontBuilt());
+    }
+    EXPECT_FALSE(LumTextureText::IsFontBuilt());
 }
 
 // The window as it opens with a model named on the command line, against its reference

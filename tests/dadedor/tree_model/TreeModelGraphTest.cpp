@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +90,13 @@ TEST_F(GraphQueryTest, NeighboursAndTransitiveQueries)
         m_pModel->GetDescendantGenerators(pQuery, v);
         EXPECT_EQ(Letters(v), c.m_sDescendants) << c.m_pszName;
         v.clear();
+        // The batch of every generator's descendants answers the same.
+        std::vector<std::vector<CGenerator*>> vAll;
+        m_pModel->GetDescendantsOfEach(vAll);
+        const auto& vGenerators = m_pModel->GetGenerators();
+        const size_t i = std::find(vGenerators.begin(), vGenerators.end(), pQuery) - vGenerators.begin();
+        ASSERT_EQ(vAll.size(), vGenerators.size());
+        EXPECT_EQ(Letters(vAll[i]), c.m_sDescendants) << c.m_pszName;
         m_pModel->GetParentGenerators(pQuery, v);
         EXPECT_EQ(Letters(v), c.m_sParents) << c.m_pszName;
         v.clear();
