@@ -94,9 +94,10 @@ void CSubDivNode::BuildCageRings()
     {
         SSpineVertex& v = m_vCageSpine[k];
         const float t = v.m_fParameter;
-        // A radius below 0 (an edit offset) is held at 0.
-        const float r = std::max(m_fRadius * RadiusCurveAt(t), 0.0f);
-        v.m_fRadius = v.m_fSecondRadius = std::isfinite(r) ? r : 0.0f;
+        // A ring of radius 0 (a profile ending in a point, or an edit offset below 0) would weld
+        // into one cage point: rings keep a hundredth of the base radius.
+        const float r = std::max(m_fRadius * RadiusCurveAt(t), 0.01f * m_fRadius);
+        v.m_fRadius = v.m_fSecondRadius = std::isfinite(r) ? std::max(r, 0.0f) : 0.0f;
         v.m_nRingStart = m_nFirstCageVertex + static_cast<int32_t>(k) * D;
         v.m_nRingCount = D;
         v.m_fBaseV = base.m_bVAbsolute ? SampleCurve(BASE_V_TILE, t) * t * base.m_fVTile + base.m_fVOffset
