@@ -46,15 +46,15 @@ int CSubDivNode::GetRingSize(bool& bBounded) const
 int CSubDivNode::GetFlareCount(bool& bBounded) const
 {
     bBounded = false;
-    const float f = GetFloatValue(FLARES_NUMBER);
-    if (!(f > 0.0f))
+    const int32_t n = GetIntValue(FLARES_NUMBER);
+    if (n <= 0)
         return 0;
-    if (f > static_cast<float>(kMaxFlares))
+    if (n > kMaxFlares)
     {
         bBounded = true;
         return kMaxFlares;
     }
-    return static_cast<int>(f);
+    return n;
 }
 
 float CSubDivNode::RadiusCurveAt(float t) const
