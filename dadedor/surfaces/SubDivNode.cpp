@@ -144,4 +144,3 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
     return !bIncludeAncestors || AreAncestorsSelectable();
 }
 
-bool CSubDivNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }

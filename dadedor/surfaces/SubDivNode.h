@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,27 @@ public:
     void UnwrapRingU(std::vector<LumVector2>& vOut, float fPeriod, LumVector2& vecAverage) const;
     void RelaxJunctionRing();
     bool HasFailedCageAttach() const override { return m_bJunctionFailed; }
+
+    // ---- Bones (SubDivNodeBones.cpp) ----
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    // Copies of the bones of an editable node.
+    void AppendBones(std::vector<CBone>& vOut) const;
+    // The bone count: "Relative" in double precision; at most kMaxBones.
+    static int BoneCount(bool bRelative, float fSpineLength, float fSizeScalar, int nBones);
+
+    // ---- Render caches and bounds (SubDivNodeRenderCache.cpp) ----
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void GetBounds(LumBoundingBox& box) const override;
+
+    // ---- Export, collections, XML (SubDivNodeExport.cpp) ----
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // Invalidates the node when a changed collection is one its forces use or its cage
+    // generator feeds; then the children.
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
 
     // ---- Skins (SubDivNodeSkin.cpp) ----
     void BuildGeometry() override;
