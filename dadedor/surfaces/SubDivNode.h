@@ -296,6 +296,21 @@ public:
                              const LumVector3& u, const LumVector3& v, const LumVector3& vecRay) const;
     bool GetSkinStart(LumVector3& vecPosition, uint32_t& uiBaseU, LumVector3& vecAxis) const;
 
+    // The spheres of a spine indicator (points and scales) walked from s0 + f (s1 - s0) towards
+    // the tip and the base; never more than 0..1 in steps of at least 0.001.
+    void GetSpineIndicatorSpheres(float s0, float s1, float f, float w, float p,
+                                  std::vector<std::pair<LumVector3, float>>& vOut) const;
+
+    // ---- GL (SubDivNodeDraw.cpp; GUI thread, current context) ----
+    // The overlays of the model's draw flags: the cage of an unjoined node ("Cages"), bones
+    // ("Bones"), skin frames ("Normals") and the cage spine ("Hints") of a selected node.
+    void DrawOverlays(uint32_t uiDrawFlags) const;
+    // The cage of an unjoined node, filled, for a pick pass.
+    void DrawPickGeometry() const;
+    // The indicator along the cage spine: spheres of the display list with bShow, else a line to pEnd.
+    void DrawSpineIndicator(bool bShow, float s0, float s1, float f, float w, float p, const LumVector3* pEnd,
+                            unsigned int uiList, bool bStyle) const;
+
     // ---- Rings, flares (SubDivNodeRings.cpp) ----
     void BuildCageRings();
     void BuildFlares();

@@ -396,3 +396,32 @@ bool CSubDivNode::GetSkinStart(LumVector3& vecPosition, uint32_t& uiBaseU, LumVe
     vecAxis = m_vCageSpine.front().m_matFrame.GetRow(0);
     return true;
 }
+
+void CSubDivNode::GetSpineIndicatorSpheres(float s0, float s1, float f, float w, float p,
+                                           std::vector<std::pair<LumVector3, float>>& vOut) const
+{
+    if (s1 == s0 || !std::isfinite(s0) || !std::isfinite(s1) || !std::isfinite(f))
+        return;
+    const float A = m_fRadius * 0.5f;
+    float fStep = (m_fCageSpineLength > 0.0f ? A / m_fCageSpineLength : 0.1f) * 2.1f;
+    // A zero radius would make no step: the walk would never leave the spine.
+    fStep = std::isfinite(fStep) ? std::max(fStep, 0.001f) : 0.1f;
+    const float fWidth = w == 0.0f ? 1.0f : w;
+    const float fExponent = 50.0f - 50.0f * std::pow(std::max(p, 0.0f), 0.0291473f);
+    const float r = s0 + f * (s1 - s0);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float fDirection = i == 0 ? 1.0f : -1.0f;
+        for (float q = r; q >= 0.0f && q <= 1.0f; q += fDirection * fStep)
+        {
+            LumVector3 point;
+            if (!GetSpinePointAt(m_vCageSpine, q, point))
+                break;
+            const float d = std::fabs(f - (q - s0) / (s1 - s0));
+            const float B = d < fWidth ? std::pow(1.0f - d / fWidth, fExponent) : 0.0f;
+            vOut.emplace_back(point, B * A);
+            if (B == 0.0f)
+                break;
+        }
+    }
+}
