@@ -349,6 +349,19 @@ public:
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void GetBounds(LumBoundingBox& box) const override;
 
+    // ---- Node edit and control points (SubDivNodeEdit.cpp) ----
+    // A new edit turns perturbance on, the roll and the position and rotation offsets to 0;
+    // without the flag the control points and the drawn spine go first.
+    void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
+                      float fControlPointScalar) override;
+    // The edit and the drawn spine go; perturbance is turned off unless a file or an undo step
+    // is being applied.
+    bool ClearHandDrawn() override;
+    // The grown spine's positions, for an edit made from it.
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    // Makes or refreshes one "cp.%d" object per entry of a Bezier chain of 3s + 1 entries.
+    void CreateControlPoints() override;
+
     // ---- Export, collections, XML (SubDivNodeExport.cpp) ----
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.

@@ -83,7 +83,10 @@ void CSubDivNode::PlaceHandDrawn()
     PolylineResampleByParameter(spine.m_vControlPoints, N, vSamples);
     const float fLength = PolylineResample(vSamples, spine.m_vSamples, N);
     m_fSpineLength = std::isfinite(fLength) ? fLength : 0.0f;
-    if (spine.m_vSamples.size() != static_cast<size_t>(N) || !(m_fSpineLength > 0.0f))
+    // Coinciding control points sample to rounding noise, not to a length.
+    const bool bSpread = std::any_of(spine.m_vControlPoints.begin(), spine.m_vControlPoints.end(),
+                                     [&](const LumVector3& p) { return !(p == spine.m_vControlPoints[0]); });
+    if (!bSpread || spine.m_vSamples.size() != static_cast<size_t>(N) || !(m_fSpineLength > 0.0f))
     {
         // A drawn spine of no length is not placed.
         m_fSpineLength = 0.0f;
@@ -121,7 +124,7 @@ void CSubDivNode::PlaceHandDrawn()
     }
     BuildHandDrawnSpine(L);
 
-    if (!spine.m_vControlPointObjects.empty() || IsSelected())
+    if (!m_vControlPointObjects.empty() || IsSelected())
         CreateControlPoints();
     edit.m_bPlaced = true;
 }

@@ -25,35 +25,12 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/dadedor/surfaces/SubDivTestModels.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class SubDivModelTest : public SylvaFileTest
-{
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
-};
-
-std::vector<CSubDivNode*> SubDivNodes(CTreeModel& model, const std::string& generator = "")
-{
-    std::vector<CSubDivNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (generator.empty() || pGenerator->GetName() == generator)
-            for (CNode* pNode : pGenerator->m_vNodes)
-                if (auto* p = dynamic_cast<CSubDivNode*>(pNode))
-                    v.push_back(p);
-    return v;
-}
+using SubDivModelTest = SubDivFileTest;
 
 CCageNode* CageOf(CTreeModel& model)
 {
@@ -216,40 +193,6 @@ TEST_F(SubDivModelTest, SampleReadsBackWithItsSubDivGeneratorsAndNodes)
 }
 
 
-CGenerator* FindGenerator(CTreeModel& model, const std::string& name)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == name)
-            return pGenerator;
-    return nullptr;
-}
-
-bool HasMessage(CTreeModel& model, const char* pszMessage)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (const SNodeMessageEntry& entry : pGenerator->m_cMessages.GetEntries())
-            if (entry.m_pszMessage == pszMessage)
-                return true;
-    return false;
-}
-
-// The sample with its generators' values changed, as a file reads them, computed.
-bool LoadChangedSample(CTreeDocument& document, const std::string& path,
-                       const std::vector<std::pair<std::string, SampleModels::GeneratorValues>>& vChanges)
-{
-    CTreeDocument source;
-    if (!SurfaceSamples::BuildSurfaceSample(source, "subdiv"))
-        return false;
-    for (const auto& change : vChanges)
-    {
-        CGenerator* pGenerator = FindGenerator(source.GetModel(), change.first);
-        if (pGenerator == nullptr || !SampleModels::SetGeneratorValues(*pGenerator, change.second))
-            return false;
-    }
-    SampleModels::PrepareModel(document.GetModel());
-    return source.Save(path, false, false) && document.Load(path) && document.GetModel().Compute();
-}
-
 bool Finite(const LumVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST_F(SubDivModelTest, SkinsAreTheSameOnOneAndEightThreadsAlsoWithOverlappingSiblings)
@@ -274,6 +217,19 @@ TEST_F(SubDivModelTest, SkinsAreTheSameOnOneAndEightThreadsAlsoWithOverlappingSi
                 ++(p->HasFailedCageAttach() ? nUnjoined : nJoined)[t];
             if (bOverlap && t == 0)
                 EXPECT_TRUE(HasMessage(document.GetModel(), CSubDivNode::kUnjoinedMessage));
+            // A cut that failed put its faces back: the trunk lacks exactly the joined holes.
+            CSubDivNode* pTrunk = SubDivNodes(document.GetModel(), "SubDiv trunk")[0];
+            std::vector<uint8_t> vCut(pTrunk->m_vCageFaces.size(), 0);
+            for (CSubDivNode* p : SubDivNodes(document.GetModel(), "SubDiv branches"))
+            {
+                if (p->HasFailedCageAttach())
+                    EXPECT_TRUE(p->m_vJunctionFaces.empty());
+                for (uint32_t f : p->m_vJunctionFaces)
+                    if (f < vCut.size())
+                        vCut[f] = 1;
+            }
+            for (size_t f = 0; f < vCut.size(); ++f)
+                ASSERT_EQ(pTrunk->m_vCageFaces[f].m_ucFree, vCut[f] == 0 ? 1 : 0) << f;
         }
         EXPECT_FALSE(bytes[0].empty());
         EXPECT_TRUE(bytes[0] == bytes[1]);
