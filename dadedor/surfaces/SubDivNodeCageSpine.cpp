@@ -50,7 +50,8 @@ void CSubDivNode::BuildCageSpine()
     if (m_vSpine.empty())
         return;
 
-    // Rings are held so that the cage stays within kMaxCageFaces quads.
+    // Rings are held so that the cage stays within kMaxCageFaces quads. A distribution of
+    // n - 1 spans gives the n ring parameters, 0 and 1 included.
     bool bBounded = false;
     const int D = GetRingSize(bBounded) - 1;
     const int nMaxRings =
@@ -60,7 +61,7 @@ void CSubDivNode::BuildCageSpine()
     {
         const int n = std::min(std::max(GetIntValue(SEGMENTS_ABSOLUTE_LENGTH), 2), nMaxRings + 1);
         m_aValues[SEGMENTS_ABSOLUTE_LENGTH].GetDistribution(
-            static_cast<unsigned>(n), P, const_cast<LumBezierSpline*>(ProfileCurve(SEGMENTS_ABSOLUTE_LENGTH)), m_vEdits);
+            static_cast<unsigned>(n - 1), P, const_cast<LumBezierSpline*>(ProfileCurve(SEGMENTS_ABSOLUTE_LENGTH)), m_vEdits);
     }
     else
     {
@@ -70,7 +71,7 @@ void CSubDivNode::BuildCageSpine()
         // Past the bound (or not a number) the ring count is held and the node says so.
         const int n = std::isfinite(d) && d < nMaxRings + 1.0 ? static_cast<int>(d) : nMaxRings + 1;
         m_aValues[SEGMENTS_RELATIVE_LENGTH].GetDistribution(
-            static_cast<unsigned>(n), P, const_cast<LumBezierSpline*>(ProfileCurve(SEGMENTS_RELATIVE_LENGTH)), m_vEdits);
+            static_cast<unsigned>(n - 1), P, const_cast<LumBezierSpline*>(ProfileCurve(SEGMENTS_RELATIVE_LENGTH)), m_vEdits);
     }
     if (P.size() > static_cast<size_t>(nMaxRings))
     {

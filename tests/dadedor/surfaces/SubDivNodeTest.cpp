@@ -75,6 +75,67 @@ TEST_F(SubDivNodeTest, SeedsFoldForAnySignAndSize)
     }
 }
 
+// Cage rings along the trunk (14 long, size 1) by the length style, and ring points by
+// "Segments:Radial": an odd count of at least 5 with the seam copy, at most 1025.
+TEST_F(SubDivNodeTest, CageRingAndRingPointCounts)
+{
+    using namespace SubDivValue;
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CSubDivNode* p = SubDivNodes(document.GetModel(), "SubDiv trunk")[0];
+    ASSERT_FLOAT_EQ(p->GetSizeScalar(), 1.0f);
+    struct SRings
+    {
+        int nStyle, nAbsolute;
+        float fRelative;
+        size_t uiRings;
+    } rings[] = {
+        {1, 1, 20.0f, 2},     // at least two
+        {1, 7, 20.0f, 7},
+        {0, 20, 20.0f, 11},  // 14 x 20 x 0.04 = 11.2
+        {0, 20, 0.0f, 2},
+        {0, 20, -5.0f, 2},
+    };
+    for (const SRings& c : rings)
+    {
+        SCOPED_TRACE(c.uiRings);
+        p->m_aValues[SEGMENTS_LENGTH_STYLE].SetRawInt(c.nStyle);
+        p->m_aValues[SEGMENTS_ABSOLUTE_LENGTH].SetRawInt(c.nAbsolute);
+        p->m_aValues[SEGMENTS_RELATIVE_LENGTH].SetRawFloat(c.fRelative);
+        p->BuildCageSpine();
+        ASSERT_EQ(p->m_vCageSpine.size(), c.uiRings);
+        EXPECT_EQ(p->m_vCageSpine.front().m_fParameter, 0.0f);
+        EXPECT_EQ(p->m_vCageSpine.back().m_fParameter, 1.0f);
+        for (size_t k = 1; k < p->m_vCageSpine.size(); ++k)
+            EXPECT_LE(p->m_vCageSpine[k - 1].m_fParameter, p->m_vCageSpine[k].m_fParameter);
+    }
+
+    struct SPoints
+    {
+        int nRadial, nSize;
+        bool bBounded;
+    } points[] = {{10, 11, false}, {9, 11, false}, {2, 5, false}, {-7, 5, false}, {100000, 1025, true}};
+    for (const SPoints& c : points)
+    {
+        p->m_aValues[SEGMENTS_RADIAL].SetRawInt(c.nRadial);
+        bool bBounded = false;
+        EXPECT_EQ(p->GetRingSize(bBounded), c.nSize) << c.nRadial;
+        EXPECT_EQ(bBounded, c.bBounded) << c.nRadial;
+    }
+    // A joined branch's rings take the size of its hole's loop, plus the seam copy.
+    for (CSubDivNode* q : SubDivNodes(document.GetModel(), "SubDiv branches"))
+    {
+        bool bBounded = false;
+        ASSERT_FALSE(q->m_vJunctionLoop.empty());
+        EXPECT_EQ(q->GetRingSize(bBounded), static_cast<int>(q->m_vJunctionLoop.size()) + 1);
+        // Its first two rows stay below the tip and the parameters never decrease.
+        ASSERT_GE(q->m_vCageSpine.size(), 3u);
+        EXPECT_LT(q->m_vCageSpine[1].m_fParameter, 1.0f);
+        for (size_t k = 1; k < q->m_vCageSpine.size(); ++k)
+            EXPECT_LE(q->m_vCageSpine[k - 1].m_fParameter, q->m_vCageSpine[k].m_fParameter);
+    }
+}
+
 // One bone per node of the sample ("Physics:Bones" 1), hung on the bone each grows from, ids
 // one apart in the order the skeleton pass makes them.
 TEST_F(SubDivNodeTest, BoneChainsHangOnTheirParents)
