@@ -131,7 +131,11 @@ CCageNode::CCageNode()
 
 CCageNode::~CCageNode() { SetValueArray(nullptr); }
 
-LumTypeId CCageNode::GetTypeId() const
+LumTypeId CCageNode::GetTypeId() const { return KindTypeId(); }
+
+LumTypeId CCageNode::GetClassId() const { return KindClassId(); }
+
+LumTypeId CCageNode::KindTypeId()
 {
     // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
     LumTypeId id;
@@ -142,7 +146,7 @@ LumTypeId CCageNode::GetTypeId() const
     return id;
 }
 
-LumTypeId CCageNode::GetClassId() const
+LumTypeId CCageNode::KindClassId()
 {
     // {03612FE7-AE31-43AA-B887-5636B717EBC3}
     LumTypeId id;

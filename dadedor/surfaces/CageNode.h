@@ -47,6 +47,9 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
+    // The identifiers of the kind, which the SubDiv kind gives too.
+    static LumTypeId KindTypeId();
+    static LumTypeId KindClassId();
     std::string GetTypeName() const override { return "Cage"; }
     std::string GetDisplayName() const override { return "Cage"; }
     LumTypeId GetClassId() const override;

@@ -8,6 +8,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 
@@ -38,25 +39,9 @@ CSubDivNode::~CSubDivNode()
     SetValueArray(nullptr);
 }
 
-LumTypeId CSubDivNode::GetTypeId() const
-{
-    LumTypeId id;
-    id.m_auiWords[0] = 0xA63CC6A5u;
-    id.m_auiWords[1] = 0x48AEA286u;
-    id.m_auiWords[2] = 0x120BFD9Eu;
-    id.m_auiWords[3] = 0x0FB3B8E2u;
-    return id;
-}
+LumTypeId CSubDivNode::GetTypeId() const { return CCageNode::KindTypeId(); }
 
-LumTypeId CSubDivNode::GetClassId() const
-{
-    LumTypeId id;
-    id.m_auiWords[0] = 0x03612FE7u;
-    id.m_auiWords[1] = 0x43AAAE31u;
-    id.m_auiWords[2] = 0x365687B8u;
-    id.m_auiWords[3] = 0xC3EB17B7u;
-    return id;
-}
+LumTypeId CSubDivNode::GetClassId() const { return CCageNode::KindClassId(); }
 
 CNode* CSubDivNode::CreateInstance() const { return NewNodeOrNull<CSubDivNode>(); }
 
