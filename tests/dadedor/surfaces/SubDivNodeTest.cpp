@@ -3,6 +3,7 @@
 // spines that cannot be placed, the spine indicator and older files' "LODs" records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -48,6 +49,33 @@ TEST_F(SubDivNodeTest, BoneCounts)
     for (const SCase& c : cases)
         EXPECT_EQ(CSubDivNode::BoneCount(c.bRelative, c.fLength, c.fScalar, c.nBones), c.nExpected)
             << c.bRelative << " " << c.fLength << " " << c.fScalar << " " << c.nBones;
+}
+
+// The display order is a permutation of the 104 records; a generator holds one property per
+// record under the record's name, where the order puts it.
+TEST_F(SubDivNodeTest, PropertyOrderAndGeneratorProperties)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CSubDivNode* p = SubDivNodes(document.GetModel(), "SubDiv trunk")[0];
+    const std::vector<int>& vOrder = p->GetPropertyOrder();
+    const PropertyRecordTable& vRecords = p->GetPropertyRecords();
+    ASSERT_EQ(vRecords.size(), 104u);
+    ASSERT_EQ(vOrder.size(), 104u);
+    EXPECT_EQ(std::set<int>(vOrder.begin(), vOrder.end()).size(), 104u);
+    EXPECT_EQ(*std::min_element(vOrder.begin(), vOrder.end()), 0);
+    EXPECT_EQ(*std::max_element(vOrder.begin(), vOrder.end()), 103);
+    const std::pair<int, int> positions[] = {{13, 14}, {16, 13}, {17, 88}, {21, 92}, {42, 101}, {44, 103}};
+    for (const auto& pos : positions)
+        EXPECT_EQ(vOrder[static_cast<size_t>(pos.first)], pos.second) << pos.first;
+    CGenerator* pGenerator = p->GetGenerator();
+    for (size_t i = 0; i < vRecords.size(); ++i)
+    {
+        ASSERT_LT(i, pGenerator->m_vProperties.size());
+        ASSERT_NE(pGenerator->m_vProperties[i], nullptr) << i;
+        EXPECT_EQ(pGenerator->m_vProperties[i]->GetName(), vRecords[i].m_sPath) << i;
+        EXPECT_EQ(pGenerator->FindProperty(vRecords[i].m_sPath), pGenerator->m_vProperties[i]) << i;
+    }
 }
 
 // Seeds of any sign and size (a file's value plus an edit, in 64 bits) land on the table.
@@ -234,7 +262,9 @@ TEST_F(SubDivNodeTest, ExportChunksAndBoneBinding)
         EXPECT_EQ(geometry.m_vecChunks[0].m_eGeometryType, kExportSubDBranch);
         EXPECT_EQ(geometry.m_vecChunks[0].m_pSpine, &pBranch->m_vCageSpine);
         if (c.uiChunks == 2)
+        {
             EXPECT_EQ(geometry.m_vecChunks[1].m_eGeometryType, kExportCap);
+        }
         const CNodeSkin& skin = pBranch->m_cBranchSkin;
         int nBelow = 0, nAbove = 0;
         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
