@@ -219,6 +219,8 @@ public:
     bool CanBeDeleted() const override { return true; }
     bool AllowsInheritedMaterial() const override { return true; }
     bool HasSubdivisionSkin() const override { return true; }
+    // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
+    bool PropagatesGeometryChange() const override { return true; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool AcceptsPass(int nPass) const override;
     int GetWindLevel() const override { return m_nWindLevel; }

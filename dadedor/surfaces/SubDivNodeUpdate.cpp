@@ -44,12 +44,14 @@ bool TableBool(const NodePropertyTable& vTable, int n)
     return p->GetRawValue().m_ucBool != 0;
 }
 
+// A curve's own value (its base number is not kept up to date), else the property's number.
 float TableFloat(const NodePropertyTable& vTable, int n)
 {
     LumProperty* p = TableEntry(vTable, n);
     if (p == nullptr)
         return 0.0f;
-    const auto f = static_cast<float>(p->GetFloat());
+    const CSplineProperty* pCurve = dynamic_cast<const CSplineProperty*>(p);
+    const auto f = pCurve != nullptr ? pCurve->m_fValue : static_cast<float>(p->GetFloat());
     return std::isfinite(f) ? f : 0.0f;
 }
 
