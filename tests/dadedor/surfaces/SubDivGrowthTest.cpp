@@ -1,11 +1,12 @@
 // The grown spine of a SubDiv branch (vertex counts, a straight spine without perturbance, the
-// start on its parent's surface), its flares and the texture tiling of its cage rings.
+// start on its parent's surface, the verdicts of a force's collisions), its flares and the texture tiling of its cage rings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/surfaces/SubDivTestModels.h"
 
 namespace {
@@ -82,6 +83,71 @@ TEST_F(SubDivGrowthTest, StartOffsetOnTheParentsSurface)
         const LumVector3 sink = p->m_vSpine[0].m_matFrame.GetRow(2) * p->GetScaledSink();
         EXPECT_NEAR((offset + sink).Length(), c.fOffsetInRadii * p->m_fRadius, 1e-4f);
     }
+}
+
+// A force that pushes along +X and answers one verdict from a distance along the spine on.
+class CStubForce : public CForceObject
+{
+public:
+    CStubForce(CTreeModel* pModel, int nVerdict, float fFrom) : CForceObject(pModel), m_nVerdict(nVerdict), m_fFrom(fFrom) {}
+    LumVector3 ComputeForce(float, const LumVector3&, const LumMatrix3&, const LumVector3&, const LumMatrix3&,
+                            const LumVector3&, const LumVector3&) const override
+    {
+        return LumVector3{0.3f, 0.0f, 0.0f};
+    }
+    int ComputeCollision(const LumVector3&, const LumVector3&, LumVector3&, float, float, float,
+                         float fAlong) const override
+    {
+        return fAlong >= m_fFrom ? m_nVerdict : COLLISION_CLEAR;
+    }
+
+private:
+    int m_nVerdict;
+    float m_fFrom;
+};
+
+// A pruned spine keeps its length, unbent after the verdict; a destroyed one is gone.
+TEST_F(SubDivGrowthTest, CollisionVerdicts)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CTreeModel& model = document.GetModel();
+    CSubDivNode* p = PlainBranch(model);
+    p->m_aValues[SEGMENTS_ACCURACY].SetRawInt(11);
+    p->m_ucModelFlags |= CNode::MODEL_ALLOW_FORCES;
+    p->GrowSpine();
+    ASSERT_EQ(p->m_vSpine.size(), 11u);
+    const float fSegment = p->m_fSpineLength / 10.0f;
+    const auto Turn = [&](size_t i) {
+        const LumVector3 a = (p->m_vSpine[i].m_vecPosition - p->m_vSpine[i - 1].m_vecPosition).Normalized();
+        const LumVector3 b = (p->m_vSpine[i + 1].m_vecPosition - p->m_vSpine[i].m_vecPosition).Normalized();
+        return 1.0f - a.Dot(b);
+    };
+
+    // Pruned at vertex 4: the pushes bend the spine before, none after.
+    CStubForce prune(&model, CForceObject::COLLISION_PRUNE, 4.0f * fSegment - 1e-4f * fSegment);
+    p->AddForceProperty(&prune, true);
+    p->GrowSpine();
+    ASSERT_EQ(p->m_vSpine.size(), 11u);
+    float fLength = 0.0f;
+    for (size_t i = 1; i < p->m_vSpine.size(); ++i)
+        fLength += (p->m_vSpine[i].m_vecPosition - p->m_vSpine[i - 1].m_vecPosition).Length();
+    EXPECT_NEAR(fLength, p->m_fSpineLength, 1e-3f * p->m_fSpineLength);
+    EXPECT_GT(Turn(2), 1e-5f);
+    for (size_t i = 6; i + 1 < p->m_vSpine.size(); ++i)
+        EXPECT_LT(Turn(i), 1e-6f) << i;
+
+    CStubForce destroy(&model, CForceObject::COLLISION_DESTROY, 2.0f * fSegment);
+    p->SyncForceProperties({});
+    p->AddForceProperty(&destroy, true);
+    p->GrowSpine();
+    EXPECT_TRUE(p->m_vSpine.empty());
+    EXPECT_EQ(p->m_fSpineLength, 0.0f);
+    EXPECT_FALSE(p->HasValidPosition());
+    LumBoundingBox box;
+    p->GetBounds(box);
+    EXPECT_FALSE(box.IsValid());
+    p->SyncForceProperties({});
 }
 
 // No flares for a count of 0 or below; with a balance of 1 they stand a quarter turn apart.
