@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/surfaces/SubDivTestModels.h"
 
@@ -82,6 +83,49 @@ TEST_F(SubDivGrowthTest, StartOffsetOnTheParentsSurface)
         const LumVector3 offset = p->m_vSpine[0].m_vecPosition - p->m_vecPosition;
         const LumVector3 sink = p->m_vSpine[0].m_matFrame.GetRow(2) * p->GetScaledSink();
         EXPECT_NEAR((offset + sink).Length(), c.fOffsetInRadii * p->m_fRadius, 1e-4f);
+    }
+}
+
+// A drawn edit of 4 points is one Bezier segment: N samples from its first point to its last,
+// the spine steps as long as the samples' and the last two frames alike; the drawn spine
+// record is made once.
+TEST_F(SubDivGrowthTest, DrawnSpineSamples)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CSubDivNode* p = SubDivNodes(document.GetModel(), "SubDiv branches")[1];
+    ASSERT_NE(p->m_pHandDrawn, nullptr);
+    p->m_aValues[PERTURBANCE_ENABLED].SetRawInt(0);
+    p->m_aValues[ROLL].SetRawFloat(0.0f);
+    p->m_pHandDrawn->m_vTransformedControlPoints = {{0, 0, 0}, {0, 0.5f, 1.0f}, {0, 1.0f, 2.0f}, {0, 1.0f, 3.0f}};
+    p->m_pHandDrawn->m_vControlPointOffsets.clear();
+    const SHandDrawnSpine* pRecord = nullptr;
+    struct SCase
+    {
+        int nAccuracy;
+        size_t uiSamples;
+    } cases[] = {{4, 4}, {9, 9}, {0, 2}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nAccuracy);
+        p->m_aValues[SEGMENTS_ACCURACY].SetRawInt(c.nAccuracy);
+        p->PlaceHandDrawn();
+        ASSERT_NE(p->m_pHandDrawnSpine, nullptr);
+        if (pRecord != nullptr)
+            EXPECT_EQ(p->m_pHandDrawnSpine.get(), pRecord);
+        pRecord = p->m_pHandDrawnSpine.get();
+        const std::vector<LumVector3>& C = pRecord->m_vControlPoints;
+        const std::vector<LumVector3>& Q = pRecord->m_vSamples;
+        ASSERT_EQ(C.size(), 4u);
+        ASSERT_EQ(Q.size(), c.uiSamples);
+        EXPECT_NEAR((Q.front() - C[0]).Length(), 0.0f, 1e-4f);
+        EXPECT_NEAR((Q.back() - C[3]).Length(), 0.0f, 1e-4f);
+        ASSERT_EQ(p->m_vSpine.size(), c.uiSamples);
+        EXPECT_NEAR((p->m_vSpine[0].m_vecPosition - p->m_vecPosition).Length(), 0.0f, 1e-5f);
+        for (size_t i = 1; i < Q.size(); ++i)
+            EXPECT_NEAR((p->m_vSpine[i].m_vecPosition - p->m_vSpine[i - 1].m_vecPosition).Length(),
+                        (Q[i] - Q[i - 1]).Length(), 1e-4f) << i;
+        EXPECT_EQ(p->m_vSpine[c.uiSamples - 1].m_matFrame.GetRow(2), p->m_vSpine[c.uiSamples - 2].m_matFrame.GetRow(2));
     }
 }
 

@@ -370,6 +370,8 @@ TEST_F(SubDivNodeTest, DrawnEditsThatCannotBePlaced)
         size_t uiObjects;
         const char* pszMessage;
     } cases[] = {
+        {"two entries", {{0, 0, 0}, {0, 0, 1}}, true, 0, CSubDivNode::kControlPointsMessage},
+        {"three entries", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, true, 0, CSubDivNode::kControlPointsMessage},
         {"five entries", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, true, 0, CSubDivNode::kControlPointsMessage},
         {"no length", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, false, 4, nullptr},
     };
