@@ -27,6 +27,7 @@
 
 #include "dadedor/branch/BranchSubdivisionCage.h"
 #include "dadedor/details/Flare.h"
+#include "dadedor/details/TexCoordLayer.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
@@ -150,25 +151,6 @@ enum : int
 };
 }  // namespace SubDivValue
 
-// The texture settings of one map of a SubDiv skin (CSubDivNode::GetBaseTexCoordSettings and
-// GetDetailTexCoordSettings).
-struct STexCoordSettings
-{
-    float m_fUTile = 1.0f;
-    bool m_bUAbsolute = false;
-    float m_fUOffset = 0.0f;
-    bool m_bUClamped = false;
-    float m_fClampLeft = 0.0f;
-    float m_fClampRight = 1.0f;
-    float m_fVTile = 1.0f;
-    bool m_bVAbsolute = false;
-    float m_fVOffset = 0.0f;
-    bool m_bVClamped = false;
-    float m_fClampBottom = 0.0f;
-    float m_fClampTop = 1.0f;
-    float m_fTwist = 0.0f;
-};
-
 class CSubDivNode : public CNode
 {
 public:
@@ -268,8 +250,8 @@ public:
     float GetStartAngle() const;
     float GetSpineLengthValue() const;
     int32_t GetMaterialChoice(int nRecord) const;
-    void GetBaseTexCoordSettings(STexCoordSettings& settings) const;
-    void GetDetailTexCoordSettings(STexCoordSettings& settings) const;
+    void GetBaseTexCoordSettings(STexCoordLayer& settings) const;
+    void GetDetailTexCoordSettings(STexCoordLayer& settings) const;
 
     // ---- Spines (SubDivNodeHandDrawn.cpp, SubDivNodeGrowth.cpp) ----
     void PlaceHandDrawn();

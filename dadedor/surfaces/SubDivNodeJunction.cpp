@@ -48,9 +48,9 @@ void CSubDivNode::ComputeJunctionTexCoordStart()
 
 float CSubDivNode::ClampDetailV(float v) const
 {
-    STexCoordSettings detail;
+    STexCoordLayer detail;
     GetDetailTexCoordSettings(detail);
-    if (!detail.m_bVClamped)
+    if (!detail.m_bClampV)
         return v;
     const float c = std::min(std::max(v, 0.0f), 1.0f);
     return detail.m_fClampBottom + (detail.m_fClampTop - detail.m_fClampBottom) * c;

@@ -75,7 +75,7 @@ void CSubDivNode::BuildCageRings()
     m_vCageVertices.assign(static_cast<size_t>(D) * nRings, SCageVertexRecord());
     const float c = m_pHandDrawn ? 90.0f : 0.0f;
 
-    STexCoordSettings base, detail;
+    STexCoordLayer base, detail;
     GetBaseTexCoordSettings(base);
     GetDetailTexCoordSettings(detail);
     const float s = GetSizeScalar();
@@ -87,7 +87,7 @@ void CSubDivNode::BuildCageRings()
     m_fUTiles = wholeTiles(base.m_bUAbsolute ? base.m_fUTile : fRatio * base.m_fUTile);
     {
         const float x = detail.m_bUAbsolute ? detail.m_fUTile : fRatio * detail.m_fUTile;
-        m_fDetailUTiles = detail.m_bUClamped ? (std::isfinite(x) && x != 0.0f ? x : 1.0f) : wholeTiles(x);
+        m_fDetailUTiles = detail.m_bClampU ? (std::isfinite(x) && x != 0.0f ? x : 1.0f) : wholeTiles(x);
     }
 
     for (size_t k = 0; k < nRings; ++k)
@@ -100,10 +100,10 @@ void CSubDivNode::BuildCageRings()
         v.m_fRadius = v.m_fSecondRadius = std::isfinite(r) ? std::max(r, 0.0f) : 0.0f;
         v.m_nRingStart = m_nFirstCageVertex + static_cast<int32_t>(k) * D;
         v.m_nRingCount = D;
-        v.m_fBaseV = base.m_bVAbsolute ? SampleCurve(BASE_V_TILE, t) * t * base.m_fVTile + base.m_fVOffset
-                                       : base.m_fVTile * v.m_fLength * 0.075f + base.m_fVOffset;
-        v.m_fDetailV = detail.m_bVAbsolute ? detail.m_fVTile * t + detail.m_fVOffset
-                                           : detail.m_fVTile * v.m_fLength * 0.075f + detail.m_fVOffset;
+        v.m_fBaseV = base.m_bVAbsolute ? SampleCurve(BASE_V_TILE, t) * t * base.m_fVTile + base.m_fVStart
+                                       : base.m_fVTile * v.m_fLength * 0.075f + base.m_fVStart;
+        v.m_fDetailV = detail.m_bVAbsolute ? detail.m_fVTile * t + detail.m_fVStart
+                                           : detail.m_fVTile * v.m_fLength * 0.075f + detail.m_fVStart;
     }
     if (!m_vJunctionLoop.empty())
         ComputeJunctionTexCoordStart();
@@ -172,7 +172,7 @@ void CSubDivNode::BuildCageRings()
             out.m_vecPosition = P;
             out.m_afTexCoords[0] = u * m_fUTiles + base.m_fUOffset + base.m_fTwist * ring.m_fBaseV;
             out.m_afTexCoords[1] = ring.m_fBaseV;
-            if (!detail.m_bUClamped)
+            if (!detail.m_bClampU)
             {
                 out.m_afDetailTexCoords[0] = u * m_fDetailUTiles + detail.m_fUOffset + detail.m_fTwist * dv;
             }

@@ -253,13 +253,13 @@ int32_t CSubDivNode::GetMaterialChoice(int nRecord) const
     return 0;
 }
 
-void CSubDivNode::GetBaseTexCoordSettings(STexCoordSettings& s) const
+void CSubDivNode::GetBaseTexCoordSettings(STexCoordLayer& s) const
 {
     const int nStyle = GetEnumValue(BASE_STYLE);
     s.m_fUTile = GetFloatValue(BASE_U_TILE);
     s.m_fUOffset = GetFloatValue(BASE_U_OFFSET);
     s.m_fVTile = GetFloatValue(BASE_V_TILE);
-    s.m_fVOffset = -GetFloatValue(BASE_V_OFFSET);
+    s.m_fVStart = -GetFloatValue(BASE_V_OFFSET);
     s.m_fTwist = GetFloatValue(BASE_TWIST);
     s.m_bUAbsolute = nStyle == 2 || nStyle == 3;
     s.m_bVAbsolute = nStyle == 1 || nStyle == 3;
@@ -273,21 +273,21 @@ void CSubDivNode::GetBaseTexCoordSettings(STexCoordSettings& s) const
     }
 }
 
-void CSubDivNode::GetDetailTexCoordSettings(STexCoordSettings& s) const
+void CSubDivNode::GetDetailTexCoordSettings(STexCoordLayer& s) const
 {
     const int nStyle = GetEnumValue(DETAIL_STYLE);
     const int nClamp = GetEnumValue(DETAIL_CLAMP_STYLE);
     s.m_fUTile = GetFloatValue(DETAIL_U_TILE);
     s.m_fUOffset = GetFloatValue(DETAIL_U_OFFSET);
     s.m_fVTile = GetFloatValue(DETAIL_V_TILE);
-    s.m_fVOffset = -GetFloatValue(DETAIL_V_OFFSET);
+    s.m_fVStart = -GetFloatValue(DETAIL_V_OFFSET);
     s.m_fTwist = GetFloatValue(DETAIL_TWIST);
     s.m_bUAbsolute = nStyle == 2 || nStyle == 3;
     s.m_bVAbsolute = nStyle == 1 || nStyle == 3;
-    s.m_bUClamped = nClamp == 0 || nClamp == 1;
+    s.m_bClampU = nClamp == 0 || nClamp == 1;
     s.m_fClampLeft = GetFloatValue(CLAMP_LEFT);
     s.m_fClampRight = GetFloatValue(CLAMP_RIGHT);
-    s.m_bVClamped = nClamp == 0 || nClamp == 2;
+    s.m_bClampV = nClamp == 0 || nClamp == 2;
     s.m_fClampBottom = GetFloatValue(CLAMP_BOTTOM);
     s.m_fClampTop = GetFloatValue(CLAMP_TOP);
     if (!s.m_bVAbsolute)
