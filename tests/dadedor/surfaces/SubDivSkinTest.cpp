@@ -2,6 +2,7 @@
 // its cap, the cap border's range, and the material a node takes from its parent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/dadedor/surfaces/SubDivTestModels.h"
@@ -65,6 +66,38 @@ TEST_F(SubDivSkinTest, CapBorderAboveOneActsAsOne)
     ASSERT_EQ(vBuilds[0].size(), vBuilds[1].size());
     for (size_t i = 0; i < vBuilds[0].size(); ++i)
         ASSERT_EQ(vBuilds[0][i].m_aafCorners, vBuilds[1][i].m_aafCorners) << i;
+}
+
+// In the packed wind shader modes (5 and below) the first and third wind values of the corners
+// keep their whole part / 1000; in the others all four stay as they are.
+TEST_F(SubDivSkinTest, CornerWindPacking)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CTreeModel& model = document.GetModel();
+    CSubDivNode* p = SubDivNodes(model, "SubDiv trunk")[0];
+    struct SCase
+    {
+        int nMode;
+        float fValue;
+        float afExpected[4];
+    } cases[] = {
+        {3, 2.75f, {0.002f, 2.75f, 0.002f, 2.75f}},
+        {5, -3.5f, {-0.003f, -3.5f, -0.003f, -3.5f}},
+        {7, 2.75f, {2.75f, 2.75f, 2.75f, 2.75f}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nMode);
+        model.m_nWindStateType = c.nMode;
+        for (SSpineVertex& v : p->m_vCageSpine)
+            std::fill(v.m_afWind, v.m_afWind + 4, c.fValue);
+        p->BuildSubdivisionSkin();
+        ASSERT_FALSE(p->m_vCageFaces.empty());
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(p->m_vCageFaces[0].m_aafCorners[k][CageCorner::WIND + i], c.afExpected[i]) << k << " " << i;
+    }
 }
 
 // Material 0 takes the parent's choice; any other stays the node's.
