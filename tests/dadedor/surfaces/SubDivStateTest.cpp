@@ -191,6 +191,34 @@ TEST_F(SubDivStateTest, PropertyVisibility)
     }
 }
 
+// A node with its own properties: the hand-drawn toggle is its action, the bone row follows
+// its length style, and its rows are shown by its own values.
+TEST_F(SubDivStateTest, NodeOwnProperties)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(BuildSample(document));
+    CSubDivNode* p = SubDivNodes(document.GetModel(), "SubDiv branches")[0];
+    p->BuildNodeProperties(p->GetPropertyRecords());
+    ASSERT_TRUE(p->HasNodeProperties());
+    EXPECT_TRUE(p->IsActionProperty(p->GetEditProperty(TOGGLE_HAND_DRAWN)));
+    EXPECT_FALSE(p->IsActionProperty(p->GetEditProperty(SEGMENTS_RADIAL)));
+    LumProperty* pBones = p->GetEditProperty(PHYSICS_BONES);
+    ASSERT_NE(pBones, nullptr);
+    for (int nStyle : {1, 0})
+    {
+        p->m_aValues[SEGMENTS_LENGTH_STYLE].SetRawInt(nStyle);
+        p->UpdatePropertyStates();
+        EXPECT_EQ(pBones->IsEnabled(), nStyle != 1) << nStyle;
+    }
+    for (int nStyle : {0, 1})
+    {
+        p->m_aValues[RADIUS_STYLE].SetRawInt(nStyle);
+        EXPECT_EQ(p->IsPropertyShown(p->GetEditProperty(RELATIVE_RADIUS)), nStyle == 1) << nStyle;
+        EXPECT_EQ(p->IsPropertyShown(p->GetEditProperty(ABSOLUTE_RADIUS)), nStyle == 0) << nStyle;
+    }
+    EXPECT_FALSE(p->IsPropertyShown(p->GetEditProperty(LIGHTMAP_WEIGHT)));
+}
+
 // The radius is capped by the parent's, the relative spine length follows the parent's length
 // and size, and materials answer only their two records.
 TEST_F(SubDivStateTest, ValueQueries)
