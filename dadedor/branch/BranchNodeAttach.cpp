@@ -368,9 +368,13 @@ void CBranchNode::ReleaseCageFaces(std::vector<int32_t>& vFaces)
 #pragma omp critical(SylvaBranchCageCut)
     {
         if (m_pCage)
+        {
+            std::vector<uint32_t> vList;
             for (int32_t nFace : vFaces)
-                if (nFace >= 0 && static_cast<size_t>(nFace) < m_pCage->m_vQuads.size())
-                    m_pCage->m_vQuads[static_cast<size_t>(nFace)].m_ucFlag = 1;
+                if (nFace >= 0)
+                    vList.push_back(static_cast<uint32_t>(nFace));
+            RestoreCageFaces(m_pCage->m_vFaces, m_pCage->m_vQuads, vList);
+        }
     }
     vFaces.clear();
 }

@@ -386,10 +386,39 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
         return 4;
     SBranchCage& cage = *m_pCage;
     fRingTexturePeriod = cage.m_fRingTexturePeriod;
-    std::vector<SCageFaceRecord>& faces = cage.m_vFaces;
+    SCageFaceCutOptions options;
+    options.m_bRectangular = bRectangular;
+    const LumVector3 start = vecStart;
+    const int nResult = CutCageHole(cage.m_vFaces, cage.m_vQuads, cage.m_vVertices, vecStart, matFrame, fRadius,
+                                    fUpperSpread, fLowerSpread, options, fAngle, vRing, vCutFaces);
+    if (vecStart != start)
+        cage.m_vecStartPoint = vecStart;
+    return nResult;
+}
+
+void RestoreCageFaces(std::vector<SCageFaceRecord>& vFaces, std::vector<SCageQuadRecord>& vQuads,
+                      std::vector<uint32_t>& vCutFaces)
+{
+    for (uint32_t uiFace : vCutFaces)
+        if (uiFace < vFaces.size() && uiFace < vQuads.size())
+        {
+            vFaces[uiFace].m_ucFree = 1;
+            vQuads[uiFace].m_ucFlag = 1;
+        }
+    vCutFaces.clear();
+}
+
+int CutCageHole(std::vector<SCageFaceRecord>& faces, std::vector<SCageQuadRecord>& quads,
+                const std::vector<SCageVertexRecord>& vertices, LumVector3& vecStart, const LumMatrix3& matFrame,
+                float fRadius, float fUpperSpread, float fLowerSpread, const SCageFaceCutOptions& options, float& fAngle,
+                std::vector<SCageVertexRecord>& vRing, std::vector<uint32_t>& vCutFaces)
+{
+    vRing.clear();
+    vCutFaces.clear();
+    fAngle = 0.0f;
     if (faces.empty())
-        return 3;
-    const size_t nFaces = std::min(faces.size(), cage.m_vQuads.size());
+        return options.m_nNoHitResult;
+    const size_t nFaces = std::min(faces.size(), quads.size());
 
     // The first face the ray meets.
     const LumVector3 D = Unit(matFrame.Transform(LumVector3{0.0f, 1.0f, 0.0f}));
@@ -415,9 +444,8 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
         }
     }
     if (nHit == nFaces)
-        return 3;
+        return options.m_nNoHitResult;
     vecStart = H;
-    cage.m_vecStartPoint = H;
     const SCageFaceRecord& hit = faces[nHit];
     const LumVector3 U = Unit(hit.CornerPosition(1) - hit.CornerPosition(0) + hit.CornerPosition(2) - hit.CornerPosition(3));
     const LumVector3 V = Unit(hit.CornerPosition(3) - hit.CornerPosition(0) + hit.CornerPosition(2) - hit.CornerPosition(1));
@@ -454,20 +482,20 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
         vInRegion[nHit] = 1;
     }
 
-    if (bRectangular)
+    if (options.m_bRectangular)
     {
         for (bool bGrew = true; bGrew;)
         {
             bGrew = false;
             std::set<uint32_t> setVertices;
             for (size_t i : vRegion)
-                setVertices.insert(cage.m_vQuads[i].m_auiIndices, cage.m_vQuads[i].m_auiIndices + 4);
+                setVertices.insert(quads[i].m_auiIndices, quads[i].m_auiIndices + 4);
             for (size_t i = 0; i < nFaces; ++i)
             {
                 if (vInRegion[i] != 0)
                     continue;
                 int nIn = 0;
-                for (uint32_t k : cage.m_vQuads[i].m_auiIndices)
+                for (uint32_t k : quads[i].m_auiIndices)
                     nIn += static_cast<int>(setVertices.count(k));
                 if (nIn != 3)
                     continue;
@@ -486,9 +514,9 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
     for (size_t i : vRegion)
     {
         faces[i].m_ucFree = 0;
-        cage.m_vQuads[i].m_ucFlag = 0;
+        quads[i].m_ucFlag = 0;
         vCutFaces.push_back(static_cast<uint32_t>(i));
-        const uint32_t* q = cage.m_vQuads[i].m_auiIndices;
+        const uint32_t* q = quads[i].m_auiIndices;
         std::set<uint32_t> setOwn(q, q + 4);
         for (uint32_t k : setOwn)
             ++mapUse[k];
@@ -509,10 +537,14 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
             ++nBoundaryEdges;
         }
 
-    // The ring: from the vertex that lies furthest along U, around the boundary.
-    auto position = [&](uint32_t k) {
-        return k < cage.m_vVertices.size() ? cage.m_vVertices[k].m_vecPosition : LumVector3{};
+    // A cut that gives no loop puts its faces back: no hole is left without a child in it.
+    auto fail = [&]() {
+        vRing.clear();
+        RestoreCageFaces(faces, quads, vCutFaces);
+        return 1;
     };
+    // The ring: from the vertex that lies furthest along U, around the boundary.
+    auto position = [&](uint32_t k) { return k < vertices.size() ? vertices[k].m_vecPosition : LumVector3{}; };
     bool bFound = false;
     uint32_t uiStart = 0;
     float fBest = 0.0f;
@@ -532,30 +564,31 @@ int CBranchNode::CutCage(LumVector3& vecStart, const LumMatrix3& matFrame, float
         }
     }
     if (!bFound)
-        return 1;
+        return fail();
     fAngle = AngleBetween(U, bestDirection);
-    if (U.Cross(bestDirection).Dot(D) > 0.0f)
+    const LumVector3 cross = options.m_bDirectionFirst ? bestDirection.Cross(U) : U.Cross(bestDirection);
+    if (cross.Dot(D) > 0.0f)
         fAngle = -fAngle;
     auto itStart = mapBoundary.find(uiStart);
     if (itStart == mapBoundary.end() || itStart->second.size() != 2)
-        return 1;
+        return fail();
     const LumVector3 startPosition = position(uiStart);
     const uint32_t e0 = itStart->second[0], e1 = itStart->second[1];
     uint32_t uiNext = Unit(position(e0) - startPosition).Dot(V) >= Unit(position(e1) - startPosition).Dot(V) ? e0 : e1;
     uint32_t uiPrevious = uiStart;
-    vRing.push_back(uiStart < cage.m_vVertices.size() ? cage.m_vVertices[uiStart] : SCageVertexRecord());
+    vRing.push_back(uiStart < vertices.size() ? vertices[uiStart] : SCageVertexRecord());
     // At most one step per boundary edge: a boundary that does not close cannot walk forever.
     for (size_t nStep = 0; nStep < nBoundaryEdges; ++nStep)
     {
         if (uiNext == uiStart)
             return 0;
-        vRing.push_back(uiNext < cage.m_vVertices.size() ? cage.m_vVertices[uiNext] : SCageVertexRecord());
+        vRing.push_back(uiNext < vertices.size() ? vertices[uiNext] : SCageVertexRecord());
         const auto it = mapBoundary.find(uiNext);
         if (it == mapBoundary.end() || it->second.size() != 2)
-            return 1;
+            return fail();
         const uint32_t uiAfter = it->second[0] == uiPrevious ? it->second[1] : it->second[0];
         uiPrevious = uiNext;
         uiNext = uiAfter;
     }
-    return 1;
+    return fail();
 }

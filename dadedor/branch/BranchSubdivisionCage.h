@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
 class CNode;
@@ -20,7 +21,8 @@ struct SCageVertexRecord
     LumVector3 m_vecPosition;
     float m_fZero = 0.0f;
     float m_afTexCoords[2] = {0.0f, 0.0f};
-    int32_t m_anZero[2] = {0, 0};
+    // Detail texture coordinates (the cage node carries the base ones only).
+    float m_afDetailTexCoords[2] = {0.0f, 0.0f};
     LumVector3 m_vecTangent;
     LumVector3 m_vecNormal;
     float m_afWind[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -34,6 +36,8 @@ namespace CageCorner
 enum : int
 {
     POSITION = 0,
+    // A direction the SubDiv kind keeps with its corners (the cage node does not read it).
+    DIRECTION = 3,
     VECTOR = 9,
     OFFSET = 12,
     RELAX = 15,
@@ -97,3 +101,27 @@ struct SBranchCage
     // Cleared with the failed flag; the cage display colours by it.
     bool m_bAttachShown = false;
 };
+
+// How the two SubD kinds cut a hole for a child: the branch grows the hole to whole rows of
+// faces and answers 3 when the ray meets no face; the SubDiv kind answers 1 and measures the
+// junction angle the other way round.
+struct SCageFaceCutOptions
+{
+    bool m_bRectangular = false;
+    int m_nNoHitResult = 3;
+    // Negate the angle when (first-vertex direction x U) points along the ray; else U x direction.
+    bool m_bDirectionFirst = false;
+};
+
+// Cuts the hole a child starting at vecStart (moved onto the hit) asks for into a cage: the faces
+// the child's footprint covers are switched off and listed, the hole's boundary is walked from
+// the vertex furthest along the hit face's U into vRing, fAngle is the angle from U to that
+// vertex. Answers 0 joined, 1 failed (every face as it was), or the no-hit result. The caller
+// holds the critical section SylvaBranchCageCut.
+int CutCageHole(std::vector<SCageFaceRecord>& vFaces, std::vector<SCageQuadRecord>& vQuads,
+                const std::vector<SCageVertexRecord>& vVertices, LumVector3& vecStart, const LumMatrix3& matFrame,
+                float fRadius, float fUpperSpread, float fLowerSpread, const SCageFaceCutOptions& options,
+                float& fAngle, std::vector<SCageVertexRecord>& vRing, std::vector<uint32_t>& vCutFaces);
+// Switches the listed faces back on (indices past either list are skipped) and empties the list.
+void RestoreCageFaces(std::vector<SCageFaceRecord>& vFaces, std::vector<SCageQuadRecord>& vQuads,
+                      std::vector<uint32_t>& vCutFaces);

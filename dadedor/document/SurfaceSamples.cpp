@@ -11,6 +11,9 @@
 #include "lumcommon_source/LumProperty.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -212,11 +215,87 @@ bool BuildMeshTree(CTreeModel& model, bool bMeshes)
     return true;
 }
 
+// A SubDiv radius that narrows to 0.35 of the base instead of to a point: the cap closes a ring.
+void MakeSubDivEndsBlunt(CGenerator& generator)
+{
+    if (auto* pCurve = dynamic_cast<CSplineProperty*>(generator.FindProperty("Branch:Absolute radius")))
+    {
+        pCurve->EnsureCurve();
+        pCurve->m_pProfileCurve->Reset();
+        pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.65f}, 0.3f);
+        pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.35f}, LumVector2{1.0f, -0.65f}, 0.3f);
+    }
+}
+
+// Tree -> Cage -> a SubDiv trunk with flares and a cap -> SubDiv branches.
+bool BuildSubDivTree(CTreeModel& model, int nTreeLevel)
+{
+    if (!SampleModels::PrepareModel(model) || model.GetNodeTemplate(NODE_KIND_SUBDIV) == nullptr)
+        return false;
+    model.DeleteAllObjects(true, false);
+    model.CreateRootGenerator();
+    CGenerator* pCage = SampleModels::AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_CAGE, 1.0f);
+    if (pCage == nullptr)
+        return false;
+    pCage->SetName("Cage");
+    SetGeneratorValues(*pCage, {{"Subdivision:Level", nTreeLevel >= 0 ? static_cast<float>(nTreeLevel) : 2.0f},
+                                {"Subdivision:Relax", 0.25f}});
+    CGenerator* pTrunk = SampleModels::AddGenerator(model, pCage, NODE_KIND_SUBDIV, 1.0f);
+    if (pTrunk == nullptr)
+        return false;
+    pTrunk->SetName("SubDiv trunk");
+    SetGeneratorValues(*pTrunk, {{"Spine:Length", 14.0f},
+                                 {"Branch:Absolute radius", 1.0f},
+                                 {"Segments:Radial", 12.0f},
+                                 {"Segments:Relative length", 10.0f},
+                                 {"Branch:Flares:Number", 5.0f},
+                                 {"Branch:Flares:Length", 0.6f},
+                                 {"Branch:Flares:Height", 2.5f},
+                                 {"Cap:Lip", 0.2f},
+                                 {"Generation:First", 0.0f},
+                                 {"Generation:Last", 0.0f}});
+    MakeSubDivEndsBlunt(*pTrunk);
+    CGenerator* pBranches = SampleModels::AddGenerator(model, pTrunk, NODE_KIND_SUBDIV, 3.0f);
+    if (pBranches == nullptr)
+        return false;
+    pBranches->SetName("SubDiv branches");
+    SetGeneratorValues(*pBranches, {{"Spine:Length", 6.0f},
+                                    {"Branch:Absolute radius", 0.35f},
+                                    {"Spine:Start angle", 0.4f},
+                                    {"Segments:Radial", 6.0f},
+                                    {"Generation:First", 0.35f},
+                                    {"Generation:Last", 0.75f}});
+    MakeSubDivEndsBlunt(*pBranches);
+    return true;
+}
+
+// Draws the middle SubDiv branch by hand: a stroke that rises and bends to one side.
+void DrawOneBranch(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() != "SubDiv branches" || pGenerator->m_vNodes.size() < 2)
+            continue;
+        CNode* pNode = pGenerator->m_vNodes[1];
+        pNode->SetHandDrawn(true, pNode->GetPosition(), pNode->GetFrame(), 1.0f);
+        const LumVector3 start = pNode->GetPosition();
+        const LumVector3 out = pNode->GetFrame().GetRow(1), up{0.0f, 0.0f, 1.0f};
+        std::vector<LumVector3> vStroke;
+        for (int i = 0; i <= 20; ++i)
+        {
+            const float t = static_cast<float>(i) / 20.0f;
+            vStroke.push_back(start + out * (5.0f * t) + up * (2.5f * t * t) + pNode->GetFrame().GetRow(0) * (t * (1.0f - t)));
+        }
+        pNode->SetHandDrawnPoints(vStroke, 1.0f, 2);
+        pNode->Invalidate();
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& GetSurfaceSampleNames()
 {
-    static const std::vector<std::string> s_vNames = {"subd_tree", "mesh_tree"};
+    static const std::vector<std::string> s_vNames = {"subd_tree", "mesh_tree", "subdiv"};
     return s_vNames;
 }
 
@@ -228,13 +307,22 @@ bool BuildSurfaceSample(CTreeDocument& document, const std::string& name, int nT
         bBuilt = BuildSubdTree(model, nTreeLevel);
     else if (name == "mesh_tree" || name == "mesh_tree_bare")
         bBuilt = BuildMeshTree(model, name == "mesh_tree");
+    else if (name == "subdiv")
+        bBuilt = BuildSubDivTree(model, nTreeLevel);
     if (!bBuilt)
         return false;
     // Fixed seeds, so that the same build writes the same file.
     SampleModels::RandomizeSeeds(model, 7);
     // The generation editor's order values, so that opening the sample changes none.
     model.UpdateOrderValues();
-    return model.Compute();
+    if (!model.Compute())
+        return false;
+    if (name == "subdiv")
+    {
+        DrawOneBranch(model);
+        return model.Compute();
+    }
+    return true;
 }
 
 }  // namespace SurfaceSamples

@@ -5,7 +5,8 @@
 // branches of its own at level 1; "mesh_tree", a tube mesh set on the trunk and branches by
 // "BranchMesh" generators: bent along the branches, with smaller tubes on their anchors welded
 // onto them, and rigid on the Tree's base ("mesh_tree_bare" is the same tree
-// without them). GUI thread only.
+// without them); "subdiv", a "Cage" generator on the Tree with a "SubDiv" trunk (flares, a cap)
+// and three "SubDiv" branches on it, the middle one drawn by hand. GUI thread only.
 #include <string>
 #include <vector>
 

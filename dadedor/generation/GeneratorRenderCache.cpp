@@ -172,8 +172,10 @@ bool CGenerator::LookupNodeGeometry(int nLevel, uint32_t uiPickId, uint32_t& uiM
 
 void CGenerator::AccumulateStatistics(int nLevel, SSceneStatistics& totals, SSceneStatistics& selection)
 {
-    if (m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass())
-        return;  // the Tree and cage generators count their deferred nodes only (none drawn here)
+    // The Tree and cage generators count their deferred nodes only (none drawn here); SubDiv
+    // nodes are deferred but draw their skins.
+    if (m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass() && !m_pTemplate->HasSubdivisionSkin())
+        return;
     const uint32_t uiFlags = ModelDrawFlags(m_pModel);
     const bool bNodeEditing = InNodeEditing();
     const bool bSelected = IsSelected();

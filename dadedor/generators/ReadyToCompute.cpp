@@ -7,7 +7,9 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 
-bool IsReadyToCompute(const CNode& node, int nPass)
+bool IsReadyToCompute(const CNode& node, int nPass) { return IsReadyToCompute(node, nPass, node.GetGenerator()); }
+
+bool IsReadyToCompute(const CNode& node, int nPass, const CGenerator* pFeeder)
 {
     if (nPass != 0)
         return true;
@@ -17,8 +19,7 @@ bool IsReadyToCompute(const CNode& node, int nPass)
     const CAssets& assets = pModel->GetAssets();
     if (!assets.HasCollectionMeshes())
         return true;
-    const CGenerator* pGenerator = node.GetGenerator();
-    if (pGenerator != nullptr && pGenerator->AnyCollectionEnabled())
+    if (pFeeder != nullptr && pFeeder->AnyCollectionEnabled())
         return true;
     for (const SForceProperty& record : node.GetForceProperties())
     {

@@ -9,6 +9,8 @@
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
+class CControlPoint;
+
 struct SHandDrawnRecord
 {
     SHandDrawnRecord();
@@ -46,4 +48,20 @@ struct SHandDrawnRecord
     bool m_bAttachmentPending = false;
     // Set once the node kind has placed the hand-drawn spine; refits happen only after that.
     bool m_bPlaced = false;
+};
+
+// The drawn spine of a SubDiv or spine node, rebuilt from the node's record at every placement:
+// the control points in model space (after the node's placement, start angle and size), the
+// curve resampled at even arc length (one entry per spine vertex), its first transport frame,
+// the node's base frame, and the node's control-point objects (owned by the model's list; the
+// record only points at them). Freeing the record frees its vectors only.
+struct SHandDrawnSpine
+{
+    std::vector<LumVector3> m_vControlPoints;
+    std::vector<LumVector3> m_vSamples;
+    LumMatrix3 m_matSpineStart;
+    std::vector<CControlPoint*> m_vControlPointObjects;
+    LumMatrix3 m_matBase;
+    // Set when the objects were deleted while there were any; cleared when they are rebuilt.
+    bool m_bControlPointsDeleted = false;
 };

@@ -154,6 +154,8 @@ public:
     static constexpr uint8_t STATE_PLACEMENT_DIRTY = 0x04;
     static constexpr uint8_t STATE_GEOMETRY_DIRTY = 0x08;
     static constexpr uint8_t STATE_CHILDREN_DIRTY = 0x10;
+    // Placed by PlaceIfDirty this compute: its messages were cleared there.
+    static constexpr uint8_t STATE_MESSAGES_CLEARED = 0x20;
     static constexpr uint8_t STATE_HAS_SKIN = 0x40;
     static constexpr uint8_t STATE_APPLYING_SELECTION = 0x80;
     // Model flags (second byte).

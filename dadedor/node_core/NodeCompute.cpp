@@ -62,7 +62,9 @@ bool CNode::ComputeStep(int nPass)
 
     const CTreeModel* pModel = GetModel();
     const bool bForce = ForceRecompute(pModel);
-    if (!bSubdivided && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
+    const bool bCleared = (m_ucStateFlags & STATE_MESSAGES_CLEARED) != 0;
+    m_ucStateFlags &= static_cast<uint8_t>(~STATE_MESSAGES_CLEARED);
+    if (!bSubdivided && !bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
         m_pGenerator != nullptr)
     {
         m_pGenerator->m_bMessagesChanged = true;
@@ -116,7 +118,7 @@ void CNode::PlaceIfDirty()
     QueueMessage(kClearMessages);
     AttachToParent();
     m_ucStateFlags &= ~(STATE_PLACEMENT_DIRTY | STATE_HAS_SKIN);
-    m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+    m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY | STATE_MESSAGES_CLEARED;
 }
 
 // ---------------------------------------------------------------------------------------------

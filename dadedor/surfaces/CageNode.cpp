@@ -15,6 +15,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -76,12 +77,16 @@ namespace CageSources {
 
 const std::vector<SSubdivisionFace>* GetSubdivisionFaces(CNode& node)
 {
+    if (const auto* pSubDiv = dynamic_cast<const CSubDivNode*>(&node))
+        return pSubDiv->GetCageFaces();
     CBranchNode* pBranch = AsBranchSource(node);
     return pBranch != nullptr ? &pBranch->m_pCage->m_vFaces : nullptr;
 }
 
 CNodeSkin* GetSubdivisionSkin(CNode& node, int nPart)
 {
+    if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(&node))
+        return pSubDiv->GetCageFaces() != nullptr ? pSubDiv->GetSkin(nPart) : nullptr;
     CBranchNode* pBranch = AsBranchSource(node);
     // A branch has one part: its limit skin.
     return pBranch != nullptr && nPart == 0 ? &pBranch->m_pCage->m_cLimitSkin : nullptr;
@@ -92,9 +97,17 @@ void GetSkinWindData(const CNode& node, std::array<float, 12>& afOut)
     static const std::array<float, 12> s_afDefault = {0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f,
                                                       0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f};
     afOut = s_afDefault;
-    if (const auto* pBranch = dynamic_cast<const CBranchNode*>(&node))
+    if (const auto* pSubDiv = dynamic_cast<const CSubDivNode*>(&node))
+        pSubDiv->GetVertexDataDefaults(afOut);
+    else if (const auto* pBranch = dynamic_cast<const CBranchNode*>(&node))
         if (pBranch->m_pCage)
             std::copy(pBranch->m_pCage->m_afWind, pBranch->m_pCage->m_afWind + 12, afOut.begin());
+}
+
+void MarkSubdivisionFailed(CNode& node)
+{
+    if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(&node))
+        pSubDiv->MarkSubdivisionError();
 }
 
 }  // namespace CageSources
@@ -118,7 +131,11 @@ CCageNode::CCageNode()
 
 CCageNode::~CCageNode() { SetValueArray(nullptr); }
 
-LumTypeId CCageNode::GetTypeId() const
+LumTypeId CCageNode::GetTypeId() const { return KindTypeId(); }
+
+LumTypeId CCageNode::GetClassId() const { return KindClassId(); }
+
+LumTypeId CCageNode::KindTypeId()
 {
     // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
     LumTypeId id;
@@ -129,7 +146,7 @@ LumTypeId CCageNode::GetTypeId() const
     return id;
 }
 
-LumTypeId CCageNode::GetClassId() const
+LumTypeId CCageNode::KindClassId()
 {
     // {03612FE7-AE31-43AA-B887-5636B717EBC3}
     LumTypeId id;
@@ -370,6 +387,10 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
         {
             for (size_t q = static_cast<size_t>(check.m_nFirstFailed); q < m_vQuadFailed.size(); ++q)
                 m_vQuadFailed[q] = 1;
+            const size_t uiFirst = static_cast<size_t>(check.m_nFirstFailed);
+            if (uiFirst < m_cage.m_vFaceRecords.size() && m_cage.m_vFaceRecords[uiFirst] != nullptr &&
+                m_cage.m_vFaceRecords[uiFirst]->m_pOwner != nullptr)
+                CageSources::MarkSubdivisionFailed(*m_cage.m_vFaceRecords[uiFirst]->m_pOwner);
             QueueMessage(kErrorsMessage);
             EvaluateFromCage(vSources);
             m_bErrorMarker = true;

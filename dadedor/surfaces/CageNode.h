@@ -47,6 +47,9 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
+    // The identifiers of the kind, which the SubDiv kind gives too.
+    static LumTypeId KindTypeId();
+    static LumTypeId KindClassId();
     std::string GetTypeName() const override { return "Cage"; }
     std::string GetDisplayName() const override { return "Cage"; }
     LumTypeId GetClassId() const override;
@@ -136,4 +139,6 @@ namespace CageSources {
 const std::vector<SSubdivisionFace>* GetSubdivisionFaces(CNode& node);
 CNodeSkin* GetSubdivisionSkin(CNode& node, int nPart);
 void GetSkinWindData(const CNode& node, std::array<float, 12>& afOut);
+// The owner of the first quad that broke the subdivision (a SubDiv node colours its cage by it).
+void MarkSubdivisionFailed(CNode& node);
 }  // namespace CageSources

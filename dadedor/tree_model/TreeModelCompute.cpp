@@ -78,6 +78,21 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
             pCage->PostCompute();
 }
 
+// A node of a deferred generator still waits for its placement, geometry or children.
+bool HasDirtyDeferredNodes(const std::vector<CGenerator*>& vWalkOrder)
+{
+    constexpr uint8_t kDirty = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
+    for (const CGenerator* pGenerator : vWalkOrder)
+    {
+        if (!pGenerator->HasDeferredNodes() || pGenerator->IsHidden())
+            continue;
+        for (const CNode* pNode : pGenerator->m_vNodes)
+            if (!pNode->IsHidden() && !pNode->IsSuppressed() && (pNode->GetStateFlags() & kDirty) != 0)
+                return true;
+    }
+    return false;
+}
+
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
 {
     for (LumDisplayObject* pChild : pNode->GetChildList())
@@ -461,6 +476,15 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_bWalkingLevels = true;
         ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
         m_bWalkingLevels = false;
+        // Deferred nodes the walk made or moved (under a cage generator's node) compute now, and
+        // the walk then reaches what they grow.
+        if (HasDirtyDeferredNodes(m_vWalkOrder))
+        {
+            ComputeDeferredNodes();
+            m_bWalkingLevels = true;
+            ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
+            m_bWalkingLevels = false;
+        }
         BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
         NormalizeNodeOrder();
         m_pRootNode->UpdateVisibleFlag(true, false);

@@ -12,6 +12,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -582,4 +583,21 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
             if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
                 DrawBranchOverlays(*pBranch, *this, state.m_nShownLod, 0, view);
     }
+    // SubDiv overlays draw through the fixed-function matrices of the view.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(view.m_matProjection.m_af);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixf(view.m_matModelView.m_af);
+    const uint32_t uiFlags = GetDrawFlags();
+    for (CGenerator* pGenerator : m_vGenerators)
+        if (pGenerator != nullptr)
+            for (CNode* pNode : pGenerator->m_vNodes)
+                if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(pNode))
+                    pSubDiv->DrawOverlays(uiFlags);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }

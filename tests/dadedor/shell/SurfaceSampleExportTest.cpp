@@ -1,6 +1,6 @@
 // The mesh and surface samples export from the command line: the OBJ is the same with one and
 // with several threads, assimp reads it and it holds no NaN; the SubD sample's surface and the
-// branch meshes are in it.
+// branch meshes are in it, and so are the SubDiv sample's skins.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -45,6 +45,8 @@ TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
         // Level 2 on the Tree's cage: thousands of faces from a few hundred cage quads.
         {"subd_tree.vpm", 20000, nullptr},
         {"mesh_tree.vpm", 1000, "usemtl Leaf_Mat"},
+        // The SubDiv trunk and branches at level 2: the cage alone exports no face.
+        {"subdiv.vpm", 20000, nullptr},
     };
     for (const auto& c : cases)
     {

@@ -13,8 +13,10 @@ TEST_F(TreeModelObjectTest, TemplateIndexOutOfRangeIsReported)
 {
     CTreeModel model;
     EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
-    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_SUBDIV), nullptr);
-    EXPECT_EQ(App().AllText(), "") << "a kind not built yet is no error";
+    // A kind not built yet has no template and is no error.
+    for (int nKind = 0; nKind < NODE_KIND_COUNT; ++nKind)
+        model.GetNodeTemplate(nKind);
+    EXPECT_EQ(App().AllText(), "");
     EXPECT_EQ(model.GetNodeTemplate(18), nullptr);
     EXPECT_EQ(App().AllText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
                                "range (18 not int [0, 18))");

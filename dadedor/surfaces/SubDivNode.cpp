@@ -1,0 +1,131 @@
+// The SubDiv node: construction and identity, values and curves, and the small answers of the
+// node protocol.
+#include "dadedor/surfaces/SubDivNode.h"
+
+#include <cmath>
+
+#include "dadedor/details/DetailCommon.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/surfaces/CageNode.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumBezierSpline.h"
+
+const char* const CSubDivNode::kV8WindMessage =
+    "1 Legacy SubDiv nodes do not support v8 wind.  Please upgrade to Branch generators.";
+const char* const CSubDivNode::kCageBoundedMessage =
+    "1The cage of this branch was bounded: its rings, ring points, cap rings or flares ask for more than a branch "
+    "may have.";
+const char* const CSubDivNode::kControlPointsMessage =
+    "1The drawn spine has a control-point count that is not three per segment plus one; the spine was kept.";
+const char* const CSubDivNode::kUnjoinedMessage =
+    "1This branch could not be joined to its parent's cage (no hole could be cut there); it and its branches get "
+    "no skin.";
+const char* const CSubDivNode::kNoCageMessage =
+    "1This branch is not under a Cage generator's node: it is not placed.";
+const char* const CSubDivNode::kFlarePropertiesMessage =
+    "<error>[INTERNAL ERROR - '%s']Failed to retrieve flare dimension properties from generator.\n";
+
+CSubDivNode::CSubDivNode()
+{
+    m_fUTiles = m_fDetailUTiles = m_fJunctionUTiles = 1.0f;
+    SetValueArray(m_aValues);
+}
+
+CSubDivNode::~CSubDivNode()
+{
+    m_pHandDrawnSpine.reset();
+    SetValueArray(nullptr);
+}
+
+LumTypeId CSubDivNode::GetTypeId() const { return CCageNode::KindTypeId(); }
+
+LumTypeId CSubDivNode::GetClassId() const { return CCageNode::KindClassId(); }
+
+CNode* CSubDivNode::CreateInstance() const { return NewNodeOrNull<CSubDivNode>(); }
+
+std::vector<CNode*> CSubDivNode::CreateArray(int nCount) const { return NewNodeArray<CSubDivNode>(nCount); }
+
+SRandomPosition* CSubDivNode::GetSeedIndex(int nSlot)
+{
+    return (nSlot >= 0 && nSlot < 2) ? &m_anSeeds[static_cast<size_t>(nSlot)] : nullptr;
+}
+
+// ---- Values and curves ----
+
+float CSubDivNode::GetFloatValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SubDivValue::COUNT)
+        return 0.0f;
+    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+int32_t CSubDivNode::GetIntValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < SubDivValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
+}
+
+bool CSubDivNode::GetBoolValue(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < SubDivValue::COUNT && m_aValues[nIndex].GetBool(m_vEdits);
+}
+
+int32_t CSubDivNode::GetEnumValue(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < SubDivValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
+}
+
+int64_t CSubDivNode::GetSeedValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SubDivValue::COUNT)
+        return 0;
+    const SNodeValue& value = m_aValues[nIndex];
+    return static_cast<int64_t>(value.GetRawInt()) +
+           static_cast<int64_t>(static_cast<int32_t>(value.GetEditValue(m_vEdits)));
+}
+
+void CSubDivNode::FoldSeed64(SRandomPosition& position, int64_t nSeed)
+{
+    const int64_t n = nSeed % 9999;
+    position = static_cast<SRandomPosition>(n < 0 ? n + 9999 : n);
+}
+
+const LumBezierSpline* CSubDivNode::ProfileCurve(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SubDivValue::COUNT)
+        return nullptr;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
+            if (pCurve->m_pProfileCurve)
+                return pCurve->m_pProfileCurve.get();
+    const PropertyRecordTable& vRecords = GetPropertyRecords();
+    return &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+                                         ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
+                                         : 1);
+}
+
+float CSubDivNode::SampleCurve(int nIndex, float t) const
+{
+    const LumBezierSpline* pCurve = ProfileCurve(nIndex);
+    if (pCurve == nullptr)
+        return 0.0f;
+    if (!std::isfinite(t))
+        t = 0.0f;
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    const float f = (pEdit != nullptr && pEdit->m_pProfile) ? pEdit->m_pProfile->SampleValue(t, pCurve)
+                                                            : pCurve->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// ---- Small answers ----
+
+bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
+{
+    if ((m_ucModelFlags & MODEL_COMPUTED) == 0 || IsDeleted() || IsCulled() || IsHidden() ||
+        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return false;
+    return !bIncludeAncestors || AreAncestorsSelectable();
+}
+
