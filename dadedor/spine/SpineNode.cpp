@@ -88,6 +88,18 @@ int32_t CSpineNode::GetEnumValue(int nIndex) const
     return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
 }
 
+float CSpineNode::GetNumberValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
+        return 0.0f;
+    const CSplineProperty* pCurve = nullptr;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[static_cast<size_t>(nIndex)]);
+    if (pCurve == nullptr || pCurve->m_bInteger)
+        return static_cast<float>(GetIntValue(nIndex));
+    return GetFloatValue(nIndex);
+}
+
 uint32_t CSpineNode::GetEditCode(int nIndex) const
 {
     return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetEditValue(m_vEdits) : 0u;

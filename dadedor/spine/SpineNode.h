@@ -20,15 +20,24 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/details/Cap.h"
 #include "dadedor/details/Flare.h"
+#include "dadedor/details/TexCoordLayer.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
 
-class CCap;
 class CNodeSkin;
-struct SSpineAttachInfo;
+
+// Where on a spine node a point lies: the part (0 main, 1 left arm, 2 right arm), the lower of
+// the two vertices that bracket it and the length along the spine from that vertex.
+struct SSpineAttachInfo
+{
+    int32_t m_nPart = 0;
+    int32_t m_nVertex = 0;
+    float m_fLengthOffset = 0.0f;
+};
 
 // Value indices of the spine records that the code reads.
 namespace SpineValue
@@ -52,6 +61,31 @@ enum : int
     BRANCH_RADIUS = 14,
     BRANCH_LIGHT_SEAM = 15,
     MATERIALS_BRANCH = 16,
+    TEX_BASE_STYLE = 18,
+    TEX_BASE_U_TILE = 19,
+    TEX_BASE_V_TILE = 20,
+    TEX_BASE_U_OFFSET = 21,
+    TEX_BASE_V_OFFSET = 22,
+    TEX_BASE_TWIST = 23,
+    TEX_BASE_FLIP_TWIST = 24,
+    TEX_DETAIL_STYLE = 25,
+    TEX_DETAIL_U_TILE = 26,
+    TEX_DETAIL_V_TILE = 27,
+    TEX_DETAIL_U_OFFSET = 28,
+    TEX_DETAIL_V_OFFSET = 29,
+    TEX_DETAIL_TWIST = 30,
+    TEX_DETAIL_CLAMP_STYLE = 32,
+    TEX_DETAIL_CLAMP_LEFT = 33,
+    TEX_DETAIL_CLAMP_RIGHT = 34,
+    TEX_DETAIL_CLAMP_BOTTOM = 35,
+    TEX_DETAIL_CLAMP_TOP = 36,
+    DISP_SOURCE = 37,
+    DISP_MAPPING = 38,
+    DISP_AMOUNT = 39,
+    DISP_U_TILE = 40,
+    DISP_V_TILE = 41,
+    DISP_U_OFFSET = 42,
+    DISP_V_OFFSET = 43,
     FLARES_SEED = 44,
     FLARES_NUMBER = 45,
     FLARES_BALANCE = 46,
@@ -59,8 +93,24 @@ enum : int
     FLARES_WIDTH = 48,
     FLARES_HEIGHT = 49,
     MATERIALS_CAP = 50,
+    CAP_ANGLE = 51,
+    CAP_SCALE = 52,
+    CAP_BORDER = 53,
+    CAP_OFFSET = 54,
+    SEGMENTS_CAP = 55,
+    CAP_DISP_SOURCE = 56,
+    CAP_DISP_AMOUNT = 57,
+    CAP_DISP_U_OFFSET = 58,
+    CAP_DISP_V_OFFSET = 59,
+    CAP_DISP_UV_TILE = 60,
+    CAP_DISP_ANGLE = 61,
+    CAP_SLOPE = 62,
     WELDING_ENABLED = 63,
+    WELDING_NORMAL_BLENDING = 64,
+    WELDING_TEXTURE_PULL = 65,
     SEGMENTS_WELD = 67,
+    WELDING_UPPER_SPREAD = 68,
+    WELDING_LOWER_SPREAD = 69,
     WELDING_DISTANCE = 70,
     GEOMETRY_FROND = 71,
     FROND_WIDTH = 75,
@@ -70,22 +120,29 @@ enum : int
     FROND_COUNT = 82,
     ADJUST_FROND_START = 87,
     SEGMENTS_STYLE = 95,
+    PHYSICS_BONES = 96,
     LOD_LENGTH_SEGMENTS = 97,
     LOD_RADIAL_SEGMENTS = 98,
+    LOD_CAP_RINGS = 99,
     LOD_FROND_COUNT = 101,
+    LOD_CAP_THRESHOLD = 103,
     BIFURCATION_SEED = 106,
     BIFURCATION_CHANCE = 107,
     BIFURCATED = 108,
     BIFURCATION_SPOT = 109,
     BIFURCATION_ANGLE = 110,
     BIFURCATION_DISTANCE = 111,
+    BIFURCATION_WEB_ANGLE = 112,
+    BIFURCATION_WEB_THICKNESS = 113,
     BIFURCATION_RADIUS_SCALE = 114,
+    BIFURCATION_WEB_SPREAD = 115,
     BIFURCATION_LEFT_ANGLE = 116,
     BIFURCATION_LEFT_RADIUS_SCALE = 117,
     BIFURCATION_RIGHT_ANGLE = 118,
     BIFURCATION_RIGHT_RADIUS_SCALE = 119,
     BIFURCATION_LEFT_BREAK = 120,
     BIFURCATION_RIGHT_BREAK = 121,
+    BIFURCATION_CAP_VARIANCE = 122,
     BIFURCATION_BREAK_STYLE = 123,
     WIND_APPLY = 124,
     WIND_WEIGHT = 125,
@@ -94,23 +151,31 @@ enum : int
     JINK_FREQUENCY = 129,
     JINK_AMOUNT = 130,
     LOD_SEGMENT_MULTIPLIER = 135,
+    BONE_STYLE = 136,
     CAP_OVERRIDE = 138,
     ADJUST_FREQUENCY = 143,
+    DISP_OFFSET = 144,
     SEGMENTS_OPTIMIZATION = 146,
     CLAMP_RADIUS = 148,
     LOD_OPTIMIZATION = 149,
+    TEX_BASE_U_CORRECTION = 150,
     GEOMETRY_CAP = 151,
+    DISP_JAGGEDNESS = 152,
+    DISP_JAGGEDNESS_TILE = 153,
     LEAF_STYLE_FRONDS = 162,
     WIND_GROUP = 163,
     EDIT_GLOBAL_WIND = 165,
     PERTURBANCE = 166,
     TOGGLE_HAND_DRAWN = 167,
     BRANCH_ROLL = 170,
+    TEX_BASE_U_LOCK = 172,
     LENGTH_STYLE = 174,
     LENGTH_PERCENT = 175,
     LIMIT_LENGTH = 176,
     RADIUS_STYLE = 177,
+    WELDING_BLEND_OFFSET = 178,
     SYNC_INDEX = 179,
+    WELDING_BLEND_STYLE = 180,
     WELDING_RATIO = 185,
     WELDING_STYLE = 191,
     LIGHTMAP_WEIGHT = 194,
@@ -155,6 +220,7 @@ struct SSpineLod
     static constexpr uint8_t NO_BRANCH = 0x01;
     static constexpr uint8_t NO_CAP = 0x02;
     static constexpr uint8_t NO_FROND = 0x04;
+    static constexpr uint8_t WELD_SUCCEEDED = 0x08;
 
     std::array<std::unique_ptr<SSpinePart>, 3> m_apParts;
     int32_t m_nFirstAboveWeld = 1;
@@ -186,7 +252,7 @@ struct SSpineSamples
     int m_nFirstAboveWeld = -1;
 };
 
-class CSpineNode : public CNode
+class CSpineNode : public CNode, public ICapValueSource
 {
 public:
     // Placement steps and geometry-spine samples are held below these whatever the values ask.
@@ -198,6 +264,9 @@ public:
     static const char* const kTemplateMismatchMessage;
     static const char* const kSegmentsBoundedMessage;
     static const char* const kSkinTooLargeMessage;
+    static const char* const kFailedWeldMessage;
+    // Rings of an end cap are held to this many (the "Relative" styles scale them by R / z).
+    static constexpr int kMaxCapRings = 256;
     // A part's skin holds at most this many vertices; flares are held to this many.
     static constexpr uint64_t kMaxSkinVertices = 2u * 1024u * 1024u;
     static constexpr int kMaxFlares = 64;
@@ -284,14 +353,31 @@ public:
     void ResetWindCurves(NodePropertyTable& vTable) override;
     // ---- Children (SpineNodeAnchoring.cpp) ----
     // The part a child at the relative position lies on (the side selector's bit 0 picks the
-    // right arm past the fork), or null without a spine; nPart gets its index.
+    // right arm past the fork or past the main part's last vertex), or null without a record;
+    // nPart gets its index.
     const SSpinePart* PartForChild(float fPosition, uint32_t uiSeedId, int& nPart) const;
+    // The segment of the part around t: lower and upper vertex indices and the fraction; the
+    // attach info's vertex and length offset when given. False on an empty part or past its end.
+    static bool LocateOnPart(float t, const SSpinePart& part, size_t& nLower, size_t& nUpper, float& f,
+                             SSpineAttachInfo* pInfo);
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bRequireBranch) override;
+    // The attach point with the attach info filled (part, vertex, length offset).
+    bool FindAttachPointInfo(float fPosition, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
+                             float& fParameter, float& fRadius, SSpineAttachInfo* pInfo, uint32_t uiSeedId,
+                             const CGenerator* pGenerator, bool bRequireBranch) const;
     // 0.85 x the radius (and secondary radius) there; -1 and -1 with branch geometry off.
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+    // Ray cast on the skins of record 0 near the attach info (may be null); nPart gets the part hit.
+    bool CastRayOnSurface(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fDistance,
+                          const SSpineAttachInfo* pInfo, int& nPart) const;
+    // The node-core queries: the hint (upper main-spine vertex, length bits) becomes an attach
+    // info on the main part.
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                       const std::array<int32_t, 3>* pHint) const override;
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
                         const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
     // Whether the node takes part in slice nSlice of nSliceCount (false for a count below 1).
@@ -306,6 +392,10 @@ public:
     int32_t GetIntValue(int nIndex) const;
     bool GetBoolValue(int nIndex) const;
     int32_t GetEnumValue(int nIndex) const;
+    // A count value as a real number: the integer value when the generator's curve is integer
+    // (or there is no generator), else the real one ("Segments:Radial", "Segments:Cap" and
+    // "Segments:Frond shape" change type with the segment style).
+    float GetNumberValue(int nIndex) const;
     uint32_t GetEditCode(int nIndex) const;
     // The generator's profile curve of the record at t with the node edit's curve added; 0 for
     // an index out of range, never NaN.
@@ -355,8 +445,52 @@ public:
     void ComputeSkinFrames(SSpineLod& record, int nPart);
     void BuildTriangleIndices(SSpineLod& record, int nPart);
     void BuildQuadIndices(SSpineLod& record, int nPart);
+    // The vertex at fraction u around ring k of the main part, interpolated, with its side
+    // record; answers the interpolated first U. A ring outside the skin gives default records.
+    float SampleSkinRing(const SSpineLod& record, float u, int k, CSkinVertex& out, CSkinSideRecord& outSide) const;
+    // Whether the part's skin holds the ring of spine vertex k (start, count and the border
+    // ring when bWithBorder) inside its vertices.
+    static bool RingInSkin(const SSpinePart& part, size_t k, bool bWithBorder);
     bool IsQuadGeometry() const;
+    // The ring-count and blend helpers of the skin steps.
+    bool IsWelded() const { return (m_uSpineFlags & FLAG_WELDED) != 0; }
+
+    // ---- Texture coordinates and displacement (SpineNodeTexCoords.cpp) ----
+    void MapSkin(SSpineLod& record, float t, int nPart);
+    STexCoordLayer GetBaseTexCoordLayer() const;
+    STexCoordLayer GetDetailTexCoordLayer() const;
+    // The V factor o of an arm: 1 / (arm radius scale x "Bifurcation:Radius scale"), 1 for the
+    // main part and for a product that is 0 or not finite.
+    float ArmVFactor(int nPart) const;
+
+    // ---- Welding (SpineNodeWeld.cpp) ----
+    void WeldToParent(SSpineLod& record, float t);
+    void WeldGrowthFriendly(SSpineLod& record, float t);
+    // Both styles: they differ in the rings tried, the shaping curve and the failure message.
+    void Weld(SSpineLod& record, bool bGrowthFriendly);
+    // Casts a weld ray onto the parent: a spine parent through CastRayOnSurface with the weld
+    // record, any other through its skin query. nPart gets the parent part that was hit.
+    bool CastWeldRay(const SLumRay& ray, float fDistance, CSkinVertex& hitVertex, SSkinHitRecord& hit, int& nPart) const;
+
+    // ---- Bifurcation (SpineNodeBifurcation.cpp) ----
+    void BlendBifurcationRing(SSpineLod& record);
+    void ComputeJoinLine(SSpineLod& record);
+    void BuildLeftWeb(SSpineLod& record);
+    void BuildRightWeb(SSpineLod& record);
+    void CompleteBifurcation(SSpineLod& record);
+
+    // ---- End caps (SpineNodeCap.cpp) ----
+    void PlaceEndCap(SSpineLod& record, float t, int nPart);
+    void BuildEndCapMesh(SSpineLod& record, float t, int nPart);
+    // The cap's ring count for the style, held to kMaxCapRings.
+    int CapRingCount(float t) const;
+    float GetCapValue(int nIndex) const override;
+    float SampleCapCurve(int nIndex, float t) const override;
+
+    // ---- Export (SpineNodeExport.cpp) ----
     void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // Stamps bone ids into the part's skins (the inherited id h where the part has no bones).
+    void StampBoneIds(SSpinePart& part, int nPart, int h) const;
 
     // ---- Records, build, XML (SpineNodeBuild.cpp) ----
     void BuildGeometry() override;
@@ -404,7 +538,7 @@ public:
     };
     std::array<SCut, 3> m_aCuts;
     int m_nFrondCount = 0;
-    std::unique_ptr<std::array<int32_t, 4>> m_pWeldRecord;
+    std::unique_ptr<SSpineAttachInfo> m_pWeldRecord;
     int32_t m_nBranchMaterial = 0;
     int32_t m_nCapMaterial = 0;
     int32_t m_nFrondMaterial = 0;

@@ -156,6 +156,13 @@ void CSpineNode::BuildGeometry()
     }
     if (bFrond && (record.m_ucFlags & SSpineLod::NO_FROND) == 0)
         m_uSpineFlags &= static_cast<uint8_t>(~FLAG_FROND_HINT);
+    // 10.
+    for (auto& pPart : record.m_apParts)
+        if (pPart && pPart->m_pCap && pPart->m_pBranchSkin && !pPart->m_vSpine.empty())
+        {
+            pPart->m_pCap->m_pSpineVertex = &pPart->m_vSpine.back();
+            pPart->m_pCap->SetLodPositions(*pPart->m_pBranchSkin, false, false);
+        }
     // 12. Sink.
     const SSpinePart& main = *record.m_apParts[0];
     if (main.m_vSpine.size() > 1)
@@ -166,7 +173,8 @@ void CSpineNode::BuildGeometry()
             const LumVector3 o = main.m_vSpine[1].m_matFrame.GetRow(2) * s;
             for (int k = 0; k < PartCount(); ++k)
                 if (SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get())
-                    for (CNodeSkin* pSkin : {pPart->m_pBranchSkin.get(), pPart->m_pFrondSkin.get(), pPart->m_pFrondMeshSkin.get()})
+                    for (CNodeSkin* pSkin : {pPart->m_pCap ? &pPart->m_pCap->m_cSkin : nullptr, pPart->m_pBranchSkin.get(),
+                                             pPart->m_pFrondSkin.get(), pPart->m_pFrondMeshSkin.get()})
                         if (pSkin != nullptr)
                             pSkin->OffsetPositions(o);
             m_boxNode = LumBoundingBox(m_boxNode.m_vecMin - o, m_boxNode.m_vecMax - o);
@@ -188,6 +196,8 @@ void CSpineNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
             continue;
         if (pPart->m_pBranchSkin)
             vOut.push_back(pPart->m_pBranchSkin.get());
+        if (pPart->m_pCap)
+            vOut.push_back(&pPart->m_pCap->m_cSkin);
         if (pPart->m_pFrondMeshSkin)
             vOut.push_back(pPart->m_pFrondMeshSkin.get());
         else if (pPart->m_pFrondSkin)

@@ -83,9 +83,22 @@ void CSpineNode::AttachToParent()
 {
     m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
     if (!m_pWeldRecord && GetBoolValue(WELDING_ENABLED))
-        m_pWeldRecord = std::make_unique<std::array<int32_t, 4>>(std::array<int32_t, 4>{0, 0, 0, 0});
+        m_pWeldRecord = std::make_unique<SSpineAttachInfo>();
     if (ComputeFromParent(GetParentNode(), nullptr, nullptr))
     {
+        // The weld record: where the node sits on a spine parent, for the weld's ray casts.
+        if (m_pWeldRecord)
+        {
+            *m_pWeldRecord = SSpineAttachInfo();
+            if (const auto* pSpineParent = dynamic_cast<const CSpineNode*>(GetParentNode()))
+            {
+                LumVector3 p;
+                LumMatrix3 f;
+                float fParameter = 0.0f, fRadius = 0.0f;
+                pSpineParent->FindAttachPointInfo(GetClampedStartPercent(), GetEditedAngle(), p, f, fParameter, fRadius,
+                                                  m_pWeldRecord.get(), m_uiSeedId, nullptr, false);
+            }
+        }
         m_vecUp = m_matFrame.GetRow(1);
         m_fLength = m_fReportedLength = m_fGeometryLength = 0.0f;
         // Hand-drawn spines arrive with their own placement; every node walks procedurally.

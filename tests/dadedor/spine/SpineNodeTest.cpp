@@ -222,9 +222,11 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
             ASSERT_NE(pPart, nullptr);
             EXPECT_GE(pPart->m_vSpine.size(), 2u);
             EXPECT_TRUE(FiniteSpine(pPart->m_vSpine));
-            // Every frame follows the spine's tangent.
+            // Every frame follows the spine's tangent (a weld re-centres the vertices below its
+            // ring on the rings, so the check starts above the weld there).
             const std::vector<SSpineVertex>& v = pPart->m_vSpine;
-            for (size_t i = 1; i + 1 < v.size(); ++i)
+            const bool bWelded = k == 0 && (p->m_vLods[0].m_ucFlags & SSpineLod::WELD_SUCCEEDED) != 0;
+            for (size_t i = bWelded ? static_cast<size_t>(p->m_vLods[0].m_nFirstAboveWeld) + 2 : 1; i + 1 < v.size(); ++i)
                 EXPECT_GT(v[i].m_matFrame.GetRow(2).Dot((v[i + 1].m_vecPosition - v[i - 1].m_vecPosition).Normalized()),
                           0.999f);
         }
