@@ -113,6 +113,7 @@ enum : int
     WELDING_LOWER_SPREAD = 69,
     WELDING_DISTANCE = 70,
     GEOMETRY_FROND = 71,
+    SEGMENTS_FROND_SHAPE = 72,
     FROND_WIDTH = 75,
     MATERIALS_FROND = 79,
     FROND_START = 80,
@@ -209,6 +210,8 @@ struct SSpinePart
     int32_t m_nSkippedGuides = 0;
     float m_fFrondStartDistance = 0.0f;
     float m_fFrondLengthRange = 0.0f;
+    // The relative spine position of every frond-mesh vertex, for its bone id.
+    std::vector<float> m_vFrondMeshPositions;
     std::vector<CBone> m_vBones;
     uint8_t m_ucFlags = 0;
 };
@@ -351,6 +354,21 @@ public:
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
+    // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----
+    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
+    // "Materials:Sync index" on with more than one branch material and more than one frond or
+    // cap material.
+    bool SharesPrimaryChoice(const NodePropertyTable& vTable) const override;
+    // The frond mesh id with -2 (inherit) taken from a spine parent's frond mesh.
+    int32_t ResolveFrondMeshId() const;
+    // Inside the parallel compute: the hand-off to the collections waits for FinishLevel.
+    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void FinishLevel() override;
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
+    bool AcceptsPass(int nPass) const override;
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void UpdatePropertyStates() override;
     // ---- Children (SpineNodeAnchoring.cpp) ----
     // The part a child at the relative position lies on (the side selector's bit 0 picks the
     // right arm past the fork or past the main part's last vertex), or null without a record;
@@ -492,6 +510,50 @@ public:
     // Stamps bone ids into the part's skins (the inherited id h where the part has no bones).
     void StampBoneIds(SSpinePart& part, int nPart, int h) const;
 
+    // ---- Queries (SpineNodeQueries.cpp) ----
+    // The handle frame at t: position, orthonormal frame, kind 14 and the radius there plus
+    // half the base radius, with the sink applied; false without a record or a place.
+    bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& matFrame, uint32_t uiSelector, int& nKind,
+                          float& fRadius) const;
+    // The relative position nearest to P over the parts (ties go to the right arm, then the
+    // left); pPart (may be null) gets the part.
+    float FindNearestParameter(const LumVector3& P, int* pPart) const;
+    // The position and roll (turns) that a pick at P along the view direction D, in the view
+    // plane of A and B, names on the node.
+    bool PickParameterAndRoll(const LumVector3& P, float& fParameter, float& fRoll, int& nPart, const LumVector3& A,
+                              const LumVector3& B, const LumVector3& D) const;
+    // The capsule around the node up to the relative position limit.
+    bool GetCollisionCapsule(LumVector3& S, float& r, uint8_t& ucFlag, LumVector3& E, float fLimit) const;
+    // The twelve wind values at t on the part the selector picks, and the node's wind level.
+    void GetWindParametersFor(std::array<float, 12>& W, float t, uint32_t uiSelector, int& nLevel) const;
+    void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex, bool& bFlag) const override;
+    // The tree's wind data from the subtree: placed spine nodes of wind level 1 add their
+    // position and their length to the first maximum, level 2 to the second.
+    static void GatherTreeWindData(CNode& node, LumVector3& vecSum, int& nCount, float& fMax0, float& fMax1);
+    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override;
+    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    float ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) const;
+    void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
+    // The node box, then (editable nodes) the skins of every record by its flags.
+    void GetBounds(LumBoundingBox& box) const override;
+    // The dots of the highlight of the stretch s0..s1 (position and scale); the lines use the
+    // record's vertices (SpineNodeDraw.cpp).
+    struct SHighlightDot
+    {
+        LumVector3 m_vecPosition;
+        float m_fScale = 0.0f;
+    };
+    void ComputeSpineHighlight(int nRecord, float s0, float s1, float d, float w, float k,
+                               std::vector<SHighlightDot>& vDots) const;
+    // GL (SpineNodeDraw.cpp): the dots (the display list scaled at each) or the lines to the child.
+    void DrawSpineHighlight(int nRecord, bool bDots, float s0, float s1, float d, float w, float k, const CNode* pChild,
+                            unsigned int uiList, bool bColour) const;
+    void GetPlacementPolyline(int nPart, std::vector<LumVector3>& vResampled, std::vector<LumVector3>& vPositions,
+                              std::vector<float>& vRadii, std::vector<LumMatrix3>& vFrames) const;
+    // GL (SpineNodeDraw.cpp): normals, bones and hints of a selected node with the model's
+    // draw flags.
+    void DrawOverlays(int nLevel, uint32_t uiDrawFlags) const;
+
     // ---- Records, build, XML (SpineNodeBuild.cpp) ----
     void BuildGeometry() override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
@@ -547,6 +609,7 @@ public:
     float m_fSecondaryRadius = 0.0f;
     int m_nWindLevel = 0;
     int32_t m_nMeshOverride = 0;
+    bool m_bCollectionPending = false;
     uint8_t m_uSpineFlags = 0;
     // Placement steps of the last walk, for the benchmark and tests.
     int m_nPlacementSteps = 0;

@@ -522,7 +522,11 @@ void CSpineNode::ComputeWindValues(SSpineLod& record)
     if (const CNode* pParent = GetParentNode())
     {
         bool bFlag = false;
-        pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+        // A spine parent answers for the arm this node sits on.
+        if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent))
+            pSpine->GetWindParametersFor(afParent, GetClampedStartPercent(), m_uiSeedId, nParentLevel);
+        else
+            pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
         nParentLevel = pParent->GetWindLevel();
     }
     if (nType >= 0 && nType <= 5)
