@@ -21,10 +21,13 @@
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/dadedor/spine/SpineTestSupport.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
+
+using namespace SpineTests;
 
 class SpineNodeTest : public SylvaFileTest
 {
@@ -42,36 +45,6 @@ protected:
 };
 
 const SampleModels::SSampleShape& SpineShape() { return SampleModels::GetSpineSampleShapes().front(); }
-
-std::vector<CSpineNode*> SpineNodes(CTreeModel& model)
-{
-    std::vector<CSpineNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* p = dynamic_cast<CSpineNode*>(pNode))
-                v.push_back(p);
-    return v;
-}
-
-CGenerator* FindGenerator(CTreeModel& model, const std::string& name)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == name)
-            return pGenerator;
-    return nullptr;
-}
-
-bool FiniteSpine(const std::vector<SSpineVertex>& v)
-{
-    for (const SSpineVertex& s : v)
-    {
-        const float* w = reinterpret_cast<const float*>(&s);
-        for (int k = 0; k < 33; ++k)
-            if (!std::isfinite(w[k]))
-                return false;
-    }
-    return true;
-}
 
 // Every placement spine and geometry spine of the model, with its lengths, as bytes, sorted.
 std::vector<std::string> SpineBytes(CTreeModel& model)
@@ -112,7 +85,9 @@ TEST_F(SpineNodeTest, RecordTableInvariants)
         names.insert(r.m_sPath);
         // Limits stay inside int32 for integer records.
         if (r.m_nType == LUM_PROPERTY_INTEGER && r.m_vOptionNames.empty())
+        {
             EXPECT_LT(r.m_fUpperLimit, 2147483648.0f) << r.m_sPath;
+        }
     }
     EXPECT_EQ(names.size(), 196u);
     std::vector<int> order = node.GetPropertyOrder();
@@ -420,37 +395,6 @@ TEST_F(SpineNodeTest, TimelineCopiesDoNotOwn)
     }
     EXPECT_EQ(a.m_pGrowthCurve, pCurve);
 }
-
-namespace {
-
-// A node without generator whose placement spines run straight down -Z in n steps while their
-// frames point up +Z (every tangent opposite the frame's direction).
-void MakeStraightSpines(CSpineNode& node, int n, float L, int nParts)
-{
-    for (int j = 0; j < nParts; ++j)
-    {
-        node.m_apPlacementSpines[static_cast<size_t>(j)] = std::make_unique<std::vector<SSpineVertex>>(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            (*node.m_apPlacementSpines[static_cast<size_t>(j)])[static_cast<size_t>(k)].m_vecPosition =
-                LumVector3{0.1f * static_cast<float>(j) * static_cast<float>(k), 0.0f,
-                           -L * static_cast<float>(k) / static_cast<float>(n - 1)};
-    }
-    node.m_fLength = L;
-    node.m_aValues[SpineValue::SEGMENTS_LENGTH].SetRawInt(10);
-    node.m_aValues[SpineValue::SEGMENTS_STYLE].SetRawInt(3);
-    node.m_aValues[SpineValue::SEGMENTS_MULTIPLIER].SetRawFloat(1.0f);
-}
-
-bool FiniteRecord(const CSpineNode& node)
-{
-    for (const SSpineLod& record : node.m_vLods)
-        for (const auto& pPart : record.m_apParts)
-            if (pPart && (!FiniteSpine(pPart->m_vSpine) || !std::isfinite(pPart->m_fTotalLength)))
-                return false;
-    return true;
-}
-
-}  // namespace
 
 // Frames that point against their tangent turn about a defined axis; a length of 0 with a
 // spine (a stop at the base) and a cut before the bifurcation sample give defined spines.
