@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -733,4 +734,107 @@ TEST_F(SpineSkinTest, SkinsDoNotDependOnThreadCount)
     const std::vector<std::string> one = skins(1);
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(skins(std::max(2, omp_get_num_procs())) == one);
+}
+
+// A radial curve that falls along the spine gives rings of different counts: the strips
+// between them skip the repeated feeds (no triangle names a vertex twice), stay within their
+// two rings and keep the outward winding.
+TEST_F(SpineSkinTest, StripsJoinRingsOfDifferentCounts)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTrunk = MakeSpineModel(model, {{"Segments:Radial", 16.0f}, {"Branch:Radius", 1.0f}});
+    ASSERT_NE(pTrunk, nullptr);
+    auto* pRadial = dynamic_cast<CSplineProperty*>(pTrunk->m_vProperties[SpineValue::SEGMENTS_RADIAL]);
+    ASSERT_NE(pRadial, nullptr);
+    pRadial->EnsureCurve();
+    pRadial->m_pProfileCurve->SetPreset(9);
+    pRadial->OnEdited();
+    ASSERT_TRUE(model.Compute());
+    const SSpinePart& part = MainPart(*SpineNodes(*pTrunk).at(0));
+    const CNodeSkin& skin = *part.m_pBranchSkin;
+    const std::vector<SSpineVertex>& V = part.m_vSpine;
+    std::set<int> counts;
+    for (const SSpineVertex& v : V)
+        counts.insert(v.m_nRingCount);
+    ASSERT_GT(counts.size(), 1u) << "the curve should vary the ring counts";
+    const auto ringOf = [&](uint32_t i) {
+        for (size_t k = 0; k < V.size(); ++k)
+            if (i >= static_cast<uint32_t>(V[k].m_nRingStart) &&
+                i < static_cast<uint32_t>(V[k].m_nRingStart + V[k].m_nRingCount))
+                return static_cast<int>(k);
+        return -1;
+    };
+    for (uint32_t t = 0; t + 2 < skin.m_uiNumIndices; t += 3)
+    {
+        const uint32_t* c = skin.m_pIndices + t;
+        ASSERT_TRUE(c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) << "triangle " << t / 3;
+        const int r0 = ringOf(c[0]), r1 = ringOf(c[1]), r2 = ringOf(c[2]);
+        ASSERT_GE(std::min({r0, r1, r2}), 0);
+        ASSERT_LE(std::max({r0, r1, r2}) - std::min({r0, r1, r2}), 1) << "triangle " << t / 3;
+        const LumVector3& a = skin.m_pVertices[c[0]].m_vPosition;
+        const LumVector3& b = skin.m_pVertices[c[1]].m_vPosition;
+        const LumVector3& d = skin.m_pVertices[c[2]].m_vPosition;
+        const LumVector3 n = (b - a).Cross(d - a);
+        const int k = std::min({r0, r1, r2});
+        LumVector3 out = (a + b + d) * (1.0f / 3.0f) - V[static_cast<size_t>(k)].m_vecPosition;
+        out.z = 0.0f;
+        if (n.Length() > 1e-6f && out.Length() > 1e-3f)
+        {
+            EXPECT_GT(n.Dot(out), 0.0f) << "triangle " << t / 3;
+        }
+    }
+}
+
+// Degenerate values end in defined skins (finite vertices, indices inside) or no skin.
+TEST_F(SpineSkinTest, DegenerateValuesGiveDefinedSkins)
+{
+    const struct
+    {
+        const char* m_pszName;
+        GeneratorValues m_vValues;
+    } aCases[] = {
+        {"radius 0", {{"Branch:Radius", 0.0f}, {"Geometry Types:Cap", 1.0f}, {"Spine:Break chance", 1.0f}}},
+        {"fork with arm scale 0", {{"Bifurcation:Chance", 1.0f}, {"Bifurcation:Radius scale", 0.0f}}},
+        {"huge radial count", {{"Segments:Radial", 100000.0f}, {"Bifurcation:Chance", 1.0f}}},
+        {"huge flare count", {{"Branch:Flares:Number", 1e9f}, {"Branch:Flares:Height", 3.0f}}},
+        {"cap rings without bound", {{"Segments:Style", 0.0f}, {"Segments:Cap", 1e9f}, {"Geometry Types:Cap", 1.0f},
+                                     {"Spine:Break chance", 1.0f}}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pTrunk = MakeSpineModel(model, c.m_vValues);
+        ASSERT_NE(pTrunk, nullptr);
+        ASSERT_TRUE(model.Compute());
+        const CSpineNode& node = *SpineNodes(*pTrunk).at(0);
+        EXPECT_TRUE(FiniteRecord(node));
+        for (const SSpineLod& record : node.m_vLods)
+            for (const auto& pPart : record.m_apParts)
+            {
+                if (!pPart)
+                    continue;
+                std::vector<const CNodeSkin*> vSkins;
+                if (pPart->m_pBranchSkin)
+                    vSkins.push_back(pPart->m_pBranchSkin.get());
+                if (pPart->m_pCap)
+                {
+                    EXPECT_LE(pPart->m_pCap->m_nRingCount, CSpineNode::kMaxCapRings);
+                    vSkins.push_back(&pPart->m_pCap->m_cSkin);
+                }
+                for (const CNodeSkin* pSkin : vSkins)
+                {
+                    for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+                    {
+                        const CSkinVertex& v = pSkin->m_pVertices[i];
+                        ASSERT_TRUE(std::isfinite(v.m_vPosition.Length()) && std::isfinite(v.m_afTexCoords[0]) &&
+                                    std::isfinite(v.m_afTexCoords[1]));
+                    }
+                    for (uint32_t i = 0; i < pSkin->m_uiNumIndices; ++i)
+                        ASSERT_LT(pSkin->m_pIndices[i], pSkin->m_uiNumVertices);
+                }
+            }
+    }
 }
