@@ -235,6 +235,18 @@ struct SSpineLod
     uint8_t m_ucFlags = 0;
 };
 
+// The drawn spine of a hand-drawn node: its control points in world space, the evenly spaced
+// spine points, the first point's frame and the frame that takes local control points into
+// world space.
+struct SSpineHandDrawn
+{
+    std::vector<LumVector3> m_vWorldControlPoints;
+    std::vector<LumVector3> m_vSpinePoints;
+    LumMatrix3 m_matFirst;
+    LumMatrix3 m_matControlPoints;
+    float m_fValue = 0.0f;
+};
+
 // A generator's level-of-detail basis (CSpineNode::PrepareGenerationState).
 struct SLodBasis
 {
@@ -436,6 +448,52 @@ public:
     // whether the bound cut it.
     static int PlacementSteps(int nAccuracy, bool& bBounded);
 
+    // The disturbance and jink of a walk: amounts and their two streams.
+    struct SPerturbance
+    {
+        float m_fDisturbance = 0.0f;
+        float m_fJinkAmount = 0.0f;
+        float m_fJinkFrequency = 0.0f;
+        SRandomPosition m_disturbanceStream = 0;
+        SRandomPosition m_jinkStream = 0;
+    };
+    SPerturbance MakePerturbance() const;
+    // One jink draw at P: the jink angle, or 0.
+    float DrawJink(SPerturbance& p, float P) const;
+    // The disturbance and jink turns of one step (four draws).
+    void Perturb(SPerturbance& p, LumMatrix3& F, float P, float fJink) const;
+
+    // ---- Hand-drawn spines and handles (SpineNodeHandDrawn.cpp, SpineNodeHandles.cpp) ----
+    // Places the node along its drawn control points; fewer than one whole cubic segment (four
+    // points) leaves it unplaced.
+    void PlaceHandDrawn();
+    // Grows the main placement spine along the drawn points with the relative frames (one per
+    // point), under disturbance, jink, forces and collisions.
+    void CollideWithObjects(const std::vector<LumMatrix3>& vRelative);
+    // The drawn roll (degrees) between the record's reference side axis and the first frame's.
+    void ComputeHandDrawnRoll();
+    // n samples of the cubic chain (whole segments only: 3k + 1 points are read); empty for
+    // fewer than four points or n below 2.
+    static void SampleBezierChain(const std::vector<LumVector3>& vPoints, int n, std::vector<LumVector3>& vOut);
+    // The frame of each drawn point from the attachment frame A (step 8 of the placement).
+    void ComputeDrawnFrames(const std::vector<LumVector3>& vPoints, const LumMatrix3& A,
+                            std::vector<LumMatrix3>& vFrames) const;
+    // Roll (-"Spine:Roll" x 180 about -Y) after the start angle (about -X): the frame edits and
+    // drawn control points live in.
+    LumMatrix3 GetEditOrientation() const;
+    LumMatrix3 GetRollFrame() const override { return GetEditOrientation(); }
+    void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
+                      float fControlPointScalar) override;
+    bool ClearHandDrawn() override;
+    // The main placement spine's positions (CollectPlacementPoints).
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    // The main placement spine thinned to points more than 0.1 apart.
+    void CollectExtensionPoints(std::vector<LumVector3>& vOut) const;
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // Refills the handles when the node was computed since the last fill.
+    void UpdateManipulators(std::vector<SPropertyHandle>& vHandles);
+
     // ---- Spine (SpineNodeSpine.cpp) ----
     // The segment layout of a part (steps A to F) and the resampled, aligned spine.
     void ComputeSpine(SSpineLod& record, float t);
@@ -601,6 +659,7 @@ public:
     std::array<SCut, 3> m_aCuts;
     int m_nFrondCount = 0;
     std::unique_ptr<SSpineAttachInfo> m_pWeldRecord;
+    std::unique_ptr<SSpineHandDrawn> m_pDrawnSpine;
     int32_t m_nBranchMaterial = 0;
     int32_t m_nCapMaterial = 0;
     int32_t m_nFrondMaterial = 0;
@@ -617,6 +676,7 @@ public:
     LumBoundingBox m_boxNode;
 
     using CNode::m_fAttachParameter;
+    using CNode::m_pHandDrawn;
     using CNode::m_fParentRadius;
     using CNode::m_fParentRadius2;
     using CNode::m_matFrame;
