@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -245,7 +246,7 @@ bool CSpineNode::IsInSlice(int nIndex, int nSlice, int nSliceCount)
     return nIndex % nSliceCount == nSlice;
 }
 
-void CSpineNode::ComputeSlice(int nLod, int, int nSlice, int nSliceCount)
+void CSpineNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     if (IsDeleted() || IsCulled() || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) ||
         (m_ucModelFlags & MODEL_COMPUTED) == 0 || m_vLods.empty() || m_pGenerator == nullptr)
@@ -256,21 +257,41 @@ void CSpineNode::ComputeSlice(int nLod, int, int nSlice, int nSliceCount)
             nIndex = static_cast<int>(i);
     if (!IsInSlice(nIndex, nSlice, nSliceCount))
         return;
-    // The render caches read the record's skins through BuildLodGeometry; record 0 serves
-    // every level.
+    // Record 0 serves every level.
     const LumBoundingBox& box = GetBoundingBox();
+    const bool bLeafStyle = GetBoolValue(LEAF_STYLE_FRONDS);
+    const int nFrondKind = !bLeafStyle ? GeometryKind::FROND : (GetEnumValue(WIND_GROUP) == 0 ? 8 : 10);
     for (int k = 0; k < PartCount(); ++k)
     {
         SSpinePart* pPart = m_vLods[0].m_apParts[static_cast<size_t>(k)].get();
         if (pPart == nullptr)
             continue;
+        const int b = static_cast<int>(pPart->m_vBones.size());
+        bool bBranch = false;
         if (pPart->m_pBranchSkin)
+        {
             pPart->m_pBranchSkin->SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, MATERIALS_BRANCH, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nBranchMaterial),
+                                                       pPart->m_pBranchSkin.get(), 0, b, 0);
+            bBranch = true;
+        }
+        if (pPart->m_pCap)
+        {
+            pPart->m_pCap->m_cSkin.SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::CAP, nRow, MATERIALS_CAP, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nCapMaterial), &pPart->m_pCap->m_cSkin,
+                                                       0, 0, 0);
+        }
         CNodeSkin* pFrond = pPart->m_pFrondMeshSkin ? pPart->m_pFrondMeshSkin.get() : pPart->m_pFrondSkin.get();
         if (pFrond != nullptr)
+        {
             pFrond->SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(nFrondKind, nRow, MATERIALS_FROND, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nFrondMaterial), pFrond, 0,
+                                                       bBranch ? 0 : b, 0);
+        }
     }
-    (void)nLod;
 }
 
 // ---- Buttons and resets ----

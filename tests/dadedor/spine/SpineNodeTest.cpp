@@ -227,7 +227,7 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
         }
     EXPECT_GT(nForks, 0);
     // Spine branches sit on the spine trunk's surface.
-    CGenerator* pOnTrunk = FindGenerator(model, "Spine trunk branches");
+    CGenerator* pOnTrunk = FindGenerator(model, "Spine branches 1");
     ASSERT_NE(pOnTrunk, nullptr);
     ASSERT_FALSE(pOnTrunk->m_vNodes.empty());
     for (CNode* pNode : pOnTrunk->m_vNodes)

@@ -15,6 +15,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -837,4 +838,30 @@ TEST_F(SpineSkinTest, DegenerateValuesGiveDefinedSkins)
                 }
             }
     }
+}
+
+// The render caches take every part's branch skin (kind 0) and cap skin (kind 4) of record 0,
+// with the part's bone count on the branch entry.
+TEST_F(SpineSkinTest, SkinsRegisterWithTheRenderCaches)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTrunk = MakeSpineModel(model, {{"Geometry Types:Cap", 1.0f}, {"Spine:Break chance", 1.0f}});
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_TRUE(model.Compute());
+    const SSpinePart& main = MainPart(*SpineNodes(*pTrunk).at(0));
+    ASSERT_NE(main.m_pCap, nullptr);
+    pTrunk->ResetRenderCache(1);
+    pTrunk->BuildRenderCache(0, 1);
+    uint32_t auIndices[5] = {0, 0, 0, 0, 0};
+    int nBones = -1;
+    pTrunk->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+        if (key.m_nKind >= 0 && key.m_nKind < 5)
+            auIndices[key.m_nKind] += buffer.GetIndexCount();
+        if (key.m_nKind == 0)
+            nBones = buffer.m_nBoneCount;
+    });
+    EXPECT_EQ(auIndices[0], main.m_pBranchSkin->m_uiNumIndices);
+    EXPECT_EQ(auIndices[4], main.m_pCap->m_cSkin.m_uiNumIndices);
+    EXPECT_EQ(nBones, static_cast<int>(main.m_vBones.size()));
 }
