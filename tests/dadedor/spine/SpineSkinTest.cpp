@@ -15,7 +15,9 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -864,4 +866,58 @@ TEST_F(SpineSkinTest, SkinsRegisterWithTheRenderCaches)
     EXPECT_EQ(auIndices[0], main.m_pBranchSkin->m_uiNumIndices);
     EXPECT_EQ(auIndices[4], main.m_pCap->m_cSkin.m_uiNumIndices);
     EXPECT_EQ(nBones, static_cast<int>(main.m_vBones.size()));
+}
+
+// On the sample's spine branches, branch nodes and leaves take their place on the spine parent
+// (not past a break), the branches weld into its skin (a blend skin), and every spine
+// generator exports chunks.
+TEST_F(SpineSkinTest, BranchesAndLeavesGrowOnSpineParents)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSpineSampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTwigs = FindGenerator(model, "Branches on spines");
+    ASSERT_NE(pTwigs, nullptr);
+    ASSERT_FALSE(pTwigs->m_vNodes.empty());
+    // A child's place lies on its parent unless the parent broke below it.
+    const auto placeable = [](const CNode& child) {
+        const auto* pParent = dynamic_cast<const CSpineNode*>(child.GetParentNode());
+        if (pParent == nullptr || pParent->m_vLods.empty())
+            return false;
+        int nPart = 0;
+        const SSpinePart* pPart = pParent->PartForChild(child.GetClampedStartPercent(), child.GetSeedId(), nPart);
+        return pPart != nullptr && !pPart->m_vSpine.empty() &&
+               child.GetClampedStartPercent() <= pPart->m_vSpine.back().m_fParameter + 1e-7f;
+    };
+    int nWelded = 0;
+    for (CNode* pNode : pTwigs->m_vNodes)
+    {
+        auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+        ASSERT_NE(pBranch, nullptr);
+        ASSERT_NE(dynamic_cast<CSpineNode*>(pBranch->GetParentNode()), nullptr);
+        EXPECT_EQ(pBranch->HasValidPosition(), placeable(*pBranch));
+        const SBranchLodRecord* pRecord = pBranch->GetLodRecord(0);
+        nWelded += pRecord != nullptr && pRecord->m_cBlendSkin.m_uiNumVertices > 0 ? 1 : 0;
+    }
+    EXPECT_GT(nWelded, 0);
+    int nLeaves = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (pNode->IsLeafKind() && dynamic_cast<CSpineNode*>(pNode->GetParentNode()) != nullptr)
+            {
+                ++nLeaves;
+                EXPECT_EQ(pNode->HasValidPosition(), placeable(*pNode));
+            }
+    EXPECT_GT(nLeaves, 0);
+
+    SExportSettings settings;
+    CTreeGeometry geometry(&model, settings);
+    std::set<const CGenerator*> exported;
+    for (CSpineNode* p : SpineNodes(model))
+        p->AddToExportGeometry(geometry);
+    for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+        exported.insert(chunk.m_pGenerator);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (!SpineNodes(*pGenerator).empty())
+            EXPECT_EQ(exported.count(pGenerator), 1u) << pGenerator->GetName();
 }
