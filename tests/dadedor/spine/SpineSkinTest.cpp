@@ -921,3 +921,24 @@ TEST_F(SpineSkinTest, BranchesAndLeavesGrowOnSpineParents)
         if (!SpineNodes(*pGenerator).empty())
             EXPECT_EQ(exported.count(pGenerator), 1u) << pGenerator->GetName();
 }
+
+// Highlight dots along a stretch: a walk of dots for a normal node, one dot when the base
+// radius makes the step 0, none for a record the node does not have.
+TEST_F(SpineSkinTest, HighlightDotsAreBounded)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTrunk = MakeSpineModel(model, {});
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_TRUE(model.Compute());
+    CSpineNode& node = *SpineNodes(*pTrunk).at(0);
+    std::vector<CSpineNode::SHighlightDot> vDots;
+    node.ComputeSpineHighlight(0, 0.0f, 1.0f, 0.5f, 0.3f, 0.5f, vDots);
+    EXPECT_GT(vDots.size(), 2u);
+    EXPECT_LT(vDots.size(), 1000u);
+    node.ComputeSpineHighlight(3, 0.0f, 1.0f, 0.5f, 0.3f, 0.5f, vDots);
+    EXPECT_TRUE(vDots.empty());
+    node.m_fBaseRadius = 0.0f;
+    node.ComputeSpineHighlight(0, 0.0f, 1.0f, 0.5f, 1e9f, 0.5f, vDots);
+    EXPECT_EQ(vDots.size(), 1u);
+}
