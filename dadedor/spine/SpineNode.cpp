@@ -161,6 +161,10 @@ int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
 
 void CSpineNode::SetLinkedValue(int nIndex, const SNodeValue& value)
 {
+    // The frond material set hands its geometry column over under its linked record's index
+    // (its displacement source); it belongs in auxiliary slot 0.
+    if (nIndex == FROND_DISP_SOURCE)
+        nIndex = 0;
     if (nIndex >= 0 && nIndex < static_cast<int>(m_anAuxValues.size()))
         m_anAuxValues[static_cast<size_t>(nIndex)] = value.GetRawValue();
 }

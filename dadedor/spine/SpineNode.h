@@ -8,7 +8,9 @@
 // SpineNodeProperties.cpp (the 196-record table, order, tabs, seeds), SpineNodePlacement.cpp
 // (attachment, the placement walk, breaks), SpineNodeSpine.cpp (sample layout, resampling,
 // frond ranges, wind values), SpineNodeBuild.cpp (records, build driver, LOD basis, XML),
-// SpineNodeDraw.cpp and SpineNodeIconDraw.cpp (GL: points overlay, generator icon).
+// SpineNodeFronds.cpp and SpineNodeFrondMesh.cpp (ribbon fronds, mesh fronds),
+// SpineNodeBones.cpp (physics bones), SpineNodeDraw.cpp and SpineNodeIconDraw.cpp (GL: points
+// overlay, generator icon).
 //
 // Ownership: the node owns its records (each owns its parts), its placement spines and its weld
 // record. Threads: a node computes on one worker at a time and writes only its own members;
@@ -29,6 +31,8 @@
 #include "lumcommon_source/LumBoundingBox.h"
 
 class CNodeSkin;
+struct CSkinVertex;
+struct CSkinSideRecord;
 
 // Where on a spine node a point lies: the part (0 main, 1 left arm, 2 right arm), the lower of
 // the two vertices that bracket it and the length along the spine from that vertex.
@@ -114,19 +118,37 @@ enum : int
     WELDING_DISTANCE = 70,
     GEOMETRY_FROND = 71,
     SEGMENTS_FROND_SHAPE = 72,
+    FROND_CONTOUR_STYLE = 73,
+    FROND_CONTOUR = 74,
     FROND_WIDTH = 75,
+    FROND_HEIGHT = 76,
+    FROND_FLIP = 77,
+    FROND_LOCK_ASPECT = 78,
     MATERIALS_FROND = 79,
     FROND_START = 80,
     FROND_END = 81,
     FROND_COUNT = 82,
+    FROND_SPACING = 83,
+    FROND_MAPPING = 84,
+    FROND_ALIGNMENT = 85,
+    FROND_SPREAD = 86,
     ADJUST_FROND_START = 87,
+    FROND_ROLL = 88,
+    FROND_DISP_SOURCE = 89,
+    FROND_DISP_AMOUNT = 90,
+    FROND_DISP_U_TILE = 91,
+    FROND_DISP_V_TILE = 92,
+    FROND_DISP_U_OFFSET = 93,
+    FROND_DISP_V_OFFSET = 94,
     SEGMENTS_STYLE = 95,
     PHYSICS_BONES = 96,
     LOD_LENGTH_SEGMENTS = 97,
     LOD_RADIAL_SEGMENTS = 98,
     LOD_CAP_RINGS = 99,
+    LOD_FROND_SHAPE_SEGMENTS = 100,
     LOD_FROND_COUNT = 101,
     LOD_CAP_THRESHOLD = 103,
+    LOD_BONES = 105,
     BIFURCATION_SEED = 106,
     BIFURCATION_CHANCE = 107,
     BIFURCATED = 108,
@@ -151,23 +173,37 @@ enum : int
     SEGMENTS_MULTIPLIER = 128,
     JINK_FREQUENCY = 129,
     JINK_AMOUNT = 130,
+    RIPPLE_SCALE = 133,
     LOD_SEGMENT_MULTIPLIER = 135,
     BONE_STYLE = 136,
+    BREAKABLE_CHANCE = 137,
     CAP_OVERRIDE = 138,
+    USE_FROND_GEOMETRY = 139,
+    PHYSICS_DENSITY = 140,
+    PHYSICS_RADIUS_SCALAR = 141,
+    PHYSICS_LENGTH_SCALAR = 142,
     ADJUST_FREQUENCY = 143,
     DISP_OFFSET = 144,
+    FROND_DISP_OFFSET = 145,
     SEGMENTS_OPTIMIZATION = 146,
+    SEGMENTS_FROND_OPTIMIZATION = 147,
     CLAMP_RADIUS = 148,
     LOD_OPTIMIZATION = 149,
     TEX_BASE_U_CORRECTION = 150,
     GEOMETRY_CAP = 151,
     DISP_JAGGEDNESS = 152,
     DISP_JAGGEDNESS_TILE = 153,
+    FROND_MESH_NORMAL_BIAS = 154,
+    FROND_MESH_OFFSET_DIRECTION = 155,
+    FROND_MESH_Z_SCALE = 156,
     LEAF_STYLE_FRONDS = 162,
     WIND_GROUP = 163,
+    LOD_FROND_MESH_INDEX = 164,
     EDIT_GLOBAL_WIND = 165,
     PERTURBANCE = 166,
     TOGGLE_HAND_DRAWN = 167,
+    FROND_INVERT = 168,
+    FROND_TWO_SIDED = 169,
     BRANCH_ROLL = 170,
     TEX_BASE_U_LOCK = 172,
     LENGTH_STYLE = 174,
@@ -178,6 +214,7 @@ enum : int
     SYNC_INDEX = 179,
     WELDING_BLEND_STYLE = 180,
     WELDING_RATIO = 185,
+    FROND_LIGHT_SEAM = 190,
     WELDING_STYLE = 191,
     LIGHTMAP_WEIGHT = 194,
     UNIFY_ORIENTATION = 195,
@@ -213,6 +250,8 @@ struct SSpinePart
     // The relative spine position of every frond-mesh vertex, for its bone id.
     std::vector<float> m_vFrondMeshPositions;
     std::vector<CBone> m_vBones;
+    // Part flags: the frond's texture mapping is mirrored ("Frond:Flip").
+    static constexpr uint8_t MAPPING_FLIPPED = 0x01;
     uint8_t m_ucFlags = 0;
 };
 
@@ -280,6 +319,7 @@ public:
     static const char* const kSegmentsBoundedMessage;
     static const char* const kSkinTooLargeMessage;
     static const char* const kFailedWeldMessage;
+    static const char* const kFrondTooLargeMessage;
     // Rings of an end cap are held to this many (the "Relative" styles scale them by R / z).
     static constexpr int kMaxCapRings = 256;
     // A part's skin holds at most this many vertices; flares are held to this many.
@@ -562,6 +602,44 @@ public:
     int CapRingCount(float t) const;
     float GetCapValue(int nIndex) const override;
     float SampleCapCurve(int nIndex, float t) const override;
+
+    // ---- Fronds (SpineNodeFronds.cpp, SpineNodeFrondMesh.cpp) ----
+    // The frond of one part: guides, normals, indices, the mesh or the copies around the spine,
+    // then two-sided or inverted.
+    void BuildFronds(SSpineLod& record, float t, int nPart);
+    // One guide across the frond at every kept spine vertex of the stretch, the first frond's
+    // vertices of the part's frond skin.
+    void BuildFrondGuides(SSpineLod& record, float t, int nPart);
+    void ComputeFrondNormals(SSpineLod& record, int nPart);
+    void BuildFrondIndices(SSpineLod& record, int nPart);
+    void CopyFrondsAroundSpine(SSpineLod& record, int nPart);
+    // Maps a level of the mesh onto the guides; false when a vertex could not be placed (every
+    // frond of the node is then cleared).
+    bool DeformMeshToFrond(int32_t nMesh, SSpineLod& record, float t, int nPart);
+    // Per spine vertex: the guide's length and its running distances (empty without a guide).
+    static bool MeasureFrondGuides(const SSpinePart& part, std::vector<float>& vLengths,
+                                   std::vector<std::vector<float>>& vDistances);
+    // The point of guide k at arc-length fraction a: vertex, side record and across edge.
+    void EvaluateFrondGuide(CSkinVertex& out, CSkinSideRecord& outSide, const SSpinePart& part, size_t k, float a,
+                            const CNodeSkin& skin, LumVector3& vecEdge, float fLength,
+                            const std::vector<float>& vDistances, int nWindKind, bool bLeaf) const;
+    // The flip flags of "Frond:Flip" for a sibling index and the per-node edit code; bValid
+    // false (flags from the property) for an unknown code.
+    static void FrondFlipFlags(int nFlip, uint32_t uiSibling, uint32_t uiEditCode, bool& bShape, bool& bMapping,
+                               bool& bValid);
+    // The vertices per guide for half height H and half width W at the level-of-detail amount;
+    // bBounded tells whether the 10000 bound cut the base count.
+    int FrondGuideVertexCount(float H, float W, float t, bool& bBounded) const;
+    // The mesh level for b = 1 - index x curve: 2b + 0.5 truncated into 0..2, then down past
+    // empty levels.
+    static int FrondMeshLevel(const std::vector<int>& vVertexCounts, float b);
+    // The aspect ratio of the frond mesh's first level (0.25 without a usable box).
+    float FrondAspectRatio(int32_t nMesh) const;
+
+    // ---- Bones (SpineNodeBones.cpp) ----
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    // The bone count the style asks for, held to kMaxSpineSegments.
+    int BoneCount() const;
 
     // ---- Export (SpineNodeExport.cpp) ----
     void AddToExportGeometry(CTreeGeometry& geometry) override;

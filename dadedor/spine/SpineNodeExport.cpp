@@ -50,9 +50,15 @@ void CSpineNode::StampBoneIds(SSpinePart& part, int nPart, int h) const
     };
     if (part.m_pBranchSkin || part.m_pFrondSkin)
     {
+        // Frond f of the ribbon starts f n g vertices in (g kept guides); a two-sided ribbon
+        // repeats all of them once more.
         const int nFronds = part.m_nFrondCount;
-        const int64_t nPerFrond =
-            part.m_pFrondSkin && nFronds > 0 ? static_cast<int64_t>(part.m_pFrondSkin->m_uiNumVertices) / nFronds : 0;
+        int64_t nKept = 0;
+        for (const SSpineVertex& sv : part.m_vSpine)
+            nKept += sv.m_nGuideStart >= 0 && sv.m_nGuideCount > 0 ? 1 : 0;
+        const int64_t nPerFrond = nKept * std::max(part.m_nGuideVertices, 0);
+        const int64_t nAll = nPerFrond * std::max(nFronds, 0);
+        const int nSides = part.m_pFrondSkin && nAll > 0 && part.m_pFrondSkin->m_uiNumVertices >= 2 * nAll ? 2 : 1;
         for (size_t i = 0; i < part.m_vSpine.size(); ++i)
         {
             const SSpineVertex& sv = part.m_vSpine[i];
@@ -60,8 +66,9 @@ void CSpineNode::StampBoneIds(SSpinePart& part, int nPart, int h) const
             if (part.m_pBranchSkin)
                 StampRange(*part.m_pBranchSkin, sv.m_nRingStart, sv.m_nRingCount, w);
             if (part.m_pFrondSkin && nFronds > 0 && sv.m_nGuideStart >= 0)
-                for (int k = 0; k < nFronds; ++k)
-                    StampRange(*part.m_pFrondSkin, sv.m_nGuideStart + k * nPerFrond, sv.m_nGuideCount, w);
+                for (int d = 0; d < nSides; ++d)
+                    for (int k = 0; k < nFronds; ++k)
+                        StampRange(*part.m_pFrondSkin, sv.m_nGuideStart + k * nPerFrond + d * nAll, sv.m_nGuideCount, w);
         }
     }
     if (part.m_pFrondMeshSkin && !part.m_vFrondMeshPositions.empty())

@@ -62,9 +62,18 @@ void CSpineNode::ClearFronds()
         for (auto& pPart : record.m_apParts)
             if (pPart)
             {
+                for (SSpineVertex& v : pPart->m_vSpine)
+                {
+                    v.m_nGuideStart = -1;
+                    v.m_nGuideCount = 0;
+                }
                 pPart->m_nFrondStart = pPart->m_nFrondEnd = -1;
                 pPart->m_fFrondLength = pPart->m_fFrondLengthRange = pPart->m_fFrondStartDistance = 0.0f;
                 pPart->m_nFrondIndexCount = pPart->m_nGuideVertices = pPart->m_nSkippedGuides = 0;
+                pPart->m_nFrondCount = 0;
+                pPart->m_pFrondSkin.reset();
+                pPart->m_pFrondMeshSkin.reset();
+                pPart->m_vFrondMeshPositions.clear();
             }
 }
 
