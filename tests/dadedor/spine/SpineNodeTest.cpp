@@ -550,13 +550,27 @@ TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
     }
 }
 
-// The committed sample loads and computes without an error line.
+// The committed samples load and compute without an error line; the frond sample's spines
+// carry fronds again.
 TEST_F(SpineNodeTest, CommittedSampleLoadsWithoutErrors)
 {
-    const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/spine_tree.vpm";
-    CTreeDocument document;
-    ASSERT_TRUE(document.Load(path));
-    ASSERT_TRUE(document.GetModel().Compute());
-    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
-    EXPECT_FALSE(SpineNodes(document.GetModel()).empty());
+    for (const char* pszName : {"spine_tree.vpm", "spine_fronds.vpm"})
+    {
+        SCOPED_TRACE(pszName);
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + pszName;
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(path));
+        ASSERT_TRUE(document.GetModel().Compute());
+        EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+        int nFronds = 0;
+        for (CSpineNode* p : SpineNodes(document.GetModel()))
+            for (const SSpineLod& record : p->m_vLods)
+                for (const auto& pPart : record.m_apParts)
+                    nFronds += pPart && ((pPart->m_pFrondSkin && pPart->m_pFrondSkin->m_uiNumIndices > 0) ||
+                                         (pPart->m_pFrondMeshSkin && pPart->m_pFrondMeshSkin->m_uiNumIndices > 0))
+                                   ? 1
+                                   : 0;
+        EXPECT_FALSE(SpineNodes(document.GetModel()).empty());
+        EXPECT_EQ(nFronds > 0, std::string(pszName) == "spine_fronds.vpm");
+    }
 }
