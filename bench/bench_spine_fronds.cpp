@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/SpineBenchTree.h"
 #include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
@@ -42,34 +43,13 @@ int32_t AddMaterial(CTreeModel& model)
 bool BuildSpineTree(CTreeDocument& document, bool bMesh)
 {
     using namespace SampleModels;
-    CTreeModel& model = document.GetModel();
-    if (!PrepareModel(model))
-        return false;
-    model.DeleteAllObjects(true, false);
-    model.CreateRootGenerator();
-    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
-    if (pTrunk == nullptr)
-        return false;
-    const GeneratorValues common = {{"Spine:Break chance", 0.0f}, {"Bifurcation:Chance", 0.0f},
-                                    {"Geometry Types:Cap", 0.0f}, {"Spine:Disturbance", 0.0f}};
-    SetGeneratorValues(*pTrunk, common);
-    SetGeneratorValues(*pTrunk, {{"Spine:Length", 20.0f},
-                                 {"Spine:Start angle", 0.0f},
-                                 {"Branch:Radius", 1.0f},
-                                 {"Branch:Radius style", 0.0f},
-                                 {"Generation:First", 0.0f},
-                                 {"Generation:Last", 0.0f}});
-    CGenerator* pBranches = AddGenerator(model, pTrunk, NODE_KIND_SPINE, kBranches);
+    CGenerator* pBranches = BuildSpineBenchTree(document, kBranches,
+                                                {{"Geometry Types:Frond", 1.0f},
+                                                 {"Frond:Count", bMesh ? 1.0f : 3.0f},
+                                                 {"Segments:Frond shape", 6.0f}});
     if (pBranches == nullptr)
         return false;
-    SetGeneratorValues(*pBranches, common);
-    SetGeneratorValues(*pBranches, {{"Spine:Length", 8.0f},
-                                    {"Spine:Start angle", 0.3f},
-                                    {"Geometry Types:Frond", 1.0f},
-                                    {"Frond:Count", bMesh ? 1.0f : 3.0f},
-                                    {"Segments:Frond shape", 6.0f},
-                                    {"Generation:First", 0.3f},
-                                    {"Generation:Last", 0.85f}});
+    CTreeModel& model = document.GetModel();
     if (auto* pRows = dynamic_cast<LumMultiProperty*>(pBranches->FindProperty("Materials:Frond")))
     {
         if (pRows->GetRowCount() == 0)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/SpineBenchTree.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -23,38 +24,11 @@ namespace {
 
 constexpr float kBranches = 200.0f;
 
-// The branch sample's shape in spine generators: trunk and branches of the same lengths,
-// radius, start angle and range, welded, without forks, breaks or caps.
+// The branch sample's shape in spine generators, welded.
 bool BuildSpineTree(CTreeDocument& document)
 {
-    using namespace SampleModels;
-    CTreeModel& model = document.GetModel();
-    if (!PrepareModel(model))
-        return false;
-    model.DeleteAllObjects(true, false);
-    model.CreateRootGenerator();
-    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
-    if (pTrunk == nullptr)
-        return false;
-    const GeneratorValues common = {{"Spine:Break chance", 0.0f}, {"Bifurcation:Chance", 0.0f},
-                                    {"Geometry Types:Cap", 0.0f}, {"Spine:Disturbance", 0.0f}};
-    SetGeneratorValues(*pTrunk, common);
-    SetGeneratorValues(*pTrunk, {{"Spine:Length", 20.0f},
-                                 {"Spine:Start angle", 0.0f},
-                                 {"Branch:Radius", 1.0f},
-                                 {"Branch:Radius style", 0.0f},
-                                 {"Generation:First", 0.0f},
-                                 {"Generation:Last", 0.0f}});
-    CGenerator* pBranches = AddGenerator(model, pTrunk, NODE_KIND_SPINE, kBranches);
-    if (pBranches == nullptr)
-        return false;
-    SetGeneratorValues(*pBranches, common);
-    SetGeneratorValues(*pBranches, {{"Spine:Length", 8.0f},
-                                    {"Spine:Start angle", 0.3f},
-                                    {"Branch:Welding:Enabled", 1.0f},
-                                    {"Generation:First", 0.3f},
-                                    {"Generation:Last", 0.85f}});
-    return model.Compute();
+    return BuildSpineBenchTree(document, kBranches, {{"Branch:Welding:Enabled", 1.0f}}) != nullptr &&
+           document.GetModel().Compute();
 }
 
 struct STree

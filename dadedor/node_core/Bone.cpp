@@ -2,6 +2,7 @@
 
 #include "dadedor/node_core/Node.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumVector.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ void CBone::SetDepth(int nDepth)
     for (CBone* pChild : m_vChildren)
         if (pChild != nullptr)
             pChild->SetDepth(nDepth + 1);
+}
+
+void CBone::SetEnds(const LumVector3& a, const LumVector3& b)
+{
+    m_afStart[0] = a.x;
+    m_afStart[1] = a.y;
+    m_afStart[2] = a.z;
+    m_afEnd[0] = b.x;
+    m_afEnd[1] = b.y;
+    m_afEnd[2] = b.z;
 }
 
 void CBone::WriteXml(LumMasterXMLInterface& xml) const

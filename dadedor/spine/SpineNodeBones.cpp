@@ -164,13 +164,7 @@ void CSpineNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassW
                 CBone bone;
                 bone.m_nId = CBone::TakeNextId();
                 bone.m_nParentId = pBone != nullptr ? pBone->m_nId : 0;
-                const LumVector3 a = V[s].m_vecPosition + offset, b = V[e].m_vecPosition + offset;
-                bone.m_afStart[0] = a.x;
-                bone.m_afStart[1] = a.y;
-                bone.m_afStart[2] = a.z;
-                bone.m_afEnd[0] = b.x;
-                bone.m_afEnd[1] = b.y;
-                bone.m_afEnd[2] = b.z;
+                bone.SetEnds(V[s].m_vecPosition + offset, V[e].m_vecPosition + offset);
                 bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
                 bone.m_fRadius = fRadius * SampleCurve(PHYSICS_RADIUS_SCALAR, V[s].m_fParameter) * fRadiusScale;
                 bone.m_fStartPosition = V[s].m_fParameter;

@@ -35,17 +35,10 @@ float BlendPacked(float a, float b, float t)
     return EncodePackedVector(NormalizedOrSame(Lerp(DecodePackedVector(a), DecodePackedVector(b), t)));
 }
 
-// Whether every triangle and quad index of the level names one of its vertices.
-bool IndicesInRange(const SMeshLod& lod)
+// Whether every index names a vertex of the level and the lists hold whole faces.
+bool FacesUsable(const SMeshLod& lod)
 {
-    const size_t n = lod.m_vVertices.size();
-    for (uint32_t i : lod.m_vIndices)
-        if (i >= n)
-            return false;
-    for (uint32_t i : lod.m_vQuadIndices)
-        if (i >= n)
-            return false;
-    return (lod.m_vIndices.size() % 3) == 0 && (lod.m_vQuadIndices.size() % 4) == 0;
+    return lod.IndicesInRange() && (lod.m_vIndices.size() % 3) == 0 && (lod.m_vQuadIndices.size() % 4) == 0;
 }
 
 }  // namespace
@@ -178,7 +171,7 @@ bool CSpineNode::DeformMeshToFrond(int32_t nMesh, SSpineLod& record, float t, in
     // The level's index lists are file data: a level that names missing vertices (or is too
     // large for a skin) is not mapped and the ribbon stays.
     const size_t nv = lod.m_vVertices.size();
-    if (nv == 0 || lod.m_vIndices.empty() || nv > kMaxSkinVertices || !IndicesInRange(lod) || !part.m_pFrondSkin)
+    if (nv == 0 || lod.m_vIndices.empty() || nv > kMaxSkinVertices || !FacesUsable(lod) || !part.m_pFrondSkin)
     {
         part.m_pFrondMeshSkin.reset();
         return true;

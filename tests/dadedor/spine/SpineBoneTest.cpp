@@ -22,14 +22,8 @@ using SampleModels::GeneratorValues;
 
 namespace {
 
-class SpineBoneTest : public SylvaFileTest
+class SpineBoneTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
 };
 
 std::vector<const CBone*> AllBones(CTreeModel& model)

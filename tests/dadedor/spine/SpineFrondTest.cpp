@@ -28,19 +28,8 @@ using SampleModels::GeneratorValues;
 
 namespace {
 
-class SpineFrondTest : public SylvaFileTest
+class SpineFrondTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
 };
 
 // The straight trunk with a ribbon frond of 5 vertices per guide over its whole length, its

@@ -17,14 +17,8 @@ using namespace SpineTests;
 
 namespace {
 
-class SpineHandDrawnTest : public SylvaFileTest
+class SpineHandDrawnTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
 };
 
 std::vector<LumVector3> Line(int n, const LumVector3& step)

@@ -29,19 +29,8 @@ namespace {
 
 using namespace SpineTests;
 
-class SpineNodeTest : public SylvaFileTest
+class SpineNodeTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
 };
 
 const SampleModels::SSampleShape& SpineShape() { return SampleModels::GetSpineSampleShapes().front(); }

@@ -31,19 +31,8 @@ using SampleModels::GeneratorValues;
 
 namespace {
 
-class SpineSkinTest : public SylvaFileTest
+class SpineSkinTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
 };
 
 const SSpinePart& MainPart(const CSpineNode& node) { return *node.m_vLods.at(0).m_apParts[0]; }

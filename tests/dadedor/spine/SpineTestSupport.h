@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the spine node tests: the nodes of a model, straight hand-made spines for
 // nodes without a generator, and small models of a spine trunk with optional spine children.
+#include <omp.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,8 +13,26 @@
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
 
 namespace SpineTests {
+
+// The file-test fixture with curve properties; tests that change the thread count get it back.
+class SpineModelTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    void TearDown() override
+    {
+        omp_set_num_threads(omp_get_num_procs());
+        SylvaFileTest::TearDown();
+    }
+};
 
 inline std::vector<CSpineNode*> SpineNodes(CTreeModel& model)
 {
