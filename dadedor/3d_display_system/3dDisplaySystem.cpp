@@ -459,6 +459,14 @@ void C3dDisplaySystem::FrameCurrentPane()
         ZoomAll(false);
 }
 
+void C3dDisplaySystem::EndDrags()
+{
+    if (m_pTransform != nullptr)
+        m_pTransform->ClearDrag();
+    if (m_pProperty != nullptr)
+        m_pProperty->EndDrag();
+}
+
 void C3dDisplaySystem::RemoveDisplayObject(LumDisplayObject* pObject)
 {
     if (pObject == nullptr)

@@ -72,6 +72,8 @@ public:
     virtual void AddDisplayObject(LumDisplayObject* pObject);
     virtual void ForgetDisplayObject(LumDisplayObject* pObject);
     virtual void GetDisplayObjects(std::vector<LumDisplayObject*>& vOut);
+    // Ends a running transform drag and property-handle drag (before dragged objects go).
+    void EndDrags();
     // --- view state ---
     virtual void SaveXml(LumMasterXMLInterface* pXml);
     virtual void LoadXml(LumMasterXMLInterface* pXml);

@@ -680,6 +680,26 @@ public:
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // The node's run of handles from its first handle index: five spine handles and a radius
+    // handle (not on a hand-drawn branch), then "Position", "Rotation" and one per force
+    // record (BranchNodeManipulators.cpp). Stops at the end of the list with a warning.
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // The five spine handles after the cursor, and the radius handle; each advances the cursor
+    // and answers false at the end of the list.
+    bool FillSpineManipulators(std::vector<SPropertyHandle>& vHandles, float fHandleScale, int& nCursor);
+    bool FillRadiusManipulators(std::vector<SPropertyHandle>& vHandles, float fHandleScale, int& nCursor);
+    // Height above a force object of its handle on a branch.
+    static constexpr float kForceHandleHeight = 1.0f;
+
+    // ---- Control points of a hand-drawn branch (BranchNodeControlPoints.cpp) ----
+    // Builds the "cp.%d" objects of the hand-drawn chain, or moves the existing ones when the
+    // chain kept its length; new ones go to the model (CTreeModel::AddControlPoint). Nothing
+    // for a node without a hand-drawn record or a deleted one.
+    void CreateControlPoints() override;
+    // The point centred in the parent's cross-section (CenterInParentCrossSection).
+    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) override;
+    // The hand-drawn chain's placement: entry k lies at M (p_k + offset_k) s + position.
+    void GetHandDrawnPlacement(LumMatrix3& matOrientation, float& fScale) const;
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;
@@ -786,7 +806,7 @@ public:
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
     // the generator's "Spine:Length:Absolute" to the drawn length.
-    void FinishDrawing();
+    void FinishDrawing() override;
     // The absolute-V warning line for a generator that is not a decorator.
     void AppendAbsoluteVWarning(std::string& text) const;
     // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".

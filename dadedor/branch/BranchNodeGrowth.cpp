@@ -304,6 +304,17 @@ float CBranchNode::GrowSpine()
     return L;
 }
 
+void CBranchNode::GetHandDrawnPlacement(LumMatrix3& matOrientation, float& fScale) const
+{
+    // Orientation: the roll turn expressed in the start frame.
+    LumMatrix3 M;
+    M.RotateZ(GetFloatValue(BranchSpineValue::ROLL) * 180.0f);
+    matOrientation = M * m_matFrame;
+    fScale = GetSizeScalar();
+    if (m_pHandDrawn && m_pHandDrawn->m_fStartSizeScalar != 0.0f)
+        fScale /= m_pHandDrawn->m_fStartSizeScalar;
+}
+
 void CBranchNode::BuildHandDrawnSpine()
 {
     using namespace BranchSpineValue;
@@ -314,14 +325,10 @@ void CBranchNode::BuildHandDrawnSpine()
         m_pHandDrawnGeometry = std::make_unique<SBranchHandDrawnGeometry>();
     SBranchHandDrawnGeometry& geometry = *m_pHandDrawnGeometry;
 
-    // Orientation: the roll turn expressed in the start frame.
     LumMatrix3 M;
-    M.RotateZ(GetFloatValue(ROLL) * 180.0f);
-    M = M * m_matFrame;
+    float m = 1.0f;
+    GetHandDrawnPlacement(M, m);
     geometry.m_matOrientation = M;
-    float m = GetSizeScalar();
-    if (pRecord->m_fStartSizeScalar != 0.0f)
-        m /= pRecord->m_fStartSizeScalar;
     const std::vector<LumVector3>& vPoints = pRecord->m_vTransformedControlPoints;
     const bool bOffsets = pRecord->m_vControlPointOffsets.size() == vPoints.size();
     geometry.m_vTransformedPoints.resize(vPoints.size());

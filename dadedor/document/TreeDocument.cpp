@@ -18,11 +18,29 @@ CTreeDocument::CTreeDocument()
     // The model's user deletions are steps of this document.
     m_cModel.SetUndoRecorder(
         [this](LumPropertyContainer* pObject, const std::string& text) { RecordDeletion(pObject, text); });
+    m_cModel.SetHost(this);
+}
+
+void CTreeDocument::SelectAll(bool bSelect)
+{
+    if (!bSelect)
+    {
+        DeselectAll();
+        return;
+    }
+    for (CGenerator* pGenerator : m_cModel.GetGenerators())
+    {
+        if (pGenerator != nullptr)
+            pGenerator->SetSelected(true);
+    }
 }
 
 CTreeDocument::~CTreeDocument()
 {
     m_cModel.SetUndoRecorder(nullptr);
+    // The model's points leave the view while it is still whole; then the model works alone.
+    m_cModel.RemoveControlPoints(nullptr, true);
+    m_cModel.SetHost(nullptr);
     ClearUndo(true, true);
     m_setTouched.clear();
     m_mapIdText.clear();

@@ -24,6 +24,7 @@
 #include "dadedor/document/UndoStep.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_model/TreeModelHost.h"
 #include "dadedor/document/QtGuiLayer.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
@@ -65,7 +66,7 @@ bool IsNewerVersion(const std::string& text);
 // 8.0.x and 8.1.x files predate the current frond collision style.
 bool NeedsFrondCollisionFix(const std::string& text);
 
-class CTreeDocument : public CQtGuiLayer
+class CTreeDocument : public CQtGuiLayer, public CTreeModelHost
 {
 public:
     // The text a missing string reads as, so that a missing child is told from an empty one.
@@ -104,6 +105,16 @@ public:
     {
         return m_sSerialisationFolder.empty() ? m_sModelFolder : m_sSerialisationFolder;
     }
+
+    // ---- CTreeModelHost: what this document's model asks of it ----
+    // Scene objects of the model join and leave this document's display objects.
+    void AddSceneObject(LumDisplayObject* pObject) override { AddDisplayObject(pObject); }
+    void RemoveSceneObject(LumDisplayObject* pObject) override { RemoveDisplayObject(pObject); }
+    void EndManipulatorDrags() override { CancelDrags(); }
+    // Every generator selected, or everything deselected.
+    void SelectAll(bool bSelect) override;
+    bool MergeTemplate(const std::string& path) override { return LoadTemplate(path, true, false); }
+    CGenerator* CloneObject(LumPropertyContainer* pObject) override;
 
     CTreeModel& GetModel() { return m_cModel; }
     const CTreeModel& GetModel() const { return m_cModel; }
@@ -262,7 +273,6 @@ public:
     void PasteInto();
     // Copies one object through a private document and pastes it back; a cloned generator is
     // linked below the first parent of the original. Returns the new generator, or null.
-    CGenerator* CloneObject(LumPropertyContainer* pObject);
 
     CForceObject* FindForceById(const LumGuid& guid) const;
     LumDisplayObject* FindCollisionObjectById(const LumGuid& guid) const;

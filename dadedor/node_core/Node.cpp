@@ -36,6 +36,13 @@ CNode::CNode()
 
 CNode::~CNode()
 {
+    // Points of a node that goes leave the model's list and view even while selected.
+    if (CTreeModel* pModel = GetModel())
+    {
+        pModel->RemoveControlPoints(this, true);
+        pModel->ForgetNode(this);
+    }
+    CNode::ReleaseControlPoints();
     m_pHandDrawn.reset();
     m_pValues = nullptr;
     m_apCommonProperties.reset();
@@ -132,8 +139,9 @@ bool CNode::HidesDescendants() const
 void CNode::Hide()
 {
     m_ucModelFlags |= MODEL_DELETED;
+    // Selected points go too: a deleted node keeps nothing in the view.
     if (CTreeModel* pModel = GetModel())
-        pModel->RemoveControlPoints(this, false);
+        pModel->RemoveControlPoints(this, true);
     if (m_pGenerator != nullptr)
         m_pGenerator->MarkParentGeneratorsChanged();
     SetSelected(false);

@@ -35,6 +35,7 @@
 #include "lumcommon_source/LumVector.h"
 
 class CBone;
+class CControlPoint;
 class CForceObject;
 class CGenerator;
 class CNodeSkin;
@@ -589,8 +590,19 @@ public:
     virtual void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
     virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
     virtual void ResampleHandDrawn();
+    // Builds or refreshes the node's control-point objects and hands new ones to the model
+    // (CTreeModel::AddControlPoint); nothing in the base.
     virtual void CreateControlPoints() {}
-    virtual void RemoveControlPoints() {}
+    // Destroys the node's control-point objects and empties their list. The model takes them
+    // out of its list and view first (CTreeModel::RemoveControlPoints).
+    virtual void ReleaseControlPoints();
+    // Re-derives the node edit with a queued control-point index: a new point after it.
+    virtual void ResetEdit(int nValue) { InsertControlPoint(nValue); }
+    // The end of a hand-drawn stroke; nothing in the base.
+    virtual void FinishDrawing() {}
+    // Moves the point to the middle of the parent's cross-section in the frame's XY plane;
+    // false (point unchanged) by default.
+    virtual bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) { return false; }
     // Stores the offset scaled by start size scalar / size scalar.
     virtual void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
     virtual void SetControlPointStyle(int nIndex, int nStyle);
@@ -901,8 +913,11 @@ public:
 
     // Hand-drawn control points.
     void DeleteControlPoint(int nEntry);
-    void RemoveMarkedControlPoints();
+    // Removes the points DeleteControlPoint marked and invalidates the node.
+    void RebuildEdit();
     void InsertControlPoint(int nEntry);
+    // The node's control-point objects, in chain order (owned; empty while none exist).
+    const std::vector<CControlPoint*>& GetControlPointObjects() const { return m_vControlPointObjects; }
     SHandDrawnRecord* GetHandDrawnRecord() const { return m_pHandDrawn.get(); }
 
     // Force records.
@@ -972,6 +987,8 @@ protected:
     int m_nFirstHandleIndex = -1;
     float m_fAttachParameter = 0.0f;
     std::unique_ptr<SHandDrawnRecord> m_pHandDrawn;
+    // The control-point objects made from the hand-drawn record (owned).
+    std::vector<CControlPoint*> m_vControlPointObjects;
     int m_nRandomId = 0;
     int m_nPlacementStamp = 5000000;
     float m_fClampedStartPercent = 0.0f;

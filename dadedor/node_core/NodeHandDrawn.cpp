@@ -5,6 +5,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPolyline.h"
 #include "lumcommon_source/LumProperty.h"
@@ -310,9 +311,12 @@ bool CNode::ClearHandDrawn()
 {
     if (m_pHandDrawn)
     {
-        m_pHandDrawn.reset();
+        // The points leave the view before the record they were made from goes.
         if (CTreeModel* pModel = GetModel())
             pModel->RemoveControlPoints(this, true);
+        else
+            ReleaseControlPoints();
+        m_pHandDrawn.reset();
     }
     if (LumProperty* pAllow = GetCommonProperty(PROP_ALLOW_FORCES))
         pAllow->SetBool(true);
@@ -321,6 +325,14 @@ bool CNode::ClearHandDrawn()
 
 // ---------------------------------------------------------------------------------------------
 // Control-point editing
+
+void CNode::ReleaseControlPoints()
+{
+    std::vector<CControlPoint*> vPoints;
+    vPoints.swap(m_vControlPointObjects);
+    for (CControlPoint* pPoint : vPoints)
+        delete pPoint;
+}
 
 void CNode::DeleteControlPoint(int nEntry)
 {
@@ -349,7 +361,7 @@ void CNode::DeleteControlPoint(int nEntry)
         record.m_vDeletionMarks[i] = true;
 }
 
-void CNode::RemoveMarkedControlPoints()
+void CNode::RebuildEdit()
 {
     if (!m_pHandDrawn)
         return;

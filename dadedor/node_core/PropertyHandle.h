@@ -57,6 +57,8 @@ struct SPropertyHandle
     float m_fTilt = 0.0f;
     uint8_t m_aucShow[2] = {0, 0};
     uint8_t m_aucOptions[2] = {0, 0};
+    // A force handle: the count of enabled force records before it (-1 for a disabled one).
+    int32_t m_nForceIndex = -1;
 };
 
 using PropertyHandleList = std::vector<SPropertyHandle>;

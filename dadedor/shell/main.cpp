@@ -11,6 +11,7 @@
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/Anchor.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     InstallLightDrawing();
     InstallFanDrawing();
     InstallAnchorDrawing();
+    InstallControlPointDrawing();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

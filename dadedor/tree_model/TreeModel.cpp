@@ -224,6 +224,7 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
     if (bGraph)
     {
         StopCollisionThread();
+        RemoveControlPoints(nullptr, true);
         // Every node goes with the subtree of its topmost node. The generators' lists are
         // emptied first, so that no deletion searches them (a search per node would make the
         // teardown of a large model quadratic).
@@ -260,6 +261,9 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
         m_vWalkOrder.clear();
         m_mapWalkState.clear();
         m_vControlPointDropList.clear();
+        m_mapNodeActions.clear();
+        m_pHandDrawParent = nullptr;
+        m_fHandDrawPosition = -1.0f;
         m_pEditedNode = nullptr;
         m_pManipulatedNode = nullptr;
         m_pLastInteractionNode = nullptr;
@@ -296,25 +300,6 @@ std::string CTreeModel::GetSdkUserData() const
     if (const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode))
         pTree->GetSdkUserData(text);
     return text;
-}
-
-void CTreeModel::RemoveControlPoints(CNode* pNode, bool)
-{
-    // The control-point objects of the view join this list with the scene objects; until then
-    // only the nodes' own hooks run.
-    if (pNode != nullptr)
-    {
-        pNode->RemoveControlPoints();
-        return;
-    }
-    for (CGenerator* pGenerator : m_vGenerators)
-    {
-        for (CNode* pEach : pGenerator->m_vNodes)
-        {
-            if (pEach->GetHandDrawnRecord() != nullptr)
-                pEach->RemoveControlPoints();
-        }
-    }
 }
 
 void CTreeModel::AddNodeTemplate(CNode* pTemplate)

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +49,8 @@ class CGenerator;
 class CLink;
 class CNode;
 class CSplineProperty;
+class CControlPoint;
+class CTreeModelHost;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
@@ -221,12 +224,56 @@ public:
                          AssetChoiceList& vMeshes) const;
     // The model's asset library (owned, never null).
     CAssets& GetAssets() const { return *m_pAssets; }
-    // Removes the control-point objects of a node (every node for null) and runs the node's
-    // CNode::RemoveControlPoints. Without bForce nothing is removed while one of them is
-    // selected.
-    void RemoveControlPoints(CNode* pNode, bool bForce);
     // Appends a node whose control points the next update drops unless it is still selected.
     void AddEditNode(CNode* pNode) { m_vControlPointDropList.push_back(pNode); }
+
+    // ---- The document and window that show this model (TreeModelHost.h) ----
+    // Not owned; null without one (the model then works alone). The document sets itself.
+    void SetHost(CTreeModelHost* pHost) { m_pHost = pHost; }
+    CTreeModelHost* GetHost() const { return m_pHost; }
+
+    // ---- Control points (TreeModelControlPoints.cpp) ----
+    // The list of every control point the model's view shows, in registration order; the
+    // nodes own the points.
+    const std::vector<CControlPoint*>& GetControlPoints() const { return m_vControlPoints; }
+    // Lists the point and shows it in the model's view; without a host nothing happens (the
+    // point is not listed). The point's present position is taken as it stands.
+    void AddControlPoint(CControlPoint* pPoint);
+    // Takes the points of the node (of every node for null) out of the view and the list, then
+    // lets each such node release its point objects once. Without bForce nothing happens
+    // while a point of the node is selected; with it any running handle drag ends first.
+    void RemoveControlPoints(CNode* pNode, bool bForce);
+    bool HasSelectedControlPoints() const;
+    // The selected curve points (role 1); also stored as the selected-curve-points counter.
+    int CountSelectedControlPoints();
+    // Every listed point hidden while selection highlighting is off, shown while it is on.
+    void ApplyControlPointVisibility();
+    // The selection highlighting switch (drawn selection and shown control points).
+    void SetSelectionHighlighting(bool bOn);
+    bool IsSelectionHighlighting() const;
+    // Stores a control-point index for the node (replacing an earlier one): the next compute
+    // re-derives the node's edit with it before the level walk (CNode::ResetEdit, a new point
+    // after that index) and selects the node afterwards.
+    void QueueNodeAction(CNode* pNode, int nIndex);
+    const std::map<CNode*, int32_t>& GetNodeActions() const { return m_mapNodeActions; }
+    // The grow and shrink requests of the control points' selection, carried out by the next
+    // update: growing selects the neighbouring points of every selected point, shrinking
+    // deselects every selected point at an end of a selected run (its handles follow).
+    void RequestControlPointSelectionGrowth() { m_bGrowControlPointSelection = true; }
+    void RequestControlPointSelectionShrink() { m_bShrinkControlPointSelection = true; }
+    bool IsControlPointSelectionGrowthRequested() const { return m_bGrowControlPointSelection; }
+    bool IsControlPointSelectionShrinkRequested() const { return m_bShrinkControlPointSelection; }
+    void GrowControlPointSelection();
+    void ShrinkControlPointSelection();
+    // Ends the drawing of a hand-drawn node: the node finishes its shape and makes its control
+    // points; the drawing state is cleared in any case.
+    void FinishHandDrawnNode();
+    // The hand-drawing state of the stroke in progress.
+    LumPropertyContainer* GetHandDrawParent() const { return m_pHandDrawParent; }
+    CNode* GetHandDrawNode() const { return m_pEditedNode; }
+    float GetHandDrawPosition() const { return m_fHandDrawPosition; }
+    // A node is going away: the model forgets every reference it keeps to it.
+    void ForgetNode(const CNode* pNode);
 
     // ---- Generation-graph queries (read the generator and link lists only) ----
     // Direct neighbours, in link order; a neighbour joined by two links comes twice.
@@ -720,6 +767,16 @@ private:
     std::set<CForceObject*> m_setHeldForceChanges;
     std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
     UndoRecorder m_fnUndoRecorder;
+    CTreeModelHost* m_pHost = nullptr;
+
+    // Control points and hand drawing.
+    std::vector<CControlPoint*> m_vControlPoints;
+    int m_nSelectedCurvePoints = 0;
+    std::map<CNode*, int32_t> m_mapNodeActions;
+    bool m_bGrowControlPointSelection = false;
+    bool m_bShrinkControlPointSelection = false;
+    LumPropertyContainer* m_pHandDrawParent = nullptr;
+    float m_fHandDrawPosition = -1.0f;
 
     // Compute state.
     std::atomic<bool> m_bComputeRequested{false};

@@ -187,6 +187,11 @@ void CTreeModel::Update(const SModelView* pView)
             return;
     }
 
+    if (m_bGrowControlPointSelection)
+        GrowControlPointSelection();
+    if (m_bShrinkControlPointSelection)
+        ShrinkControlPointSelection();
+
     if (pView == nullptr || !pView->m_bKeepControlPoints)
     {
         for (CNode* pNode : m_vControlPointDropList)
@@ -373,6 +378,15 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_bDeferredCollection = false;
     }
 
+    // Queued control-point actions re-derive their nodes' edits before the walk.
+    if (!m_mapNodeActions.empty())
+    {
+        if (pApp != nullptr)
+            pApp->RequestPropertyBarRefresh(true, false);
+        for (const auto& action : m_mapNodeActions)
+            action.first->ResetEdit(action.second);
+    }
+
     m_bRenderStateStale = true;
     if (!bLoading)
         m_bComputed = true;
@@ -489,6 +503,13 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_bInteracting = true;
         if (pApp != nullptr)
             pApp->StartRecoveryTimer();
+    }
+    // The nodes whose edits were re-derived are selected again.
+    {
+        std::map<CNode*, int32_t> mapActions;
+        mapActions.swap(m_mapNodeActions);
+        for (const auto& action : mapActions)
+            action.first->SetSelected(true);
     }
     {
         const int nGenerators = static_cast<int>(m_vGenerators.size());

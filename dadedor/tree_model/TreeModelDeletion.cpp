@@ -180,11 +180,23 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         }
     }
 
-    // Nodes, each with its subtree; an entry already gone with an earlier one is skipped.
+    // Nodes, each with its subtree; a node listed below another listed node goes with it (the
+    // work list's address order must not decide which of them records the step).
     {
         std::unordered_set<const CNode*> setLive = LiveNodes(m_vGenerators);
-        std::vector<CNode*> vSubtree;
+        const std::unordered_set<const CNode*> setListed(vNodes.begin(), vNodes.end());
+        const auto HasListedAncestor = [&setListed](const CNode* pNode) {
+            for (const LumDisplayObject* p = pNode->GetParent(); p != nullptr; p = p->GetParent())
+                if (p->IsNode() && setListed.count(static_cast<const CNode*>(p)) != 0)
+                    return true;
+            return false;
+        };
+        std::vector<CNode*> vTop;
         for (CNode* pNode : vNodes)
+            if (!HasListedAncestor(pNode))
+                vTop.push_back(pNode);
+        std::vector<CNode*> vSubtree;
+        for (CNode* pNode : vTop)
         {
             if (setLive.count(pNode) == 0)
                 continue;

@@ -40,7 +40,11 @@ CTreeWindow::CTreeWindow()
     m_display.AddDisplayObject(&model);
 }
 
-CTreeWindow::~CTreeWindow() = default;
+CTreeWindow::~CTreeWindow()
+{
+    // The model's control points leave this view before the view goes.
+    GetModel().RemoveControlPoints(nullptr, true);
+}
 
 void CTreeWindow::OnInitializeGL()
 {

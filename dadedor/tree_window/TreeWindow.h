@@ -34,6 +34,7 @@ public:
     void AddDisplayObject(LumDisplayObject* pObject) override;
     void RemoveDisplayObject(LumDisplayObject* pObject) override;
     void GetDisplayObjects(std::vector<LumDisplayObject*>& vOut) override;
+    void EndManipulatorDrags() override { m_display.EndDrags(); }
     // 0 frames every scene object in all panes, 1 the selection; others print
     // "Invalid zoom type (navigation state unchanged)\n".
     void Zoom(int32_t nKind) override;

@@ -230,11 +230,12 @@ public:
         CNode::Invalidate();
     }
     void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
-    void RemoveControlPoints() override
+    void ReleaseControlPoints() override
     {
         ++m_nControlPointRemovals;
         if (omp_in_parallel())
             m_bRemovedInParallel = true;
+        CNode::ReleaseControlPoints();
     }
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }
     void SetRelativeStart(float f) { m_fRelativeStartPercent = f; }

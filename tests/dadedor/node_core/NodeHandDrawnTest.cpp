@@ -76,7 +76,7 @@ TEST_F(NodeHandDrawnTest, DeletingControlPointsRemovesAPointWithItsHandles)
     {
         MakeChain(c.nEntries);
         m_pNode->DeleteControlPoint(c.nDelete);
-        m_pNode->RemoveMarkedControlPoints();
+        m_pNode->RebuildEdit();
         EXPECT_EQ(ChainX(), c.vLeft) << c.nEntries << "/" << c.nDelete;
         EXPECT_EQ(m_pNode->m_pHandDrawn->m_vControlPointStyles.size(), c.vLeft.size());
         EXPECT_EQ(m_pNode->m_pHandDrawn->m_vControlPointOffsets.size(), c.vLeft.size());
@@ -86,7 +86,7 @@ TEST_F(NodeHandDrawnTest, DeletingControlPointsRemovesAPointWithItsHandles)
     // Two entries left: only the warning.
     MakeChain(2);
     m_pNode->DeleteControlPoint(0);
-    m_pNode->RemoveMarkedControlPoints();
+    m_pNode->RebuildEdit();
     EXPECT_EQ(ChainX().size(), 2u);
     EXPECT_NE(App().AllText().find(
                   "<warning> The last two control points cannot be deleted (delete the node instead).\n"),
@@ -94,7 +94,7 @@ TEST_F(NodeHandDrawnTest, DeletingControlPointsRemovesAPointWithItsHandles)
     // An entry outside the chain marks nothing.
     MakeChain(7);
     m_pNode->DeleteControlPoint(9);
-    m_pNode->RemoveMarkedControlPoints();
+    m_pNode->RebuildEdit();
     EXPECT_EQ(ChainX().size(), 7u);
 }
 

@@ -133,7 +133,11 @@ public:
     }
 
     bool SkipsTipAttachment() const override { return m_bSkipTip; }
-    void RemoveControlPoints() override { ++m_nControlPointDrops; }
+    void ReleaseControlPoints() override
+    {
+        ++m_nControlPointDrops;
+        CNode::ReleaseControlPoints();
+    }
     void CreateControlPoints() override { ++m_nControlPointCreations; }
 
     void SetColumnOverride(int nIndex, int32_t nValue) override

@@ -1,0 +1,158 @@
+#pragma once
+// A node kind that owns a chain of control points and records what they write back, and a
+// model host that records what the model shows in its view. Header only, free of the test
+// framework.
+#include <map>
+#include <vector>
+
+#include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/tree_model/TreeModelHost.h"
+#include "tests/dadedor/tree_model/ModelTestKinds.h"
+
+// Chain entry i starts at (i, 0, 0), measured in the identity frame, so a move of entry i to p
+// writes back the offset p - (i, 0, 0).
+class CChainNode : public CModelTestNode
+{
+public:
+    CNode* CreateInstance() const override { return new CChainNode(); }
+
+    void CreateControlPoints() override
+    {
+        ++m_nCreations;
+        if (!m_vControlPointObjects.empty())
+            return;
+        for (int i = 0; i < m_nChainLength; ++i)
+        {
+            auto* pPoint = new CControlPoint();
+            pPoint->SetOwner(this, i);
+            pPoint->SetFrames(LumMatrix3(), m_matPointFrame);
+            const LumVector3 base{static_cast<float>(i), 0.0f, 0.0f};
+            pPoint->SetPlacement(LumVector3{}, base, base);
+            pPoint->ClearPropertyChanges();
+            m_vControlPointObjects.push_back(pPoint);
+        }
+        CControlPoint::LinkChain(m_vControlPointObjects);
+        if (CTreeModel* pModel = GetModel())
+        {
+            for (CControlPoint* pPoint : m_vControlPointObjects)
+                pModel->AddControlPoint(pPoint);
+        }
+    }
+    void ReleaseControlPoints() override
+    {
+        ++m_nReleases;
+        CNode::ReleaseControlPoints();
+    }
+    void ResetEdit(int nValue) override { m_vResetValues.push_back(nValue); }
+    void SetControlPointOffset(int nIndex, const LumVector3& vecOffset) override { m_mapOffsets[nIndex] = vecOffset; }
+    void SetControlPointStyle(int nIndex, int nStyle) override { m_mapStyles[nIndex] = nStyle; }
+    void MarkControlPointsMoved() override { ++m_nMovedMarks; }
+    void Invalidate() override
+    {
+        ++m_nInvalidations;
+        CModelTestNode::Invalidate();
+    }
+    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) override
+    {
+        m_vecCenterFrameZ = matFrame.GetRow(2);
+        if (!m_bCenters)
+            return false;
+        vecPoint = m_vecCenter;
+        return true;
+    }
+
+    CControlPoint* Point(int i) const
+    {
+        return i >= 0 && static_cast<size_t>(i) < m_vControlPointObjects.size() ? m_vControlPointObjects[i] : nullptr;
+    }
+
+    int m_nChainLength = 7;
+    LumMatrix3 m_matPointFrame;
+    int m_nCreations = 0;
+    int m_nReleases = 0;
+    int m_nMovedMarks = 0;
+    int m_nInvalidations = 0;
+    std::vector<int> m_vResetValues;
+    std::map<int, LumVector3> m_mapOffsets;
+    std::map<int, int> m_mapStyles;
+    bool m_bCenters = false;
+    LumVector3 m_vecCenter;
+    LumVector3 m_vecCenterFrameZ;
+};
+
+// Records the model's view calls.
+class CRecordingHost : public CTreeModelHost
+{
+public:
+    void AddSceneObject(LumDisplayObject* pObject) override { m_vShown.push_back(pObject); }
+    void RemoveSceneObject(LumDisplayObject* pObject) override
+    {
+        for (auto it = m_vShown.begin(); it != m_vShown.end(); ++it)
+        {
+            if (*it == pObject)
+            {
+                m_vShown.erase(it);
+                break;
+            }
+        }
+        ++m_nRemovals;
+    }
+    void EndManipulatorDrags() override { ++m_nDragEnds; }
+    void SelectAll(bool bSelect) override { m_vSelectAll.push_back(bSelect); }
+
+    std::vector<LumDisplayObject*> m_vShown;
+    int m_nRemovals = 0;
+    int m_nDragEnds = 0;
+    std::vector<bool> m_vSelectAll;
+};
+
+// A test-kind model with a host and one generator of chain nodes that the test owns.
+class CChainModel
+{
+public:
+    explicit CChainModel(bool bHost = true)
+    {
+        InstallModelTestKinds(m_model);
+        if (bHost)
+            m_model.SetHost(&m_host);
+        m_pGenerator = AddTestGenerator(m_model, nullptr, 1, 1.0f);
+    }
+    ~CChainModel()
+    {
+        for (CChainNode* pNode : m_vNodes)
+        {
+            m_pGenerator->RemoveNode(pNode);
+            delete pNode;
+        }
+        m_model.SetHost(nullptr);
+    }
+    CChainNode* AddNode(int nChainLength = 7)
+    {
+        auto* pNode = new CChainNode();
+        pNode->m_nChainLength = nChainLength;
+        pNode->SetGenerator(m_pGenerator);
+        m_pGenerator->AddNode(pNode);
+        m_vNodes.push_back(pNode);
+        pNode->CreateControlPoints();
+        return pNode;
+    }
+    // The node goes the way a deleted node does (its destructor).
+    void DestroyNode(CChainNode* pNode)
+    {
+        for (auto it = m_vNodes.begin(); it != m_vNodes.end(); ++it)
+        {
+            if (*it == pNode)
+            {
+                m_vNodes.erase(it);
+                break;
+            }
+        }
+        m_pGenerator->RemoveNode(pNode);
+        delete pNode;
+    }
+
+    CTreeModel m_model;
+    CRecordingHost m_host;
+    CModelTestGenerator* m_pGenerator = nullptr;
+    std::vector<CChainNode*> m_vNodes;
+};
