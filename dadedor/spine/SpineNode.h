@@ -525,6 +525,9 @@ public:
     void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
                       float fControlPointScalar) override;
     bool ClearHandDrawn() override;
+    // Builds the "cp.%d" objects of the drawn chain (new ones go to the model), or moves the
+    // existing ones when the chain kept its length; drawn lifted by the sink like the skin.
+    void CreateControlPoints() override;
     // The main placement spine's positions (CollectPlacementPoints).
     void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
     // The main placement spine thinned to points more than 0.1 apart.

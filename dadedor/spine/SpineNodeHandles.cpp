@@ -265,3 +265,18 @@ bool CSpineNode::ClearHandDrawn()
     }
     return (m_uSpineFlags & FLAG_PLACED) == 0;
 }
+
+void CSpineNode::CreateControlPoints()
+{
+    if (m_pHandDrawn == nullptr || IsDeleted())
+        return;
+    if (m_pDrawnSpine)
+        m_pDrawnSpine->m_fValue = 0.0f;
+    float s = GetSizeScalar();
+    if (m_pHandDrawn->m_fStartSizeScalar != 0.0f)
+        s /= m_pHandDrawn->m_fStartSizeScalar;
+    LumVector3 sink;
+    if (!m_vLods.empty() && m_vLods[0].m_apParts[0] && m_vLods[0].m_apParts[0]->m_vSpine.size() >= 2)
+        sink = m_vLods[0].m_apParts[0]->m_vSpine[1].m_matFrame.GetRow(2) * GetSink();
+    PlaceControlPoints(m_pHandDrawn->m_matStart, GetEditOrientation() * m_matFrame, s, -sink);
+}

@@ -9,6 +9,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "tests/dadedor/spine/SpineTestSupport.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
@@ -215,4 +216,53 @@ TEST_F(SpineHandDrawnTest, ExtensionPointsThinThePlacementSpine)
     std::vector<LumVector3> all;
     node.GetHandDrawnSpine(all);
     EXPECT_EQ(all.size(), 10u);
+}
+
+// The control points stand where the placement put the drawn chain (offsets included), are
+// made once and moved by a later call, are drawn lifted by the sink, and leave the model with
+// the drawing.
+TEST_F(SpineHandDrawnTest, ControlPointsStandOnTheDrawnChain)
+{
+    CTreeDocument document;
+    CSpineNode* pNode = DrawChild(document,
+                                  {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 1.0f}, {0.5f, 0.0f, 2.0f}, {0.0f, 0.0f, 3.0f},
+                                   {-0.5f, 0.0f, 4.0f}, {0.0f, 0.5f, 5.0f}, {0.0f, 0.0f, 6.0f}},
+                                  {{"Segments:Accuracy", 12.0f}});
+    ASSERT_NE(pNode, nullptr);
+    SHandDrawnRecord* pRecord = pNode->GetHandDrawnRecord();
+    pRecord->m_vControlPointOffsets.assign(7, LumVector3{});
+    pRecord->m_vControlPointOffsets[4] = {0.25f, -0.5f, 0.0f};
+    pRecord->m_fStartSizeScalar = 0.5f * pNode->GetSizeScalar();
+    pNode->PlaceHandDrawn();
+    pNode->SetSink(0.5f);
+    pNode->CreateControlPoints();
+
+    const std::vector<CControlPoint*> v = pNode->GetControlPointObjects();
+    ASSERT_EQ(v.size(), 7u);
+    ASSERT_NE(pNode->m_pDrawnSpine, nullptr);
+    const std::vector<LumVector3>& vWorld = pNode->m_pDrawnSpine->m_vWorldControlPoints;
+    ASSERT_EQ(vWorld.size(), 7u);
+    const LumVector3 lift = pNode->m_vLods.at(0).m_apParts[0]->m_vSpine.at(1).m_matFrame.GetRow(2) * 0.5f;
+    const int aRoles[7] = {1, 2, 0, 1, 2, 0, 1};
+    for (int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v[i]->GetName(), "cp." + std::to_string(i));
+        EXPECT_EQ(v[i]->GetRole(), aRoles[i]);
+        EXPECT_LT((v[i]->GetPosition() - vWorld[static_cast<size_t>(i)]).Length(), 1e-4f);
+        EXPECT_LT((v[i]->GetDisplayOffset() + lift).Length(), 1e-6f);
+    }
+    EXPECT_EQ(v[6]->GetNextPoint(), nullptr);
+    EXPECT_EQ(document.GetModel().GetControlPoints().size(), 7u);
+
+    pNode->m_vecPosition = pNode->m_vecPosition + LumVector3{0.0f, 0.0f, 1.0f};
+    const LumVector3 before = v[6]->GetPosition();
+    pNode->CreateControlPoints();
+    EXPECT_EQ(pNode->GetControlPointObjects(), v);
+    EXPECT_LT((v[6]->GetPosition() - before - LumVector3{0.0f, 0.0f, 1.0f}).Length(), 1e-4f);
+    EXPECT_EQ(document.GetModel().GetControlPoints().size(), 7u);
+
+    pNode->ClearHandDrawn();
+    EXPECT_TRUE(pNode->GetControlPointObjects().empty());
+    EXPECT_TRUE(document.GetModel().GetControlPoints().empty());
 }
