@@ -1,6 +1,6 @@
-// Placement of spine branches against branches of the same shape: a trunk with 200 branches
-// placed on it, once as spine generators and once as branch generators, placed in parallel as a
-// compute places one level. Reports spine (placement) vertices per second and nodes per second
+// Placement of spine branches against branches: a trunk with 200 branches placed on it, once as
+// spine generators on the spine sample's spine trunk and once as branch generators, placed in
+// parallel as a compute places one level. Reports spine (placement) vertices per second and nodes per second
 // on 1 and N threads; the ratio of the two trees' node rates compares the generators.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -30,8 +30,10 @@ struct STree
         shape.m_vBranchCounts = {kBranches};
         document = std::make_unique<CTreeDocument>();
         SampleModels::BuildSample(*document, shape);
+        // The spine sample's branches sit on its spine trunk: its other level-2 generators (the
+        // spines on the branch trunk, the drawn spine) are left out.
         for (CGenerator* pGenerator : document->GetModel().GetGenerators())
-            if (pGenerator->GetLevel() == 2)
+            if (pGenerator->GetLevel() == 2 && (!bSpine || pGenerator->GetName() == "Spine branches 1"))
                 for (CNode* pNode : pGenerator->m_vNodes)
                     nodes.push_back(pNode);
     }

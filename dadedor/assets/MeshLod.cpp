@@ -94,6 +94,18 @@ bool SMeshLod::IsRealBox(const float afBox[6])
     return true;
 }
 
+bool SMeshLod::IndicesInRange() const
+{
+    const size_t n = m_vVertices.size();
+    for (uint32_t i : m_vIndices)
+        if (i >= n)
+            return false;
+    for (uint32_t i : m_vQuadIndices)
+        if (i >= n)
+            return false;
+    return true;
+}
+
 void SMeshLod::ComputeNormalizedRadii()
 {
     m_vNormalizedRadii.clear();

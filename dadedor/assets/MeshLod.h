@@ -141,6 +141,8 @@ struct SMeshLod
     void BuildQuadsFromTriangles();
     // Appends the triangles of every quad: (a, b, d) and (b, c, d), each when its corners differ.
     void AppendTrianglesFromQuads();
+    // True when every triangle and quad index names one of the level's vertices.
+    bool IndicesInRange() const;
 
     // Box helpers: the empty box (+FLT_MAX minimum, -FLT_MAX maximum) and growing by a point.
     static void ResetBox(float afBox[6]);

@@ -119,14 +119,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         CBone bone;
         bone.m_nId = CBone::TakeNextId();
         bone.m_nParentId = B != nullptr ? B->m_nId : 0;
-        const LumVector3& a = spine[s].m_vecPosition;
-        const LumVector3& b = spine[e].m_vecPosition;
-        bone.m_afStart[0] = a.x;
-        bone.m_afStart[1] = a.y;
-        bone.m_afStart[2] = a.z;
-        bone.m_afEnd[0] = b.x;
-        bone.m_afEnd[1] = b.y;
-        bone.m_afEnd[2] = b.z;
+        bone.SetEnds(spine[s].m_vecPosition, spine[e].m_vecPosition);
         float fMass = 0.0f;
         for (size_t j = s + 1; j <= e; ++j)
         {

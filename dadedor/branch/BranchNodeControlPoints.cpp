@@ -1,36 +1,12 @@
 // The control-point objects of a hand-drawn branch: one "cp.%d" per entry of the node's
 // Bezier chain, placed where the spine build puts that entry.
-#include <cstdio>
-
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/HandDrawn.h"
-#include "dadedor/scene_objects/ControlPoint.h"
-#include "dadedor/tree_model/TreeModel.h"
 
 void CBranchNode::CreateControlPoints()
 {
-    SHandDrawnRecord* pRecord = m_pHandDrawn.get();
-    if (pRecord == nullptr || IsDeleted())
+    if (m_pHandDrawn == nullptr || IsDeleted())
         return;
-    const std::vector<LumVector3>& vPoints = pRecord->m_vTransformedControlPoints;
-    const size_t n = vPoints.size();
-    CTreeModel* pModel = GetModel();
-    const bool bNew = m_vControlPointObjects.size() != n;
-    if (bNew)
-    {
-        // Objects of an earlier chain leave the view before they go.
-        if (!m_vControlPointObjects.empty())
-        {
-            if (pModel != nullptr)
-                pModel->RemoveControlPoints(this, true);
-            CNode::ReleaseControlPoints();
-        }
-        m_vControlPointObjects.assign(n, nullptr);
-    }
-    if (pRecord->m_vControlPointOffsets.size() != n)
-        pRecord->m_vControlPointOffsets.resize(n);
-    pRecord->m_vControlPointStyles.resize(n, 0);
-
     LumMatrix3 M;
     float s = 1.0f;
     GetHandDrawnPlacement(M, s);
@@ -39,34 +15,7 @@ void CBranchNode::CreateControlPoints()
     const SpineVertexList& spine = m_sLod0.m_vSpine;
     if (spine.size() >= 2 && !IsExtension())
         displayOffset = -(spine[1].m_matFrame.GetRow(2) * GetSink());
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const LumVector3& offset = pRecord->m_vControlPointOffsets[i];
-        // Moves are measured from where the entry lies without its offset.
-        const LumVector3 base = m_vecPosition + M.Transform(vPoints[i]) * s;
-        const LumVector3 world = m_vecPosition + M.Transform(vPoints[i] + offset) * s;
-        CControlPoint* pPoint = bNew ? new CControlPoint() : m_vControlPointObjects[i];
-        const int nIndex = static_cast<int>(i);
-        pPoint->SetOwner(this, nIndex);
-        char achName[32];
-        std::snprintf(achName, sizeof(achName), "cp.%d", nIndex);
-        pPoint->LumBase::SetName(achName);
-        pPoint->SetStyle(pRecord->m_vControlPointStyles[i]);
-        pPoint->SetFrames(m_matFrame, M);
-        pPoint->SetDisplayOffset(displayOffset);
-        pPoint->SetPlacement(offset, world, base);
-        pPoint->ClearPropertyChanges();
-        m_vControlPointObjects[i] = pPoint;
-    }
-    if (!bNew)
-        return;
-    CControlPoint::LinkChain(m_vControlPointObjects);
-    if (pModel != nullptr)
-    {
-        for (CControlPoint* pPoint : m_vControlPointObjects)
-            pModel->AddControlPoint(pPoint);
-    }
+    PlaceControlPoints(m_matFrame, M, s, displayOffset);
 }
 
 bool CBranchNode::CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame)

@@ -13,6 +13,7 @@
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "dadedor/branch/MaterialCopy.h"
 
 namespace {
 
@@ -87,36 +88,6 @@ float ReferenceLength(const CBranchNode& node, const CGenerator* pGenerator, int
         fParent = pParent->m_pTemplate->GetReferenceLength(pParent);
     const float fExtra = RawValue(vTable, kPercentOfParent) * fParent;
     return f + (fExtra > 0.0f && std::isfinite(fExtra) ? fExtra : 0.0f);
-}
-
-// Copies a multi-value row set from source to target when the geometry switch is on.
-void CopyMaterialRows(LumPropertyContainer& source, LumPropertyContainer& target, const char* pszSwitch,
-                      const char* pszMaterials)
-{
-    LumProperty* pSwitch = source.FindProperty(pszSwitch);
-    if (pSwitch == nullptr)
-        return;
-    pSwitch->Refresh();
-    if (pSwitch->GetInt() == 0)
-        return;
-    auto* pFrom = dynamic_cast<LumMultiProperty*>(source.FindProperty(pszMaterials));
-    auto* pTo = dynamic_cast<LumMultiProperty*>(target.FindProperty(pszMaterials));
-    if (pFrom == nullptr || pTo == nullptr || pTo->GetRowCount() != 0)
-        return;
-    for (int r = 0; r < pFrom->GetRowCount(); ++r)
-    {
-        if (pTo->AddRow() == nullptr)
-            continue;
-        const int nRow = pTo->GetRowCount() - 1;
-        LumProperty* pFrom0 = pFrom->GetChild(r, 0);
-        LumProperty* pFrom1 = pFrom->GetChild(r, 1);
-        if (LumProperty* pTo0 = pTo->GetChild(nRow, 0))
-            if (pFrom0 != nullptr)
-                pTo0->SetInt(pFrom0->GetInt());
-        if (LumProperty* pTo1 = pTo->GetChild(nRow, 1))
-            if (pFrom1 != nullptr)
-                pTo1->SetFloat(pFrom1->GetFloat());
-    }
 }
 
 }  // namespace
@@ -196,34 +167,11 @@ void CBranchNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextur
 {
     if (pSource == nullptr || pTarget == nullptr)
         return;
-    CopyMaterialRows(*pSource, *pTarget, "Geometry Types:Branch", "Materials:Branch");
-    CopyMaterialRows(*pSource, *pTarget, "Geometry Types:Cap", "Materials:Cap");
+    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Branch", "Materials:Branch");
+    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Cap", "Materials:Cap");
     if (!bTextures)
         return;
-    LumProperty* pFromStyle = pSource->FindProperty("Texture Coordinates:Base:Style");
-    LumProperty* pToStyle = pTarget->FindProperty("Texture Coordinates:Base:Style");
-    if (pFromStyle == nullptr || pToStyle == nullptr)
-        return;
-    const int b = pFromStyle->GetInt();
-    const bool bU = b == 0 || b == 1;
-    const bool bV = b == 0 || b == 2;
-    if (bU)
-        CNode::CopyCurveValue(pSource, pTarget, "Texture Coordinates:Base:U tile");
-    if (bV)
-        CNode::CopyCurveValue(pSource, pTarget, "Texture Coordinates:Base:V tile");
-    if (bU && bV)
-        pToStyle->SetInt(0);
-    else if (bU)
-        pToStyle->SetInt(1);
-    else if (bV)
-        pToStyle->SetInt(2);
-    for (const char* pszName :
-         {"Texture Coordinates:Detail:Style", "Texture Coordinates:Detail:U tile", "Texture Coordinates:Detail:V tile",
-          "Texture Coordinates:Detail:Twist", "Texture Coordinates:Detail:Random twist direction",
-          "Texture Coordinates:Detail:Clamp:Style", "Texture Coordinates:Detail:Clamp:Left",
-          "Texture Coordinates:Detail:Clamp:Right", "Texture Coordinates:Detail:Clamp:Bottom",
-          "Texture Coordinates:Detail:Clamp:Top"})
-        CNode::CopyCurveValue(pSource, pTarget, pszName);
+    CopyTextureTiling(pSource, pTarget);
 }
 
 void CBranchNode::FinishDrawing()
@@ -334,4 +282,62 @@ bool CBranchNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& ve
         return false;
     fDistance = (hit.m_vPosition - vecOrigin).Length();
     return true;
+}
+
+// Copies a multi-value row set from source to target when the geometry switch is on.
+void CopyMaterialRowsIfOn(LumPropertyContainer& source, LumPropertyContainer& target, const char* pszSwitch,
+                          const char* pszMaterials)
+{
+    LumProperty* pSwitch = source.FindProperty(pszSwitch);
+    if (pSwitch == nullptr)
+        return;
+    pSwitch->Refresh();
+    if (pSwitch->GetInt() == 0)
+        return;
+    auto* pFrom = dynamic_cast<LumMultiProperty*>(source.FindProperty(pszMaterials));
+    auto* pTo = dynamic_cast<LumMultiProperty*>(target.FindProperty(pszMaterials));
+    if (pFrom == nullptr || pTo == nullptr || pTo->GetRowCount() != 0)
+        return;
+    for (int r = 0; r < pFrom->GetRowCount(); ++r)
+    {
+        if (pTo->AddRow() == nullptr)
+            continue;
+        const int nRow = pTo->GetRowCount() - 1;
+        LumProperty* pFrom0 = pFrom->GetChild(r, 0);
+        LumProperty* pFrom1 = pFrom->GetChild(r, 1);
+        if (LumProperty* pTo0 = pTo->GetChild(nRow, 0))
+            if (pFrom0 != nullptr)
+                pTo0->SetInt(pFrom0->GetInt());
+        if (LumProperty* pTo1 = pTo->GetChild(nRow, 1))
+            if (pFrom1 != nullptr)
+                pTo1->SetFloat(pFrom1->GetFloat());
+    }
+}
+
+void CopyTextureTiling(CNode* pSource, CNode* pTarget)
+{
+    LumProperty* pFromStyle = pSource->FindProperty("Texture Coordinates:Base:Style");
+    LumProperty* pToStyle = pTarget->FindProperty("Texture Coordinates:Base:Style");
+    if (pFromStyle == nullptr || pToStyle == nullptr)
+        return;
+    const int b = pFromStyle->GetInt();
+    const bool bU = b == 0 || b == 1;
+    const bool bV = b == 0 || b == 2;
+    if (bU)
+        CNode::CopyCurveValue(pSource, pTarget, "Texture Coordinates:Base:U tile");
+    if (bV)
+        CNode::CopyCurveValue(pSource, pTarget, "Texture Coordinates:Base:V tile");
+    if (bU && bV)
+        pToStyle->SetInt(0);
+    else if (bU)
+        pToStyle->SetInt(1);
+    else if (bV)
+        pToStyle->SetInt(2);
+    for (const char* pszName :
+         {"Texture Coordinates:Detail:Style", "Texture Coordinates:Detail:U tile", "Texture Coordinates:Detail:V tile",
+          "Texture Coordinates:Detail:Twist", "Texture Coordinates:Detail:Random twist direction",
+          "Texture Coordinates:Detail:Clamp:Style", "Texture Coordinates:Detail:Clamp:Left",
+          "Texture Coordinates:Detail:Clamp:Right", "Texture Coordinates:Detail:Clamp:Bottom",
+          "Texture Coordinates:Detail:Clamp:Top"})
+        CNode::CopyCurveValue(pSource, pTarget, pszName);
 }

@@ -10,6 +10,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/scene_objects/CollisionObject.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/CollisionSpheres.h"
 #include "lumcommon_source/LumFormat.h"
@@ -67,9 +68,18 @@ int CTreeDocument::GenerateCollisionPrimitives()
             if (n <= 0)
                 break;
             auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+            const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode);
             LumVector3 A, B;
             float fDiameter = 0.0f;
-            if (pBranch == nullptr || !pBranch->GetBaseExtent(A, fDiameter, B, s.m_fEncompassPercentage))
+            uint8_t ucFlag = 0;
+            if (pSpine != nullptr)
+            {
+                float fRadius = 0.0f;
+                if (!pSpine->GetCollisionCapsule(A, fRadius, ucFlag, B, s.m_fEncompassPercentage))
+                    continue;
+                fDiameter = 2.0f * fRadius;
+            }
+            else if (pBranch == nullptr || !pBranch->GetBaseExtent(A, fDiameter, B, s.m_fEncompassPercentage))
                 continue;
             CCollisionObject* pObject = ObjectManager::CreateCollisionObject(&model);
             if (pObject == nullptr)

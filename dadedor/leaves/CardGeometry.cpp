@@ -22,16 +22,8 @@ namespace {
 // True when the level has vertices and every index names one of them.
 bool UsableLevel(const SMeshLod& lod)
 {
-    if (lod.m_vVertices.empty() || (lod.m_vIndices.empty() && lod.m_vQuadIndices.empty()))
-        return false;
-    const size_t n = lod.m_vVertices.size();
-    for (uint32_t i : lod.m_vIndices)
-        if (i >= n)
-            return false;
-    for (uint32_t i : lod.m_vQuadIndices)
-        if (i >= n)
-            return false;
-    return true;
+    return !lod.m_vVertices.empty() && !(lod.m_vIndices.empty() && lod.m_vQuadIndices.empty()) &&
+           lod.IndicesInRange();
 }
 
 bool RowHasVertices(const SMeshAsset& mesh, int nRow)

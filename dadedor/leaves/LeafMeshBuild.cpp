@@ -14,23 +14,6 @@
 
 using namespace LeafMeshValue;
 
-namespace {
-
-// True when every index of the lists names one of the level's vertices.
-bool IndicesInRange(const SMeshLod& lod)
-{
-    const size_t n = lod.m_vVertices.size();
-    for (uint32_t i : lod.m_vIndices)
-        if (i >= n)
-            return false;
-    for (uint32_t i : lod.m_vQuadIndices)
-        if (i >= n)
-            return false;
-    return true;
-}
-
-}  // namespace
-
 void CLeafMeshNode::BuildGeometry()
 {
     m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
@@ -258,7 +241,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     if (nLevel < 0 || static_cast<size_t>(nLevel) >= pSource->m_vLods.size())
         return;
     const SMeshLod& lod = pSource->m_vLods[static_cast<size_t>(nLevel)];
-    if (lod.m_vVertices.empty() || !IndicesInRange(lod))
+    if (lod.m_vVertices.empty() || !lod.IndicesInRange())
         return;
 
     // 9, 10.

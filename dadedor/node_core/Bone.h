@@ -9,6 +9,8 @@
 #include <vector>
 
 class CNode;
+class LumMasterXMLInterface;
+struct LumVector3;
 
 class CBone
 {
@@ -19,6 +21,12 @@ public:
     int CountDescendants();
     // Depth := nDepth, the children get nDepth + 1.
     void SetDepth(int nDepth);
+    // Appends a "Bone" element (attribute "ID"; ParentID, Radius, Mass, MassWithChildren,
+    // Depth, NumChildren, Breakable; then "Start" and "End" with X, Y, Z) and returns to the
+    // element that was current.
+    void WriteXml(LumMasterXMLInterface& xml) const;
+    // Start := a, End := b.
+    void SetEnds(const LumVector3& a, const LumVector3& b);
 
     // The shared id counter of the skeleton build: the build sets it to 1 (the root keeps 0);
     // every new bone takes the counter's value and advances it.

@@ -77,6 +77,20 @@ SPlane PlaneThroughPoints(const LumVector3& P0, const LumVector3& P1, const LumV
     return plane;
 }
 
+float PlaneFromNormalAndPointLength(SPlane& plane, const LumVector3& normal, const LumVector3& point)
+{
+    const float len = normal.Length();
+    plane.m_vecNormal = len != 0.0f ? normal * (1.0f / len) : normal;
+    plane.m_fD = -plane.m_vecNormal.Dot(point);
+    return len;
+}
+
+SPlane PlaneFromNormalAndPoint(SPlane& plane, const LumVector3& normal, const LumVector3& point)
+{
+    PlaneFromNormalAndPointLength(plane, normal, point);
+    return plane;
+}
+
 float RotateFrameToward(const LumVector3& A, const LumVector3& T, const LumVector3& B, LumMatrix3& frame)
 {
     const LumVector3 N = B.Cross(A).Normalized().Cross(B).Normalized();

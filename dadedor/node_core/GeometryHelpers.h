@@ -40,6 +40,11 @@ float RaySphereExitDistance(const LumVector3& O, const LumVector3& D, const LumV
 // The plane through three points (normal (P1 - P0) x (P2 - P0), normalised unless zero).
 SPlane PlaneThroughPoints(const LumVector3& P0, const LumVector3& P1, const LumVector3& P2);
 
+// The plane with the normalised normal (a zero normal kept) through the point, d = -n . point;
+// written to plane and answered. The Length form answers the given normal's length instead.
+SPlane PlaneFromNormalAndPoint(SPlane& plane, const LumVector3& normal, const LumVector3& point);
+float PlaneFromNormalAndPointLength(SPlane& plane, const LumVector3& normal, const LumVector3& point);
+
 // Turns the frame about the axis B by the angle between T and the part of A perpendicular to
 // B, in the sense that brings T closer to it; angles of 0.001 degrees or less leave the frame
 // alone. Answers the angle.

@@ -44,6 +44,10 @@ struct SHandDrawnRecord
     float m_fAttachValue = 0.0f;
     // Degrees, kept by the node kinds.
     float m_fRollAngle = 0.0f;
+    // The spine's side axis (world space) when a node kind first placed the drawn shape, for
+    // the roll the shape keeps; unset until then.
+    LumVector3 m_vecReferenceSide;
+    bool m_bHasReferenceSide = false;
     // Set with the attachment; the kind's level-0 skin build clears it.
     bool m_bAttachmentPending = false;
     // Set once the node kind has placed the hand-drawn spine; refits happen only after that.

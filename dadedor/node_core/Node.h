@@ -628,6 +628,11 @@ public:
     // Destroys the node's control-point objects and empties their list. The model takes them
     // out of its list and view first (CTreeModel::RemoveControlPoints).
     virtual void ReleaseControlPoints();
+    // The shared body of CreateControlPoints: entry k of the chain lies at position +
+    // M (p_k + offset_k) s; the objects are made ("cp.%d", linked, handed to the model) when the
+    // chain's length changed, else moved.
+    void PlaceControlPoints(const LumMatrix3& matNodeFrame, const LumMatrix3& M, float fScale,
+                            const LumVector3& vecDisplayOffset);
     // Re-derives the node edit with a queued control-point index: a new point after it.
     virtual void ResetEdit(int nValue) { InsertControlPoint(nValue); }
     // The end of a hand-drawn stroke; nothing in the base.

@@ -2,6 +2,7 @@
 // Points are row vectors: a model-space point p becomes (p - start) x inverse start frame in
 // the start frame, and a start-frame point q becomes q x F + P where it is placed.
 #include <cmath>
+#include <cstdio>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -332,6 +333,60 @@ void CNode::ReleaseControlPoints()
     vPoints.swap(m_vControlPointObjects);
     for (CControlPoint* pPoint : vPoints)
         delete pPoint;
+}
+
+void CNode::PlaceControlPoints(const LumMatrix3& matNodeFrame, const LumMatrix3& M, float fScale,
+                               const LumVector3& vecDisplayOffset)
+{
+    SHandDrawnRecord* pRecord = m_pHandDrawn.get();
+    if (pRecord == nullptr)
+        return;
+    const std::vector<LumVector3>& vPoints = pRecord->m_vTransformedControlPoints;
+    const size_t n = vPoints.size();
+    CTreeModel* pModel = GetModel();
+    const bool bNew = m_vControlPointObjects.size() != n;
+    if (bNew)
+    {
+        // Objects of an earlier chain leave the view before they go.
+        if (!m_vControlPointObjects.empty())
+        {
+            if (pModel != nullptr)
+                pModel->RemoveControlPoints(this, true);
+            CNode::ReleaseControlPoints();
+        }
+        m_vControlPointObjects.assign(n, nullptr);
+    }
+    if (pRecord->m_vControlPointOffsets.size() != n)
+        pRecord->m_vControlPointOffsets.resize(n);
+    pRecord->m_vControlPointStyles.resize(n, 0);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const LumVector3& offset = pRecord->m_vControlPointOffsets[i];
+        // Moves are measured from where the entry lies without its offset.
+        const LumVector3 base = m_vecPosition + M.Transform(vPoints[i]) * fScale;
+        const LumVector3 world = m_vecPosition + M.Transform(vPoints[i] + offset) * fScale;
+        CControlPoint* pPoint = bNew ? new CControlPoint() : m_vControlPointObjects[i];
+        const int nIndex = static_cast<int>(i);
+        pPoint->SetOwner(this, nIndex);
+        char achName[32];
+        std::snprintf(achName, sizeof(achName), "cp.%d", nIndex);
+        pPoint->LumBase::SetName(achName);
+        pPoint->SetStyle(pRecord->m_vControlPointStyles[i]);
+        pPoint->SetFrames(matNodeFrame, M);
+        pPoint->SetDisplayOffset(vecDisplayOffset);
+        pPoint->SetPlacement(offset, world, base);
+        pPoint->ClearPropertyChanges();
+        m_vControlPointObjects[i] = pPoint;
+    }
+    if (!bNew)
+        return;
+    CControlPoint::LinkChain(m_vControlPointObjects);
+    if (pModel != nullptr)
+    {
+        for (CControlPoint* pPoint : m_vControlPointObjects)
+            pModel->AddControlPoint(pPoint);
+    }
 }
 
 void CNode::DeleteControlPoint(int nEntry)

@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -88,6 +89,18 @@ int32_t CSpineNode::GetEnumValue(int nIndex) const
     return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
 }
 
+float CSpineNode::GetNumberValue(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
+        return 0.0f;
+    const CSplineProperty* pCurve = nullptr;
+    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
+        pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[static_cast<size_t>(nIndex)]);
+    if (pCurve == nullptr || pCurve->m_bInteger)
+        return static_cast<float>(GetIntValue(nIndex));
+    return GetFloatValue(nIndex);
+}
+
 uint32_t CSpineNode::GetEditCode(int nIndex) const
 {
     return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetEditValue(m_vEdits) : 0u;
@@ -148,6 +161,10 @@ int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
 
 void CSpineNode::SetLinkedValue(int nIndex, const SNodeValue& value)
 {
+    // The frond material set hands its geometry column over under its linked record's index
+    // (its displacement source); it belongs in auxiliary slot 0.
+    if (nIndex == FROND_DISP_SOURCE)
+        nIndex = 0;
     if (nIndex >= 0 && nIndex < static_cast<int>(m_anAuxValues.size()))
         m_anAuxValues[static_cast<size_t>(nIndex)] = value.GetRawValue();
 }
@@ -233,7 +250,7 @@ bool CSpineNode::IsInSlice(int nIndex, int nSlice, int nSliceCount)
     return nIndex % nSliceCount == nSlice;
 }
 
-void CSpineNode::ComputeSlice(int nLod, int, int nSlice, int nSliceCount)
+void CSpineNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     if (IsDeleted() || IsCulled() || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) ||
         (m_ucModelFlags & MODEL_COMPUTED) == 0 || m_vLods.empty() || m_pGenerator == nullptr)
@@ -244,21 +261,41 @@ void CSpineNode::ComputeSlice(int nLod, int, int nSlice, int nSliceCount)
             nIndex = static_cast<int>(i);
     if (!IsInSlice(nIndex, nSlice, nSliceCount))
         return;
-    // The render caches read the record's skins through BuildLodGeometry; record 0 serves
-    // every level.
+    // Record 0 serves every level.
     const LumBoundingBox& box = GetBoundingBox();
+    const bool bLeafStyle = GetBoolValue(LEAF_STYLE_FRONDS);
+    const int nFrondKind = !bLeafStyle ? GeometryKind::FROND : (GetEnumValue(WIND_GROUP) == 0 ? 8 : 10);
     for (int k = 0; k < PartCount(); ++k)
     {
         SSpinePart* pPart = m_vLods[0].m_apParts[static_cast<size_t>(k)].get();
         if (pPart == nullptr)
             continue;
+        const int b = static_cast<int>(pPart->m_vBones.size());
+        bool bBranch = false;
         if (pPart->m_pBranchSkin)
+        {
             pPart->m_pBranchSkin->SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, MATERIALS_BRANCH, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nBranchMaterial),
+                                                       pPart->m_pBranchSkin.get(), 0, b, 0);
+            bBranch = true;
+        }
+        if (pPart->m_pCap)
+        {
+            pPart->m_pCap->m_cSkin.SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::CAP, nRow, MATERIALS_CAP, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nCapMaterial), &pPart->m_pCap->m_cSkin,
+                                                       0, 0, 0);
+        }
         CNodeSkin* pFrond = pPart->m_pFrondMeshSkin ? pPart->m_pFrondMeshSkin.get() : pPart->m_pFrondSkin.get();
         if (pFrond != nullptr)
+        {
             pFrond->SetBounds(box);
+            m_pGenerator->FindOrCreateRenderCacheEntry(nFrondKind, nRow, MATERIALS_FROND, nLod, nSlice,
+                                                       static_cast<uint32_t>(m_nFrondMaterial), pFrond, 0,
+                                                       bBranch ? 0 : b, 0);
+        }
     }
-    (void)nLod;
 }
 
 // ---- Buttons and resets ----

@@ -1,6 +1,6 @@
 // The spine node's geometry records: the build driver that computes the spine and runs the
-// skin, cap and frond steps in their order (those steps arrive with the skin), the skins of a
-// level, the per-generator level-of-detail basis and the XML of the records.
+// skin, cap and frond steps in their order, the skins of a level, the per-generator
+// level-of-detail basis and the XML of the records.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -155,7 +155,45 @@ void CSpineNode::BuildGeometry()
             }
     }
     if (bFrond && (record.m_ucFlags & SSpineLod::NO_FROND) == 0)
+    {
         m_uSpineFlags &= static_cast<uint8_t>(~FLAG_FROND_HINT);
+        const bool bLeafStyle = GetBoolValue(LEAF_STYLE_FRONDS);
+        for (int k = 0; k < PartCount(); ++k)
+        {
+            SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get();
+            if (pPart == nullptr)
+                continue;
+            m_nFrondCount = pPart->m_nFrondCount;
+            BuildFronds(record, 0.0f, k);
+            // A failed mesh mapping clears the parts' frond data (their records stay).
+            pPart = record.m_apParts[static_cast<size_t>(k)].get();
+            if (bLeafStyle && pPart != nullptr && pPart->m_pFrondSkin)
+            {
+                CNodeSkin& skin = *pPart->m_pFrondSkin;
+                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                {
+                    skin.m_pVertices[i].m_vPosition = skin.m_pVertices[i].m_vPosition - skin.m_vAnchor;
+                    skin.m_pVertices[i].m_vLodPosition = skin.m_pVertices[i].m_vLodPosition - skin.m_vAnchor;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (auto& pPart : record.m_apParts)
+            if (pPart)
+            {
+                pPart->m_pFrondSkin.reset();
+                pPart->m_pFrondMeshSkin.reset();
+            }
+    }
+    // 10.
+    for (auto& pPart : record.m_apParts)
+        if (pPart && pPart->m_pCap && pPart->m_pBranchSkin && !pPart->m_vSpine.empty())
+        {
+            pPart->m_pCap->m_pSpineVertex = &pPart->m_vSpine.back();
+            pPart->m_pCap->SetLodPositions(*pPart->m_pBranchSkin, false, false);
+        }
     // 12. Sink.
     const SSpinePart& main = *record.m_apParts[0];
     if (main.m_vSpine.size() > 1)
@@ -166,7 +204,8 @@ void CSpineNode::BuildGeometry()
             const LumVector3 o = main.m_vSpine[1].m_matFrame.GetRow(2) * s;
             for (int k = 0; k < PartCount(); ++k)
                 if (SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get())
-                    for (CNodeSkin* pSkin : {pPart->m_pBranchSkin.get(), pPart->m_pFrondSkin.get(), pPart->m_pFrondMeshSkin.get()})
+                    for (CNodeSkin* pSkin : {pPart->m_pCap ? &pPart->m_pCap->m_cSkin : nullptr, pPart->m_pBranchSkin.get(),
+                                             pPart->m_pFrondSkin.get(), pPart->m_pFrondMeshSkin.get()})
                         if (pSkin != nullptr)
                             pSkin->OffsetPositions(o);
             m_boxNode = LumBoundingBox(m_boxNode.m_vecMin - o, m_boxNode.m_vecMax - o);
@@ -188,6 +227,8 @@ void CSpineNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
             continue;
         if (pPart->m_pBranchSkin)
             vOut.push_back(pPart->m_pBranchSkin.get());
+        if (pPart->m_pCap)
+            vOut.push_back(&pPart->m_pCap->m_cSkin);
         if (pPart->m_pFrondMeshSkin)
             vOut.push_back(pPart->m_pFrondMeshSkin.get());
         else if (pPart->m_pFrondSkin)
@@ -267,6 +308,8 @@ void CSpineNode::SaveXml(LumMasterXMLInterface& xml)
                 pPart->m_pFrondMeshSkin->SaveXml(false, xml, bLeaf ? "LeafMesh" : "FrondMesh", m_nFrondMaterial, false);
             else if (pPart->m_pFrondSkin && pPart->m_pFrondSkin->GetTriangleCount() != 0)
                 pPart->m_pFrondSkin->SaveXml(false, xml, bLeaf ? "LeafFrond" : "Frond", m_nFrondMaterial, false);
+            for (const CBone& bone : pPart->m_vBones)
+                bone.WriteXml(xml);
             xml.GoToParent();
         }
         xml.GoToParent();

@@ -62,9 +62,18 @@ void CSpineNode::ClearFronds()
         for (auto& pPart : record.m_apParts)
             if (pPart)
             {
+                for (SSpineVertex& v : pPart->m_vSpine)
+                {
+                    v.m_nGuideStart = -1;
+                    v.m_nGuideCount = 0;
+                }
                 pPart->m_nFrondStart = pPart->m_nFrondEnd = -1;
                 pPart->m_fFrondLength = pPart->m_fFrondLengthRange = pPart->m_fFrondStartDistance = 0.0f;
                 pPart->m_nFrondIndexCount = pPart->m_nGuideVertices = pPart->m_nSkippedGuides = 0;
+                pPart->m_nFrondCount = 0;
+                pPart->m_pFrondSkin.reset();
+                pPart->m_pFrondMeshSkin.reset();
+                pPart->m_vFrondMeshPositions.clear();
             }
 }
 
@@ -83,13 +92,28 @@ void CSpineNode::AttachToParent()
 {
     m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
     if (!m_pWeldRecord && GetBoolValue(WELDING_ENABLED))
-        m_pWeldRecord = std::make_unique<std::array<int32_t, 4>>(std::array<int32_t, 4>{0, 0, 0, 0});
+        m_pWeldRecord = std::make_unique<SSpineAttachInfo>();
     if (ComputeFromParent(GetParentNode(), nullptr, nullptr))
     {
+        // The weld record: where the node sits on a spine parent, for the weld's ray casts.
+        if (m_pWeldRecord)
+        {
+            *m_pWeldRecord = SSpineAttachInfo();
+            if (const auto* pSpineParent = dynamic_cast<const CSpineNode*>(GetParentNode()))
+            {
+                LumVector3 p;
+                LumMatrix3 f;
+                float fParameter = 0.0f, fRadius = 0.0f;
+                pSpineParent->FindAttachPointInfo(GetClampedStartPercent(), GetEditedAngle(), p, f, fParameter, fRadius,
+                                                  m_pWeldRecord.get(), m_uiSeedId, nullptr, false);
+            }
+        }
         m_vecUp = m_matFrame.GetRow(1);
         m_fLength = m_fReportedLength = m_fGeometryLength = 0.0f;
-        // Hand-drawn spines arrive with their own placement; every node walks procedurally.
-        PlaceAndCollide();
+        if (m_pHandDrawn)
+            PlaceHandDrawn();
+        else
+            PlaceAndCollide();
     }
     else
     {
@@ -165,6 +189,34 @@ void CSpineNode::ComputeWeldZone()
         m_uSpineFlags |= FLAG_WELDED;
     else
         m_uSpineFlags &= static_cast<uint8_t>(~FLAG_WELDED);
+}
+
+CSpineNode::SPerturbance CSpineNode::MakePerturbance() const
+{
+    SPerturbance p;
+    const bool bPerturb = GetBoolValue(PERTURBANCE);
+    p.m_fDisturbance = bPerturb ? GetFloatValue(DISTURBANCE) * 45.0f : 0.0f;
+    p.m_fJinkAmount = bPerturb ? GetFloatValue(JINK_AMOUNT) * 90.0f : 0.0f;
+    p.m_fJinkFrequency = bPerturb ? GetFloatValue(JINK_FREQUENCY) : 0.0f;
+    const uint32_t uSeed = GetSeedValue(DISTURBANCE_SEED);
+    FoldSeed(p.m_disturbanceStream, uSeed);
+    FoldSeed(p.m_jinkStream, 7u * uSeed);
+    return p;
+}
+
+float CSpineNode::DrawJink(SPerturbance& p, float P) const
+{
+    const float r = DrawRandom(p.m_jinkStream);
+    return r < SampleCurve(JINK_FREQUENCY, P) * p.m_fJinkFrequency ? SampleCurve(JINK_AMOUNT, P) * p.m_fJinkAmount : 0.0f;
+}
+
+void CSpineNode::Perturb(SPerturbance& p, LumMatrix3& F, float P, float fJink) const
+{
+    const float u = SampleCurve(DISTURBANCE, P);
+    const float r1 = DrawRandom(p.m_disturbanceStream), r2 = DrawRandom(p.m_jinkStream);
+    const float r3 = DrawRandom(p.m_disturbanceStream), r4 = DrawRandom(p.m_jinkStream);
+    F.RotateY((2.0f * r1 - 1.0f) * p.m_fDisturbance * u + (2.0f * r2 - 1.0f) * fJink);
+    F.RotateX((2.0f * r3 - 1.0f) * p.m_fDisturbance * u + (2.0f * r4 - 1.0f) * fJink);
 }
 
 void CSpineNode::PlaceAndCollide()
@@ -259,15 +311,7 @@ void CSpineNode::PlaceAndCollide()
     const LumMatrix3 S0 = F;
     const LumVector3 ds = S0.GetRow(2), da = m_matFrame.GetRow(2);
 
-    // Perturbance streams.
-    const bool bPerturb = GetBoolValue(PERTURBANCE);
-    const float disturbance = bPerturb ? GetFloatValue(DISTURBANCE) * 45.0f : 0.0f;
-    const float jinkAmount = bPerturb ? GetFloatValue(JINK_AMOUNT) * 90.0f : 0.0f;
-    const float jinkFrequency = bPerturb ? GetFloatValue(JINK_FREQUENCY) : 0.0f;
-    SRandomPosition disturbanceStream = 0, jinkStream = 0;
-    const uint32_t uSeed = GetSeedValue(DISTURBANCE_SEED);
-    FoldSeed(disturbanceStream, uSeed);
-    FoldSeed(jinkStream, 7u * uSeed);
+    SPerturbance perturbance = MakePerturbance();
 
     ComputeWeldZone();
 
@@ -325,9 +369,7 @@ void CSpineNode::PlaceAndCollide()
             spine[static_cast<size_t>(k)].m_vecPosition = p;
             if (j == 0 && k == b)
                 Fb = F;
-            const float rj = DrawRandom(jinkStream);
-            const float jink =
-                rj < SampleCurve(JINK_FREQUENCY, P) * jinkFrequency ? SampleCurve(JINK_AMOUNT, P) * jinkAmount : 0.0f;
+            const float jink = DrawJink(perturbance, P);
             if (j > 0 && k >= b)
             {
                 const float q = SampleCurve(BIFURCATION_ANGLE, static_cast<float>(k - b) / static_cast<float>(steps - b));
@@ -350,11 +392,7 @@ void CSpineNode::PlaceAndCollide()
             if (fRoll != 0.0f)
                 F.RotateZ((SampleCurve(ROLL, P) - roll0) * fRoll * 180.0f);
             spine[static_cast<size_t>(k)].m_matFrame = F;
-            const float u = SampleCurve(DISTURBANCE, P);
-            const float r1 = DrawRandom(disturbanceStream), r2 = DrawRandom(jinkStream);
-            const float r3 = DrawRandom(disturbanceStream), r4 = DrawRandom(jinkStream);
-            F.RotateY((2.0f * r1 - 1.0f) * disturbance * u + (2.0f * r2 - 1.0f) * jink);
-            F.RotateX((2.0f * r3 - 1.0f) * disturbance * u + (2.0f * r4 - 1.0f) * jink);
+            Perturb(perturbance, F, P, jink);
             LumVector3 next = p + F.GetRow(2) * h;
             if (!forces.vActive.empty() && !bPrune)
             {

@@ -1,7 +1,9 @@
-// The branch skin of a spine node: ring counts and ring layout along every part (radius
-// profile, roll, the arms' radius scale, trunk flares), the removal of nearly straight spine
-// vertices, normals, binormals and tangents, and the triangle and quad lists. The strips use
-// the skin's own strip builder (CNodeSkin::BeginStrip / AddStripIndex).
+// The branch skin of a spine node: the build order of all parts, ring counts and ring layout
+// (radius profile, roll, the arms' radius scale, trunk flares, the weld alignment and collar),
+// the removal of nearly straight spine vertices, the ring sampler, normals, binormals and
+// tangents with the weld's normal blending, and the triangle and quad lists (with the cap's
+// border ring). The strips use the skin's own strip builder (CNodeSkin::BeginStrip /
+// AddStripIndex).
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,14 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 
+float Clamp(float x, float a, float b) { return x < a ? a : (x > b ? b : x); }
+
+LumVector3 NormalizedOrSame(const LumVector3& v)
+{
+    const float f = v.Length();
+    return f > 0.0f ? v * (1.0f / f) : v;
+}
+
 const CSplineProperty* GeneratorCurve(const CGenerator* pGenerator, int n)
 {
     return pGenerator != nullptr && n >= 0 && static_cast<size_t>(n) < pGenerator->m_vProperties.size()
@@ -32,6 +42,15 @@ const CSplineProperty* GeneratorCurve(const CGenerator* pGenerator, int n)
 }  // namespace
 
 const char* const CSpineNode::kSkinTooLargeMessage = "1Branch skin exceeds the vertex limit; skin not built.";
+
+bool CSpineNode::RingInSkin(const SSpinePart& part, size_t k, bool bWithBorder)
+{
+    if (!part.m_pBranchSkin || k >= part.m_vSpine.size())
+        return false;
+    const SSpineVertex& v = part.m_vSpine[k];
+    const int64_t nEnd = static_cast<int64_t>(v.m_nRingStart) + static_cast<int64_t>(v.m_nRingCount) * (bWithBorder ? 2 : 1);
+    return v.m_nRingStart >= 0 && v.m_nRingCount > 0 && nEnd <= static_cast<int64_t>(part.m_pBranchSkin->m_uiNumVertices);
+}
 
 bool CSpineNode::IsQuadGeometry() const
 {
@@ -98,11 +117,12 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
 
     // Base radial count.
     const int style = GetEnumValue(SEGMENTS_STYLE);
-    const float fSegments = static_cast<float>(GetIntValue(SEGMENTS_RADIAL));
+    const float fSegments = GetNumberValue(SEGMENTS_RADIAL);
     int e = 0;
     if (style == 1 || style == 3)
     {
-        e = GetIntValue(SEGMENTS_RADIAL) + 1;
+        const int nRadial = GetIntValue(SEGMENTS_RADIAL);
+        e = nRadial >= 20000 ? 20000 : nRadial + 1;
     }
     else
     {
@@ -174,6 +194,12 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
                         GetFloatValue(nPart == 1 ? BIFURCATION_LEFT_RADIUS_SCALE : BIFURCATION_RIGHT_RADIUS_SCALE);
         fArmScale = std::min(std::max(D, 0.0f), 1.0f);
     }
+    // The weld: the start direction A, the collar's reach H.
+    const bool bWelded = IsWelded();
+    const LumVector3 A = m_matFrame.GetRow(2);
+    const float H = GetFloatValue(WELDING_DISTANCE) * R;
+    const float fUpper = GetFloatValue(WELDING_UPPER_SPREAD), fLower = GetFloatValue(WELDING_LOWER_SPREAD);
+    const int nLevel = m_pGenerator != nullptr ? m_pGenerator->GetLevel() : 0;
     const LumBezierSpline* pFlareWidth = nullptr;
     const LumBezierSpline* pFlareHeight = nullptr;
     if (const CSplineProperty* p = GeneratorCurve(m_pGenerator, FLARES_LENGTH))
@@ -199,6 +225,31 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
             r *= fArmScale;
         }
         sv.m_fRadius = sv.m_fSecondRadius = r;
+        if (k == 0 && nPart == 0 && bWelded)
+        {
+            // Weld alignment: the base frame turns so that its direction leaves the parent
+            // along the plane of the start direction.
+            LumVector3 d = ring.GetRow(2);
+            if (nLevel == 1)
+            {
+                d.z = 0.0f;
+                d = NormalizedOrSame(d);
+            }
+            const LumVector3 n = NormalizedOrSame(d);
+            const LumVector3 P = (A - n * A.Dot(n)).Normalized();
+            const float theta = AngleBetween(A, P);
+            const LumVector3 axis = P.Cross(A).Normalized();
+            if (theta != 0.0f && axis != LumVector3{})
+            {
+                LumMatrix3 M;
+                M.RotateAxisAngle(axis, theta);
+                for (int row = 0; row < 3; ++row)
+                    sv.m_matFrame.SetRow(row, M.Transform(sv.m_matFrame.GetRow(row)));
+            }
+        }
+        const bool bCollar = k == 0 && bWelded && H != 0.0f;
+        const float h = bCollar ? Clamp(1.0f - sv.m_fLength / H, 0.0f, 1.0f) : 0.0f;
+        const float w = bCollar ? SampleCurve(WELDING_DISTANCE, 1.0f - h) : 0.0f;
         const LumVector3 X = ring.GetRow(0), Y = ring.GetRow(1);
         const int c = sv.m_nRingCount;
         for (int j = 0; j < c; ++j)
@@ -213,6 +264,16 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
                                            pFlareHeight, this, 0.0f, 0.0f);
                 G = r * (1.0f + fSum);
             }
+            if (bCollar)
+            {
+                const LumVector3 u = X * std::cos(a) + Y * std::sin(a);
+                const float alpha = std::min(AngleBetween(u, A), 90.0f);
+                const float beta = std::min(AngleBetween(u, A * -1.0f), 90.0f);
+                G += std::pow(1.0f - alpha / 90.0f, 4.0f) * r * fUpper * h * w;
+                G += std::pow(1.0f - beta / 90.0f, 4.0f) * r * fLower * h * w;
+            }
+            if (!std::isfinite(G))
+                G = r;
             const uint32_t i = static_cast<uint32_t>(sv.m_nRingStart + j);
             CSkinVertex& v = skin.m_pVertices[i];
             v.ResetForMesh();
@@ -221,10 +282,12 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
             v.m_fRefineWeight = 1.0f;
             v.m_fBinormalW = 0.0f;
             v.m_uiColor = 0;
-            for (int w = 0; w < 12; ++w)
-                v.m_afWindData[w] = sv.m_afWind[w];
+            v.m_fWindExtra1 = v.m_fWindExtra2 = v.m_fWindExtra3 = 0.0f;
+            for (int q = 0; q < 12; ++q)
+                v.m_afWindData[q] = sv.m_afWind[q];
             CSkinSideRecord& side = skin.m_pSideRecords[i];
-            side.m_fOcclusion = 1.0f;
+            side = CSkinSideRecord();
+            side.m_afTexCoords[0] = side.m_afTexCoords[1] = 0.0f;
             side.m_vGrowthReference = sv.m_vecSecond;
             m_boxNode.GrowToInclude(v.m_vPosition);
         }
@@ -277,6 +340,42 @@ void CSpineNode::OptimizeSpine(SSpineLod& record, float t)
     }
 }
 
+float CSpineNode::SampleSkinRing(const SSpineLod& record, float u, int k, CSkinVertex& out, CSkinSideRecord& outSide) const
+{
+    out = CSkinVertex();
+    outSide = CSkinSideRecord();
+    const SSpinePart* pMain = record.m_apParts[0].get();
+    if (pMain == nullptr || k < 0 || !RingInSkin(*pMain, static_cast<size_t>(k), false))
+        return 0.0f;
+    const CNodeSkin& skin = *pMain->m_pBranchSkin;
+    const SSpineVertex& sv = pMain->m_vSpine[static_cast<size_t>(k)];
+    const int n = sv.m_nRingCount;
+    const float x = static_cast<float>(n - 1) * Clamp(std::isfinite(u) ? u : 0.0f, 0.0f, 1.0f);
+    const int j = std::min(static_cast<int>(x), n - 1);
+    const float f = x - static_cast<float>(j);
+    const int j2 = std::min(j + 1, n - 1);
+    const CSkinVertex& a = skin.m_pVertices[sv.m_nRingStart + j];
+    const CSkinVertex& b = skin.m_pVertices[sv.m_nRingStart + j2];
+    const CSkinSideRecord& sa = skin.m_pSideRecords[sv.m_nRingStart + j];
+    const CSkinSideRecord& sb = skin.m_pSideRecords[sv.m_nRingStart + j2];
+    const auto lerp = [f](float p, float q) { return p + (q - p) * f; };
+    out = a;
+    out.m_vPosition = a.m_vPosition + (b.m_vPosition - a.m_vPosition) * f;
+    out.m_vNormal = a.m_vNormal + (b.m_vNormal - a.m_vNormal) * f;
+    out.m_vBinormal = a.m_vBinormal + (b.m_vBinormal - a.m_vBinormal) * f;
+    out.m_vTangent = a.m_vTangent + (b.m_vTangent - a.m_vTangent) * f;
+    for (int i = 0; i < 2; ++i)
+        out.m_afTexCoords[i] = lerp(a.m_afTexCoords[i], b.m_afTexCoords[i]);
+    out.m_fWindExtra1 = lerp(a.m_fWindExtra1, b.m_fWindExtra1);
+    out.m_fWindExtra2 = lerp(a.m_fWindExtra2, b.m_fWindExtra2);
+    out.m_fWindExtra3 = lerp(a.m_fWindExtra3, b.m_fWindExtra3);
+    outSide.m_afTexCoords[0] = lerp(sa.m_afTexCoords[0], sb.m_afTexCoords[0]);
+    outSide.m_afTexCoords[1] = lerp(sa.m_afTexCoords[1], sb.m_afTexCoords[1]);
+    outSide.m_afSurfaceCoords[0] = lerp(sa.m_afSurfaceCoords[0], sb.m_afSurfaceCoords[0]);
+    outSide.m_afSurfaceCoords[1] = lerp(sa.m_afSurfaceCoords[1], sb.m_afSurfaceCoords[1]);
+    return outSide.m_afSurfaceCoords[0];
+}
+
 void CSpineNode::ComputeSkinFrames(SSpineLod& record, int nPart)
 {
     SSpinePart* pPart = record.m_apParts[static_cast<size_t>(nPart)].get();
@@ -286,6 +385,7 @@ void CSpineNode::ComputeSkinFrames(SSpineLod& record, int nPart)
     const std::vector<SSpineVertex>& V = pPart->m_vSpine;
     const size_t n = V.size();
     const float LSR = GetFloatValue(BRANCH_LIGHT_SEAM);
+    const bool bWelded = IsWelded();
     const auto vertexAt = [&](const SSpineVertex& sv, int j) -> const CSkinVertex& {
         const int c = std::max(1, sv.m_nRingCount);
         const uint32_t i = static_cast<uint32_t>(sv.m_nRingStart + std::min(std::max(j, 0), c - 1));
@@ -314,6 +414,7 @@ void CSpineNode::ComputeSkinFrames(SSpineLod& record, int nPart)
         const int cNext = i + 1 < n ? V[i + 1].m_nRingCount : 0;
         const int m = std::max(c, cNext);
         const SSpineVertex& frameSource = V[i > 0 ? i - 1 : 0];
+        const float W = Clamp(SampleCurve(WELDING_NORMAL_BLENDING, i == 0 ? 0.0f : p), 0.0f, 0.99999f);
         for (int k = 0; k < m; ++k)
         {
             const float a = m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f;
@@ -341,6 +442,20 @@ void CSpineNode::ComputeSkinFrames(SSpineLod& record, int nPart)
                 v.m_vBinormal = v.m_vNormal.Cross(Tv).Normalized();
                 v.m_vTangent = Tv.Normalized();
             }
+            // The weld's normal blending toward the base ring (which the weld itself set).
+            if (bWelded && !(i == 0 && nPart == 0))
+            {
+                CSkinVertex sample;
+                CSkinSideRecord sampleSide;
+                SampleSkinRing(record, a, 0, sample, sampleSide);
+                if (i > 0)
+                    v.m_vNormal = NormalizedOrSame(v.m_vNormal + (sample.m_vNormal - v.m_vNormal) * W);
+                else
+                    v.m_vNormal = NormalizedOrSame(v.m_vNormal * (1.0f - W));
+                v.m_vBinormal = NormalizedOrSame(v.m_vBinormal + (sample.m_vBinormal - v.m_vBinormal) * W);
+                v.m_vTangent = NormalizedOrSame(v.m_vBinormal.Cross(v.m_vNormal));
+                v.m_vBinormal = NormalizedOrSame(v.m_vNormal.Cross(v.m_vTangent));
+            }
         }
     }
 }
@@ -352,9 +467,14 @@ void CSpineNode::BuildTriangleIndices(SSpineLod& record, int nPart)
         return;
     CNodeSkin& skin = *pPart->m_pBranchSkin;
     std::vector<SSpineVertex>& V = pPart->m_vSpine;
+    // The strip to the cap's border ring, when the cap uses one and the skin holds it.
+    const bool bBorder = pPart->m_pCap && pPart->m_pCap->m_fBorder != 0.0f && !V.empty() &&
+                         RingInSkin(*pPart, V.size() - 1, true);
     uint64_t uReserve = 0;
     for (size_t k = 0; k + 1 < V.size(); ++k)
         uReserve += 3u * static_cast<uint64_t>(std::max(0, V[k].m_nRingCount + V[k + 1].m_nRingCount - 2));
+    if (bBorder)
+        uReserve += static_cast<uint64_t>(std::max(0, 6 * V.back().m_nRingCount - 6));
     if (uReserve == 0 || uReserve > 6ull * kMaxSkinVertices)
     {
         skin.ClearIndices(false);
@@ -366,7 +486,7 @@ void CSpineNode::BuildTriangleIndices(SSpineLod& record, int nPart)
     {
         V[k].m_nFirstTriangle = static_cast<int32_t>(uiWrite);
         const int c0 = V[k].m_nRingCount, c1 = V[k + 1].m_nRingCount;
-        if (c0 < 1 || c1 < 1)
+        if (!RingInSkin(*pPart, k, false) || !RingInSkin(*pPart, k + 1, false))
             continue;
         skin.BeginStrip();
         const int m = std::max(c0, c1);
@@ -375,6 +495,16 @@ void CSpineNode::BuildTriangleIndices(SSpineLod& record, int nPart)
             const float g = m > 1 ? static_cast<float>(q) / static_cast<float>(m - 1) : 0.0f;
             skin.AddStripIndex(V[k + 1].m_nRingStart + static_cast<int>(static_cast<float>(c1 - 1) * g + 0.5f), uiWrite);
             skin.AddStripIndex(V[k].m_nRingStart + static_cast<int>(static_cast<float>(c0 - 1) * g + 0.5f), uiWrite);
+        }
+    }
+    if (bBorder)
+    {
+        const int s0 = V.back().m_nRingStart, c = V.back().m_nRingCount;
+        skin.BeginStrip();
+        for (int q = 0; q < c; ++q)
+        {
+            skin.AddStripIndex(s0 + c + q, uiWrite);
+            skin.AddStripIndex(s0 + q, uiWrite);
         }
     }
     skin.SetIndexCount(uiWrite);
@@ -387,9 +517,13 @@ void CSpineNode::BuildQuadIndices(SSpineLod& record, int nPart)
         return;
     CNodeSkin& skin = *pPart->m_pBranchSkin;
     const std::vector<SSpineVertex>& V = pPart->m_vSpine;
+    const bool bBorder = pPart->m_pCap && pPart->m_pCap->m_fBorder != 0.0f && !V.empty() &&
+                         RingInSkin(*pPart, V.size() - 1, true);
     uint64_t uReserve = 0;
     for (size_t k = 0; k + 1 < V.size(); ++k)
         uReserve += static_cast<uint64_t>(std::max(0, 4 * V[k].m_nRingCount - 4));
+    if (bBorder)
+        uReserve += static_cast<uint64_t>(std::max(0, 4 * V.back().m_nRingCount - 4));
     if (uReserve == 0 || uReserve > 4ull * kMaxSkinVertices)
     {
         skin.ClearQuadIndices(false);
@@ -397,10 +531,7 @@ void CSpineNode::BuildQuadIndices(SSpineLod& record, int nPart)
     }
     skin.ReserveQuadIndices(static_cast<uint32_t>(uReserve));
     uint32_t w = 0;
-    for (size_t k = 0; k + 1 < V.size(); ++k)
-    {
-        const int c = std::min(V[k].m_nRingCount, V[k + 1].m_nRingCount);
-        const uint32_t s0 = static_cast<uint32_t>(V[k].m_nRingStart), s1 = static_cast<uint32_t>(V[k + 1].m_nRingStart);
+    const auto band = [&](uint32_t s0, uint32_t s1, int c) {
         for (int l = 0; l + 1 < c && w + 4 <= uReserve; ++l)
         {
             const uint32_t L = static_cast<uint32_t>(l);
@@ -409,16 +540,52 @@ void CSpineNode::BuildQuadIndices(SSpineLod& record, int nPart)
             skin.m_pQuadIndices[w++] = s0 + L;
             skin.m_pQuadIndices[w++] = s0 + L + 1;
         }
+    };
+    for (size_t k = 0; k + 1 < V.size(); ++k)
+        if (RingInSkin(*pPart, k, false) && RingInSkin(*pPart, k + 1, false))
+            band(static_cast<uint32_t>(V[k].m_nRingStart), static_cast<uint32_t>(V[k + 1].m_nRingStart),
+                 std::min(V[k].m_nRingCount, V[k + 1].m_nRingCount));
+    if (bBorder)
+    {
+        const uint32_t s0 = static_cast<uint32_t>(V.back().m_nRingStart);
+        const int c = V.back().m_nRingCount;
+        band(s0, s0 + static_cast<uint32_t>(c), c);
     }
+    // Slots a skipped ring left stay degenerate quads of its first vertex.
+    for (; w < uReserve; ++w)
+        skin.m_pQuadIndices[w] = w > 0 ? skin.m_pQuadIndices[w - 1] : 0u;
 }
 
 void CSpineNode::BuildBranchSkin(SSpineLod& record, float t)
 {
+    const bool bLevel0 = !m_vLods.empty() && &record == &m_vLods[0];
+    m_nBifurcationRadialSegments = 0;
+    // 1. - 2.
     bool bBuilt = ComputeRadialSegments(record, t, 0);
     if (IsBifurcated())
+    {
         for (int k = 1; k <= 2; ++k)
             bBuilt = ComputeRadialSegments(record, t, k) && bBuilt;
+        BlendBifurcationRing(record);
+        ComputeJoinLine(record);
+    }
+    // 3. - 5.
+    if (IsWelded() && bLevel0)
+        WeldToParent(record, t);
     OptimizeSpine(record, t);
+    if (bLevel0 && m_pHandDrawn)
+        m_pHandDrawn->m_bAttachmentPending = false;
+    // 6. - 7.
+    for (int k = 0; k < PartCount(); ++k)
+        MapSkin(record, t, k);
+    if (IsBifurcated())
+    {
+        BuildLeftWeb(record);
+        BuildRightWeb(record);
+    }
+    for (int k = 0; k < PartCount(); ++k)
+        PlaceEndCap(record, t, k);
+    // 8.
     const bool bQuads = IsQuadGeometry();
     for (int k = 0; k < PartCount(); ++k)
     {
@@ -432,6 +599,11 @@ void CSpineNode::BuildBranchSkin(SSpineLod& record, float t)
         if (bQuads)
             BuildQuadIndices(record, k);
     }
-    if (!m_vLods.empty() && &record == &m_vLods[0] && bBuilt)
+    // 9. - 11.
+    for (int k = 0; k < PartCount(); ++k)
+        BuildEndCapMesh(record, t, k);
+    if (IsBifurcated())
+        CompleteBifurcation(record);
+    if (bLevel0 && bBuilt)
         m_ucStateFlags |= STATE_HAS_SKIN;
 }

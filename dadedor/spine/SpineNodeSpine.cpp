@@ -12,6 +12,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/details/Cap.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -63,12 +64,6 @@ void CutSamples(std::vector<float>& s, float x, int nMinIndex)
         KeepThrough(s, c);
     if (c > 2 && c < static_cast<int>(s.size()) && s[c] - s[c - 1] < gap)
         RemoveAt(s, c - 1);
-}
-
-float DirectionKey(const LumVector3& v)
-{
-    return std::floor((v.x + 1.0f) * 50.0f) + std::floor((0.99f * v.y + 1.0f) * 50.0f) / 100.0f +
-           std::floor((0.99f * v.z + 1.0f) * 50.0f) / 10000.0f;
 }
 
 }  // namespace
@@ -522,7 +517,11 @@ void CSpineNode::ComputeWindValues(SSpineLod& record)
     if (const CNode* pParent = GetParentNode())
     {
         bool bFlag = false;
-        pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+        // A spine parent answers for the arm this node sits on.
+        if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent))
+            pSpine->GetWindParametersFor(afParent, GetClampedStartPercent(), m_uiSeedId, nParentLevel);
+        else
+            pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
         nParentLevel = pParent->GetWindLevel();
     }
     if (nType >= 0 && nType <= 5)
@@ -559,7 +558,7 @@ void CSpineNode::ComputeLegacyWindValues(SSpineLod& record, const std::array<flo
             for (const SSpineVertex& v : record.m_apParts[0]->m_vSpine)
                 sum = sum + v.m_matFrame.GetRow(0) * q.x + v.m_matFrame.GetRow(1) * q.y + v.m_matFrame.GetRow(2) * q.z;
         const LumVector3 n = sum.Normalized();
-        const float k = DirectionKey(n == LumVector3{} ? sum : n);
+        const float k = EncodePackedVector(n == LumVector3{} ? sum : n);
         const float fWeight = GetFloatValue(WIND_WEIGHT);
         if (m_nWindLevel == 1)
             m_afWindRecord = {fWeight, k, 0.0f, 0.0f};
@@ -601,7 +600,7 @@ void CSpineNode::ComputeLevelWindValues(SSpineLod& record, const std::array<floa
         if (n != LumVector3{})
             direction = n;
     }
-    const float fKey = DirectionKey(direction);
+    const float fKey = EncodePackedVector(direction);
     const CNode* pParent = GetParentNode();
     const CNode* pGrand = pParent != nullptr ? pParent->GetParentNode() : nullptr;
     const CNode* pGreat = pGrand != nullptr ? pGrand->GetParentNode() : nullptr;

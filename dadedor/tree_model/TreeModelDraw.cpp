@@ -12,6 +12,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -582,6 +583,8 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
         for (CNode* pNode : pGenerator->m_vNodes)
             if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
                 DrawBranchOverlays(*pBranch, *this, state.m_nShownLod, 0, view);
+            else if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode))
+                pSpine->DrawOverlays(state.m_nShownLod, state.m_uiDrawFlags);
     }
     // SubDiv overlays draw through the fixed-function matrices of the view.
     glMatrixMode(GL_PROJECTION);

@@ -21,57 +21,19 @@
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/dadedor/spine/SpineTestSupport.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class SpineNodeTest : public SylvaFileTest
+using namespace SpineTests;
+
+class SpineNodeTest : public SpineModelTest
 {
-protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
 };
 
 const SampleModels::SSampleShape& SpineShape() { return SampleModels::GetSpineSampleShapes().front(); }
-
-std::vector<CSpineNode*> SpineNodes(CTreeModel& model)
-{
-    std::vector<CSpineNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* p = dynamic_cast<CSpineNode*>(pNode))
-                v.push_back(p);
-    return v;
-}
-
-CGenerator* FindGenerator(CTreeModel& model, const std::string& name)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == name)
-            return pGenerator;
-    return nullptr;
-}
-
-bool FiniteSpine(const std::vector<SSpineVertex>& v)
-{
-    for (const SSpineVertex& s : v)
-    {
-        const float* w = reinterpret_cast<const float*>(&s);
-        for (int k = 0; k < 33; ++k)
-            if (!std::isfinite(w[k]))
-                return false;
-    }
-    return true;
-}
 
 // Every placement spine and geometry spine of the model, with its lengths, as bytes, sorted.
 std::vector<std::string> SpineBytes(CTreeModel& model)
@@ -112,7 +74,9 @@ TEST_F(SpineNodeTest, RecordTableInvariants)
         names.insert(r.m_sPath);
         // Limits stay inside int32 for integer records.
         if (r.m_nType == LUM_PROPERTY_INTEGER && r.m_vOptionNames.empty())
+        {
             EXPECT_LT(r.m_fUpperLimit, 2147483648.0f) << r.m_sPath;
+        }
     }
     EXPECT_EQ(names.size(), 196u);
     std::vector<int> order = node.GetPropertyOrder();
@@ -222,9 +186,11 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
             ASSERT_NE(pPart, nullptr);
             EXPECT_GE(pPart->m_vSpine.size(), 2u);
             EXPECT_TRUE(FiniteSpine(pPart->m_vSpine));
-            // Every frame follows the spine's tangent.
+            // Every frame follows the spine's tangent (a weld re-centres the vertices below its
+            // ring on the rings, so the check starts above the weld there).
             const std::vector<SSpineVertex>& v = pPart->m_vSpine;
-            for (size_t i = 1; i + 1 < v.size(); ++i)
+            const bool bWelded = k == 0 && (p->m_vLods[0].m_ucFlags & SSpineLod::WELD_SUCCEEDED) != 0;
+            for (size_t i = bWelded ? static_cast<size_t>(p->m_vLods[0].m_nFirstAboveWeld) + 2 : 1; i + 1 < v.size(); ++i)
                 EXPECT_GT(v[i].m_matFrame.GetRow(2).Dot((v[i + 1].m_vecPosition - v[i - 1].m_vecPosition).Normalized()),
                           0.999f);
         }
@@ -250,7 +216,7 @@ TEST_F(SpineNodeTest, SampleGrowsSpines)
         }
     EXPECT_GT(nForks, 0);
     // Spine branches sit on the spine trunk's surface.
-    CGenerator* pOnTrunk = FindGenerator(model, "Spine trunk branches");
+    CGenerator* pOnTrunk = FindGenerator(model, "Spine branches 1");
     ASSERT_NE(pOnTrunk, nullptr);
     ASSERT_FALSE(pOnTrunk->m_vNodes.empty());
     for (CNode* pNode : pOnTrunk->m_vNodes)
@@ -419,37 +385,6 @@ TEST_F(SpineNodeTest, TimelineCopiesDoNotOwn)
     EXPECT_EQ(a.m_pGrowthCurve, pCurve);
 }
 
-namespace {
-
-// A node without generator whose placement spines run straight down -Z in n steps while their
-// frames point up +Z (every tangent opposite the frame's direction).
-void MakeStraightSpines(CSpineNode& node, int n, float L, int nParts)
-{
-    for (int j = 0; j < nParts; ++j)
-    {
-        node.m_apPlacementSpines[static_cast<size_t>(j)] = std::make_unique<std::vector<SSpineVertex>>(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            (*node.m_apPlacementSpines[static_cast<size_t>(j)])[static_cast<size_t>(k)].m_vecPosition =
-                LumVector3{0.1f * static_cast<float>(j) * static_cast<float>(k), 0.0f,
-                           -L * static_cast<float>(k) / static_cast<float>(n - 1)};
-    }
-    node.m_fLength = L;
-    node.m_aValues[SpineValue::SEGMENTS_LENGTH].SetRawInt(10);
-    node.m_aValues[SpineValue::SEGMENTS_STYLE].SetRawInt(3);
-    node.m_aValues[SpineValue::SEGMENTS_MULTIPLIER].SetRawFloat(1.0f);
-}
-
-bool FiniteRecord(const CSpineNode& node)
-{
-    for (const SSpineLod& record : node.m_vLods)
-        for (const auto& pPart : record.m_apParts)
-            if (pPart && (!FiniteSpine(pPart->m_vSpine) || !std::isfinite(pPart->m_fTotalLength)))
-                return false;
-    return true;
-}
-
-}  // namespace
-
 // Frames that point against their tangent turn about a defined axis; a length of 0 with a
 // spine (a stop at the base) and a cut before the bifurcation sample give defined spines.
 TEST_F(SpineNodeTest, DegenerateSpinesStayDefined)
@@ -604,13 +539,27 @@ TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
     }
 }
 
-// The committed sample loads and computes without an error line.
+// The committed samples load and compute without an error line; the frond sample's spines
+// carry fronds again.
 TEST_F(SpineNodeTest, CommittedSampleLoadsWithoutErrors)
 {
-    const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/spine_tree.vpm";
-    CTreeDocument document;
-    ASSERT_TRUE(document.Load(path));
-    ASSERT_TRUE(document.GetModel().Compute());
-    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
-    EXPECT_FALSE(SpineNodes(document.GetModel()).empty());
+    for (const char* pszName : {"spine_tree.vpm", "spine_fronds.vpm"})
+    {
+        SCOPED_TRACE(pszName);
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + pszName;
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(path));
+        ASSERT_TRUE(document.GetModel().Compute());
+        EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+        int nFronds = 0;
+        for (CSpineNode* p : SpineNodes(document.GetModel()))
+            for (const SSpineLod& record : p->m_vLods)
+                for (const auto& pPart : record.m_apParts)
+                    nFronds += pPart && ((pPart->m_pFrondSkin && pPart->m_pFrondSkin->m_uiNumIndices > 0) ||
+                                         (pPart->m_pFrondMeshSkin && pPart->m_pFrondMeshSkin->m_uiNumIndices > 0))
+                                   ? 1
+                                   : 0;
+        EXPECT_FALSE(SpineNodes(document.GetModel()).empty());
+        EXPECT_EQ(nFronds > 0, std::string(pszName) == "spine_fronds.vpm");
+    }
 }
