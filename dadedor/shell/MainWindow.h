@@ -336,6 +336,8 @@ private:
     // The tab-bar step of the idle pass: re-tabifies the docks in the order of the moved bar.
     void RetabifyDocks();
     void HandleSelectionChange();
+    // The model's objects, its light, wind object and axis, and the window itself.
+    static void DeselectEverything(CTreeDocument& tree);
     void HandleSaveAndExit();
     QString SettingText(const char* pszKey, const char* pszDefault) const;
     // The base folder of path conversions, '/' at its end; empty for a model without a file.

@@ -10,6 +10,9 @@
 #include <QtGui/QFileOpenEvent>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/Light.h"
+#include "dadedor/wind/Fan.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
@@ -165,8 +168,13 @@ void MainWindow::HandleSelectionChange()
         pTree->RecordSelection();
         RebuildUndoMenu();
     }
+    std::vector<LumPropertyContainer*> vSelection = CurrentSelectionForPropertyBar();
+    // Selecting anything else ends the window's own selection.
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+        if (pTree->IsSelected() && !(vSelection.size() == 1 && vSelection.front() == pTree))
+            pTree->SetSelected(false);
     if (m_pPropertyBar != nullptr)
-        m_pPropertyBar->BuildFilterTabs(CurrentSelectionForPropertyBar(), false);
+        m_pPropertyBar->BuildFilterTabs(vSelection, false);
     m_bFullPropertyRefresh = false;
     m_bAttachPanesPending = true;
 }
@@ -226,9 +234,18 @@ std::vector<LumPropertyContainer*> MainWindow::CurrentSelectionForPropertyBar() 
     std::vector<LumPropertyContainer*> vSelection;
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
+        // The light, the wind object and the axis first, then the model's objects; the window
+        // itself (its window properties) only when nothing else is selected.
+        const CTreeModel& model = pTree->GetModel();
+        LumPropertyContainer* apScene[] = {model.GetLight(), model.GetFan(), model.GetAxis()};
+        for (LumPropertyContainer* pObject : apScene)
+            if (pObject != nullptr && pObject->IsSelected())
+                vSelection.push_back(pObject);
         std::vector<LumDisplayObject*> vObjects;
         pTree->CollectSelection(vObjects);
-        vSelection.assign(vObjects.begin(), vObjects.end());
+        vSelection.insert(vSelection.end(), vObjects.begin(), vObjects.end());
+        if (vSelection.empty() && pTree->IsSelected())
+            vSelection.push_back(pTree);
     }
     return vSelection;
 }

@@ -19,6 +19,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 
+#include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/Light.h"
+#include "dadedor/wind/Fan.h"
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -307,9 +310,20 @@ void MainWindow::SelectAll(bool bSelect)
     }
     else
     {
-        pTree->DeselectAll();
+        DeselectEverything(*pTree);
     }
     SceneChanged(false);
+}
+
+void MainWindow::DeselectEverything(CTreeDocument& tree)
+{
+    tree.DeselectAll();
+    tree.SetSelected(false);
+    const CTreeModel& model = tree.GetModel();
+    LumSandboxIcon* apScene[] = {model.GetLight(), model.GetFan(), model.GetAxis()};
+    for (LumSandboxIcon* pObject : apScene)
+        if (pObject != nullptr)
+            pObject->SetSelected(false);
 }
 
 void MainWindow::ShowPropertyBar()
@@ -317,7 +331,11 @@ void MainWindow::ShowPropertyBar()
     if (m_bBatchMode || m_pPropertyBar == nullptr)
         return;
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
-        pTree->DeselectAll();
+    {
+        DeselectEverything(*pTree);
+        pTree->SetSelected(true);
+        SceneChanged(false);
+    }
     m_pPropertyBar->show();
     m_pPropertyBar->raise();
 }
