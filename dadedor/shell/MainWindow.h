@@ -33,6 +33,9 @@
 
 class CMdiAreaWithImage;
 class CPropertyBar;
+class CSplineEditorDialog;
+class CTimelineDockWidget;
+class LumProperty;
 class LumPropertyContainer;
 class CTreeDocument;
 class CTreeWindow;
@@ -234,6 +237,13 @@ public:
     // 255) when the save worked; a failed save is reported and the program stays.
     void SaveAndExit();
     CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+    CTimelineDockWidget* GetTimeline() const { return m_pTimeline; }
+    CSplineEditorDialog* GetCurveEditor() const { return m_pCurveEditor; }
+    // Opens the one curve editor on the curve properties among the given ones (mode 1: their
+    // parent-level curves, 2: their own curve; X shown as fXMin..fXMax; nLevel a parent level
+    // to select or -1). Nothing in batch mode.
+    void ShowCurveEditor(const std::vector<LumProperty*>& vProperties, int nMode, const QPoint& position, float fXMin,
+                         float fXMax, int nLevel);
     // The current model's selected objects, in the model's order (empty without a model).
     std::vector<LumPropertyContainer*> CurrentSelectionForPropertyBar() const;
     const SAppPreferences& Preferences() const { return m_Preferences; }
@@ -382,7 +392,8 @@ private:
     QDockWidget* m_pMaskPane = nullptr;
     QDockWidget* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
-    QDockWidget* m_pTimeline = nullptr;
+    CTimelineDockWidget* m_pTimeline = nullptr;
+    CSplineEditorDialog* m_pCurveEditor = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
     std::string m_strPendingFilter;
     bool m_bClosing = false;

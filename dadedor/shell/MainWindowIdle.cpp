@@ -17,6 +17,7 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/UsageRecords.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -175,6 +176,8 @@ void MainWindow::HandleSelectionChange()
             pTree->SetSelected(false);
     if (m_pPropertyBar != nullptr)
         m_pPropertyBar->BuildFilterTabs(vSelection, false);
+    if (m_pTimeline != nullptr)
+        m_pTimeline->UpdateFromModel();
     m_bFullPropertyRefresh = false;
     m_bAttachPanesPending = true;
 }
@@ -307,9 +310,9 @@ void MainWindow::OnIdle()
     const auto itOpen = m_mapOpenTrees.find(pSub);
     QWidget* pView = itOpen != m_mapOpenTrees.end() ? itOpen->second.m_pView.data() : nullptr;
 
-    // A: the current model animates; O: another one does. The tree window answers these
-    // once it is part of the program.
-    bool bAnimating = false;
+    // A: the current model animates (the timeline plays); O: another one does. The tree
+    // window answers its part once it animates by itself.
+    bool bAnimating = m_pTimeline != nullptr && m_pTimeline->OnIdle();
     const bool bOtherAnimating = false;
     if (pTree != nullptr)
     {
@@ -350,6 +353,8 @@ void MainWindow::OnIdle()
             else
                 m_pPropertyBar->RefreshToolbox();
         }
+        if (m_pTimeline != nullptr)
+            m_pTimeline->UpdateFromModel();
         m_bFullPropertyRefresh = false;
     }
 
@@ -433,9 +438,8 @@ void MainWindow::OnIdleDraw()
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
     const auto it = m_mapOpenTrees.find(pSub);
     QWidget* pView = it != m_mapOpenTrees.end() ? it->second.m_pView.data() : nullptr;
-    // The tree window and the timeline tell whether they animate once they are part of the
-    // program; then the pass re-arms at 1 ms.
-    const bool bAnimating = false;
+    // While the timeline plays the pass re-arms at 1 ms.
+    const bool bAnimating = m_pTimeline != nullptr && m_pTimeline->OnIdle();
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
     if (bAnimating)

@@ -30,6 +30,8 @@
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/SplineEditorDialog.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
@@ -281,9 +283,7 @@ void MainWindow::RevertLastChange()
 
 LumDisplaySystem* MainWindow::GetCurrentTreeDocument()
 {
-    // The document becomes a display system with the tree window; until then no model is
-    // reachable as one.
-    return nullptr;
+    return FindCurrentTreeWindow();
 }
 
 int MainWindow::GetEditMode()
@@ -489,16 +489,29 @@ void MainWindow::RefreshAssetPanes()
 {
 }
 
-void MainWindow::GetTimelineRange(int&, int&) const
+void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const
 {
+    if (m_pTimeline != nullptr)
+        m_pTimeline->GetFrameRange(nFirst, nLast);
 }
 
-void MainWindow::SetTimelineFrame(int)
+void MainWindow::SetTimelineFrame(int nFrame)
 {
+    if (m_pTimeline != nullptr)
+        m_pTimeline->SetCurrentFrame(nFrame);
 }
 
-void MainWindow::StepTimelineFrame(int)
+void MainWindow::StepTimelineFrame(int nStep)
 {
+    if (m_pTimeline != nullptr)
+        m_pTimeline->StepFrames(nStep);
+}
+
+void MainWindow::ShowCurveEditor(const std::vector<LumProperty*>& vProperties, int nMode, const QPoint& position,
+                                 float fXMin, float fXMax, int nLevel)
+{
+    if (m_pCurveEditor != nullptr)
+        m_pCurveEditor->EditProperties(vProperties, nMode, position, fXMin, fXMax, nLevel);
 }
 
 // ---- help and cursors ----
