@@ -90,8 +90,15 @@ CTreeModel* OwningModel(const CSplineProperty* pProperty)
 
 } // namespace
 
+// The preset pictures live in the window layer's static library: register them once.
+static void InitPresetPictures()
+{
+    Q_INIT_RESOURCE(CurvePresets);
+}
+
 CSplineEditorDialog::CSplineEditorDialog(QWidget* pParent) : CClickAwayDialog(pParent)
 {
+    InitPresetPictures();
     BuildForm();
     hide();
     setFocusPolicy(Qt::StrongFocus);
