@@ -151,6 +151,8 @@ void CSplineEditorDialog::BuildForm()
     m_pwPresets->setToolTip(QStringLiteral("Set curve to preset"));
     m_pwPresets->setMaxVisibleItems(40);
     m_pwPresets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Room for the icon of the resting entry, which has no text.
+    m_pwPresets->setMinimumContentsLength(1);
     m_pwPresets->setIconSize(QSize(24, 16));
     m_pwPresets->setEditable(false);
     for (int i = 0; i < static_cast<int>(sizeof(kPresets) / sizeof(kPresets[0])); ++i)
