@@ -52,5 +52,8 @@ protected:
     bool HasFocus() const override { return hasFocus(); }
 
 private:
+    // The label font of the bands, ready to draw (null without a font).
+    LumTextureText* BeginBandLabels(int nAlignment, float fSize);
+
     std::unique_ptr<LumTextureText> m_pText;
 };

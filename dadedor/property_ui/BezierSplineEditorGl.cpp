@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include <QtGui/QColor>
@@ -74,21 +73,9 @@ void Strip(const std::vector<float>& v, float fShiftX, float fShiftY)
 
 void LoadFont()
 {
-    if (LumTextureText::IsFontBuilt())
-        return;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const std::string path = (pApp != nullptr ? pApp->GetApplicationFolder() : std::string()) +
-                             "/../app_data/verdana_large.fnt";
-    FILE* pFile = std::fopen(path.c_str(), "rb");
-    if (pFile == nullptr)
-        return;
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0 && bytes.size() < (size_t(64) << 20))
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(pFile);
-    LumTextureText::InitFont(bytes.data(), bytes.size());
+    LumTextureText::InitFontFromFile((pApp != nullptr ? pApp->GetApplicationFolder() : std::string()) +
+                                     "/../app_data/verdana_large.fnt");
 }
 
 } // namespace
@@ -388,24 +375,27 @@ void DrawBandBar(LumTextureText* pText, float p, float t, float fScaleX, float f
 
 } // namespace
 
+LumTextureText* CBezierSplineEditor::BeginBandLabels(int nAlignment, float fSize)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!LumTextureText::IsFontBuilt())
+        return nullptr;
+    if (!m_pText)
+        m_pText = std::make_unique<LumTextureText>();
+    m_pText->SetAlignment(nAlignment);
+    m_pText->SetSize(fSize);
+    m_pText->SetLeaveMatrix(false);
+    m_pText->Begin(true);
+    return m_pText.get();
+}
+
 void CBezierSplineEditor::DrawLodBands(int nWidth, int nHeight)
 {
     if (nWidth == 0 || nHeight == 0)
         return;
     glPushAttrib(GL_ENABLE_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const float t = 20.0f / static_cast<float>(nWidth);
-    LumTextureText* pText = nullptr;
-    if (LumTextureText::IsFontBuilt())
-    {
-        if (!m_pText)
-            m_pText = std::make_unique<LumTextureText>();
-        pText = m_pText.get();
-        pText->SetAlignment(3);
-        pText->SetSize(t);
-        pText->SetLeaveMatrix(false);
-        pText->Begin(true);
-    }
+    LumTextureText* pText = BeginBandLabels(3, t);
     const float afPosition[] = {0.0f, 0.333f, 0.667f, 1.0f};
     const char* const apszName[] = {"High", "Medium", "Low", "Draft"};
     const float fScaleX = static_cast<float>(nWidth) / static_cast<float>(nHeight);
@@ -423,19 +413,8 @@ void CBezierSplineEditor::DrawWindBands(int nWidth, int nHeight)
     if (nWidth == 0 || nHeight == 0)
         return;
     glPushAttrib(GL_ENABLE_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const float t = 20.0f / static_cast<float>(nWidth);
-    LumTextureText* pText = nullptr;
-    if (LumTextureText::IsFontBuilt())
-    {
-        if (!m_pText)
-            m_pText = std::make_unique<LumTextureText>();
-        pText = m_pText.get();
-        pText->SetAlignment(5);
-        pText->SetSize(t);
-        pText->SetLeaveMatrix(false);
-        pText->Begin(true);
-    }
+    LumTextureText* pText = BeginBandLabels(5, t);
     const float fScaleX = static_cast<float>(nWidth) / static_cast<float>(nHeight);
     const float fAlong = static_cast<float>(nHeight) / static_cast<float>(nWidth) - t / 4.0f;
     DrawBandBar(pText, 0.0f, t, fScaleX, fAlong, "Calm", kLabelActive);
