@@ -148,6 +148,9 @@ public:
     static uint64_t GetBuildCount();
 
 private:
+    // After a write into the drawn curve's table: range, class and version follow it.
+    void SamplesWritten();
+
     enum : uint8_t
     {
         kTableStale = 1,

@@ -491,14 +491,19 @@ void CTimelineDockWidget::SlotForceIterations(int nIndex)
     Refresh();
 }
 
-void CTimelineDockWidget::BranchRateStartScroll()
+void CTimelineDockWidget::StartSpin(const char* pszUndo)
 {
     CTreeDocument* pDocument = m_bUpdating ? nullptr : CurrentDocument();
     if (pDocument == nullptr)
         return;
     if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->AddUndoStep(pDocument, "BranchRate change", false);
+        pApp->AddUndoStep(pDocument, pszUndo, false);
     m_bSpinning = true;
+}
+
+void CTimelineDockWidget::BranchRateStartScroll()
+{
+    StartSpin("BranchRate change");
 }
 
 void CTimelineDockWidget::BranchRateChanged(double)
@@ -523,12 +528,7 @@ void CTimelineDockWidget::BranchRateDone()
 
 void CTimelineDockWidget::EndFrameStartScroll()
 {
-    CTreeDocument* pDocument = m_bUpdating ? nullptr : CurrentDocument();
-    if (pDocument == nullptr)
-        return;
-    if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->AddUndoStep(pDocument, "EndFrame change", false);
-    m_bSpinning = true;
+    StartSpin("EndFrame change");
 }
 
 void CTimelineDockWidget::EndFrameChanged(double)

@@ -105,6 +105,8 @@ private:
     void WriteRecord(CTreeDocument& document, const STimelineSettings& record, const char* pszUndo);
     // Reload, then a view update.
     void Refresh();
+    // A spin gesture's one undo step on the model, recorded at its start.
+    void StartSpin(const char* pszUndo);
     void SetSliderRange(uint32_t uiEnd);
     void SetSlider(uint32_t uiFrame);
     void OpenCurve(bool bGrowth);
