@@ -547,13 +547,35 @@ bool LumBezierSpline::SetFrozenValues(const std::vector<float>& values)
     m_vecSamples.resize(kSampleCount);
     for (int k = 0; k < kSampleCount; ++k)
         m_vecSamples[k] = {static_cast<float>(k) / 1000.0f, values[k]};
-    m_fRangeMin = *std::min_element(values.begin(), values.end());
-    m_fRangeMax = *std::max_element(values.begin(), values.end());
+    SamplesWritten();
+    return true;
+}
+
+void LumBezierSpline::SamplesWritten()
+{
+    auto byY = [](const LumVector2& a, const LumVector2& b) { return a.y < b.y; };
+    m_fRangeMin = std::min_element(m_vecSamples.begin(), m_vecSamples.end(), byY)->y;
+    m_fRangeMax = std::max_element(m_vecSamples.begin(), m_vecSamples.end(), byY)->y;
     m_nClass = ShapeGeneral;
     m_mapDistributions.clear();
     m_uiVersion = g_uiNextVersion.fetch_add(1, std::memory_order_relaxed);
     m_uiFlags.fetch_or(kTotalStale, std::memory_order_relaxed);
     m_uiFlags.fetch_and(static_cast<uint8_t>(~kTableStale), std::memory_order_release);
+}
+
+bool LumBezierSpline::WriteFrozenSamples(int nFirst, const std::vector<LumVector2>& vSamples)
+{
+    if (!IsFrozen())
+        return false;
+    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
+        UpdateSamples(false);
+    for (size_t i = 0; i < vSamples.size(); ++i)
+    {
+        const long long k = static_cast<long long>(nFirst) + static_cast<long long>(i);
+        if (k >= 0 && k < kSampleCount)
+            m_vecSamples[static_cast<size_t>(k)] = vSamples[i];
+    }
+    SamplesWritten();
     return true;
 }
 

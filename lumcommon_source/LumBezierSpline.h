@@ -114,6 +114,10 @@ public:
     // Overwrites a frozen curve's table with entry k = (k / 1000, values[k]). False (nothing
     // changed) unless the curve is frozen and exactly kSampleCount values are given.
     bool SetFrozenValues(const std::vector<float>& values);
+    // Overwrites entries nFirst, nFirst + 1, ... of a frozen curve's table with the given
+    // samples (those past the table's end are dropped), then brings the range and the derived
+    // caches in line; the table itself stays. False (nothing changed) unless the curve is frozen.
+    bool WriteFrozenSamples(int nFirst, const std::vector<LumVector2>& vSamples);
 
     // Exactly two points (0, 0) and (1, 0), resp. (0, 1) and (1, 1), with tangent (1, 0).
     bool IsConstantZero() const;
@@ -144,6 +148,9 @@ public:
     static uint64_t GetBuildCount();
 
 private:
+    // After a write into the drawn curve's table: range, class and version follow it.
+    void SamplesWritten();
+
     enum : uint8_t
     {
         kTableStale = 1,

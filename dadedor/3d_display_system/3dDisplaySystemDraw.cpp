@@ -72,20 +72,7 @@ void C3dDisplaySystem::OnGLInit()
 {
     m_bSeparateSpecular = GLEW_EXT_separate_specular_color != 0;
     const std::string folder = App() != nullptr ? App()->GetApplicationFolder() : std::string();
-    if (!LumTextureText::IsFontBuilt())
-    {
-        FILE* pFile = std::fopen((folder + "/../app_data/verdana_large.fnt").c_str(), "rb");
-        if (pFile != nullptr)
-        {
-            std::vector<unsigned char> bytes;
-            unsigned char buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0 && bytes.size() < (size_t(64) << 20))
-                bytes.insert(bytes.end(), buffer, buffer + n);
-            std::fclose(pFile);
-            LumTextureText::InitFont(bytes.data(), bytes.size());
-        }
-    }
+    LumTextureText::InitFontFromFile(folder + "/../app_data/verdana_large.fnt");
     m_pFigureTexture->Load(folder + "/../app_data/man.tga", true);
     if (m_uiBlankTexture == 0)
     {

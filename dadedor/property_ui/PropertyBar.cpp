@@ -21,7 +21,9 @@
 #include "dadedor/property_ui/StiSpline.h"
 #include "dadedor/property_ui/VarianceSettingsDialog.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
 namespace {
@@ -66,12 +68,28 @@ const SBigButton kBigButtons[] = {
     {3, 2, 1, 1, "Shop for models...", "unselected_shop.png", SLOT(SlotShop())},
 };
 
-// Buttons whose command belongs to an object or a command that is not part of the program
-// yet: they stay disabled.
+// Buttons whose command is not part of the program yet (the wind wizard's dialog, randomizing
+// every generator): they stay disabled.
 bool IsWaitingButton(const char* pszText)
 {
     const std::string text = pszText;
-    return text == "Wind" || text == "Lighting" || text == "Wind wizard..." || text == "Randomize";
+    return text == "Wind wizard..." || text == "Randomize";
+}
+
+// Deselects everything, then selects one object of the current model; the next idle pass
+// shows its properties.
+void SelectOnly(LumSandboxIcon* (*fnPick)(CTreeModel&))
+{
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr)
+        return;
+    pWindow->SelectAll(false);
+    CTreeDocument* pDocument = CurrentDocument();
+    if (pDocument == nullptr)
+        return;
+    if (LumSandboxIcon* pObject = fnPick(pDocument->GetModel()))
+        pObject->SetSelected(true);
+    pWindow->SceneChanged();
 }
 
 CStiProperty* MakeRow(ERowClass eClass)
@@ -475,34 +493,24 @@ void CPropertyBar::SlotEditWindowProperties()
 
 void CPropertyBar::SlotEditModelProperties()
 {
-    MainWindow* pWindow = Window();
-    if (pWindow == nullptr)
-        return;
-    pWindow->SelectAll(false);
-    CTreeDocument* pDocument = CurrentDocument();
-    if (pDocument == nullptr)
-        return;
-    if (CGenerator* pRoot = pDocument->GetModel().FindTreeGenerator())
-        pRoot->SetSelected(true);
-    pWindow->SceneChanged();
+    SelectOnly([](CTreeModel& model) -> LumSandboxIcon* { return model.FindTreeGenerator(); });
 }
 
 void CPropertyBar::SlotEditWindProperties()
 {
-    // The wind object is not part of the model yet; its button stays disabled.
-    if (MainWindow* pWindow = Window())
-        pWindow->SelectAll(false);
+    SelectOnly([](CTreeModel& model) -> LumSandboxIcon* { return model.GetFan(); });
 }
 
 void CPropertyBar::SlotEditLightProperties()
 {
-    // The light is not part of the model yet; its button stays disabled.
-    if (MainWindow* pWindow = Window())
-        pWindow->SelectAll(false);
+    SelectOnly([](CTreeModel& model) -> LumSandboxIcon* { return model.GetLight(); });
 }
 
 void CPropertyBar::SlotWindWizard()
 {
+    if (CTreeDocument* pDocument = CurrentDocument())
+        if (CFan* pFan = pDocument->GetModel().GetFan())
+            pFan->RunWindWizard();
 }
 
 void CPropertyBar::SlotAO()

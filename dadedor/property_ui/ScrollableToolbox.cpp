@@ -15,6 +15,7 @@
 
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
+#include "dadedor/property_ui/PropertyWatch.h"
 #include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/property_ui/ScrollableToolboxItem.h"
 #include "dadedor/property_ui/SplineButton.h"
@@ -22,7 +23,6 @@
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumProperty.h"
-#include "lumcommon_source/LumPropertyHooks.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
 int CScrollableToolbox::s_nRowHeight = 20;
@@ -32,12 +32,6 @@ int CScrollableToolbox::s_nMaxIndent = 0;
 int CScrollableToolbox::s_nValueWidth = 75;
 
 namespace {
-
-std::vector<CScrollableToolbox*>& Toolboxes()
-{
-    static std::vector<CScrollableToolbox*> s_vToolboxes;
-    return s_vToolboxes;
-}
 
 MainWindow* Window()
 {
@@ -93,30 +87,21 @@ CScrollableToolbox::CScrollableToolbox(QWidget* pParent) : QAbstractScrollArea(p
     setViewportMargins(0, 0, -1, 0);
     setMinimumSize(200, 50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (Toolboxes().empty())
-        LumSetPropertyDestructionHook(&CScrollableToolbox::OnPropertyDestroyed);
-    Toolboxes().push_back(this);
+    m_nWatchId = AddPropertyDestructionListener([this](LumProperty* pProperty) {
+        if (!m_bClearing && m_setBound.count(pProperty) != 0)
+            DropBindings();
+    });
 }
 
 CScrollableToolbox::~CScrollableToolbox()
 {
-    auto& vAll = Toolboxes();
-    vAll.erase(std::remove(vAll.begin(), vAll.end(), this), vAll.end());
-    if (vAll.empty())
-        LumSetPropertyDestructionHook(nullptr);
+    RemovePropertyDestructionListener(m_nWatchId);
     Clear();
     m_mapRowPool.clear();
     for (auto& entry : m_mapWidgetPool)
         for (QWidget* pWidget : entry.second.m_vWidgets)
             delete pWidget;
     m_mapWidgetPool.clear();
-}
-
-void CScrollableToolbox::OnPropertyDestroyed(LumProperty* pProperty)
-{
-    for (CScrollableToolbox* pToolbox : Toolboxes())
-        if (!pToolbox->m_bClearing && pToolbox->m_setBound.count(pProperty) != 0)
-            pToolbox->DropBindings();
 }
 
 void CScrollableToolbox::NoteBoundProperties(const std::vector<LumProperty*>& vProperties)

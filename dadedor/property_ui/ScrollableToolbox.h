@@ -130,7 +130,6 @@ private:
     void Layout(QPainter* pPainter, bool bBuild);
     void MarkDirty();
     void DropBindings();
-    static void OnPropertyDestroyed(LumProperty* pProperty);
 
     QGroupShadow* m_pTopShadow = nullptr;
     QGroupShadow* m_pBottomShadow = nullptr;
@@ -147,4 +146,5 @@ private:
     std::unordered_set<LumProperty*> m_setBound;
     std::vector<QMetaObject::Connection> m_vConnections;
     bool m_bClearing = false;
+    int m_nWatchId = 0;
 };

@@ -8,12 +8,16 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
+#include "dadedor/assets/Assets.h"
+#include "dadedor/document/TreeDocument.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SylvaformBaseObject.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "dadedor/property_ui/ThumbWheel.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -379,13 +383,20 @@ void CStiNumber::ComboChange(int iItem)
     auto* pCombo = qobject_cast<CNoWheelComboBox*>(m_pwWidget);
     if (m_bUpdating || pCombo == nullptr || iItem < 0)
         return;
-    const int a = pCombo->itemData(iItem).toInt();
+    int a = pCombo->itemData(iItem).toInt();
     if (a == -100 || a == -200)
     {
-        // Importing an asset from here needs the asset panes: until they are part of the
-        // program the row goes back to the property's value.
-        RequestRefresh(true, false);
-        return;
+        const std::vector<LumProperty*> vBound = m_vProperties;
+        a = ImportAsset(a == -100);
+        // The import's dialog runs idle passes, which may have rebound this row.
+        if (m_vProperties != vBound)
+            return;
+        if (a < 0)
+        {
+            // Cancelled: the combo box goes back to the property's value.
+            RequestRefresh(true, false);
+            return;
+        }
     }
     const std::vector<LumProperty*> vProperties = m_vProperties;
     for (LumProperty* pProperty : vProperties)
@@ -417,4 +428,28 @@ void CStiNumber::Randomize()
 void CStiNumber::NameClick()
 {
     // Showing a mask in its pane needs the asset panes, which are not part of the program yet.
+}
+
+int CStiNumber::ImportAsset(bool bMaterial)
+{
+    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    CTreeDocument* pTree = pWindow != nullptr ? pWindow->FindCurrentTreeWindow() : nullptr;
+    if (pTree == nullptr)
+        return -1;
+    const CAssets& assets = pTree->GetModel().GetAssets();
+    auto list = [&](std::vector<SAssetListEntry>& vOut) {
+        vOut.clear();
+        bMaterial ? assets.GetMaterialList(vOut) : assets.GetMeshList(vOut);
+    };
+    std::vector<SAssetListEntry> vBefore, vAfter;
+    list(vBefore);
+    bMaterial ? pWindow->ImportMaterialAsset() : pWindow->ImportMeshAsset();
+    // The window may have gone with a rebuild during the dialog: look the library up again.
+    pTree = pWindow->FindCurrentTreeWindow();
+    if (pTree == nullptr || &pTree->GetModel().GetAssets() != &assets)
+        return -1;
+    list(vAfter);
+    if (vAfter.size() <= vBefore.size())
+        return -1;
+    return vAfter[vBefore.size()].m_nID;
 }

@@ -38,6 +38,9 @@ public slots:
     void SlotThumbWheelMoved(int nDelta);
 
 private:
+    // Lets the user import a material (else a mesh) into the current model's library; the id of
+    // the first asset added, or -1 when none was (cancelled, no model).
+    int ImportAsset(bool bMaterial);
     void HideWidgets();
     void ShowValue(LumProperty* pProperty);
 };

@@ -20,6 +20,7 @@
 #include "dadedor/property_ui/SplineButton.h"
 #include "dadedor/property_ui/ThumbWheel.h"
 #include "dadedor/property_ui/VarianceSettingsDialog.h"
+#include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -538,12 +539,20 @@ void CStiSpline::ValueVariance()
 
 void CStiSpline::ParentCurve()
 {
-    // The curve editor dialog opens here once it is part of the program.
+    OpenCurveEditor(1, m_pwParentCurveButton);
 }
 
 void CStiSpline::ProfileCurve()
 {
-    // The curve editor dialog opens here once it is part of the program.
+    OpenCurveEditor(2, m_pwProfileCurveButton);
+}
+
+void CStiSpline::OpenCurveEditor(int nMode, QWidget* pButton)
+{
+    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    if (m_bUpdating || pWindow == nullptr || pButton == nullptr)
+        return;
+    pWindow->ShowCurveEditor(m_vProperties, nMode, pButton->mapToGlobal(pButton->rect().topRight()), 0.0f, 1.0f, -1);
 }
 
 void CStiSpline::Enable(bool bState)

@@ -60,5 +60,6 @@ public slots:
 
 private:
     std::vector<QWidget*> Widgets() const;
+    void OpenCurveEditor(int nMode, QWidget* pButton);
     void Fill();
 };

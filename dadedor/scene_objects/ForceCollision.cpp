@@ -369,6 +369,9 @@ void CForceObject::UpdateMeshChoices(const std::vector<std::pair<std::string, in
     }
     RebuildObjectToggleProperties(this, m_vCollectionToggles, vMembers, kCollectionPrefix);
     LumSysApp* pApp = LumSysApp::GetInstance();
+    // The toggle properties were made anew: rows bound to the old ones must be rebuilt.
+    if (pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
     if (pApp != nullptr && pApp->IsReadingObject())
         Refresh();
 }

@@ -3,6 +3,8 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/SplineEditorDialog.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 
 #include <algorithm>
@@ -188,6 +190,7 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     });
     splitDockWidget(m_ui.dockGenerationEditor, m_pPropertyBar, Qt::Vertical);
     ConnectDockAction("actionProperties", m_pPropertyBar);
+    m_pCurveEditor = new CSplineEditorDialog(this);
 
     // Right: the material pane with the output console below it.
     m_pMaterialPane = AddEmptyDock("AssetMaterialPane", "Materials");
@@ -218,7 +221,8 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     m_pMaterialPane->raise();
 
     // Bottom: the timeline, hidden.
-    m_pTimeline = AddEmptyDock(kTimelineName, "Timeline");
+    m_pTimeline = new CTimelineDockWidget(this);
+    m_pTimeline->setObjectName(QString::fromUtf8(kTimelineName));
     addDockWidget(Qt::BottomDockWidgetArea, m_pTimeline);
     splitDockWidget(m_ui.dockOutput, m_pTimeline, Qt::Vertical);
     m_pTimeline->hide();

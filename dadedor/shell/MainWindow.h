@@ -36,6 +36,9 @@ class CGenerationEditorDockWidget;
 class CMdiAreaWithImage;
 class CRenderModeImageDialog;
 class CPropertyBar;
+class CSplineEditorDialog;
+class CTimelineDockWidget;
+class LumProperty;
 class LumPropertyContainer;
 class CTreeDocument;
 class CTreeWindow;
@@ -302,6 +305,13 @@ public:
     CGenerationEditor* GetGenerationEditor() const;
     // Lays the generation editor's graph out again (after level, link or visibility changes).
     void RefreshGenerationEditor() override;
+    CTimelineDockWidget* GetTimeline() const { return m_pTimeline; }
+    CSplineEditorDialog* GetCurveEditor() const { return m_pCurveEditor; }
+    // Opens the one curve editor on the curve properties among the given ones (mode 1: their
+    // parent-level curves, 2: their own curve; X shown as fXMin..fXMax; nLevel a parent level
+    // to select or -1). Nothing in batch mode.
+    void ShowCurveEditor(const std::vector<LumProperty*>& vProperties, int nMode, const QPoint& position, float fXMin,
+                         float fXMax, int nLevel);
     // The current model's selected objects, in the model's order (empty without a model).
     std::vector<LumPropertyContainer*> CurrentSelectionForPropertyBar() const;
     const SAppPreferences& Preferences() const { return m_Preferences; }
@@ -426,6 +436,8 @@ private:
     void IdleGenerationEditor(bool bRedraw);
     // The active tree window changed: the editor shows its model.
     void ShowModelInGenerationEditor(CTreeDocument* pTree);
+    // The model's objects, its light, wind object and axis, and the window itself.
+    static void DeselectEverything(CTreeDocument& tree);
     void HandleSaveAndExit();
     QString SettingText(const char* pszKey, const char* pszDefault) const;
     // The base folder of path conversions, '/' at its end; empty for a model without a file.
@@ -492,7 +504,8 @@ private:
     QDockWidget* m_pMaskPane = nullptr;
     QDockWidget* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
-    QDockWidget* m_pTimeline = nullptr;
+    CTimelineDockWidget* m_pTimeline = nullptr;
+    CSplineEditorDialog* m_pCurveEditor = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
     std::string m_strPendingFilter;
     bool m_bClosing = false;

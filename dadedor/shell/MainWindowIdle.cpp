@@ -10,10 +10,14 @@
 #include <QtGui/QFileOpenEvent>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/Light.h"
+#include "dadedor/wind/Fan.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/UsageRecords.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -168,8 +172,15 @@ void MainWindow::HandleSelectionChange()
     }
     if (CTreeWindow* pWindow = CurrentTreeView())
         pWindow->SelectionChanged();
+    std::vector<LumPropertyContainer*> vSelection = CurrentSelectionForPropertyBar();
+    // Selecting anything else ends the window's own selection.
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+        if (pTree->IsSelected() && !(vSelection.size() == 1 && vSelection.front() == pTree))
+            pTree->SetSelected(false);
     if (m_pPropertyBar != nullptr)
-        m_pPropertyBar->BuildFilterTabs(CurrentSelectionForPropertyBar(), false);
+        m_pPropertyBar->BuildFilterTabs(vSelection, false);
+    if (m_pTimeline != nullptr)
+        m_pTimeline->UpdateFromModel();
     m_bFullPropertyRefresh = false;
     m_bAttachPanesPending = true;
 }
@@ -230,11 +241,18 @@ std::vector<LumPropertyContainer*> MainWindow::CurrentSelectionForPropertyBar() 
     std::vector<LumPropertyContainer*> vSelection;
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
+        // The light, the wind object and the axis first, then the model's objects; the window
+        // itself (its window properties) only when nothing else is selected.
+        const CTreeModel& model = pTree->GetModel();
+        LumPropertyContainer* apScene[] = {model.GetLight(), model.GetFan(), model.GetAxis()};
+        for (LumPropertyContainer* pObject : apScene)
+            if (pObject != nullptr && pObject->IsSelected())
+                vSelection.push_back(pObject);
         std::vector<LumDisplayObject*> vObjects;
         pTree->CollectSelection(vObjects);
-        if (const auto* pWindow = dynamic_cast<const CTreeWindow*>(pTree))
-            pWindow->CollectSelectedSceneObjects(vObjects);
-        vSelection.assign(vObjects.begin(), vObjects.end());
+        vSelection.insert(vSelection.end(), vObjects.begin(), vObjects.end());
+        if (vSelection.empty() && pTree->IsSelected())
+            vSelection.push_back(pTree);
     }
     return vSelection;
 }
@@ -308,6 +326,9 @@ void MainWindow::OnIdle()
             else
                 bOtherAnimating = bOtherAnimating || bMoving;
         }
+    // The timeline plays the current model.
+    if (m_pTimeline != nullptr && m_pTimeline->OnIdle())
+        bAnimating = true;
     if (pTree != nullptr)
     {
         if (pTree->IsUndoStepOpen())
@@ -347,6 +368,8 @@ void MainWindow::OnIdle()
             else
                 m_pPropertyBar->RefreshToolbox();
         }
+        if (m_pTimeline != nullptr)
+            m_pTimeline->UpdateFromModel();
         m_bFullPropertyRefresh = false;
     }
 
@@ -438,7 +461,10 @@ void MainWindow::OnIdleDraw()
     QWidget* pView = it != m_mapOpenTrees.end() ? it->second.m_pView.data() : nullptr;
     // While the tree window animates the pass re-arms at 1 ms.
     auto* pWindow = it != m_mapOpenTrees.end() ? dynamic_cast<CTreeWindow*>(DocumentOf(pSub)) : nullptr;
-    const bool bAnimating = pWindow != nullptr && pWindow->Animate();
+    const bool bWindowAnimating = pWindow != nullptr && pWindow->Animate();
+    // So does the timeline while it plays.
+    const bool bTimelinePlaying = m_pTimeline != nullptr && m_pTimeline->OnIdle();
+    const bool bAnimating = bWindowAnimating || bTimelinePlaying;
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
     if (bAnimating && !m_bRenderInProgress)

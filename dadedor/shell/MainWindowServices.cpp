@@ -19,6 +19,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 
+#include "dadedor/scene_objects/Axis.h"
+#include "dadedor/scene_objects/Light.h"
+#include "dadedor/wind/Fan.h"
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -27,6 +30,8 @@
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/SplineEditorDialog.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/shell/MouseGestures.h"
@@ -326,9 +331,29 @@ void MainWindow::SelectAll(bool bSelect)
 {
     if (m_bBatchMode || m_bClosing)
         return;
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    if (pTree == nullptr)
+        return;
     if (CTreeWindow* pWindow = CurrentTreeView())
         pWindow->SelectAll(bSelect);
+    else if (bSelect)
+        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+            if (pGenerator != nullptr)
+                pGenerator->SetSelected(true);
+    if (!bSelect)
+        DeselectEverything(*pTree);
     SceneChanged(false);
+}
+
+void MainWindow::DeselectEverything(CTreeDocument& tree)
+{
+    tree.DeselectAll();
+    tree.SetSelected(false);
+    const CTreeModel& model = tree.GetModel();
+    LumSandboxIcon* apScene[] = {model.GetLight(), model.GetFan(), model.GetAxis()};
+    for (LumSandboxIcon* pObject : apScene)
+        if (pObject != nullptr)
+            pObject->SetSelected(false);
 }
 
 void MainWindow::ShowPropertyBar()
@@ -336,7 +361,11 @@ void MainWindow::ShowPropertyBar()
     if (m_bBatchMode || m_pPropertyBar == nullptr)
         return;
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
-        pTree->DeselectAll();
+    {
+        DeselectEverything(*pTree);
+        pTree->SetSelected(true);
+        SceneChanged(false);
+    }
     m_pPropertyBar->show();
     m_pPropertyBar->raise();
 }
@@ -496,6 +525,11 @@ void MainWindow::RefreshAssetPanes()
 
 void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const
 {
+    if (m_pTimeline != nullptr)
+    {
+        m_pTimeline->GetFrameRange(nFirst, nLast);
+        return;
+    }
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
         nFirst = 0;
@@ -505,6 +539,11 @@ void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const
 
 void MainWindow::SetTimelineFrame(int nFrame)
 {
+    if (m_pTimeline != nullptr)
+    {
+        m_pTimeline->SetCurrentFrame(nFrame);
+        return;
+    }
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
         const int nLast = static_cast<int>(pTree->GetModel().m_sTimelineData.m_uiEndFrame);
@@ -512,8 +551,17 @@ void MainWindow::SetTimelineFrame(int nFrame)
     }
 }
 
-void MainWindow::StepTimelineFrame(int)
+void MainWindow::StepTimelineFrame(int nStep)
 {
+    if (m_pTimeline != nullptr)
+        m_pTimeline->StepFrames(nStep);
+}
+
+void MainWindow::ShowCurveEditor(const std::vector<LumProperty*>& vProperties, int nMode, const QPoint& position,
+                                 float fXMin, float fXMax, int nLevel)
+{
+    if (m_pCurveEditor != nullptr)
+        m_pCurveEditor->EditProperties(vProperties, nMode, position, fXMin, fXMax, nLevel);
 }
 
 // ---- help and cursors ----

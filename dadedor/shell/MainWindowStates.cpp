@@ -9,6 +9,7 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"

@@ -615,6 +615,12 @@ public:
     float GetClusterPlaneScale() const { return m_fClusterPlaneScale; }
     bool GetSphericalTests() const { return m_bSphericalTests; }
     bool IsRenderStateStale() const { return m_bRenderStateStale; }
+    // The two render-cache flags: the next Update invalidates the render caches and clears them.
+    void MarkRenderCachesStale()
+    {
+        m_bRenderStateStale = true;
+        m_bRenderCachesInvalidate = true;
+    }
     void ClearRenderStateStale() { m_bRenderStateStale = false; }
 
     // ---- Assets ----

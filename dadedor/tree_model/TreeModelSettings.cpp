@@ -82,8 +82,7 @@ void CTreeModel::SetCurrentFrame(uint32_t uiFrame)
     if (m_sTimelineData.m_bGrowth)
     {
         RequestCompute();
-        m_bRenderStateStale = true;
-        m_bRenderCachesInvalidate = true;
+        MarkRenderCachesStale();
     }
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestUpdate();

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "lumcommon_source/LumFontFile.h"
@@ -98,6 +99,22 @@ void LumTextureText::Draw(const std::string& text, float fWidthLimit)
     glCallLists(static_cast<GLsizei>(copy.size()), GL_UNSIGNED_BYTE, copy.data());
     if (!m_pDef->m_bLeaveMatrix)
         glPopMatrix();
+}
+
+bool LumTextureText::InitFontFromFile(const std::string& path)
+{
+    if (s_font.m_bBuilt)
+        return true;
+    FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr)
+        return false;
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0 && bytes.size() < (size_t(64) << 20))
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(pFile);
+    return InitFont(bytes.data(), bytes.size());
 }
 
 bool LumTextureText::InitFont(const unsigned char* pBytes, size_t nBytes)

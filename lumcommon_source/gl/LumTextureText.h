@@ -61,6 +61,8 @@ public:
     // (nothing built, no message) for data that ParseFontData refuses; a later call may try
     // again.
     static bool InitFont(const unsigned char* pBytes, size_t nBytes);
+    // InitFont from a font file (read up to 64 MB); false when it cannot be read or refused.
+    static bool InitFontFromFile(const std::string& path);
     static bool IsFontBuilt();
     // Forgets the built font without GL calls, for when the contexts that held its texture and
     // lists are gone: the next InitFont builds it again.

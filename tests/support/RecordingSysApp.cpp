@@ -171,6 +171,7 @@ void RecordingSysApp::Reset()
     m_fnOnUndoStep = nullptr;
     m_fnOnPropertyBarRefresh = nullptr;
     m_nResampleCalls = 0;
+    m_pCurrentTreeDocument = nullptr;
     m_sApplicationFolder = SYLVA_TEST_DATA_DIR;
     m_sModelFolder.clear();
     m_nEditMode = 0;

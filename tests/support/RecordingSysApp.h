@@ -62,6 +62,7 @@ public:
             m_fnSelectAll(bSelect);
     }
     bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
+    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
@@ -127,6 +128,8 @@ public:
     // Answers IsAutosaving; cleared by Reset.
     std::function<bool()> m_fnIsAutosaving;
     int m_nResampleCalls = 0;
+    // The answer of GetCurrentTreeDocument (a test's document); cleared by Reset.
+    LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
     // The answer of GetApplicationFolder: the test data folder unless a test sets another one
     // (for example a folder beside data/app_data); restored by Reset.
     std::string m_sApplicationFolder;

@@ -1,6 +1,5 @@
 // Writes the images of the generation editor into a data folder (data/app_data): the diagram's
-// textures, the generator icons of the node kinds (Targa), the message markers of the property
-// bar, the editor's ribbon and menu icons and its two hand cursors (1-bit image and mask). Only
+// textures, the generator icons of the node kinds (Targa), the editor's ribbon and menu icons and its two hand cursors (1-bit image and mask). Only
 // shapes are drawn, with no font, so the files are the same on every run:
 //     SylvaformMakeEditorImages data/app_data
 #include <cmath>
@@ -592,42 +591,6 @@ void DiagramTextures()
          "lock_overlay.png");
 }
 
-// The message markers: note, warning, error.
-void MessageIcons()
-{
-    Save(Draw(32, 32,
-              [](QPainter& p) {
-                  p.setPen(Qt::NoPen);
-                  p.setBrush(QColor(60, 130, 210));
-                  p.drawEllipse(QPointF(16, 16), 14, 14);
-                  p.setPen(Ink(Qt::white, 3.5));
-                  p.drawLine(QPointF(16, 14), QPointF(16, 24));
-                  p.drawPoint(QPointF(16, 8.5));
-              }),
-         "Property Bar/Note.png");
-    Save(Draw(32, 32,
-              [](QPainter& p) {
-                  const QPointF tri[] = {QPointF(16, 2.5), QPointF(30, 28.5), QPointF(2, 28.5)};
-                  p.setPen(Ink(QColor(160, 110, 0), 1.5));
-                  p.setBrush(QColor(250, 200, 40));
-                  p.drawPolygon(tri, 3);
-                  p.setPen(Ink(kDark, 3.5));
-                  p.drawLine(QPointF(16, 11), QPointF(16, 19));
-                  p.drawPoint(QPointF(16, 24.5));
-              }),
-         "Property Bar/warning.png");
-    Save(Draw(32, 32,
-              [](QPainter& p) {
-                  p.setPen(Qt::NoPen);
-                  p.setBrush(QColor(205, 45, 45));
-                  p.drawEllipse(QPointF(16, 16), 14, 14);
-                  p.setPen(Ink(Qt::white, 3.5));
-                  p.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
-                  p.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
-              }),
-         "Property Bar/error.png");
-}
-
 // The ribbon buttons and the hand-drawing menu icons.
 void ToolBarIcons()
 {
@@ -755,7 +718,6 @@ int main(int argc, char** argv)
     g_folder = QString::fromLocal8Bit(argv[1]);
     DiagramTextures();
     GeneratorIcons();
-    MessageIcons();
     ToolBarIcons();
     HandCursors();
     return g_bOk ? 0 : 1;

@@ -1,17 +1,22 @@
 // Property snapshots and the copy buffer; the object toggle lists.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/ObjectToggles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/PropertySnapshot.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "tests/dadedor/node_core/NodeTestKinds.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -155,6 +160,36 @@ TEST_F(PropertySnapshotTest, ObjectTogglesKeepTicksById)
     EXPECT_TRUE(vToggles.empty());
     EXPECT_FALSE(AnyObjectToggleOn(vToggles));
     EXPECT_EQ(box.GetPropertyCount(), 0);
+}
+
+// Rows bound to toggle properties hold them raw: every owner that remakes them asks for a
+// full property-bar rebuild.
+TEST_F(PropertySnapshotTest, ToggleOwnersAskForAFullRebuildAfterEachRebuild)
+{
+    CTreeModel model;
+    auto* pTemplate = new CTestNode();
+    model.AddNodeTemplate(pTemplate);
+    CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, pTemplate);
+    CForceObject* pForce = ObjectManager::CreateForce(&model, CForceObject::FORCE_MESH);
+    ASSERT_NE(pGenerator, nullptr);
+    ASSERT_NE(pForce, nullptr);
+    const std::vector<std::pair<std::string, int32_t>> vMeshes = {{"Bark", 3}, {"Rock", 4}};
+    struct
+    {
+        const char* m_pszOwner;
+        std::function<void()> m_fnRebuild;
+    } cases[] = {
+        {"generator", [&] { pGenerator->UpdateMeshProperties(vMeshes); }},
+        {"force", [&] { pForce->UpdateMeshChoices(vMeshes); }},
+    };
+    for (const auto& c : cases)
+    {
+        int nFull = 0;
+        App().m_fnOnPropertyBarRefresh = [&nFull](bool bFull, bool bNow) { nFull += bFull && !bNow; };
+        c.m_fnRebuild();
+        App().m_fnOnPropertyBarRefresh = nullptr;
+        EXPECT_GE(nFull, 1) << c.m_pszOwner;
+    }
 }
 
 } // namespace
