@@ -7,6 +7,7 @@
 // GUI thread only.
 #include <string>
 
+class CForceObject;
 class CGenerator;
 class CNode;
 class LumDisplayObject;
@@ -33,8 +34,8 @@ public:
     // A copy of the object through the document (linked like the original); null when none.
     virtual CGenerator* CloneObject(LumPropertyContainer* pObject) { return nullptr; }
     // Makes, names and selects a force of the kind at the 3-D cursor (kinds above 10: a mesh
-    // force of the mesh at library position kind - 11).
-    virtual void AddForce(int nKind) {}
+    // force of the mesh at library position kind - 11); null when none was made.
+    virtual CForceObject* AddForce(int nKind) { return nullptr; }
     // True while the window draws a hand-drawn stroke.
     virtual bool IsHandDrawing() const { return false; }
 };

@@ -292,7 +292,7 @@ public:
     void SlotDuplicate() { Duplicate(); }
     // Kinds 0 to 10 the plain force types; 11 and up a Mesh force of mesh asset kind - 11.
     // Placed at the 3-D cursor, named uniquely, registered, selected; undo step "new force".
-    CForceObject* AddForce(int32_t nKind);
+    CForceObject* AddForce(int32_t nKind) override;
     void SlotAddCollisionSphere() { AddCollisionObject("Sphere"); }
     void SlotAddCollisionCapsule() { AddCollisionObject("Capsule"); }
     void SlotToggleHighlighting();

@@ -185,7 +185,6 @@ void RecordingSysApp::Reset()
     m_nSelectAllCalls = 0;
     m_fnSelectAll = nullptr;
     m_fnRefreshGenerationEditor = nullptr;
-    m_pCurrentTreeDocument = nullptr;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 

@@ -62,12 +62,9 @@ public:
             m_fnSelectAll(bSelect);
     }
     bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
-    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
-    // m_pCurrentTreeDocument: the document a test shows as the current tree window.
-    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // Records the step in m_vUndoSteps, then hands it to m_fnOnUndoStep when set.
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     // Hands the request to m_fnOnPropertyBarRefresh when set.
@@ -152,8 +149,6 @@ public:
     std::function<void(bool)> m_fnSelectAll;
     // Called by RefreshGenerationEditor when set.
     std::function<void()> m_fnRefreshGenerationEditor;
-    // The current tree window the nodes tell about their selection; cleared by Reset.
-    LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
 
 private:
     int Ask(const SLumQuestion& question);
