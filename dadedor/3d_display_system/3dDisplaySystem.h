@@ -193,6 +193,7 @@ public:
     const LumMouseState& GetMouseState() const { return m_mouse; }
     int32_t GetSelectedCount() const { return m_nSelectedCount; }
     const std::vector<LumDisplayObject*>& GetRegisteredObjects() const { return m_vObjects; }
+    std::vector<LumDisplayObject*>& ObjectList() { return m_vObjects; }
 
     // The plain fields the tree window writes from its properties.
     bool m_bAutomaticClipping = true;

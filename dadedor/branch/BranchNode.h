@@ -710,6 +710,7 @@ public:
     // One (parameter, bend in degrees between the incoming and outgoing segment) per point of a
     // spine of three or more points; the ends are (0, 0) and (1, 0).
     void GetSpineBends(std::vector<std::pair<float, float>>& vOut) const;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;

@@ -249,6 +249,7 @@ public:
     void EvaluateSeason(float& fSeason, bool& bDropped) const override;
     void ComputeGrowth() override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Drawing (FrondNodeDraw.cpp in the GL layer: a current context on the GUI thread;

@@ -188,6 +188,7 @@ public:
     void FinishLevel() override;
     void CollectCollectionIds(const std::set<int32_t>& setIds) override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Geometry (KnotNodeBuild.cpp) ----

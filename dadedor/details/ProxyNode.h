@@ -121,6 +121,7 @@ public:
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
     // GL (ProxyNodeDraw.cpp): the skin's normal lines of a selected proxy.
     void DrawProxyOverlays(bool bNormals);

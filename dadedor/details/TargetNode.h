@@ -69,6 +69,7 @@ public:
 
     // ---- Kind answers ----
     bool IsTargetKind() const override { return true; }
+    bool UsesSelectionAnchor() const override { return true; }
     bool IsMeshStitchOrTargetKind() const override { return true; }
     // Placed from the parent's position and frame, the anchor values and the gizmo offset.
     bool SitsOnParentBox() const override { return true; }

@@ -256,6 +256,7 @@ public:
     void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
                               uint32_t uiDrawFlags) override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
     // GL (ZoneNodeDraw.cpp): the normal lines of a selected zone mesh.
     void DrawZoneOverlays(int nLod, bool bNormals);

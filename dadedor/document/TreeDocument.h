@@ -295,7 +295,6 @@ public:
     std::map<std::string, SExportSettings> m_mapQuickSave;
     // Model settings the file carries that the tree model does not hold yet.
     SCollisionDialogSettings m_sCollisionDialog;
-    uint32_t m_uDrawFlags = 0x1A1F;
     SModelStatistics m_sStatistics;
 
 private:

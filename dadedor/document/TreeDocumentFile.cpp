@@ -256,13 +256,13 @@ void CTreeDocument::SerializeDrawFlags(LumMasterXMLInterface& xml, bool bWrite)
     if (bWrite)
     {
         xml.AddChild("DrawFlags8");
-        xml.WriteChildInt("DrawFlags", static_cast<int>(m_uDrawFlags));
+        xml.WriteChildInt("DrawFlags", static_cast<int>(m_cModel.GetDrawFlags()));
         xml.GoToParent();
         return;
     }
     if (!xml.GoToChild("DrawFlags8"))
         return;
-    m_uDrawFlags = static_cast<uint32_t>(xml.ReadChildInt("DrawFlags", 6687));
+    m_cModel.SetDrawFlags(static_cast<uint32_t>(xml.ReadChildInt("DrawFlags", 6687)));
     xml.GoToParent();
 }
 

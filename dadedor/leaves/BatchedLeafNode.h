@@ -237,6 +237,7 @@ public:
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     void AddManipulators(std::vector<SPropertyHandle>&) override {}
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 1; }
     // Fourteen records from the node's first handle index: eleven property rings and three
     // menu buttons; a list too short gets the warning and stays partly filled.
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;

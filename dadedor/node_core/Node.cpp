@@ -1,4 +1,5 @@
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSelectionListener.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/LumDisplaySystem.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -103,7 +105,9 @@ void CNode::SetSelected(bool bSelected)
     else if (!bNewState && bWasSelected)
         --m_pGenerator->m_nSelectedNodeCount;
     LumSandboxIcon::SetSelected(bNewState);
-    // The tree window's anchor follows the selection once the tree window exists.
+    if (bNewState != bWasSelected && NotifiesTreeWindow())
+        if (CNodeSelectionListener* pListener = CurrentNodeSelectionListener())
+            pListener->OnNodeSelectionChanged(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -765,4 +769,10 @@ void CNode::GetWindParameters(std::array<float, 12>& afOut, float, int, bool& bF
 void BuildPropertyRecordIndex(CNode& templateNode)
 {
     BuildPropertyRecordIndex(templateNode.GetPropertyRecords(), templateNode.GetPropertyRecordIndex());
+}
+
+CNodeSelectionListener* CurrentNodeSelectionListener()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp != nullptr ? dynamic_cast<CNodeSelectionListener*>(pApp->GetCurrentTreeDocument()) : nullptr;
 }

@@ -561,6 +561,28 @@ public:
     virtual void AddManipulators(std::vector<SPropertyHandle>& vHandles);
     virtual void FillManipulators(std::vector<SPropertyHandle>& vHandles) {}
     int GetFirstHandleIndex() const { return m_nFirstHandleIndex; }
+    // 0 or 2 let the property manipulator build handles for the node; any other answer makes it
+    // drop its targets. The node core refuses (3).
+    virtual int GetPropertyHandleMode(bool bFlag, CNode* pNode, int nValue) const { return 3; }
+    // A valid position, neither deleted nor removed by placement.
+    bool CanAddManipulators() const
+    {
+        return HasValidPosition() && (m_ucModelFlags & (MODEL_DELETED | MODEL_SUPPRESSED)) == 0;
+    }
+    // Selecting the node attaches a temporary anchor that the view's manipulators move.
+    virtual bool UsesSelectionAnchor() const { return false; }
+    // The frame of an in-view handle at the relative position t (kinds 3 and 4); false here.
+    virtual bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& frame, int nSelector, int& nKind,
+                                  float& fRadius) const
+    {
+        return false;
+    }
+    // The painting brush over the node while the property manipulator's brush hovers it;
+    // nothing here.
+    virtual void DrawBrushFootprint(int nFirst, bool bDraw, float fInner, float fOuter, float fCentre, float fWidth,
+                                    float fHardness, float fIgnored1, float fIgnored2, bool bSuppress)
+    {
+    }
     virtual bool FindSpinePosition() const { return false; }
     virtual float GetDistanceAlongSpine(const LumVector3& vecPoint) const { return 0.0f; }
     virtual void SetMeshLod(int nLod) {}

@@ -162,9 +162,11 @@ void CNode::Compute()
             }
         }
     }
-    // An anchor change of a selected node is told to the tree window once it exists.
-    (void)bAnchorChanged;
-    if (CTreeModel* pModel = GetModel())
+    CTreeModel* pModel = GetModel();
+    // The window re-reads the anchor of a selected node on its next frame.
+    if (bAnchorChanged && IsSelected() && pModel != nullptr)
+        pModel->MarkAnchorsStale();
+    if (pModel != nullptr)
         pModel->RequestCompute();
     if (pApp != nullptr)
         pApp->RequestUpdate();

@@ -13,6 +13,20 @@ CAxis::CAxis(CTreeModel* pModel) : m_pTreeModel(pModel)
 
 CAxis::~CAxis() = default;
 
+namespace {
+CAxis::DrawHook s_pAxisDrawHook = nullptr;
+}
+
+void CAxis::SetDrawHook(DrawHook pDraw) { s_pAxisDrawHook = pDraw; }
+
+void CAxis::Render(int /*nValue*/, bool bPickMode, const SViewParameters* pView, int nPass)
+{
+    // The base would draw the framework's placeholder box at the origin.
+    if (bPickMode || nPass != 0 || s_pAxisDrawHook == nullptr)
+        return;
+    s_pAxisDrawHook(*this, pView, nPass);
+}
+
 LumTypeId CAxis::GetTypeId() const
 {
     LumTypeId id;

@@ -22,6 +22,11 @@ public:
     bool IsIncludedInBounds() const override { return false; }
     bool Supports3dRendering() const override { return true; }
     bool IsDrawnFirst() const override { return true; }
+    // The triad in the pane's corner through the installed draw hook (pass 0, never picked);
+    // nothing without a hook.
+    void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
+    using DrawHook = void (*)(CAxis& axis, const SViewParameters* pView, int nPass);
+    static void SetDrawHook(DrawHook pDraw);
 
 private:
     CTreeModel* m_pTreeModel = nullptr;
@@ -32,3 +37,6 @@ bool LessXYZ(const LumVector3& a, const LumVector3& b);
 // Packs a direction (components in -1 .. 1) into one float: x in the integer part (0 .. 100),
 // y (times 0.99) in the first two decimals and z (times 0.99) in the next two.
 float PackUnitVector(const LumVector3& v);
+
+// Installs the GL drawing of every axis (the GL layer; called once at start-up).
+void InstallAxisDrawing();

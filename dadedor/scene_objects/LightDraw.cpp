@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dadedor/assets/MeshLod.h"
+#include "dadedor/scene_objects/CornerView.h"
 #include "dadedor/scene_objects/Light.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -76,11 +77,7 @@ void DrawIndicator(LumLight& light, const GLint anViewport[4], const GLfloat afC
     glLoadIdentity();
     gluPerspective(45.0, 1.0, 2.0, 2.0 * 1000.0);
 
-    // Seen from 3.1 units along the pane camera's view: rows right, up and the negated view.
-    const GLfloat r[3] = {afCamera[0], afCamera[4], afCamera[8]};
-    const GLfloat u[3] = {afCamera[1], afCamera[5], afCamera[9]};
-    const GLfloat b[3] = {afCamera[2], afCamera[6], afCamera[10]};
-    const GLfloat afView[16] = {r[0], u[0], b[0], 0, r[1], u[1], b[1], 0, r[2], u[2], b[2], 0, 0, 0, -3.1f, 1};
+    const SCornerView corner(afCamera);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
 
@@ -101,7 +98,7 @@ void DrawIndicator(LumLight& light, const GLint anViewport[4], const GLfloat afC
     glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
     glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
     glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
-    glLoadMatrixf(afView);
+    glLoadMatrixf(corner.afView);
 
     glPushMatrix();
     const SLumAxisAngle rotation = light.GetRotation();
@@ -127,9 +124,8 @@ void DrawIndicator(LumLight& light, const GLint anViewport[4], const GLfloat afC
     label.Begin(true);
     glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
     glPushMatrix();
-    glTranslatef(-0.7f * u[0], -0.7f * u[1], -0.7f * u[2]);
-    const GLfloat afFacing[16] = {r[0], r[1], r[2], 0, u[0], u[1], u[2], 0, -b[0], -b[1], -b[2], 0, 0, 0, 0, 1};
-    glMultMatrixf(afFacing);
+    glTranslatef(-0.7f * corner.u[0], -0.7f * corner.u[1], -0.7f * corner.u[2]);
+    glMultMatrixf(corner.afFacing);
     glScalef(0.4f, 0.4f, 0.4f);
     char achText[32];
     std::snprintf(achText, sizeof(achText), "%.2f", static_cast<double>(light.GetIntensity()));

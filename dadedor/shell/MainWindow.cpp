@@ -252,6 +252,9 @@ MainWindow::~MainWindow()
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
     qApp->removeEventFilter(this);
+    // Children hidden by ~QWidget would otherwise reach slots of the half-destroyed window.
+    for (QObject* pChild : findChildren<QObject*>())
+        QObject::disconnect(pChild, nullptr, this, nullptr);
     // The sub-windows go while the window's members still exist (their documents may not).
     if (m_pMdiArea != nullptr)
         qDeleteAll(m_pMdiArea->subWindowList());

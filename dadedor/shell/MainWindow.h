@@ -135,7 +135,16 @@ public:
     void AddUndoStep(LumPropertyContainer* pObject, const std::string& stepText, bool bForce) override;
     void RevertLastChange() override;
     LumDisplaySystem* GetCurrentTreeDocument() override;
+    // The current model's tree window (null in batch mode or without one).
+    CTreeWindow* CurrentTreeView() const;
     int GetEditMode() override;
+    void SetGeneratorEditMode() override;
+    void SetNodeEditMode() override;
+    // The low byte of the current tree window's draw flags; 0 without one.
+    unsigned char GetDrawFlags() override;
+    bool AreGuidesHidden() override { return m_bGuidesHidden; }
+    void SetGuidesHidden(bool bHidden) override;
+    bool IsRenderingOffscreen() override;
 
     // ---- LumSysApp: requests (flags and timers; nothing in batch mode) ----
     void SceneChanged() override { SceneChanged(false); }
@@ -388,6 +397,7 @@ private:
     std::string m_strEditionText;
     bool m_abKeyDown[128] = {};
     bool m_bRenderingFailed = false;
+    bool m_bGuidesHidden = false;
     bool m_bBatchMode;
     bool m_bConstructing = true;
     bool m_bSaveAndExitPending = false;

@@ -16,6 +16,7 @@
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/UsageRecords.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -158,13 +159,15 @@ void MainWindow::SceneChanged(bool bNow)
 
 void MainWindow::HandleSelectionChange()
 {
-    // The tree window's manipulators follow the selection once they are part of the program;
-    // the property bar's filter tabs and rows are built from the selected scene objects.
+    // The tree window's manipulators follow the selection; the property bar's filter tabs and
+    // rows are built from the selected scene objects.
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
         pTree->RecordSelection();
         RebuildUndoMenu();
     }
+    if (CTreeWindow* pWindow = CurrentTreeView())
+        pWindow->SelectionChanged();
     if (m_pPropertyBar != nullptr)
         m_pPropertyBar->BuildFilterTabs(CurrentSelectionForPropertyBar(), false);
     m_bFullPropertyRefresh = false;
@@ -228,6 +231,8 @@ std::vector<LumPropertyContainer*> MainWindow::CurrentSelectionForPropertyBar() 
     {
         std::vector<LumDisplayObject*> vObjects;
         pTree->CollectSelection(vObjects);
+        if (const auto* pWindow = dynamic_cast<const CTreeWindow*>(pTree))
+            pWindow->CollectSelectedSceneObjects(vObjects);
         vSelection.assign(vObjects.begin(), vObjects.end());
     }
     return vSelection;
@@ -290,10 +295,18 @@ void MainWindow::OnIdle()
     const auto itOpen = m_mapOpenTrees.find(pSub);
     QWidget* pView = itOpen != m_mapOpenTrees.end() ? itOpen->second.m_pView.data() : nullptr;
 
-    // A: the current model animates; O: another one does. The tree window answers these
-    // once it is part of the program.
+    // A: the current model animates; O: another one does.
     bool bAnimating = false;
-    const bool bOtherAnimating = false;
+    bool bOtherAnimating = false;
+    for (const auto& entry : m_mapOpenTrees)
+        if (auto* pWindow = dynamic_cast<CTreeWindow*>(DocumentOf(entry.first)))
+        {
+            const bool bMoving = pWindow->Animate();
+            if (entry.first == pSub)
+                bAnimating = bMoving;
+            else
+                bOtherAnimating = bOtherAnimating || bMoving;
+        }
     if (pTree != nullptr)
     {
         if (pTree->IsUndoStepOpen())
@@ -347,7 +360,11 @@ void MainWindow::OnIdle()
     }
 
     if (m_bToolbarRebuildPending && pTree != nullptr)
+    {
         m_bToolbarRebuildPending = false;
+        if (auto* pWindow = dynamic_cast<CTreeWindow*>(pTree))
+            pWindow->RebuildToolbar();
+    }
 
     m_bEditorRedrawPending = m_bEditorRedrawPending || bEditorAnimating;
 
@@ -416,9 +433,9 @@ void MainWindow::OnIdleDraw()
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
     const auto it = m_mapOpenTrees.find(pSub);
     QWidget* pView = it != m_mapOpenTrees.end() ? it->second.m_pView.data() : nullptr;
-    // The tree window and the timeline tell whether they animate once they are part of the
-    // program; then the pass re-arms at 1 ms.
-    const bool bAnimating = false;
+    // While the tree window animates the pass re-arms at 1 ms.
+    auto* pWindow = it != m_mapOpenTrees.end() ? dynamic_cast<CTreeWindow*>(DocumentOf(pSub)) : nullptr;
+    const bool bAnimating = pWindow != nullptr && pWindow->Animate();
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
     if (bAnimating)

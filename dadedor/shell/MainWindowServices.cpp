@@ -28,6 +28,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
 #include "lumcommon_source/LumMessageTags.h"
@@ -276,39 +277,57 @@ void MainWindow::RevertLastChange()
     RequestUpdate();
 }
 
-LumDisplaySystem* MainWindow::GetCurrentTreeDocument()
+LumDisplaySystem* MainWindow::GetCurrentTreeDocument() { return CurrentTreeView(); }
+
+CTreeWindow* MainWindow::CurrentTreeView() const
 {
-    // The document becomes a display system with the tree window; until then no model is
-    // reachable as one.
-    return nullptr;
+    return m_bBatchMode ? nullptr : dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow());
 }
 
 int MainWindow::GetEditMode()
 {
-    // The tree window's property manipulator holds the edit mode; without one, generator
-    // editing.
-    return 0;
+    CTreeWindow* pWindow = CurrentTreeView();
+    return pWindow != nullptr ? pWindow->GetEditMode() : 0;
+}
+
+void MainWindow::SetGeneratorEditMode()
+{
+    if (CTreeWindow* pWindow = CurrentTreeView())
+        pWindow->SetGeneratorEditMode();
+}
+
+void MainWindow::SetNodeEditMode()
+{
+    if (CTreeWindow* pWindow = CurrentTreeView())
+        pWindow->SetNodeEditMode();
+}
+
+unsigned char MainWindow::GetDrawFlags()
+{
+    CTreeWindow* pWindow = CurrentTreeView();
+    return pWindow != nullptr ? static_cast<unsigned char>(pWindow->GetDrawFlags() & 0xffu) : 0;
+}
+
+void MainWindow::SetGuidesHidden(bool bHidden)
+{
+    if (m_bGuidesHidden == bHidden)
+        return;
+    m_bGuidesHidden = bHidden;
+    RequestUpdate();
+}
+
+bool MainWindow::IsRenderingOffscreen()
+{
+    CTreeWindow* pWindow = CurrentTreeView();
+    return pWindow != nullptr && pWindow->IsRenderingOffscreen();
 }
 
 void MainWindow::SelectAll(bool bSelect)
 {
     if (m_bBatchMode || m_bClosing)
         return;
-    CTreeDocument* pTree = FindCurrentTreeWindow();
-    if (pTree == nullptr)
-        return;
-    if (bSelect)
-    {
-        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
-        {
-            if (pGenerator != nullptr)
-                pGenerator->SetSelected(true);
-        }
-    }
-    else
-    {
-        pTree->DeselectAll();
-    }
+    if (CTreeWindow* pWindow = CurrentTreeView())
+        pWindow->SelectAll(bSelect);
     SceneChanged(false);
 }
 
@@ -331,7 +350,11 @@ void MainWindow::ShowPropertyGroup(const std::string& groupName)
 
 bool MainWindow::UseGLBufferObjects()
 {
-    return !m_bRenderingFailed;
+    if (m_bRenderingFailed)
+        return false;
+    CTreeWindow* pWindow = CurrentTreeView();
+    LumProperty* pConserve = pWindow != nullptr ? pWindow->ViewProperty(VP_CONSERVE_MEMORY) : nullptr;
+    return pConserve == nullptr || pConserve->GetInt() == 0;
 }
 
 void MainWindow::ReportRenderingFailure(const std::string& reason)

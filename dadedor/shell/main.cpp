@@ -12,6 +12,7 @@
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/Anchor.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     InstallFanDrawing();
     InstallAnchorDrawing();
     InstallControlPointDrawing();
+    InstallAxisDrawing();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

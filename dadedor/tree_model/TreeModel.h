@@ -164,14 +164,10 @@ public:
         m_bShadowMapRequested = true;
     }
     // An edit may have moved anchored nodes: the window re-reads its anchors in one pass.
-    void MarkAnchorsStale() { m_bAnchorsStale = true; }
+    // Any thread (node edits may be applied on compute threads).
+    void MarkAnchorsStale() { m_bAnchorsStale.store(true, std::memory_order_relaxed); }
     // True once per marking.
-    bool TakeAnchorsStale()
-    {
-        const bool bStale = m_bAnchorsStale;
-        m_bAnchorsStale = false;
-        return bStale;
-    }
+    bool TakeAnchorsStale() { return m_bAnchorsStale.exchange(false, std::memory_order_relaxed); }
     // True once per request, with the asked state.
     bool TakeShadowMapRequest(bool& bShadowsOn)
     {
@@ -1070,7 +1066,7 @@ private:
     std::unique_ptr<LumLight> m_pLight;
     bool m_bShadowsOn = true;
     bool m_bShadowMapRequested = false;
-    bool m_bAnchorsStale = false;
+    std::atomic<bool> m_bAnchorsStale{false};
     std::unique_ptr<SModelDrawState> m_pDrawState;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;

@@ -295,6 +295,13 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     // Pointers into what went.
     ForgetGoneNodes(m_vGenerators, {&m_pEditedNode, &m_pManipulatedNode, &m_pLastInteractionNode},
                     m_vControlPointDropList);
+    // The view's hovered object and node handles may name what went.
+    SetHoverObject(nullptr);
+    if (m_pHost != nullptr)
+    {
+        m_pHost->ClearPropertyManipulatorTargets();
+        m_pHost->SetHoveredNode(nullptr);
+    }
 
     if (bChain && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
@@ -502,6 +509,13 @@ void CTreeModel::DeleteSelectedObjects()
     // Pointers into what went.
     ForgetGoneNodes(m_vGenerators, {&m_pEditedNode, &m_pManipulatedNode, &m_pLastInteractionNode},
                     m_vControlPointDropList);
+    // The view's hovered object and node handles may name what went.
+    SetHoverObject(nullptr);
+    if (m_pHost != nullptr)
+    {
+        m_pHost->ClearPropertyManipulatorTargets();
+        m_pHost->SetHoveredNode(nullptr);
+    }
 
     if (bProxyCulling)
         m_bProxyCullRequested = true;

@@ -5,8 +5,10 @@
 // implements it (and sets itself as its model's host); the tree window refines the view calls.
 // Every operation has a neutral default, so a model without a host (tests, tools) works alone.
 // GUI thread only.
+#include <cstdint>
 #include <string>
 
+class CForceObject;
 class CGenerator;
 class CNode;
 class LumDisplayObject;
@@ -33,8 +35,8 @@ public:
     // A copy of the object through the document (linked like the original); null when none.
     virtual CGenerator* CloneObject(LumPropertyContainer* pObject) { return nullptr; }
     // Makes, names and selects a force of the kind at the 3-D cursor (kinds above 10: a mesh
-    // force of the mesh at library position kind - 11).
-    virtual void AddForce(int nKind) {}
+    // force of the mesh at library position kind - 11). The new force, or null.
+    virtual CForceObject* AddForce(int32_t nKind) { return nullptr; }
     // True while the window draws a hand-drawn stroke.
     virtual bool IsHandDrawing() const { return false; }
 };

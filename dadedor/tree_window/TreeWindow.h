@@ -1,57 +1,448 @@
 #pragma once
 // CTreeWindow: the 3-D window of one model. It is its own document (CTreeDocument, which owns
 // the tree model) and the display system of the GL widget that shows it: it owns the 3-D
-// display system (panes, cameras, picking, mouse routing), registers the model with its light,
-// wind object and axis there, and answers the display system's owner and model queries. Built
-// without a file; the main window loads one into it and puts it into an MDI sub-window, whose
-// group widget owns it from then on. GUI thread only, GL calls with the widget's context current.
+// display system (panes, cameras, picking, mouse routing) with its two manipulators, registers
+// the model with its light, wind object and axis there, and answers the display system's owner
+// and model queries. Built without a file; the main window loads one into it and puts it into
+// an MDI sub-window, whose group widget owns it from then on.
+//
+// The window's view properties (TreeWindowProperties.cpp) drive the display system and are
+// saved with the model in its "Window" element, together with the display's view state. Keys,
+// drops and context menus (TreeWindowInput.cpp, TreeWindowMenus.cpp) reach the model; the tool
+// bar and ribbon are built in TreeWindowToolbar.cpp; the statistics overlay in
+// TreeWindowDraw.cpp.
+//
+// Model operations that the model does not offer yet go through one protected virtual method
+// each (the "model seams" below): they do nothing and answer false until the model has them;
+// the entries that use them stay visible but disabled.
+//
+// GUI thread only, GL calls with the widget's context current.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
 #include "dadedor/3d_display_system/DisplaySystemHooks.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/node_core/NodeSelectionListener.h"
+#include "dadedor/tree_model/SceneStatistics.h"
+#include "dadedor/tree_window/PropertyManipulator.h"
+#include "dadedor/tree_window/TransformManipulator.h"
 #include "lumcommon_source/LumTypes.h"
 
-class CTreeWindow : public CTreeDocument, public C3dDisplayOwner, public C3dModelHooks
+class CAnchor;
+class CNode;
+class QAction;
+class QMenu;
+class QPoint;
+
+// The window's view properties, in creation order (the names are in TreeWindowProperties.cpp).
+enum EViewProperty : int
+{
+    VP_LAYOUT,
+    VP_BACKGROUND_STYLE,
+    VP_BACKGROUND_COLOR,
+    VP_BACKGROUND_IMAGE,
+    VP_PANORAMA_BRIGHTNESS,
+    VP_PANORAMA_CONTRAST,
+    VP_PANORAMA_ROTATION,
+    VP_SHOW_GRID,
+    VP_GRID_COLOR,
+    VP_GRID_SPACING,
+    VP_GRID_LINE_STYLE,
+    VP_GRID_ALL_PANES,
+    VP_TRANSLATION_SNAP,
+    VP_TRANSLATION_SPACING,
+    VP_ROTATION_SNAP,
+    VP_ROTATION_UNITS,
+    VP_SCALE_SNAP,
+    VP_SCALE_UNITS,
+    VP_SHOW_LABELS,
+    VP_SHOW_GROUND,
+    VP_SHOW_HEIGHT,
+    VP_SHOW_LIGHT,
+    VP_SHOW_AXIS,
+    VP_CAMERA_FBX_FILE,
+    VP_AUTOMATIC_CLIPPING,
+    VP_MANUAL_NEAR,
+    VP_MANUAL_FAR,
+    VP_NEAR_SCALE,
+    VP_FAR_SCALE,
+    VP_UPDATE_PLANES,
+    VP_FOG_START,
+    VP_FOG_EXPONENT,
+    VP_ICONS,
+    VP_ICON_SCALE,
+    VP_FRUSTUM_CULLING,
+    VP_LEVEL_OF_DETAIL,
+    VP_INITIALIZE,
+    VP_ALPHA_TEST_VALUE,
+    VP_CONSERVE_MEMORY,
+    VP_LIGHTING,
+    VP_WIREFRAME,
+    VP_TEXTURE_MAPPING,
+    VP_BACKFACE_CULLING,
+    VP_LINE_WIDTH,
+    VP_LINE_SMOOTH,
+    VP_POINT_SIZE,
+    VP_POINT_SMOOTH,
+    VP_PRINT_SCENE_GRAPH,
+    VP_ZOOM_BIAS,
+    VP_CHECK_GL_ERRORS,
+    VP_SAFE_FRAME_SHOW,
+    VP_SAFE_FRAME_WIDTH,
+    VP_SAFE_FRAME_HEIGHT,
+    VP_CAPTURE_STYLE,
+    VP_CAPTURE_LEFT_X,
+    VP_CAPTURE_LEFT_Y,
+    VP_CAPTURE_MIDDLE_X,
+    VP_CAPTURE_MIDDLE_Y,
+    VP_ASSIST_ENABLED,
+    VP_ASSIST_VARIATION_HUE,
+    VP_ASSIST_VARIATION_SATURATION,
+    VP_ASSIST_VARIATION_VALUE,
+    VP_ASSIST_BOOST_HUE,
+    VP_ASSIST_BOOST_SATURATION,
+    VP_ASSIST_BOOST_VALUE,
+    VP_ASSIST_BOOST_NORMAL,
+    VP_ASSIST_SEED,
+    VP_ASSIST_CHANCE,
+    VP_USER_CONSTANT_X,
+    VP_USER_CONSTANT_Y,
+    VP_USER_CONSTANT_Z,
+    VP_USER_CONSTANT_W,
+    VP_COUNT
+};
+
+// The name of a view property ("Viewport:Layout", ...); null outside the table.
+const char* ViewPropertyName(int nProperty);
+
+// The overlay's text lines for the model record and, when anything is selected, the selection
+// record ("POLYGONS - MODEL", "branches: 120 tris", ..., "TOTAL: 340").
+std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, const SSceneStatistics& selection);
+
+// The 12-byte asset payload of a drag: kind, library index, asset id. False (nothing read) for
+// data of any other length.
+bool ReadAssetPayload(const std::string& bytes, int32_t anOut[3]);
+
+class CTreeWindow : public CTreeDocument,
+                    public C3dDisplayOwner,
+                    public C3dModelHooks,
+                    public CNodeSelectionListener
 {
 public:
     CTreeWindow();
     ~CTreeWindow() override;
 
     C3dDisplaySystem& Display() { return m_display; }
+    CPropertyManipulator& GetPropertyManipulator() { return m_propertyManipulator; }
+    CTransformManipulator& GetTransformManipulator() { return m_transformManipulator; }
 
     // --- display-system hooks ---
+    // The pane dividers' colour (0.5, 0.5, 0.5, 1).
+    void OnWindowCreated() override;
+    // The display's GL set-up, the objects' graphics, the noise image; the first frame then
+    // asks for ambient occlusion.
     void OnInitializeGL() override;
     void ReleaseGLResources() override;
     void OnResize(int32_t nWidth, int32_t nHeight) override;
     void OnMouseButtonDown(LumMouseState& mouse) override;
     void OnMouseDoubleClick(LumMouseState& mouse) override;
+    // A right-button release without a drag opens the context menu.
     void OnMouseButtonUp(LumMouseState& mouse) override;
     void OnMouseWheel(LumMouseState& mouse, int32_t nDelta) override;
+    // The navigation speed is (1 - first value) x 2.5 while the auxiliary input is active.
     bool OnMouseMove(LumMouseState& mouse, float fDx, float fDy, bool& bResync) override;
-    // The frame: the light's shader constants, the model's update, then the display system.
+    // The frame: view properties, anchors, light and frame constants, the model's update and
+    // render-mode programs, ambient occlusion, the shadow map, the display system, then the
+    // statistics overlay and the hand-drawing step.
     void RenderFrame() override;
     bool ClearsOwnBuffers() override { return true; }
     void RequestRedraw() override;
+    // The display first follows the model's forces and collision objects.
+    void UpdateManipulators() override;
+    // After the user changed the selection (the main window's idle pass): the model brings its
+    // derived state in step, then the manipulators follow.
+    void SelectionChanged();
+    std::vector<LumDisplayObject*>* GetDisplayObjectList() override { return &m_display.ObjectList(); }
     void AddDisplayObject(LumDisplayObject* pObject) override;
     void RemoveDisplayObject(LumDisplayObject* pObject) override;
     void GetDisplayObjects(std::vector<LumDisplayObject*>& vOut) override;
     void EndManipulatorDrags() override { m_display.EndDrags(); }
+    // The widget's size; with bConstrained and "Screenshot Safe Frame:Show" the height becomes
+    // width x Height / Width.
+    void GetViewportSize(int32_t& nWidth, int32_t& nHeight, bool bConstrained) override;
+    LumColorRGBA GetClearColor() override;
+    void UpdateToolBar() override { RebuildToolbar(); }
     // 0 frames every scene object in all panes, 1 the selection; others print
     // "Invalid zoom type (navigation state unchanged)\n".
     void Zoom(int32_t nKind) override;
+    void CancelDrags() override;
+    // The title follows the name.
+    bool SetName(const std::string& name) override;
 
-    // Rebuilds the window's tool-bar buttons; nothing while m_pGLWidget is null.
+    // --- document ---
+    // The document's element plus the display's view state.
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    // Stops the collision pass, deletes the selected forces and collision objects (the Tree node
+    // recomputes when forces went), then the remaining selected objects.
+    void DeleteSelection() override;
+    // The selected forces and collision objects only, the collision pass stopped first.
+    void DeleteSelectedSceneObjects();
+    // The display lets go of the forces and collision objects among vObjects before they are
+    // freed (also when an undo step removes what it had created).
+    bool DeleteObjects(const std::vector<LumPropertyContainer*>& vObjects) override;
+    void Update() override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+
+    // --- view properties ---
+    LumProperty* ViewProperty(int nProperty) const;
+    // "Viewport:Background:Color" unpacked (red, green, blue, alpha; 0..1).
+    void GetBackgroundColor(float afOut[4]);
+    // Sets "Viewport:Camera FBX file"; FBX cameras are not read here yet: warns once.
+    void ApplyCameraFbxFile(const std::string& path);
+    // "Viewport:Background:Style" to its first value.
+    void ResetBackgroundStyle();
+    SViewParameters* GetCurrentPaneView() { return m_display.GetCurrentPaneView(); }
+
+    // --- state ---
+    // The model's draw-flag word; the main window answers its low byte.
+    uint32_t GetDrawFlags() const { return GetModel().GetDrawFlags(); }
+    void SetDrawFlags(uint32_t uiFlags);
+    void ToggleDrawFlags(uint32_t uiBits);
+    // The next frame re-reads the anchors and refreshes the manipulators.
+    void SetRefreshFlag(bool bRefresh) { m_bRefreshRequested = bRefresh; }
+    bool IsRefreshRequested() const { return m_bRefreshRequested; }
+    void SetAnchorsStale() { m_bAnchorsStale = true; }
+    // The next frame rebuilds the shadow map with the light's size.
+    void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
+    bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
+    // The next frame recomputes and applies the model's ambient occlusion.
+    void RequestAmbientOcclusion() { m_bAmbientOcclusionRequested = true; }
+    bool IsAmbientOcclusionRequested() const { return m_bAmbientOcclusionRequested; }
+    // Two byte flags whose meaning nothing settles; nothing sets them here.
+    bool GetTreeStateFlagA() const { return m_ucTreeStateA != 0; }
+    bool GetTreeStateFlagB() const { return m_ucTreeStateB != 0; }
+    bool IsRenderingOffscreen() const { return m_bRenderingOffscreen; }
+    bool GetShowOverlay() override { return m_bShowOverlay && !m_bRenderingOffscreen; }
+    void SetShowOverlay(bool bShow) { m_bShowOverlay = bShow; }
+    // The proxies counted in the model's statistics.
+    int32_t GetProxyCount() const;
+    std::vector<std::string> StatisticsLines() const;
+
+    // --- selection and edit modes ---
+    // 0 while generators are edited, 4 while single nodes are edited.
+    int GetEditMode() { return m_propertyManipulator.GetEditMode(); }
+    void SetGeneratorEditMode();
+    void SetNodeEditMode();
+    // The edit-mode entries: switch and select the model's focus node or generator.
+    void SlotNodeEdit();
+    void SlotGeneratorEdit();
+    void SlotAllowNodeEditing();
+    // Appends the light, the wind object and the axis when they are selected.
+    void CollectSelectedSceneObjects(std::vector<LumDisplayObject*>& vOut) const;
+    // Everything of the model selected or deselected.
+    void SelectAll(bool bSelect);
+    void SetHoveredNode(CNode* pNode);
+    CNode* GetHoveredNode() { return m_propertyManipulator.GetHoveredNode(); }
+    // The selection changed: manipulators, property bar, view.
+    void NotifySelectionChanged();
+    // A node that became selected and answers UsesSelectionAnchor gets an anchor; a deselected
+    // node loses it. Nothing while suppressed.
+    void OnNodeSelectionChanged(CNode* pNode) override;
+    void SetNodeSelectionSuppressed(bool bSuppressed) { m_bNodeSelectionSuppressed = bSuppressed; }
+    // Creates the node's anchor (once), attaches and registers it.
+    CAnchor* AddNodeAnchor(CNode* pNode);
+    void RemoveNodeAnchor(CNode* pNode);
+    CAnchor* FindNodeAnchor(const CNode* pNode) const;
+    size_t GetAnchorCount() const { return m_vAnchors.size(); }
+
+    // --- in-view editing ---
+    bool IsManipulatingProperty() { return m_propertyManipulator.IsDragging(); }
+    // 0 .. 1, rising to 1 in 0.25 s while a property is manipulated, falling after.
+    float GetManipulationFade() const { return m_fManipulationFade; }
+    // Space held and hand drawing not blocked.
+    bool IsHandDrawing() override { return m_bSpaceHeld && !m_bHandDrawingBlocked; }
+    void SetHandDrawingBlocked(bool bBlocked) { m_bHandDrawingBlocked = bBlocked; }
+    // The display's animation, the manipulation fade; true while anything still animates.
+    bool Animate();
+
+    // --- keys and drops ---
+    void OnKeyPress(QKeyEvent* pEvent) override;
+    void OnKeyRelease(QKeyEvent* pEvent) override;
+    void OnDrop(QDropEvent* pEvent) override;
+    void OnDragMove(QDragMoveEvent* pEvent) override;
+    void OnLeave(QEvent* pEvent) override;
+    void OnFocusOut(QFocusEvent* pEvent) override;
+    // The drop step after the payload was read: the model takes it with the object under the
+    // pointer, the view updates, the hover object is cleared.
+    void DropPayload(const int32_t anPayload[3]);
+
+    // --- commands ---
+    void SlotCut() { CopySelection(nullptr, true); }
+    void SlotCopy() { CopySelection(nullptr, false); }
+    void SlotPaste() { Paste(nullptr); }
+    void SlotDuplicate() { Duplicate(); }
+    // Kinds 0 to 10 the plain force types; 11 and up a Mesh force of mesh asset kind - 11.
+    // Placed at the 3-D cursor, named uniquely, registered, selected; undo step "new force".
+    CForceObject* AddForce(int32_t nKind) override;
+    void SlotAddCollisionSphere() { AddCollisionObject("Sphere"); }
+    void SlotAddCollisionCapsule() { AddCollisionObject("Capsule"); }
+    void SlotToggleHighlighting();
+    void SlotConvertToHandDrawn() { ModelToggleSelectedNodesHandDrawn(); }
+    void SetCollisionQuality(int nQuality);
+    void SetClusterPlaneScale(float fScale);
+    void ToggleSphericalTests();
+    void SetRenderMode(const std::string& name);
+    // Gives a menu action the tool-bar icon of a force kind.
+    void SetForceActionIcon(QAction* pAction, int32_t nKind);
+
+    // --- menus and tool bar (widgets; nothing without m_pGLWidget) ---
+    // Builds the context menu of the view (the caller owns it).
+    QMenu* BuildContextMenu();
+    // The visibility pop-up: hide, focus, conceal and expose.
+    QMenu* BuildVisibilityPopup();
+    // Rebuilds the tool bar and the ribbon; nothing while m_pGLWidget is null.
     void RebuildToolbar();
     // Asks the application for a view update (used when the main window is activated).
     void RequestViewUpdate();
 
+    // --- C3dDisplayOwner ---
+    void SetViewCursor(EViewCursor eCursor) override;
+
     // --- C3dModelHooks ---
     bool PickGeometry(SModelPick& result, const SViewParameters& view, int32_t nX, int32_t nY, bool bFlag) override;
     void SetHoverObject(LumDisplayObject* pObject) override;
+    void SetDropNode(CNode* pNode) override { m_pDropNode = pNode; }
+    void GetLightMatrix(LumMatrix4& out) override;
+    void AddSelectedSceneObjects(std::vector<LumDisplayObject*>& vOut, LumDisplayObject* pExcept) override;
+    void IsolateNodes(CNode* pNode, bool bDescendants) override { ModelIsolateNodes(pNode, bDescendants ? 0 : 1); }
 
-    // The light's values into the frame slots of the shader constant block.
+    // The light's values and the frame's slots of the shader constant block.
     void SetLightConstants();
 
+    // The model operations the keys, drops and menus reach, and whether the model offers each.
+    enum EModelOperation : int
+    {
+        OP_NAVIGATE_SELECTION,
+        OP_STEP_RESOLUTION,
+        OP_DROP_ASSET,
+        OP_VISIBILITY,
+        OP_ISOLATE,
+        OP_LEVELS,
+        OP_HAND_DRAWN,
+        OP_FOCUS,
+        OP_CONTROL_POINT_VISIBILITY,
+        OP_DELETE_SELECTED,
+        OP_AMBIENT_OCCLUSION,
+        OP_COUNT
+    };
+    virtual bool HasModelOperation(int nOperation) const;
+
+protected:
+    // --- model seams: each does nothing (false) until the model offers the operation ---
+    virtual void ModelNavigateSelection(int32_t nCode) { GetModel().NavigateSelection(nCode); }
+    virtual void ModelStepResolution(bool bUp)
+    {
+        if (bUp)
+            GetModel().StepResolutionUp();
+        else
+            GetModel().StepResolutionDown();
+    }
+    virtual void ModelDropAsset(const int32_t anPayload[3], LumDisplayObject* pTarget)
+    {
+        CTreeModel::SAssetDragPayload payload;
+        payload.m_nKind = anPayload[0];
+        payload.m_nLibraryIndex = anPayload[1];
+        payload.m_nAssetId = anPayload[2];
+        GetModel().DropAsset(payload, pTarget);
+    }
+    virtual void ModelApplyVisibilityCommand(int32_t nKind) { GetModel().ApplyVisibilityCommand(nKind); }
+    // Modes 0 focus, 1 siblings, 2 ancestors; the node under the mouse.
+    virtual void ModelIsolateNodes(CNode* pNode, int32_t nMode)
+    {
+        if (pNode != nullptr)
+            GetModel().IsolateNodes({pNode}, nMode);
+    }
+    virtual void ModelUnhideAll() { GetModel().UnhideAll(); }
+    virtual void ModelHideLastLevel() { GetModel().HideLastLevel(); }
+    virtual void ModelRevealNextLevel() { GetModel().RevealNextLevel(); }
+    virtual void ModelToggleSelectedNodesHandDrawn() { GetModel().ToggleSelectedNodesHandDrawn(); }
+    virtual bool ModelStartHandDrawnNode(CNode* pNode) { return false; }
+    virtual void ModelFinishHandDrawnNode() { GetModel().FinishHandDrawnNode(); }
+    virtual CNode* ModelGetFocusNode() { return GetModel().GetFocusNode(); }
+    virtual CGenerator* ModelGetFocusGenerator() { return GetModel().GetFocusGenerator(); }
+    virtual void ModelApplyControlPointVisibility() { GetModel().ApplyControlPointVisibility(); }
+    // The model's selection bookkeeping, then the selection statistics and highlight.
+    virtual void ModelOnSelectionChanged(const std::vector<LumDisplayObject*>& vObjects);
+    // The selected objects the window does not delete itself (generators, links, nodes, control
+    // points).
+    virtual void ModelDeleteSelectedObjects() { GetModel().DeleteSelectedObjects(); }
+    virtual void ModelComputeAmbientOcclusion() {}
+    // Around a property-handle drag.
+    virtual void ModelBeginInteractiveIsolation() { GetModel().BeginInteractiveIsolation(); }
+    virtual void ModelEndInteractiveIsolation() { GetModel().EndInteractiveIsolation(); }
+
 private:
+    void CreateViewProperties();
+    void ApplyViewProperty(int nProperty);
+    void ApplyAllViewProperties();
+    void ApplyScreenshotConstants();
+    // Drops anchors whose node is gone or no longer selected.
+    void SyncAnchors();
+    void ClearAnchors();
+    void RefreshAnchors();
+    // Registers the model's forces and collision objects that the display lacks (loaded with the
+    // model, restored by an undo) and forgets the registered ones the model no longer holds; the
+    // latter may be freed, so they are compared by pointer and never dereferenced.
+    void SyncSceneObjects();
+    void AddCollisionObject(const std::string& base);
+    void ShowContextMenu();
+    void CreateNoiseImage();
+    void BindNoiseImage();
+    void DeleteNoiseImage();
+    // The sub-window's title: the name without its modified mark, "[*]", the modified flag.
+    void UpdateWindowTitle();
+    void ApplyViewCursor(EViewCursor eCursor);
+    void DrawStatisticsOverlay();
+    void HandDrawingStep();
+    // Key handling that needs no widget: true when the key was taken.
+    bool HandleKey(int nKey, bool bShift, bool bControl, bool bAlt, bool bAutoRepeat);
+    void DeleteOwnedAnchors();
+
     C3dDisplaySystem m_display;
+    CPropertyManipulator m_propertyManipulator;
+    CTransformManipulator m_transformManipulator;
+    std::vector<LumProperty*> m_vViewProperties;
+    std::vector<std::unique_ptr<CAnchor>> m_vAnchors;
+    // The forces and collision objects registered with the display, as the model last held them.
+    std::vector<LumDisplayObject*> m_vSceneObjects;
     bool m_bFramed = false;
+    bool m_bRefreshRequested = false;
+    bool m_bAnchorsStale = false;
+    bool m_bShadowMapRebuild = true;
+    bool m_bAmbientOcclusionRequested = false;
+    uint8_t m_ucTreeStateA = 0;
+    uint8_t m_ucTreeStateB = 0;
+    bool m_bRenderingOffscreen = false;
+    bool m_bShowOverlay = true;
+    bool m_bNodeSelectionSuppressed = false;
+    bool m_bSpaceHeld = false;
+    bool m_bHandDrawingBlocked = false;
+    bool m_bHandDrawingActive = false;
+    bool m_bHandDrawingRefused = false;
+    bool m_bCameraFbxWarned = false;
+    // The current pane of view state just read, kept through the properties read after it.
+    int32_t m_nLoadedPane = -1;
+    bool m_bAssistEnabled = false;
+    float m_fManipulationFade = 0.0f;
+    double m_dLastAnimateSeconds = -1.0;
+    CNode* m_pDropNode = nullptr;
+    uint32_t m_uiNoiseTexture = 0;
+    // The right button went down here and the mouse has not dragged since.
+    bool m_bRightClickPending = false;
+    float m_afRightPress[2] = {0.0f, 0.0f};
 };

@@ -175,6 +175,7 @@ void RecordingSysApp::Reset()
     m_nUpdateRequests = 0;
     m_nSelectAllCalls = 0;
     m_fnSelectAll = nullptr;
+    m_pCurrentTreeDocument = nullptr;
     LumSetAnswerHook([](const SLumQuestion& q) { return q.m_nDefaultAnswer; });
 }
 

@@ -40,6 +40,7 @@ public:
     bool IsZoomGesture() override { return m_bZoomGesture; }
     bool IsBKeyHeld() override { return m_bBKeyHeld; }
     bool IsRenderingOffscreen() override { return m_bRenderingOffscreen; }
+    LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // True for the characters of m_sKeysDown (compared in upper case).
     bool IsKeyDown(char cKey) override;
     double GetSecondsSinceStart() override { return m_dSeconds; }
@@ -133,6 +134,8 @@ public:
     int m_nUpdateRequests = 0;
     int m_nSelectAllCalls = 0;
     std::function<void(bool)> m_fnSelectAll;
+    // The current tree window the nodes tell about their selection; cleared by Reset.
+    LumDisplaySystem* m_pCurrentTreeDocument = nullptr;
 
 private:
     int Ask(const SLumQuestion& question);

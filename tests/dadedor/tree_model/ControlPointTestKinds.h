@@ -99,7 +99,11 @@ public:
     }
     void EndManipulatorDrags() override { ++m_nDragEnds; }
     void SelectAll(bool bSelect) override { m_vSelectAll.push_back(bSelect); }
-    void AddForce(int nKind) override { m_vForceKinds.push_back(nKind); }
+    CForceObject* AddForce(int32_t nKind) override
+    {
+        m_vForceKinds.push_back(nKind);
+        return nullptr;
+    }
 
     std::vector<LumDisplayObject*> m_vShown;
     int m_nRemovals = 0;

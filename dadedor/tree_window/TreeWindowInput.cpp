@@ -1,0 +1,254 @@
+// The tree window's keys, drops and hand-drawing step.
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGLWidget>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include <cstring>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_window/TreeWindow.h"
+#include "dadedor/wind/Fan.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace
+{
+
+// The formats of an asset drag from the asset panes.
+const char* const kAssetFormats[] = {"VX_Material", "VX_Mesh", "VX_Roughness", "VX_Mask"};
+
+// Keys that switch one draw-flag bit group.
+struct SDrawFlagKey
+{
+    int m_nKey;
+    uint32_t m_uiBits;
+};
+const SDrawFlagKey kDrawFlagKeys[] = {
+    {Qt::Key_1, 0x3},    // leaves
+    {Qt::Key_2, 0x8},    // fronds
+    {Qt::Key_3, 0x4},    // branches
+    {Qt::Key_4, 0x200},  // zones
+    {Qt::Key_5, 0x400},  // targets
+    {Qt::Key_9, 0x1000}, // proxies
+    {Qt::Key_N, 0x100},  // normals
+};
+
+} // namespace
+
+bool ReadAssetPayload(const std::string& bytes, int32_t anOut[3])
+{
+    if (bytes.size() != 3 * sizeof(int32_t))
+        return false;
+    std::memcpy(anOut, bytes.data(), bytes.size());
+    return true;
+}
+
+bool CTreeWindow::HandleKey(int nKey, bool bShift, bool bControl, bool bAlt, bool bAutoRepeat)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    switch (nKey)
+    {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    {
+        const int32_t nCode = nKey == Qt::Key_Left ? 2 : nKey == Qt::Key_Up ? 4 : nKey == Qt::Key_Right ? 1 : 0;
+        ModelNavigateSelection(nCode);
+        NotifySelectionChanged();
+        return true;
+    }
+    case Qt::Key_D:
+        if (bControl || bAlt)
+            return false;
+        ModelStepResolution(!bShift);
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_B:
+        if (!bAutoRepeat && pApp != nullptr)
+            pApp->SetGuidesHidden(!pApp->AreGuidesHidden());
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_Space:
+        m_bSpaceHeld = true;
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_Delete:
+        if (bAutoRepeat)
+            return true;
+        DeleteSelection();
+        return true;
+    case Qt::Key_W:
+        m_transformManipulator.SetHandleFlags(CTransformManipulator::kMoveHandles);
+        break;
+    case Qt::Key_E:
+        m_transformManipulator.SetHandleFlags(CTransformManipulator::kTurnHandles);
+        break;
+    case Qt::Key_R:
+        m_transformManipulator.SetHandleFlags(CTransformManipulator::kScaleHandles);
+        break;
+    case Qt::Key_Q:
+        m_transformManipulator.SetHandleFlags(0);
+        break;
+    case Qt::Key_Tab:
+        if (GetEditMode() >= CPropertyManipulator::kNodeEditing)
+            SetGeneratorEditMode();
+        else
+            SetNodeEditMode();
+        return true;
+    case Qt::Key_H:
+        ModelApplyVisibilityCommand(0);
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_I:
+        ModelApplyVisibilityCommand(1);
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_F:
+        if (bControl)
+            ModelUnhideAll();
+        else
+            ModelIsolateNodes(GetHoveredNode(), bShift ? 1 : 0);
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_C:
+        if (bControl)
+            return false;
+        ModelHideLastLevel();
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_X:
+        if (bControl)
+            return false;
+        ModelRevealNextLevel();
+        RequestViewUpdate();
+        return true;
+    case Qt::Key_8:
+        if (CFan* pFan = GetModel().GetFan())
+            pFan->ToggleEnabled();
+        RequestViewUpdate();
+        return true;
+    default:
+        for (const SDrawFlagKey& key : kDrawFlagKeys)
+            if (key.m_nKey == nKey && !bControl && !bAlt)
+            {
+                ToggleDrawFlags(key.m_uiBits);
+                return true;
+            }
+        return false;
+    }
+    // The handle keys.
+    UpdateManipulators();
+    RequestViewUpdate();
+    return true;
+}
+
+void CTreeWindow::OnKeyPress(QKeyEvent* pEvent)
+{
+    if (pEvent == nullptr)
+        return;
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    if (!HandleKey(pEvent->key(), (mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0,
+                   (mods & Qt::AltModifier) != 0, pEvent->isAutoRepeat()))
+        pEvent->ignore();
+}
+
+void CTreeWindow::OnKeyRelease(QKeyEvent* pEvent)
+{
+    if (pEvent == nullptr || pEvent->isAutoRepeat())
+        return;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pEvent->key() == Qt::Key_B && (pEvent->modifiers() & Qt::ShiftModifier) == 0 && pApp != nullptr)
+        pApp->SetGuidesHidden(false);
+    else if (pEvent->key() == Qt::Key_Space)
+        m_bSpaceHeld = false;
+    else
+        return;
+    RequestViewUpdate();
+}
+
+void CTreeWindow::OnDrop(QDropEvent* pEvent)
+{
+    if (pEvent == nullptr || pEvent->mimeData() == nullptr)
+        return;
+    const QMimeData* pData = pEvent->mimeData();
+    for (const char* pszFormat : kAssetFormats)
+    {
+        if (!pData->hasFormat(QLatin1String(pszFormat)))
+            continue;
+        const QByteArray bytes = pData->data(QLatin1String(pszFormat));
+        int32_t anPayload[3] = {0, 0, 0};
+        if (!ReadAssetPayload(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), anPayload))
+            return;
+        DropPayload(anPayload);
+        pEvent->acceptProposedAction();
+        return;
+    }
+}
+
+void CTreeWindow::DropPayload(const int32_t anPayload[3])
+{
+    LumDisplayObject* pTarget = m_pDropNode;
+    if (pTarget == nullptr)
+        pTarget = GetModel().GetDrawState().m_pHoverObject;
+    ModelDropAsset(anPayload, pTarget);
+    m_pDropNode = nullptr;
+    RequestViewUpdate();
+    GetModel().SetHoverObject(nullptr);
+}
+
+void CTreeWindow::OnDragMove(QDragMoveEvent* pEvent)
+{
+    if (pEvent == nullptr)
+        return;
+    m_display.SetPendingPick(5);
+    RequestViewUpdate();
+    pEvent->acceptProposedAction();
+}
+
+void CTreeWindow::OnLeave(QEvent*)
+{
+    GetModel().SetHoverObject(nullptr);
+    RequestViewUpdate();
+}
+
+void CTreeWindow::OnFocusOut(QFocusEvent*)
+{
+    m_bSpaceHeld = false;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->SetGuidesHidden(false);
+}
+
+void CTreeWindow::HandDrawingStep()
+{
+    if (!IsHandDrawing())
+    {
+        m_bHandDrawingRefused = false;
+        if (m_bHandDrawingActive)
+        {
+            m_bHandDrawingActive = false;
+            ModelFinishHandDrawnNode();
+        }
+        return;
+    }
+    if (m_bHandDrawingActive || m_bHandDrawingRefused || !HasModelOperation(OP_HAND_DRAWN))
+        return;
+    CNode* pNode = GetHoveredNode();
+    CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
+    if (pGenerator == nullptr || !pGenerator->m_bHandDrawnSource)
+        return;
+    if (ModelStartHandDrawnNode(pNode))
+    {
+        m_bHandDrawingActive = true;
+        return;
+    }
+    // Once per press of the space bar.
+    m_bHandDrawingRefused = true;
+    if (m_pGLWidget != nullptr)
+        QMessageBox::warning(m_pGLWidget, QStringLiteral("Hand Drawing"),
+                             QStringLiteral("This node cannot take a hand-drawn child."));
+}

@@ -1,0 +1,488 @@
+// The tree window without its main window: view properties and view state through a save and
+// a load, the safe frame, keys and drops reaching the model operations, the statistics lines,
+// node anchors following the selection, the property handles of the selected nodes and the
+// context menu.
+#include <QtCore/QMimeData>
+#include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/ZoneNode.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/scene_objects/Anchor.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/TreeWindow.h"
+#include "dadedor/tree_window/ViewProjection.h"
+#include "lumcommon_source/LumProperty.h"
+#include "tests/support/GlTestWidget.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+// A window whose model operations are recorded instead of run ("navigate 2", "drop 1 2 77").
+class CRecordingTreeWindow : public CTreeWindow
+{
+public:
+    std::vector<std::string> m_vCalls;
+    bool HasModelOperation(int) const override { return true; }
+
+protected:
+    void ModelNavigateSelection(int32_t nCode) override { m_vCalls.push_back("navigate " + std::to_string(nCode)); }
+    void ModelStepResolution(bool bUp) override { m_vCalls.push_back(bUp ? "resolution up" : "resolution down"); }
+    void ModelDropAsset(const int32_t an[3], LumDisplayObject*) override
+    {
+        m_vCalls.push_back("drop " + std::to_string(an[0]) + " " + std::to_string(an[1]) + " " + std::to_string(an[2]));
+    }
+    void ModelApplyVisibilityCommand(int32_t nKind) override { m_vCalls.push_back("visibility " + std::to_string(nKind)); }
+    void ModelIsolateNodes(CNode*, int32_t nMode) override { m_vCalls.push_back("isolate " + std::to_string(nMode)); }
+    void ModelUnhideAll() override { m_vCalls.push_back("unhide all"); }
+    void ModelHideLastLevel() override { m_vCalls.push_back("hide level"); }
+    void ModelRevealNextLevel() override { m_vCalls.push_back("reveal level"); }
+    void ModelBeginInteractiveIsolation() override { m_vCalls.push_back("begin isolation"); }
+    void ModelEndInteractiveIsolation() override { m_vCalls.push_back("end isolation"); }
+};
+
+class TreeWindowStateTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+    }
+    void TearDown() override
+    {
+        RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
+        SylvaFileTest::TearDown();
+    }
+    static bool Press(CTreeWindow& window, int nKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, nKey, mods);
+        window.OnKeyPress(&event);
+        return event.isAccepted();
+    }
+    static void Drop(CTreeWindow& window, const char* pszFormat, const QByteArray& bytes)
+    {
+        QMimeData data;
+        data.setData(QLatin1String(pszFormat), bytes);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        window.OnDrop(&event);
+    }
+    template <typename T>
+    static std::vector<T*> NodesOf(CTreeModel& model)
+    {
+        std::vector<T*> v;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            for (CNode* pNode : pGenerator->m_vNodes)
+                if (T* p = dynamic_cast<T*>(pNode))
+                    v.push_back(p);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeWindowStateTest, ViewPropertiesAndTheViewStateSurviveASaveAndALoad)
+{
+    CTreeWindow saved;
+    ASSERT_TRUE(saved.Load(SampleModel("two_level_tree.vpm")));
+    const struct
+    {
+        int m_nProperty;
+        double m_dValue;
+    } kChanges[] = {{VP_LAYOUT, 1},           {VP_BACKGROUND_STYLE, 1}, {VP_FOG_START, 0.25},
+                    {VP_GRID_SPACING, 25},    {VP_SHOW_AXIS, 0},        {VP_CONSERVE_MEMORY, 1},
+                    {VP_SAFE_FRAME_SHOW, 1},  {VP_SAFE_FRAME_WIDTH, 4}, {VP_CAPTURE_STYLE, 2},
+                    {VP_CAPTURE_MIDDLE_Y, -3}, {VP_ASSIST_ENABLED, 1},  {VP_USER_CONSTANT_Z, 7.5}};
+    for (const auto& change : kChanges)
+    {
+        LumProperty* p = saved.ViewProperty(change.m_nProperty);
+        ASSERT_NE(p, nullptr) << change.m_nProperty;
+        if (p->GetType() == LUM_PROPERTY_REAL)
+            p->SetFloat(change.m_dValue);
+        else if (p->GetType() == LUM_PROPERTY_BOOLEAN)
+            p->SetBool(change.m_dValue != 0.0);
+        else
+            p->SetInt(static_cast<int32_t>(change.m_dValue));
+    }
+    saved.ViewProperty(VP_BACKGROUND_COLOR)->SetRawInt(static_cast<int32_t>(0xff302010u));
+    saved.ApplyCameraFbxFile("cameras.fbx");
+    saved.Update();
+    saved.Display().SetCurrentPane(1);
+    ASSERT_TRUE(saved.Save(PathOf("view.vpm"), false, false));
+
+    CTreeWindow loaded;
+    ASSERT_TRUE(loaded.Load(PathOf("view.vpm")));
+    for (int i = 0; i < VP_COUNT; ++i)
+    {
+        ASSERT_NE(loaded.ViewProperty(i), nullptr) << i;
+        EXPECT_EQ(loaded.ViewProperty(i)->GetRawValue().m_uiBits, saved.ViewProperty(i)->GetRawValue().m_uiBits)
+            << ViewPropertyName(i);
+        EXPECT_EQ(loaded.ViewProperty(i)->GetString(), saved.ViewProperty(i)->GetString()) << ViewPropertyName(i);
+    }
+    EXPECT_EQ(loaded.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), "cameras.fbx");
+    // The display follows the loaded properties, and the view state comes back with them.
+    const C3dDisplaySystem& display = loaded.Display();
+    EXPECT_EQ(display.GetLayout(), LO_FOUR);
+    EXPECT_EQ(display.m_nBackgroundStyle, 1);
+    EXPECT_FLOAT_EQ(display.m_fFogStart, 0.25f);
+    EXPECT_FALSE(display.m_bShowAxis);
+    EXPECT_EQ(display.GetCurrentPane(), 1);
+    const LumColorRGBA clear = loaded.GetClearColor();
+    EXPECT_FLOAT_EQ(clear.r, 0x10 / 255.0f);
+    EXPECT_FLOAT_EQ(clear.b, 0x30 / 255.0f);
+    EXPECT_FLOAT_EQ(loaded.GetModel().GetDrawState().m_afScreenshotAssist[0], 1.0f);
+    EXPECT_FLOAT_EQ(loaded.GetModel().GetDrawState().m_afUserConstants[2], 7.5f);
+}
+
+TEST_F(TreeWindowStateTest, TheCameraFileWarnsOnceThatItIsNotRead)
+{
+    CTreeWindow window;
+    window.ApplyCameraFbxFile("a.fbx");
+    window.ApplyCameraFbxFile("b.fbx");
+    EXPECT_EQ(window.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), "b.fbx");
+    const std::vector<std::string> messages = RecordingSysApp::Get().Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("FBX") != std::string::npos; }),
+              1);
+}
+
+TEST_F(TreeWindowStateTest, TheSafeFrameFixesTheHeightOfACapture)
+{
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    CTreeWindow window;
+    window.OnResize(800, 600);
+    const struct
+    {
+        bool m_bShow;
+        int m_nWidth, m_nHeight;
+        bool m_bConstrained;
+        int32_t m_nExpectedHeight;
+    } kCases[] = {{false, 16, 9, true, 600}, {true, 16, 9, false, 600}, {true, 16, 9, true, 450},
+                  {true, 1, 2, true, 1600},  {true, 4, 3, true, 600}};
+    for (const auto& c : kCases)
+    {
+        window.ViewProperty(VP_SAFE_FRAME_SHOW)->SetBool(c.m_bShow);
+        window.ViewProperty(VP_SAFE_FRAME_WIDTH)->SetInt(c.m_nWidth);
+        window.ViewProperty(VP_SAFE_FRAME_HEIGHT)->SetInt(c.m_nHeight);
+        int32_t nWidth = 0, nHeight = 0;
+        window.GetViewportSize(nWidth, nHeight, c.m_bConstrained);
+        EXPECT_EQ(nWidth, 800);
+        EXPECT_EQ(nHeight, c.m_nExpectedHeight) << c.m_nWidth << ":" << c.m_nHeight << " " << c.m_bConstrained;
+    }
+}
+
+TEST_F(TreeWindowStateTest, KeysReachTheModelOperations)
+{
+    CRecordingTreeWindow window;
+    const struct
+    {
+        int m_nKey;
+        Qt::KeyboardModifiers m_mods;
+        const char* m_pszCall;
+    } kKeys[] = {{Qt::Key_Left, Qt::NoModifier, "navigate 2"}, {Qt::Key_Up, Qt::NoModifier, "navigate 4"},
+                 {Qt::Key_Right, Qt::NoModifier, "navigate 1"}, {Qt::Key_Down, Qt::NoModifier, "navigate 0"},
+                 {Qt::Key_D, Qt::NoModifier, "resolution up"}, {Qt::Key_D, Qt::ShiftModifier, "resolution down"},
+                 {Qt::Key_H, Qt::NoModifier, "visibility 0"},  {Qt::Key_I, Qt::NoModifier, "visibility 1"},
+                 {Qt::Key_F, Qt::NoModifier, "isolate 0"},     {Qt::Key_F, Qt::ShiftModifier, "isolate 1"},
+                 {Qt::Key_F, Qt::ControlModifier, "unhide all"}, {Qt::Key_C, Qt::NoModifier, "hide level"},
+                 {Qt::Key_X, Qt::NoModifier, "reveal level"}};
+    for (const auto& key : kKeys)
+    {
+        window.m_vCalls.clear();
+        EXPECT_TRUE(Press(window, key.m_nKey, key.m_mods));
+        EXPECT_EQ(window.m_vCalls, std::vector<std::string>{key.m_pszCall}) << key.m_pszCall;
+    }
+    // A key the view does not know goes back to Qt.
+    window.m_vCalls.clear();
+    EXPECT_FALSE(Press(window, Qt::Key_K));
+    EXPECT_TRUE(window.m_vCalls.empty());
+
+    // The handle keys choose the gizmo; Tab switches between generator and node editing.
+    const struct
+    {
+        int m_nKey;
+        int32_t m_nFlags;
+    } kHandles[] = {{Qt::Key_E, 56}, {Qt::Key_R, 448}, {Qt::Key_Q, 0}, {Qt::Key_W, 7}};
+    for (const auto& key : kHandles)
+    {
+        Press(window, key.m_nKey);
+        EXPECT_EQ(window.GetTransformManipulator().GetHandleFlags(), key.m_nFlags);
+    }
+    Press(window, Qt::Key_Tab);
+    EXPECT_EQ(window.GetEditMode(), 4);
+    Press(window, Qt::Key_Tab);
+    EXPECT_EQ(window.GetEditMode(), 0);
+    // 1 switches the leaves and back.
+    const uint32_t uiFlags = window.GetDrawFlags();
+    Press(window, Qt::Key_1);
+    EXPECT_EQ(window.GetDrawFlags(), uiFlags ^ 0x3u);
+    Press(window, Qt::Key_1);
+    EXPECT_EQ(window.GetDrawFlags(), uiFlags);
+}
+
+TEST_F(TreeWindowStateTest, OnlyATwelveByteAssetPayloadReachesTheModel)
+{
+    CRecordingTreeWindow window;
+    const int32_t anPayload[3] = {1, 2, 77};
+    const QByteArray twelve(reinterpret_cast<const char*>(anPayload), 12);
+    Drop(window, "VX_Mesh", twelve.left(11));
+    Drop(window, "VX_Mesh", twelve + QByteArray(1, '\0'));
+    Drop(window, "text/plain", twelve);
+    EXPECT_TRUE(window.m_vCalls.empty());
+    for (const char* pszFormat : {"VX_Material", "VX_Mesh", "VX_Roughness", "VX_Mask"})
+    {
+        window.m_vCalls.clear();
+        Drop(window, pszFormat, twelve);
+        EXPECT_EQ(window.m_vCalls, std::vector<std::string>{"drop 1 2 77"}) << pszFormat;
+    }
+}
+
+TEST_F(TreeWindowStateTest, StatisticsLinesShowTheModelAndOnlyANonEmptySelection)
+{
+    SSceneStatistics model, selection;
+    ResetStatisticsRecord(model);
+    ResetStatisticsRecord(selection);
+    model.m_anPrimitives[0] = 100;
+    model.m_anPrimitives[1] = 20;
+    model.m_anPrimitives[8] = 30;
+    model.m_anPrimitiveTypes[8] = 7;
+    model.m_nMeshForcePrimitives = 5;
+    model.m_nBones = 3;
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    std::vector<std::string> lines = BuildStatisticsLines(model, selection);
+    EXPECT_EQ(lines.front(), "POLYGONS - MODEL");
+    for (const char* pszLine : {"branches: 120 tris", "leaf meshes: 30 quads", "mesh forces: 5 tris", "TOTAL: 155",
+                                "bones: 3"})
+        EXPECT_TRUE(has(lines, pszLine)) << pszLine;
+    EXPECT_FALSE(has(lines, "cages: 0"));
+    EXPECT_FALSE(has(lines, "POLYGONS - SELECTED"));
+
+    selection.m_anPrimitives[0] = 10;
+    lines = BuildStatisticsLines(model, selection);
+    ASSERT_TRUE(has(lines, "POLYGONS - SELECTED"));
+    const auto it = std::find(lines.begin(), lines.end(), "POLYGONS - SELECTED");
+    EXPECT_EQ(*std::next(it), "branches: 10 tris");
+    EXPECT_EQ(lines.back(), "TOTAL: 10");
+}
+
+TEST_F(TreeWindowStateTest, SelectingAMeshNodeAttachesAnAnchorAndDeselectingRemovesIt)
+{
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(SampleModel("mesh_tree.vpm")));
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_pCurrentTreeDocument = &window;
+    app.m_nEditMode = 4;
+    const std::vector<CBranchMeshNode*> vMeshes = NodesOf<CBranchMeshNode>(window.GetModel());
+    const std::vector<CBranchNode*> vBranches = NodesOf<CBranchNode>(window.GetModel());
+    ASSERT_FALSE(vMeshes.empty());
+    ASSERT_FALSE(vBranches.empty());
+    const auto registered = [&window](const CAnchor* pAnchor) {
+        const auto& v = window.Display().GetRegisteredObjects();
+        return std::find(v.begin(), v.end(), pAnchor) != v.end();
+    };
+
+    vBranches.front()->SetSelected(true);
+    EXPECT_EQ(window.GetAnchorCount(), 0u);  // a branch moves with its parent, not by an anchor
+    vMeshes.front()->SetSelected(true);
+    ASSERT_EQ(window.GetAnchorCount(), 1u);
+    CAnchor* pAnchor = window.FindNodeAnchor(vMeshes.front());
+    ASSERT_NE(pAnchor, nullptr);
+    EXPECT_EQ(pAnchor->GetNode(), vMeshes.front());
+    EXPECT_TRUE(registered(pAnchor));
+    vMeshes.front()->SetSelected(false);
+    EXPECT_EQ(window.GetAnchorCount(), 0u);
+    EXPECT_FALSE(registered(pAnchor));
+
+    window.SetNodeSelectionSuppressed(true);
+    vMeshes.front()->SetSelected(true);
+    EXPECT_EQ(window.GetAnchorCount(), 0u);
+}
+
+TEST_F(TreeWindowStateTest, SelectedNodesOfferHandlesAndADragIsOneNamedUndoStep)
+{
+    CRecordingTreeWindow window;
+    ASSERT_TRUE(window.Load(SampleModel("zone_tree.vpm")));
+    CTreeModel& model = window.GetModel();
+    model.Compute();
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_nEditMode = 4;
+    window.SetNodeEditMode();
+    CPropertyManipulator& manipulator = window.GetPropertyManipulator();
+    const std::vector<CZoneNode*> vZones = NodesOf<CZoneNode>(model);
+    ASSERT_FALSE(vZones.empty());
+    CNode* pRoot = model.GetRootNode();
+    ASSERT_NE(pRoot, nullptr);
+    CZoneNode* pZone = vZones.front();
+
+    pZone->SetSelected(true);
+    ASSERT_TRUE(pZone->IsSelected());
+    window.UpdateManipulators();
+    ASSERT_EQ(manipulator.GetTargetNodes(), std::vector<CNode*>{pZone});
+    ASSERT_FALSE(manipulator.GetHandles().empty());
+
+    // A node that refuses handles (the Tree node) takes every target away.
+    pRoot->SetSelected(true);
+    ASSERT_TRUE(pRoot->IsSelected());
+    window.UpdateManipulators();
+    EXPECT_TRUE(manipulator.GetTargetNodes().empty());
+    EXPECT_TRUE(manipulator.GetHandles().empty());
+    pRoot->SetSelected(false);
+    window.UpdateManipulators();
+    ASSERT_FALSE(manipulator.GetHandles().empty());
+
+    // A view centred on the first shown handle: it sits in the middle of a 200 x 200 pane.
+    const PropertyHandleList& handles = manipulator.GetHandles();
+    const auto itHandle = std::find_if(handles.begin(), handles.end(),
+                                       [](const SPropertyHandle& h) { return h.m_nKind != SPropertyHandle::KIND_NONE; });
+    ASSERT_NE(itHandle, handles.end());
+    const std::string label = itHandle->m_sLabel;
+    auto* pBound = static_cast<LumProperty*>(const_cast<void*>(itHandle->m_pBoundProperty));
+    ASSERT_NE(pBound, nullptr);
+    const double dBefore = pBound->GetFloat();
+    const float fDivisor = itHandle->m_afDragScale[0];
+    SViewParameters view;
+    view.m_matView.Translate(LumVector3{} - itHandle->m_vecPosition);
+    for (int i = 0; i < 3; ++i)
+        view.m_matProjection.At(i, i) = 0.01f;
+    view.m_anViewport[2] = view.m_anViewport[3] = 200;
+    app.m_vUndoSteps.clear();
+    window.m_vCalls.clear();
+    ASSERT_TRUE(manipulator.BeginDrag(view, 100, 100));
+    EXPECT_TRUE(window.IsManipulatingProperty());
+    ASSERT_EQ(app.m_vUndoSteps.size(), 1u);
+    EXPECT_EQ(app.m_vUndoSteps.front().m_sText, label.empty() ? std::string("property change") : label);
+    manipulator.Drag(view, 110, 100, 10.0f, 0.0f);
+    EXPECT_NEAR(pBound->GetFloat() - dBefore, 10.0 / fDivisor, 1e-5);
+    EXPECT_TRUE(manipulator.EndDrag());
+    EXPECT_FALSE(manipulator.EndDrag());
+    EXPECT_EQ(window.m_vCalls, (std::vector<std::string>{"begin isolation", "end isolation"}));
+    EXPECT_EQ(app.m_vUndoSteps.size(), 1u);
+}
+
+TEST_F(TreeWindowStateTest, TheContextMenuRunsWhatTheModelOffersAndDisablesTheRest)
+{
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(SampleModel("two_level_tree.vpm")));
+    CTreeModel& model = window.GetModel();
+    const auto submenu = [](QMenu* pMenu, const char* pszTitle) -> QMenu* {
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->menu() != nullptr && pAction->text() == QLatin1String(pszTitle))
+                return pAction->menu();
+        return nullptr;
+    };
+    const auto entry = [](QMenu* pMenu, const char* pszText) -> QAction* {
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == QString::fromUtf8(pszText))
+                return pAction;
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> pMenu(window.BuildContextMenu());
+
+    // The selection steps wait for the model; the seven entries are there, disabled.
+    QMenu* pSelect = submenu(pMenu.get(), "Select");
+    ASSERT_NE(pSelect, nullptr);
+    ASSERT_EQ(pSelect->actions().size(), 7);
+    EXPECT_EQ(pSelect->actions()[0]->text(), QStringLiteral("Parent\tDown"));
+    for (QAction* pAction : pSelect->actions())
+        EXPECT_FALSE(pAction->isEnabled()) << pAction->text().toStdString();
+    ASSERT_NE(entry(pMenu.get(), "Cut"), nullptr);
+    EXPECT_TRUE(entry(pMenu.get(), "Cut")->isEnabled());
+
+    // Collision quality, then the cluster planes that only a quality above 0 allows.
+    QMenu* pCollision = submenu(pMenu.get(), "Collision");
+    ASSERT_NE(pCollision, nullptr);
+    EXPECT_FALSE(submenu(pCollision, "Cluster plane overlap prevention")->isEnabled());
+    entry(pCollision, "Medium quality")->trigger();
+    EXPECT_EQ(model.GetCollisionQuality(), 2);
+    pMenu.reset(window.BuildContextMenu());
+    QMenu* pCluster = submenu(submenu(pMenu.get(), "Collision"), "Cluster plane overlap prevention");
+    ASSERT_TRUE(pCluster->isEnabled());
+    entry(pCluster, "High")->trigger();
+    EXPECT_FLOAT_EQ(model.GetClusterPlaneScale(), 0.8f);
+
+    // A force from the menu: named after its kind, selected, one undo step.
+    const size_t uiForces = model.GetForces().size();
+    entry(submenu(pMenu.get(), "Add force"), "Magnet")->trigger();
+    ASSERT_EQ(model.GetForces().size(), uiForces + 1);
+    CForceObject* pForce = model.GetForces().back();
+    EXPECT_EQ(pForce->GetName(), "Magnet");
+    EXPECT_TRUE(pForce->IsSelected());
+    ASSERT_FALSE(window.GetUndoStack().empty());
+    EXPECT_EQ(window.GetUndoStack().back().m_sDescription, "new force");
+}
+
+TEST_F(TreeWindowStateTest, TheViewFollowsTheModelsForcesThroughALoadAndUndo)
+{
+    const auto registered = [](CTreeWindow& window, const LumDisplayObject* pObject) {
+        const std::vector<LumDisplayObject*>& v = window.Display().GetRegisteredObjects();
+        return std::count(v.begin(), v.end(), pObject);
+    };
+    {
+        CTreeWindow saved;
+        ASSERT_TRUE(saved.Load(SampleModel("two_level_tree.vpm")));
+        ASSERT_NE(saved.AddForce(CForceObject::FORCE_MAGNET), nullptr);
+        saved.SlotAddCollisionSphere();
+        ASSERT_TRUE(saved.Save(PathOf("forces.vpm"), false, false));
+    }
+
+    // What the file brings is drawn and picked like what the menu adds, from the first frame on.
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(PathOf("forces.vpm")));
+    CTreeModel& model = window.GetModel();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    ASSERT_EQ(model.GetCollisionObjects().size(), 1u);
+    window.OnInitializeGL();
+    window.OnResize(64, 64);
+    const auto frame = [&] {
+        gl.MakeCurrent();
+        window.RenderFrame();
+    };
+    frame();
+    EXPECT_EQ(registered(window, model.GetForces()[0]), 1);
+    EXPECT_EQ(registered(window, model.GetCollisionObjects()[0]), 1);
+    const size_t uiRegistered = window.Display().GetRegisteredObjects().size();
+
+    // Deleted, then restored by the undo as a new object: registered again by the next frame.
+    window.SelectAll(false);
+    model.GetForces()[0]->SetSelected(true);
+    window.DeleteSelection();
+    ASSERT_TRUE(model.GetForces().empty());
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered - 1);
+    window.Undo();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    frame();
+    EXPECT_EQ(registered(window, model.GetForces()[0]), 1);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+
+    // A force the undo takes away again leaves nothing behind in the view.
+    ASSERT_NE(window.AddForce(CForceObject::FORCE_TWIST), nullptr);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered + 1);
+    window.Undo();
+    ASSERT_EQ(model.GetForces().size(), 1u);
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+    frame();
+    EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+}
