@@ -297,7 +297,7 @@ public:
     // Rebuilds "Wind:Weight" and "Wind:Rotation" curves and values.
     void ResetWindCurves(NodePropertyTable& vTable) override;
     // The growth wizard's settings for Reveal (bReveal) or Grow at the generator level.
-    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel);
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) override;
     // "Shape Control:Distribution style" is "All descendants".
     static bool AffectsAllDescendants(const NodePropertyTable& vTable);
     // The table's "Decorator:Enabled".
@@ -680,7 +680,6 @@ public:
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     // The node's run of handles from its first handle index: five spine handles and a radius
     // handle (not on a hand-drawn branch), then "Position", "Rotation" and one per force
     // record (BranchNodeManipulators.cpp). Stops at the end of the list with a warning.
@@ -701,6 +700,17 @@ public:
     bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) override;
     // The hand-drawn chain's placement: entry k lies at M (p_k + offset_k) s + position.
     void GetHandDrawnPlacement(LumMatrix3& matOrientation, float& fScale) const;
+    // Point queries of the level-0 spine. The first spine point of a placed child (neither
+    // deleted nor culled), then the children's.
+    void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
+    // Every spine point.
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    // The first point, then each point farther than 0.1 from the last one kept.
+    void GetThinnedSpine(std::vector<LumVector3>& vOut) const;
+    // One (parameter, bend in degrees between the incoming and outgoing segment) per point of a
+    // spine of three or more points; the ends are (0, 0) and (1, 0).
+    void GetSpineBends(std::vector<std::pair<float, float>>& vOut) const;
+    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;

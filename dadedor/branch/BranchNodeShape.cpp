@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "lumcommon_source/LumProperty.h"
@@ -235,6 +236,11 @@ void CBranchNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vT
         return;
     if (pProperty == Entry(vTable, BranchValue::WIND_EDIT_GLOBAL))
         EditGlobalWind();
+    else if (pProperty == Entry(vTable, kConvertToHandDrawn))
+    {
+        if (CTreeModel* pModel = GetModel())
+            pModel->ToggleHandDrawn(GetGenerator());
+    }
     else if (pProperty == Entry(vTable, kFitToMesh))
         LumSysApp::PrintMessage("<warning>'Fit to mesh' should be done on a node by node basis.\n");
 }
@@ -256,6 +262,16 @@ void CBranchNode::OnActionProperty(LumProperty* pProperty)
     {
         if (pProperty == GetEditProperty(BranchValue::WIND_EDIT_GLOBAL))
             EditGlobalWind();
+        else if (pProperty == GetEditProperty(kConvertToHandDrawn))
+        {
+            if (CTreeModel* pModel = GetModel())
+                pModel->ToggleNodeHandDrawn(this, false, false, false);
+            if (LumSysApp* pApp = LumSysApp::GetInstance())
+            {
+                pApp->RequestUpdate();
+                pApp->RequestPropertyBarRefresh(true, true);
+            }
+        }
         else if (pProperty == GetEditProperty(kFitToMesh))
             FitToMesh();
     }

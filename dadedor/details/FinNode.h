@@ -186,6 +186,7 @@ public:
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ForEachChildResetValues2() override;
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     // "AltOffset" when the override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

@@ -162,6 +162,7 @@ public:
     void ForEachChildResetValues2() override;
     // The growth presets on the generator's properties 42 to 46.
     void ApplyGrowthWizard(NodePropertyTable& vTable);
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool, int) override { ApplyGrowthWizard(vTable); }
     // The node base's data, then "AltOffset" when the mesh override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

@@ -419,19 +419,11 @@ void CProxyNode::AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const st
     map[key].push_back(instance);
 }
 
-void CollectExportInstances(CNode& root, ProxyInstanceMap& map, int nKeyKind, LumBoundingBox& extents,
-                            const std::string& folder, uint32_t nDrawFlags)
+void CProxyNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
+                                      const std::string& folder, uint32_t uiDrawFlags)
 {
-    if (const auto* pProxy = dynamic_cast<const CProxyNode*>(&root))
-        pProxy->AddExportInstance(map, nKeyKind, folder, nDrawFlags);
-    else if (const auto* pZone = dynamic_cast<const CZoneNode*>(&root))
-    {
-        if ((nDrawFlags & CProxyNode::kWorldBuildingFlag) != 0)
-            pZone->GrowExportExtents(extents);
-    }
-    for (LumDisplayObject* pChild : root.GetChildList())
-        if (pChild != nullptr && pChild->IsNode())
-            CollectExportInstances(*static_cast<CNode*>(pChild), map, nKeyKind, extents, folder, nDrawFlags);
+    AddExportInstance(map, nNameSource, folder, uiDrawFlags);
+    CNode::CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags);
 }
 
 // ---- Handles ----

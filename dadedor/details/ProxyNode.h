@@ -3,7 +3,7 @@
 // another object is to stand: a small three-sided spike or a mesh asset, turned by its three
 // rotations and sunk along its own Z axis. The model's proxy culling drops overlapping proxies
 // (collision radius and weight); the world-building export writes one instance per proxy,
-// grouped by its mesh file, mesh name, material or generator (CollectExportInstances).
+// grouped by its mesh file, mesh name, material or generator (CollectWorldBuilding).
 //
 // Files: ProxyNode.cpp (everything headless), ProxyNodeDraw.cpp (normal lines, GL).
 //
@@ -38,17 +38,13 @@ enum : int
 };
 }  // namespace ProxyValue
 
-// One instance of the world-building export: position, frame (row-major) and size scalar.
-using ProxyInstance = std::array<float, 13>;
-// Instances by key text, in node order per key.
-using ProxyInstanceMap = std::map<std::string, std::vector<ProxyInstance>>;
 
 class CProxyNode : public CNode
 {
 public:
     static constexpr int kHandleCount = 6;
     // Draw-flag bit of the world-building export.
-    static constexpr uint32_t kWorldBuildingFlag = 0x1000;
+    static constexpr uint32_t kWorldBuildingFlag = kWorldBuildingDrawFlag;
     static const char* const kTemplateMismatchMessage;
 
     CProxyNode();
@@ -117,6 +113,8 @@ public:
     // ---- Export and output ----
     // Adds the node's instance when it may be exported (world-building bit set in nDrawFlags).
     void AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const std::string& folder, uint32_t nDrawFlags) const;
+    void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
+                              uint32_t uiDrawFlags) override;
     // kind 0 the mesh's level-0 file relative to the folder, 1 the mesh's name, 2 the material's
     // name; the generator's name in every other case.
     std::string GetInstanceKey(int nKeyKind, const std::string& folder) const;
@@ -152,7 +150,3 @@ public:
     using CNode::m_vEdits;
 };
 
-// Walks the subtree: proxies add their instances, zones widen the extents box; both pass the
-// walk on to their children.
-void CollectExportInstances(CNode& root, ProxyInstanceMap& map, int nKeyKind, LumBoundingBox& extents,
-                            const std::string& folder, uint32_t nDrawFlags);

@@ -596,6 +596,14 @@ void CZoneNode::GrowExportExtents(LumBoundingBox& box) const
         box.GrowToInclude(own);
 }
 
+void CZoneNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
+                                     const std::string& folder, uint32_t uiDrawFlags)
+{
+    if ((uiDrawFlags & kWorldBuildingDrawFlag) != 0)
+        GrowExportExtents(box);
+    CNode::CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags);
+}
+
 // ---- Handles ----
 
 namespace {

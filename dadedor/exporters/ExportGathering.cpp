@@ -1,5 +1,5 @@
-#include "dadedor/exporters/ExportGathering.h"
-
+// The model's export walk: every node, batched-leaf batch and Mesh force to the export
+// geometry once per level of detail, the collision objects once.
 #include <algorithm>
 #include <deque>
 
@@ -9,33 +9,41 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 
-void GatherExportGeometry(CTreeModel& model, CTreeGeometry& geometry)
+void CTreeModel::GatherExportGeometry(CTreeGeometry& geometry)
 {
-    CNode* pRoot = model.GetRootNode();
-    if (pRoot == nullptr)
-        return;
-    // The tree-level wind data that the last compute made stale (wind exports copy the state).
-    if (model.IsWindFromTreeStale())
-        model.UpdateWindFromTree();
-    const int nLevels = geometry.m_Settings.m_bGameExport ? std::max(model.GetLodCount(), 1) : 1;
-    for (int nLod = 0; nLod < nLevels; ++nLod)
+    // The solve writes the leaves the walk reads.
+    WaitForCollisionThread();
+    if (IsWindFromTreeStale())
+        UpdateWindFromTree();
+    int nPasses = 1;
+    if (geometry.m_Settings.m_bGameExport)
+    {
+        nPasses = std::max(GetLodCount(), 1);
+        if (nPasses > 1)
+            RebuildLodRenderCaches(true);
+    }
+    for (int nLod = 0; nLod < nPasses; ++nLod)
     {
         geometry.m_Settings.m_nCurrentLod = nLod;
-        std::deque<LumDisplayObject*> queue{pRoot};
-        while (!queue.empty())
+        if (m_pRootNode != nullptr)
         {
-            LumDisplayObject* pObject = queue.front();
-            queue.pop_front();
-            if (CNode* pNode = dynamic_cast<CNode*>(pObject))
-                pNode->AddToExportGeometry(geometry);
-            for (LumDisplayObject* pChild : pObject->GetChildList())
-                if (pChild != nullptr)
-                    queue.push_back(pChild);
+            // A queue, not recursion: deep trees need no stack.
+            std::deque<LumDisplayObject*> queue{m_pRootNode};
+            while (!queue.empty())
+            {
+                LumDisplayObject* pObject = queue.front();
+                queue.pop_front();
+                if (pObject->IsNode())
+                    static_cast<CNode*>(pObject)->AddToExportGeometry(geometry);
+                for (LumDisplayObject* pChild : pObject->GetChildList())
+                    if (pChild != nullptr)
+                        queue.push_back(pChild);
+            }
         }
-        // Batch nodes hold their generator's leaves outside the scene graph.
-        for (CGenerator* pGenerator : model.GetWalkOrder())
-            if (pGenerator != nullptr && pGenerator->m_pBatchNode != nullptr && pGenerator->UsesBatchedRendering())
-                pGenerator->m_pBatchNode->AddToExportGeometry(geometry);
-        AddSceneObjectsToGeometry(model, geometry, nLod == 0);
+        for (CGenerator* pGenerator : m_vGenerators)
+            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+                pGenerator->AddBatchToExportGeometry(geometry);
+        AddForcesToGeometry(*this, geometry);
     }
+    AddCollisionObjectsToGeometry(*this, geometry);
 }

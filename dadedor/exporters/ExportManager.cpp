@@ -5,7 +5,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -105,7 +104,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     if (pModel != nullptr && pModel->IsCollisionSolvePending())
         pModel->SolveCollisionNow();
     if (pModel != nullptr)
-        GatherExportGeometry(*pModel, *m_pGeometry);
+        pModel->GatherExportGeometry(*m_pGeometry);
     m_pGeometry->CollectMaterials(nullptr);
 
     if (settings.m_bTextureUnwrapUVs)

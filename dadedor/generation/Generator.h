@@ -68,6 +68,8 @@ inline int SeedReference(const SPropertyRecord& r) { return r.m_nUpdateGroup; }
 inline int LinkedIndex(const SPropertyRecord& r) { return r.m_nPairedRecord; }
 } // namespace GeneratorRecord
 
+class CTreeGeometry;
+
 class CGenerator : public LumDisplayObject, public CSylvaformBaseObject
 {
 public:
@@ -323,6 +325,8 @@ public:
     void EnableCollectionEntries(int32_t nId);
     void AssignAssetToSlots(int32_t nPairedId, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll, bool bAppend);
     void DropMask(int32_t nMaskIndex);
+    // A mesh dropped on a batched-leaf generator goes to its batch node.
+    void DropBatchedMesh(int32_t nMeshId);
     // After a drop: refresh, clear the buckets, set the changed flag, invalidate visible nodes.
     void FinishAssetDrop();
     // Clears the buckets; every visible node recomputes its children (a batched template sets
@@ -340,6 +344,8 @@ public:
     void NotifyParentNodes();
     void ClearNodeEdits();
     bool UsesBatchedRendering() const;
+    // The batch node's export chunks, while the generator renders batched.
+    void AddBatchToExportGeometry(CTreeGeometry& geometry);
     void EnsureBatchNode();
     void RebuildBatch();
     void ForwardMeshDropToBatch(int32_t nMeshId);
@@ -511,6 +517,11 @@ public:
     bool m_bChainFlag2 = false;
     // While set, applying a property value to a node does not invalidate it.
     bool m_bSuppressInvalidate = false;
+    // The focus of the last selection gathering (the first selected generator, or the one of
+    // the first selected node).
+    bool m_bFocus = false;
+    // Drawn see-through while a mesh branch of it is selected.
+    bool m_bSeeThrough = false;
 
 protected:
     // What compute threads read instead of property values (CaptureComputeSettings).

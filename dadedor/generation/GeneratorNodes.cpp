@@ -130,7 +130,8 @@ unsigned int CGenerator::CountEditedNodes() const
     unsigned int uiCount = 0;
     for (const CNode* pNode : m_vNodes)
     {
-        if (pNode->HasEditTable() && !pNode->IsDeleted())
+        // A hand-drawn shape is a node edit too.
+        if ((pNode->HasEditTable() || pNode->GetHandDrawnRecord() != nullptr) && !pNode->IsDeleted())
             ++uiCount;
     }
     return uiCount;
@@ -375,7 +376,11 @@ void CGenerator::ClearNodeEdits()
 {
     MarkParentGeneratorsChanged();
     for (CNode* pNode : m_vNodes)
+    {
         pNode->ResetNodeEdits();
+        if (pNode->GetHandDrawnRecord() != nullptr)
+            pNode->ClearHandDrawn();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,6 +437,18 @@ bool CGenerator::UsesBatchedRendering() const
 {
     return !IsHidden() && m_pTemplate != nullptr && m_pTemplate->IsBatchedKind() && m_pModel != nullptr &&
            m_pModel->IsLinkedAsChild(this);
+}
+
+void CGenerator::AddBatchToExportGeometry(CTreeGeometry& geometry)
+{
+    if (m_pBatchNode != nullptr && UsesBatchedRendering())
+        m_pBatchNode->AddToExportGeometry(geometry);
+}
+
+void CGenerator::DropBatchedMesh(int32_t nMeshId)
+{
+    if (m_pBatchNode != nullptr)
+        m_pBatchNode->DropMeshOverride(nMeshId, m_pBatchNode->GetMeshPropertyIndex());
 }
 
 void CGenerator::EnsureBatchNode()

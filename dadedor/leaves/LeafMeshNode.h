@@ -284,6 +284,7 @@ public:
     // The wind wizard's row choice (the flag is ignored).
     void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice, bool bFlag);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;

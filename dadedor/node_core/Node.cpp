@@ -651,6 +651,12 @@ void CNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
     ForEachChildNode(*this, [&](CNode& child) { child.CollectAnchorPoints(vPoints); });
 }
 
+void CNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
+                                 const std::string& folder, uint32_t uiDrawFlags)
+{
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags); });
+}
+
 void CNode::VisitSubtree(int nValue)
 {
     ForEachChildNode(*this, [&](CNode& child) { child.VisitSubtree(nValue); });

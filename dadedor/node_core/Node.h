@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "dadedor/node_core/WorldBuilding.h"
 #include "lumcommon_source/LumVector.h"
 
 class CBone;
@@ -640,6 +641,12 @@ public:
     // Moves the point to the middle of the parent's cross-section in the frame's XY plane;
     // false (point unchanged) by default.
     virtual bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) { return false; }
+    // True for the kinds whose skin is a mesh that branches follow.
+    virtual bool IsMeshBranch() const { return false; }
+    // The seed the node's random streams start from (hand-drawn placement sets it).
+    void SetSeedId(uint32_t uiSeed) { m_uiSeedId = uiSeed; }
+    // The node was deleted (its object stays until the generator lets it go).
+    bool IsMarkedDeleted() const { return IsDeleted(); }
     // Stores the offset scaled by start size scalar / size scalar.
     virtual void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
     virtual void SetControlPointStyle(int nIndex, int nStyle);
@@ -660,6 +667,10 @@ public:
     // m_fAngleStartPercent plus the "rotation" edit.
     virtual float GetEditedAngle() const;
     virtual void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
+    // The world-building walk: proxies add their instance under the name the source gives,
+    // zones widen the box; every node passes the walk on to its child nodes.
+    virtual void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
+                                      const std::string& folder, uint32_t uiDrawFlags);
     virtual void VisitSubtree(int nValue);
     virtual void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
@@ -794,6 +805,21 @@ public:
     virtual void ResetLightmapScalars(NodePropertyTable& vTable) {}
     virtual void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) {}
     virtual void ResetWindCurves(NodePropertyTable& vTable) {}
+    // The growth wizard's Reveal (bReveal) or Grow settings on a generator of the level.
+    virtual void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) {}
+    // Asset drops on one node (kinds that keep per-node asset overrides answer them; the
+    // base refuses and changes nothing). The record indexes the kind's property template.
+    virtual bool DropMaterialOverride(int32_t nOldId, int32_t nNewId, int nRecord) { return false; }
+    virtual bool DropMeshOverride(int32_t nMeshId, int nRecord) { return false; }
+    virtual bool DropDisplacementOverride(int32_t nDisplacementId, int nRecord) { return false; }
+    // True when the node's own value of the asset record may give way to a generator drop.
+    virtual bool AcceptsAssetDrop(int nRecord) const { return false; }
+    // The kind's mesh record, -1 for kinds without one.
+    virtual int GetMeshPropertyIndex() const { return -1; }
+    // The displacement record that goes with an asset record, -1 when none.
+    virtual int GetDisplacementPropertyIndex(int nAssetRecord) const { return -1; }
+    // The row key the node's row selector of the record picks, -1 when none.
+    virtual int32_t GetRowSelection(int nRecord) const { return -1; }
     virtual void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) {}
     virtual void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) {}
     virtual void OnGeneratorMeshTableChanged(NodePropertyTable& vTable) {}

@@ -1,6 +1,7 @@
 // Hand-drawn nodes: creating, re-anchoring, refitting and editing the hand-drawn record.
 // Points are row vectors: a model-space point p becomes (p - start) x inverse start frame in
 // the start frame, and a start-frame point q becomes q x F + P where it is placed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -395,15 +396,17 @@ void CNode::DeleteControlPoint(int nEntry)
         return;
     SHandDrawnRecord& record = *m_pHandDrawn;
     const int n = static_cast<int>(record.m_vTransformedControlPoints.size());
-    if (n <= 2)
-    {
-        LumSysApp::PrintMessage("<warning> The last two control points cannot be deleted (delete the node instead).\n");
-        return;
-    }
     if (record.m_vDeletionMarks.size() != static_cast<size_t>(n))
     {
         record.m_vDeletionMarks.resize(n, false);
         record.m_uiDeletionMarkCount = static_cast<uint32_t>(n);
+    }
+    // Curve points still standing: a run of k points takes 3k - 2 entries.
+    const int nUnmarked = static_cast<int>(std::count(record.m_vDeletionMarks.begin(), record.m_vDeletionMarks.end(), false));
+    if ((nUnmarked + 2) / 3 <= 2)
+    {
+        LumSysApp::PrintMessage("<warning> The last two control points cannot be deleted (delete the node instead).\n");
+        return;
     }
     if (nEntry < 0 || nEntry >= n)
         return;

@@ -35,6 +35,7 @@ void CapturePropertySnapshot(LumProperty* pProperty, std::vector<SPropertySnapsh
         {
             std::vector<int32_t> vValues;
             pProperty->GetOptions(snapshot.m_vOptionNames, vValues);
+            snapshot.m_vOptionValues.assign(vValues.begin(), vValues.end());
         }
     }
     vList.push_back(std::move(snapshot));

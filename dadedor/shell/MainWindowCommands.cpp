@@ -4,6 +4,7 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -61,7 +62,26 @@ void MainWindow::ImportMaterialAsset() { NotAvailable("Importing material assets
 void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
 void MainWindow::SlotImportCamera() { NotAvailable("Importing a camera from FBX"); }
 void MainWindow::SlotExportSelected() { SlotExport(true); }
-void MainWindow::SlotExportViz() { NotAvailable("Exporting world building data"); }
+void MainWindow::SlotExportViz()
+{
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    if (pTree == nullptr)
+        return;
+    // The options keep their last values (the options dialog is not built yet).
+    QSettings settings;
+    const int nNameSource = settings.value(QStringLiteral("WorldExport_NameSource"), 0).toInt();
+    const int nTiles = settings.value(QStringLiteral("WorldExport_Tile"), 1).toInt();
+    const int nFormat = settings.value(QStringLiteral("WorldExport_Format"), 0).toInt();
+    const QString filter = nFormat == 1 ? QStringLiteral("Sylvaform Forest Files (*.vxf);;All Files (*.*);;")
+                                        : QStringLiteral("Sylvaform World Building Files - ASCII (*.vwa);;All Files (*.*);;");
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export World Building Data"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    pTree->GetModel().ExportWorldBuilding(path.toStdString(), nNameSource, nTiles, nFormat);
+    settings.setValue(QStringLiteral("WorldExport_NameSource"), nNameSource);
+    settings.setValue(QStringLiteral("WorldExport_Tile"), nTiles);
+    settings.setValue(QStringLiteral("WorldExport_Format"), nFormat);
+}
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
 void MainWindow::SlotRenderPhoto() { NotAvailable("Rendering a photo"); }
 
@@ -244,7 +264,11 @@ void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion
 void MainWindow::SlotWindWizard() { NotAvailable("The wind wizard"); }
 void MainWindow::SlotGrowthWizard() { NotAvailable("The growth wizard"); }
 void MainWindow::SlotRemoveUnusedAssets() { NotAvailable("Removing unused assets"); }
-void MainWindow::SlotResetLightmapScalars() { NotAvailable("Resetting lightmap scalars"); }
+void MainWindow::SlotResetLightmapScalars()
+{
+    if (CTreeDocument* pTree = FindCurrentTreeWindow())
+        pTree->GetModel().ResetLightmapScalars();
+}
 
 // ---- Window ----
 

@@ -104,6 +104,7 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "BranchMesh"; }
+    bool IsMeshBranch() const override { return true; }
     std::string GetDisplayName() const override { return "Mesh"; }
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;

@@ -41,13 +41,15 @@ void CForceObject::AddToGeometry(CTreeGeometry& geometry)
     geometry.AddChunk(chunk);
 }
 
-void AddSceneObjectsToGeometry(CTreeModel& model, CTreeGeometry& geometry, bool bCollisionObjects)
+void AddForcesToGeometry(CTreeModel& model, CTreeGeometry& geometry)
 {
     for (CForceObject* pForce : model.GetForces())
         if (pForce != nullptr)
             pForce->AddToGeometry(geometry);
-    if (!bCollisionObjects)
-        return;
+}
+
+void AddCollisionObjectsToGeometry(CTreeModel& model, CTreeGeometry& geometry)
+{
     for (LumDisplayObject* pObject : model.GetCollisionObjects())
     {
         auto* pCollision = dynamic_cast<CCollisionObject*>(pObject);

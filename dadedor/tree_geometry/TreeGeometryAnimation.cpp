@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -169,7 +168,7 @@ bool CTreeGeometry::NextFrame()
             pFan->Update();
         model.UpdateWindFromTree();
 
-        GatherExportGeometry(model, *this);
+        model.GatherExportGeometry(*this);
         CollectMaterials(nullptr);
         BuildObjects();
         m_nObjectCount = 0;

@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumGeometryBuffer.h"
 #include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumRandomTable.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumTimer.h"
 #include "lumcommon_source/LumVector.h"
@@ -51,6 +52,8 @@ class CNode;
 class CSplineProperty;
 class CControlPoint;
 class CTreeModelHost;
+class CTreeGeometry;
+class LumProperty;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
@@ -95,6 +98,9 @@ struct SAssetReferences
 // displacement values. Ids above 0 count; 0 counts too (an asset may carry id 0), below 0
 // never.
 void CollectAssetReferences(LumPropertyContainer& container, SAssetReferences& references);
+
+// The extents text of the world-building export: "{ min:(X:.., Y:.., Z:..)\n  max:(..) }\n".
+std::string FormatExtents(const LumVector3& vecMin, const LumVector3& vecMax);
 
 class CTreeModel : public LumDisplayObject, public CAssetsOwner
 {
@@ -287,6 +293,169 @@ public:
     // A node is going away: the model forgets every reference it keeps to it.
     void ForgetNode(const CNode* pNode);
 
+    // ---- Selection (TreeModelSelection.cpp) ----
+    // The counts of the last CollectSelection.
+    struct SSelectionCounts
+    {
+        int32_t m_nGenerators = 0;
+        int32_t m_nLinks = 0;
+        int32_t m_nNodes = 0;
+        int32_t m_nForces = 0;
+        int32_t m_nCollisionObjects = 0;
+        int32_t m_nControlPoints = 0;
+        int32_t m_nCurvePoints = 0;
+        int32_t m_nMeshForces = 0;
+        int32_t m_nOtherForces = 0;
+        int32_t m_nAllForces = 0;
+        int32_t m_nAllMeshForces = 0;
+    };
+    const SSelectionCounts& GetSelectionCounts() const { return m_sSelectionCounts; }
+    // Appends the selected objects: forces, links, collision objects and control points
+    // (unless bNodesAndGeneratorsOnly), then generators, then the nodes depth first from the
+    // Tree node. Recounts, clears the force highlights, refreshes the focus flags and stores
+    // each owning generator's selected nodes as its collection.
+    void CollectSelection(std::vector<LumDisplayObject*>& vOut, bool bNodesAndGeneratorsOnly);
+    // The selected nodes of the subtree, a node before its children; notes deferred nodes.
+    void CollectSelectedNodes(LumDisplayObject* pStart, std::vector<CNode*>& vOut);
+    // The counts of the last gathering plus the selected light, wind object and axis.
+    int CountSelectedObjects() const;
+    // Every node, generator, link, force, collision object and control point.
+    void SetAllSelected(bool bSelect);
+    // SetAllSelected(false), the light, wind object and axis, and what the host shows.
+    void DeselectEverything();
+    // The world bounds of the nodes of the selected generators (invalid when none).
+    LumBoundingBox GetSelectionBounds() const;
+    bool HasSelectedGenerators() const;
+    // The node being manipulated, else the first node of the first selected generator in walk
+    // order.
+    CNode* GetFocusNode() const;
+    // The manipulated node's generator, else the first focused generator in walk order.
+    CGenerator* GetFocusGenerator() const;
+    // The generators a command on pObject acts on: pObject alone when it is not selected,
+    // otherwise every selected generator.
+    void GetActionTargets(CGenerator* pObject, std::vector<CGenerator*>& vOut) const;
+    // The nodes a drop on pNode reaches: pNode alone when it is not selected, otherwise every
+    // selected node.
+    void GetDropTargetNodes(CNode* pNode, std::vector<CNode*>& vOut);
+    // The selected forces and control points that move along with a transform drag.
+    void CollectTransformPartners(std::vector<LumDisplayObject*>& vOut, const LumDisplayObject* pExcept) const;
+    CForceObject* GetMostRecentForce() const;
+    bool IsDeferredSelection() const { return m_bDeferredSelection; }
+    bool IsDeferredKindSelection() const { return m_bDeferredKindSelection; }
+    // After the selection changed: highlighting on (unless saving, undoing or reading), the
+    // selection buffers and statistics stale, a manipulated node that lost its selection let
+    // go, and the see-through flags refreshed.
+    void OnSelectionChanged(const std::vector<LumDisplayObject*>& vObjects);
+    // Mesh-branch generators above the owner of a selected control point draw see-through.
+    void UpdateSeeThroughGenerators(const std::vector<LumDisplayObject*>& vObjects);
+    // Flip the hand-drawn source lock, or the hand-drawn target (one per parent's children),
+    // of the selected generators.
+    void ToggleLockSelected();
+    void ToggleTargetSelected();
+    // The arrow-key walks: 0 parent, 1 next sibling, 2 previous sibling (both wrapping), 3 all
+    // siblings, 4 first child, 5 all children, 6 the whole subtree added. Generators in the
+    // generator edit modes, nodes in the node modes.
+    void NavigateSelection(int nCode);
+
+    // ---- Hiding and isolating (TreeModelVisibility.cpp) ----
+    // 0 toggles the selection's hidden flags, 1 toggles isolation, 2 shows everything.
+    void ApplyVisibilityCommand(int nKind);
+    void ToggleSelectedHidden();
+    // Hides every unselected generator (or node, in the node modes) through the inherited
+    // hidden flag, or undoes that.
+    void ToggleIsolation();
+    void ShowEverything();
+    bool IsIsolationActive() const { return m_bIsolationActive; }
+    // Isolation is active after a load when anything is hidden by inheritance.
+    void UpdateIsolationFlagAfterLoad();
+    // Shows only the nodes and their ancestors, with (nMode 0) their subtrees or (1) their
+    // siblings; 2 the ancestors alone.
+    void IsolateNodes(const std::vector<CNode*>& vNodes, int nMode);
+    void UnhideAll();
+    // Isolation while a mouse button is held (ended by the release).
+    void BeginInteractiveIsolation();
+    void EndInteractiveIsolation();
+    // Shows the next generation level, or hides the deepest shown one.
+    void RevealNextLevel();
+    void HideLastLevel();
+    void ToggleCollisionObjectVisibility();
+    void ToggleForceVisibility();
+    void ToggleMeshForceVisibility();
+
+    // ---- Deleting and randomizing (TreeModelDeletion.cpp) ----
+    // Deletes the selected control points (the node's undo record first, each node's points
+    // from its highest index down), then the other selected objects as a user's deletion.
+    void DeleteSelectedObjects();
+    // New seeds for every generator (or the selected ones), drawn from pPosition when given;
+    // asks before losing node edits.
+    void RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosition);
+
+    // ---- Hand drawing (TreeModelHandDrawn.cpp) ----
+    // Turns a node to hand drawn (bToHandDrawn with bForce, else the opposite of its state);
+    // false when nothing changed.
+    bool ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDrawn, bool bEditFlag);
+    // Turns the generators a command on pGenerator acts on, or the selected nodes.
+    void ToggleHandDrawn(CGenerator* pGenerator);
+    void ToggleSelectedNodesHandDrawn();
+    // Keeps one hand-drawn target among a parent's hand-drawn children.
+    void UpdateHandDrawnTarget(CGenerator* pGenerator);
+    CGenerator* FindHandDrawnTarget(CGenerator* pParent) const;
+    // The template a new hand-drawn child is made from, by parent level and kind.
+    static std::string GetHandDrawnTemplatePath(int nParentLevel, bool bDeferred, bool bMeshBranch);
+    // Starts a stroke on a node: a new hand-drawn child at the parent's position fPosition
+    // (fSecond across), begun at vecStart heading vecDirection. False when no child could be
+    // made.
+    bool StartHandDrawnNode(LumPropertyContainer* pParentObject, float fPosition, float fSecond,
+                            const LumVector3& vecStart, const LumVector3& vecDirection);
+
+    // ---- Pasting properties (TreeModelPaste.cpp) ----
+    // Pastes the copied property records onto the selected objects (only pTarget's record when
+    // given, only names matching the filter when it is not empty); with bQueryOnly nothing
+    // changes. True when a record matched.
+    bool PasteProperties(const std::string& filter, LumProperty* pTarget, bool bQueryOnly);
+    // Sets a property of the named generator from text (numbers converted to its type).
+    void SetGeneratorProperty(const std::string& generatorName, const std::string& propertyName,
+                              const std::string& value);
+
+    // ---- Asset drops (TreeModelDrops.cpp) ----
+    // The asset panes' drag payload: kind 1 material, 2 mesh, 3 displacement, 4 mask.
+    struct SAssetDragPayload
+    {
+        int32_t m_nKind = 0;
+        int32_t m_nLibraryIndex = -1;
+        int32_t m_nAssetId = -1;
+    };
+    static_assert(sizeof(SAssetDragPayload) == 12, "the drag payload is 12 bytes");
+    // A drop onto the object under the pointer (null: empty space). A payload whose asset id
+    // or library index this model's library does not hold is refused with a warning.
+    void DropAsset(const SAssetDragPayload& payload, LumDisplayObject* pTarget);
+    void DropMaterial(const SAssetDragPayload& payload, LumDisplayObject* pTarget);
+    void DropMesh(const SAssetDragPayload& payload, LumDisplayObject* pTarget);
+    void DropDisplacement(const SAssetDragPayload& payload, LumDisplayObject* pTarget);
+    void DropMask(const SAssetDragPayload& payload, LumDisplayObject* pTarget);
+    // What the picking pass found under the pointer: the node (null over empty space or a
+    // batched leaf), the asset id the piece was drawn with and the template index of the
+    // property that chose it (both -1 when nothing was picked).
+    CNode* m_pPickedNode = nullptr;
+    int32_t m_nPickedAssetId = -1;
+    int32_t m_nPickedAssetProperty = -1;
+
+    // ---- Scene-wide commands (TreeModelCommands.cpp) ----
+    // Scales the Tree node's distances, the wind object, the forces and the collision objects,
+    // one undo step with the text on each.
+    void ScaleScene(float fFactor, const std::string& undoText);
+    // Lightmap scalars of every node, force, generator and material back to 1.
+    void ResetLightmapScalars();
+    // The growth wizard's Reveal (bReveal) or Grow settings on every generator, in walk order.
+    void ApplyGrowthWizard(bool bReveal);
+    // The resolution level one step along 0, 0.333, 0.667, 1 (exact values); any other level
+    // stays. Both deselect everything first.
+    void StepResolutionUp();
+    void StepResolutionDown();
+    // Drops the node edits of the selected generators (the Tree generator's excepted) after
+    // the node-edit question.
+    void ClearNodeEdits();
+
     // ---- Generation-graph queries (read the generator and link lists only) ----
     // Direct neighbours, in link order; a neighbour joined by two links comes twice.
     void GetParentGenerators(const CGenerator* pGenerator, std::vector<CGenerator*>& vOut) const;
@@ -376,6 +545,8 @@ public:
     // it only sets the flag.
     void StopCollisionThread();
     bool IsCollisionStopRequested() const;
+    // Waits, without a time limit, for a running solve to end (no stop request).
+    void WaitForCollisionThread();
     // Starts the collision thread when a solve is pending, the quality is not 0, no solve runs
     // and the program is not in batch mode; clears the stop flag first. True when started.
     bool StartCollisionThread();
@@ -416,6 +587,23 @@ public:
     void SetLodPreview(bool bOn) { m_bLodPreview = bOn; }
     bool AreLodCachesStale() const { return m_bLodCachesStale; }
     bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
+
+    // ---- Exports ----
+    // The export walk (dadedor/exporters/ExportGathering.cpp): after any running collision
+    // solve ends, every node breadth first from the Tree node, the batched-leaf batches and the
+    // Mesh forces go to the geometry once per level of detail (every level for a game export),
+    // then the collision objects once.
+    void GatherExportGeometry(CTreeGeometry& geometry);
+    // Rebuilds the render caches of every level of detail when the LOD caches are stale, LOD
+    // preview is on, there is more than one level and the dynamic LOD is above 0 or bForce.
+    void RebuildLodRenderCaches(bool bForce);
+    // The world-building export (TreeModelWorldBuilding.cpp): the proxy instances, repeated
+    // over a centred grid of (2 nTiles - 1)^2 tiles of the zones' extents, as VWA (nFormat 0)
+    // or VXF (1) text. nNameSource: 0 mesh file, 1 mesh name, 2 material name, 3 generator.
+    // The file is written beside the target and renamed over it; a grid of more than
+    // kMaxWorldBuildingInstances instances is refused. False on any failure (reported).
+    bool ExportWorldBuilding(const std::string& path, int nNameSource, int nTiles, int nFormat);
+    static constexpr uint64_t kMaxWorldBuildingInstances = 10000000;
 
     // ---- Drawing (TreeModelDrawing.cpp; GL half in TreeModelDraw.cpp) ----
     // The drawing state (never null).
@@ -822,6 +1010,24 @@ private:
     std::unordered_map<const CGenerator*, SGeneratorWalkState> m_mapWalkState;
     UndoRecorder m_fnUndoRecorder;
     CTreeModelHost* m_pHost = nullptr;
+
+    // Selection and visibility state.
+    SSelectionCounts m_sSelectionCounts;
+    bool m_bDeferredSelection = false;
+    bool m_bDeferredKindSelection = false;
+    bool m_bIsolationActive = false;
+    void CollectIsolationCandidates(bool bNodes, std::vector<LumDisplayObject*>& vOut) const;
+    void ToggleForceGroupVisibility(bool bMesh);
+    // True when the level moved.
+    bool StepResolution(bool bUp);
+    // Compute, render caches, view update and an immediate full property-bar rebuild.
+    void FinishDropEdit();
+    // The selected forces when the target is selected, else the target alone.
+    void GetForceTargets(CForceObject* pTarget, std::vector<CForceObject*>& vOut) const;
+    // Records an undo step for a user's edit, through the undo recorder when one is set.
+    void RecordUserStep(LumPropertyContainer* pObject, const char* pszText);
+    void PlaceHandDrawnNode(CNode* pNode, CNode* pParent, float fPosition, float fSecond, uint32_t uiSeed,
+                            const LumVector3& P, const LumVector3& V, LumVector3& vecOut);
 
     // Control points and hand drawing.
     std::vector<CControlPoint*> m_vControlPoints;

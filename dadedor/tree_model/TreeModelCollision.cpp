@@ -524,6 +524,12 @@ void CTreeModel::StopCollisionThread()
         m_pCollisionThread->wait();
 }
 
+void CTreeModel::WaitForCollisionThread()
+{
+    if (m_pCollisionThread && m_pCollisionThread->isRunning())
+        m_pCollisionThread->wait();
+}
+
 bool CTreeModel::IsCollisionStopRequested() const
 {
     return ReadCollisionStop();

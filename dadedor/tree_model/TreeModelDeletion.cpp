@@ -5,6 +5,7 @@
 // destroy others (a node's subtree, a generator's or a link target's nodes), so later entries
 // are only compared by address against what is still alive, never dereferenced blindly.
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_set>
 
 #include "dadedor/generation/Generator.h"
@@ -12,7 +13,9 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_model/TreeModelHost.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -26,6 +29,19 @@ std::unordered_set<const CNode*> LiveNodes(const std::vector<CGenerator*>& vGene
     for (const CGenerator* pGenerator : vGenerators)
         set.insert(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end());
     return set;
+}
+
+// Clears every node pointer that no longer names a node of the generators, and drops such
+// nodes from the list.
+void ForgetGoneNodes(const std::vector<CGenerator*>& vGenerators, std::initializer_list<CNode**> vPointers,
+                     std::vector<CNode*>& vList)
+{
+    const std::unordered_set<const CNode*> setLive = LiveNodes(vGenerators);
+    const auto Gone = [&setLive](const CNode* pNode) { return pNode != nullptr && setLive.count(pNode) == 0; };
+    for (CNode** ppNode : vPointers)
+        if (Gone(*ppNode))
+            *ppNode = nullptr;
+    vList.erase(std::remove_if(vList.begin(), vList.end(), Gone), vList.end());
 }
 
 // The node and every node below it in the scene graph.
@@ -139,7 +155,8 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         if (pLink->GetTarget() != nullptr)
             vAffected.push_back(pLink->GetTarget());
     }
-    const unsigned int uiEdits = CountNodeEditsAtRisk(vAffected, true);
+    // Only a user's deletion asks: file reading and undo restore a state the user already chose.
+    const unsigned int uiEdits = bUserAction ? CountNodeEditsAtRisk(vAffected, true) : 0u;
     if (uiEdits != 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdits))
         return false;
 
@@ -224,6 +241,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         CGenerator* pTarget = pLink->GetTarget();
         if (pSource != nullptr && pTarget != nullptr)
         {
+            pTarget->ClearRenderCache();
             bDeferred = bDeferred || pSource->HasDeferredNodes() || pTarget->HasDeferredNodes();
             bChain = bChain || pSource->GetChainFlag() || pTarget->GetChainFlag();
         }
@@ -256,6 +274,8 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     for (CForceObject* pForce : vForces)
     {
         RecordUndo(pForce);
+        if (m_pHost != nullptr)
+            m_pHost->RemoveSceneObject(pForce);
         pForce->ClearPropertyChanges();
         Erase(m_vForces, pForce);
         m_setChangedForces.erase(pForce);
@@ -265,23 +285,23 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     for (LumDisplayObject* pObject : vCollisionObjects)
     {
         RecordUndo(pObject);
+        if (m_pHost != nullptr)
+            m_pHost->RemoveSceneObject(pObject);
         pObject->ClearPropertyChanges();
         Erase(m_vCollisionObjects, pObject);
         delete pObject;
     }
 
     // Pointers into what went.
-    const std::unordered_set<const CNode*> setLive = LiveNodes(m_vGenerators);
-    const auto Gone = [&setLive](const CNode* pNode) { return pNode != nullptr && setLive.count(pNode) == 0; };
-    if (Gone(m_pEditedNode))
-        m_pEditedNode = nullptr;
-    if (Gone(m_pManipulatedNode))
-        m_pManipulatedNode = nullptr;
-    if (Gone(m_pLastInteractionNode))
-        m_pLastInteractionNode = nullptr;
-    m_vControlPointDropList.erase(
-        std::remove_if(m_vControlPointDropList.begin(), m_vControlPointDropList.end(), Gone),
-        m_vControlPointDropList.end());
+    ForgetGoneNodes(m_vGenerators, {&m_pEditedNode, &m_pManipulatedNode, &m_pLastInteractionNode},
+                    m_vControlPointDropList);
+    // The view's hovered object and node handles may name what went.
+    SetHoverObject(nullptr);
+    if (m_pHost != nullptr)
+    {
+        m_pHost->ClearPropertyManipulatorTargets();
+        m_pHost->SetHoveredNode(nullptr);
+    }
 
     if (bChain && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
@@ -331,4 +351,200 @@ bool CTreeModel::MoveInList(const LumDisplayObject* pObject, size_t uiIndex)
 {
     return MoveEntry(m_vGenerators, pObject, uiIndex) || MoveEntry(m_vLinks, pObject, uiIndex) ||
            MoveEntry(m_vForces, pObject, uiIndex);
+}
+
+void CTreeModel::RecordUserStep(LumPropertyContainer* pObject, const char* pszText)
+{
+    if (pObject == nullptr)
+        return;
+    if (m_fnUndoRecorder)
+        m_fnUndoRecorder(pObject, pszText);
+    else if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->AddUndoStep(pObject, pszText, false);
+}
+
+void CTreeModel::DeleteSelectedObjects()
+{
+    StopCollisionThread();
+    LumSysApp* pApp = LumSysApp::GetInstance();
+
+    // Control points: the curve points of each node, the node's step recorded before its first
+    // point goes, its points deleted from the highest index down.
+    {
+        std::vector<std::pair<CNode*, std::vector<int>>> vByNode;
+        for (const CControlPoint* pPoint : m_vControlPoints)
+        {
+            CNode* pNode = pPoint->GetOwner();
+            if (!pPoint->IsSelected() || pNode == nullptr || pPoint->GetIndex() < 0 || pPoint->GetIndex() % 3 != 0)
+                continue;
+            auto it = std::find_if(vByNode.begin(), vByNode.end(), [pNode](const auto& e) { return e.first == pNode; });
+            if (it == vByNode.end())
+                it = vByNode.insert(vByNode.end(), {pNode, {}});
+            it->second.push_back(pPoint->GetIndex());
+        }
+        for (auto& entry : vByNode)
+        {
+            RecordUserStep(entry.first, kUndoText);
+            std::sort(entry.second.rbegin(), entry.second.rend());
+            for (int nIndex : entry.second)
+                entry.first->DeleteControlPoint(nIndex);
+            entry.first->RebuildEdit();
+        }
+    }
+
+    bool bProxyCulling = false;
+    // Nodes, children before the nodes above them.
+    {
+        std::vector<CNode*> vNodes;
+        CollectSelectedNodes(m_pRootNode, vNodes);
+        for (auto it = vNodes.rbegin(); it != vNodes.rend(); ++it)
+        {
+            CNode* pNode = *it;
+            if (pNode->AffectsProxyCulling())
+                bProxyCulling = true;
+            if (pNode->GetHandDrawnRecord() != nullptr)
+            {
+                // No generator grows a hand-drawn node again: it goes with its subtree.
+                RecordUserStep(pNode, kUndoText);
+                RecordUserStep(pNode->GetGenerator(), kUndoText);
+                if (auto* pParent = dynamic_cast<LumPropertyContainer*>(pNode->GetParent()))
+                    RecordUserStep(pParent, kUndoText);
+                pNode->ClearPropertyChanges();
+                std::vector<CNode*> vSubtree;
+                CollectSubtree(pNode, vSubtree);
+                for (const CNode* pGone : vSubtree)
+                    if (pGone == m_pRootNode)
+                        m_pRootNode = nullptr;
+                ObjectManager::DeleteNodeDescendants(pNode, true, false);
+                continue;
+            }
+            if (pNode->IsSubdivided())
+                InvalidateDeferredGenerators(pNode->GetGenerator());
+            RecordUserStep(pNode, kUndoText);
+            // A procedural node stays as a marker, so the generator does not grow it again.
+            pNode->Hide();
+        }
+    }
+
+    // Collision objects.
+    {
+        std::vector<LumDisplayObject*> vGoing;
+        for (LumDisplayObject* pObject : m_vCollisionObjects)
+            if (pObject->IsSelected())
+                vGoing.push_back(pObject);
+        for (LumDisplayObject* pObject : vGoing)
+        {
+            RecordUserStep(pObject, kUndoText);
+            if (m_pHost != nullptr)
+                m_pHost->RemoveSceneObject(pObject);
+            pObject->ClearPropertyChanges();
+            Erase(m_vCollisionObjects, pObject);
+            delete pObject;
+        }
+    }
+
+    // Forces: every generator and node changes its force records.
+    {
+        std::vector<CForceObject*> vGoing;
+        for (CForceObject* pForce : m_vForces)
+            if (pForce->IsSelected())
+                vGoing.push_back(pForce);
+        for (CForceObject* pForce : vGoing)
+        {
+            RecordUserStep(pForce, kUndoText);
+            Erase(m_vForces, pForce);
+            m_setChangedForces.erase(pForce);
+            m_setHeldForceChanges.erase(pForce);
+        }
+        if (!vGoing.empty())
+        {
+            for (CGenerator* pGenerator : m_vGenerators)
+            {
+                RecordUserStep(pGenerator, kUndoText);
+                for (CNode* pNode : pGenerator->m_vNodes)
+                    RecordUserStep(pNode, kUndoText);
+            }
+            for (CForceObject* pForce : vGoing)
+            {
+                if (m_pHost != nullptr)
+                    m_pHost->RemoveSceneObject(pForce);
+                pForce->ClearPropertyChanges();
+                delete pForce;
+            }
+            for (CGenerator* pGenerator : m_vGenerators)
+                pGenerator->SyncForceGroups(m_vForces);
+            m_bRebindForces = false;
+        }
+    }
+
+    // Generators other than the Tree generator, with every link that touches them.
+    {
+        std::vector<CGenerator*> vGoing;
+        for (CGenerator* pGenerator : m_vGenerators)
+            if (pGenerator->IsSelected() && !pGenerator->m_bIsTreeGenerator)
+                vGoing.push_back(pGenerator);
+        for (CGenerator* pGenerator : vGoing)
+        {
+            std::vector<CLink*> vTouching;
+            for (CLink* pLink : m_vLinks)
+                if (pLink->GetSource() == pGenerator || pLink->GetTarget() == pGenerator)
+                    vTouching.push_back(pLink);
+            for (CLink* pLink : vTouching)
+            {
+                RecordUserStep(pLink, kUndoText);
+                pLink->ClearPropertyChanges();
+                Erase(m_vLinks, pLink);
+                delete pLink;
+            }
+            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->AffectsProxyCulling())
+                bProxyCulling = true;
+            RecordUserStep(pGenerator, kUndoText);
+            pGenerator->ClearPropertyChanges();
+            Erase(m_vGenerators, pGenerator);
+            m_mapWalkState.erase(pGenerator);
+            delete pGenerator;
+        }
+    }
+
+    // Pointers into what went.
+    ForgetGoneNodes(m_vGenerators, {&m_pEditedNode, &m_pManipulatedNode, &m_pLastInteractionNode},
+                    m_vControlPointDropList);
+    // The view's hovered object and node handles may name what went.
+    SetHoverObject(nullptr);
+    if (m_pHost != nullptr)
+    {
+        m_pHost->ClearPropertyManipulatorTargets();
+        m_pHost->SetHoveredNode(nullptr);
+    }
+
+    if (bProxyCulling)
+        m_bProxyCullRequested = true;
+    m_bRenderCachesInvalidate = true;
+    BuildGeneratorOrder();
+    RequestCompute();
+    if (pApp != nullptr)
+    {
+        pApp->RequestPropertyBarRefresh(true, false);
+        pApp->SceneChanged();
+        pApp->RequestUpdate();
+    }
+}
+
+void CTreeModel::RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosition)
+{
+    std::vector<CGenerator*> vGenerators;
+    for (CGenerator* pGenerator : m_vGenerators)
+        if (!bSelectedOnly || pGenerator->IsSelected())
+            vGenerators.push_back(pGenerator);
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const unsigned int uiEdits = CountNodeEditsAtRisk(vGenerators, true);
+    if (uiEdits != 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdits))
+        return;
+    for (CGenerator* pGenerator : vGenerators)
+        pGenerator->Randomize(pPosition);
+    m_bRenderStateStale = true;
+    m_bRenderCachesInvalidate = true;
+    RequestCompute();
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
 }

@@ -505,16 +505,6 @@ void CTreeModel::DrawHoverHighlight(const SModelDrawView& view)
     glPopAttrib();
 }
 
-void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
-{
-    SModelDrawState& state = *m_pDrawState;
-    if (state.m_pHoverObject != pObject)
-    {
-        state.m_pHoverObject = pObject;
-        state.m_bHoverBuffersStale = true;
-    }
-}
-
 void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWantObject, CGenerator*& pGenerator,
                             LumDisplayObject*& pObject, float& fDepth)
 {

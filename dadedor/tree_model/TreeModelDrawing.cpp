@@ -251,3 +251,13 @@ void CTreeModel::SetRenderModeName(const std::string& name)
     state.m_bScribed = name.find("_scribed") != std::string::npos;
     state.m_bProgramsStale = true;
 }
+
+void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
+{
+    SModelDrawState& state = *m_pDrawState;
+    if (state.m_pHoverObject != pObject)
+    {
+        state.m_pHoverObject = pObject;
+        state.m_bHoverBuffersStale = true;
+    }
+}

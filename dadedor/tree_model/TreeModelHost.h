@@ -5,6 +5,7 @@
 // implements it (and sets itself as its model's host); the tree window refines the view calls.
 // Every operation has a neutral default, so a model without a host (tests, tools) works alone.
 // GUI thread only.
+#include <cstdint>
 #include <string>
 
 class CForceObject;
@@ -34,8 +35,8 @@ public:
     // A copy of the object through the document (linked like the original); null when none.
     virtual CGenerator* CloneObject(LumPropertyContainer* pObject) { return nullptr; }
     // Makes, names and selects a force of the kind at the 3-D cursor (kinds above 10: a mesh
-    // force of the mesh at library position kind - 11); null when none was made.
-    virtual CForceObject* AddForce(int nKind) { return nullptr; }
+    // force of the mesh at library position kind - 11). The new force, or null.
+    virtual CForceObject* AddForce(int32_t nKind) { return nullptr; }
     // True while the window draws a hand-drawn stroke.
     virtual bool IsHandDrawing() const { return false; }
 };

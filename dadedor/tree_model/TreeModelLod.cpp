@@ -200,3 +200,15 @@ void CTreeModel::UpdateDynamicLod(const SModelView* pView)
     if (m_sDynamicLod.m_nIndex != nPreviousIndex || m_bForceLowestLod)
         m_bRenderStateStale = true;
 }
+
+void CTreeModel::RebuildLodRenderCaches(bool bForce)
+{
+    if (!(m_sDynamicLod.m_fValue > 0.0f || bForce) || !m_bLodCachesStale || !m_bLodPreview || m_nLodCount <= 1)
+        return;
+    // Without a current GL context the caches are built and not uploaded (UpdateRenderCaches).
+    m_bLodCachesStale = false;
+    for (CGenerator* pGenerator : m_vWalkOrder)
+        pGenerator->ResetRenderCache(m_nLodCount);
+    for (int nLod = 0; nLod < m_nLodCount; ++nLod)
+        UpdateRenderCaches(nLod, false);
+}

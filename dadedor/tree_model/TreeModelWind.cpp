@@ -6,6 +6,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
 #include "dadedor/wind/Fan.h"
 
 void CTreeModel::RequestWindShaderRebuild()
@@ -40,10 +41,16 @@ float CTreeModel::GetCurrentWindStrength(bool* pbTimeline) const
 
 void CTreeModel::ResetWindCurves()
 {
-    for (CGenerator* pGenerator : m_vGenerators)
-        if (pGenerator != nullptr)
-            pGenerator->ResetWindCurves();
-    RequestCompute();
+    if (m_pRootNode != nullptr)
+    {
+        for (CGenerator* pGenerator : m_vGenerators)
+            if (pGenerator != nullptr)
+                pGenerator->ResetWindCurves();
+        m_pRootNode->ForEachChildResetValues();
+        RequestCompute();
+    }
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestPropertyBarRefresh(true, false);
 }
 
 void CTreeModel::ScaleWind(float fFactor)

@@ -605,8 +605,9 @@ void CTreeWindow::SelectionChanged()
     RequestViewUpdate();
 }
 
-void CTreeWindow::ModelOnSelectionChanged(const std::vector<LumDisplayObject*>&)
+void CTreeWindow::ModelOnSelectionChanged(const std::vector<LumDisplayObject*>& vObjects)
 {
+    GetModel().OnSelectionChanged(vObjects);
     SModelDrawState& state = GetModel().GetDrawState();
     state.m_bSelectionBuffersStale = true;
     state.m_bStatisticsDirty = true;
@@ -891,6 +892,8 @@ void CTreeWindow::GetLightMatrix(LumMatrix4& out)
 
 bool CTreeWindow::HasModelOperation(int nOperation) const
 {
-    // The model offers none of them yet; the delete of the document covers generators.
-    return nOperation == OP_DELETE_SELECTED;
+    // Hand drawing waits for the stroke's start on the picked parent; ambient occlusion is not
+    // built yet.
+    return nOperation != OP_HAND_DRAWN && nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 &&
+           nOperation < OP_COUNT;
 }

@@ -384,30 +384,47 @@ public:
 
 protected:
     // --- model seams: each does nothing (false) until the model offers the operation ---
-    virtual void ModelNavigateSelection(int32_t nCode) {}
-    virtual void ModelStepResolution(bool bUp) {}
-    virtual void ModelDropAsset(const int32_t anPayload[3], LumDisplayObject* pTarget) {}
-    virtual void ModelApplyVisibilityCommand(int32_t nKind) {}
+    virtual void ModelNavigateSelection(int32_t nCode) { GetModel().NavigateSelection(nCode); }
+    virtual void ModelStepResolution(bool bUp)
+    {
+        if (bUp)
+            GetModel().StepResolutionUp();
+        else
+            GetModel().StepResolutionDown();
+    }
+    virtual void ModelDropAsset(const int32_t anPayload[3], LumDisplayObject* pTarget)
+    {
+        CTreeModel::SAssetDragPayload payload;
+        payload.m_nKind = anPayload[0];
+        payload.m_nLibraryIndex = anPayload[1];
+        payload.m_nAssetId = anPayload[2];
+        GetModel().DropAsset(payload, pTarget);
+    }
+    virtual void ModelApplyVisibilityCommand(int32_t nKind) { GetModel().ApplyVisibilityCommand(nKind); }
     // Modes 0 focus, 1 siblings, 2 ancestors; the node under the mouse.
-    virtual void ModelIsolateNodes(CNode* pNode, int32_t nMode) {}
-    virtual void ModelUnhideAll() {}
-    virtual void ModelHideLastLevel() {}
-    virtual void ModelRevealNextLevel() {}
-    virtual void ModelToggleSelectedNodesHandDrawn() {}
+    virtual void ModelIsolateNodes(CNode* pNode, int32_t nMode)
+    {
+        if (pNode != nullptr)
+            GetModel().IsolateNodes({pNode}, nMode);
+    }
+    virtual void ModelUnhideAll() { GetModel().UnhideAll(); }
+    virtual void ModelHideLastLevel() { GetModel().HideLastLevel(); }
+    virtual void ModelRevealNextLevel() { GetModel().RevealNextLevel(); }
+    virtual void ModelToggleSelectedNodesHandDrawn() { GetModel().ToggleSelectedNodesHandDrawn(); }
     virtual bool ModelStartHandDrawnNode(CNode* pNode) { return false; }
-    virtual void ModelFinishHandDrawnNode() {}
-    virtual CNode* ModelGetFocusNode() { return nullptr; }
-    virtual CGenerator* ModelGetFocusGenerator() { return nullptr; }
-    virtual void ModelApplyControlPointVisibility() {}
-    // Until the model offers it, only the selection statistics and highlight are refreshed.
+    virtual void ModelFinishHandDrawnNode() { GetModel().FinishHandDrawnNode(); }
+    virtual CNode* ModelGetFocusNode() { return GetModel().GetFocusNode(); }
+    virtual CGenerator* ModelGetFocusGenerator() { return GetModel().GetFocusGenerator(); }
+    virtual void ModelApplyControlPointVisibility() { GetModel().ApplyControlPointVisibility(); }
+    // The model's selection bookkeeping, then the selection statistics and highlight.
     virtual void ModelOnSelectionChanged(const std::vector<LumDisplayObject*>& vObjects);
     // The selected objects the window does not delete itself (generators, links, nodes, control
-    // points). Until the model deletes them all, the document's generator deletion.
-    virtual void ModelDeleteSelectedObjects() { CTreeDocument::DeleteSelection(); }
+    // points).
+    virtual void ModelDeleteSelectedObjects() { GetModel().DeleteSelectedObjects(); }
     virtual void ModelComputeAmbientOcclusion() {}
     // Around a property-handle drag.
-    virtual void ModelBeginInteractiveIsolation() {}
-    virtual void ModelEndInteractiveIsolation() {}
+    virtual void ModelBeginInteractiveIsolation() { GetModel().BeginInteractiveIsolation(); }
+    virtual void ModelEndInteractiveIsolation() { GetModel().EndInteractiveIsolation(); }
 
 private:
     void CreateViewProperties();

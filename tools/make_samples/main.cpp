@@ -1,7 +1,8 @@
 // Writes the sample models into a folder (default data/samples): each is built through the
 // program's own API, computed and saved as a model file. Ids are numbered, so that the same
 // build writes the same files. Some samples are also saved, without their Tree generator, as
-// the templates of the generation editor's menu (default data/templates).
+// the templates of the generation editor's menu (default data/templates); the hand-drawn
+// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
 //
 //   build/bin/SylvaformMakeSamples [folder [templates folder]]
 #include <cstdio>
@@ -13,6 +14,10 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/Link.h"
+#include "dadedor/generation/ObjectManager.h"
+#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -60,6 +65,70 @@ bool SaveTemplate(CTreeDocument& document, const std::string& path)
     for (CGenerator* pGenerator : document.GetModel().GetGenerators())
         pGenerator->SetSelected(false);
     return bSaved;
+}
+
+// One template per kind of parent: a trunk for the Tree, branches for a branch, subdivision
+// branches for a subdivided parent, a target for a mesh branch. Each holds one hand-drawn
+// generator.
+int WriteHandDrawnTemplates(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    struct
+    {
+        const char* pszFile;
+        const char* pszGenerator;
+        int nSkinType;
+        bool bTarget;
+    } aTemplates[] = {
+        {"_Trunk.vxt", "Trunk", 0, false},
+        {"Branches.vxt", "Branches 1", 0, false},
+        {"SubD_Branches.vxt", "Branches 1", 1, false},
+        {"Targets.vxt", nullptr, 0, true},
+    };
+    int nFailed = 0;
+    for (const auto& t : aTemplates)
+    {
+        CTreeDocument document;
+        SampleModels::SSampleShape shape;
+        shape.m_sName = "hand drawn";
+        shape.m_vBranchCounts = {3.0f};
+        CGenerator* pChosen = nullptr;
+        if (SampleModels::BuildSample(document, shape))
+        {
+            CTreeModel& model = document.GetModel();
+            for (CGenerator* pGenerator : model.GetGenerators())
+                if (t.pszGenerator != nullptr && pGenerator->GetName() == t.pszGenerator)
+                    pChosen = pGenerator;
+            if (t.bTarget && model.GetGenerators().size() > 1)
+            {
+                pChosen = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_TARGET));
+                if (pChosen != nullptr)
+                {
+                    pChosen->SetName("Targets");
+                    pChosen->SetLevel(2);
+                    ObjectManager::CreateLink(&model, model.GetGenerators()[1], pChosen);
+                }
+            }
+        }
+        if (pChosen != nullptr)
+        {
+            document.GetModel().SetAllSelected(false);
+            pChosen->SetHandDrawn(true);
+            if (t.nSkinType != 0)
+                if (LumProperty* pSkin = pChosen->FindProperty("Skin:Type"))
+                    pSkin->SetInt(t.nSkinType);
+            pChosen->SetSelected(true);
+        }
+        const std::string path = folder + "/" + t.pszFile;
+        if (pChosen == nullptr || !document.SaveAsTemplate(path))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return nFailed;
 }
 
 } // namespace
@@ -131,5 +200,6 @@ int main(int argc, char** argv)
         }
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
+    nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
     return nFailed == 0 ? 0 : 1;
 }

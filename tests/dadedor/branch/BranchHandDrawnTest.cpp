@@ -274,3 +274,67 @@ TEST_F(BranchHandDrawnTest, AHandDrawnBranchWithTwoForcesGetsFourHandles)
     EXPECT_EQ(vShort[2].m_sLabel, "Push");
     EXPECT_NE(App().AllText().find("Node manipulator out of bounds"), std::string::npos);
 }
+
+TEST_F(BranchHandDrawnTest, SpineQueriesThinTheSpineAndMeasureItsBends)
+{
+    const auto setSpine = [](CBranchNode* p, const std::vector<LumVector3>& vPoints) {
+        p->m_sLod0.m_vSpine.assign(vPoints.size(), SSpineVertex());
+        for (size_t i = 0; i < vPoints.size(); ++i)
+        {
+            p->m_sLod0.m_vSpine[i].m_vecPosition = vPoints[i];
+            p->m_sLod0.m_vSpine[i].m_fParameter = static_cast<float>(i) / static_cast<float>(vPoints.size() - 1);
+        }
+    };
+    CBranchNode* p = NewBranch();
+    struct
+    {
+        std::vector<LumVector3> vSpine;
+        std::vector<float> vAngles;
+    } aBends[] = {
+        {{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, {0, 0, 0}},               // straight
+        {{{0, 0, 0}, {0, 0, 1}, {0, 0, 0}}, {0, 180, 0}},             // turns back on itself
+        {{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}}, {0, 90, 0, 0}},  // a zero-length segment
+        {{{0, 0, 0}, {0, 0, 1}}, {}},                                  // too short for bends
+    };
+    for (const auto& c : aBends)
+    {
+        setSpine(p, c.vSpine);
+        std::vector<std::pair<float, float>> vBends;
+        p->GetSpineBends(vBends);
+        ASSERT_EQ(vBends.size(), c.vAngles.size());
+        for (size_t i = 0; i < vBends.size(); ++i)
+        {
+            EXPECT_NEAR(vBends[i].second, c.vAngles[i], 1e-3f) << i;
+            EXPECT_FLOAT_EQ(vBends[i].first, p->m_sLod0.m_vSpine[i].m_fParameter) << i;
+        }
+    }
+
+    // Thinning keeps the first point and measures from the last kept one, not the last seen.
+    setSpine(p, {{0, 0, 0}, {0, 0, 0.05f}, {0, 0, 0.12f}, {0, 0, 0.2f}, {0, 0, 0.5f}});
+    std::vector<LumVector3> vThin;
+    p->GetThinnedSpine(vThin);
+    ASSERT_EQ(vThin.size(), 3u);
+    EXPECT_FLOAT_EQ(vThin[1].z, 0.12f);
+    EXPECT_FLOAT_EQ(vThin[2].z, 0.5f);
+    std::vector<LumVector3> vAll;
+    p->GetHandDrawnSpine(vAll);
+    EXPECT_EQ(vAll.size(), 5u);
+
+    // The anchor walk takes the first spine point of every node with a parent node.
+    CTestRootNode root;
+    CBranchNode* pTrunk = NewBranch();
+    root.AddChild(pTrunk, true);
+    m_vLinked.push_back(pTrunk);
+    setSpine(pTrunk, {{0, 0, 0}, {0, 0, 4}});
+    CBranchNode* pChild = NewBranch();
+    pTrunk->AddChild(pChild, true);
+    m_vLinked.push_back(pChild);
+    setSpine(pChild, {{0, 0, 2}, {1, 0, 2}});
+    std::vector<LumVector3> vAnchors;
+    p->CollectAnchorPoints(vAnchors);
+    EXPECT_TRUE(vAnchors.empty());
+    pTrunk->CollectAnchorPoints(vAnchors);
+    ASSERT_EQ(vAnchors.size(), 2u);
+    EXPECT_FLOAT_EQ(vAnchors[0].z, 0.0f);
+    EXPECT_FLOAT_EQ(vAnchors[1].z, 2.0f);
+}

@@ -14,7 +14,6 @@
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -48,7 +47,7 @@ protected:
         CExportMeshOptions options;
         options.SetFormat(&model, target);
         CTreeGeometry geometry(&model, options.GetSettings());
-        GatherExportGeometry(model, geometry);
+        model.GatherExportGeometry(geometry);
         geometry.CollectMaterials(nullptr);
         EXPECT_TRUE(geometry.Export(target));
         return ReadFileBytes(target);
@@ -324,7 +323,7 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
     ASSERT_NE(pRoot, nullptr);
     const auto Collect = [&](uint32_t nFlags, LumBoundingBox& extents) {
         ProxyInstanceMap map;
-        CollectExportInstances(*pRoot, map, 0, extents, PathOf(""), nFlags);
+        pRoot->CollectWorldBuilding(map, 0, extents, PathOf(""), nFlags);
         return map;
     };
     LumBoundingBox extents;

@@ -83,14 +83,21 @@ TEST_F(NodeHandDrawnTest, DeletingControlPointsRemovesAPointWithItsHandles)
         EXPECT_EQ(m_pNode->GetShapeCount(), static_cast<int>(c.vLeft.size()) - 1);
     }
 
-    // Two entries left: only the warning.
-    MakeChain(2);
+    // Two curve points (four entries), or three with one already marked: only the warning.
+    const std::string warning = "<warning> The last two control points cannot be deleted (delete the node instead).\n";
+    MakeChain(4);
     m_pNode->DeleteControlPoint(0);
     m_pNode->RebuildEdit();
-    EXPECT_EQ(ChainX().size(), 2u);
-    EXPECT_NE(App().AllText().find(
-                  "<warning> The last two control points cannot be deleted (delete the node instead).\n"),
-              std::string::npos);
+    EXPECT_EQ(ChainX().size(), 4u);
+    EXPECT_NE(App().AllText().find(warning), std::string::npos);
+    const size_t uMessages = App().Messages().size();
+    MakeChain(7);
+    m_pNode->DeleteControlPoint(0);
+    m_pNode->DeleteControlPoint(6);
+    m_pNode->RebuildEdit();
+    EXPECT_EQ(ChainX(), (std::vector<float>{3, 4, 5, 6}));
+    ASSERT_GT(App().Messages().size(), uMessages);
+    EXPECT_EQ(App().Messages().back(), warning);
     // An entry outside the chain marks nothing.
     MakeChain(7);
     m_pNode->DeleteControlPoint(9);

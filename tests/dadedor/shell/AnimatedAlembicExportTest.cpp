@@ -15,7 +15,6 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -342,7 +341,7 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
         // The gathering of any export refreshes the data that the model's compute made stale.
         ASSERT_TRUE(model.Compute());
         ASSERT_TRUE(model.IsWindFromTreeStale());
-        GatherExportGeometry(model, geometry);
+        model.GatherExportGeometry(geometry);
         EXPECT_FALSE(model.IsWindFromTreeStale());
         {
             float fLongest = 0.0f;

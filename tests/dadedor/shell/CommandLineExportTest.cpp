@@ -9,8 +9,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/shell/CommandLineExport.h"
@@ -133,7 +133,7 @@ TEST_F(CommandLineExportTest, AssimpReadsTheCountsOfTheObjectTree)
     CExportMeshOptions options;
     options.SetFormat(&model, target);
     CTreeGeometry geometry(&model, options.GetSettings());
-    GatherExportGeometry(model, geometry);
+    model.GatherExportGeometry(geometry);
     geometry.CollectMaterials(nullptr);
     ASSERT_TRUE(geometry.Export(target));
 
@@ -219,7 +219,7 @@ long GatheredBones(const std::string& model, const std::string& target, const st
     if (!dialog.LoadOptionsFile(options, error))
         return -1;
     CTreeGeometry geometry(&document.GetModel(), dialog.GetSettings());
-    GatherExportGeometry(document.GetModel(), geometry);
+    document.GetModel().GatherExportGeometry(geometry);
     return static_cast<long>(geometry.m_mapBones.size());
 }
 }  // namespace
@@ -467,7 +467,7 @@ TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
         settings.m_bIncludeBranchSeamBlending = false;
         settings.m_bIncludeBones = true;
         CTreeGeometry geometry(&model, settings);
-        GatherExportGeometry(model, geometry);
+        model.GatherExportGeometry(geometry);
         geometry.CollectMaterials(nullptr);
         ASSERT_TRUE(geometry.Export(target));
         counts[0] = counts[1] = 0;

@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -167,7 +167,7 @@ TEST_F(WindExportTest, BlenderPlaysTheCaches)
     const CDriftWind drift;
     CTreeGeometry geometry(&model, options.GetSettings());
     geometry.m_pWindEvaluator = &drift;
-    GatherExportGeometry(model, geometry);
+    model.GatherExportGeometry(geometry);
     geometry.CollectMaterials(nullptr);
     ASSERT_TRUE(geometry.Export(PathOf("tree.fbx")));
 

@@ -99,11 +99,17 @@ public:
     }
     void EndManipulatorDrags() override { ++m_nDragEnds; }
     void SelectAll(bool bSelect) override { m_vSelectAll.push_back(bSelect); }
+    CForceObject* AddForce(int32_t nKind) override
+    {
+        m_vForceKinds.push_back(nKind);
+        return nullptr;
+    }
 
     std::vector<LumDisplayObject*> m_vShown;
     int m_nRemovals = 0;
     int m_nDragEnds = 0;
     std::vector<bool> m_vSelectAll;
+    std::vector<int> m_vForceKinds;
 };
 
 // A test-kind model with a host and one generator of chain nodes that the test owns.

@@ -399,13 +399,30 @@ TEST_F(TreeWindowStateTest, TheContextMenuRunsWhatTheModelOffersAndDisablesTheRe
     };
     std::unique_ptr<QMenu> pMenu(window.BuildContextMenu());
 
-    // The selection steps wait for the model; the seven entries are there, disabled.
+    // The seven selection steps reach the model: "Parent" from the Branches 1 generator selects
+    // the Trunk generator.
     QMenu* pSelect = submenu(pMenu.get(), "Select");
     ASSERT_NE(pSelect, nullptr);
     ASSERT_EQ(pSelect->actions().size(), 7);
     EXPECT_EQ(pSelect->actions()[0]->text(), QStringLiteral("Parent\tDown"));
     for (QAction* pAction : pSelect->actions())
-        EXPECT_FALSE(pAction->isEnabled()) << pAction->text().toStdString();
+        EXPECT_TRUE(pAction->isEnabled()) << pAction->text().toStdString();
+    CGenerator* pTrunk = nullptr;
+    CGenerator* pBranches = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == "Trunk")
+            pTrunk = pGenerator;
+        else if (pGenerator->GetName() == "Branches 1")
+            pBranches = pGenerator;
+    }
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NE(pBranches, nullptr);
+    pBranches->SetSelected(true);
+    pSelect->actions()[0]->trigger();
+    EXPECT_TRUE(pTrunk->IsSelected());
+    EXPECT_FALSE(pBranches->IsSelected());
+    model.SetAllSelected(false);
     ASSERT_NE(entry(pMenu.get(), "Cut"), nullptr);
     EXPECT_TRUE(entry(pMenu.get(), "Cut")->isEnabled());
 

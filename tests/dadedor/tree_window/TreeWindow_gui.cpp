@@ -68,6 +68,35 @@ protected:
         pView->updateGL();
         return pView->grabFrameBuffer(false);
     }
+    // Along the middle column, the pixel farthest from the background in the middle third is
+    // on the trunk (y -1 when nothing stands out).
+    static QPoint TrunkPoint(const QImage& picture)
+    {
+        const int x = picture.width() / 2;
+        const QRgb background = picture.pixel(4, picture.height() / 3);
+        int yBest = -1, nBest = -1;
+        for (int y = picture.height() / 3; y < 2 * picture.height() / 3; ++y)
+        {
+            const int d = qAbs(qGray(picture.pixel(x, y)) - qGray(background));
+            if (d > nBest)
+            {
+                nBest = d;
+                yBest = y;
+            }
+        }
+        return QPoint(x, nBest > 24 ? yBest : -1);
+    }
+    // The first release arms nothing; a click picks on the next frame.
+    static void Click(MainWindow& window, const QPoint& at)
+    {
+        CDisplaySystemWidget* pView = CurrentView(window);
+        for (int i = 0; i < 2; ++i)
+        {
+            QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, at);
+            ViewPicture(window);
+        }
+    }
     static int DifferingPixels(const QImage& a, const QImage& b)
     {
         int n = 0;
@@ -111,21 +140,8 @@ TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
     const QImage picture = ViewPicture(window);
     ASSERT_FALSE(picture.isNull());
 
-    // Along the middle column, the pixel farthest from the background in the middle third is
-    // on the trunk.
-    const int x = picture.width() / 2;
-    const QRgb background = picture.pixel(4, picture.height() / 3);
-    int yBest = -1, nBest = -1;
-    for (int y = picture.height() / 3; y < 2 * picture.height() / 3; ++y)
-    {
-        const int d = qAbs(qGray(picture.pixel(x, y)) - qGray(background));
-        if (d > nBest)
-        {
-            nBest = d;
-            yBest = y;
-        }
-    }
-    ASSERT_GT(nBest, 24);
+    const QPoint trunk = TrunkPoint(picture);
+    ASSERT_GE(trunk.y(), 0);
     CDisplaySystemWidget* pView = CurrentView(window);
     const auto anySelected = [pTree] {
         for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
@@ -134,13 +150,7 @@ TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
         return false;
     };
     ASSERT_FALSE(anySelected());
-    // The first release arms nothing; a click picks on the next frame.
-    for (int i = 0; i < 2; ++i)
-    {
-        QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(x, yBest));
-        QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(x, yBest));
-        ViewPicture(window);
-    }
+    Click(window, trunk);
     EXPECT_TRUE(anySelected());
     // The statistics overlay counts the selection once the main window has handled the change
     // (in the program the main window is the application object; here the recorder is).
@@ -148,4 +158,40 @@ TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
     ViewPicture(window);
     const std::vector<std::string> lines = pTree->StatisticsLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "POLYGONS - SELECTED"), lines.end());
+}
+
+TEST_F(TreeWindowTest, DeleteRemovesWhatWasClickedFromThePictureAndUndoRestoresIt)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
+    Wait(200);
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    const QImage before = ViewPicture(window);
+    const QPoint trunk = TrunkPoint(before);
+    ASSERT_GE(trunk.y(), 0);
+    const size_t uGenerators = pTree->GetModel().GetGenerators().size();
+    Click(window, trunk);
+    const auto selectedGrown = [pTree] {
+        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+            if (pGenerator->IsSelected() && !pGenerator->m_bIsTreeGenerator)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(selectedGrown());
+
+    QTest::keyClick(CurrentView(window), Qt::Key_Delete);
+    pTree->FinishUndoStep();
+    Wait(300);
+    const QImage deleted = ViewPicture(window);
+    EXPECT_LT(pTree->GetModel().GetGenerators().size(), uGenerators);
+    ASSERT_FALSE(pTree->GetUndoStack().empty());
+    EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "object deletion");
+    EXPECT_GT(DifferingPixels(before, deleted), before.width() * before.height() / 200);
+
+    window.SlotUndo();
+    Wait(300);
+    EXPECT_EQ(pTree->GetModel().GetGenerators().size(), uGenerators);
 }

@@ -1,0 +1,132 @@
+// Turning the fixture's nodes and generators hand drawn and back, and starting new hand-drawn
+// nodes from the installed templates.
+#include <gtest/gtest.h>
+
+#include "dadedor/generation/Link.h"
+#include "tests/dadedor/document/ModelFixture.h"
+
+namespace {
+
+class ModelHandDrawnTest : public ModelFixture
+{
+protected:
+    // The templates are found beside the program's folder, here the samples' folder.
+    static void UseInstalledTemplates()
+    {
+        App().m_sApplicationFolder = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples";
+    }
+    size_t StepsWith(const std::string& text) const
+    {
+        size_t n = 0;
+        for (const auto& step : App().m_vUndoSteps)
+            n += step.m_sText == text ? 1 : 0;
+        return n;
+    }
+    std::vector<CGenerator*> ChildrenOf(CGenerator* pGenerator)
+    {
+        std::vector<CGenerator*> v;
+        Model().GetChildGenerators(pGenerator, v);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(ModelHandDrawnTest, GeneratorsConvertOnceAndSelectedNodesFlip)
+{
+    Model().ToggleHandDrawn(m_pLevel2);
+    EXPECT_TRUE(m_pLevel2->m_bHandDrawn);
+    for (CNode* pNode : m_pLevel2->m_vNodes)
+        EXPECT_NE(pNode->GetHandDrawnRecord(), nullptr);
+    EXPECT_EQ(StepsWith("Toggle hand drawn"), 1u + m_pLevel2->m_vNodes.size());
+    // Already hand drawn: nothing, no step.
+    App().Reset();
+    Model().ToggleHandDrawn(m_pLevel2);
+    EXPECT_TRUE(App().m_vUndoSteps.empty());
+
+    App().m_nEditMode = 4;
+    CNode* pProcedural = m_pLevel1->m_vNodes[1];
+    m_pHandDrawn->SetSelected(true);
+    pProcedural->SetSelected(true);
+    Model().ToggleSelectedNodesHandDrawn();
+    EXPECT_EQ(m_pHandDrawn->GetHandDrawnRecord(), nullptr);
+    EXPECT_NE(pProcedural->GetHandDrawnRecord(), nullptr);
+}
+
+TEST_F(ModelHandDrawnTest, StrokesStartFromTheTemplateOfTheParentsKind)
+{
+    struct
+    {
+        CNode* pParent;
+        const char* pszName;  // of the generator the node lands in
+        bool bMerged;         // a template generator came in
+    } aCases[] = {
+        {Model().GetRootNode(), "Trunk", true},
+        {Trunk(), "Branches", true},
+        {Trunk(), "Branches", false},  // the second stroke reuses the target
+    };
+    for (const auto& c : aCases)
+    {
+        App().Reset();
+        UseInstalledTemplates();
+        const size_t uGenerators = Model().GetGenerators().size();
+        CGenerator* pParentGenerator = c.pParent->GetGenerator();
+        ASSERT_TRUE(Model().StartHandDrawnNode(c.pParent, 0.5f, 0.25f, LumVector3{0, 0, 4}, LumVector3{1, 0, 0}))
+            << c.pszName << App().AllText();
+        EXPECT_EQ(Model().GetGenerators().size(), uGenerators + (c.bMerged ? 1u : 0u));
+        CNode* pNode = Model().GetHandDrawNode();
+        ASSERT_NE(pNode, nullptr);
+        CGenerator* pTarget = pNode->GetGenerator();
+        EXPECT_EQ(pTarget->GetName(), c.pszName);
+        EXPECT_TRUE(pTarget->m_bHandDrawn);
+        EXPECT_TRUE(pTarget->m_bHandDrawnTarget);
+        EXPECT_EQ(pTarget->GetLevel(), pParentGenerator->GetLevel() + 1);
+        const std::vector<CGenerator*> vChildren = ChildrenOf(pParentGenerator);
+        EXPECT_NE(std::find(vChildren.begin(), vChildren.end(), pTarget), vChildren.end());
+        EXPECT_EQ(pNode->GetParent(), c.pParent);
+        EXPECT_GT(StepsWith("hand drawn node"), 0u);
+        Model().FinishHandDrawnNode();
+    }
+}
+
+TEST_F(ModelHandDrawnTest, WithoutTemplatesNothingIsMade)
+{
+    App().m_sApplicationFolder = "/nonexistent/bin";
+    const size_t uGenerators = Model().GetGenerators().size();
+    const size_t uLinks = Model().GetLinks().size();
+    const size_t uChildren = Trunk()->GetChildList().size();
+    EXPECT_FALSE(Model().StartHandDrawnNode(Trunk(), 0.5f, 0.0f, LumVector3{0, 0, 4}, LumVector3{1, 0, 0}));
+    EXPECT_EQ(Model().GetGenerators().size(), uGenerators);
+    EXPECT_EQ(Model().GetLinks().size(), uLinks);
+    EXPECT_EQ(Trunk()->GetChildList().size(), uChildren);
+    EXPECT_EQ(Model().GetHandDrawNode(), nullptr);
+}
+
+TEST_F(ModelHandDrawnTest, ASecondOpenTreeIsNeverTouched)
+{
+    CTreeDocument other;
+    SampleModels::SSampleShape shape;
+    shape.m_sName = "other";
+    shape.m_vBranchCounts = {2.0f};
+    shape.m_uSeed = 5;
+    ASSERT_TRUE(SampleModels::BuildSample(other, shape));
+    const size_t uOtherGenerators = other.GetModel().GetGenerators().size();
+    const size_t uOtherLinks = other.GetModel().GetLinks().size();
+    const size_t uGenerators = Model().GetGenerators().size();
+
+    // Control points shown and deleted, then a stroke that merges a template, all in this tree.
+    App().m_nEditMode = 4;
+    const std::vector<CControlPoint*>& vPoints = ControlPoints();
+    ASSERT_GE(vPoints.size(), 10u);
+    vPoints[3]->SetSelected(true);
+    Model().DeleteSelectedObjects();
+    UseInstalledTemplates();
+    ASSERT_TRUE(Model().StartHandDrawnNode(Trunk(), 0.5f, 0.0f, LumVector3{0, 0, 4}, LumVector3{1, 0, 0}))
+        << App().AllText();
+    Model().FinishHandDrawnNode();
+    EXPECT_EQ(Model().GetGenerators().size(), uGenerators + 1);
+
+    EXPECT_EQ(other.GetModel().GetGenerators().size(), uOtherGenerators);
+    EXPECT_EQ(other.GetModel().GetLinks().size(), uOtherLinks);
+    EXPECT_TRUE(other.GetModel().GetControlPoints().empty());
+}

@@ -1,0 +1,85 @@
+// The model's export walk writes every sample's OBJ with the same bytes on one thread and on
+// eight, and, for a sample file that is still the listed one, the bytes the list records.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+
+#include "dadedor/shell/CommandLineExport.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using SampleObjIdentityTest = SylvaFileTest;
+
+struct SListedSample
+{
+    std::string m_sName;
+    std::string m_sModelHash;
+    std::string m_sObjHash;
+};
+
+std::vector<SListedSample> ListedSamples()
+{
+    std::ifstream in(std::string(SYLVA_TEST_DATA_DIR) + "/exporters/sample_obj_sha256.txt");
+    std::vector<SListedSample> v;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        SListedSample sample;
+        fields >> sample.m_sName >> sample.m_sModelHash >> sample.m_sObjHash;
+        v.push_back(sample);
+    }
+    return v;
+}
+
+std::string Sha256(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<int>(bytes.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+}  // namespace
+
+TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
+{
+    const std::vector<SListedSample> vSamples = ListedSamples();
+    ASSERT_GE(vSamples.size(), 13u);
+    const int nThreads = omp_get_max_threads();
+    for (const SListedSample& sample : vSamples)
+    {
+        SCOPED_TRACE(sample.m_sName);
+        const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + sample.m_sName + ".vpm";
+        std::string first;
+        for (int threads : {1, 8})
+        {
+            omp_set_num_threads(threads);
+            const std::string folder = PathOf(std::to_string(threads));
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/" + sample.m_sName + ".obj";
+            testing::internal::CaptureStdout();
+            const int result = ExportCommandLineTree(model, target, "");
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(result, 0) << out;
+            const std::string bytes = ReadFileBytes(target);
+            if (threads == 1)
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "the OBJ differs between one and eight threads";
+        }
+        if (Sha256(ReadFileBytes(model)) == sample.m_sModelHash)
+            EXPECT_EQ(Sha256(first), sample.m_sObjHash);
+    }
+    omp_set_num_threads(nThreads);
+}
