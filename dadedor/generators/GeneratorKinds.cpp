@@ -14,6 +14,7 @@
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/CageNode.h"
+#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
 // One line per kind.
@@ -33,4 +34,5 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_PROXY, &CreateNodeOfKind<CProxyNode>);
     RegisterNodeKind(NODE_KIND_CAGE, &CreateNodeOfKind<CCageNode>);
     RegisterNodeKind(NODE_KIND_BRANCH_MESH, &CreateNodeOfKind<CBranchMeshNode>);
+    RegisterNodeKind(NODE_KIND_STITCH, &CreateNodeOfKind<CStitchNode>);
 }
