@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -143,6 +144,32 @@ TEST_F(StitchModelTest, SameResultOnOneAndSeveralThreads)
         ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(four, pszName));
         EXPECT_EQ(Bytes(one.GetModel()), Bytes(four.GetModel()));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StitchModelTest, HugeTesselateIsCapped)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend"));
+    CTreeModel& model = document.GetModel();
+    const size_t nPlain = StitchVertices(model);
+    CGenerator* pStitch = nullptr;
+    for (CGenerator* g : model.GetGenerators())
+        if (g->GetName() == "Stitch")
+            pStitch = g;
+    ASSERT_NE(pStitch, nullptr);
+    SampleModels::SetGeneratorValues(*pStitch, {{"Blend Region:Geometry:Tesselate", 1e30f}});
+    for (CNode* p : pStitch->m_vNodes)
+        p->Invalidate();
+    ASSERT_TRUE(model.Compute());
+    const size_t nRefined = StitchVertices(model);
+    EXPECT_GT(nRefined, nPlain);
+    EXPECT_LT(nRefined, nPlain * 40);
+    for (CStitchNode* s : Stitches(model))
+        EXPECT_TRUE(Finite(s->m_cLod0.m_acSkins[0]));
 }
 
 }  // namespace
