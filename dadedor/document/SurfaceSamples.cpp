@@ -212,10 +212,10 @@ bool BuildMeshTree(CTreeModel& model, bool bMeshes)
     return true;
 }
 
-// A trunk joined at half its height to a thinner child along its axis by a "Stitch" generator of
+// A trunk joined near its top to a thinner child along its axis by a "Stitch" generator of
 // the style (0 blend geometry, 1 texture band, 2 cut, 3 disabled); with bMesh the child is the
 // tube mesh instead of a branch.
-bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh)
+bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate)
 {
     CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f);
     if (pTrunk == nullptr)
@@ -226,9 +226,10 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh)
         return false;
     pStitch->SetName("Stitch");
     SetGeneratorValues(*pStitch, {{"Settings:Style", static_cast<float>(nStyle)},
-                                  {"Generation:First", 0.5f},
-                                  {"Generation:Last", 0.5f},
-                                  {"Blend Region:Height", 0.3f}});
+                                  {"Generation:First", 0.9f},
+                                  {"Generation:Last", 0.9f},
+                                  {"Blend Region:Height", fTesselate > 0.0f ? 3.0f : 0.3f},
+                                  {"Blend Region:Geometry:Tesselate", fTesselate}});
     if (bMesh)
     {
         const int32_t nTube = AddSampleTubeMesh(model);
@@ -277,12 +278,14 @@ bool BuildSurfaceSample(CTreeDocument& document, const std::string& name, int nT
         bBuilt = BuildSubdTree(model, nTreeLevel);
     else if (name == "mesh_tree" || name == "mesh_tree_bare")
         bBuilt = BuildMeshTree(model, name == "mesh_tree");
-    // "<name>_disabled": the same stitch sample with the stitch set to "Disabled".
+    // "<name>_disabled": the same stitch sample with the stitch set to "Disabled"; "_tesselated"
+    // with a blend region three radii high and its "Tesselate" at 1e30.
     for (const SStitchSample& sample : kStitchSamples)
     {
         const std::string base = sample.pszName;
-        if (name == base || name == base + "_disabled")
-            bBuilt = BuildStitchTree(model, name == base ? sample.nStyle : 3, sample.bMesh);
+        if (name == base || name == base + "_disabled" || name == base + "_tesselated")
+            bBuilt = BuildStitchTree(model, name == base + "_disabled" ? 3 : sample.nStyle, sample.bMesh,
+                                     name == base + "_tesselated" ? 1e30f : 0.0f);
     }
     if (!bBuilt)
         return false;

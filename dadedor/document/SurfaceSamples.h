@@ -5,8 +5,8 @@
 // branches of its own at level 1; "mesh_tree", a tube mesh set on the trunk and branches by
 // "BranchMesh" generators: bent along the branches, with smaller tubes on their anchors welded
 // onto them, and rigid on the Tree's base ("mesh_tree_bare" is the same tree
-// without them); "stitch_blend", "stitch_band", "stitch_cut" and "stitch_mesh", a trunk joined at
-// half its height to a child along its axis by a "Stitch" generator of styles 0, 1 and 2 (the
+// without them); "stitch_blend", "stitch_band", "stitch_cut" and "stitch_mesh", a trunk joined near
+// its top to a child along its axis by a "Stitch" generator of styles 0, 1 and 2 (the
 // last with the tube mesh as the child; "<name>_disabled" the same with the stitch "Disabled").
 // GUI thread only.
 #include <string>

@@ -154,6 +154,10 @@ bool CastRayWithJitter(const SLumRay& ray, const CNodeSkin& skin, CSkinVertex& h
 // to 1 after a full turn.
 float AngleParameter(const LumVector3& r, const LumVector3& X, const LumVector3& Z);
 
+// The anchor offset d . F^-1 of a world offset d (points as row vectors); false when the
+// attachment frame F does not invert.
+bool AnchorOffset(const LumMatrix3& attachFrame, const LumVector3& vecOffset, LumVector3& vecOut);
+
 // One band ring: its vertex start and count in the band and its first triangle index.
 struct SBandRing
 {
@@ -280,6 +284,21 @@ public:
     // Width and height of the band textures for the size option and the band aspect; the
     // height held to 1 .. 4 x width.
     static void BandTextureSize(int nSizeOption, float fAspect, int& nWidth, int& nHeight);
+
+    // ---- Tools (StitchNodeTools.cpp) ----
+    void OnActionProperty(LumProperty* pProperty) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void LinkTo(LumDisplayObject* pNewParent, bool bLink) override;
+    // The centre of the location hits' box; false with fewer than 3 indicator points or hits.
+    bool CenterTarget(LumVector3& vecTarget) const;
+    // Both false (nothing written, no undo step) when there is nothing to do or the attachment
+    // frame does not invert.
+    bool CenterStitch();
+    bool OrientStitchToLookVector(const LumVector3& vecViewDirection);
+    // Noise scale 2 .. 20 and records 35 to 40 in 0 .. 1, seeded from the seconds given (the
+    // caller passes the seconds since start).
+    void RandomizeTextureBlend(double dSeconds);
+    void AfterTool();
 
     // ---- Output ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;

@@ -78,8 +78,9 @@ TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
 // vertices than the same model with the stitch "Disabled".
 TEST_F(SurfaceSampleExportTest, StitchSamplesExportTheirPieces)
 {
-    const auto Export = [&](const std::string& model, const std::string& name) {
-        const std::string target = PathOf(name + ".obj");
+    const auto Export = [&](const std::string& model, const std::string& folder) {
+        std::filesystem::create_directories(PathOf(folder));
+        const std::string target = PathOf(folder) + "/tree.obj";
         testing::internal::CaptureStdout();
         const int result = ExportCommandLineTree(model, target, "");
         const std::string out = testing::internal::GetCapturedStdout();

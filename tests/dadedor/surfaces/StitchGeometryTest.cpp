@@ -366,3 +366,28 @@ TEST(StitchGeometry, PropertyAvailabilityTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StitchGeometry, CenterTargetNeedsThreeHitsAndAnInvertibleFrame)
+{
+    CStitchNode node;
+    LumVector3 c;
+    const LumVector3 kRed{1, 0, 0}, kGreen{0, 1, 0};
+    node.m_vIndicators = {kGreen, {1, 0, 0}, kRed, {9, 9, 9}, kGreen, {-1, 0, 0}};
+    EXPECT_FALSE(node.CenterTarget(c)) << "two hits";
+    node.m_vIndicators.insert(node.m_vIndicators.end(), {kGreen, {0, 2, 0}});
+    ASSERT_TRUE(node.CenterTarget(c));
+    EXPECT_LT((c - LumVector3{0, 1, 0}).Length(), 1e-6f) << "the red end point is left out";
+
+    LumMatrix3 turned;
+    turned.RotateZ(90.0f);
+    LumVector3 d;
+    ASSERT_TRUE(AnchorOffset(turned, {0, 1, 0}, d));
+    EXPECT_LT((turned.Transform(d) - LumVector3{0, 1, 0}).Length(), 1e-5f);
+    LumMatrix3 singular;
+    singular.SetRow(2, {0, 0, 0});
+    EXPECT_FALSE(AnchorOffset(singular, {0, 1, 0}, d));
+}
+
+}  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -152,23 +151,15 @@ namespace {
 
 TEST_F(StitchModelTest, HugeTesselateIsCapped)
 {
-    CTreeDocument document;
-    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend"));
-    CTreeModel& model = document.GetModel();
-    const size_t nPlain = StitchVertices(model);
-    CGenerator* pStitch = nullptr;
-    for (CGenerator* g : model.GetGenerators())
-        if (g->GetName() == "Stitch")
-            pStitch = g;
-    ASSERT_NE(pStitch, nullptr);
-    SampleModels::SetGeneratorValues(*pStitch, {{"Blend Region:Geometry:Tesselate", 1e30f}});
-    for (CNode* p : pStitch->m_vNodes)
-        p->Invalidate();
-    ASSERT_TRUE(model.Compute());
-    const size_t nRefined = StitchVertices(model);
+    CTreeDocument plain, refined;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(plain, "stitch_blend"));
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(refined, "stitch_blend_tesselated"));
+    const size_t nPlain = StitchVertices(plain.GetModel());
+    const size_t nRefined = StitchVertices(refined.GetModel());
     EXPECT_GT(nRefined, nPlain);
+    // Capped at 16: about 17 times the triangles, not 1e30 times.
     EXPECT_LT(nRefined, nPlain * 40);
-    for (CStitchNode* s : Stitches(model))
+    for (CStitchNode* s : Stitches(refined.GetModel()))
         EXPECT_TRUE(Finite(s->m_cLod0.m_acSkins[0]));
 }
 
