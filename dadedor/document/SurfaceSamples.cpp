@@ -226,8 +226,8 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate
         return false;
     pStitch->SetName("Stitch");
     SetGeneratorValues(*pStitch, {{"Settings:Style", static_cast<float>(nStyle)},
-                                  {"Generation:First", 0.9f},
-                                  {"Generation:Last", 0.9f},
+                                  {"Generation:First", 0.97f},
+                                  {"Generation:Last", 0.97f},
                                   {"Blend Region:Height", fTesselate > 0.0f ? 3.0f : 0.3f},
                                   {"Blend Region:Geometry:Tesselate", fTesselate}});
     if (bMesh)
