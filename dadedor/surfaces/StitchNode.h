@@ -7,7 +7,8 @@
 //
 // Files: StitchNode.cpp (identity, template, values, small answers, output), StitchNodeCut.cpp
 // (location check, region copies, cuts, loops and the geometry helpers), StitchNodeBand.cpp (the
-// stitch pass, band, blend region, ring indicator, band textures), StitchNodeDraw.cpp (GL).
+// stitch pass, band, blend region, ring indicator, band textures), StitchNodeTools.cpp (the
+// tools), StitchNodeDraw.cpp (GL).
 //
 // Threads: placement runs on a compute worker and reads only the parent; the geometry is built
 // in the bone pass, which walks the tree on one thread and writes into the parent's and the
@@ -307,7 +308,6 @@ public:
     // In-view overlays (StitchNodeDraw.cpp, GL).
     void DrawOverlays() const;
     void DrawLocationIndicators(float fAlpha) const;
-    void DrawBandTexturePreview() const;
 
     // ---- Values and curves ----
     float GetFloatValue(int nIndex) const;
@@ -361,10 +361,8 @@ public:
 
 private:
     void SetValid(bool bValid);
-    // Queues the "cannot be stitched" message with the generator name of the node.
+    // Queues the "cannot be stitched" message with the generator name of the node (interned).
     void QueueCannotStitch(const CNode* pNode);
-    // Formatted node messages stay alive until the next attach.
-    std::vector<std::string> m_vMessages;
 };
 
 // ---- template implementation ----

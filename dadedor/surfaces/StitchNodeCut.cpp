@@ -10,6 +10,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/NodeMessageBuckets.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
@@ -515,8 +516,7 @@ void CStitchNode::QueueCannotStitch(const CNode* pNode)
     SetValid(false);
     char sz[512];
     std::snprintf(sz, sizeof(sz), kCannotStitchMessage, GeneratorName(pNode));
-    m_vMessages.emplace_back(sz);
-    QueueMessage(m_vMessages.back().c_str());
+    QueueMessage(CNodeMessageBuckets::Intern(sz));
 }
 
 CNode* CStitchNode::GetFirstChildNode() const
@@ -565,7 +565,6 @@ void CStitchNode::AttachToParent()
     m_afIndicatorColor[3] = 1.0f;
     m_ucStateFlags &= static_cast<uint8_t>(~(STATE_HAS_SKIN | STATE_VALID_POSITION));
     m_vErrorMarkers.clear();
-    m_vMessages.clear();
     m_nBandMaterialId = m_nChildMaterialId = m_nBlendMaterialId = m_nParentMaterialId = -1;
     ResetStitch();
     m_nStyle = std::max(0, std::min(3, GetIntValue(STYLE)));
