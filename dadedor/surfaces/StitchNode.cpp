@@ -9,6 +9,7 @@
 
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -418,6 +419,31 @@ bool CStitchNode::FindAttachPoint(float, float, int, LumVector3& vecPosition, Lu
 }
 
 // ---- Output ----
+
+void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    // Hidden and deleted nodes offer nothing, and a column takes only its own nodes.
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsHiddenOrGone(*this) || nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    std::vector<CNodeSkin*> vSkins;
+    BuildLodGeometry(nLod, vSkins);
+    const LumBoundingBox& box = GetBoundingBox();
+    for (CNodeSkin* pSkin : vSkins)
+    {
+        int32_t nMaterial = 0;
+        if (pSkin == &m_cLod0.m_acSkins[0])
+            nMaterial = m_nParentMaterialId;
+        else if (pSkin == &m_cLod0.m_acSkins[2])
+            nMaterial = m_nChildMaterialId;
+        else if (pSkin == &m_cLod0.m_acSkins[1])
+            nMaterial = m_nBandMaterialId > 0 ? m_nBandMaterialId : m_nChildMaterialId;
+        if (box.IsValid())
+            pSkin->SetBounds(box);
+        pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, BAND_MATERIAL, nLod, nSlice,
+                                                 static_cast<uint32_t>(nMaterial < 0 ? 0 : nMaterial), pSkin, 0, 0, 0);
+    }
+}
 
 void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {

@@ -302,6 +302,9 @@ public:
     void AfterTool();
 
     // ---- Output ----
+    // The render caches: the skins of BuildLodGeometry, parent part, child part and band by their
+    // materials (the band takes the child's material without a band material of its own).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
