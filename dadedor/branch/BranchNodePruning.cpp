@@ -74,8 +74,9 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
 
     matFrame = m_matFrame;
     const CNode* pParent = GetParentNode();
+    // A stitch's frame already runs along its axis (Z, like a spine frame): no turn.
     if (pParent != nullptr && !m_pHandDrawn &&
-        (pParent->IsTargetKind() || pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() || pParent->IsStitchKind() ||
+        (pParent->IsTargetKind() || pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() ||
          (pParent->IsBranchMeshKind() && m_nAnchorIndex < 0)))
         matFrame.RotateX(90.0f);
 

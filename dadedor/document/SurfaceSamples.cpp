@@ -291,11 +291,61 @@ void DrawOneBranch(CTreeModel& model)
     }
 }
 
+// A trunk joined near its top to a thinner child along its axis by a "Stitch" generator of
+// the style (0 blend geometry, 1 texture band, 2 cut, 3 disabled); with bMesh the child is the
+// tube mesh instead of a branch.
+bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate)
+{
+    CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f);
+    if (pTrunk == nullptr)
+        return false;
+    SampleModels::MakeEndsBlunt(*pTrunk);
+    CGenerator* pStitch = SampleModels::AddGenerator(model, pTrunk, NODE_KIND_STITCH, 1.0f);
+    if (pStitch == nullptr)
+        return false;
+    pStitch->SetName("Stitch");
+    SetGeneratorValues(*pStitch, {{"Settings:Style", static_cast<float>(nStyle)},
+                                  {"Generation:First", 0.97f},
+                                  {"Generation:Last", 0.97f},
+                                  {"Blend Region:Height", fTesselate > 0.0f ? 3.0f : 0.3f},
+                                  {"Blend Region:Geometry:Tesselate", fTesselate}});
+    if (bMesh)
+    {
+        const int32_t nTube = AddSampleTubeMesh(model);
+        const int32_t nMaterial = SampleModels::AddSampleLeafMaterial(model, nTube);
+        CGenerator* pMesh = AddBranchMeshGenerator(model, pStitch, nMaterial, 1.0f, "Stitched mesh");
+        if (pMesh == nullptr)
+            return false;
+        SetGeneratorValues(*pMesh, {{"Mesh:Scale", 4.0f}});
+        return true;
+    }
+    CGenerator* pChild = SampleModels::AddBranchGenerator(model, pStitch, 1.0f);
+    if (pChild == nullptr)
+        return false;
+    pChild->SetName("Stitched branch");
+    SetGeneratorValues(*pChild, {{"Spine:Length:Absolute", 8.0f},
+                                 {"Spine:Length:+ % of parent", 0.0f},
+                                 {"Spine:Orientation:Start angle", 0.0f}});
+    return true;
+}
+
+struct SStitchSample
+{
+    const char* pszName;
+    int nStyle;
+    bool bMesh;
+};
+
+const SStitchSample kStitchSamples[] = {
+    {"stitch_blend", 0, false}, {"stitch_band", 1, false}, {"stitch_cut", 2, false}, {"stitch_mesh", 2, true},
+};
+
 }  // namespace
 
 const std::vector<std::string>& GetSurfaceSampleNames()
 {
-    static const std::vector<std::string> s_vNames = {"subd_tree", "mesh_tree", "subdiv"};
+    static const std::vector<std::string> s_vNames = {"subd_tree",   "mesh_tree",  "subdiv",     "stitch_blend",
+                                                      "stitch_band", "stitch_cut", "stitch_mesh"};
     return s_vNames;
 }
 
@@ -309,6 +359,15 @@ bool BuildSurfaceSample(CTreeDocument& document, const std::string& name, int nT
         bBuilt = BuildMeshTree(model, name == "mesh_tree");
     else if (name == "subdiv")
         bBuilt = BuildSubDivTree(model, nTreeLevel);
+    // "<name>_disabled": the same stitch sample with the stitch set to "Disabled"; "_tesselated"
+    // with a blend region three radii high and its "Tesselate" at 1e30.
+    for (const SStitchSample& sample : kStitchSamples)
+    {
+        const std::string base = sample.pszName;
+        if (name == base || name == base + "_disabled" || name == base + "_tesselated")
+            bBuilt = BuildStitchTree(model, name == base + "_disabled" ? 3 : sample.nStyle, sample.bMesh,
+                                     name == base + "_tesselated" ? 1e30f : 0.0f);
+    }
     if (!bBuilt)
         return false;
     // Fixed seeds, so that the same build writes the same file.

@@ -6,7 +6,10 @@
 // "BranchMesh" generators: bent along the branches, with smaller tubes on their anchors welded
 // onto them, and rigid on the Tree's base ("mesh_tree_bare" is the same tree
 // without them); "subdiv", a "Cage" generator on the Tree with a "SubDiv" trunk (flares, a cap)
-// and three "SubDiv" branches on it, the middle one drawn by hand. GUI thread only.
+// and three "SubDiv" branches on it, the middle one drawn by hand; "stitch_blend", "stitch_band", "stitch_cut" and "stitch_mesh", a trunk joined near
+// its top to a child along its axis by a "Stitch" generator of styles 0, 1 and 2 (the
+// last with the tube mesh as the child; "<name>_disabled" the same with the stitch "Disabled").
+// GUI thread only.
 #include <string>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/CageNode.h"
+#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/NodeKinds.h"
 
@@ -35,4 +36,5 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_CAGE, &CreateNodeOfKind<CCageNode>);
     RegisterNodeKind(NODE_KIND_BRANCH_MESH, &CreateNodeOfKind<CBranchMeshNode>);
     RegisterNodeKind(NODE_KIND_SUBDIV, &CreateNodeOfKind<CSubDivNode>);
+    RegisterNodeKind(NODE_KIND_STITCH, &CreateNodeOfKind<CStitchNode>);
 }

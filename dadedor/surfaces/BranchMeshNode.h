@@ -176,6 +176,16 @@ public:
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
 
+    // ---- As a stitch's child: the mesh and its untouched copy ----
+    bool HasSkinPair() const override { return true; }
+    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override
+    {
+        pFirst = &m_cStitchReference;
+        pSecond = nLod == 0 ? &m_cLod0.m_acSkins[0] : nullptr;
+    }
+    void SaveSkin() override { m_cStitchReference = m_cLod0.m_acSkins[0]; }
+    void RestoreSkin() override { m_cLod0.m_acSkins[0] = m_cStitchReference; }
+
     // ---- Output (BranchMeshNode.cpp) ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
@@ -196,6 +206,7 @@ public:
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;
     CNodeSkin m_cReference;
+    CNodeSkin m_cStitchReference;
     float m_fSize = 1.0f;
     int32_t m_nMaterialId = -1;
     int32_t m_nMeshId = -1;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "dadedor/document/SurfaceSamples.h"
+#include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
@@ -72,6 +74,39 @@ TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
         EXPECT_GT(CountLines(objs[0], "f "), c.uiMinFaces);
         if (c.material != nullptr)
             EXPECT_NE(objs[0].find(c.material), std::string::npos);
+    }
+}
+// The stitch samples: the same OBJ on one and several threads, read by assimp, no NaN, and more
+// vertices than the same model with the stitch "Disabled".
+TEST_F(SurfaceSampleExportTest, StitchSamplesExportTheirPieces)
+{
+    const auto Export = [&](const std::string& model, const std::string& folder) {
+        std::filesystem::create_directories(PathOf(folder));
+        const std::string target = PathOf(folder) + "/tree.obj";
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(model, target, "");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0) << out;
+        EXPECT_EQ(RunTool({"assimp", "info", target}), 0);
+        return ReadFileBytes(target);
+    };
+    for (const char* pszName : {"stitch_blend", "stitch_band", "stitch_cut", "stitch_mesh"})
+    {
+        SCOPED_TRACE(pszName);
+        const std::string sample = SampleModel(std::string(pszName) + ".vpm");
+        omp_set_num_threads(1);
+        const std::string one = Export(sample, std::string(pszName) + "_1");
+        omp_set_num_threads(4);
+        const std::string four = Export(sample, std::string(pszName) + "_4");
+        omp_set_num_threads(omp_get_num_procs());
+        EXPECT_TRUE(one == four);
+        EXPECT_EQ(one.find("nan"), std::string::npos);
+        CTreeDocument disabled;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(disabled, std::string(pszName) + "_disabled"));
+        const std::string disabledModel = PathOf(std::string(pszName) + "_disabled.vpm");
+        ASSERT_TRUE(disabled.Save(disabledModel, false, false));
+        const std::string bare = Export(disabledModel, std::string(pszName) + "_disabled");
+        EXPECT_GT(CountLines(one, "v "), CountLines(bare, "v "));
     }
 }
 }  // namespace

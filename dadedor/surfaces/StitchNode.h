@@ -1,0 +1,417 @@
+#pragma once
+// CStitchNode: the node kind of the "Stitch" generator. A stitch sits between a branch (or branch
+// mesh) and its child generator and joins the child's mesh to the parent's surface: it checks
+// with 32 rays that it sits inside the parent, cuts the meshes at a base and a top plane across
+// its axis (Z, the third frame row) and fills the gap by its style: a blend region (0), a band
+// of rings between the two cut loops with a blend skin (1), a hole (2) or nothing (3).
+//
+// Files: StitchNode.cpp (identity, template, values, small answers, output), StitchNodeCut.cpp
+// (location check, region copies, cuts, loops and the geometry helpers), StitchNodeBand.cpp (the
+// stitch pass, band, blend region, ring indicator, band textures), StitchNodeTools.cpp (the
+// tools), StitchNodeDraw.cpp (GL).
+//
+// Threads: placement runs on a compute worker and reads only the parent; the geometry is built
+// in the bone pass, which walks the tree on one thread and writes into the parent's and the
+// child's level-0 skins.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dadedor/leaves/ThreeSkinLod.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumRay.h"
+
+namespace StitchValue
+{
+enum : int
+{
+    CHILD_SHAPING = 0,
+    BLEND_HEIGHT = 1,
+    BLEND_CLEARANCE = 2,
+    NOISE_AMOUNT = 3,
+    NOISE_SCALE = 4,
+    NOISE_CONTRAST = 5,
+    OPACITY_FADE = 6,
+    TOOL_CENTER = 7,
+    TOOL_ORIENT = 8,
+    OPACITY_ENABLE = 9,
+    SEAL = 10,
+    BLEND_TESSELATE = 11,
+    NOISE_SEED = 12,
+    MINIMUM_GAP = 13,
+    LIGHTMAP_WEIGHT = 14,
+    BLEND_SEGMENTS = 15,
+    STYLE = 16,
+    BAND_TESSELATE = 28,
+    GENERATE_TEXTURES = 29,
+    BLEND_SHOW = 30,
+    PINCH_LOW = 31,
+    PINCH_HIGH = 32,
+    BAND_SEGMENTS = 33,
+    TEXTURE_NOISE_SCALE = 34,
+    TEXTURE_SHARPNESS = 40,
+    TEXTURE_RANDOMIZE = 41,
+    TEXTURE_SIZE = 42,
+    BAND_ENABLE = 43,
+    BAND_OVERLAP = 44,
+    BAND_MATERIAL = 27,
+    LOD_WEIGHT = 45,
+    COUNT = 49
+};
+}  // namespace StitchValue
+
+enum EStitchStyle : int
+{
+    STITCH_BLEND_GEOMETRY = 0,
+    STITCH_TEXTURE_BAND = 1,
+    STITCH_CUT = 2,
+    STITCH_DISABLED = 3
+};
+
+// The geometric frame of one stitch, as the location check derives it.
+struct SStitchShape
+{
+    LumVector3 m_vecCentre;
+    LumMatrix3 m_matFrame;          // rows X, Y, Z; Z the stitch axis toward the child
+    float m_fOuterRadius = 1.0f;    // R
+    float m_fInnerRadius = 0.0f;
+    float m_fClearance = 1.2f;      // "Blend Region:Clearance" (a factor on R)
+    LumVector3 m_vecBase;
+    LumVector3 m_vecTop;
+    float m_afBasePlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float m_afTopPlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float m_afDownPlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+
+    // Base point = centre, top point = centre + Z x fHeight x R, and the three planes.
+    void SetPlanes(float fHeightFactor);
+};
+
+// Stitch geometry helpers: plain data in, plain data out, no node state. Safe on any thread.
+namespace StitchGeometry
+{
+// The cut tolerance never goes above this, so that a loop of a huge mesh still matches.
+constexpr float kNoTolerance = 0.5f * 3.402823466e38f;
+// "Blend Region:Geometry:Tesselate" is held to this: RefineEdges aims at (amount + 1) times the
+// triangles.
+constexpr float kMaxTesselate = 16.0f;
+
+enum ERegionRule
+{
+    REGION_PARENT,  // one corner above the base plane, all within the clearance of the centre
+    REGION_CHILD    // not all above the top plane, all within the clearance of the top point
+};
+
+// Vertex data every copied region vertex gets: float 22 := 1, w := 1 and, unless bKeepWind,
+// the stitch default wind data for the wind type.
+void SetStitchDefaults(CSkinVertex& v, int nWindType, bool bKeepWind);
+void SetDefaultWind(CSkinVertex& v, int nWindType);
+
+// Takes the region's triangles of the skin by the rule, copies them (vertices numbered in order
+// of first appearance) into the vectors and, with bRemove, degenerates them in the skin to
+// (0, 0, 0). Answers the number of triangles taken.
+int TakeRegion(CNodeSkin& skin, bool bRemove, ERegionRule eRule, const SStitchShape& shape, int nWindType,
+               bool bKeepWind, std::vector<CSkinVertex>& vVertices, std::vector<uint32_t>& vIndices);
+
+// Empties the skin and fills it with the vertices (w := 1), side records (default when null or
+// short) and indices.
+void FillSkinFromVectors(CNodeSkin& skin, const std::vector<CSkinVertex>& vVertices,
+                         const std::vector<uint32_t>& vIndices, const std::vector<CSkinSideRecord>* pSide);
+
+// Half of the smallest distance above 0.001 between distinct non-positive vertices of the index
+// list (kNoTolerance when there is none), found on a grid.
+float CutTolerance(const CNodeSkin& skin, const float* pPlane);
+
+enum ETraceResult
+{
+    TRACE_OK,
+    TRACE_TOO_FEW_EDGES,  // fewer than 3 cut edges
+    TRACE_BROKEN          // the walk found no continuation; the loop holds what was traced
+};
+
+// Orders the cut edges of the cut skin (edges between two cut vertices whose ends are cut
+// points) into one closed loop, counter-clockwise about the axis, first point repeated at the
+// end. End points are welded on a grid of the tolerance, so that matching and ordering follow
+// one rule. Start: the end point nearest in angle to the reference direction about the centre.
+ETraceResult TraceCutLoop(const std::vector<LumVector3>& vCutPoints, const CNodeSkin& cutSkin, const float* pPlane,
+                          const LumVector3& vecCentre, const LumVector3& vecReference, const LumVector3& vecAxis,
+                          std::vector<CSkinVertex>& vLoop);
+
+// Cumulative lengths along the loop (lengths[0] = 0) and the total.
+void AccumulatePathLengths(const std::vector<CSkinVertex>& vLoop, std::vector<float>& vLengths, float& fTotal);
+// The point at length x x scale along the loop; the last vertex beyond the end.
+LumVector3 PointAtPathLength(const std::vector<CSkinVertex>& vLoop, const std::vector<float>& vLengths, float x,
+                             float fScale);
+
+// Up to 10 casts against the skin, the origin jittered by amplitude x random draws from a
+// private position seeded with 444 after a miss.
+bool CastRayWithJitter(const SLumRay& ray, const CNodeSkin& skin, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                       float fAmplitude);
+
+// The angle parameter of a direction about the axis: 0 at X, growing counter-clockwise about Z
+// to 1 after a full turn.
+float AngleParameter(const LumVector3& r, const LumVector3& X, const LumVector3& Z);
+
+// The anchor offset d . F^-1 of a world offset d (points as row vectors); false when the
+// attachment frame F does not invert.
+bool AnchorOffset(const LumMatrix3& attachFrame, const LumVector3& vecOffset, LumVector3& vecOut);
+
+// One band ring: its vertex start and count in the band and its first triangle index.
+struct SBandRing
+{
+    LumVector3 m_vecPosition;
+    float m_fParameter = 0.0f;
+    uint32_t m_uiStart = 0;
+    uint32_t m_uiCount = 0;
+    uint32_t m_uiFirstIndex = 0;
+};
+
+// Triangulates consecutive rings by advancing the ring whose next u (unwrapped) is smaller (a
+// tie advances the outer ring). Ring starts must be consecutive. The index list is sized once.
+void TriangulateBand(const std::vector<float>& vU, std::vector<SBandRing>& vRings, std::vector<uint32_t>& vIndices);
+// Triangles with one u above 0.667 and one below 0.33 are degenerated and copied with the low u
+// raised by 1; the copies go after the band's vertices.
+void FixBandSeam(std::vector<CSkinVertex>& vVertices, std::vector<uint32_t>& vIndices);
+
+// The location check of 32 rays about the frame's Z from the centre against the callback (ray
+// origin, direction, out distance). Writes radii, the indicator list (colour, end point pairs)
+// and the colour; answers false after a miss or when every hit is at the centre (R <= 0).
+template <class FnIntersect>
+bool ValidateLocation(SStitchShape& shape, float fMissLength, FnIntersect&& fnIntersect,
+                      std::vector<LumVector3>& vIndicators, float afColor[4]);
+}  // namespace StitchGeometry
+
+class CStitchNode;
+
+// The bake behind "Generate textures..." (image file, format and the bake itself belong to the
+// exporters): null until an exporter installs one. Answers whether it baked.
+using BakeNodeTextureImageFn = bool (*)(CStitchNode& node, int nWidth, int nHeight);
+void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn);
+
+// The material id a stitch takes over from a branch or branch-mesh node; 0 for other kinds.
+int32_t StitchMaterialOf(const CNode* pNode);
+
+class CStitchNode : public CNode
+{
+public:
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kCannotStitchMessage;
+    static const char* const kInvalidLocationMessage;
+    static const char* const kInsufficientVerticesMessage;
+    static const char* const kStitchFailedMessage;
+    static const char* const kLoopBrokenMessage;
+    static const char* const kBandChildMissMessage;
+    static const char* const kBandParentMissMessage;
+    static const char* const kBlendRayMessage;
+    static const char* const kMultipleStitchesAlert;
+    static const char* const kNotReadyAlert;
+
+    CStitchNode();
+    ~CStitchNode() override;
+
+    // ---- Identity and class tables ----
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Stitch"; }
+    std::string GetDisplayName() const override { return "Stitch"; }
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CStitchNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    void RegisterProperties() override;
+    void CheckPropertyTemplate();
+    static const std::array<int, StitchValue::COUNT>& DisplayOrder();
+
+    // ---- Properties and file data ----
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bVertexColors) override;
+    // The availability rule by name and style (generator style for the last rule).
+    static bool IsPropertyAvailable(const std::string& name, int nRecord, int nStyle, bool& bDisabled);
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+    bool IsActionProperty(LumProperty* pProperty) override;
+
+    // ---- Kind answers ----
+    bool IsStitchKind() const override { return true; }
+    bool IsMeshStitchOrTargetKind() const override { return true; }
+    // Extensions of a blend-geometry or band stitch take their main branch material.
+    bool IsStitchExtensionBlocker() const override { return m_nStyle == STITCH_BLEND_GEOMETRY || m_nStyle == STITCH_TEXTURE_BAND; }
+    float GetLength() const override;
+    void Invalidate() override;
+    void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
+    void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                        const LumVector3& vecPoint) const override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+
+    // ---- Placement and build ----
+    void AttachToParent() override;
+    void BuildGeometry() override;
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
+                         bool bFlag) override;
+    void ResetStitch();
+    bool ValidateLocation(CNode* pSurface);
+    // Part of the build for a parent or child node: both stitch skins, or false.
+    static bool GetStitchSkins(CNode* pNode, int nLod, CNodeSkin*& pReference, CNodeSkin*& pSkin);
+    static bool CanBeStitched(const CNode* pNode);
+    void BuildStitch(SThreeSkinLod& record);
+    void BuildChildBandSource(CNode* pChild);
+    void CutParent(SThreeSkinLod& record, CNode* pParent);
+    void CutChild(SThreeSkinLod& record, CNode* pChild);
+    void BuildParentRegion(CNodeSkin& target, int nLod, CNode* pParent);
+    void BuildBlendSkin(CNode* pParent);
+    void TraceLoop(const std::vector<LumVector3>& vCutPoints, const CNodeSkin& cutSkin, std::vector<CSkinVertex>& vLoop,
+                   const float* pPlane);
+    void CheckVertexCounts();
+    void ComputeBand(SThreeSkinLod& record, CNode* pChild);
+    void TriangulateBand(SThreeSkinLod& record);
+    void FixBandSeam(SThreeSkinLod& record);
+    void ShapeBlendRegion(CNodeSkin& skin);
+    void MapBlendRegion(SThreeSkinLod& record);
+    void BuildRingIndicator();
+    // Band-texture generation: the alerts, sizes and constants; the bake behind a seam.
+    bool GenerateBandTextures();
+    // Width and height of the band textures for the size option and the band aspect; the
+    // height held to 1 .. 4 x width.
+    static void BandTextureSize(int nSizeOption, float fAspect, int& nWidth, int& nHeight);
+
+    // ---- Tools (StitchNodeTools.cpp) ----
+    void OnActionProperty(LumProperty* pProperty) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void LinkTo(LumDisplayObject* pNewParent, bool bLink) override;
+    // The centre of the location hits' box; false with fewer than 3 indicator points or hits.
+    bool CenterTarget(LumVector3& vecTarget) const;
+    // Both false (nothing written, no undo step) when there is nothing to do or the attachment
+    // frame does not invert.
+    bool CenterStitch();
+    bool OrientStitchToLookVector(const LumVector3& vecViewDirection);
+    // Noise scale 2 .. 20 and records 35 to 40 in 0 .. 1, seeded from the seconds given (the
+    // caller passes the seconds since start).
+    void RandomizeTextureBlend(double dSeconds);
+    void AfterTool();
+
+    // ---- Output ----
+    // The render caches: the skins of BuildLodGeometry, parent part, child part and band by their
+    // materials (the band takes the child's material without a band material of its own).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    // In-view overlays (StitchNodeDraw.cpp, GL).
+    void DrawOverlays() const;
+    void DrawLocationIndicators(float fAlpha) const;
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const;
+    // The generator's profile curve of a record, or null.
+    LumBezierSpline* GetProfileCurve(int nIndex) const;
+    int GetStyle() const { return m_nStyle; }
+    int GetWindType() const;
+
+    // ---- State ----
+    SNodeValue m_aValues[StitchValue::COUNT];
+    int32_t m_aiClassValues[2] = {0, 0};
+    SThreeSkinLod m_cLod0;                 // 0 parent part, 1 band, 2 child part
+    CNodeSkin m_cChildBandSource;
+    CNodeSkin m_cParentRegion;
+    CNodeSkin m_cChildRegion;
+    CNodeSkin m_cBlendSkin;
+    CNodeSkin m_cRingIndicator;
+    SStitchShape m_sShape;
+    std::vector<StitchGeometry::SBandRing> m_vBandRings;
+    std::vector<LumVector3> m_vStitchSpine;   // two points: centre - 0.05 R Z, centre
+    std::vector<LumVector3> m_vIndicators;    // pairs (colour, end point)
+    std::vector<LumVector3> m_vErrorMarkers;  // pairs (start, end)
+    std::vector<LumVector3> m_vParentCutPoints;
+    std::vector<LumVector3> m_vChildCutPoints;
+    std::vector<CSkinVertex> m_vParentLoop;
+    std::vector<CSkinVertex> m_vChildLoop;
+    float m_afIndicatorColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fBandAspect = 1.0f;
+    float m_afChildTextureRange[6] = {0, 0, 0, 0, 0, 0};
+    float m_afRingRadii[2] = {0.0f, 0.0f};
+    float m_fGizmoOffset = 0.0f;
+    int32_t m_nParentMaterialId = -1;
+    int32_t m_nBlendMaterialId = -1;
+    int32_t m_nChildMaterialId = -1;
+    int32_t m_nBandMaterialId = -1;
+    int32_t m_nStyle = STITCH_BLEND_GEOMETRY;
+    SRandomPosition m_aSeeds[2];
+    bool m_bStitchPending = false;
+    bool m_bGeneratingTextures = false;
+
+    using CNode::m_matFrame;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+
+    // The first child node, or null.
+    CNode* GetFirstChildNode() const;
+
+private:
+    void SetValid(bool bValid);
+    // Queues the "cannot be stitched" message with the generator name of the node (interned).
+    void QueueCannotStitch(const CNode* pNode);
+};
+
+// ---- template implementation ----
+
+template <class FnIntersect>
+bool StitchGeometry::ValidateLocation(SStitchShape& shape, float fMissLength, FnIntersect&& fnIntersect,
+                                      std::vector<LumVector3>& vIndicators, float afColor[4])
+{
+    vIndicators.clear();
+    float fLargest = 0.0f;
+    float fSmallest = 3.402823466e38f;
+    bool bMissed = false;
+    for (int i = 0; i < 32; ++i)
+    {
+        LumMatrix3 frame = shape.m_matFrame;
+        frame.RotateZ(static_cast<float>(i) / 31.0f * 360.0f);
+        const LumVector3 d = frame.GetRow(0);
+        float fDistance = 0.0f;
+        if (fnIntersect(shape.m_vecCentre, d, fDistance))
+        {
+            vIndicators.push_back(bMissed ? LumVector3{0.5f, 0.5f, 0.5f} : LumVector3{0.0f, 1.0f, 0.0f});
+            vIndicators.push_back(shape.m_vecCentre + d * fDistance);
+            fLargest = fDistance > fLargest ? fDistance : fLargest;
+            fSmallest = fDistance < fSmallest ? fDistance : fSmallest;
+        }
+        else
+        {
+            vIndicators.push_back({1.0f, 0.0f, 0.0f});
+            vIndicators.push_back(shape.m_vecCentre + d * fMissLength);
+            bMissed = true;
+        }
+    }
+    afColor[0] = 1.0f;
+    afColor[1] = afColor[2] = 0.0f;
+    afColor[3] = 1.0f;
+    if (bMissed)
+        return false;
+    shape.m_fInnerRadius = fSmallest;
+    shape.m_fOuterRadius = fLargest;
+    if (!(fLargest > 0.0f))
+        return false;
+    float h = (fLargest - fSmallest) / fLargest * 2.0f;
+    h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
+    float c[3] = {h, 1.0f - 0.5f * h, 0.0f};
+    const float m = c[0] > c[1] ? c[0] : c[1];
+    for (int k = 0; k < 3; ++k)
+        afColor[k] = c[k] / m;
+    return true;
+}

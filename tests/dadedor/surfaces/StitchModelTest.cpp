@@ -1,0 +1,166 @@
+// Stitches grown by the model's compute on the stitch samples: each style joins the child to the
+// trunk with more geometry than the same model with the stitch "Disabled", nothing is NaN, and
+// the result is the same on one and several threads.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/SurfaceSamples.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+class StitchModelTest : public SylvaTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    void TearDown() override { omp_set_num_threads(omp_get_num_procs()); }
+};
+
+std::vector<CStitchNode*> Stitches(CTreeModel& model)
+{
+    std::vector<CStitchNode*> v;
+    for (CGenerator* g : model.GetGenerators())
+        for (CNode* p : g->m_vNodes)
+            if (auto* s = dynamic_cast<CStitchNode*>(p))
+                v.push_back(s);
+    return v;
+}
+
+// The skins that reach the export: stitch pieces and the branches' and meshes' own skins.
+std::vector<const CNodeSkin*> Skins(CTreeModel& model)
+{
+    std::vector<const CNodeSkin*> v;
+    for (CGenerator* g : model.GetGenerators())
+        for (CNode* p : g->m_vNodes)
+        {
+            if (auto* b = dynamic_cast<CBranchNode*>(p))
+                v.push_back(&b->m_sLod0.m_cSkin);
+            if (auto* m = dynamic_cast<CBranchMeshNode*>(p))
+                v.push_back(&m->m_cLod0.m_acSkins[0]);
+            if (auto* s = dynamic_cast<CStitchNode*>(p))
+            {
+                for (const CNodeSkin& k : s->m_cLod0.m_acSkins)
+                    v.push_back(&k);
+                v.push_back(&s->m_cBlendSkin);
+                v.push_back(&s->m_cChildBandSource);
+            }
+        }
+    return v;
+}
+
+size_t StitchVertices(CTreeModel& model)
+{
+    size_t n = 0;
+    for (CStitchNode* s : Stitches(model))
+        for (const CNodeSkin& k : s->m_cLod0.m_acSkins)
+            n += k.m_uiNumIndices > 0 ? k.m_uiNumVertices : 0;
+    return n;
+}
+
+bool Finite(const CNodeSkin& s)
+{
+    for (uint32_t i = 0; i < s.m_uiNumVertices; ++i)
+    {
+        const CSkinVertex& v = s.m_pVertices[i];
+        for (float f : {v.m_vPosition.x, v.m_vPosition.y, v.m_vPosition.z, v.m_vNormal.x, v.m_vNormal.y,
+                        v.m_vNormal.z, v.m_afTexCoords[0], v.m_afTexCoords[1], v.m_fRefineWeight})
+            if (!std::isfinite(f))
+                return false;
+    }
+    return true;
+}
+
+std::string Bytes(CTreeModel& model)
+{
+    std::string bytes;
+    for (const CNodeSkin* s : Skins(model))
+    {
+        bytes.append(reinterpret_cast<const char*>(s->m_pVertices), s->m_uiNumVertices * sizeof(CSkinVertex));
+        bytes.append(reinterpret_cast<const char*>(s->m_pIndices), s->m_uiNumIndices * sizeof(uint32_t));
+    }
+    return bytes;
+}
+
+TEST_F(StitchModelTest, EachStyleJoinsTheChildWithMoreGeometryThanDisabled)
+{
+    for (const char* pszName : {"stitch_blend", "stitch_band", "stitch_cut", "stitch_mesh"})
+    {
+        SCOPED_TRACE(pszName);
+        CTreeDocument stitched, disabled;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(stitched, pszName));
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(disabled, std::string(pszName) + "_disabled"));
+        const std::vector<CStitchNode*> v = Stitches(stitched.GetModel());
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_TRUE(v[0]->HasValidPosition());
+        EXPECT_GT(v[0]->m_sShape.m_fOuterRadius, 0.0f);
+        EXPECT_GT(StitchVertices(stitched.GetModel()), StitchVertices(disabled.GetModel()));
+        for (const CNodeSkin* s : Skins(stitched.GetModel()))
+            EXPECT_TRUE(Finite(*s));
+    }
+}
+
+TEST_F(StitchModelTest, BandStitchTracesClosedLoopsAndBuildsTheBand)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_band"));
+    const std::vector<CStitchNode*> v = Stitches(document.GetModel());
+    ASSERT_EQ(v.size(), 1u);
+    const CStitchNode& s = *v[0];
+    ASSERT_GT(s.m_vParentLoop.size(), 3u);
+    ASSERT_GT(s.m_vChildLoop.size(), 3u);
+    EXPECT_LT((s.m_vParentLoop.front().m_vPosition - s.m_vParentLoop.back().m_vPosition).Length(), 1e-4f);
+    EXPECT_LT((s.m_vChildLoop.front().m_vPosition - s.m_vChildLoop.back().m_vPosition).Length(), 1e-4f);
+    EXPECT_GT(s.m_cLod0.m_acSkins[1].m_uiNumIndices, 0u);
+    EXPECT_GT(s.m_cBlendSkin.m_uiNumIndices, 0u);
+}
+
+TEST_F(StitchModelTest, SameResultOnOneAndSeveralThreads)
+{
+    for (const char* pszName : {"stitch_blend", "stitch_band", "stitch_mesh"})
+    {
+        SCOPED_TRACE(pszName);
+        omp_set_num_threads(1);
+        CTreeDocument one;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(one, pszName));
+        omp_set_num_threads(4);
+        CTreeDocument four;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(four, pszName));
+        EXPECT_EQ(Bytes(one.GetModel()), Bytes(four.GetModel()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StitchModelTest, HugeTesselateIsCapped)
+{
+    CTreeDocument plain, refined;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(plain, "stitch_blend"));
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(refined, "stitch_blend_tesselated"));
+    const size_t nPlain = StitchVertices(plain.GetModel());
+    const size_t nRefined = StitchVertices(refined.GetModel());
+    EXPECT_GT(nRefined, nPlain);
+    // Capped at 16: about 17 times the triangles, not 1e30 times.
+    EXPECT_LT(nRefined, nPlain * 40);
+    for (CStitchNode* s : Stitches(refined.GetModel()))
+        EXPECT_TRUE(Finite(s->m_cLod0.m_acSkins[0]));
+}
+
+}  // namespace
