@@ -409,13 +409,15 @@ void CLeafNode::SaveXml(LumMasterXMLInterface& xml)
         xml.WriteChildBool("Culled", IsCulled());
         xml.GoToParent();
     }
+    // The alternate geometry is the user's choice: written for every leaf, culled or hidden
+    // too, so that no save loses it.
+    if (m_nAltGeometry != 0)
+        xml.WriteChildInt("AltOffset", m_nAltGeometry);
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (!IsEditable(false) || (pApp != nullptr && (pApp->IsAutosaving() || pApp->IsUndoRedo())))
         return;
     xml.WriteChildInt("WindGroup", GetEnumValue(WIND_GROUP) + 1);
     xml.WriteChildBool("Facing", IsCardFacing());
-    if (m_nAltGeometry != 0)
-        xml.WriteChildInt("AltOffset", m_nAltGeometry);
     if (xml.AddChild("LODs"))
     {
         xml.WriteAttributeInt("Count", static_cast<int>(m_vLods.size()));
