@@ -199,8 +199,11 @@ public:
     void ApplySpread(const LumVector3& point);
     void ResetSpread();
     void RestorePosition() override { ResetSpread(); }
-    // Files one sphere-tested entry into the pass map (a LeafCollisionPassMap).
+    // Files one sphere-tested entry into the pass map (a LeafCollisionPassMap); bRestore first
+    // clears the culled flag of the last pass and resets the spread.
     void ApplyCollisionPass(void* pPassData, bool bRestore) override;
+    // The pass culled the leaf: it keeps its skin but is culled (not drawn, exported or edited).
+    void ClearGeometryRecursive() override { SetCulled(true); }
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);

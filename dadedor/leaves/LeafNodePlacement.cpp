@@ -200,11 +200,16 @@ void CLeafNode::ResetSpread()
 void CLeafNode::ApplyCollisionPass(void* pPassData, bool bRestore)
 {
     auto* pMap = static_cast<LeafCollisionPassMap*>(pPassData);
-    if (pMap == nullptr || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || IsDeleted() ||
-        IsCulled() || m_vLods.empty() || m_vLods[0].IsCulled() || !m_vLods[0].m_pSkin)
+    if (pMap == nullptr)
         return;
     if (bRestore)
+    {
+        SetCulled(false);
         ResetSpread();
+    }
+    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || IsDeleted() || IsCulled() ||
+        m_vLods.empty() || m_vLods[0].IsCulled() || !m_vLods[0].m_pSkin)
+        return;
     CNodeSkin& skin = *m_vLods[0].m_pSkin;
     CNode* pParent = GetParentNode();
     if (skin.m_uiNumVertices == 0 || skin.m_uiNumIndices == 0 || pParent == nullptr)

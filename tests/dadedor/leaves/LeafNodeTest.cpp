@@ -448,3 +448,37 @@ TEST_F(LeafNodeTest, CollisionSphereSpreadResetAndPassEntry)
     EXPECT_NEAR(pLeaf->m_vecLeafPosition.z, pLeaf->m_vecUnspread.z + 2.0f, 1e-4f);
     EXPECT_EQ(pLeaf->m_vecCollisionOffset, LumVector3{});
 }
+
+// Through the model's solve: large overlapping leaves, some culled by the pass (and left out of
+// the export), the same leaves on one and many threads; a new pass starts from no culled leaf.
+TEST_F(LeafNodeTest, SolveCullsOverlappingLeavesAlikeOnOneAndManyThreads)
+{
+    std::vector<bool> culled[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        omp_set_num_threads(n == 0 ? 1 : 6);
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+        CTreeModel& model = document.GetModel();
+        SampleModels::SetGeneratorValues(*Named(model, "Legacy leaves"), {{"Leaves:Size", 3.0f}});
+        for (CLeafNode* pLeaf : Leaves(model))
+            pLeaf->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        const long nAll = CountVertices(ExportObj(model, "all.obj"));
+        model.SetCollisionQuality(1);
+        model.SolveCollisionNow();
+        for (CLeafNode* pLeaf : Leaves(model))
+            culled[n].push_back(pLeaf->IsCulled());
+        const size_t nCulled = static_cast<size_t>(std::count(culled[n].begin(), culled[n].end(), true));
+        EXPECT_GT(nCulled, 0u);
+        EXPECT_LT(nCulled, culled[n].size());
+        EXPECT_LT(CountVertices(ExportObj(model, "solved.obj")), nAll);
+        // The next pass restores every leaf before it tests them again.
+        LeafCollisionPassMap map;
+        for (CLeafNode* pLeaf : Leaves(model))
+            pLeaf->ApplyCollisionPass(&map, true);
+        for (CLeafNode* pLeaf : Leaves(model))
+            EXPECT_FALSE(pLeaf->IsCulled());
+    }
+    EXPECT_EQ(culled[0], culled[1]);
+}
