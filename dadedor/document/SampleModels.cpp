@@ -73,6 +73,16 @@ const std::vector<SSampleShape>& GetCardSampleShapes()
     return s_vShapes;
 }
 
+const std::vector<SSampleShape>& GetLegacySampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"legacy_tree", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 8};
+        shape.m_bLegacyLeaves = true;
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
 const std::vector<SSampleShape>& GetBatchedSampleShapes()
 {
     static const std::vector<SSampleShape> s_vShapes = [] {
@@ -493,6 +503,52 @@ CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, cons
     return pGenerator;
 }
 
+CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float fCount)
+{
+    CAssets& assets = model.GetAssets();
+    int32_t anMaterials[2] = {0, 0};
+    const char* const apszNames[2] = {"Legacy card", "Legacy leaf"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
+        if (uiPosition >= assets.GetMaterials().size())
+            return nullptr;
+        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
+        material.m_SeasonCurve.Get().SetPreset(1);
+        anMaterials[i] = material.m_nID;
+    }
+    const int32_t anGeometry[2] = {0, AddSampleLeafMesh(model)};
+    model.RefreshMaterialChoices(true, false);
+    CGenerator* pLeaves = AddGenerator(model, pParent, NODE_KIND_LEAF, fCount);
+    if (pLeaves == nullptr)
+        return nullptr;
+    pLeaves->SetName("Legacy leaves");
+    SetGeneratorValue(*pLeaves, "Leaves:Size", 0.8f);
+    // Rows: Geometry, Material, Weight.
+    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pLeaves->FindProperty("Leaves:Type")))
+    {
+        while (pRows->GetRowCount() < 2)
+            pRows->AddRow();
+        for (int r = 0; r < 2; ++r)
+        {
+            if (LumProperty* pGeometry = pRows->GetChild(r, 0))
+                pGeometry->SetInt(anGeometry[r]);
+            if (LumProperty* pMaterial = pRows->GetChild(r, 1))
+                pMaterial->SetInt(anMaterials[r]);
+            if (auto* pWeight = dynamic_cast<CSplineProperty*>(pRows->GetChild(r, 2)))
+            {
+                pWeight->m_fValue = 1.0f;
+                pWeight->m_fVariance = 0.0f;
+            }
+        }
+    }
+    SetGeneratorValues(*pLeaves, {{"Generation:First", 0.2f},
+                                  {"Generation:Last", 1.0f},
+                                  {"Placement:Max distance", 0.6f},
+                                  {"Placement:Min distance", 0.1f}});
+    return pLeaves;
+}
+
 CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount)
 {
     CAssets& assets = model.GetAssets();
@@ -786,6 +842,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     if (shape.m_bCards && AddSampleCards(model, pParent, 12.0f) == nullptr)
         return false;
     if (shape.m_bBatchedLeaves && AddSampleBatchedLeaves(model, pParent, 24.0f) == nullptr)
+        return false;
+    if (shape.m_bLegacyLeaves && AddSampleLegacyLeaves(model, pParent, 12.0f) == nullptr)
         return false;
     if (CFan* pFan = model.GetFan())
     {

@@ -58,6 +58,9 @@ struct SSampleShape
     // Zones beside the trunk's base (a disc with shrubs and proxies, an included ground mesh
     // with tufts) and targets beside the trunk with one branch each (AddSampleZones).
     bool m_bZones = false;
+    // An older "Leaf" generator on the last branch level whose "Leaves:Type" rows mix cards
+    // (geometry 0) and the sample leaf mesh (AddSampleLegacyLeaves).
+    bool m_bLegacyLeaves = false;
 };
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
@@ -114,6 +117,11 @@ CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, cons
 // leaf mesh; present all season) and "Batched plain" (the built-in simple leaf; fading out over
 // the season). Null when the model has no batched-leaf kind.
 CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
+// The legacy-leaf sample the tool writes: the two-level tree with "Leaf" generator leaves.
+const std::vector<SSampleShape>& GetLegacySampleShapes();
+// A "Leaf" generator below pParent with nCount leaves per parent: two rows, a card of material
+// "Legacy card" and the sample leaf mesh with material "Legacy leaf". Null without the kind.
+CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
 // The zone sample the tool writes: a trunk with one branch level, zones, targets and proxies.
 const std::vector<SSampleShape>& GetZoneSampleShapes();
 // Adds the zone sample's generators to a model whose "Trunk" exists; false when one is missing.

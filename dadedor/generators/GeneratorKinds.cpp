@@ -7,6 +7,7 @@
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/details/ProxyNode.h"
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/details/ZoneNode.h"
@@ -29,6 +30,7 @@ void RegisterGeneratorKinds()
     RegisterNodeKind(NODE_KIND_KNOT, &CreateNodeOfKind<CKnotNode>);
     RegisterNodeKind(NODE_KIND_SPINE, &CreateNodeOfKind<CSpineNode>);
     RegisterNodeKind(NODE_KIND_CARD, &CreateNodeOfKind<CCardNode>);
+    RegisterNodeKind(NODE_KIND_LEAF, &CreateNodeOfKind<CLeafNode>);
     RegisterNodeKind(NODE_KIND_BATCHED_LEAF, &CreateNodeOfKind<CBatchedLeafNode>);
     RegisterNodeKind(NODE_KIND_ZONE, &CreateNodeOfKind<CZoneNode>);
     RegisterNodeKind(NODE_KIND_TARGET, &CreateNodeOfKind<CTargetNode>);

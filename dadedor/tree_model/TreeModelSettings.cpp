@@ -148,6 +148,9 @@ void CTreeModel::SetLeafSpreadFactor(float fValue)
 
 void CTreeModel::SetLeafCollisionAutomatic(int nMode)
 {
+    // Re-applying the same mode (the Tree's values after a load) keeps the loaded results.
+    if (nMode == m_sTreeSettings.m_nLeafCollisionAutomatic)
+        return;
     RestoreCulledLeaves();
     RestoreLeafPositions();
     m_sTreeSettings.m_nLeafCollisionAutomatic = nMode;
@@ -167,6 +170,8 @@ void CTreeModel::SetLeafCollisionEnabled(bool bOn)
 
 void CTreeModel::SetLeafCollisionStyle(int nStyle)
 {
+    if (nStyle == m_sTreeSettings.m_nLeafCollisionStyle)
+        return;
     RestoreCulledLeaves();
     RestoreLeafPositions();
     m_sTreeSettings.m_nLeafCollisionStyle = nStyle;

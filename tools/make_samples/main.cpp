@@ -157,6 +157,8 @@ int main(int argc, char** argv)
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : SampleModels::GetZoneSampleShapes())
         vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetLegacySampleShapes())
+        vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;

@@ -1,0 +1,270 @@
+#pragma once
+// CLeafNode: the node kind of the older "Leaf" generator. Each node is one leaf on a parent
+// node, either a four-corner card (row geometry 0) or an instance of a mesh asset, chosen per
+// leaf from the "Leaves:Type" rows (Geometry, Material, Weight). The leaf is set off from its
+// attach point by a distance rule or welded onto the parent's surface, takes part in the
+// model's leaf-collision pass and writes its collision result, alternate geometry and
+// per-vertex occlusion into the model file.
+//
+// Files: LeafNodeProperties.cpp (the 77-record template), LeafNode.cpp (identity, values,
+// rules, file data, level of detail), LeafNodePlacement.cpp (placement, collision, export),
+// LeafNodeGeometry.cpp (card and mesh building), LeafNodeDraw.cpp (GL points).
+//
+// Threads: one compute thread per node; a build writes only the node's own members and skin
+// and reads its parent, the assets, the curves, the random table and the LOD basis map (which
+// only the serial preparation of a compute writes). Failures give culled or empty leaves.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/node_core/Node.h"
+
+struct SMeshAsset;
+
+// Value indices of the 77 leaf values (the record table is in LeafNodeProperties.cpp).
+namespace LeafValue
+{
+enum : int
+{
+    SIZE = 0,
+    FLIP = 1,
+    ASPECT = 2,
+    PIVOT_X = 3,
+    PIVOT_Y = 4,
+    CARD_JITTER = 5,
+    OFFSET_A = 6,
+    OFFSET_B = 7,
+    OFFSET_C = 8,
+    OFFSET_D = 9,
+    ALIGNMENT = 10,
+    HANG = 11,
+    UP_ROTATION = 12,
+    OUT_ROTATION = 13,
+    RIGHT_ROTATION = 14,
+    MAX_DISTANCE = 15,
+    MIN_DISTANCE = 16,
+    EXPONENT = 17,
+    DISTANCE = 18,
+    ANGLE = 19,
+    TYPE = 20,
+    LOCAL_SMOOTHING = 21,
+    GLOBAL_REFERENCE = 22,
+    GLOBAL_SMOOTHING = 23,
+    CARD_SMOOTHING = 24,
+    AO_DIMMING = 25,
+    LOD_KEEP_OVERRIDE = 26,
+    LOD_KEEP = 28,
+    LOD_POSITION_INFLUENCE = 29,
+    LOD_SIZE_INFLUENCE = 30,
+    LOD_FUZZINESS = 31,
+    LIGHTING_RANGE = 32,
+    SPREAD_SCALAR = 33,
+    CULL_SCALAR = 34,
+    EDIT_COLLISION = 35,
+    IGNORE_SPREAD = 36,
+    WIND_SCALAR = 37,
+    WIND_GROUP = 38,
+    MESH_INDEX = 39,
+    EDIT_WIND = 40,
+    WELD = 41,
+    SURFACE_ADHESION = 42,
+    MESH_JITTER = 44,
+    ORIENTATION = 45,
+    SENS_PARENT = 46,
+    SENS_SKY = 47,
+    SENS_ANGLE = 48,
+    SENS_PARENT_AMOUNT = 49,
+    USE_ACTUAL_SIZE = 50,
+    GLOBAL_STYLE = 65,
+    GLOBAL_ANCHOR = 66,
+    PER_VERTEX_SMOOTHING = 67,
+    PUFFINESS = 74,
+    LIGHTMAP_WEIGHT = 75,
+    UNIFY_ORIENTATION = 76,
+    COUNT = 77
+};
+}  // namespace LeafValue
+
+// One level-of-detail record of a leaf: the owned skin (null when not built or culled) and
+// the culled bit.
+struct SLeafLodRecord
+{
+    static constexpr uint8_t FLAG_CULLED = 0x01;
+    std::unique_ptr<CNodeSkin> m_pSkin;
+    uint32_t m_auiReserved[4] = {0, 0, 0, 0};
+    uint8_t m_ucFlags = 0;
+    bool IsCulled() const { return (m_ucFlags & FLAG_CULLED) != 0; }
+};
+
+class CLeafNode : public CNode
+{
+public:
+    static constexpr uint8_t LEAF_FLIPPED = 0x01;
+    static constexpr uint8_t LEAF_WELDED = 0x02;
+    static constexpr uint8_t LEAF_FACING = 0x04;
+    static constexpr int32_t kBuiltInMesh = -3;
+    static const char* const kTemplateMismatchMessage;
+    static const char* const kMissingBasisMessage;
+
+    CLeafNode();
+    ~CLeafNode() override;
+
+    // ---- Identity and class tables ----
+    // {19E97B12-874D-4B6D-BB26-F66D425C9830}.
+    LumTypeId GetTypeId() const override;
+    std::string GetTypeName() const override { return "Leaf"; }
+    std::string GetDisplayName() const override { return "Leaf"; }
+    // {FF6D32DC-3D7C-4B70-BD94-B5D765314A4A}.
+    LumTypeId GetClassId() const override;
+    CNode* CreateInstance() const override;
+    std::vector<CNode*> CreateArray(int nCount) const override;
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(CLeafNode)); }
+    const std::vector<std::string>& GetSeedSlots() const override;
+    PropertyRecordTable& GetPropertyRecords() const override;
+    const std::vector<int>& GetPropertyOrder() const override;
+    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    SRandomPosition* GetSeedIndex(int nSlot) override;
+    // Builds the template once; later calls return at once.
+    void RegisterProperties() override;
+    // A record count other than 77 is fatal (alert, exit code -1); else writes the display order.
+    void CheckPropertyTemplate();
+    static const std::array<int, LeafValue::COUNT>& DisplayOrder();
+
+    // ---- Property rules and hooks ----
+    bool IsPropertyShown(LumProperty* pProperty) override;
+    bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bVertexColors) override;
+    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    // Level above 1 zeroes the generator's "Wind:Scalar" ("Wind:Group" has only two options);
+    // otherwise sets the group and, for level 1 or bForce, the scalar's curve preset 1.
+    void ApplyWindWizardRow(NodePropertyTable& vTable, int nLevel, bool bForce);
+    static int GetWindScalarIndex() { return LeafValue::WIND_SCALAR; }
+    static int GetLeafTypeValueIndex() { return LeafValue::TYPE; }
+    void ForEachChildResetValues() override;
+    void ForEachChildResetValues2() override;
+    // Prepares the generator's LOD basis (serial, before the level walk).
+    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) override;
+
+    // ---- File data ----
+    void SaveXml(LumMasterXMLInterface& xml) override;
+    void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // ---- Choices (column 0: row geometry / alternate geometry) ----
+    void SetColumnOverride(int nIndex, int32_t nValue) override;
+    bool HasNoColumnOverride(int nIndex) const override;
+    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    int32_t GetMeshChoice() const;
+    int32_t GetMeshAssetValue() const override { return GetMeshChoice(); }
+    int GetMaterialValueIndex() const override { return LeafValue::TYPE; }
+    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+
+    // ---- Kind answers ----
+    bool IsLeafKind() const override { return true; }
+    bool TakesCollisionPass() const override { return true; }
+    bool IsCardFacing() const override { return (m_ucLeafFlags & LEAF_FACING) != 0; }
+    float GetLength() const override { return 0.0f; }
+    float GetDistanceSpan() const;
+    // A leaf offers its children no attach point.
+    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
+                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
+    {
+        return false;
+    }
+
+    // ---- Level of detail ----
+    // Stores (v x cmax + |w|, v x cmin - |w|) of the generator's "Leaves:Size" under the generator.
+    static void PrepareLodBasis(const CGenerator* pGenerator, NodePropertyTable& vTable);
+    // The generator's basis pair (max, min); false with an "<error>" message when none.
+    static bool ComputeLods(const CGenerator* pGenerator, std::pair<float, float>& basis);
+    bool IsCulledAtLod(float x) const;
+
+    // ---- Placement and leaf collision (LeafNodePlacement.cpp) ----
+    void AttachToParent() override;
+    void PlaceLeaf();
+    // Centre and radius: of the LOD-0 mesh with bUseMesh, else the (unspread) position and width / 3.
+    void GetBoundingSphere(bool bUseUnspread, bool bUseMesh, float afOut[4]) const;
+    float GetCullScalar() const { return GetFloatValue(LeafValue::CULL_SCALAR); }
+    float GetSpreadScalar() const { return GetFloatValue(LeafValue::SPREAD_SCALAR); }
+    float GetCollisionRadius() const override { return m_fWidth / 3.0f; }
+    void SetCulled(bool bCulled) override;
+    void ApplySpread(const LumVector3& point);
+    void ResetSpread();
+    void RestorePosition() override { ResetSpread(); }
+    // Files one sphere-tested entry into the pass map (a LeafCollisionPassMap); bRestore first
+    // clears the culled flag of the last pass and resets the spread.
+    void ApplyCollisionPass(void* pPassData, bool bRestore) override;
+    // The pass culled the leaf: it keeps its skin but is culled (not drawn, exported or edited).
+    void ClearGeometryRecursive() override { SetCulled(true); }
+    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
+    void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
+    void BuildRenderData() override;
+    // GL (LeafNodeDraw.cpp): the vertices of a level as points of size 12.
+    void DrawLeafPoints(int nLod);
+
+    // ---- Geometry (LeafNodeGeometry.cpp) ----
+    void BuildGeometry() override;
+    bool OrientCard(LumVector3& normal, LumVector3& binormal, LumVector3& tangent);
+    void BuildCard(SLeafLodRecord& record, float x, const LumVector3& normal, const LumVector3& binormal,
+                   const LumVector3& tangent);
+    void OrientMesh(int32_t nId, LumMatrix3& M, LumVector3& normal, LumVector3& binormal, LumVector3& tangent);
+    void OrientSkySensitive(LumMatrix3& M, const LumVector3& origin);
+    void BuildMesh(int32_t nId, SLeafLodRecord& record, float x, const LumMatrix3& M);
+    bool IsFlipped() const;
+    bool GetGlobalLightingCenter(LumVector3& out) const;
+    LumVector3 GetAncestorPointAt(float f) const;
+    bool GetParentCurveCenter(LumVector3& out) const;
+    LumVector3 RemapNormal(const LumVector3& v) const;
+    void UpdateBounds();
+    // The mesh of an id: the model's built-in mesh for -3, else the library's (or null).
+    const SMeshAsset* FindMesh(int32_t nId) const;
+    // The leaf's random value from "Cards:Leaf card offset B".
+    float LeafRandomValue() const;
+
+    // ---- Values and curves ----
+    float GetFloatValue(int nIndex) const;
+    int32_t GetIntValue(int nIndex) const;
+    bool GetBoolValue(int nIndex) const;
+    int32_t GetEnumValue(int nIndex) const;
+    // The per-leaf edit of a tri-state Boolean: 1 forced on, 2 forced off, 0 none.
+    int32_t GetTriState(int nIndex) const;
+    SLeafCurve GetCurve(int nIndex) const;
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+
+    // ---- State ----
+    SNodeValue m_aValues[LeafValue::COUNT];
+    int32_t m_nRowGeometry = 0;
+    int32_t m_nAltGeometry = 0;
+    std::vector<SLeafLodRecord> m_vLods;
+    LumVector3 m_vecAttachOrigin;
+    LumVector3 m_vecLeafPosition;
+    LumVector3 m_vecUnspread;
+    LumVector3 m_vecFrameUp;
+    LumVector3 m_vecCollisionOffset;
+    float m_afPivot[2] = {0.0f, 0.0f};
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
+    float m_afOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t m_nMaterialId = 0;
+    SRandomPosition m_anSeedStates[3];
+    std::unique_ptr<std::array<int32_t, 3>> m_pHitBuffer;
+    uint8_t m_ucLeafFlags = 0;
+
+    using CNode::m_matFrame;
+    using CNode::m_ucStateFlags;
+    using CNode::m_vecPosition;
+    using CNode::m_vEdits;
+
+private:
+    bool HasLeafEdits() const;
+    void ReanchorSkins();
+};
