@@ -68,12 +68,12 @@ const SBigButton kBigButtons[] = {
     {3, 2, 1, 1, "Shop for models...", "unselected_shop.png", SLOT(SlotShop())},
 };
 
-// Buttons whose command is not part of the program yet (the wind wizard's dialog, randomizing
-// every generator): they stay disabled.
+// Buttons whose command is not part of the program yet (the wind wizard's dialog): they stay
+// disabled.
 bool IsWaitingButton(const char* pszText)
 {
     const std::string text = pszText;
-    return text == "Wind wizard..." || text == "Randomize";
+    return text == "Wind wizard...";
 }
 
 // Deselects everything, then selects one object of the current model; the next idle pass
@@ -521,7 +521,9 @@ void CPropertyBar::SlotAO()
 
 void CPropertyBar::SlotRandomize()
 {
-    if (CurrentDocument() == nullptr)
+    if (CTreeDocument* pDocument = CurrentDocument())
+        pDocument->GetModel().RandomizeGenerators(false, nullptr);
+    else
         QMessageBox::information(this, QStringLiteral("No Tree Model Open"),
                                  QStringLiteral("There is currently no tree model open to randomize.  Please use the "
                                                 "'Open a sample tree' button above to open a model."));

@@ -13,6 +13,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
+#include "dadedor/document/TreeDocument.h"
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/PropertyWatch.h"
@@ -21,6 +22,7 @@
 #include "dadedor/property_ui/SplineButton.h"
 #include "dadedor/property_ui/StiProperty.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"
@@ -638,10 +640,12 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
     menu.setObjectName(QStringLiteral("ToolboxGroupMenu"));
     QAction* pCopy = menu.addAction(QStringLiteral("Copy '") + pItem->GetLabel() + QStringLiteral("'"));
     QAction* pCopyAll = menu.addAction(QStringLiteral("Copy all visible"));
-    // Pasting onto the selection is the tree model's command, which is not part of the
-    // program yet.
+    // Pasting goes to the selection of the current model, when anything there would take it.
+    MainWindow* pMainWindow = Window();
+    CTreeDocument* pTree = pMainWindow != nullptr ? pMainWindow->FindCurrentTreeWindow() : nullptr;
     QAction* pPaste = menu.addAction(QStringLiteral("Paste"));
-    pPaste->setEnabled(false);
+    pPaste->setEnabled(pTree != nullptr &&
+                       pTree->GetModel().PasteProperties(pItem->GetLabel().toStdString(), pItem->GetProperty(), true));
     menu.addSeparator();
     QAction* pHelp = menu.addAction(QStringLiteral("Help"));
     QAction* pChosen = menu.exec(QCursor::pos());
@@ -658,6 +662,19 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
         for (const auto& entry : m_mapRowPool)
             for (int i = 0; i < entry.second.m_nUsed; ++i)
                 entry.second.m_vRows[static_cast<size_t>(i)]->Copy(PropertyCopyBuffer());
+    }
+    else if (pChosen == pPaste && pTree != nullptr)
+    {
+        CTreeModel& model = pTree->GetModel();
+        if (PropertyCopyBufferName() != "All")
+            model.PasteProperties(pItem->GetLabel().toStdString(), pItem->GetProperty(), false);
+        else
+            for (const auto& entry : m_mapRowPool)
+                for (int i = 0; i < entry.second.m_nUsed; ++i)
+                {
+                    CScrollableToolboxItem* pRow = entry.second.m_vRows[static_cast<size_t>(i)];
+                    model.PasteProperties(pRow->GetLabel().toStdString(), pRow->GetProperty(), false);
+                }
     }
     else if (pChosen == pHelp)
     {
