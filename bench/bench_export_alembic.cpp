@@ -18,7 +18,6 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportFrameSource.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryAlembicExporter.h"
@@ -103,7 +102,7 @@ void BM_WriteAlembic(benchmark::State& state, int nFormat)
     settings.m_fAnimationFPS = 30.0f;
     settings.m_nCacheAlembicFormat = nFormat;
     CTreeGeometry geometry(pModel, settings);
-    GatherExportGeometry(*pModel, geometry);
+    pModel->GatherExportGeometry(geometry);
     geometry.CollectMaterials(nullptr);
     CMovingFrames frames;
     TheAlembicExporter().SetFrameSource(&frames);

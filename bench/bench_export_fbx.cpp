@@ -19,7 +19,6 @@
 #include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryFBXExporter.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
@@ -90,7 +89,7 @@ std::unique_ptr<CTreeGeometry> FinishedGeometry(CTreeModel& model, const std::st
     settings.m_bIncludeBones = bBones;
     settings.m_bIncludeBranchSeamBlending = false;  // as the OBJ, so both write the same mesh
     auto pGeometry = std::make_unique<CTreeGeometry>(&model, settings);
-    GatherExportGeometry(model, *pGeometry);
+    model.GatherExportGeometry(*pGeometry);
     pGeometry->CollectMaterials(nullptr);
     if (!pGeometry->Export(target))
         pGeometry.reset();

@@ -18,7 +18,6 @@
 #include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -97,7 +96,7 @@ std::unique_ptr<CTreeGeometry> GatherGeometry(CTreeModel& model, const std::stri
     CExportMeshOptions options;
     options.SetFormat(&model, target);
     auto pGeometry = std::make_unique<CTreeGeometry>(&model, options.GetSettings());
-    GatherExportGeometry(model, *pGeometry);
+    model.GatherExportGeometry(*pGeometry);
     pGeometry->CollectMaterials(nullptr);
     return pGeometry;
 }

@@ -17,7 +17,6 @@
 #include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/exporters/TreeGeometryRawExporter.h"
@@ -62,7 +61,7 @@ CTreeGeometry* GeometryOf(int64_t nShape, const std::string& target)
             settings.m_bIncludeBones = true;
             settings.m_bIncludeBranchSpines = true;
             built.m_pGeometry = std::make_unique<CTreeGeometry>(&model, settings);
-            GatherExportGeometry(model, *built.m_pGeometry);
+            model.GatherExportGeometry(*built.m_pGeometry);
             built.m_pGeometry->CollectMaterials(nullptr);
             // Builds the object tree (and writes the file once).
             if (!built.m_pGeometry->Export(target))

@@ -672,7 +672,7 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
             for (const auto& entry : m_mapRowPool)
                 for (int i = 0; i < entry.second.m_nUsed; ++i)
                 {
-                    CScrollableToolboxItem* pRow = entry.second.m_vRows[static_cast<size_t>(i)];
+                    CScrollableToolboxItem* pRow = entry.second.m_vRows[static_cast<size_t>(i)].get();
                     model.PasteProperties(pRow->GetLabel().toStdString(), pRow->GetProperty(), false);
                 }
     }

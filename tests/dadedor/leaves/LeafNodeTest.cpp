@@ -15,7 +15,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/ExportGathering.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafNode.h"
@@ -51,7 +51,7 @@ protected:
         CExportMeshOptions options;
         options.SetFormat(&model, target);
         CTreeGeometry geometry(&model, options.GetSettings());
-        GatherExportGeometry(model, geometry);
+        model.GatherExportGeometry(geometry);
         geometry.CollectMaterials(nullptr);
         EXPECT_TRUE(geometry.Export(target));
         return ReadFileBytes(target);
