@@ -9,6 +9,7 @@
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -41,6 +42,8 @@ const SPreferenceRow kRows[] = {
     {"m_fAutosaveInterval", 0, "Autosave interval (minutes)", EControl::Spin, ""},
     {"m_bNotifyInConsole", 0, "Note each autosave in the output console", EControl::Check, ""},
     {"m_bAllowAnalytics", 0, "Allow usage records", EControl::Check, ""},
+    {"m_nMaxChildrenPerNode", 0, "Most children of one node", EControl::Spin, ""},
+    {"m_nMaxNodesPerModel", 0, "Most nodes in one model", EControl::Spin, ""},
     {"m_eControlScheme", 1, "Control scheme", EControl::Combo, "Default|Autodesk Maya|Autodesk 3ds Max"},
     {"m_bReversePanning", 1, "Reverse panning", EControl::Check, ""},
     {"m_bReverseRotating", 1, "Reverse rotating", EControl::Check, ""},
@@ -109,6 +112,13 @@ CAppPreferencesDialog::CAppPreferencesDialog(QWidget* pParent) : QDialog(pParent
         }
         case EControl::Spin:
         {
+            if (std::holds_alternative<int SAppPreferences::*>(pField->m_pMember))
+            {
+                auto* pSpin = new QSpinBox(this);
+                pSpin->setRange(static_cast<int>(pField->m_dMin), static_cast<int>(pField->m_dMax));
+                pControl = pSpin;
+                break;
+            }
             auto* pSpin = new QDoubleSpinBox(this);
             pSpin->setDecimals(2);
             pSpin->setRange(pField->m_dMin, pField->m_dMax);
@@ -160,8 +170,12 @@ void CAppPreferencesDialog::SetPreferences(const SAppPreferences& prefs)
         else if (auto* pInt = std::get_if<int SAppPreferences::*>(&pField->m_pMember))
         {
             const int nValue = prefs.**pInt;
-            static_cast<QComboBox*>(pControl)->setCurrentIndex(
-                pField->m_eKind == SAppPreferenceField::EKind::TextureSize ? TextureSizeToComboIndex(nValue) : nValue);
+            if (auto* pSpin = qobject_cast<QSpinBox*>(pControl))
+                pSpin->setValue(nValue);
+            else
+                static_cast<QComboBox*>(pControl)->setCurrentIndex(
+                    pField->m_eKind == SAppPreferenceField::EKind::TextureSize ? TextureSizeToComboIndex(nValue)
+                                                                               : nValue);
         }
     }
 }
@@ -184,6 +198,11 @@ void CAppPreferencesDialog::GetPreferences(SAppPreferences& prefs) const
         }
         else if (auto* pInt = std::get_if<int SAppPreferences::*>(&pField->m_pMember))
         {
+            if (const auto* pSpin = qobject_cast<const QSpinBox*>(pControl))
+            {
+                prefs.**pInt = pSpin->value();
+                continue;
+            }
             const int nIndex = static_cast<const QComboBox*>(pControl)->currentIndex();
             prefs.**pInt = pField->m_eKind == SAppPreferenceField::EKind::TextureSize
                                ? ComboIndexToTextureSize(nIndex)

@@ -525,11 +525,7 @@ void MainWindow::RefreshAssetPanes()
 
 void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const
 {
-    if (m_pTimeline != nullptr)
-    {
-        m_pTimeline->GetFrameRange(nFirst, nLast);
-        return;
-    }
+    // The model's own record: the timeline dock catches up with it only at the next idle pass.
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
     {
         nFirst = 0;

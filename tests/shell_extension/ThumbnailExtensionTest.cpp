@@ -129,7 +129,18 @@ std::string SampleModelWithThumbnail(const std::string& jpeg, const std::string&
 {
     LumMasterXMLInterface xml;
     const fs::path sample = fs::path(SYLVA_TEST_DATA_DIR) / ".." / ".." / "data" / "samples" / "two_level_tree.vpm";
-    if (!xml.LoadFile(sample.string()))
+    // The sample carries the empty picture of a save without a window: it goes first.
+    const std::string plain = path + ".xml";
+    if (!xml.LoadFile(sample.string()) || !xml.SaveFile(plain, false))
+        return std::string();
+    std::string text = ReadFileBytes(plain);
+    for (const char* pszEmpty : {"<ThumbnailSize>0</ThumbnailSize>", "<Thumbnail />"})
+    {
+        if (text.find(pszEmpty) == std::string::npos)
+            return std::string();
+        text.erase(text.find(pszEmpty), std::strlen(pszEmpty));
+    }
+    if (!xml.LoadFromString(text))
         return std::string();
     xml.WriteChildInt("ThumbnailSize", static_cast<int>(jpeg.size()));
     xml.WriteChildBinary("Thumbnail", jpeg.data(), jpeg.size());

@@ -388,6 +388,8 @@ TEST_F(RenderImagesTest, ASaveEmbedsAnUprightThumbnailOfTheView)
     MainWindow window(true, false);
     CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
     ASSERT_NE(pTree, nullptr);
+    // The statistics overlay is the view's alone.
+    pTree->SetShowOverlay(false);
     const QImage view = ViewPicture(window);
     ASSERT_FALSE(view.isNull());
 
@@ -413,12 +415,13 @@ TEST_F(RenderImagesTest, ASaveEmbedsAnUprightThumbnailOfTheView)
     ASSERT_TRUE(reference.save(QString::fromStdString(PathOf("view.png"))));
     EXPECT_TRUE(MatchesReferenceImage(ours, PathOf("view.png"), 40, 0.05));
     // Upright: above the grid, the tree's pixels (far from the background) fall where the view
-    // has them, and far fewer of them miss than upside down.
+    // has them, and far fewer of them miss than upside down. The corner icons (axis, wind fan)
+    // are the view's alone and stay out of the count.
     const QRgb background = reference.pixel(w / 2, 4);
     auto misses = [&](const QImage& image) {
         int n = 0;
-        for (int y = 0; y < h * 7 / 10; ++y)
-            for (int x = 0; x < w; ++x)
+        for (int y = h / 10; y < h * 7 / 10; ++y)
+            for (int x = w / 10; x < w * 3 / 4; ++x)
                 n += (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 40) !=
                      (qAbs(qGray(reference.pixel(x, y)) - qGray(background)) > 40);
         return n;
