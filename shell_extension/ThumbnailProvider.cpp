@@ -7,11 +7,15 @@
 #include "shell_extension/ModelThumbnail.h"
 #include "shell_extension/ShellExtensionModule.h"
 
+// A host's stream may be a C table of function pointers laid out like a C++ vtable, without
+// run-time type information: the sanitizers' vptr check does not apply to calls on it.
+#define SYLVA_CALLS_HOST_INTERFACES __attribute__((no_sanitize("vptr")))
+
 namespace {
 
 // Reads up to nSize bytes: until the size or until the stream gives no more. False when the
 // stream fails (an error code); otherwise nRead says how many bytes came.
-bool ReadStream(IStream* pStream, unsigned char* pBuffer, size_t nSize, size_t& nRead)
+SYLVA_CALLS_HOST_INTERFACES bool ReadStream(IStream* pStream, unsigned char* pBuffer, size_t nSize, size_t& nRead)
 {
     nRead = 0;
     while (nRead < nSize)
@@ -92,7 +96,7 @@ ULONG CThumbnailProvider::Release()
     return nRefs;
 }
 
-HRESULT CThumbnailProvider::Initialize(IStream* pStream, DWORD)
+SYLVA_CALLS_HOST_INTERFACES HRESULT CThumbnailProvider::Initialize(IStream* pStream, DWORD)
 {
     if (m_bHasBitmap)
         std::free(m_hBitmap);

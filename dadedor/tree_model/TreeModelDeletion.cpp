@@ -464,6 +464,9 @@ void CTreeModel::DeleteSelectedObjects()
                 for (CNode* pNode : pGenerator->m_vNodes)
                     RecordUserStep(pNode, kUndoText);
             }
+            // The nodes drop their records of the going forces while those still exist.
+            for (CGenerator* pGenerator : m_vGenerators)
+                pGenerator->SyncForceGroups(m_vForces);
             for (CForceObject* pForce : vGoing)
             {
                 if (m_pHost != nullptr)
@@ -471,8 +474,6 @@ void CTreeModel::DeleteSelectedObjects()
                 pForce->ClearPropertyChanges();
                 delete pForce;
             }
-            for (CGenerator* pGenerator : m_vGenerators)
-                pGenerator->SyncForceGroups(m_vForces);
             m_bRebindForces = false;
         }
     }
