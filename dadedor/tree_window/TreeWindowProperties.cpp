@@ -5,6 +5,7 @@
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/LumPackedColor.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -118,8 +119,9 @@ const std::vector<SViewPropertyRow>& Rows()
 
 LumColorRGBA Unpack(uint32_t uiBits)
 {
-    return {static_cast<float>(uiBits & 0xffu) / 255.0f, static_cast<float>((uiBits >> 8) & 0xffu) / 255.0f,
-            static_cast<float>((uiBits >> 16) & 0xffu) / 255.0f, static_cast<float>((uiBits >> 24) & 0xffu) / 255.0f};
+    float af[4];
+    LumUnpackColor(uiBits, af);
+    return {af[0], af[1], af[2], af[3]};
 }
 
 } // namespace
