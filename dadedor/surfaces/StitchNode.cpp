@@ -2,6 +2,7 @@
 // property rules and tabs, file data, small answers and the output to render caches and export.
 #include "dadedor/surfaces/StitchNode.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -373,6 +374,39 @@ float CStitchNode::GetLength() const
 {
     const CNode* pParent = GetParentNode();
     return pParent != nullptr ? pParent->GetLength() : 0.0f;
+}
+
+bool CStitchNode::GetChildShaping(int& nIndex, float& fLength, float& fClearanceRadius) const
+{
+    nIndex = 0;
+    if (m_nStyle != STITCH_BLEND_GEOMETRY || !HasValidPosition())
+        return false;
+    const float R = m_sShape.m_fOuterRadius;
+    fLength = std::max(GetFloatValue(CHILD_SHAPING) * R, 0.001f);
+    fClearanceRadius = GetFloatValue(BLEND_CLEARANCE) * R;
+    return true;
+}
+
+bool CStitchNode::GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const
+{
+    float fClearance = 0.0f;
+    if (!GetChildShaping(nIndex, fValue, fClearance))
+        return false;
+    vecPoint = m_vecPosition;
+    return true;
+}
+
+float CStitchNode::EvaluateChildShaping(float t) const { return SampleCurve(CHILD_SHAPING, t); }
+
+float CStitchNode::AdjustStitchValue(float t, float fRadius) const
+{
+    int nIndex = 0;
+    float fLength = 0.0f, fClearance = 0.0f;
+    if (!GetChildShaping(nIndex, fLength, fClearance) || !(t >= 0.0f && t < 1.0f))
+        return fRadius;
+    const float w = std::min(std::max(EvaluateChildShaping(t), 0.0f), 1.0f);
+    const float f = fRadius + (fClearance - fRadius) * w;
+    return std::isfinite(f) && f > 0.0f ? f : fRadius;
 }
 
 void CStitchNode::Invalidate()
