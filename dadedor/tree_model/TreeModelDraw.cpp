@@ -588,10 +588,12 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
     for (CGenerator* pGenerator : m_vGenerators)
         if (pGenerator != nullptr)
             for (CNode* pNode : pGenerator->m_vNodes)
+            {
                 if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(pNode))
                     pSubDiv->DrawOverlays(uiFlags);
                 else if (const auto* pStitch = dynamic_cast<const CStitchNode*>(pNode))
                     pStitch->DrawOverlays();
+            }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
