@@ -474,7 +474,10 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
             nMaterial = m_nBandMaterialId > 0 ? m_nBandMaterialId : m_nChildMaterialId;
         if (box.IsValid())
             pSkin->SetBounds(box);
-        pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, BAND_MATERIAL, nLod, nSlice,
+        // The blend region fades by its opacity (float 22), like a branch's weld blend.
+        const int nKind = m_nStyle == STITCH_BLEND_GEOMETRY && pSkin == &m_cLod0.m_acSkins[0] ? GeometryKind::BRANCH_BLEND
+                                                                                             : GeometryKind::BRANCH;
+        pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, BAND_MATERIAL, nLod, nSlice,
                                                  static_cast<uint32_t>(nMaterial < 0 ? 0 : nMaterial), pSkin, 0, 0, 0);
     }
 }
