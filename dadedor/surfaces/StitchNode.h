@@ -352,8 +352,11 @@ public:
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // In-view overlays (StitchNodeDraw.cpp, GL).
-    void DrawOverlays() const;
-    void DrawLocationIndicators(float fAlpha) const;
+    // uiDrawFlags: the model's display flags (0x100 shows vertex vectors of band and child part).
+    void DrawOverlays(uint32_t uiDrawFlags) const;
+    // The rays, and with a valid location the clearance and height outlines and the u arrow;
+    // in the indicator colour, or black for the outline pass.
+    void DrawLocationIndicators(float fAlpha, bool bBlack) const;
 
     // ---- Values and curves ----
     float GetFloatValue(int nIndex) const;

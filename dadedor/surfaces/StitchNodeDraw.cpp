@@ -13,7 +13,15 @@
 
 using namespace StitchValue;
 
-void CStitchNode::DrawOverlays() const
+namespace {
+
+constexpr uint32_t kDrawNormals = 0x100;
+
+void Vertex(const LumVector3& p) { glVertex3f(p.x, p.y, p.z); }
+
+}  // namespace
+
+void CStitchNode::DrawOverlays(uint32_t uiDrawFlags) const
 {
     if (IsHidden() || IsDeleted() || IsCulled())
         return;
@@ -36,13 +44,24 @@ void CStitchNode::DrawOverlays() const
             glEnd();
         }
     }
+    if ((uiDrawFlags & kDrawNormals) != 0)
+    {
+        const float fLength = 0.2f * m_sShape.m_fOuterRadius;
+        m_cLod0.m_acSkins[1].DrawVertexFrames(fLength, false, nullptr, false);
+        m_cLod0.m_acSkins[2].DrawVertexFrames(fLength, false, nullptr, false);
+    }
+    // Faint through the geometry, then a black outline under the coloured rays where visible.
     glDisable(GL_DEPTH_TEST);
     glLineWidth(1.0f);
-    DrawLocationIndicators(0.25f);
+    DrawLocationIndicators(0.25f, true);
     glEnable(GL_DEPTH_TEST);
+    glLineWidth(3.0f);
+    glPointSize(20.0f);
+    DrawLocationIndicators(1.0f, true);
     glDepthFunc(GL_LEQUAL);
+    glLineWidth(1.0f);
     glPointSize(15.0f);
-    DrawLocationIndicators(1.0f);
+    DrawLocationIndicators(1.0f, false);
     glDepthFunc(GL_LESS);
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
     glPointSize(10.0f);
@@ -170,10 +189,13 @@ void CStitchNode::DrawBandTexturePreview() const
     glPopAttrib();
 }
 
-void CStitchNode::DrawLocationIndicators(float fAlpha) const
+void CStitchNode::DrawLocationIndicators(float fAlpha, bool bBlack) const
 {
     const LumVector3 c = m_vecPosition;
-    glColor4f(m_afIndicatorColor[0], m_afIndicatorColor[1], m_afIndicatorColor[2], fAlpha);
+    if (bBlack)
+        glColor4f(0.0f, 0.0f, 0.0f, fAlpha);
+    else
+        glColor4f(m_afIndicatorColor[0], m_afIndicatorColor[1], m_afIndicatorColor[2], fAlpha);
     if (!(m_nStyle == STITCH_TEXTURE_BAND && m_nBandMaterialId > 0))
     {
         glBegin(GL_LINES);
@@ -211,5 +233,28 @@ void CStitchNode::DrawLocationIndicators(float fAlpha) const
         const LumVector3 p = c + (m_vIndicators[k] - c) * b + Z * (SampleCurve(BLEND_HEIGHT, t) * h);
         glVertex3f(p.x, p.y, p.z);
     }
+    glEnd();
+    if (n < 4)
+        return;
+    // An arrow from the first ray toward the second: the way the band's u grows.
+    const LumVector3 a0 = c + (m_vIndicators[1] - c) * b;
+    const LumVector3 a1 = c + (m_vIndicators[3] - c) * b;
+    const LumVector3 zh = Z * h;
+    const LumVector3 tip = a1 + zh * 1.1f;
+    const LumVector3 m0 = a0 + zh * 1.15f, m1 = a0 + zh * 1.05f;
+    glBegin(GL_LINES);
+    Vertex(a0);
+    Vertex(a0 + zh);
+    glEnd();
+    glBegin(GL_LINE_STRIP);
+    Vertex(a0 + zh * 1.1f);
+    Vertex(tip);
+    Vertex(m0 + ((a1 + zh * 1.15f) - m0) * 0.8f);
+    Vertex(tip);
+    Vertex(m1 + ((a1 + zh * 1.05f) - m1) * 0.8f);
+    Vertex(tip);
+    glEnd();
+    glBegin(GL_POINTS);
+    Vertex(a0 + zh * 1.1f);
     glEnd();
 }

@@ -592,7 +592,7 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
                 if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(pNode))
                     pSubDiv->DrawOverlays(uiFlags);
                 else if (const auto* pStitch = dynamic_cast<const CStitchNode*>(pNode))
-                    pStitch->DrawOverlays();
+                    pStitch->DrawOverlays(uiFlags);
             }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
