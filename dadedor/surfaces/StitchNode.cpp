@@ -11,6 +11,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -343,6 +344,19 @@ void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
     Add("Band", "Band Region:");
     Add("Lightmap", "Lightmap:");
     Add("LOD", "Dynamic LOD:");
+}
+
+void CStitchNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
+    CNode::ForEachChildResetValues2();
+}
+
+void CStitchNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = PropertyTableEdits::TableCurve(vTable, LIGHTMAP_WEIGHT))
+        PropertyTableEdits::ResetLightmapWeight(*p);
 }
 
 void CStitchNode::SaveXml(LumMasterXMLInterface& xml)

@@ -14,6 +14,7 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
@@ -261,6 +262,29 @@ TEST_F(StitchModelTest, SealPullsTheBlendRegionTowardTheChildAndStaysFinite)
         nMoved += (sb.m_pVertices[i].m_vPosition - p).Length() > 1e-5f ? 1 : 0;
     }
     EXPECT_GT(nMoved, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StitchModelTest, ResetLightmapScalarsPutsTheStitchWeightBack)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_cut"));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pGenerator = Stitches(model).at(0)->GetGenerator();
+    ASSERT_NE(pGenerator, nullptr);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Lightmap:Weight"));
+    ASSERT_NE(pWeight, nullptr);
+    pWeight->m_fValue = 3.0f;
+    pWeight->EnsureCurve();
+    pWeight->m_pProfileCurve->SetPreset(1);
+    model.ResetLightmapScalars();
+    EXPECT_EQ(pWeight->m_fValue, 1.0f);
+    // Its own curve is "Droop" again: 1 at the start, a half at the end.
+    ASSERT_TRUE(pWeight->m_pProfileCurve);
+    EXPECT_NEAR(pWeight->m_pProfileCurve->SampleValue(1.0f), 0.5f, 1e-3f);
 }
 
 }  // namespace
