@@ -33,12 +33,18 @@ int CountPixels(const QImage& image, bool (*pfnTest)(QRgb), int nBottomRows)
 bool IsBlack(QRgb c) { return qRed(c) < 12 && qGreen(c) < 12 && qBlue(c) < 12; }
 bool IsGreen(QRgb c) { return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100; }
 
-CStitchNode* TheStitch(CTreeModel& model)
+// A stitch sample built in the host's context, its render caches filled; null unless the
+// stitch sits validly inside its parent.
+CStitchNode* BuildDrawnSample(ModelDrawHost& host, CTreeDocument& document, const char* pszName)
 {
-    for (CGenerator* g : model.GetGenerators())
+    host.Gl().MakeCurrent();
+    if (!SurfaceSamples::BuildSurfaceSample(document, pszName))
+        return nullptr;
+    document.GetModel().UpdateRenderCaches(0, false);
+    for (CGenerator* g : document.GetModel().GetGenerators())
         for (CNode* p : g->m_vNodes)
             if (auto* s = dynamic_cast<CStitchNode*>(p))
-                return s;
+                return s->HasValidPosition() ? s : nullptr;
     return nullptr;
 }
 
@@ -60,14 +66,10 @@ TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParent)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    host.Gl().MakeCurrent();
     CTreeDocument document;
-    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend"));
-    CTreeModel& model = document.GetModel();
-    CStitchNode* pStitch = TheStitch(model);
+    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_blend");
     ASSERT_NE(pStitch, nullptr);
-    ASSERT_TRUE(pStitch->HasValidPosition());
-    model.UpdateRenderCaches(0, false);
+    CTreeModel& model = document.GetModel();
     LumBoundingBox box = pStitch->GetBoundingBox();
     ASSERT_TRUE(box.IsValid());
     host.FrameBounds(box);
@@ -80,15 +82,11 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
 {
     ModelDrawHost host(320, 256);
     ASSERT_TRUE(host.IsReady());
-    host.Gl().MakeCurrent();
     CTreeDocument document;
-    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_band"));
-    CTreeModel& model = document.GetModel();
-    CStitchNode* pStitch = TheStitch(model);
+    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_band");
     ASSERT_NE(pStitch, nullptr);
-    ASSERT_TRUE(pStitch->HasValidPosition());
     ASSERT_LE(pStitch->m_nBandMaterialId, 0);
-    model.UpdateRenderCaches(0, false);
+    CTreeModel& model = document.GetModel();
     host.FrameBounds(model.GetDrawState().m_sStatistics.GetBounds());
     // The preview sits 45 pixels above the bottom edge, g x aspect high with g = 220.
     const SBandPreviewLayout layout = pStitch->BandPreviewLayout(320, 256);
