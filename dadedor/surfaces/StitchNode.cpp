@@ -141,6 +141,8 @@ const char* const CStitchNode::kBlendRayMessage =
 const char* const CStitchNode::kMultipleStitchesAlert =
     "<alert>This generator has created multiple stitches.  Please select a single stitch in node editing mode to "
     "generate textures.\n";
+const char* const CStitchNode::kNoBakerAlert =
+    "<alert>Band textures cannot be generated: this build has no texture baker.\n";
 const char* const CStitchNode::kNotReadyAlert =
     "<alert>This stitch node is not ready for textures. Please make sure it is in a valid location and that the band "
     "geometry is correct.\n";

@@ -223,6 +223,7 @@ public:
     static const char* const kBlendRayMessage;
     static const char* const kMultipleStitchesAlert;
     static const char* const kNotReadyAlert;
+    static const char* const kNoBakerAlert;
 
     CStitchNode();
     ~CStitchNode() override;

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <map>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -846,10 +848,17 @@ bool CStitchNode::GenerateBandTextures()
     SetBandTextureConstants(1.0f);
     int nWidth = 0, nHeight = 0;
     BandTextureSize(GetIntValue(TEXTURE_SIZE), m_fBandAspect, nWidth, nHeight);
+    if (BakeSeam() == nullptr)
+    {
+        LumSysApp::PrintMessage(kNoBakerAlert);
+        return false;
+    }
     m_bGeneratingTextures = true;
-    bool bBaked = false;
-    if (BakeSeam() != nullptr)
-        bBaked = BakeSeam()(*this, nWidth, nHeight);
+    const bool bBaked = BakeSeam()(*this, nWidth, nHeight);
+    // A band material of its own shows the new textures at once.
+    if (m_nBandMaterialId > 0)
+        if (CTreeModel* pModel = GetModel())
+            pModel->GetAssets().InvalidateMaterialTextures(m_nBandMaterialId);
     m_bGeneratingTextures = false;
     return bBaked;
 }

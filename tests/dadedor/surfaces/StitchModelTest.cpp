@@ -18,6 +18,7 @@
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
@@ -285,6 +286,65 @@ TEST_F(StitchModelTest, ResetLightmapScalarsPutsTheStitchWeightBack)
     // Its own curve is "Droop" again: 1 at the start, a half at the end.
     ASSERT_TRUE(pWeight->m_pProfileCurve);
     EXPECT_NEAR(pWeight->m_pProfileCurve->SampleValue(1.0f), 0.5f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+struct SBakeCall
+{
+    int nCalls = 0;
+    int nWidth = 0, nHeight = 0;
+    bool bGenerating = false;
+};
+SBakeCall g_bake;
+
+bool RecordBake(CStitchNode& node, int nWidth, int nHeight)
+{
+    ++g_bake.nCalls;
+    g_bake.nWidth = nWidth;
+    g_bake.nHeight = nHeight;
+    g_bake.bGenerating = node.m_bGeneratingTextures;
+    return true;
+}
+
+// "Generate textures...": the band-texture constants go to the shader block and the bake gets
+// the size while the stitch exports its band source; without a baker, or before the band
+// exists, an alert and no bake.
+TEST_F(StitchModelTest, GenerateTexturesHandsTheSizeAndConstantsToTheBake)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_band"));
+    CStitchNode& stitch = *Stitches(document.GetModel()).at(0);
+    g_bake = SBakeCall();
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_FALSE(stitch.GenerateBandTextures());
+    EXPECT_EQ(App().Messages().back(), CStitchNode::kNoBakerAlert);
+
+    SetBakeNodeTextureImage(&RecordBake);
+    EXPECT_TRUE(stitch.GenerateBandTextures());
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_EQ(g_bake.nCalls, 1);
+    EXPECT_TRUE(g_bake.bGenerating);
+    EXPECT_FALSE(stitch.m_bGeneratingTextures);
+    int nWidth = 0, nHeight = 0;
+    CStitchNode::BandTextureSize(0, stitch.m_fBandAspect, nWidth, nHeight);
+    EXPECT_EQ(g_bake.nWidth, 4096);
+    EXPECT_EQ(g_bake.nHeight, nHeight);
+    // Pass flag, then "Noise scale" 10 ... "Sharpness" 0.1.
+    EXPECT_EQ(g_ShaderConstants[403], 1.0f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[404], 10.0f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[405], 0.1f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[410], 0.1f);
+
+    // An empty band is not ready.
+    stitch.m_cLod0.m_acSkins[1].ResetCounts();
+    SetBakeNodeTextureImage(&RecordBake);
+    EXPECT_FALSE(stitch.GenerateBandTextures());
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_EQ(g_bake.nCalls, 1);
+    EXPECT_EQ(App().Messages().back(), CStitchNode::kNotReadyAlert);
 }
 
 }  // namespace
