@@ -233,8 +233,9 @@ void CBranchNode::AttachToParent()
         if (m_pGrowth)
             m_pGrowth->m_matExtensionFrame = pParentTip->m_matFrame;
     }
-    // 9. Weld decision.
-    m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f;
+    // 9. Weld decision; a parent that joins its children (a stitch) does the joining itself.
+    m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f &&
+                    !(pParent != nullptr && pParent->IsStitchModeNotTwo());
     if (m_bWeldActive && !m_pWeldRayHint)
         m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{-1, 0, 0});
     // 10. Placement on the parent.

@@ -39,7 +39,7 @@ float CBranchNode::ComputeLength() const
     if (const CNode* pParent = GetParentNode())
     {
         const float fScale = pParent->GetSizeScalar();
-        const float f = std::max(0.0f, pParent->GetLength() * std::fabs(GetFloatValue(LENGTH_PERCENT_OF_PARENT)));
+        const float f = std::max(0.0f, pParent->GetAttachLength() * std::fabs(GetFloatValue(LENGTH_PERCENT_OF_PARENT)));
         fParent = fScale != 0.0f ? f / fScale : 0.0f;
     }
     const float fLength = fParent + GetFloatValue(LENGTH_PERCENT_OF_RADIUS) * m_fStartRadius +

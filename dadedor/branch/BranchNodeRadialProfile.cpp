@@ -34,6 +34,21 @@ LumVector3 ProjectOnLine(const LumVector3& p, const LumVector3& a, const LumVect
 
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 
+// A parent that joins its children (a stitch of the blend-geometry style) widens a child's
+// start toward its clearance radius over its shaping length; fDistance is along the child.
+float ShapeToJoiningParent(const CNode* pParent, float fDistance, float fRadius)
+{
+    if (pParent == nullptr || !pParent->IsStitchModeNotTwo())
+        return fRadius;
+    int nIndex = 0;
+    LumVector3 vecCentre;
+    float fShaping = 0.0f;
+    if (!pParent->GetStitchTarget(nIndex, vecCentre, fShaping) || !(fShaping > 0.0f))
+        return fRadius;
+    const float s = fDistance / fShaping;
+    return s >= 0.0f && s < 1.0f ? pParent->AdjustStitchValue(s, fRadius) : fRadius;
+}
+
 }  // namespace
 
 int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
@@ -62,17 +77,19 @@ int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
 float CBranchNode::RingRadius(const SSpineVertex& v) const
 {
     using namespace BranchValue;
-    if (m_bConstantRadius)
-        return m_fBranchRadius * m_fRadiusScale;
-    const float k = SampleCurve(RADIUS_ABSOLUTE, v.m_fParameter);
-    const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
-    float ext = 0.0f;
-    if (c > 0.0f)
-        ext = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
-    float R = ((1.0f - k) * ext + k) * m_fBranchRadius;
-    if (!(R > 0.0f))
-        R = 0.0f;
-    return R * m_fRadiusScale;
+    float R = m_fBranchRadius;
+    if (!m_bConstantRadius)
+    {
+        const float k = SampleCurve(RADIUS_ABSOLUTE, v.m_fParameter);
+        const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
+        float ext = 0.0f;
+        if (c > 0.0f)
+            ext = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
+        R = ((1.0f - k) * ext + k) * m_fBranchRadius;
+        if (!(R > 0.0f))
+            R = 0.0f;
+    }
+    return IsExtension() ? R * m_fRadiusScale : ShapeToJoiningParent(GetParentNode(), v.m_fParameter * m_fLength, R * m_fRadiusScale);
 }
 
 bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,

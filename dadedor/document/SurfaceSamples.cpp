@@ -294,8 +294,9 @@ void DrawOneBranch(CTreeModel& model)
 // A trunk joined near its top to a thinner child along its axis by a "Stitch" generator of
 // the style (0 blend geometry, 1 texture band, 2 cut, 3 disabled); with bMesh the child is the
 // tube mesh instead of a branch.
-bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate)
+bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, const std::string& variant)
 {
+    const float fTesselate = variant == "_tesselated" ? 1e30f : 0.0f;
     CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f);
     if (pTrunk == nullptr)
         return false;
@@ -309,6 +310,8 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate
                                   {"Generation:Last", 0.97f},
                                   {"Blend Region:Height", fTesselate > 0.0f ? 3.0f : 0.3f},
                                   {"Blend Region:Geometry:Tesselate", fTesselate}});
+    if (variant == "_sealed")
+        SetGeneratorValues(*pStitch, {{"Blend Region:Geometry:Seal", 1.0f}, {"Blend Region:Geometry:Minimum gap", 1.0f}});
     if (bMesh)
     {
         const int32_t nTube = AddSampleTubeMesh(model);
@@ -323,8 +326,9 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, float fTesselate
     if (pChild == nullptr)
         return false;
     pChild->SetName("Stitched branch");
-    SetGeneratorValues(*pChild, {{"Spine:Length:Absolute", 8.0f},
-                                 {"Spine:Length:+ % of parent", 0.0f},
+    const bool bRelative = variant == "_relative";
+    SetGeneratorValues(*pChild, {{"Spine:Length:Absolute", bRelative ? 0.0f : 8.0f},
+                                 {"Spine:Length:+ % of parent", bRelative ? 2.0f : 0.0f},
                                  {"Spine:Orientation:Start angle", 0.0f}});
     return true;
 }
@@ -360,13 +364,15 @@ bool BuildSurfaceSample(CTreeDocument& document, const std::string& name, int nT
     else if (name == "subdiv")
         bBuilt = BuildSubDivTree(model, nTreeLevel);
     // "<name>_disabled": the same stitch sample with the stitch set to "Disabled"; "_tesselated"
-    // with a blend region three radii high and its "Tesselate" at 1e30.
+    // with a blend region three radii high and its "Tesselate" at 1e30; "_sealed" with "Seal"
+    // and "Minimum gap" at 1; "_relative" with a child twice as long as its parent's length.
     for (const SStitchSample& sample : kStitchSamples)
     {
         const std::string base = sample.pszName;
-        if (name == base || name == base + "_disabled" || name == base + "_tesselated")
-            bBuilt = BuildStitchTree(model, name == base + "_disabled" ? 3 : sample.nStyle, sample.bMesh,
-                                     name == base + "_tesselated" ? 1e30f : 0.0f);
+        for (const char* pszVariant : {"", "_disabled", "_tesselated", "_sealed", "_relative"})
+            if (name == base + pszVariant)
+                bBuilt = BuildStitchTree(model, name == base + "_disabled" ? 3 : sample.nStyle, sample.bMesh,
+                                         pszVariant);
     }
     if (!bBuilt)
         return false;

@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinAttributes.h"
 #include "lumcommon_source/LumMatrix4.h"
 
 void CNodeSkin::DrawPoints() const
@@ -15,25 +16,31 @@ void CNodeSkin::DrawPoints() const
         if (i >= m_uiNumVertices)
             continue;
         const CSkinVertex& v = m_pVertices[i];
-        float w[CSkinVertex::kWordCount];
-        for (int k = 0; k < CSkinVertex::kWordCount; ++k)
-            w[k] = SkinWord(v, k);
-        glVertexAttrib4fv(1, w + 4);
-        glVertexAttrib4fv(2, w + 8);
-        glVertexAttrib3fv(3, w + 12);
-        glVertexAttrib4fv(4, w + 15);
-        glVertexAttrib4fv(5, w + 19);
-        glVertexAttrib4fv(6, w + 23);
-        glVertexAttrib4fv(7, w + 27);
-        glVertexAttrib4fv(8, w + 31);
-        glVertexAttrib4fv(9, w + 35);
-        glVertexAttrib1f(10, 0.0f);
-        const GLubyte aColor[4] = {GLubyte(v.m_uiColor & 0xFFu), GLubyte((v.m_uiColor >> 8) & 0xFFu),
-                                   GLubyte((v.m_uiColor >> 16) & 0xFFu), GLubyte((v.m_uiColor >> 24) & 0xFFu)};
-        glVertexAttrib4Nubv(11, aColor);
-        glVertexAttrib4fv(0, w + 0);
+        SubmitSkinAttributes(v, false);
+        glVertexAttrib4f(0, SkinWord(v, 0), SkinWord(v, 1), SkinWord(v, 2), SkinWord(v, 3));
     }
     glEnd();
+}
+
+void SubmitSkinAttributes(const CSkinVertex& v, bool bWhite)
+{
+    float w[CSkinVertex::kWordCount];
+    for (int k = 0; k < CSkinVertex::kWordCount; ++k)
+        w[k] = SkinWord(v, k);
+    glVertexAttrib4fv(1, w + 4);
+    glVertexAttrib4fv(2, w + 8);
+    glVertexAttrib3fv(3, w + 12);
+    glVertexAttrib4fv(4, w + 15);
+    glVertexAttrib4fv(5, w + 19);
+    glVertexAttrib4fv(6, w + 23);
+    glVertexAttrib4fv(7, w + 27);
+    glVertexAttrib4fv(8, w + 31);
+    glVertexAttrib4fv(9, w + 35);
+    glVertexAttrib1f(10, 0.0f);
+    const uint32_t c = bWhite ? 0xFFFFFFFFu : v.m_uiColor;
+    const GLubyte aColor[4] = {GLubyte(c & 0xFFu), GLubyte((c >> 8) & 0xFFu), GLubyte((c >> 16) & 0xFFu),
+                               GLubyte((c >> 24) & 0xFFu)};
+    glVertexAttrib4Nubv(11, aColor);
 }
 
 void CNodeSkin::DrawVertexFrames(float fLength, bool bAnchored, const LumMatrix4* pMatrix,

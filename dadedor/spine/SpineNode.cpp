@@ -8,6 +8,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -300,40 +301,9 @@ void CSpineNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 
 // ---- Buttons and resets ----
 
+using namespace PropertyTableEdits;
+
 namespace {
-
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
-}
-
-void SetValueVariance(CSplineProperty& p, float fValue, float fVariance)
-{
-    if (p.m_fValue != fValue)
-    {
-        p.m_fValue = fValue;
-        p.OnEdited();
-    }
-    if (p.m_fVariance != fVariance)
-    {
-        p.m_fVariance = fVariance;
-        p.OnEdited();
-    }
-}
-
-void SetFirstListPreset(CSplineProperty& p, int nPreset)
-{
-    p.EnsureListCurve();
-    if (!p.m_vecParentCurves.empty())
-        p.m_vecParentCurves[0].SetPreset(nPreset);
-}
-
-void SetOwnPreset(CSplineProperty& p, int nPreset)
-{
-    p.EnsureCurve();
-    if (p.m_pProfileCurve)
-        p.m_pProfileCurve->SetPreset(nPreset);
-}
 
 bool IsBlocked()
 {
@@ -399,15 +369,7 @@ void CSpineNode::ForEachChildResetValues2()
 void CSpineNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
-    {
-        if (p->m_fValue != 1.0f)
-        {
-            p->m_fValue = 1.0f;
-            p->OnEdited();
-        }
-        SetFirstListPreset(*p, 1);
-        SetOwnPreset(*p, 9);
-    }
+        ResetLightmapWeight(*p);
 }
 
 void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
@@ -415,7 +377,7 @@ void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
     CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT);
     if (pWeight != nullptr)
     {
-        SetValueVariance(*pWeight, 1.0f, 0.0f);
+        SetValueAndVariance(*pWeight, 1.0f, 0.0f);
         SetFirstListPreset(*pWeight, 1);
         const bool bLeaf = LEAF_STYLE_FRONDS < static_cast<int>(vTable.size()) && vTable[LEAF_STYLE_FRONDS] != nullptr &&
                            (vTable[LEAF_STYLE_FRONDS]->Refresh(), vTable[LEAF_STYLE_FRONDS]->GetRawValue().m_ucBool != 0);
@@ -425,13 +387,7 @@ void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
         }
         else
         {
-            pWeight->EnsureCurve();
-            if (pWeight->m_pProfileCurve)
-            {
-                pWeight->m_pProfileCurve->Invalidate();
-                pWeight->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 0.0f}, LumVector2{1.0f, 0.0f}, 0.5f);
-                pWeight->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 1.0f}, LumVector2{0.5f, 0.75f}, 0.45f);
-            }
+            SetRisingWindWeightCurve(*pWeight);
         }
         pWeight->OnEdited();
         if (CSplineProperty* pLength = TableCurve(vTable, SPINE_LENGTH))
@@ -444,13 +400,13 @@ void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
     }
     if (CSplineProperty* p = TableCurve(vTable, WIND_ROTATION))
     {
-        SetValueVariance(*p, 0.0f, 1.0f);
+        SetValueAndVariance(*p, 0.0f, 1.0f);
         SetFirstListPreset(*p, 1);
         p->OnEdited();
     }
     if (CSplineProperty* p = TableCurve(vTable, 133))
     {
-        SetValueVariance(*p, 1.0f, 0.0f);
+        SetValueAndVariance(*p, 1.0f, 0.0f);
         SetFirstListPreset(*p, 1);
         SetOwnPreset(*p, 1);
         p->OnEdited();

@@ -2,6 +2,7 @@
 // property rules and tabs, file data, small answers and the output to render caches and export.
 #include "dadedor/surfaces/StitchNode.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -139,6 +141,8 @@ const char* const CStitchNode::kBlendRayMessage =
 const char* const CStitchNode::kMultipleStitchesAlert =
     "<alert>This generator has created multiple stitches.  Please select a single stitch in node editing mode to "
     "generate textures.\n";
+const char* const CStitchNode::kNoBakerAlert =
+    "<alert>Band textures cannot be generated: this build has no texture baker.\n";
 const char* const CStitchNode::kNotReadyAlert =
     "<alert>This stitch node is not ready for textures. Please make sure it is in a valid location and that the band "
     "geometry is correct.\n";
@@ -344,6 +348,19 @@ void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
     Add("LOD", "Dynamic LOD:");
 }
 
+void CStitchNode::ForEachChildResetValues2()
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
+    CNode::ForEachChildResetValues2();
+}
+
+void CStitchNode::ResetLightmapScalars(NodePropertyTable& vTable)
+{
+    if (CSplineProperty* p = PropertyTableEdits::TableCurve(vTable, LIGHTMAP_WEIGHT))
+        PropertyTableEdits::ResetLightmapWeight(*p);
+}
+
 void CStitchNode::SaveXml(LumMasterXMLInterface& xml)
 {
     xml.WriteChildFloat("m_fGizmoOffset", m_fGizmoOffset);
@@ -373,6 +390,39 @@ float CStitchNode::GetLength() const
 {
     const CNode* pParent = GetParentNode();
     return pParent != nullptr ? pParent->GetLength() : 0.0f;
+}
+
+bool CStitchNode::GetChildShaping(int& nIndex, float& fLength, float& fClearanceRadius) const
+{
+    nIndex = 0;
+    if (m_nStyle != STITCH_BLEND_GEOMETRY || !HasValidPosition())
+        return false;
+    const float R = m_sShape.m_fOuterRadius;
+    fLength = std::max(GetFloatValue(CHILD_SHAPING) * R, 0.001f);
+    fClearanceRadius = GetFloatValue(BLEND_CLEARANCE) * R;
+    return true;
+}
+
+bool CStitchNode::GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const
+{
+    float fClearance = 0.0f;
+    if (!GetChildShaping(nIndex, fValue, fClearance))
+        return false;
+    vecPoint = m_vecPosition;
+    return true;
+}
+
+float CStitchNode::EvaluateChildShaping(float t) const { return SampleCurve(CHILD_SHAPING, t); }
+
+float CStitchNode::AdjustStitchValue(float t, float fRadius) const
+{
+    int nIndex = 0;
+    float fLength = 0.0f, fClearance = 0.0f;
+    if (!GetChildShaping(nIndex, fLength, fClearance) || !(t >= 0.0f && t < 1.0f))
+        return fRadius;
+    const float w = std::min(std::max(EvaluateChildShaping(t), 0.0f), 1.0f);
+    const float f = fRadius + (fClearance - fRadius) * w;
+    return std::isfinite(f) && f > 0.0f ? f : fRadius;
 }
 
 void CStitchNode::Invalidate()
@@ -440,7 +490,10 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
             nMaterial = m_nBandMaterialId > 0 ? m_nBandMaterialId : m_nChildMaterialId;
         if (box.IsValid())
             pSkin->SetBounds(box);
-        pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, BAND_MATERIAL, nLod, nSlice,
+        // The blend region fades by its opacity (float 22), like a branch's weld blend.
+        const int nKind = m_nStyle == STITCH_BLEND_GEOMETRY && pSkin == &m_cLod0.m_acSkins[0] ? GeometryKind::BRANCH_BLEND
+                                                                                             : GeometryKind::BRANCH;
+        pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, BAND_MATERIAL, nLod, nSlice,
                                                  static_cast<uint32_t>(nMaterial < 0 ? 0 : nMaterial), pSkin, 0, 0, 0);
     }
 }

@@ -186,6 +186,21 @@ bool ValidateLocation(SStitchShape& shape, float fMissLength, FnIntersect&& fnIn
 
 class CStitchNode;
 
+// Where the band-texture preview lies in a view of w x h pixels: a square side g = w - 100
+// wide, g x aspect high, from (50, 50), in a black frame 5 pixels wider.
+struct SBandPreviewLayout
+{
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
+    float m_fSide = 0.0f;    // g
+    float m_fAspect = 0.0f;  // axis length / mean circumference
+    LumVector3 m_aFrame[6];  // triangle fan of the frame
+
+    bool IsDrawable() const { return m_fSide > 0.0f && m_fAspect > 0.0f && m_fAspect < 3.0e38f; }
+    // The pixel of band coordinates (u, v).
+    LumVector3 Position(float u, float v) const { return {50.0f + u * m_fSide, 50.0f + v * m_fSide * m_fAspect, 0.0f}; }
+};
+
 // The bake behind "Generate textures..." (image file, format and the bake itself belong to the
 // exporters): null until an exporter installs one. Answers whether it baked.
 using BakeNodeTextureImageFn = bool (*)(CStitchNode& node, int nWidth, int nHeight);
@@ -208,6 +223,7 @@ public:
     static const char* const kBlendRayMessage;
     static const char* const kMultipleStitchesAlert;
     static const char* const kNotReadyAlert;
+    static const char* const kNoBakerAlert;
 
     CStitchNode();
     ~CStitchNode() override;
@@ -236,6 +252,10 @@ public:
     // The availability rule by name and style (generator style for the last rule).
     static bool IsPropertyAvailable(const std::string& name, int nRecord, int nStyle, bool& bDisabled);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
+    // "Reset lightmap scalars": the node's "Lightmap:Weight" from its generator, then the
+    // children; the generator's back to 1 with its curve presets.
+    void ForEachChildResetValues2() override;
+    void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     bool IsActionProperty(LumProperty* pProperty) override;
@@ -245,6 +265,24 @@ public:
     bool IsMeshStitchOrTargetKind() const override { return true; }
     // Extensions of a blend-geometry or band stitch take their main branch material.
     bool IsStitchExtensionBlocker() const override { return m_nStyle == STITCH_BLEND_GEOMETRY || m_nStyle == STITCH_TEXTURE_BAND; }
+    // Children of every style but "Cut" are joined by the stitch and do not weld onto it.
+    bool JoinsChildren() const { return m_nStyle != STITCH_CUT; }
+    bool IsStitchModeNotTwo() const override { return JoinsChildren(); }
+    // Child shaping, blend-geometry style only and only where the location check passed: the
+    // shaping length max("Child shaping" x R, 0.001) and the clearance radius "Clearance" x R.
+    bool GetChildShaping(int& nIndex, float& fLength, float& fClearanceRadius) const;
+    // The child-shaping hook: index 0, the stitch centre and the shaping length.
+    bool GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const override;
+    // The "Child shaping" curve at t.
+    float EvaluateChildShaping(float t) const;
+    // A child's radius at t along the shaping length, moved toward the clearance radius by the
+    // shaping curve (held to 0 .. 1); the radius unchanged without child shaping.
+    float AdjustStitchValue(float t, float fRadius) const override;
+    // Children size themselves by the inner radius.
+    float GetLengthForChildren() const { return m_sShape.m_fInnerRadius; }
+    float GetAttachLength() const override { return GetLengthForChildren(); }
+    // 1 while the stitch spine is built, else 0.
+    int GetSpineCount() const { return m_vStitchSpine.empty() ? 0 : 1; }
     float GetLength() const override;
     void Invalidate() override;
     void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
@@ -278,10 +316,20 @@ public:
     void TriangulateBand(SThreeSkinLod& record);
     void FixBandSeam(SThreeSkinLod& record);
     void ShapeBlendRegion(CNodeSkin& skin);
+    // Seal and minimum gap of one blend vertex at normalised height g: moved toward the child's
+    // surface by "Seal" x its curve, then kept "Minimum gap" away from it. False (nothing
+    // moved, an error marker added) when no child surface is found either way.
+    bool SealToChild(CSkinVertex& v, const CNode& child, float g, float fSeal, float fGap);
     void MapBlendRegion(SThreeSkinLod& record);
     void BuildRingIndicator();
     // Band-texture generation: the alerts, sizes and constants; the bake behind a seam.
     bool GenerateBandTextures();
+    // The band-texture preview over the view (StitchNodeDraw.cpp, GL) and its layout.
+    void DrawBandTexturePreview() const;
+    SBandPreviewLayout BandPreviewLayout(int nWidth, int nHeight) const;
+    // The band-texture constants of the shader constant block: the pass flag and records 34
+    // to 40. GUI thread.
+    void SetBandTextureConstants(float fPass) const;
     // Width and height of the band textures for the size option and the band aspect; the
     // height held to 1 .. 4 x width.
     static void BandTextureSize(int nSizeOption, float fAspect, int& nWidth, int& nHeight);
@@ -309,8 +357,11 @@ public:
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // In-view overlays (StitchNodeDraw.cpp, GL).
-    void DrawOverlays() const;
-    void DrawLocationIndicators(float fAlpha) const;
+    // uiDrawFlags: the model's display flags (0x100 shows vertex vectors of band and child part).
+    void DrawOverlays(uint32_t uiDrawFlags) const;
+    // The rays, and with a valid location the clearance and height outlines and the u arrow;
+    // in the indicator colour, or black for the outline pass.
+    void DrawLocationIndicators(float fAlpha, bool bBlack) const;
 
     // ---- Values and curves ----
     float GetFloatValue(int nIndex) const;

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <map>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_model/ShaderConstants.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -525,6 +528,9 @@ void CStitchNode::ShapeBlendRegion(CNodeSkin& skin)
     const LumVector3 n{pBase[0], pBase[1], pBase[2]};
     const LumVector3 c0 = m_sShape.m_vecCentre - n * PlaneDistance(pBase, m_sShape.m_vecCentre) + Z * (0.1f * R);
     const int nWind = GetWindType();
+    const float fSeal = GetFloatValue(SEAL);
+    const float fGap = GetFloatValue(MINIMUM_GAP) * R * 0.1f;
+    const CNode* pChild = GetFirstChildNode();
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
     {
         CSkinVertex& v = skin.m_pVertices[i];
@@ -545,10 +551,54 @@ void CStitchNode::ShapeBlendRegion(CNodeSkin& skin)
                 const float fFade = Clamp01(SampleCurve(OPACITY_FADE, g));
                 fOpacity = fFade + (fFade * k - fFade) * (1.0f - fFade);
             }
+            if (pChild != nullptr && fSeal > 0.0f && !SealToChild(v, *pChild, g, fSeal, fGap))
+                fOpacity = 1.0f;
         }
         v.m_fRefineWeight = std::isfinite(fOpacity) ? fOpacity : 1.0f;
         v.m_vLodPosition = v.m_vPosition;
     }
+}
+
+bool CStitchNode::SealToChild(CSkinVertex& v, const CNode& child, float g, float fSeal, float fGap)
+{
+    const float R = m_sShape.m_fOuterRadius;
+    const LumVector3 p = v.m_vPosition;
+    const LumVector3 a = ClosestOnLine(m_sShape.m_vecBase, m_sShape.m_vecTop, p);
+    // Toward the axis; a vertex on the axis goes along -X.
+    const LumVector3 w = RadialOrX(p - a, m_matFrame.GetRow(0)) * -1.0f;
+    const float W = Clamp01(SampleCurve(SEAL, g));
+    SLumRay ray;
+    ray.m_vecOrigin = p;
+    ray.m_vecDirection = w;
+    CSkinVertex hitVertex;
+    SSkinHitRecord hit;
+    LumVector3 q;
+    if (child.CastRayOnSkin(ray, hitVertex, hit, R, nullptr) && (hitVertex.m_vPosition - p).Length() <= 0.5f * R)
+    {
+        q = hitVertex.m_vPosition;
+        const float f = W * fSeal;
+        v.m_vPosition = p + (q - p) * f;
+        v.m_vNormal = Unit(v.m_vNormal + (hitVertex.m_vNormal - v.m_vNormal) * f);
+    }
+    else
+    {
+        ray.m_vecDirection = w * -1.0f;
+        if (!child.IntersectSkin(ray, hitVertex, hit))
+        {
+            m_vErrorMarkers.push_back(p);
+            m_vErrorMarkers.push_back(p - w);
+            return false;
+        }
+        q = hitVertex.m_vPosition;
+        v.m_vPosition = q;
+        v.m_vNormal = hitVertex.m_vNormal;
+    }
+    // Keep the minimum gap to the child surface, away from the axis.
+    const float d = (v.m_vPosition - q).Length();
+    const float fNeed = fGap * SampleCurve(MINIMUM_GAP, g);
+    if (fNeed > d)
+        v.m_vPosition = v.m_vPosition - w * (fNeed - d);
+    return true;
 }
 
 void CStitchNode::MapBlendRegion(SThreeSkinLod& record)
@@ -751,6 +801,38 @@ void CStitchNode::BandTextureSize(int nSizeOption, float fAspect, int& nWidth, i
     nHeight = !(d >= 1.0) ? 1 : (d > dMax ? static_cast<int>(dMax) : static_cast<int>(d));
 }
 
+SBandPreviewLayout CStitchNode::BandPreviewLayout(int nWidth, int nHeight) const
+{
+    SBandPreviewLayout layout;
+    layout.m_fWidth = static_cast<float>(nWidth);
+    layout.m_fHeight = static_cast<float>(nHeight);
+    const float g = layout.m_fWidth - 100.0f;
+    const float fMean = (m_sShape.m_fInnerRadius + m_sShape.m_fOuterRadius) * 0.5f;
+    const float fCircumference = fMean * 2.0f * 3.14159265f;
+    const float a = (m_sShape.m_vecBase - m_sShape.m_vecTop).Length() / fCircumference;
+    if (!(g > 0.0f) || !std::isfinite(a) || !(a > 0.0f))
+        return layout;
+    layout.m_fSide = g;
+    layout.m_fAspect = a;
+    const float w = layout.m_fWidth;
+    layout.m_aFrame[0] = {w * 0.5f, g * a * 0.5f + 50.0f, 0.0f};
+    layout.m_aFrame[1] = {45.0f, 45.0f, 0.0f};
+    layout.m_aFrame[2] = {w - 45.0f, 45.0f, 0.0f};
+    layout.m_aFrame[3] = {w - 45.0f, g * a + 55.0f, 0.0f};
+    layout.m_aFrame[4] = {45.0f, g * a + 55.0f, 0.0f};
+    layout.m_aFrame[5] = {45.0f, 45.0f, 0.0f};
+    return layout;
+}
+
+void CStitchNode::SetBandTextureConstants(float fPass) const
+{
+    // Vector 100 w the pass flag, vector 101 records 34 to 37, vector 102 x, y, z records 38 to 40.
+    CShaderConstants& cb = g_ShaderConstants;
+    cb[403] = fPass;
+    for (int k = 0; k < 7; ++k)
+        cb[static_cast<size_t>(404 + k)] = GetFloatValue(TEXTURE_NOISE_SCALE + k);
+}
+
 bool CStitchNode::GenerateBandTextures()
 {
     if (m_pGenerator != nullptr && m_pGenerator->m_vNodes.size() > 1 && !IsSelected())
@@ -763,12 +845,20 @@ bool CStitchNode::GenerateBandTextures()
         LumSysApp::PrintMessage(kNotReadyAlert);
         return false;
     }
+    SetBandTextureConstants(1.0f);
     int nWidth = 0, nHeight = 0;
     BandTextureSize(GetIntValue(TEXTURE_SIZE), m_fBandAspect, nWidth, nHeight);
+    if (BakeSeam() == nullptr)
+    {
+        LumSysApp::PrintMessage(kNoBakerAlert);
+        return false;
+    }
     m_bGeneratingTextures = true;
-    bool bBaked = false;
-    if (BakeSeam() != nullptr)
-        bBaked = BakeSeam()(*this, nWidth, nHeight);
+    const bool bBaked = BakeSeam()(*this, nWidth, nHeight);
+    // A band material of its own shows the new textures at once.
+    if (m_nBandMaterialId > 0)
+        if (CTreeModel* pModel = GetModel())
+            pModel->GetAssets().InvalidateMaterialTextures(m_nBandMaterialId);
     m_bGeneratingTextures = false;
     return bBaked;
 }

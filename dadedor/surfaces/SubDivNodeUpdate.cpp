@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/surfaces/SubDivNode.h"
@@ -16,18 +17,9 @@
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace SubDivValue;
+using namespace PropertyTableEdits;
 
 namespace {
-
-LumProperty* TableEntry(const NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? vTable[static_cast<size_t>(n)] : nullptr;
-}
-
-CSplineProperty* TableCurve(const NodePropertyTable& vTable, int n)
-{
-    return dynamic_cast<CSplineProperty*>(TableEntry(vTable, n));
-}
 
 int TableInt(const NodePropertyTable& vTable, int n)
 {
@@ -53,27 +45,6 @@ float TableFloat(const NodePropertyTable& vTable, int n)
     const CSplineProperty* pCurve = dynamic_cast<const CSplineProperty*>(p);
     const auto f = pCurve != nullptr ? pCurve->m_fValue : static_cast<float>(p->GetFloat());
     return std::isfinite(f) ? f : 0.0f;
-}
-
-void SetValueAndVariance(CSplineProperty& p, float fValue, float fVariance)
-{
-    if (p.m_fValue != fValue)
-    {
-        p.m_fValue = fValue;
-        p.OnEdited();
-    }
-    if (p.m_fVariance != fVariance)
-    {
-        p.m_fVariance = fVariance;
-        p.OnEdited();
-    }
-}
-
-void SetFirstParentCurve(CSplineProperty& p, int nPreset)
-{
-    p.EnsureListCurve();
-    if (!p.m_vecParentCurves.empty())
-        p.m_vecParentCurves[0].SetPreset(nPreset);
 }
 
 bool NameIs(const LumProperty* p, int nRecord, const PropertyRecordTable& vRecords)
@@ -317,17 +288,8 @@ void CSubDivNode::ForEachChildResetValues2()
 void CSubDivNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT);
-    if (p == nullptr)
-        return;
-    if (p->m_fValue != 1.0f)
-    {
-        p->m_fValue = 1.0f;
-        p->OnEdited();
-    }
-    SetFirstParentCurve(*p, 1);
-    p->EnsureCurve();
-    if (p->m_pProfileCurve)
-        p->m_pProfileCurve->SetPreset(9);
+    if (p != nullptr)
+        ResetLightmapWeight(*p);
 }
 
 void CSubDivNode::ResetWindCurves(NodePropertyTable& vTable)
@@ -335,14 +297,8 @@ void CSubDivNode::ResetWindCurves(NodePropertyTable& vTable)
     if (CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT))
     {
         SetValueAndVariance(*pWeight, 1.0f, 0.0f);
-        SetFirstParentCurve(*pWeight, 1);
-        pWeight->EnsureCurve();
-        if (pWeight->m_pProfileCurve)
-        {
-            pWeight->m_pProfileCurve->Invalidate();
-            pWeight->m_pProfileCurve->AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.5f);
-            pWeight->m_pProfileCurve->AddControlPoint({1.0f, 1.0f}, {0.5f, 0.75f}, 0.45f);
-        }
+        SetFirstListPreset(*pWeight, 1);
+        SetRisingWindWeightCurve(*pWeight);
         pWeight->OnEdited();
         const CSplineProperty* pLength = TableCurve(vTable, SPINE_LENGTH);
         if (pLength != nullptr && !pLength->m_vecParentCurves.empty() && !pWeight->m_vecParentCurves.empty())
@@ -351,7 +307,7 @@ void CSubDivNode::ResetWindCurves(NodePropertyTable& vTable)
     if (CSplineProperty* pRotation = TableCurve(vTable, WIND_ROTATION))
     {
         SetValueAndVariance(*pRotation, 0.0f, 1.0f);
-        SetFirstParentCurve(*pRotation, 1);
+        SetFirstListPreset(*pRotation, 1);
         pRotation->OnEdited();
     }
 }

@@ -13,6 +13,7 @@
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -576,7 +577,7 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
             else if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode))
                 pSpine->DrawOverlays(state.m_nShownLod, state.m_uiDrawFlags);
     }
-    // SubDiv overlays draw through the fixed-function matrices of the view.
+    // SubDiv and stitch overlays draw through the fixed-function matrices of the view.
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(view.m_matProjection.m_af);
@@ -587,8 +588,12 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
     for (CGenerator* pGenerator : m_vGenerators)
         if (pGenerator != nullptr)
             for (CNode* pNode : pGenerator->m_vNodes)
+            {
                 if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(pNode))
                     pSubDiv->DrawOverlays(uiFlags);
+                else if (const auto* pStitch = dynamic_cast<const CStitchNode*>(pNode))
+                    pStitch->DrawOverlays(uiFlags);
+            }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

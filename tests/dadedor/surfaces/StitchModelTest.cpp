@@ -1,6 +1,7 @@
 // Stitches grown by the model's compute on the stitch samples: each style joins the child to the
 // trunk with more geometry than the same model with the stitch "Disabled", nothing is NaN, and
-// the result is the same on one and several threads.
+// the result is the same on one and several threads; the child branch is joined, shaped and
+// sized by the stitch, and the seal pulls the blend region onto it.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -13,8 +14,11 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
@@ -161,6 +165,186 @@ TEST_F(StitchModelTest, HugeTesselateIsCapped)
     EXPECT_LT(nRefined, nPlain * 40);
     for (CStitchNode* s : Stitches(refined.GetModel()))
         EXPECT_TRUE(Finite(s->m_cLod0.m_acSkins[0]));
+}
+
+}  // namespace
+
+namespace {
+
+// The branch grown from the stitch.
+CBranchNode* StitchedBranch(CTreeModel& model)
+{
+    for (CGenerator* g : model.GetGenerators())
+        for (CNode* p : g->m_vNodes)
+            if (auto* b = dynamic_cast<CBranchNode*>(p))
+                if (dynamic_cast<CStitchNode*>(b->GetParentNode()) != nullptr)
+                    return b;
+    return nullptr;
+}
+
+TEST_F(StitchModelTest, JoiningStylesSkipTheWeldAndOnlyBlendGeometryShapesTheChild)
+{
+    struct SCase
+    {
+        const char* pszSample;
+        bool bJoins;
+        bool bShaped;
+    };
+    const SCase kCases[] = {{"stitch_blend", true, true}, {"stitch_band", true, false}, {"stitch_cut", false, false}};
+    CTreeDocument reference;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(reference, "stitch_cut"));
+    const CBranchNode* pPlain = StitchedBranch(reference.GetModel());
+    ASSERT_NE(pPlain, nullptr);
+    ASSERT_FALSE(pPlain->m_sLod0.m_vSpine.empty());
+    const float fPlainStart = pPlain->m_sLod0.m_vSpine.front().m_fRadius;
+    const float fPlainEnd = pPlain->m_sLod0.m_vSpine.back().m_fRadius;
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pszSample);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, c.pszSample));
+        const CStitchNode* pStitch = Stitches(document.GetModel()).at(0);
+        const CBranchNode* pChild = StitchedBranch(document.GetModel());
+        ASSERT_NE(pChild, nullptr);
+        ASSERT_FALSE(pChild->m_sLod0.m_vSpine.empty());
+        EXPECT_EQ(pStitch->IsStitchModeNotTwo(), c.bJoins);
+        if (c.bJoins)
+            EXPECT_FALSE(pChild->IsWelded());
+        const float fStart = pChild->m_sLod0.m_vSpine.front().m_fRadius;
+        const float R = pStitch->m_sShape.m_fOuterRadius;
+        if (c.bShaped)
+        {
+            // "Child shaping" falls from 1 at the start: the first ring sits at the clearance radius.
+            EXPECT_NEAR(fStart, pStitch->GetFloatValue(StitchValue::BLEND_CLEARANCE) * R, 1e-3f * R);
+            EXPECT_GT(fStart, fPlainStart);
+        }
+        else
+            EXPECT_FLOAT_EQ(fStart, fPlainStart);
+        // Beyond the shaping length the child keeps its own radius.
+        EXPECT_FLOAT_EQ(pChild->m_sLod0.m_vSpine.back().m_fRadius, fPlainEnd);
+    }
+}
+
+TEST_F(StitchModelTest, ChildLengthsAreRelativeToTheInnerRadius)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend_relative"));
+    const CStitchNode* pStitch = Stitches(document.GetModel()).at(0);
+    const CBranchNode* pChild = StitchedBranch(document.GetModel());
+    ASSERT_NE(pChild, nullptr);
+    const float fInner = pStitch->m_sShape.m_fInnerRadius;
+    ASSERT_GT(fInner, 0.0f);
+    EXPECT_FLOAT_EQ(pStitch->GetAttachLength(), fInner);
+    // Twice the inner radius, not twice the trunk's 20 units.
+    EXPECT_NEAR(pChild->GetLength(), 2.0f * fInner, 0.1f * fInner);
+}
+
+TEST_F(StitchModelTest, SealPullsTheBlendRegionTowardTheChildAndStaysFinite)
+{
+    CTreeDocument plain, sealed;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(plain, "stitch_blend"));
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(sealed, "stitch_blend_sealed"));
+    const CStitchNode* a = Stitches(plain.GetModel()).at(0);
+    const CStitchNode* b = Stitches(sealed.GetModel()).at(0);
+    const CNodeSkin& sa = a->m_cLod0.m_acSkins[0];
+    const CNodeSkin& sb = b->m_cLod0.m_acSkins[0];
+    ASSERT_EQ(sa.m_uiNumVertices, sb.m_uiNumVertices);
+    ASSERT_GT(sb.m_uiNumVertices, 0u);
+    EXPECT_TRUE(Finite(sb));
+    EXPECT_EQ(b->m_vErrorMarkers.size() % 2, 0u);
+    // Seal grows with height: vertices on or below the base plane stay, some above it move.
+    size_t nMoved = 0;
+    for (uint32_t i = 0; i < sb.m_uiNumVertices; ++i)
+    {
+        const LumVector3 p = sa.m_pVertices[i].m_vPosition;
+        const float s = PlaneDistance(a->m_sShape.m_afBasePlane, p);
+        if (!(s > 0.0f))
+            EXPECT_EQ((sb.m_pVertices[i].m_vPosition - p).Length(), 0.0f) << i;
+        nMoved += (sb.m_pVertices[i].m_vPosition - p).Length() > 1e-5f ? 1 : 0;
+    }
+    EXPECT_GT(nMoved, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StitchModelTest, ResetLightmapScalarsPutsTheStitchWeightBack)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_cut"));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pGenerator = Stitches(model).at(0)->GetGenerator();
+    ASSERT_NE(pGenerator, nullptr);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Lightmap:Weight"));
+    ASSERT_NE(pWeight, nullptr);
+    pWeight->m_fValue = 3.0f;
+    pWeight->EnsureCurve();
+    pWeight->m_pProfileCurve->SetPreset(1);
+    model.ResetLightmapScalars();
+    EXPECT_EQ(pWeight->m_fValue, 1.0f);
+    // Its own curve is "Droop" again: 1 at the start, a half at the end.
+    ASSERT_TRUE(pWeight->m_pProfileCurve);
+    EXPECT_NEAR(pWeight->m_pProfileCurve->SampleValue(1.0f), 0.5f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+struct SBakeCall
+{
+    int nCalls = 0;
+    int nWidth = 0, nHeight = 0;
+    bool bGenerating = false;
+};
+SBakeCall g_bake;
+
+bool RecordBake(CStitchNode& node, int nWidth, int nHeight)
+{
+    ++g_bake.nCalls;
+    g_bake.nWidth = nWidth;
+    g_bake.nHeight = nHeight;
+    g_bake.bGenerating = node.m_bGeneratingTextures;
+    return true;
+}
+
+// "Generate textures...": the band-texture constants go to the shader block and the bake gets
+// the size while the stitch exports its band source; without a baker, or before the band
+// exists, an alert and no bake.
+TEST_F(StitchModelTest, GenerateTexturesHandsTheSizeAndConstantsToTheBake)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_band"));
+    CStitchNode& stitch = *Stitches(document.GetModel()).at(0);
+    g_bake = SBakeCall();
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_FALSE(stitch.GenerateBandTextures());
+    EXPECT_EQ(App().Messages().back(), CStitchNode::kNoBakerAlert);
+
+    SetBakeNodeTextureImage(&RecordBake);
+    EXPECT_TRUE(stitch.GenerateBandTextures());
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_EQ(g_bake.nCalls, 1);
+    EXPECT_TRUE(g_bake.bGenerating);
+    EXPECT_FALSE(stitch.m_bGeneratingTextures);
+    int nWidth = 0, nHeight = 0;
+    CStitchNode::BandTextureSize(0, stitch.m_fBandAspect, nWidth, nHeight);
+    EXPECT_EQ(g_bake.nWidth, 4096);
+    EXPECT_EQ(g_bake.nHeight, nHeight);
+    // Pass flag, then "Noise scale" 10 ... "Sharpness" 0.1.
+    EXPECT_EQ(g_ShaderConstants[403], 1.0f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[404], 10.0f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[405], 0.1f);
+    EXPECT_FLOAT_EQ(g_ShaderConstants[410], 0.1f);
+
+    // An empty band is not ready.
+    stitch.m_cLod0.m_acSkins[1].ResetCounts();
+    SetBakeNodeTextureImage(&RecordBake);
+    EXPECT_FALSE(stitch.GenerateBandTextures());
+    SetBakeNodeTextureImage(nullptr);
+    EXPECT_EQ(g_bake.nCalls, 1);
+    EXPECT_EQ(App().Messages().back(), CStitchNode::kNotReadyAlert);
 }
 
 }  // namespace

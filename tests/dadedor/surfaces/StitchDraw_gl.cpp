@@ -1,0 +1,102 @@
+// The stitch samples drawn in one perspective pane (tests/support/ModelDrawHost.h): the location
+// rays of a blend-geometry stitch show green, and a texture-band stitch without a band material
+// draws its band-texture preview in a black frame at the bottom of the view until "Blend
+// Region:Show" is switched off.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "dadedor/document/SurfaceSamples.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/ModelDrawHost.h"
+#include "tests/support/RecordingSysApp.h"
+
+namespace {
+
+int CountPixels(const QImage& image, bool (*pfnTest)(QRgb), int nBottomRows)
+{
+    int n = 0;
+    for (int y = nBottomRows > 0 ? image.height() - nBottomRows : 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += pfnTest(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool IsBlack(QRgb c) { return qRed(c) < 12 && qGreen(c) < 12 && qBlue(c) < 12; }
+bool IsGreen(QRgb c) { return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100; }
+
+// A stitch sample built in the host's context, its render caches filled; null unless the
+// stitch sits validly inside its parent.
+CStitchNode* BuildDrawnSample(ModelDrawHost& host, CTreeDocument& document, const char* pszName)
+{
+    host.Gl().MakeCurrent();
+    if (!SurfaceSamples::BuildSurfaceSample(document, pszName))
+        return nullptr;
+    document.GetModel().UpdateRenderCaches(0, false);
+    for (CGenerator* g : document.GetModel().GetGenerators())
+        for (CNode* p : g->m_vNodes)
+            if (auto* s = dynamic_cast<CStitchNode*>(p))
+                return s->HasValidPosition() ? s : nullptr;
+    return nullptr;
+}
+
+class StitchDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InstallCurvePropertyFactory(RecordingSysApp::Get()); }
+    // Writes the picture beside the test when SYLVA_KEEP_PICTURES is set, to look at.
+    static void Keep(const QImage& image, const char* pszName)
+    {
+        if (std::getenv("SYLVA_KEEP_PICTURES") != nullptr)
+            image.save(QString("stitch_%1.png").arg(pszName));
+    }
+};
+
+}  // namespace
+
+TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParent)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    CTreeDocument document;
+    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_blend");
+    ASSERT_NE(pStitch, nullptr);
+    CTreeModel& model = document.GetModel();
+    LumBoundingBox box = pStitch->GetBoundingBox();
+    ASSERT_TRUE(box.IsValid());
+    host.FrameBounds(box);
+    const QImage image = host.Draw(model);
+    Keep(image, "blend");
+    EXPECT_GT(CountPixels(image, &IsGreen, 0), 50);
+}
+
+TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
+{
+    ModelDrawHost host(320, 256);
+    ASSERT_TRUE(host.IsReady());
+    CTreeDocument document;
+    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_band");
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_LE(pStitch->m_nBandMaterialId, 0);
+    CTreeModel& model = document.GetModel();
+    host.FrameBounds(model.GetDrawState().m_sStatistics.GetBounds());
+    // The preview sits 45 pixels above the bottom edge, g x aspect high with g = 220.
+    const SBandPreviewLayout layout = pStitch->BandPreviewLayout(320, 256);
+    ASSERT_TRUE(layout.IsDrawable());
+    const int nRows = std::min(256, static_cast<int>(layout.m_fSide * layout.m_fAspect) + 60);
+    const QImage shown = host.Draw(model);
+    Keep(shown, "band");
+    pStitch->m_aValues[StitchValue::BLEND_SHOW].SetRawInt(0);
+    const QImage hidden = host.Draw(model);
+    Keep(hidden, "band_hidden");
+    // The frame alone is 5 pixels wide around the preview.
+    EXPECT_GT(CountPixels(shown, &IsBlack, nRows), CountPixels(hidden, &IsBlack, nRows) + 400);
+}
