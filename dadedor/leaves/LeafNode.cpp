@@ -11,9 +11,11 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -59,6 +61,28 @@ std::mutex& BasisMutex()
 {
     static std::mutex s_mutex;
     return s_mutex;
+}
+
+// Buttons do nothing while the document loads, reads an object or undoes.
+bool DocumentBusy(LumSysApp* pApp)
+{
+    return pApp != nullptr && (pApp->IsLoading() || pApp->IsReadingObject() || pApp->IsUndoRedo());
+}
+
+bool NodePropertyChanged(LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return false;
+    if (pProperty->IsChanged())
+        return true;
+    if (!pProperty->IsMulti())
+        return false;
+    auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
+    for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
+        for (LumProperty* pChild : pMulti->GetRow(nRow))
+            if (pChild != nullptr && pChild->IsChanged())
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -313,6 +337,104 @@ void CLeafNode::ForEachChildResetValues2()
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
     CNode::ForEachChildResetValues2();
+}
+
+// ---- Change reactions ----
+
+void CLeafNode::Update()
+{
+    if (IsDeleted())
+        return;
+    // The changed records, read before the node base turns them into edits.
+    std::vector<int> vChanged;
+    if (HasNodeProperties())
+        for (int n = 0; n < COUNT; ++n)
+            if (NodePropertyChanged(GetEditProperty(n)))
+                vChanged.push_back(n);
+    CNode::Update();
+    const PropertyRecordTable& records = GetPropertyRecords();
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    bool bBar = false;
+    for (int n : vChanged)
+    {
+        if (static_cast<size_t>(n) >= records.size())
+            break;
+        const SPropertyRecord& record = records[static_cast<size_t>(n)];
+        if (record.m_bPlainEnumeration)
+        {
+            if (pApp != nullptr)
+                pApp->RequestPropertyBarRefresh(true, false);
+            continue;
+        }
+        if (record.m_bInvalidatesNode)
+            Invalidate();
+        else if (record.m_bInvalidatesGeometry)
+            InvalidateGeometry();
+        bBar = bBar || record.m_bRefreshBarWhenSelected;
+    }
+    if (bBar && IsSelected() && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
+}
+
+// ---- Buttons ----
+
+bool CLeafNode::IsActionProperty(LumProperty* pProperty)
+{
+    if (pProperty != nullptr && HasNodeProperties() &&
+        (pProperty == GetEditProperty(EDIT_COLLISION) || pProperty == GetEditProperty(EDIT_WIND)))
+        return true;
+    return CNode::IsActionProperty(pProperty);
+}
+
+void CLeafNode::OnActionProperty(LumProperty* pProperty)
+{
+    if (DocumentBusy(LumSysApp::GetInstance()))
+        return;
+    if (pProperty != nullptr && HasNodeProperties() && pProperty == GetEditProperty(EDIT_WIND))
+        EditGlobalWind();
+    CNode::OnActionProperty(pProperty);
+}
+
+bool CLeafNode::IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    return pProperty != nullptr &&
+           (pProperty == TableEntry(vTable, EDIT_COLLISION) || pProperty == TableEntry(vTable, EDIT_WIND));
+}
+
+void CLeafNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    if (pProperty == nullptr || DocumentBusy(LumSysApp::GetInstance()))
+        return;
+    if (pProperty == TableEntry(vTable, EDIT_COLLISION))
+        EditLeafCollision();
+    else if (pProperty == TableEntry(vTable, EDIT_WIND))
+        EditGlobalWind();
+}
+
+void CLeafNode::EditGlobalWind()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp == nullptr)
+        return;
+    pApp->SelectAll(false);
+    if (CTreeModel* pModel = GetModel())
+        if (CFan* pFan = pModel->GetFan())
+            pFan->SetSelected(true);
+    pApp->RequestPropertyFilter(std::string());
+    pApp->SceneChanged();
+}
+
+void CLeafNode::EditLeafCollision()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp == nullptr)
+        return;
+    pApp->RequestPropertyFilter("Leaf Collision");
+    pApp->SelectAll(false);
+    if (CTreeModel* pModel = GetModel())
+        if (CGenerator* pTree = pModel->FindTreeGenerator())
+            pTree->SetSelected(true);
+    pApp->SceneChanged();
 }
 
 void CLeafNode::PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable)
