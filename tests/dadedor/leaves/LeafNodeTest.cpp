@@ -676,3 +676,45 @@ TEST_F(LeafNodeTest, HandlesSizePositionRotation)
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(bare.GetFirstHandleIndex(), -1);
 }
+
+// A leaf generator added to a collection mesh hands every unculled leaf skin to it once per
+// compute, the same on one and many threads.
+TEST_F(LeafNodeTest, CollectionMeshTakesTheLeafSkins)
+{
+    size_t auiVertices[2] = {0, 0};
+    for (int n = 0; n < 2; ++n)
+    {
+        omp_set_num_threads(n == 0 ? 1 : 6);
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+        CTreeModel& model = document.GetModel();
+        CAssets& assets = model.GetAssets();
+        const uint32_t uiPosition = assets.AddMesh("Collection", -1);
+        SMeshAsset& collection = assets.GetMeshes()[uiPosition];
+        CAssets::SetMeshCollection(collection, true);
+        if (collection.m_vLods.empty())
+            collection.m_vLods.emplace_back();
+        const int32_t nId = collection.m_nID;
+        model.RefreshMeshChoices(true, false);
+        CGenerator* pLeaves = Named(model, "Legacy leaves");
+        LumProperty* pToggle = pLeaves->FindProperty("Generation:Collections:Collection");
+        ASSERT_NE(pToggle, nullptr);
+        pToggle->SetBool(true);
+        pLeaves->Update();
+        for (CLeafNode* pLeaf : Leaves(model))
+            pLeaf->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        size_t uiExpected = 0;
+        for (CLeafNode* pLeaf : Leaves(model))
+            if (!pLeaf->m_vLods.empty() && !pLeaf->m_vLods[0].IsCulled() && pLeaf->m_vLods[0].m_pSkin &&
+                pLeaf->m_vLods[0].m_pSkin->m_uiNumIndices > 0)
+                uiExpected += pLeaf->m_vLods[0].m_pSkin->m_uiNumVertices;
+        const SMeshAsset* pCollection = assets.GetMesh(nId);
+        ASSERT_NE(pCollection, nullptr);
+        ASSERT_FALSE(pCollection->m_vLods.empty());
+        auiVertices[n] = pCollection->m_vLods[0].m_vVertices.size();
+        EXPECT_GT(uiExpected, 0u);
+        EXPECT_EQ(auiVertices[n], uiExpected);
+    }
+    EXPECT_EQ(auiVertices[0], auiVertices[1]);
+}
