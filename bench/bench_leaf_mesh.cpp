@@ -2,21 +2,12 @@
 // each, 100 leaves per twig), grown once; each run then orients and builds every leaf again
 // (CLeafMeshNode::BuildGeometry over all leaves, one leaf per OpenMP iteration) at 1, 2, 4 and
 // all threads. Reports leaves per second and the speed-up over one thread.
-#include <omp.h>
-
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <vector>
-
 #include "bench/BenchApp.h"
-#include "dadedor/document/SampleModels.h"
+#include "bench/support/LeafBench.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
-#include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/TreeModel.h"
-#include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
@@ -32,15 +23,7 @@ SLeafTree& Tree()
         App();
         auto* p = new SLeafTree;
         CTreeModel& model = p->document.GetModel();
-        CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
-        for (float fCount : {24.0f, 10.0f})
-        {
-            pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
-            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
-                                                        {"Spine:Length:+ % of parent", 0.4f},
-                                                        {"Generation:First", 0.2f},
-                                                        {"Generation:Last", 0.9f}});
-        }
+        CGenerator* pParent = GrowLeafBenchTwigs(model);
         const int32_t nMaterial = SampleModels::AddSampleLeafMaterial(model, SampleModels::AddSampleLeafMesh(model));
         CGenerator* pLeaves = SampleModels::AddLeafMeshGenerator(model, pParent, nMaterial, 100.0f, 0.3f);
         SampleModels::SetGeneratorValues(*pLeaves, {{"Local Orientation:Sky influence", 0.4f},
@@ -49,51 +32,17 @@ SLeafTree& Tree()
                                                     {"Final Adjustments:Up", 0.1f}});
         SampleModels::RandomizeSeeds(model, 7);
         model.Compute();
-        for (CNode* pNode : pLeaves->m_vNodes)
-            if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pNode))
-                p->vLeaves.push_back(pLeaf);
+        p->vLeaves = NodesOfKind<CLeafMeshNode>(*pLeaves);
         return p;
     }();
     return *s_pTree;
 }
 
-double& SingleThreadSeconds()
-{
-    static double s_d = 0.0;
-    return s_d;
-}
-
 void BM_OrientAndBuildLeaves(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
-    SLeafTree& tree = Tree();
-    const int nLeaves = static_cast<int>(tree.vLeaves.size());
-    if (nLeaves == 0)
-    {
-        state.SkipWithError("the tree grew no leaves");
-        return;
-    }
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-#pragma omp parallel for schedule(dynamic, 64)
-        for (int i = 0; i < nLeaves; ++i)
-            tree.vLeaves[static_cast<size_t>(i)]->BuildGeometry();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    state.SetItemsProcessed(nRuns * nLeaves);
-    state.counters["leaves"] = static_cast<double>(nLeaves);
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    if (nThreads == 1)
-        SingleThreadSeconds() = dPerRun;
-    if (SingleThreadSeconds() > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = SingleThreadSeconds() / dPerRun;
+    static double s_dSingleThread = 0.0;
+    RunLeafBench(state, Tree().vLeaves, "leaves", &s_dSingleThread,
+                 [](CLeafMeshNode& leaf) { leaf.BuildGeometry(); });
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "dadedor/dialogs/UpgradeDialog.h"
+#include "dadedor/document/LegacyUpgrade.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
@@ -269,8 +271,17 @@ void CGenerationEditor::SlotUpgradeLegacyGenerators()
 {
     bool bSpine = false, bLeaf = false;
     HasLegacyGenerators(bSpine, bLeaf);
-    if (bSpine || bLeaf)
-        NotAvailable("Upgrading legacy generators");
+    CTreeDocument* pDocument = CurrentDocument();
+    if ((!bSpine && !bLeaf) || pDocument == nullptr || &pDocument->GetModel() != m_pModel)
+        return;
+    UpgradeDialog dialog(nullptr);
+    dialog.ShowGroups(bSpine, bLeaf);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    UpgradeLegacyGenerators(*pDocument, dialog.IsIndividualControlChosen());
+    UpdateChildFlags();
+    LayoutGraph();
+    RequestRedraw();
 }
 
 void CGenerationEditor::SlotSimplifySummary()

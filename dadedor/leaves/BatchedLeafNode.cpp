@@ -1,6 +1,7 @@
 // The batched-leaf node: construction and identity, the 58-record template, the property
 // rules and tabs, the generator hooks, the in-view handles and the type-geometry records.
 #include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/leaves/LeafValues.h"
 
 #include <cfloat>
 #include <cmath>
@@ -135,20 +136,7 @@ std::vector<std::string>& SeedNames()
 
 void WriteRecord(SPropertyRecord& r, const SBatchedRow& row)
 {
-    r = SPropertyRecord();
-    r.m_sPath = row.pszName;
-    r.m_vOptionNames = SplitOptionNames(row.pszOptions);
-    const bool bInteger = row.cType == 'I' || row.cType == 'E' || row.cType == 'M';
-    SetRecordTypeAndDefaults(r, row.cType == 'B' ? LUM_PROPERTY_BOOLEAN : bInteger ? LUM_PROPERTY_INTEGER : LUM_PROPERTY_REAL,
-                             row.fDefault, row.fVariance);
-    r.m_nUpdateGroup = row.cSeed == 'L' ? 0 : -1;
-    r.m_fLowerLimit = row.fMin;
-    r.m_fUpperLimit = row.fMax;
-    if (row.nParentPreset != 0)
-        r.m_nListCurvePreset = row.nParentPreset;
-    if (row.nProfilePreset != 0)
-        r.m_nProfilePreset = row.nProfilePreset;
-    SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
+    WriteLeafRecord(r, row, row.pszFlags2, row.cSeed == 'L' ? 0 : -1, false);
 }
 
 CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)

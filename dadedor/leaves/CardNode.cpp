@@ -8,6 +8,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -72,47 +73,17 @@ SRandomPosition* CCardNode::GetSeedIndex(int nSlot)
 
 // ---- Values and curves ----
 
-float CCardNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
+SLeafValues CCardNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
 
-int32_t CCardNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
+float CCardNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
 
-bool CCardNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
+int32_t CCardNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
 
-int32_t CCardNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
+bool CCardNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
 
-SLeafCurve CCardNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &LeafPresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
-                                                  ? GetPropertyRecords()[nIndex].m_nProfilePreset
-                                                  : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
-}
+int32_t CCardNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
+
+SLeafCurve CCardNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
 
 float CCardNode::SampleGeneratorCurve(int nIndex, float t) const
 {

@@ -25,6 +25,7 @@
 
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
 
@@ -395,6 +396,7 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- Values and curves ----
+    SLeafValues Values() const;
     float GetFloatValue(int nIndex) const;
     int32_t GetIntValue(int nIndex) const;
     bool GetBoolValue(int nIndex) const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -169,22 +170,7 @@ int SeedGroup(char c)
 
 void WriteRecord(SPropertyRecord& r, const SLeafMeshRow& row)
 {
-    r = SPropertyRecord();
-    r.m_sPath = row.pszName;
-    r.m_vOptionNames = SplitOptionNames(row.pszOptions);
-    const bool bInteger = row.cType == 'I' || row.cType == 'E' || row.cType == 'M';
-    SetRecordTypeAndDefaults(r, row.cType == 'B' ? LUM_PROPERTY_BOOLEAN : bInteger ? LUM_PROPERTY_INTEGER : LUM_PROPERTY_REAL,
-                             row.fDefault, row.fVariance);
-    r.m_nUpdateGroup = SeedGroup(row.cSeed);
-    r.m_fLowerLimit = row.fMin;
-    r.m_fUpperLimit = row.fMax;
-    if (row.nParentPreset != 0)
-        r.m_nListCurvePreset = row.nParentPreset;
-    if (row.nProfilePreset != 0)
-        r.m_nProfilePreset = row.nProfilePreset;
-    if (row.nIndex == LeafMeshValue::TYPE)
-        r.m_nColumnOverrideIndex = 0;
-    SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
+    WriteLeafRecord(r, row, row.pszFlags2, SeedGroup(row.cSeed), row.nIndex == LeafMeshValue::TYPE);
 }
 
 int RegistrarOf(const char* pszName)

@@ -8,12 +8,15 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -61,6 +64,28 @@ std::mutex& BasisMutex()
     return s_mutex;
 }
 
+// Buttons do nothing while the document loads, reads an object or undoes.
+bool DocumentBusy(LumSysApp* pApp)
+{
+    return pApp != nullptr && (pApp->IsLoading() || pApp->IsReadingObject() || pApp->IsUndoRedo());
+}
+
+bool NodePropertyChanged(LumProperty* pProperty)
+{
+    if (pProperty == nullptr)
+        return false;
+    if (pProperty->IsChanged())
+        return true;
+    if (!pProperty->IsMulti())
+        return false;
+    auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
+    for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
+        for (LumProperty* pChild : pMulti->GetRow(nRow))
+            if (pChild != nullptr && pChild->IsChanged())
+                return true;
+    return false;
+}
+
 }  // namespace
 
 const char* const CLeafNode::kMissingBasisMessage =
@@ -103,28 +128,15 @@ SRandomPosition* CLeafNode::GetSeedIndex(int nSlot)
 
 // ---- Values and curves ----
 
-float CLeafNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
+SLeafValues CLeafNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
 
-int32_t CLeafNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
+float CLeafNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
 
-bool CLeafNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
+int32_t CLeafNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
 
-int32_t CLeafNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
+bool CLeafNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
+
+int32_t CLeafNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
 
 int32_t CLeafNode::GetTriState(int nIndex) const
 {
@@ -137,24 +149,7 @@ int32_t CLeafNode::GetTriState(int nIndex) const
     return (n == 1 || n == 2) ? n : 0;
 }
 
-SLeafCurve CLeafNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &LeafPresetCurve(GetPropertyRecords().size() > static_cast<size_t>(nIndex)
-                                                  ? GetPropertyRecords()[nIndex].m_nProfilePreset
-                                                  : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
-}
+SLeafCurve CLeafNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
 
 bool CLeafNode::HasLeafEdits() const { return HasEditTable(); }
 
@@ -313,6 +308,104 @@ void CLeafNode::ForEachChildResetValues2()
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
     CNode::ForEachChildResetValues2();
+}
+
+// ---- Change reactions ----
+
+void CLeafNode::Update()
+{
+    if (IsDeleted())
+        return;
+    // The changed records, read before the node base turns them into edits.
+    std::vector<int> vChanged;
+    if (HasNodeProperties())
+        for (int n = 0; n < COUNT; ++n)
+            if (NodePropertyChanged(GetEditProperty(n)))
+                vChanged.push_back(n);
+    CNode::Update();
+    const PropertyRecordTable& records = GetPropertyRecords();
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    bool bBar = false;
+    for (int n : vChanged)
+    {
+        if (static_cast<size_t>(n) >= records.size())
+            break;
+        const SPropertyRecord& record = records[static_cast<size_t>(n)];
+        if (record.m_bPlainEnumeration)
+        {
+            if (pApp != nullptr)
+                pApp->RequestPropertyBarRefresh(true, false);
+            continue;
+        }
+        if (record.m_bInvalidatesNode)
+            Invalidate();
+        else if (record.m_bInvalidatesGeometry)
+            InvalidateGeometry();
+        bBar = bBar || record.m_bRefreshBarWhenSelected;
+    }
+    if (bBar && IsSelected() && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
+}
+
+// ---- Buttons ----
+
+bool CLeafNode::IsActionProperty(LumProperty* pProperty)
+{
+    if (pProperty != nullptr && HasNodeProperties() &&
+        (pProperty == GetEditProperty(EDIT_COLLISION) || pProperty == GetEditProperty(EDIT_WIND)))
+        return true;
+    return CNode::IsActionProperty(pProperty);
+}
+
+void CLeafNode::OnActionProperty(LumProperty* pProperty)
+{
+    if (DocumentBusy(LumSysApp::GetInstance()))
+        return;
+    if (pProperty != nullptr && HasNodeProperties() && pProperty == GetEditProperty(EDIT_WIND))
+        EditGlobalWind();
+    CNode::OnActionProperty(pProperty);
+}
+
+bool CLeafNode::IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    return pProperty != nullptr &&
+           (pProperty == TableEntry(vTable, EDIT_COLLISION) || pProperty == TableEntry(vTable, EDIT_WIND));
+}
+
+void CLeafNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
+{
+    if (pProperty == nullptr || DocumentBusy(LumSysApp::GetInstance()))
+        return;
+    if (pProperty == TableEntry(vTable, EDIT_COLLISION))
+        EditLeafCollision();
+    else if (pProperty == TableEntry(vTable, EDIT_WIND))
+        EditGlobalWind();
+}
+
+void CLeafNode::EditGlobalWind()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp == nullptr)
+        return;
+    pApp->SelectAll(false);
+    if (CTreeModel* pModel = GetModel())
+        if (CFan* pFan = pModel->GetFan())
+            pFan->SetSelected(true);
+    pApp->RequestPropertyFilter(std::string());
+    pApp->SceneChanged();
+}
+
+void CLeafNode::EditLeafCollision()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp == nullptr)
+        return;
+    pApp->RequestPropertyFilter("Leaf Collision");
+    pApp->SelectAll(false);
+    if (CTreeModel* pModel = GetModel())
+        if (CGenerator* pTree = pModel->FindTreeGenerator())
+            pTree->SetSelected(true);
+    pApp->SceneChanged();
 }
 
 void CLeafNode::PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable)

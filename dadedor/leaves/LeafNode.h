@@ -7,8 +7,9 @@
 // per-vertex occlusion into the model file.
 //
 // Files: LeafNodeProperties.cpp (the 77-record template), LeafNode.cpp (identity, values,
-// rules, file data, level of detail), LeafNodePlacement.cpp (placement, collision, export),
-// LeafNodeGeometry.cpp (card and mesh building), LeafNodeDraw.cpp (GL points).
+// rules, change reactions, buttons, file data, level of detail), LeafNodePlacement.cpp
+// (placement, collision, handles, render cache, export, collections), LeafNodeGeometry.cpp
+// (card and mesh building), LeafNodeDraw.cpp (GL points and selection overlays).
 //
 // Threads: one compute thread per node; a build writes only the node's own members and skin
 // and reads its parent, the assets, the curves, the random table and the LOD basis map (which
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
 
@@ -151,6 +153,21 @@ public:
     static int GetLeafTypeValueIndex() { return LeafValue::TYPE; }
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
+    // Reacts to changed node properties: invalidates the node or its geometry by each changed
+    // record's flags and asks for a property-bar rebuild where they say so. A deleted leaf
+    // does nothing.
+    void Update() override;
+
+    // ---- Buttons ("Placement:Edit leaf collision...", "Wind:Edit global wind") ----
+    // Both refuse while the document loads, reads an object or undoes.
+    bool IsActionProperty(LumProperty* pProperty) override;
+    void OnActionProperty(LumProperty* pProperty) override;
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    // Selects only the model's wind object.
+    void EditGlobalWind();
+    // Focuses the property bar on "Leaf Collision" and selects only the Tree generator.
+    void EditLeafCollision();
     // Prepares the generator's LOD basis (serial, before the level walk).
     void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) override;
 
@@ -208,8 +225,36 @@ public:
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
     void BuildRenderData() override;
-    // GL (LeafNodeDraw.cpp): the vertices of a level as points of size 12.
+    // The render-cache slice: a shown, unculled leaf whose list position falls in the column
+    // registers its LOD-0 skin with kind 7 to 10 (facing, wind group).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // Kind 7 (facing, group "1"), 8 (mesh, "1"), 9 (facing, "2") or 10 (mesh, "2").
+    int GetRenderKind() const;
+    // The drawn skin of the leaf (its LOD-0 skin), for the selection lists.
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(0, vOut); }
+
+    // ---- Handles: "Size", "Position", "Rotation" ----
+    static constexpr int kHandleCount = 3;
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+
+    // ---- Mesh collections ----
+    // The hand-off of the LOD-0 skin waits for the level's finish (serial, level order).
+    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void FinishLevel() override;
+    // Invalidates the leaf when its generator feeds one of the collection ids.
+    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Waits while a collection mesh it reads (its own mesh or a Mesh force's) is unfinished.
+    bool AcceptsPass(int nPass) const override;
+
+    // ---- GL (LeafNodeDraw.cpp, a current context on the GUI thread) ----
+    // The vertices of a level as points of size 12.
     void DrawLeafPoints(int nLod);
+    // A selected leaf (or one of a selected generator): its vertex frames (draw flag 0x100)
+    // and its anchor markers (0x80).
+    void DrawOverlays(int nLod, uint32_t uiDrawFlags);
+    // The sky-sensitivity anchor and the lighting centre the overlays mark; false when none.
+    bool GetSkyAnchor(LumVector3& out) const;
 
     // ---- Geometry (LeafNodeGeometry.cpp) ----
     void BuildGeometry() override;
@@ -231,6 +276,7 @@ public:
     float LeafRandomValue() const;
 
     // ---- Values and curves ----
+    SLeafValues Values() const;
     float GetFloatValue(int nIndex) const;
     int32_t GetIntValue(int nIndex) const;
     bool GetBoolValue(int nIndex) const;
@@ -258,8 +304,10 @@ public:
     SRandomPosition m_anSeedStates[3];
     std::unique_ptr<std::array<int32_t, 3>> m_pHitBuffer;
     uint8_t m_ucLeafFlags = 0;
+    bool m_bCollectionPending = false;
 
     using CNode::m_matFrame;
+    using CNode::m_ucModelFlags;
     using CNode::m_ucStateFlags;
     using CNode::m_vecPosition;
     using CNode::m_vEdits;

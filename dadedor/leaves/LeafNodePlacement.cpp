@@ -1,22 +1,31 @@
 // The leaf's placement (weld or distance rule), its side of the leaf-collision pass (sphere,
-// cull, spread, reset and the pass entry), and its outputs: export chunk, per-material leaf
-// records and the skins of a level.
+// cull, spread, reset and the pass entry), its three view handles, and its outputs: render
+// cache, export chunk, per-material leaf records, collection meshes and the skins of a level.
 #include <algorithm>
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
 #include "lumcommon_source/LumSaturate.h"
+#include "lumcommon_source/LumSysApp.h"
 
 using namespace LeafValue;
+
+namespace {
+
+constexpr float kRadians = 0.017453292f;
+
+}  // namespace
 
 // ---- Placement ----
 
@@ -324,4 +333,203 @@ void CLeafNode::BuildRenderData()
     if (IsHidden() || IsDeleted() || IsCulled())
         return;
     CNode::BuildRenderData();
+}
+
+bool CLeafNode::GetSkyAnchor(LumVector3& out) const
+{
+    if (IsCardFacing() || GetEnumValue(ORIENTATION) != 1)
+        return false;
+    out = GetAncestorPointAt(1.0f - GetFloatValue(SENS_PARENT));
+    return true;
+}
+
+// ---- Render cache ----
+
+int CLeafNode::GetRenderKind() const
+{
+    const bool bFirstGroup = GetEnumValue(WIND_GROUP) == 0;
+    if (IsCardFacing())
+        return bFirstGroup ? 7 : 9;
+    return bFirstGroup ? 8 : 10;
+}
+
+void CLeafNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
+        pGenerator->IsHidden())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    if (m_vLods.empty() || m_vLods[0].IsCulled() || !m_vLods[0].m_pSkin)
+        return;
+    CNodeSkin* pSkin = m_vLods[0].m_pSkin.get();
+    pSkin->SetBounds(GetBoundingBox());
+    pGenerator->FindOrCreateRenderCacheEntry(GetRenderKind(), nRow, TYPE, nLod, nSlice,
+                                             static_cast<uint32_t>(std::max(m_nMaterialId, 0)), pSkin, 0, 0, 0);
+}
+
+// ---- Handles ----
+
+void CLeafNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    if (m_vLods.empty())
+    {
+        m_nFirstHandleIndex = -1;
+        return;
+    }
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + kHandleCount);
+    FillManipulators(vHandles);
+}
+
+void CLeafNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    const int k = m_nFirstHandleIndex;
+    const int n = static_cast<int>(vHandles.size());
+    if (k < 0)
+        return;
+    const auto Entry = [&](int i) -> SPropertyHandle* {
+        if (k + i < n)
+            return &vHandles[static_cast<size_t>(k + i)];
+        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                GetName().c_str(), k + i);
+        return nullptr;
+    };
+    const bool bProperties = HasNodeProperties();
+    CNode* pParent = GetParentNode();
+
+    // "Size": on the parent's attach frame at the leaf's edited place, turned onto its X axis.
+    SPropertyHandle* pSize = Entry(0);
+    if (pSize == nullptr)
+        return;
+    LumVector3 origin = m_vecLeafPosition;
+    LumMatrix3 frame = m_matFrame;
+    if (pParent != nullptr && pParent->GetLength() > 0.0f)
+    {
+        LumVector3 point;
+        LumMatrix3 attachFrame, attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        if (pParent->FindAttachPoint(GetClampedStartPercent(), GetEditedAngle(), -1, point, attachFrame, attach,
+                                     fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        {
+            origin = point;
+            frame = attachFrame;
+        }
+    }
+    frame.RotateX(90.0f);
+    SPropertyHandle& size = *pSize;
+    size = SPropertyHandle();
+    size.m_sLabel = "Size";
+    size.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+    size.m_pOwner = this;
+    size.m_pBoundProperty = bProperties ? GetEditProperty(SIZE) : nullptr;
+    size.m_nValueIndex = SIZE;
+    size.m_matFrame = frame;
+    size.m_vecPosition = origin;
+    size.m_afValueScale[0] = size.m_afValueScale[1] = 1.0f;
+    size.m_fSize = 0.015f;
+    size.m_fInnerRadius = 1.5f;
+    size.m_fOuterRadius = 1.95f;
+    size.m_afHalfAngles[0] = -35.0f * kRadians;
+    size.m_afHalfAngles[1] = 35.0f * kRadians;
+    size.m_nStyle = 69;
+    size.m_afDragLimits[0] = size.m_afDragLimits[1] = 500.0f;
+    size.m_bDragLimitsSet = true;
+    size.m_aucOptions[0] = 1;
+    size.m_afLabelArc[0] = 40.0f;
+    size.m_afLabelArc[1] = 70.0f;
+    size.m_afArc[0] = 215.0f * kRadians;
+    size.m_afArc[1] = 325.0f * kRadians;
+    size.m_aucShow[0] = size.m_aucShow[1] = 1;
+
+    // "Position": along the node frame from the attach origin.
+    SPropertyHandle* pPosition = Entry(1);
+    if (pPosition == nullptr)
+        return;
+    SPropertyHandle& position = *pPosition;
+    position = SPropertyHandle();
+    position.m_sLabel = "Position";
+    position.m_nKind = SPropertyHandle::KIND_POSITION;
+    position.m_pOwner = this;
+    position.m_pBoundProperty = bProperties ? GetCommonProperty(PROP_POSITION) : nullptr;
+    position.m_matFrame = m_matFrame;
+    position.m_vecPosition = m_vecAttachOrigin;
+    position.m_vecTip = m_vecAttachOrigin + m_matFrame.GetRow(2);
+    position.m_afValueScale[0] = position.m_afValueScale[1] = 0.25f;
+    position.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
+    position.m_afDragLimits[1] = 1000.0f;
+    position.m_nValueIndex = -1;
+    position.m_fSize = 0.015f;
+
+    // "Rotation": a ring about the node frame's Y axis.
+    SPropertyHandle* pRotation = Entry(2);
+    if (pRotation == nullptr)
+        return;
+    SPropertyHandle& rotation = *pRotation;
+    rotation = SPropertyHandle();
+    rotation.m_sLabel = "Rotation";
+    rotation.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+    rotation.m_pOwner = this;
+    rotation.m_pBoundProperty = bProperties ? GetCommonProperty(PROP_ROTATION) : nullptr;
+    rotation.m_matFrame = m_matFrame;
+    rotation.m_matFrame.RotateY(90.0f);
+    rotation.m_vecPosition = m_vecAttachOrigin;
+    rotation.m_vecTip = m_vecAttachOrigin + m_matFrame.GetRow(2);
+    rotation.m_afValueScale[0] = rotation.m_afValueScale[1] = 1.0f;
+    rotation.m_afDragLimits[0] = rotation.m_afDragLimits[1] = -500.0f;
+    rotation.m_bDragLimitsSet = true;
+    rotation.m_nValueIndex = -1;
+    rotation.m_afHalfAngles[0] = -63.0f * kRadians;
+    rotation.m_afHalfAngles[1] = 63.0f * kRadians;
+    rotation.m_fInnerRadius = 0.4f;
+    rotation.m_fOuterRadius = 0.8f;
+    rotation.m_nStyle = 90;
+    rotation.m_fSize = 0.015f;
+}
+
+// ---- Mesh collections ----
+
+void CLeafNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr || m_vLods.empty() || m_vLods[0].IsCulled() ||
+        !m_vLods[0].m_pSkin || m_vLods[0].m_pSkin->m_uiNumIndices == 0)
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    const int nKind = GetEnumValue(WIND_GROUP) != 0 ? 10 : 8;
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(m_vLods[0].m_pSkin.get(), nId, m_vecAttachOrigin, nKind, nullptr, false);
+}
+
+void CLeafNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+{
+    std::vector<int32_t> vIds;
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+        {
+            Invalidate();
+            break;
+        }
+    CNode::CollectCollectionIds(setIds);
+}
+
+bool CLeafNode::AcceptsPass(int nPass) const
+{
+    if (!IsReadyToCompute(*this, nPass))
+        return false;
+    if (nPass != 0)
+        return true;
+    // The leaf's own mesh may be a collection that is still being filled.
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || !pModel->GetAssets().HasCollectionMeshes() ||
+        (m_pGenerator != nullptr && m_pGenerator->AnyCollectionEnabled()))
+        return true;
+    return !pModel->GetAssets().IsMeshCollection(GetMeshChoice());
 }

@@ -93,6 +93,9 @@ public:
     // as a new, unnamed model). A failed load leaves no sub-window and takes the path out of
     // the recent-file list; the document's load reports the reason.
     bool LoadModelFile(const std::string& path, bool bTemplate);
+    // After an interactive load: points the generation editor at the model, refreshes its
+    // child marks and warns when the model holds legacy generators.
+    void ReportLegacyGenerators(CTreeDocument* pTree);
     // Wraps a tree window in a group widget (GL context shared with GetSharedGLWidget), points
     // its m_pGLWidget at the group's GL widget and shows it maximised with the focus. The
     // sub-window owns the tree window from then on. Null in batch mode.

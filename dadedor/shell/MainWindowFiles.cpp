@@ -16,6 +16,7 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/document/SampleModels.h"
+#include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"
@@ -29,6 +30,9 @@ namespace
 constexpr int kMaxRecentFiles = 16;
 const char* const kModelFilter = "Sylvaform Model Files (*.vpm)";
 const char* const kNewModelName = "New Sylvaform";
+const char* const kLegacyGeneratorsWarning =
+    "<warning>This model uses legacy generators.  Consider upgrading them in the Generation Editor for better "
+    "peformance and more modeling features.\n";
 
 QString RecentFilesKey() { return QStringLiteral("recentFileList"); }
 QString FilterKey(const QString& filter) { return QStringLiteral("FilterDirectories/") + filter; }
@@ -79,6 +83,8 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
         {
             SetCurrentFile(path);
         }
+        if (!m_bBatchMode)
+            ReportLegacyGenerators(pShown);
         m_bRepaintPending = true;
         if (!bTemplate)
         {
@@ -107,6 +113,19 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
     RebuildUndoMenu();
     RequestUpdate();
     return bLoaded;
+}
+
+void MainWindow::ReportLegacyGenerators(CTreeDocument* pTree)
+{
+    CGenerationEditor* pEditor = GetGenerationEditor();
+    if (pEditor == nullptr || pTree == nullptr)
+        return;
+    if (pEditor->GetTreeModel() != &pTree->GetModel())
+        ShowModelInGenerationEditor(pTree);
+    pEditor->UpdateChildFlags();
+    bool bSpine = false, bLeaf = false;
+    if (pEditor->HasLegacyGenerators(bSpine, bLeaf))
+        LumSysApp::PrintMessage(kLegacyGeneratorsWarning);
 }
 
 void MainWindow::SetCurrentFile(const std::string& path)

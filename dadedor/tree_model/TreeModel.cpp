@@ -201,6 +201,16 @@ void CTreeModel::CreateRootGenerator()
 // ---------------------------------------------------------------------------------------------
 // Objects
 
+void CTreeModel::MoveGeneratorTo(CGenerator* pGenerator, size_t uiIndex)
+{
+    auto it = std::find(m_vGenerators.begin(), m_vGenerators.end(), pGenerator);
+    if (it == m_vGenerators.end())
+        return;
+    m_vGenerators.erase(it);
+    m_vGenerators.insert(m_vGenerators.begin() + static_cast<std::ptrdiff_t>(std::min(uiIndex, m_vGenerators.size())),
+                         pGenerator);
+}
+
 void CTreeModel::AddGenerator(CGenerator* pGenerator)
 {
     if (pGenerator != nullptr)

@@ -152,6 +152,9 @@ public:
     // Takes ownership of a generator or link and appends it to its list (null: nothing).
     void AddGenerator(CGenerator* pGenerator);
     void AddLink(CLink* pLink);
+    // Moves a generator of the list to position uiIndex (clamped to the list); others keep
+    // their order. Nothing for a generator outside the list.
+    void MoveGeneratorTo(CGenerator* pGenerator, size_t uiIndex);
     const std::vector<CGenerator*>& GetGenerators() const { return m_vGenerators; }
     const std::vector<CLink*>& GetLinks() const { return m_vLinks; }
     const std::vector<CForceObject*>& GetForces() const { return m_vForces; }

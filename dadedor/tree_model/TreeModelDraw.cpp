@@ -11,6 +11,7 @@
 #include "dadedor/branch/BranchNodeDraw.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/surfaces/StitchNode.h"
@@ -577,7 +578,7 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
             else if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode))
                 pSpine->DrawOverlays(state.m_nShownLod, state.m_uiDrawFlags);
     }
-    // SubDiv and stitch overlays draw through the fixed-function matrices of the view.
+    // SubDiv, stitch and leaf overlays draw through the fixed-function matrices of the view.
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(view.m_matProjection.m_af);
@@ -593,6 +594,8 @@ void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
                     pSubDiv->DrawOverlays(uiFlags);
                 else if (const auto* pStitch = dynamic_cast<const CStitchNode*>(pNode))
                     pStitch->DrawOverlays(uiFlags);
+                else if (auto* pLeaf = dynamic_cast<CLeafNode*>(pNode))
+                    pLeaf->DrawOverlays(state.m_nShownLod, uiFlags);
             }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

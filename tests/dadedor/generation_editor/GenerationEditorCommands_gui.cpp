@@ -5,7 +5,10 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
@@ -1196,6 +1199,49 @@ TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
     }
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, "*LMN");
+}
+
+// "Upgrade": the dialog's "Upgrade now" with "Individual control & LOD" turns the selected
+// legacy leaf generator into a leaf-mesh generator in place, one undo brings it back; "Cancel"
+// changes nothing.
+TEST_F(EditorCommandsTest, UpgradeTurnsLegacyLeavesIntoLeafMeshesAndUndoes)
+{
+    const auto Kind = [this] {
+        const CGenerator* g = Named('L');
+        return g != nullptr && g->m_pTemplate != nullptr ? g->m_pTemplate->GetTypeName() : std::string();
+    };
+    Add('L', G('C'), NODE_KIND_LEAF);
+    m_pEditor->UpdateChildFlags();
+    m_pEditor->LayoutGraph();
+    const struct
+    {
+        const char* pszButton;
+        const char* pszKind;
+    } cases[] = {{"m_pwCancel", "Leaf"}, {"m_pwUpgradeNow", "Leaf Mesh"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszButton);
+        Select("L");
+        m_pDocument->FinishUndoStep();
+        const size_t uiSteps = m_pDocument->GetUndoStack().size();
+        bool bSeen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* pDialog = QApplication::activeModalWidget();
+            if (pDialog == nullptr || pDialog->objectName() != "UpgradeDialog")
+                return;
+            bSeen = true;
+            EXPECT_FALSE(pDialog->findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
+            pDialog->findChild<QComboBox*>("m_pwLeaves")->setCurrentIndex(1);
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(c.pszButton), Qt::LeftButton);
+        });
+        m_pEditor->SlotUpgradeLegacyGenerators();
+        EXPECT_TRUE(bSeen);
+        EXPECT_EQ(Kind(), c.pszKind);
+        m_pDocument->FinishUndoStep();
+        EXPECT_EQ(m_pDocument->GetUndoStack().size(), uiSteps + (std::string(c.pszKind) == "Leaf" ? 0u : 1u));
+    }
+    m_pDocument->Undo();
+    EXPECT_EQ(Kind(), "Leaf");
 }
 
 } // namespace

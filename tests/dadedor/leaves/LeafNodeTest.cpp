@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,12 +19,15 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBase64.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -481,4 +485,236 @@ TEST_F(LeafNodeTest, SolveCullsOverlappingLeavesAlikeOnOneAndManyThreads)
             EXPECT_FALSE(pLeaf->IsCulled());
     }
     EXPECT_EQ(culled[0], culled[1]);
+}
+
+// The render cache: every shown leaf registers its LOD-0 skin once, under kind 7 (cards) or 8
+// (mesh leaves) for wind group "1" and 9 or 10 for group "2"; a culled leaf registers nothing;
+// a leaf goes only into the column its list position names.
+TEST_F(LeafNodeTest, RenderCacheTakesEveryShownLeafUnderItsKind)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pLeaves = Named(model, "Legacy leaves");
+    ASSERT_NE(pLeaves, nullptr);
+    const struct
+    {
+        int nGroup;
+        int nCardKind;
+        int nMeshKind;
+    } cases[] = {{0, 7, 8}, {1, 9, 10}};
+    for (const auto& c : cases)
+    {
+        pLeaves->m_vProperties[LeafValue::WIND_GROUP]->SetInt(c.nGroup);
+        pLeaves->Update();
+        ASSERT_TRUE(model.Compute());
+        std::vector<CLeafNode*> leaves = Leaves(model);
+        ASSERT_GT(leaves.size(), 2u);
+        leaves[1]->SetCulled(true);
+        std::map<int, uint32_t> expected;
+        for (CLeafNode* pLeaf : leaves)
+            if (!pLeaf->IsCulled() && !pLeaf->m_vLods.empty() && pLeaf->m_vLods[0].m_pSkin &&
+                !pLeaf->m_vLods[0].IsCulled())
+                expected[pLeaf->IsCardFacing() ? c.nCardKind : c.nMeshKind] += pLeaf->m_vLods[0].m_pSkin->m_uiNumVertices;
+        ASSERT_EQ(expected.size(), 2u);
+        pLeaves->ResetRenderCache(1);
+        pLeaves->BuildRenderCache(0, 1);
+        std::map<int, uint32_t> cached;
+        pLeaves->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+            if (buffer.GetVertexCount() > 0)
+                cached[key.m_nKind] += buffer.GetVertexCount();
+        });
+        EXPECT_EQ(cached, expected) << c.nGroup;
+        leaves[1]->SetCulled(false);
+    }
+
+    // List position 5 of 4 columns: column 1 only.
+    CLeafNode* pLeaf = Leaves(model).front();
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    {
+        pLeaves->ResetRenderCache(1);
+        pLeaves->GetRenderCache().m_vLevels[0].resize(4);
+        pLeaf->ComputeSlice(0, 5, nColumn, 4);
+        uint32_t nVertices = 0;
+        pLeaves->GetRenderCache().ForEach(0, [&](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+            nVertices += buffer.GetVertexCount();
+        });
+        EXPECT_EQ(nVertices > 0, nColumn == 1) << nColumn;
+    }
+}
+
+// The node's reactions: a changed "Placement:Weld" invalidates the leaf and rebuilds the
+// property bar of a selected leaf only; "Leaves:Size" rebuilds no bar; a deleted leaf ignores
+// its changes.
+TEST_F(LeafNodeTest, ChangedPropertiesInvalidateAndRebuildTheBar)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+    CLeafNode* pLeaf = Leaves(document.GetModel()).front();
+    App().m_nEditMode = 4;  // nodes take the selection
+    int nBarRefreshes = 0;
+    App().m_fnOnPropertyBarRefresh = [&](bool bFull, bool) { nBarRefreshes += bFull ? 1 : 0; };
+    const struct
+    {
+        int nValue;
+        bool bSelected;
+        bool bDeleted;
+        bool bInvalidated;
+        bool bRefresh;
+    } cases[] = {
+        {LeafValue::WELD, true, false, true, true},
+        {LeafValue::WELD, false, false, true, false},
+        {LeafValue::SIZE, true, false, true, false},
+        {LeafValue::WELD, true, true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(document.GetModel().Compute());
+        pLeaf->SetSelected(c.bSelected);
+        if (!c.bSelected)
+            pLeaf->BuildNodeProperties(pLeaf->GetPropertyRecords());
+        if (c.bDeleted)
+            pLeaf->m_ucModelFlags |= CNode::MODEL_DELETED;
+        nBarRefreshes = 0;
+        LumProperty* pProperty = pLeaf->GetEditProperty(c.nValue);
+        ASSERT_NE(pProperty, nullptr);
+        if (c.nValue == LeafValue::WELD)
+            pProperty->SetBool(true);
+        else
+            pProperty->SetFloat(2.5);
+        pProperty->SetChanged(true);
+        pLeaf->Update();
+        pProperty->SetChanged(false);
+        EXPECT_EQ((pLeaf->GetStateFlags() & CNode::STATE_PLACEMENT_DIRTY) != 0, c.bInvalidated) << c.nValue;
+        EXPECT_EQ(nBarRefreshes > 0, c.bRefresh) << c.nValue << c.bSelected;
+        pLeaf->m_ucModelFlags &= static_cast<uint8_t>(~CNode::MODEL_DELETED);
+    }
+}
+
+// The buttons: the generator's "Placement:Edit leaf collision..." selects the Tree generator,
+// "Wind:Edit global wind" the wind object; both refuse while the document is busy.
+TEST_F(LeafNodeTest, ButtonsSelectTheirTargetUnlessBusy)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pLeaves = Named(model, "Legacy leaves");
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NE(model.GetFan(), nullptr);
+    NodePropertyTable& table = pLeaves->m_vProperties;
+    EXPECT_TRUE(pLeaves->IsActionProperty(table[LeafValue::EDIT_COLLISION]));
+    EXPECT_TRUE(pLeaves->IsActionProperty(table[LeafValue::EDIT_WIND]));
+    EXPECT_FALSE(pLeaves->m_pTemplate->IsGeneratorActionProperty(table[LeafValue::SIZE], table));
+    const auto Tree = [&] { return static_cast<LumSandboxIcon*>(model.FindTreeGenerator()); };
+    const auto Fan = [&] { return static_cast<LumSandboxIcon*>(model.GetFan()); };
+    const struct
+    {
+        int nValue;
+        bool bBusy;
+        bool bTree;
+        bool bFan;
+    } cases[] = {
+        {LeafValue::EDIT_COLLISION, false, true, false},
+        {LeafValue::EDIT_WIND, false, false, true},
+        {LeafValue::EDIT_COLLISION, true, false, false},
+        {LeafValue::EDIT_WIND, true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Tree()->SetSelected(false);
+        Fan()->SetSelected(false);
+        App().m_bUndoRedo = c.bBusy;
+        pLeaves->OnActionProperty(table[c.nValue]);
+        App().m_bUndoRedo = false;
+        EXPECT_EQ(Tree()->IsSelected(), c.bTree) << c.nValue << c.bBusy;
+        EXPECT_EQ(Fan()->IsSelected(), c.bFan) << c.nValue << c.bBusy;
+    }
+}
+
+// The handles: "Size", "Position" and "Rotation" after the node's first index, none for a leaf
+// without a LOD record, and a list too short for them is reported.
+TEST_F(LeafNodeTest, HandlesSizePositionRotation)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+    CLeafNode* pLeaf = Leaves(document.GetModel()).front();
+    std::vector<SPropertyHandle> handles(2);
+    pLeaf->AddManipulators(handles);
+    ASSERT_EQ(pLeaf->GetFirstHandleIndex(), 2);
+    ASSERT_EQ(handles.size(), 5u);
+    const struct
+    {
+        const char* pszLabel;
+        int nKind;
+        int nStyle;
+        float fInner;
+        float fLimit;
+    } rows[] = {{"Size", 4, 69, 1.5f, 500.0f}, {"Position", 5, 0, 0.0f, 1000.0f}, {"Rotation", 4, 90, 0.4f, -500.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const SPropertyHandle& h = handles[static_cast<size_t>(2 + i)];
+        EXPECT_EQ(h.m_sLabel, rows[i].pszLabel);
+        EXPECT_EQ(h.m_nKind, rows[i].nKind);
+        EXPECT_EQ(h.m_nStyle, rows[i].nStyle);
+        EXPECT_FLOAT_EQ(h.m_fInnerRadius, rows[i].fInner);
+        EXPECT_FLOAT_EQ(h.m_afDragLimits[1], rows[i].fLimit);
+        EXPECT_FLOAT_EQ(h.m_fSize, 0.015f);
+        EXPECT_EQ(h.m_pOwner, pLeaf);
+    }
+    EXPECT_EQ(handles[3].m_vecPosition, pLeaf->m_vecAttachOrigin);
+    EXPECT_NEAR(handles[2].m_afArc[1], 325.0f * 0.017453292f, 1e-5f);
+
+    std::vector<SPropertyHandle> shortList(3);
+    pLeaf->FillManipulators(shortList);  // first index 2: only "Size" fits
+    EXPECT_EQ(shortList[2].m_sLabel, "Size");
+    EXPECT_NE(App().AllText().find("Node manipulator out of bounds"), std::string::npos);
+
+    CLeafNode bare;
+    bare.RegisterProperties();
+    std::vector<SPropertyHandle> none;
+    bare.AddManipulators(none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(bare.GetFirstHandleIndex(), -1);
+}
+
+// A leaf generator added to a collection mesh hands every unculled leaf skin to it once per
+// compute, the same on one and many threads.
+TEST_F(LeafNodeTest, CollectionMeshTakesTheLeafSkins)
+{
+    size_t auiVertices[2] = {0, 0};
+    for (int n = 0; n < 2; ++n)
+    {
+        omp_set_num_threads(n == 0 ? 1 : 6);
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, LegacyShape()));
+        CTreeModel& model = document.GetModel();
+        CAssets& assets = model.GetAssets();
+        const uint32_t uiPosition = assets.AddMesh("Collection", -1);
+        SMeshAsset& collection = assets.GetMeshes()[uiPosition];
+        CAssets::SetMeshCollection(collection, true);
+        if (collection.m_vLods.empty())
+            collection.m_vLods.emplace_back();
+        const int32_t nId = collection.m_nID;
+        model.RefreshMeshChoices(true, false);
+        CGenerator* pLeaves = Named(model, "Legacy leaves");
+        LumProperty* pToggle = pLeaves->FindProperty("Generation:Collections:Collection");
+        ASSERT_NE(pToggle, nullptr);
+        pToggle->SetBool(true);
+        pLeaves->Update();
+        for (CLeafNode* pLeaf : Leaves(model))
+            pLeaf->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        size_t uiExpected = 0;
+        for (CLeafNode* pLeaf : Leaves(model))
+            if (!pLeaf->m_vLods.empty() && !pLeaf->m_vLods[0].IsCulled() && pLeaf->m_vLods[0].m_pSkin &&
+                pLeaf->m_vLods[0].m_pSkin->m_uiNumIndices > 0)
+                uiExpected += pLeaf->m_vLods[0].m_pSkin->m_uiNumVertices;
+        const SMeshAsset* pCollection = assets.GetMesh(nId);
+        ASSERT_NE(pCollection, nullptr);
+        ASSERT_FALSE(pCollection->m_vLods.empty());
+        auiVertices[n] = pCollection->m_vLods[0].m_vVertices.size();
+        EXPECT_GT(uiExpected, 0u);
+        EXPECT_EQ(auiVertices[n], uiExpected);
+    }
+    EXPECT_EQ(auiVertices[0], auiVertices[1]);
 }

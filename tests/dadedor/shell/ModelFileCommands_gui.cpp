@@ -257,4 +257,18 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
         << RecordingSysApp::Get().AllText();
 }
 
+// Opening a model with legacy generators warns once; a model without them does not.
+TEST_F(ModelFileCommandsTest, LegacyGeneratorsWarnOnLoad)
+{
+    MainWindow window(true, false);
+    window.show();
+    const std::string warning = "This model uses legacy generators.";
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("plain.vpm"), false));
+    EXPECT_EQ(RecordingSysApp::Get().AllText().find(warning), std::string::npos);
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("legacy.vpm", "legacy_tree.vpm"), false));
+    const std::string text = RecordingSysApp::Get().AllText();
+    ASSERT_NE(text.find(warning), std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos);
+}
+
 } // namespace
