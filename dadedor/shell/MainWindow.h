@@ -436,6 +436,8 @@ private:
     void IdleGenerationEditor(bool bRedraw);
     // The active tree window changed: the editor shows its model.
     void ShowModelInGenerationEditor(CTreeDocument* pTree);
+    // After a load: the editor's child marks, and a warning when the model uses legacy generators.
+    void CheckLoadedGenerators(CTreeDocument* pTree);
     // The model's objects, its light, wind object and axis, and the window itself.
     static void DeselectEverything(CTreeDocument& tree);
     void HandleSaveAndExit();

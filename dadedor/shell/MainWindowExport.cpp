@@ -3,12 +3,14 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
 
+#include "dadedor/dialogs/ExportMeshDialog.h"
+#include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
-#include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/ShellText.h"
+#include "dadedor/tree_window/TreeWindow.h"
 
 namespace {
 
@@ -58,17 +60,37 @@ void MainWindow::SlotExport(bool bSelected)
         return;
     }
 
-    // The options of the target's format, as the options dialog starts them.
+    // The options of the target's format: restored for its extension, shown unless the
+    // exporter declines (the engine file, which has no exporter, always shows them).
     CTreeModel& model = pTree->GetModel();
-    CExportMeshOptions options;
-    options.SetFormat(&model, path);
+    auto* pWindow = dynamic_cast<CTreeWindow*>(pTree);
+    CExportMeshDialog dialog(this);
+    dialog.SetFormat(&model, path);
+    CTreeGeometryExporter* pExporter = bEngineFile ? nullptr : FindExporter(path);
+    const bool bShow = pExporter == nullptr || pExporter->PrepareDialog(&dialog);
+    if (bShow && dialog.exec() != QDialog::Accepted)
+    {
+        if (pWindow != nullptr)
+            pWindow->RequestAmbientOcclusion();
+        return;
+    }
     QSettings().setValue(filterKey, selected);
-    SExportSettings settings = options.GetSettings();
+    SExportSettings settings = dialog.GetSettings();
     settings.m_bGameExport = false;
     settings.m_bSelectedOnly = bSelected;
+
+    if (settings.m_bTextureUnwrapUVs)
+    {
+        CUnwrappedMeshDialog* pUnwrap = CUnwrappedMeshDialog::GetInstance(false);
+        pUnwrap->SetModel(&model);
+        if (pUnwrap->exec() != QDialog::Accepted)
+            return;
+    }
 
     if (model.IsComputeRequested())
         model.Compute();
     CExportManager::GetInstance()->Export(&model, settings, target);
+    if (pWindow != nullptr)
+        pWindow->RequestAmbientOcclusion();
     RequestUpdate();
 }

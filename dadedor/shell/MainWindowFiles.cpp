@@ -79,6 +79,8 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
         {
             SetCurrentFile(path);
         }
+        if (!m_bBatchMode)
+            CheckLoadedGenerators(pShown);
         m_bRepaintPending = true;
         if (!bTemplate)
         {

@@ -41,6 +41,22 @@ void MainWindow::ShowModelInGenerationEditor(CTreeDocument* pTree)
         pDock->UpdateToolbar();
 }
 
+void MainWindow::CheckLoadedGenerators(CTreeDocument* pTree)
+{
+    CGenerationEditor* pEditor = GetGenerationEditor();
+    if (pEditor == nullptr || pTree == nullptr)
+        return;
+    // The new sub-window is the active one; the editor shows its model even when the window's
+    // activation has not reached it yet.
+    if (pEditor->GetTreeModel() != &pTree->GetModel())
+        ShowModelInGenerationEditor(pTree);
+    pEditor->UpdateChildFlags();
+    bool bSpineSelected = false, bLeafSelected = false;
+    if (pEditor->HasLegacyGenerators(bSpineSelected, bLeafSelected))
+        LumSysApp::PrintMessage("<warning>This model uses legacy generators.  Consider upgrading them in the Generation "
+                                "Editor for better peformance and more modeling features.\n");
+}
+
 bool MainWindow::AnimateGenerationEditor()
 {
     CGenerationEditor* pEditor = GetGenerationEditor();
