@@ -5,13 +5,35 @@
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAction>
 
+#include <QtWidgets/QCheckBox>
+
+#include "dadedor/dialogs/ExportMeshDialog.h"
+#include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
 
 using ModelFileCommandsTest = ShellWindowTest;
+
+// The next export options window: accepted (after fnEdit, when given) or rejected; its
+// extension is recorded into pSeen (may be null).
+void AnswerExportOptions(bool bAccept, std::string* pSeen = nullptr,
+                         std::function<void(CExportMeshDialog*)> fnEdit = nullptr)
+{
+    AnswerNextModal<CExportMeshDialog>([=](CExportMeshDialog* pDialog) {
+        if (pSeen != nullptr)
+            *pSeen = pDialog->GetOptions().GetExtension();
+        if (fnEdit)
+            fnEdit(pDialog);
+        if (bAccept)
+            pDialog->accept();
+        else
+            pDialog->reject();
+    });
+}
 
 // Save As writes the name typed (".vpm" added when the last component has no extension), makes
 // it the title and the first recent file; a model named as an autosave copy asks for a name.
@@ -233,7 +255,10 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
 
     SFileDialogSeen first;
     AnswerFileDialog(QString::fromStdString(PathOf("out.obj")), &first, QStringLiteral("Wavefront OBJ (*.obj)"));
+    std::string shownFor;
+    AnswerExportOptions(true, &shownFor);
     window.Form().Action("actionExport")->trigger();
+    EXPECT_EQ(shownFor, "obj");
     EXPECT_EQ(first.m_sCaption.toStdString(), "Export Mesh");
     EXPECT_EQ(first.m_sSelectedFilter.toStdString(), "Autodesk FBX (*.fbx)");
     ASSERT_FALSE(first.m_vSelectedFiles.isEmpty());
@@ -244,6 +269,7 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
 
     SFileDialogSeen second;
     AnswerFileDialog(QString::fromStdString(PathOf("again")), &second);
+    AnswerExportOptions(true);
     window.SlotExport(false);
     EXPECT_EQ(second.m_sSelectedFilter.toStdString(), "Wavefront OBJ (*.obj)");
     EXPECT_TRUE(second.m_vSelectedFiles.front().endsWith(QStringLiteral("/tree.obj")));
@@ -255,6 +281,63 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
     EXPECT_FALSE(std::filesystem::exists(PathOf("tree.stl")));
     EXPECT_NE(RecordingSysApp::Get().AllText().find("<alert>No exporter writes \"*.stl\" files"), std::string::npos)
         << RecordingSysApp::Get().AllText();
+}
+
+// The options window decides: Cancel exports nothing but the view recomputes its occlusion;
+// with "Unwrap UVs" ticked the unwrapped-mesh window follows, and its Cancel exports nothing
+// and leaves the occlusion alone; the engine file always shows the options.
+TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    Wait(300);
+
+    struct SCase
+    {
+        const char* target;
+        bool accept;
+        bool unwrap;          // tick "Unwrap UVs" (the unwrapped-mesh window is then cancelled)
+        bool written, occlusion;
+    } cases[] = {
+        {"cancelled.obj", false, false, false, true},
+        {"unwrapped.obj", true, true, false, false},
+        {"plain.obj", true, false, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        Wait(100);  // the view consumes an earlier occlusion request
+        ASSERT_FALSE(pTree->IsAmbientOcclusionRequested()) << c.target;
+        AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
+        std::string shownFor;
+        AnswerExportOptions(c.accept, &shownFor, [&c](CExportMeshDialog* pDialog) {
+            auto* pUnwrap = qobject_cast<QCheckBox*>(pDialog->KeyWidget("TextureUnwrapUVs"));
+            if (pUnwrap->isChecked() != c.unwrap)
+                pUnwrap->click();
+        });
+        bool bUnwrapShown = false;
+        if (c.unwrap)
+            AnswerNextModal<CUnwrappedMeshDialog>([&bUnwrapShown](CUnwrappedMeshDialog* pDialog) {
+                bUnwrapShown = true;
+                pDialog->reject();
+            });
+        window.SlotExport(false);
+        EXPECT_EQ(shownFor, "obj") << c.target;
+        EXPECT_EQ(bUnwrapShown, c.unwrap) << c.target;
+        EXPECT_EQ(std::filesystem::exists(PathOf(c.target)), c.written) << c.target;
+        EXPECT_EQ(pTree->IsAmbientOcclusionRequested(), c.occlusion) << c.target;
+    }
+    // The options last accepted are the ones stored for OBJ.
+    EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());
+
+    // The engine file has no exporter but always asks for its options.
+    std::string shownFor;
+    AnswerFileDialog(QString::fromStdString(PathOf("engine.vxe")), nullptr, QStringLiteral("Sylvaform Engine (*.vxe)"));
+    AnswerExportOptions(false, &shownFor);
+    window.SlotExport(false);
+    EXPECT_EQ(shownFor, "vxe");
 }
 
 } // namespace
