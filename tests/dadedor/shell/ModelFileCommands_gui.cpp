@@ -340,4 +340,38 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     EXPECT_EQ(shownFor, "vxe");
 }
 
+// A model with legacy generators is opened with a warning; one without, silently.
+TEST_F(ModelFileCommandsTest, LegacyGeneratorsAreMentionedAfterALoad)
+{
+    MainWindow window(true, false);
+    window.show();
+    const std::string warning = "<warning>This model uses legacy generators.";
+    const std::pair<const char*, bool> cases[] = {{"two_level_tree.vpm", false}, {"legacy_tree.vpm", true}};
+    for (const auto& c : cases)
+    {
+        RecordingSysApp::Get().ClearMessages();
+        ASSERT_TRUE(window.LoadModelFile(CopyOfSample(c.first, c.first), false));
+        EXPECT_EQ(RecordingSysApp::Get().AllText().find(warning) != std::string::npos, c.second) << c.first;
+    }
+}
+
+// File > Import camera sets the chosen FBX file as the current view's camera file.
+TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
+{
+    MainWindow window(true, false);
+    window.show();
+    window.SlotImportCamera();  // no tree: nothing asked
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    const std::string fbx = PathOf("cameras.fbx");
+    std::filesystem::copy_file(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx", fbx);
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(fbx), &seen);
+    window.Form().Action("actionImport_camera_from_FBX")->trigger();
+    EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
+    EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");
+    EXPECT_EQ(pTree->ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), fbx);
+}
+
 } // namespace
