@@ -1,5 +1,6 @@
 #include "dadedor/dialogs/UnwrappedMeshDialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include <QtCore/QPointer>
@@ -95,7 +96,7 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent)
     pFavor->setContentsMargins(0, 0, 0, 0);
     auto* pSurface = new QLabel(tr("surface"), pOptions);
     pSurface->setObjectName(QStringLiteral("m_pAtlasFavorSurface"));
-    pSurface->setMinimumWidth(40);
+    pSurface->setMinimumWidth(std::max(40, pSurface->sizeHint().width()));
     pSurface->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pAtlasFavorSlider = new QSlider(Qt::Horizontal, pOptions);
     m_pAtlasFavorSlider->setObjectName(QStringLiteral("m_pAtlasFavorSlider"));
@@ -104,7 +105,7 @@ CUnwrappedMeshDialog::CUnwrappedMeshDialog(QWidget* pParent)
     m_pAtlasFavorSlider->setValue(25);
     auto* pTexture = new QLabel(tr("texture"), pOptions);
     pTexture->setObjectName(QStringLiteral("m_pAtlasFavorTexture"));
-    pTexture->setMinimumWidth(40);
+    pTexture->setMinimumWidth(std::max(40, pTexture->sizeHint().width()));
     pTexture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pFavor->addWidget(pSurface);
     pFavor->addWidget(m_pAtlasFavorSlider, 1);
