@@ -28,6 +28,25 @@ std::string DefaultExportName(CTreeDocument& document)
     return name.empty() ? document.LumBase::GetName() : name;
 }
 
+// The engine file beside the material file the export wrote: the model in its engine form. It is
+// a copy: the document keeps its file name, folder and modified mark, so the user's model is
+// still saved (and asked about) under its own name.
+bool WriteEngineFile(CTreeDocument& document, const std::string& target, int32_t nTextureFormat)
+{
+    const size_t nDot = target.rfind('.');
+    const std::string path = (nDot == std::string::npos ? target : target.substr(0, nDot)) + ".vxe";
+    const std::string fileName = document.m_sFileName;
+    const std::string modelFolder = document.m_sModelFolder;
+    const bool bModified = document.IsModified();
+    document.m_nTextureSaveFormat = nTextureFormat;
+    const bool bWritten = document.Save(path, false, true);
+    document.SetFileName(fileName);
+    document.m_sModelFolder = modelFolder;
+    document.SetModified(bModified);
+    document.UpdateTitle();
+    return bWritten;
+}
+
 } // namespace
 
 void MainWindow::SlotExport(bool bSelected)
@@ -89,7 +108,8 @@ void MainWindow::SlotExport(bool bSelected)
 
     if (model.IsComputeRequested())
         model.Compute();
-    CExportManager::GetInstance()->Export(&model, settings, target);
+    if (CExportManager::GetInstance()->Export(&model, settings, target) && bEngineFile)
+        WriteEngineFile(*pTree, path, settings.m_nTextureSaveFormat);
     if (pWindow != nullptr)
         pWindow->RequestAmbientOcclusion();
     RequestUpdate();

@@ -332,12 +332,23 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     // The options last accepted are the ones stored for OBJ.
     EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());
 
-    // The engine file has no exporter but always asks for its options.
-    std::string shownFor;
-    AnswerFileDialog(QString::fromStdString(PathOf("engine.vxe")), nullptr, QStringLiteral("Sylvaform Engine (*.vxe)"));
-    AnswerExportOptions(false, &shownFor);
-    window.SlotExport(false);
-    EXPECT_EQ(shownFor, "vxe");
+    // The engine file has no exporter but always asks for its options; accepted, it writes the
+    // engine copy of the model and its material file, and the model keeps its own name and mark.
+    for (bool bAccept : {false, true})
+    {
+        std::string shownFor;
+        AnswerFileDialog(QString::fromStdString(PathOf("engine.vxe")), nullptr, QStringLiteral("Sylvaform Engine (*.vxe)"));
+        AnswerExportOptions(bAccept, &shownFor);
+        pTree->SetModified(true);
+        window.SlotExport(false);
+        EXPECT_EQ(shownFor, "vxe");
+        EXPECT_EQ(std::filesystem::exists(PathOf("engine.vxe")), bAccept);
+        EXPECT_EQ(std::filesystem::exists(PathOf("engine.vxmat")), bAccept);
+        EXPECT_EQ(pTree->m_sFileName, PathOf("tree.vpm"));
+        EXPECT_TRUE(pTree->IsModified());
+    }
+    EXPECT_EQ(RunTool({"gzip", "-t", PathOf("engine.vxe")}), 0);
+    EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
 }
 
 // A model with legacy generators is opened with a warning; one without, silently.
