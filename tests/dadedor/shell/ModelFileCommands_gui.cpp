@@ -11,6 +11,8 @@
 #include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
@@ -383,6 +385,50 @@ TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
     EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
     EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");
     EXPECT_EQ(pTree->ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), fbx);
+}
+
+// An exporter that declines the options window: the export runs at once with the options stored
+// for its extension.
+class CDecliningExporter : public CTreeGeometryExporter
+{
+public:
+    std::string GetExtension() override { return "tst"; }
+    std::string GetName() override { return "Declining Test"; }
+    bool PrepareDialog(CExportMeshDialog*) override
+    {
+        ++m_nPrepared;
+        return false;
+    }
+    bool Export(CTreeGeometry* pGeometry, const std::string& path) override
+    {
+        m_nTextureFormat = pGeometry->m_Settings.m_nTextureSaveFormat;
+        WriteFileBytes(path, "test");
+        return true;
+    }
+    int m_nPrepared = 0;
+    int m_nTextureFormat = -1;
+};
+
+TEST_F(ModelFileCommandsTest, ExporterDecliningItsOptionsExportsAtOnce)
+{
+    CDecliningExporter exporter;
+    RegisterExporter(&exporter, "tst");
+    QSettings().setValue(QStringLiteral("ExportMeshDialog2_tst/TextureSaveFormat"), 2);
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    bool bShown = false;
+    AnswerNextModal<CExportMeshDialog>([&bShown](CExportMeshDialog* pDialog) {
+        bShown = true;
+        pDialog->reject();
+    });
+    AnswerFileDialog(QString::fromStdString(PathOf("out.tst")), nullptr, QStringLiteral("Declining Test (*.tst)"));
+    window.SlotExport(false);
+    UnregisterExporter(&exporter, "tst");
+    EXPECT_FALSE(bShown);
+    EXPECT_EQ(exporter.m_nPrepared, 1);
+    EXPECT_EQ(exporter.m_nTextureFormat, 2);
+    EXPECT_EQ(ReadFileBytes(PathOf("out.tst")), "test");
 }
 
 } // namespace
