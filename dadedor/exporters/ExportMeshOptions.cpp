@@ -1,5 +1,6 @@
 #include "dadedor/exporters/ExportMeshOptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QtCore/QFileInfo>
@@ -7,7 +8,9 @@
 #include <QtCore/QStringList>
 
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumProperty.h"
 
 namespace
 {
@@ -152,6 +155,189 @@ int CExportMeshOptions::GetKeyCount()
 const char* CExportMeshOptions::GetKeyName(int nIndex)
 {
     return nIndex >= 0 && nIndex < kKeyCount ? kKeys[nIndex].m_pszKey : "";
+}
+
+int CExportMeshOptions::GetKeyIndex(const std::string& key)
+{
+    for (int i = 0; i < kKeyCount; ++i)
+        if (key == kKeys[i].m_pszKey)
+            return i;
+    return -1;
+}
+
+double CExportMeshOptions::GetValueAt(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < kKeyCount ? m_adValues[nIndex] : 0.0;
+}
+
+void CExportMeshOptions::SetValueAt(int nIndex, double dValue)
+{
+    if (nIndex < 0 || nIndex >= kKeyCount || !std::isfinite(dValue))
+        return;
+    const SKeyRow& row = kKeys[nIndex];
+    if (row.m_eKind == EKind::Real)
+        dValue = HoldReal(row, dValue);
+    else if (row.m_eKind == EKind::List)
+        dValue = std::max(0.0, std::min(static_cast<double>(row.m_nCount - 1), std::floor(dValue)));
+    else
+        dValue = dValue != 0.0 ? 1.0 : 0.0;
+    m_adValues[nIndex] = dValue;
+}
+
+void CExportMeshOptions::Apply()
+{
+    UpdateRules();
+    AnimationChange();
+}
+
+bool CExportMeshOptions::IsEnabled(int nIndex) const
+{
+    const double* v = m_adValues;
+    const bool bHierarchy = v[K_HIERARCHY] != 0.0;
+    const bool bGrowthPossible = v[K_LEAFREFS] == 0.0 && !(bHierarchy && v[K_LEVEL] != 0.0);
+    const bool bWindPossible = v[K_LEAFREFS] == 0.0;
+    const bool bWind = bWindPossible && v[K_WIND] != 0.0;
+    const bool bCustom = bWind && v[K_STRENGTHFROM] == 0.0;
+    const bool bAnimated = IsAnimated();
+    switch (nIndex)
+    {
+    case K_LEVEL:
+    case K_SPINES: return bHierarchy;
+    case K_GROWTH: return bGrowthPossible;
+    case K_UNWRAP: return v[K_GROWTH] == 0.0;
+    case K_WIND: return bWindPossible;
+    case K_STRENGTHFROM: return bWind && m_bTimelineWind;
+    case K_GUSTING:
+    case K_STRENGTH: return bCustom;
+    case K_FPS: return bAnimated;
+    case K_FBXFORMAT:
+    case K_FILEPERFRAME:
+    case K_COMPATIBLE: return m_sExtension == "abc" || bAnimated;
+    case K_LENGTH:
+        return bAnimated && !(bGrowthPossible && v[K_GROWTH] != 0.0) && !(bWind && v[K_STRENGTHFROM] != 0.0);
+    case K_BONESSMOOTH: return v[K_BONES] != 0.0;
+    default: return true;
+    }
+}
+
+bool CExportMeshOptions::IsLabelEnabled(int nIndex) const
+{
+    // The strength row's label follows the wind; its field only a custom strength.
+    if (nIndex == K_STRENGTH)
+        return m_adValues[K_LEAFREFS] == 0.0 && m_adValues[K_WIND] != 0.0;
+    return IsEnabled(nIndex);
+}
+
+bool CExportMeshOptions::IsAnimated() const
+{
+    const double* v = m_adValues;
+    const bool bGrowthPossible = v[K_LEAFREFS] == 0.0 && !(v[K_HIERARCHY] != 0.0 && v[K_LEVEL] != 0.0);
+    const bool bWind = v[K_LEAFREFS] == 0.0 && v[K_WIND] != 0.0;
+    return bWind || (bGrowthPossible && v[K_GROWTH] != 0.0);
+}
+
+std::string CExportMeshOptions::GetTotalFramesText() const
+{
+    if (m_adValues[K_GROWTH] != 0.0 || m_adValues[K_STRENGTHFROM] > 0.0)
+        return std::to_string(m_uiEndFrame);
+    const float fFrames = static_cast<float>(m_adValues[K_LENGTH] * m_adValues[K_FPS]);
+    return LumPrintG(static_cast<double>(std::ceil(fFrames)));
+}
+
+std::string CExportMeshOptions::SettingsGroup(const std::string& extension)
+{
+    return "ExportMeshDialog2_" + extension;
+}
+
+void CExportMeshOptions::ReadOptions(QSettings& settings)
+{
+    for (int i = 0; i < kKeyCount; ++i)
+    {
+        const QString key = QLatin1String(kKeys[i].m_pszKey);
+        if (!settings.contains(key))
+            continue;
+        const QVariant stored = settings.value(key);
+        double dValue = 0.0;
+        if (stored.type() == QVariant::StringList || !ParseValue(kKeys[i], stored.toString(), dValue))
+            continue;
+        if (i == K_HIERARCHY || i == K_MATERIAL || i == K_GEOMTYPE)
+        {
+            if (dValue != 0.0)
+            {
+                m_adValues[K_HIERARCHY] = m_adValues[K_MATERIAL] = m_adValues[K_GEOMTYPE] = 0.0;
+                m_adValues[i] = 1.0;
+            }
+        }
+        else
+        {
+            m_adValues[i] = dValue;
+        }
+        UpdateRules();
+    }
+    Apply();
+}
+
+void CExportMeshOptions::WriteOptions(QSettings& settings) const
+{
+    for (int i = 0; i < kKeyCount; ++i)
+    {
+        const QString key = QLatin1String(kKeys[i].m_pszKey);
+        switch (kKeys[i].m_eKind)
+        {
+        case EKind::Bool: settings.setValue(key, m_adValues[i] != 0.0); break;
+        case EKind::List: settings.setValue(key, static_cast<int>(m_adValues[i])); break;
+        case EKind::Real: settings.setValue(key, m_adValues[i]); break;
+        }
+    }
+}
+
+void CExportMeshOptions::TakeModelWind(const CTreeModel* pModel)
+{
+    if (pModel == nullptr)
+        return;
+    m_adValues[K_STRENGTH] = HoldReal(kKeys[K_STRENGTH], static_cast<double>(pModel->GetWindState().m_fTargetStrength));
+    m_bWindDraft = false;
+    if (const CFan* pFan = pModel->GetFan())
+        if (LumProperty* pQuality = pFan->FindProperty("Main:Quality"))
+            m_bWindDraft = pQuality->GetInt() != 0;
+}
+
+SExportMeshLayout SExportMeshLayout::ForExtension(const std::string& ext)
+{
+    SExportMeshLayout l;
+    if (ext == "vxe")
+    {
+        l.m_bGroupBy = l.m_bInclude = l.m_bTransform = l.m_bUnwrapAndVariations = false;
+        l.m_bAnimation = l.m_bFormatOptions = l.m_bSaveLoad = false;
+        l.m_bIncludeRows = l.m_bIncludeBones = false;
+        return l;
+    }
+    if (ext == "obj")
+    {
+        l.m_bIncludeRows = l.m_bIncludeBones = false;
+        l.m_bAnimation = l.m_bFormatOptions = false;
+    }
+    else if (ext == "abc")
+    {
+        l.m_bIncludeBones = false;
+        l.m_bGrowthRow = true;
+        l.m_bAlembicRows = true;
+    }
+    else if (ext == "xml")
+    {
+        l.m_bAnimation = l.m_bFormatOptions = false;
+    }
+    else if (ext == "c4d")
+    {
+        l.m_bTransform = false;
+        l.m_bAnimationMoved = true;
+        l.m_bFormatOptions = false;
+    }
+    else if (ext == "fbx")
+    {
+        l.m_bFbxRows = true;
+    }
+    return l;
 }
 
 double CExportMeshOptions::GetValue(const std::string& key) const
@@ -332,5 +518,6 @@ SExportSettings CExportMeshOptions::GetSettings() const
         s.m_bAnimationGrowth = false;
     if (s.m_bAnimationGrowth)
         s.m_bTextureUnwrapUVs = false;
+    s.m_bWindDraftQuality = m_bWindDraft;
     return s;
 }

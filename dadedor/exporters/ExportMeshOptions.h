@@ -11,6 +11,27 @@
 #include "dadedor/tree_geometry/ExportSettings.h"
 
 class CTreeModel;
+class QSettings;
+
+// Which groups and rows the options form shows for a target extension (lower case, no dot).
+struct SExportMeshLayout
+{
+    bool m_bGroupBy = true;
+    bool m_bInclude = true;
+    bool m_bIncludeRows = true;      // "Geometry", "Branch seam blending", "Leaf references", "Branch spines"
+    bool m_bIncludeBones = true;
+    bool m_bTransform = true;
+    bool m_bUnwrapAndVariations = true;
+    bool m_bAnimation = true;
+    bool m_bAnimationMoved = false;  // "Animation" takes the place of "Transform"
+    bool m_bGrowthRow = false;
+    bool m_bFormatOptions = true;
+    bool m_bAlembicRows = false;     // "Format", "Leaf references", "Include velocity", "Extra attributes"
+    bool m_bFbxRows = false;         // "Cache format", "Compatible", "File per frame", "Smooth bones"
+    bool m_bSaveLoad = true;
+
+    static SExportMeshLayout ForExtension(const std::string& extension);
+};
 
 class CExportMeshOptions
 {
@@ -35,9 +56,38 @@ public:
 
     // The value of one key as the form holds it (lists: the index; reals as doubles).
     double GetValue(const std::string& key) const;
-    // The number of keys (38) and their names in order.
+    // The number of keys (38) and their names in order; -1 for a name that is not a key.
     static int GetKeyCount();
     static const char* GetKeyName(int nIndex);
+    static int GetKeyIndex(const std::string& key);
+
+    // By key index, for a form that mirrors the options. SetValueAt holds reals to their
+    // field's range and decimals; Apply then runs the rules and the frame count.
+    double GetValueAt(int nIndex) const;
+    void SetValueAt(int nIndex, double dValue);
+    void Apply();
+
+    // Whether the rules leave a key's field (its label) enabled; a disabled key is cleared.
+    bool IsEnabled(int nIndex) const;
+    bool IsLabelEnabled(int nIndex) const;
+    // True when wind or growth animates the export (frame rate and total frames enabled).
+    bool IsAnimated() const;
+    // The text of "Total frames".
+    std::string GetTotalFramesText() const;
+    // The lower-case extension given to SetFormat.
+    const std::string& GetExtension() const { return m_sExtension; }
+
+    // The 38 keys of a settings group the caller has entered. Reading applies the keys that are
+    // present and valid one at a time, the grouping keys as radio buttons, then the rules;
+    // other keys keep their values.
+    void ReadOptions(QSettings& settings);
+    void WriteOptions(QSettings& settings) const;
+    // The settings group of an extension's stored options.
+    static std::string SettingsGroup(const std::string& extension);
+
+    // The wind strength the model's wind heads for, and whether its wind object's quality is
+    // draft (GetSettings passes that on). Call before stored options are read. Null: nothing.
+    void TakeModelWind(const CTreeModel* pModel);
 
 private:
     void UpdateRules();
@@ -47,4 +97,5 @@ private:
     std::string m_sExtension;
     unsigned int m_uiEndFrame = 300;
     bool m_bTimelineWind = false;
+    bool m_bWindDraft = false;  // the model's wind quality is not "Production"
 };

@@ -22,6 +22,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumQuestion.h"
 
 namespace {
@@ -60,7 +61,18 @@ void MainWindow::SlotRecentFile()
 
 void MainWindow::ImportMaterialAsset() { NotAvailable("Importing material assets"); }
 void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
-void MainWindow::SlotImportCamera() { NotAvailable("Importing a camera from FBX"); }
+void MainWindow::SlotImportCamera()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    if (pWindow == nullptr)
+        return;
+    const QStringList files = GetOpenFileNames(this, QStringLiteral("Import Camera from fbx"),
+                                               QStringLiteral("FBX Files (*.fbx)"), QString());
+    for (const QString& file : files)
+        pWindow->ApplyCameraFbxFile(file.toStdString());
+    if (!files.isEmpty())
+        RequestUpdate();
+}
 void MainWindow::SlotExportSelected() { SlotExport(true); }
 void MainWindow::SlotExportViz()
 {

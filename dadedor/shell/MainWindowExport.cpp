@@ -3,12 +3,14 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
 
+#include "dadedor/dialogs/ExportMeshDialog.h"
+#include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
-#include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/ShellText.h"
+#include "dadedor/tree_window/TreeWindow.h"
 
 namespace {
 
@@ -24,6 +26,25 @@ std::string DefaultExportName(CTreeDocument& document)
     if (nDot != std::string::npos)
         name.erase(nDot);
     return name.empty() ? document.LumBase::GetName() : name;
+}
+
+// The engine file beside the material file the export wrote: the model in its engine form. It is
+// a copy: the document keeps its file name, folder and modified mark, so the user's model is
+// still saved (and asked about) under its own name.
+bool WriteEngineFile(CTreeDocument& document, const std::string& target, int32_t nTextureFormat)
+{
+    const size_t nDot = target.rfind('.');
+    const std::string path = (nDot == std::string::npos ? target : target.substr(0, nDot)) + ".vxe";
+    const std::string fileName = document.m_sFileName;
+    const std::string modelFolder = document.m_sModelFolder;
+    const bool bModified = document.IsModified();
+    document.m_nTextureSaveFormat = nTextureFormat;
+    const bool bWritten = document.Save(path, false, true);
+    document.SetFileName(fileName);
+    document.m_sModelFolder = modelFolder;
+    document.SetModified(bModified);
+    document.UpdateTitle();
+    return bWritten;
 }
 
 } // namespace
@@ -58,17 +79,38 @@ void MainWindow::SlotExport(bool bSelected)
         return;
     }
 
-    // The options of the target's format, as the options dialog starts them.
+    // The options of the target's format: restored for its extension, shown unless the
+    // exporter declines (the engine file, which has no exporter, always shows them).
     CTreeModel& model = pTree->GetModel();
-    CExportMeshOptions options;
-    options.SetFormat(&model, path);
+    auto* pWindow = dynamic_cast<CTreeWindow*>(pTree);
+    CExportMeshDialog dialog(this);
+    dialog.SetFormat(&model, path);
+    CTreeGeometryExporter* pExporter = bEngineFile ? nullptr : FindExporter(path);
+    const bool bShow = pExporter == nullptr || pExporter->PrepareDialog(&dialog);
+    if (bShow && dialog.exec() != QDialog::Accepted)
+    {
+        if (pWindow != nullptr)
+            pWindow->RequestAmbientOcclusion();
+        return;
+    }
     QSettings().setValue(filterKey, selected);
-    SExportSettings settings = options.GetSettings();
+    SExportSettings settings = dialog.GetSettings();
     settings.m_bGameExport = false;
     settings.m_bSelectedOnly = bSelected;
 
+    if (settings.m_bTextureUnwrapUVs)
+    {
+        CUnwrappedMeshDialog* pUnwrap = CUnwrappedMeshDialog::GetInstance(false);
+        pUnwrap->SetModel(&model);
+        if (pUnwrap->exec() != QDialog::Accepted)
+            return;
+    }
+
     if (model.IsComputeRequested())
         model.Compute();
-    CExportManager::GetInstance()->Export(&model, settings, target);
+    if (CExportManager::GetInstance()->Export(&model, settings, target) && bEngineFile)
+        WriteEngineFile(*pTree, path, settings.m_nTextureSaveFormat);
+    if (pWindow != nullptr)
+        pWindow->RequestAmbientOcclusion();
     RequestUpdate();
 }

@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -73,9 +74,12 @@ inline void AnswerFileDialog(const QString& path, SFileDialogSeen* pSeen = nullp
         if (!filter.isEmpty())
             pDialog->selectNameFilter(filter);
         pDialog->selectFile(path);
-        // selectFile leaves the name field alone while it has the focus: type the name there too.
-        if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            pName->setText(path);
+        // The dialog applies its first selection once its folder has loaded, which may come
+        // after the answer: type the name as well, so the answer wins.
+        if (auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            pEdit->setText(QFileInfo(path).isAbsolute() && QFileInfo(path).absolutePath() == pDialog->directory().absolutePath()
+                               ? QFileInfo(path).fileName()
+                               : path);
         static_cast<QDialog*>(pDialog)->accept();  // QFileDialog::accept checks the name
     });
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "tests/support/TestFiles.h"
 
@@ -91,4 +94,140 @@ TEST_F(ExportMeshOptionsTest, FaultyFilesAreRefused)
     std::string error;
     EXPECT_FALSE(options.LoadOptionsFile(PathOf("missing.ini"), error));
     EXPECT_NE(error.find("does not exist"), std::string::npos);
+}
+
+namespace
+{
+int K(const char* key)
+{
+    return CExportMeshOptions::GetKeyIndex(key);
+}
+}  // namespace
+
+// The rows the form shows per extension, anchored on the formats that differ most.
+TEST(ExportMeshLayoutTest, RowsFollowTheExtension)
+{
+    struct SCase
+    {
+        const char* ext;
+        bool groupBy, includeRows, bones, transform, unwrap, animation, moved, growth, format, abc, fbx, saveLoad;
+    } cases[] = {
+        {"fbx", true, true, true, true, true, true, false, false, true, false, true, true},
+        {"obj", true, false, false, true, true, false, false, false, false, false, false, true},
+        {"abc", true, true, false, true, true, true, false, true, true, true, false, true},
+        {"c4d", true, true, true, false, true, true, true, false, false, false, false, true},
+        {"vxe", false, false, false, false, false, false, false, false, false, false, false, false},
+        {"", true, true, true, true, true, true, false, false, true, false, false, true},  // a custom exporter
+    };
+    for (const SCase& c : cases)
+    {
+        const SExportMeshLayout l = SExportMeshLayout::ForExtension(c.ext);
+        EXPECT_EQ(l.m_bGroupBy, c.groupBy) << c.ext;
+        EXPECT_EQ(l.m_bIncludeRows, c.includeRows) << c.ext;
+        EXPECT_EQ(l.m_bIncludeBones, c.bones) << c.ext;
+        EXPECT_EQ(l.m_bTransform, c.transform) << c.ext;
+        EXPECT_EQ(l.m_bUnwrapAndVariations, c.unwrap) << c.ext;
+        EXPECT_EQ(l.m_bAnimation, c.animation) << c.ext;
+        EXPECT_EQ(l.m_bAnimationMoved, c.moved) << c.ext;
+        EXPECT_EQ(l.m_bGrowthRow, c.growth) << c.ext;
+        EXPECT_EQ(l.m_bFormatOptions, c.format) << c.ext;
+        EXPECT_EQ(l.m_bAlembicRows, c.abc) << c.ext;
+        EXPECT_EQ(l.m_bFbxRows, c.fbx) << c.ext;
+        EXPECT_EQ(l.m_bSaveLoad, c.saveLoad) << c.ext;
+        EXPECT_TRUE(l.m_bInclude == c.groupBy) << c.ext;
+    }
+}
+
+// What one tick leaves enabled and cleared; each case starts from the defaults of its format.
+TEST_F(ExportMeshOptionsTest, RulesDisableAndClear)
+{
+    struct SCase
+    {
+        const char* target;
+        std::vector<std::pair<const char*, double>> set;
+        std::vector<const char*> disabled;  // and, where a tick or list, cleared
+        std::vector<const char*> enabled;
+        const char* frames;
+    } cases[] = {
+        // Leaf references stop every animation; FBX caches fall back to MCC.
+        {"t.fbx", {{"AnimationWind", 1}, {"IncludeLeafReferences", 1}},
+         {"AnimationWind", "AnimationWindGusting", "AnimationFPS", "AnimationLength", "CacheFBXFormat",
+          "CacheFBXCompatible", "CacheFBXFilePerFrame"},
+         {"TextureUnwrapUVs"}, "150"},
+        // Wind without a timeline wind flag: custom strength, the length decides the frames.
+        {"t.fbx", {{"AnimationWind", 1}, {"AnimationLength", 0.1}, {"AnimationFPS", 29.9}},
+         {"AnimationWindStrengthFrom"},
+         {"AnimationWindGusting", "AnimationWindStrength", "AnimationLength", "CacheFBXFormat"}, "3"},
+        // Growth (Alembic only): the timeline's 300 frames, no unwrapping.
+        {"t.abc", {{"AnimationGrowth", 1}}, {"TextureUnwrapUVs", "AnimationLength"}, {"AnimationFPS"}, "300"},
+        // Grouping by material drops the spines; a level above 0 drops growth.
+        {"t.abc", {{"GroupMaterial", 1}, {"GroupHierarchy", 0}, {"IncludeBranchSpines", 1}},
+         {"IncludeBranchSpines", "GroupHierarchyLevel"}, {"AnimationGrowth"}, "150"},
+        {"t.abc", {{"GroupHierarchyLevel", 2}, {"AnimationGrowth", 1}}, {"AnimationGrowth"}, {"IncludeBranchSpines"}, "150"},
+        // Smooth bones only with bones.
+        {"t.fbx", {{"IncludeBones", 0}}, {"BonesSmooth"}, {}, "150"},
+    };
+    for (const SCase& c : cases)
+    {
+        CExportMeshOptions options;
+        options.SetFormat(nullptr, c.target);
+        for (const auto& v : c.set)
+            options.SetValueAt(K(v.first), v.second);
+        options.Apply();
+        for (const char* key : c.disabled)
+        {
+            EXPECT_FALSE(options.IsEnabled(K(key))) << c.target << " " << key;
+            if (std::string(key) != "AnimationLength" && std::string(key) != "AnimationFPS")
+                EXPECT_EQ(options.GetValueAt(K(key)), 0.0) << c.target << " " << key;
+        }
+        for (const char* key : c.enabled)
+            EXPECT_TRUE(options.IsEnabled(K(key))) << c.target << " " << key;
+        EXPECT_EQ(options.GetTotalFramesText(), c.frames) << c.target;
+    }
+}
+
+// The stored options of an extension come back whole; the grouping keys act as radio buttons
+// and the rules hold over whatever was stored.
+TEST_F(ExportMeshOptionsTest, StoredOptionsRoundTrip)
+{
+    const QString file = QString::fromStdString(PathOf("stored.ini"));
+    CExportMeshOptions written;
+    written.SetFormat(nullptr, "t.fbx");
+    written.SetValueAt(K("GroupGeometryType"), 1);
+    written.SetValueAt(K("GroupHierarchy"), 0);
+    written.SetValueAt(K("IncludeBones"), 1);
+    written.SetValueAt(K("BonesSmooth"), 1);
+    written.SetValueAt(K("TransformScale"), 0.1);
+    written.SetValueAt(K("TextureMaxSize"), 3);
+    written.SetValueAt(K("ShowSummary"), 1);
+    written.Apply();
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.beginGroup(QString::fromStdString(CExportMeshOptions::SettingsGroup("fbx")));
+        written.WriteOptions(settings);
+        EXPECT_EQ(settings.childKeys().size(), CExportMeshOptions::GetKeyCount());
+    }
+    CExportMeshOptions read;
+    read.SetFormat(nullptr, "t.fbx");
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.beginGroup("ExportMeshDialog2_fbx");
+        read.ReadOptions(settings);
+    }
+    for (int i = 0; i < CExportMeshOptions::GetKeyCount(); ++i)
+        EXPECT_EQ(read.GetValueAt(i), written.GetValueAt(i)) << CExportMeshOptions::GetKeyName(i);
+    EXPECT_EQ(read.GetSettings().m_eGrouping, 2);
+    EXPECT_FLOAT_EQ(read.GetSettings().m_fTransformScale, 0.1f);
+
+    // An OBJ target reads the same keys under its own rules: no bones, so no smooth bones.
+    CExportMeshOptions obj;
+    obj.SetFormat(nullptr, "t.obj");
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.beginGroup("ExportMeshDialog2_fbx");
+        obj.ReadOptions(settings);
+    }
+    EXPECT_EQ(obj.GetValueAt(K("IncludeBones")), 0.0);
+    EXPECT_EQ(obj.GetValueAt(K("BonesSmooth")), 0.0);
+    EXPECT_EQ(obj.GetValueAt(K("GroupGeometryType")), 1.0);
 }

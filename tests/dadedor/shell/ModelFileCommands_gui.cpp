@@ -5,13 +5,37 @@
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAction>
 
+#include <QtWidgets/QCheckBox>
+
+#include "dadedor/dialogs/ExportMeshDialog.h"
+#include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
 
 using ModelFileCommandsTest = ShellWindowTest;
+
+// The next export options window: accepted (after fnEdit, when given) or rejected; its
+// extension is recorded into pSeen (may be null).
+void AnswerExportOptions(bool bAccept, std::string* pSeen = nullptr,
+                         std::function<void(CExportMeshDialog*)> fnEdit = nullptr)
+{
+    AnswerNextModal<CExportMeshDialog>([=](CExportMeshDialog* pDialog) {
+        if (pSeen != nullptr)
+            *pSeen = pDialog->GetOptions().GetExtension();
+        if (fnEdit)
+            fnEdit(pDialog);
+        if (bAccept)
+            pDialog->accept();
+        else
+            pDialog->reject();
+    });
+}
 
 // Save As writes the name typed (".vpm" added when the last component has no extension), makes
 // it the title and the first recent file; a model named as an autosave copy asks for a name.
@@ -233,7 +257,10 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
 
     SFileDialogSeen first;
     AnswerFileDialog(QString::fromStdString(PathOf("out.obj")), &first, QStringLiteral("Wavefront OBJ (*.obj)"));
+    std::string shownFor;
+    AnswerExportOptions(true, &shownFor);
     window.Form().Action("actionExport")->trigger();
+    EXPECT_EQ(shownFor, "obj");
     EXPECT_EQ(first.m_sCaption.toStdString(), "Export Mesh");
     EXPECT_EQ(first.m_sSelectedFilter.toStdString(), "Autodesk FBX (*.fbx)");
     ASSERT_FALSE(first.m_vSelectedFiles.isEmpty());
@@ -244,6 +271,7 @@ TEST_F(ModelFileCommandsTest, ExportWritesTheMeshAndRemembersTheFilter)
 
     SFileDialogSeen second;
     AnswerFileDialog(QString::fromStdString(PathOf("again")), &second);
+    AnswerExportOptions(true);
     window.SlotExport(false);
     EXPECT_EQ(second.m_sSelectedFilter.toStdString(), "Wavefront OBJ (*.obj)");
     EXPECT_TRUE(second.m_vSelectedFiles.front().endsWith(QStringLiteral("/tree.obj")));
@@ -269,6 +297,137 @@ TEST_F(ModelFileCommandsTest, LegacyGeneratorsWarnOnLoad)
     const std::string text = RecordingSysApp::Get().AllText();
     ASSERT_NE(text.find(warning), std::string::npos) << text;
     EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos);
+}
+
+// The options window decides: Cancel exports nothing but the view recomputes its occlusion;
+// with "Unwrap UVs" ticked the unwrapped-mesh window follows, and its Cancel exports nothing
+// and leaves the occlusion alone; the engine file always shows the options.
+TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    Wait(300);
+
+    struct SCase
+    {
+        const char* target;
+        bool accept;
+        bool unwrap;          // tick "Unwrap UVs" (the unwrapped-mesh window is then cancelled)
+        bool written, occlusion;
+    } cases[] = {
+        {"cancelled.obj", false, false, false, true},
+        {"unwrapped.obj", true, true, false, false},
+        {"plain.obj", true, false, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        Wait(100);  // the view consumes an earlier occlusion request
+        ASSERT_FALSE(pTree->IsAmbientOcclusionRequested()) << c.target;
+        AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
+        std::string shownFor;
+        AnswerExportOptions(c.accept, &shownFor, [&c](CExportMeshDialog* pDialog) {
+            auto* pUnwrap = qobject_cast<QCheckBox*>(pDialog->KeyWidget("TextureUnwrapUVs"));
+            if (pUnwrap->isChecked() != c.unwrap)
+                pUnwrap->click();
+        });
+        bool bUnwrapShown = false;
+        if (c.unwrap)
+            AnswerNextModal<CUnwrappedMeshDialog>([&bUnwrapShown](CUnwrappedMeshDialog* pDialog) {
+                bUnwrapShown = true;
+                pDialog->reject();
+            });
+        window.SlotExport(false);
+        EXPECT_EQ(shownFor, "obj") << c.target;
+        EXPECT_EQ(bUnwrapShown, c.unwrap) << c.target;
+        EXPECT_EQ(std::filesystem::exists(PathOf(c.target)), c.written) << c.target;
+        EXPECT_EQ(pTree->IsAmbientOcclusionRequested(), c.occlusion) << c.target;
+    }
+    // The options last accepted are the ones stored for OBJ.
+    EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());
+
+    // The engine file has no exporter but always asks for its options; accepted, it writes the
+    // engine copy of the model and its material file, and the model keeps its own name and mark.
+    for (bool bAccept : {false, true})
+    {
+        std::string shownFor;
+        AnswerFileDialog(QString::fromStdString(PathOf("engine.vxe")), nullptr, QStringLiteral("Sylvaform Engine (*.vxe)"));
+        AnswerExportOptions(bAccept, &shownFor);
+        pTree->SetModified(true);
+        window.SlotExport(false);
+        EXPECT_EQ(shownFor, "vxe");
+        EXPECT_EQ(std::filesystem::exists(PathOf("engine.vxe")), bAccept);
+        EXPECT_EQ(std::filesystem::exists(PathOf("engine.vxmat")), bAccept);
+        EXPECT_EQ(pTree->m_sFileName, PathOf("tree.vpm"));
+        EXPECT_TRUE(pTree->IsModified());
+    }
+    EXPECT_EQ(RunTool({"gzip", "-t", PathOf("engine.vxe")}), 0);
+    EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
+}
+
+// File > Import camera sets the chosen FBX file as the current view's camera file.
+TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
+{
+    MainWindow window(true, false);
+    window.show();
+    window.SlotImportCamera();  // no tree: nothing asked
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    const std::string fbx = PathOf("cameras.fbx");
+    std::filesystem::copy_file(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx", fbx);
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(fbx), &seen);
+    window.Form().Action("actionImport_camera_from_FBX")->trigger();
+    EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
+    EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");
+    EXPECT_EQ(pTree->ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), fbx);
+}
+
+// An exporter that declines the options window: the export runs at once with the options stored
+// for its extension.
+class CDecliningExporter : public CTreeGeometryExporter
+{
+public:
+    std::string GetExtension() override { return "tst"; }
+    std::string GetName() override { return "Declining Test"; }
+    bool PrepareDialog(CExportMeshDialog*) override
+    {
+        ++m_nPrepared;
+        return false;
+    }
+    bool Export(CTreeGeometry* pGeometry, const std::string& path) override
+    {
+        m_nTextureFormat = pGeometry->m_Settings.m_nTextureSaveFormat;
+        WriteFileBytes(path, "test");
+        return true;
+    }
+    int m_nPrepared = 0;
+    int m_nTextureFormat = -1;
+};
+
+TEST_F(ModelFileCommandsTest, ExporterDecliningItsOptionsExportsAtOnce)
+{
+    CDecliningExporter exporter;
+    RegisterExporter(&exporter, "tst");
+    QSettings().setValue(QStringLiteral("ExportMeshDialog2_tst/TextureSaveFormat"), 2);
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    bool bShown = false;
+    AnswerNextModal<CExportMeshDialog>([&bShown](CExportMeshDialog* pDialog) {
+        bShown = true;
+        pDialog->reject();
+    });
+    AnswerFileDialog(QString::fromStdString(PathOf("out.tst")), nullptr, QStringLiteral("Declining Test (*.tst)"));
+    window.SlotExport(false);
+    UnregisterExporter(&exporter, "tst");
+    EXPECT_FALSE(bShown);
+    EXPECT_EQ(exporter.m_nPrepared, 1);
+    EXPECT_EQ(exporter.m_nTextureFormat, 2);
+    EXPECT_EQ(ReadFileBytes(PathOf("out.tst")), "test");
 }
 
 } // namespace
