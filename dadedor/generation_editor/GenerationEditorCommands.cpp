@@ -144,7 +144,6 @@ void CGenerationEditor::BuildContextMenu()
     menu.addSeparator();
     QAction* pClear = menu.addAction(tr("Clear node edits"));
     connect(pClear, &QAction::triggered, this, &CGenerationEditor::SlotClearNodeEdits);
-    pClear->setEnabled(false);  // waits for the model's ClearNodeEdits
     connect(menu.addAction(tr("Select nodes with edits")), &QAction::triggered, this,
             &CGenerationEditor::SlotSelectNodesWithEdits);
     connect(menu.addAction(tr("Select and reveal hidden nodes")), &QAction::triggered, this,
@@ -152,7 +151,6 @@ void CGenerationEditor::BuildContextMenu()
     menu.addSeparator();
     QAction* pRandomize = menu.addAction(tr("Randomize selected"));
     connect(pRandomize, &QAction::triggered, this, &CGenerationEditor::SlotRandomize);
-    pRandomize->setEnabled(false);  // waits for the model's RandomizeGenerators
     QMenu* pVariance = menu.addMenu(tr("Variance"));
     connect(pVariance->addAction(tr("Clear")), &QAction::triggered, this, &CGenerationEditor::SlotClearVariances);
     pVariance->addSeparator();
@@ -186,7 +184,8 @@ void CGenerationEditor::BuildContextMenu()
         QAction* pPasteProperties =
             menu.addAction(tr("Paste '%1'").arg(QString::fromStdString(PropertyCopyBufferName())));
         connect(pPasteProperties, &QAction::triggered, this, &CGenerationEditor::SlotPasteProperties);
-        pPasteProperties->setEnabled(false);  // waits for the model's PasteProperties
+        // A dry run: enabled when anything selected would take a copied value.
+        pPasteProperties->setEnabled(m_pModel->PasteProperties(std::string(), nullptr, true));
     }
     connect(menu.addAction(tr("Duplicate\tCtrl+D")), &QAction::triggered, this, &CGenerationEditor::SlotDuplicate);
     menu.addSeparator();

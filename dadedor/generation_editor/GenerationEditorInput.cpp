@@ -637,7 +637,6 @@ void CGenerationEditor::ShowMeshForceMenu()
     QAction* pPlain = pAdd->addAction(tr("No specified mesh"));
     pPlain->setData(kMeshForceType);
     connect(pPlain, &QAction::triggered, this, &CGenerationEditor::SlotAddMeshForce);
-    pPlain->setEnabled(false);  // waits for the tree window's AddForce
     std::vector<SAssetListEntry> vMeshes;
     m_pModel->GetAssets().GetMeshList(vMeshes);
     if (!vMeshes.empty())
@@ -647,14 +646,12 @@ void CGenerationEditor::ShowMeshForceMenu()
         QAction* pMesh = pAdd->addAction(QString::fromStdString(vMeshes[i].m_sName));
         pMesh->setData(QVariant::fromValue<uint>(static_cast<uint>(11 + i)));
         connect(pMesh, &QAction::triggered, this, &CGenerationEditor::SlotAddMeshForce);
-        pMesh->setEnabled(false);
     }
     if (nForces > 0)
     {
         menu.addSeparator();
         QAction* pToggle = menu.addAction(tr("Toggle visibility"));
         connect(pToggle, &QAction::triggered, this, &CGenerationEditor::SlotToggleMeshForceVisibility);
-        pToggle->setEnabled(false);  // waits for the model's ToggleMeshForceVisibility
     }
     RunMenu(&menu);
 }
@@ -672,7 +669,7 @@ void CGenerationEditor::OnKeyPress(QKeyEvent* pEvent)
         if (bControl)
             SlotCopy();
         else
-            NotAvailable("Hiding the last level");
+            m_pModel->HideLastLevel();
         break;
     case Qt::Key_D:
         if (bControl)
@@ -690,7 +687,7 @@ void CGenerationEditor::OnKeyPress(QKeyEvent* pEvent)
         break;
     case Qt::Key_F: SetFrondCollisionNone(); break;
     case Qt::Key_H: ToggleVisibilitySelected(); break;
-    case Qt::Key_I: NotAvailable("Isolating the selection"); break;
+    case Qt::Key_I: m_pModel->ApplyVisibilityCommand(1); break;
     case Qt::Key_L: SlotToggleLock(); break;
     case Qt::Key_T: SlotTarget(); break;
     case Qt::Key_V:
@@ -703,14 +700,14 @@ void CGenerationEditor::OnKeyPress(QKeyEvent* pEvent)
         if (bControl)
             SlotCut();
         else
-            NotAvailable("Revealing the next level");
+            m_pModel->RevealNextLevel();
         break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: DeleteSelected(); break;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down: NotAvailable("Moving the selection through the graph"); break;
+    case Qt::Key_Left: m_pModel->NavigateSelection(2); break;
+    case Qt::Key_Up: m_pModel->NavigateSelection(4); break;
+    case Qt::Key_Right: m_pModel->NavigateSelection(1); break;
+    case Qt::Key_Down: m_pModel->NavigateSelection(0); break;
     case Qt::Key_F2: SlotRename(); break;
     default: break;
     }

@@ -13,6 +13,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -27,6 +28,11 @@ LumSysApp* App()
 CTreeDocument* CurrentDocument()
 {
     return App() != nullptr ? dynamic_cast<CTreeDocument*>(App()->GetCurrentTreeDocument()) : nullptr;
+}
+
+CTreeWindow* CurrentTreeWindow()
+{
+    return App() != nullptr ? dynamic_cast<CTreeWindow*>(App()->GetCurrentTreeDocument()) : nullptr;
 }
 
 bool IsTreeGenerator(const CGenerator* pGenerator)
@@ -176,7 +182,6 @@ void CGenerationEditor::ShowBackgroundMenu()
     menu.addSeparator();
     QAction* pRandomize = menu.addAction(tr("Randomize"));
     connect(pRandomize, &QAction::triggered, this, &CGenerationEditor::SlotRandomize);
-    pRandomize->setEnabled(false);  // waits for the model's RandomizeGenerators
     QAction* pPaste = menu.addAction(tr("Paste\tCtrl+V"));
     connect(pPaste, &QAction::triggered, this, &CGenerationEditor::SlotPaste);
     pPaste->setEnabled(CurrentDocument() != nullptr && g_xmlClipboard.IsValid());
@@ -225,14 +230,12 @@ void CGenerationEditor::ShowForceMenu()
         QAction* pKind = pAdd->addAction(QString::fromStdString(CForceObject::ForceTypeName(nKind)));
         pKind->setData(nKind);
         connect(pKind, &QAction::triggered, this, &CGenerationEditor::SlotAddForce);
-        pKind->setEnabled(false);  // waits for the tree window's AddForce
     }
     if (nForces > 0)
     {
         menu.addSeparator();
         QAction* pToggle = menu.addAction(tr("Toggle visibility"));
         connect(pToggle, &QAction::triggered, this, &CGenerationEditor::SlotToggleForceVisibility);
-        pToggle->setEnabled(false);  // waits for the model's ToggleForceVisibility
     }
     RunMenu(&menu);
 }
@@ -264,22 +267,35 @@ void CGenerationEditor::SlotSelectForce()
 
 void CGenerationEditor::SlotAddForce()
 {
-    NotAvailable("Adding a force");
+    auto* pAction = qobject_cast<QAction*>(sender());
+    CTreeDocument* pDocument = CurrentDocument();
+    if (pAction == nullptr || pDocument == nullptr)
+        return;
+    bool bKind = false;
+    const int nKind = pAction->data().toInt(&bKind);
+    if (!bKind || nKind < 0)
+        return;
+    // The window places, names, records and selects the force (kinds above 10: a library mesh).
+    pDocument->AddForce(nKind);
+    if (App() != nullptr)
+        App()->RequestGenerationEditorRefresh(1);
 }
 
 void CGenerationEditor::SlotAddMeshForce()
 {
-    NotAvailable("Adding a force");
+    SlotAddForce();
 }
 
 void CGenerationEditor::SlotToggleForceVisibility()
 {
-    NotAvailable("Toggling the forces' visibility");
+    if (m_pModel != nullptr)
+        m_pModel->ToggleForceVisibility();
 }
 
 void CGenerationEditor::SlotToggleMeshForceVisibility()
 {
-    NotAvailable("Toggling the mesh forces' visibility");
+    if (m_pModel != nullptr)
+        m_pModel->ToggleMeshForceVisibility();
 }
 
 // ---- collision objects ----
@@ -312,12 +328,14 @@ void CGenerationEditor::SlotSelectCollisionObject()
 
 void CGenerationEditor::SlotAddCollisionSphere()
 {
-    NotAvailable("Adding a collision sphere");
+    if (CTreeWindow* pWindow = CurrentTreeWindow())
+        pWindow->SlotAddCollisionSphere();
 }
 
 void CGenerationEditor::SlotAddCollisionCapsule()
 {
-    NotAvailable("Adding a collision capsule");
+    if (CTreeWindow* pWindow = CurrentTreeWindow())
+        pWindow->SlotAddCollisionCapsule();
 }
 
 void CGenerationEditor::SlotGenerateCollisionPrimitives()
@@ -327,7 +345,8 @@ void CGenerationEditor::SlotGenerateCollisionPrimitives()
 
 void CGenerationEditor::SlotToggleCollisionObjectVisibility()
 {
-    NotAvailable("Toggling the collision objects' visibility");
+    if (m_pModel != nullptr)
+        m_pModel->ToggleCollisionObjectVisibility();
 }
 
 void CGenerationEditor::SetFrondCollisionNone()

@@ -187,37 +187,45 @@ void CGenerationEditor::AddHandDrawingMenu(QMenu* pMenu, bool bAnyHandDrawn, boo
     connect(pClear, &QAction::triggered, this, &CGenerationEditor::SlotClearHandDrawn);
     pClear->setEnabled(bAnyHandDrawn && bAnyCanBeHandDrawn);
     pHand->addSeparator();
-    // These three wait for the model's hand-drawing commands.
     QAction* pTarget = pHand->addAction(QIcon(icons + QStringLiteral("target.png")), tr("Draw into selected\tT"));
     connect(pTarget, &QAction::triggered, this, &CGenerationEditor::SlotTarget);
-    pTarget->setEnabled(false);
+    pTarget->setEnabled(bAnyHandDrawn && bAnyCanBeHandDrawn);
     QAction* pLock = pHand->addAction(QIcon(icons + QStringLiteral("lock.png")), tr("Toggle lock on selected\tL"));
     connect(pLock, &QAction::triggered, this, &CGenerationEditor::SlotToggleLock);
-    pLock->setEnabled(false);
+    pLock->setEnabled(bAnyHandDrawn && bAnyCanBeHandDrawn);
     pHand->addSeparator();
     QAction* pConvert = pHand->addAction(tr("Convert to hand drawn"));
     connect(pConvert, &QAction::triggered, this, &CGenerationEditor::SlotConvertToHandDrawn);
-    pConvert->setEnabled(false);
+    pConvert->setEnabled(bAnyCanBeHandDrawn);
 }
 
 void CGenerationEditor::SlotTarget()
 {
-    NotAvailable("Drawing into the selected generators");
+    if (m_pModel != nullptr)
+        m_pModel->ToggleTargetSelected();
 }
 
 void CGenerationEditor::SlotToggleLock()
 {
-    NotAvailable("Locking hand-drawn generators");
+    if (m_pModel != nullptr)
+        m_pModel->ToggleLockSelected();
 }
 
 void CGenerationEditor::SlotClearNodeEdits()
 {
-    NotAvailable("Clearing node edits");
+    if (m_pModel != nullptr)
+        m_pModel->ClearNodeEdits();
 }
 
 void CGenerationEditor::SlotConvertToHandDrawn()
 {
-    NotAvailable("Converting to hand drawn");
+    if (m_pModel == nullptr)
+        return;
+    for (CGenerator* pGenerator : SelectedGenerators())
+        m_pModel->ToggleHandDrawn(pGenerator);
+    if (App() != nullptr)
+        App()->RequestUpdate();
+    RequestRedraw();
 }
 
 void CGenerationEditor::SlotClearHandDrawn()
@@ -258,7 +266,8 @@ void CGenerationEditor::SlotPasteInto()
 
 void CGenerationEditor::SlotPasteProperties()
 {
-    NotAvailable("Pasting properties onto generators");
+    if (m_pModel != nullptr)
+        m_pModel->PasteProperties(std::string(), nullptr, false);
 }
 
 void CGenerationEditor::SlotRename()
@@ -361,5 +370,9 @@ void CGenerationEditor::SlotRandomize()
 {
     if (m_pModel == nullptr)
         return;
-    NotAvailable("Randomizing generators");
+    // Only the selection when it holds more than the Tree generator; else the whole model.
+    bool bSelectedOnly = false;
+    for (CGenerator* pGenerator : SelectedGenerators())
+        bSelectedOnly = bSelectedOnly || pGenerator->GetTypeName() != "Tree Generator";
+    m_pModel->RandomizeGenerators(bSelectedOnly, nullptr);
 }

@@ -40,6 +40,16 @@ MainWindow* Window()
     return dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
 }
 
+// The main window the widget sits in (a floating dock keeps it as its parent), else the
+// application's.
+MainWindow* OwningWindow(const QWidget* pWidget)
+{
+    for (const QWidget* p = pWidget; p != nullptr; p = p->parentWidget())
+        if (auto* pWindow = qobject_cast<MainWindow*>(const_cast<QWidget*>(p)))
+            return pWindow;
+    return Window();
+}
+
 } // namespace
 
 // ---- shadows ----
@@ -641,7 +651,7 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
     QAction* pCopy = menu.addAction(QStringLiteral("Copy '") + pItem->GetLabel() + QStringLiteral("'"));
     QAction* pCopyAll = menu.addAction(QStringLiteral("Copy all visible"));
     // Pasting goes to the selection of the current model, when anything there would take it.
-    MainWindow* pMainWindow = Window();
+    MainWindow* pMainWindow = OwningWindow(this);
     CTreeDocument* pTree = pMainWindow != nullptr ? pMainWindow->FindCurrentTreeWindow() : nullptr;
     QAction* pPaste = menu.addAction(QStringLiteral("Paste"));
     pPaste->setEnabled(pTree != nullptr &&
@@ -669,12 +679,19 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
         if (PropertyCopyBufferName() != "All")
             model.PasteProperties(pItem->GetLabel().toStdString(), pItem->GetProperty(), false);
         else
+        {
+            // Every row in pool order, the objects recomputed once at the end.
+            std::vector<std::pair<std::string, std::string>> vRows;
             for (const auto& entry : m_mapRowPool)
                 for (int i = 0; i < entry.second.m_nUsed; ++i)
                 {
                     CScrollableToolboxItem* pRow = entry.second.m_vRows[static_cast<size_t>(i)].get();
-                    model.PasteProperties(pRow->GetLabel().toStdString(), pRow->GetProperty(), false);
+                    LumProperty* pProperty = pRow->GetProperty();
+                    vRows.emplace_back(pRow->GetLabel().toStdString(),
+                                       pProperty != nullptr ? pProperty->GetDefaultString() : std::string());
                 }
+            model.PastePropertiesByRows(vRows);
+        }
     }
     else if (pChosen == pHelp)
     {
@@ -682,7 +699,7 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
         while (!pLeaf->m_vChildren.isEmpty())
             pLeaf = pLeaf->m_vChildren.front();
         LumProperty* pProperty = pLeaf->GetProperty();
-        MainWindow* pWindow = Window();
+        MainWindow* pWindow = pMainWindow;
         if (pProperty != nullptr && pWindow != nullptr)
             pWindow->ShowContextHelp(pProperty->GetContainer(), pItem->GetLabel());
     }

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dadedor/assets/AssetsOwner.h"
@@ -416,6 +417,10 @@ public:
     // given, only names matching the filter when it is not empty); with bQueryOnly nothing
     // changes. True when a record matched.
     bool PasteProperties(const std::string& filter, LumProperty* pTarget, bool bQueryOnly);
+    // PasteProperties (not query only) with each (filter, target match name or "") in turn, as
+    // the toolbox pastes every row; each changed object recomputes once at the end instead of
+    // after every match. True when a record matched.
+    bool PastePropertiesByRows(const std::vector<std::pair<std::string, std::string>>& vRows);
     // Sets a property of the named generator from text (numbers converted to its type).
     void SetGeneratorProperty(const std::string& generatorName, const std::string& propertyName,
                               const std::string& value);
@@ -945,6 +950,15 @@ public:
     bool m_bInteractionReset = false;
     bool m_bDeferredPassRequested = false;   // set by InvalidateDeferredGenerators
     std::set<int32_t> m_setChangedCollections;
+
+private:
+    // One paste over the targets (pTargetName: the target property's match name, or null);
+    // with pDeferRefresh the changed objects are collected there instead of refreshed after
+    // every match.
+    bool PasteRecords(const std::string& filter, const std::string* pTargetName, bool bQueryOnly,
+                      std::vector<LumPropertyContainer*>* pDeferRefresh);
+    // The requests after a paste that changed something.
+    void FinishPaste();
 
 private:
     // Line buffers kept with the model: three immediate-mode buffers (room for 200 vertices,

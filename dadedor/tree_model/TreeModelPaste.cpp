@@ -1,5 +1,6 @@
 // Pasting copied property values onto the selected objects, and setting one property of a
 // generator named by text (the command-line tree's scripting).
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 
@@ -124,6 +125,44 @@ void CopyInto(LumProperty* P, const SPropertySnapshot& R)
 
 bool CTreeModel::PasteProperties(const std::string& filter, LumProperty* pTarget, bool bQueryOnly)
 {
+    const std::string targetName = pTarget != nullptr ? pTarget->GetDefaultString() : std::string();
+    const bool bMatched = PasteRecords(filter, pTarget != nullptr ? &targetName : nullptr, bQueryOnly, nullptr);
+    if (bMatched && !bQueryOnly)
+        FinishPaste();
+    return bMatched;
+}
+
+bool CTreeModel::PastePropertiesByRows(const std::vector<std::pair<std::string, std::string>>& vRows)
+{
+    // Every row's matches first; each changed object then recomputes once, not once per row.
+    std::vector<LumPropertyContainer*> vChanged;
+    bool bMatched = false;
+    for (const auto& row : vRows)
+        bMatched = PasteRecords(row.first, row.second.empty() ? nullptr : &row.second, false, &vChanged) || bMatched;
+    for (LumPropertyContainer* pObject : vChanged)
+        if (pObject->IsStale())
+        {
+            pObject->ClearStale();
+            pObject->Refresh();
+        }
+    if (bMatched)
+        FinishPaste();
+    return bMatched;
+}
+
+void CTreeModel::FinishPaste()
+{
+    RequestCompute();
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        pApp->RequestPropertyBarRefresh(true, false);
+        pApp->RequestUpdate();
+    }
+}
+
+bool CTreeModel::PasteRecords(const std::string& filter, const std::string* pTargetName, bool bQueryOnly,
+                              std::vector<LumPropertyContainer*>* pDeferRefresh)
+{
     std::vector<LumDisplayObject*> vSelected;
     CollectSelection(vSelected, false);
     std::vector<LumPropertyContainer*> vTargets;
@@ -145,8 +184,7 @@ bool CTreeModel::PasteProperties(const std::string& filter, LumProperty* pTarget
         return false;
 
     const std::vector<SPropertySnapshot>& vRecords = PropertyCopyBuffer();
-    const int nPasses = pTarget != nullptr ? 2 : 1;
-    const std::string targetName = pTarget != nullptr ? pTarget->GetDefaultString() : std::string();
+    const int nPasses = pTargetName != nullptr ? 2 : 1;
     LumSysApp* pApp = LumSysApp::GetInstance();
     bool bMatched = false;
     for (LumPropertyContainer* pObject : vTargets)
@@ -167,7 +205,7 @@ bool CTreeModel::PasteProperties(const std::string& filter, LumProperty* pTarget
                     if (P == nullptr || P->IsActionProperty())
                         continue;
                     const bool bExplicit =
-                        vRecords.size() == 1 && pTarget != nullptr && P->GetDefaultString() == targetName;
+                        vRecords.size() == 1 && pTargetName != nullptr && P->GetDefaultString() == *pTargetName;
                     if (bExplicit ? TakesExplicitly(P, R)
                                   : bLastPass && NamesMatch(P->GetDefaultString(), R.m_strPropertyName, filter))
                     {
@@ -185,17 +223,17 @@ bool CTreeModel::PasteProperties(const std::string& filter, LumProperty* pTarget
                     bRecorded = true;
                     CopyInto(pMatch, R);
                 }
-                pMatch->Refresh();
+                if (pDeferRefresh == nullptr)
+                    pMatch->Refresh();
+                else
+                {
+                    // The clamp now, the owner's recompute once at the end.
+                    if (pMatch->HasOptions())
+                        pMatch->ClampToOptions();
+                    if (std::find(pDeferRefresh->begin(), pDeferRefresh->end(), pObject) == pDeferRefresh->end())
+                        pDeferRefresh->push_back(pObject);
+                }
             }
-        }
-    }
-    if (bMatched && !bQueryOnly)
-    {
-        RequestCompute();
-        if (pApp != nullptr)
-        {
-            pApp->RequestPropertyBarRefresh(true, false);
-            pApp->RequestUpdate();
         }
     }
     return bMatched;

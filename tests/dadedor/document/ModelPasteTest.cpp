@@ -1,10 +1,16 @@
 // Pasting copied values onto the fixture's selected generators: numbers across Integer and
-// Real through the clamping setters, option lists, multi-property rows, the filter text, and
-// setting a generator's property by name.
+// Real through the clamping setters, option lists, multi-property rows, the filter text, every
+// row in one call against one call per row, and setting a generator's property by name.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/PropertySnapshot.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/dadedor/document/ModelFixture.h"
 
@@ -140,4 +146,88 @@ TEST_F(ModelPasteTest, SettingByNameConvertsTheText)
     Model().SetGeneratorProperty("Nowhere", "Wind:Level offset", "1");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "<sylvaform error> Unable to set property 'Wind:Level offset' on generator 'Nowhere'.\n");
+}
+
+TEST_F(ModelPasteTest, PastingEveryRowInOneCallEqualsOneCallPerRow)
+{
+    // The toolbox's rows of a generator: the last part of each name, and the match name.
+    const auto Rows = [](CGenerator* pGenerator) {
+        std::vector<std::pair<std::string, std::string>> v;
+        std::vector<LumProperty*> vProperties;
+        pGenerator->GetPropertyList(vProperties, false);
+        for (LumProperty* pProperty : vProperties)
+        {
+            const std::string name = pProperty->GetDefaultString();
+            v.emplace_back(name.substr(name.rfind(':') + 1), name);
+        }
+        return v;
+    };
+    // The values of the properties the copied records name, by name.
+    const auto Values = [](CGenerator* pGenerator) {
+        std::map<std::string, std::string> v;
+        for (const SPropertySnapshot& record : PropertyCopyBuffer())
+        {
+            LumProperty* pProperty = pGenerator->FindProperty(record.m_strPropertyName);
+            if (pProperty == nullptr)
+                continue;
+            std::string s;
+            if (auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty))
+                s += std::to_string(pCurve->m_fValue) + "~" + std::to_string(pCurve->m_fVariance);
+            else if (auto* pMulti = dynamic_cast<LumMultiProperty*>(pProperty))
+                s += "rows " + std::to_string(pMulti->GetRowCount());
+            else
+                s += std::to_string(pProperty->GetRawValue().m_nInt) + pProperty->GetString();
+            v[pProperty->GetDefaultString()] = s;
+        }
+        return v;
+    };
+    // Everything of the first branch level, with rows and a choice of its own, pasted onto the
+    // trunk of a fresh model: one call per row (a row's property looked up anew, as rows come
+    // and go) or every row in one call.
+    std::map<std::string, std::string> vResults[2];
+    for (int nWay = 0; nWay < 2; ++nWay)
+    {
+        SCOPED_TRACE(nWay == 0 ? "one call per row" : "one call");
+        if (nWay > 0)
+        {
+            TearDown();
+            SetUp();
+        }
+        App().m_fnCreateCurveProperty = &CreateCurvePropertyIn;
+        auto* pRows = dynamic_cast<LumMultiProperty*>(m_pLevel1->FindProperty("Materials:Branch"));
+        ASSERT_NE(pRows, nullptr);
+        while (pRows->GetRowCount() < 2)
+            ASSERT_NE(pRows->AddRow(), nullptr);
+        ASSERT_TRUE(m_pLevel1->FindProperty("Skin:Type")->SetInt(3));
+        PropertyCopyBuffer().clear();
+        std::vector<LumProperty*> vSource;
+        m_pLevel1->GetPropertyList(vSource, false);
+        for (LumProperty* pProperty : vSource)
+            CapturePropertySnapshot(pProperty, PropertyCopyBuffer());
+        m_pTrunk->SetSelected(true);
+        if (nWay == 0)
+        {
+            for (const auto& row : Rows(m_pTrunk))
+                Model().PasteProperties(row.first, m_pTrunk->FindProperty(row.second), false);
+        }
+        else
+        {
+            EXPECT_TRUE(Model().PastePropertiesByRows(Rows(m_pTrunk)));
+            EXPECT_FALSE(m_pTrunk->IsStale()) << "brought up to date at the end";
+        }
+        EXPECT_EQ(m_pTrunk->FindProperty("Skin:Type")->GetInt(), 3);
+        EXPECT_EQ(dynamic_cast<LumMultiProperty*>(m_pTrunk->FindProperty("Materials:Branch"))->GetRowCount(), 2);
+        vResults[nWay] = Values(m_pTrunk);
+    }
+    // A second fixture model names its collection toggle anew: the names both ways share.
+    size_t uiCompared = 0;
+    for (const auto& entry : vResults[0])
+    {
+        const auto it = vResults[1].find(entry.first);
+        if (it == vResults[1].end())
+            continue;
+        ++uiCompared;
+        EXPECT_EQ(it->second, entry.second) << entry.first;
+    }
+    EXPECT_GT(uiCompared, 200u);
 }

@@ -33,6 +33,7 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/NodeKinds.h"
@@ -81,6 +82,24 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// Adds forces as the tree window does (made, recorded, selected) and keeps the kinds asked for.
+class CForceDocument : public CTreeDocument
+{
+public:
+    CForceObject* AddForce(int32_t nKind) override
+    {
+        m_vKinds.push_back(nKind);
+        CForceObject* pForce = ObjectManager::CreateForce(&GetModel(), nKind > 10 ? 6 : nKind);
+        if (pForce == nullptr)
+            return nullptr;
+        AddUndoStep(pForce, "new force", true);
+        for (CForceObject* pOther : GetModel().GetForces())
+            pOther->SetSelected(pOther == pForce);
+        return pForce;
+    }
+    std::vector<int32_t> m_vKinds;
+};
+
 // T is the Tree generator. P A C D is a chain of branch generators at levels 1 to 4, and so is
 // B E F G beside it.
 class EditorCommandsTest : public SylvaFileTest
@@ -93,7 +112,11 @@ protected:
         InstallCurvePropertyFactory(App());
         g_xmlClipboard.Clear();
         g_bClipboardSingleGenerator = false;
-        m_pDocument = std::make_unique<CTreeDocument>();
+        PropertyCopyBuffer().clear();
+        PropertyCopyBufferName().clear();
+        auto pDocument = std::make_unique<CForceDocument>();
+        m_pForceDocument = pDocument.get();
+        m_pDocument = std::move(pDocument);
         CTreeModel& model = Model();
         ASSERT_TRUE(SampleModels::PrepareModel(model));
         model.DeleteAllObjects(true, false);
@@ -158,7 +181,10 @@ protected:
         App().m_fnOnUndoStep = nullptr;
         App().m_fnRefreshGenerationEditor = nullptr;
         m_pDocument.reset();
+        m_pForceDocument = nullptr;
         g_xmlClipboard.Clear();
+        PropertyCopyBuffer().clear();
+        PropertyCopyBufferName().clear();
         SylvaFileTest::TearDown();
     }
 
@@ -333,6 +359,7 @@ protected:
     }
 
     std::unique_ptr<CTreeDocument> m_pDocument;
+    CForceDocument* m_pForceDocument = nullptr;
     std::unique_ptr<CDisplaySystemWidget> m_pWidget;
     CGenerationEditor* m_pEditor = nullptr;  // owned by the widget
     std::map<char, CGenerator*> m_mapGenerators;
@@ -450,22 +477,37 @@ TEST_F(EditorCommandsTest, TheEditorKeysReachTheirCommands)
     struct SCase
     {
         const char* m_pszName;
+        const char* m_pszSelected;
         Qt::Key m_eKey;
         Qt::KeyboardModifiers m_eModifiers;
         std::function<bool()> m_fnDone;
     };
+    const auto Selected = [this]() {
+        std::string s;
+        for (char l : std::string("TPACDBEFG"))
+            if (G(l)->IsSelected())
+                s += l;
+        return s;
+    };
     const SCase kCases[] = {
-        {"Backspace deletes", Qt::Key_Backspace, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
-        {"Delete deletes", Qt::Key_Delete, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
-        {"Ctrl+X cuts", Qt::Key_X, Qt::ControlModifier,
+        {"Backspace deletes", "G", Qt::Key_Backspace, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
+        {"Delete deletes", "G", Qt::Key_Delete, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
+        {"Ctrl+X cuts", "G", Qt::Key_X, Qt::ControlModifier,
          [this]() { return Named('G') == nullptr && g_xmlClipboard.IsValid(); }},
-        {"H hides", Qt::Key_H, Qt::NoModifier, [this]() { return G('G')->IsHiddenSelf(); }},
-        {"Ctrl+D duplicates", Qt::Key_D, Qt::ControlModifier,
+        {"H hides", "G", Qt::Key_H, Qt::NoModifier, [this]() { return G('G')->IsHiddenSelf(); }},
+        {"Ctrl+D duplicates", "G", Qt::Key_D, Qt::ControlModifier,
          [this]() { return Model().GetGenerators().size() == 10u; }},
-        {"D alone does nothing", Qt::Key_D, Qt::NoModifier,
+        {"D alone does nothing", "G", Qt::Key_D, Qt::NoModifier,
          [this]() { return Model().GetGenerators().size() == 9u && Named('G') != nullptr; }},
-        {"an arrow says what is missing", Qt::Key_Left, Qt::NoModifier,
-         []() { return App().AllText() == "<warning>Moving the selection through the graph is not available yet.\n"; }},
+        {"Down walks to the parent", "G", Qt::Key_Down, Qt::NoModifier, [&Selected]() { return Selected() == "F"; }},
+        {"Up walks to the first child", "P", Qt::Key_Up, Qt::NoModifier, [&Selected]() { return Selected() == "A"; }},
+        {"Right walks to the next sibling", "P", Qt::Key_Right, Qt::NoModifier,
+         [&Selected]() { return Selected() == "B"; }},
+        {"Left wraps to the last sibling", "P", Qt::Key_Left, Qt::NoModifier,
+         [&Selected]() { return Selected() == "B"; }},
+        {"T targets a hand-drawn generator", "G", Qt::Key_T, Qt::NoModifier,
+         [this]() { return G('G')->m_bHandDrawnTarget; }},
+        {"L flips the lock", "G", Qt::Key_L, Qt::NoModifier, [this]() { return !G('G')->m_bHandDrawnSource; }},
     };
     for (const SCase& c : kCases)
     {
@@ -473,10 +515,48 @@ TEST_F(EditorCommandsTest, TheEditorKeysReachTheirCommands)
         TearDown();
         SetUp();
         ASSERT_EQ(Model().GetGenerators().size(), 9u);
-        Select("G");
+        G('G')->m_bHandDrawn = true;
+        G('G')->m_bHandDrawnTarget = false;
+        G('G')->m_bHandDrawnSource = true;
+        Select(c.m_pszSelected);
         QTest::keyClick(m_pWidget.get(), c.m_eKey, c.m_eModifiers);
         EXPECT_TRUE(c.m_fnDone());
+        EXPECT_EQ(App().AllText().find("not available"), std::string::npos) << App().AllText();
     }
+}
+
+TEST_F(EditorCommandsTest, LevelKeysHideAndRevealRowsAndIIsolates)
+{
+    const auto Hidden = [this]() {
+        std::string s;
+        for (char l : std::string("TPACDBEFG"))
+            if (G(l)->IsHidden())
+                s += l;
+        return s;
+    };
+    // The rows follow the compute's walk from the Tree generator.
+    Model().Compute();
+    // Above A (level 2): the deepest shown row goes first, then the next one.
+    Select("A");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_C);
+    EXPECT_EQ(Hidden(), "DG");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_C);
+    EXPECT_EQ(Hidden(), "CDFG");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_X);
+    EXPECT_EQ(Hidden(), "DG");
+    QTest::keyClick(m_pWidget.get(), Qt::Key_X);
+    EXPECT_EQ(Hidden(), "");
+    // Ctrl+C copies and hides nothing.
+    QTest::keyClick(m_pWidget.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Hidden(), "");
+    EXPECT_TRUE(g_xmlClipboard.IsValid());
+
+    // I isolates the selection and a second I ends it.
+    QTest::keyClick(m_pWidget.get(), Qt::Key_I);
+    EXPECT_FALSE(G('A')->IsHidden());
+    EXPECT_TRUE(G('E')->IsHidden());
+    QTest::keyClick(m_pWidget.get(), Qt::Key_I);
+    EXPECT_EQ(Hidden(), "");
 }
 
 // ---- selecting like, visibility ----
@@ -664,8 +744,8 @@ TEST_F(EditorCommandsTest, TheMenusFollowTheSelection)
 {
     const std::vector<std::string> kContext = {
         "Add geometry to selected>", "Save selected as template...", "-", "Organize>", "Zoom all\tA", "-",
-        "Hand drawing>", "-", "Toggle visibility\tH", "-", "Clear node edits (off)", "Select nodes with edits",
-        "Select and reveal hidden nodes", "-", "Randomize selected (off)", "Variance>", "-", "Select>", "-",
+        "Hand drawing>", "-", "Toggle visibility\tH", "-", "Clear node edits", "Select nodes with edits",
+        "Select and reveal hidden nodes", "-", "Randomize selected", "Variance>", "-", "Select>", "-",
         "Cut\tCtrl+X", "Copy\tCtrl+C"};
     const auto Context = [&kContext](const std::vector<std::string>& vTail) {
         std::vector<std::string> v = kContext;
@@ -686,10 +766,10 @@ TEST_F(EditorCommandsTest, TheMenusFollowTheSelection)
                                                "Duplicate\tCtrl+D", "-", "Rename\tF2", "Delete\tDel"};
     const SCase kCases[] = {
         {"nothing selected: the background menu", "", false,
-         {"Add geometry>", "-", "Organize>", "Zoom all\tA", "-", "Randomize (off)", "Paste\tCtrl+V (off)"},
+         {"Add geometry>", "-", "Organize>", "Zoom all\tA", "-", "Randomize", "Paste\tCtrl+V (off)"},
          {}},
         {"nothing selected after a copy", "", true,
-         {"Add geometry>", "-", "Organize>", "Zoom all\tA", "-", "Randomize (off)", "Paste\tCtrl+V"},
+         {"Add geometry>", "-", "Organize>", "Zoom all\tA", "-", "Randomize", "Paste\tCtrl+V"},
          {}},
         {"the Tree generator only", "T", false, Context(kOwnTail), kSelectOn},
         {"one branch generator", "A", false, Context(kOwnTail), kSelectOn},
@@ -713,6 +793,100 @@ TEST_F(EditorCommandsTest, TheMenusFollowTheSelection)
         EXPECT_EQ(m_vMenu, c.m_vMenu);
         EXPECT_EQ(m_vSelectMenu, c.m_vSelect);
     }
+}
+
+TEST_F(EditorCommandsTest, TheHandDrawingEntriesFollowTheSelection)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszSelected;
+        bool m_bHandDrawn;
+        std::vector<std::string> m_vEntries;
+    };
+    const SCase kCases[] = {
+        {"a procedural branch can be converted", "A", false,
+         {"Clear (off)", "-", "Draw into selected\tT (off)", "Toggle lock on selected\tL (off)", "-",
+          "Convert to hand drawn"}},
+        {"a hand-drawn branch", "A", true,
+         {"Clear", "-", "Draw into selected\tT", "Toggle lock on selected\tL", "-", "Convert to hand drawn"}},
+        {"the Tree generator is never drawn by hand", "T", false,
+         {"Clear (off)", "-", "Draw into selected\tT (off)", "Toggle lock on selected\tL (off)", "-",
+          "Convert to hand drawn (off)"}},
+    };
+    std::vector<std::string> vSeen;
+    m_fnChoose = [&vSeen](QMenu* pMenu) -> QAction* {
+        const QMenu* pHand = SubMenu(pMenu, QStringLiteral("Hand drawing"));
+        vSeen = pHand != nullptr ? Entries(pHand) : std::vector<std::string>();
+        return nullptr;
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        G('A')->m_bHandDrawn = c.m_bHandDrawn;
+        Select(c.m_pszSelected);
+        vSeen.clear();
+        m_pEditor->ShowActionsMenu();
+        EXPECT_EQ(vSeen, c.m_vEntries);
+    }
+}
+
+TEST_F(EditorCommandsTest, PastingCopiedPropertiesFromTheMenuIsOneUndoStep)
+{
+    const auto PasteEntry = [](QMenu* pMenu) -> QAction* {
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text().startsWith(QStringLiteral("Paste '")))
+                return pAction;
+        return nullptr;
+    };
+    LumProperty* pSkin = G('A')->FindProperty("Skin:Type");
+    ASSERT_NE(pSkin, nullptr);
+    pSkin->SetInt(CBranchNode::SKIN_SPINE_ONLY);
+    const int32_t nBefore = G('B')->FindProperty("Skin:Type")->GetInt();
+    ASSERT_NE(nBefore, CBranchNode::SKIN_SPINE_ONLY);
+
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszCopied;  // the snapshot's name, or null for an empty buffer
+        const char* m_pszEntry;   // null: no entry
+    };
+    const SCase kCases[] = {
+        {"nothing copied: no entry", nullptr, nullptr},
+        {"a copy no selected generator takes", "Nothing:Here", "Paste 'A' (off)"},
+        {"a copy of A's skin type", "Skin:Type", "Paste 'A'"},
+    };
+    Select("B");
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        PropertyCopyBuffer().clear();
+        PropertyCopyBufferName() = "A";
+        if (c.m_pszCopied != nullptr)
+        {
+            CapturePropertySnapshot(pSkin, PropertyCopyBuffer());
+            PropertyCopyBuffer().back().m_strPropertyName = c.m_pszCopied;
+        }
+        std::string entry = "<none>";
+        m_fnChoose = [&entry, &PasteEntry](QMenu* pMenu) -> QAction* {
+            if (QAction* pPaste = PasteEntry(pMenu))
+                entry = pPaste->text().toStdString() + (pPaste->isEnabled() ? "" : " (off)");
+            return nullptr;
+        };
+        m_pEditor->ShowActionsMenu();
+        EXPECT_EQ(entry, c.m_pszEntry != nullptr ? c.m_pszEntry : "<none>");
+        EXPECT_EQ(G('B')->FindProperty("Skin:Type")->GetInt(), nBefore) << "asking changes nothing";
+    }
+
+    // Chosen: B takes A's value as one step, which undo takes back.
+    m_fnChoose = PasteEntry;
+    m_pEditor->ShowActionsMenu();
+    EXPECT_EQ(G('B')->FindProperty("Skin:Type")->GetInt(), CBranchNode::SKIN_SPINE_ONLY);
+    EXPECT_EQ(G('E')->FindProperty("Skin:Type")->GetInt(), nBefore) << "not selected";
+    m_pDocument->FinishUndoStep();
+    ASSERT_EQ(m_pDocument->GetUndoStack().size(), 1u);
+    m_pDocument->Undo();
+    EXPECT_EQ(Named('B')->FindProperty("Skin:Type")->GetInt(), nBefore);
 }
 
 TEST_F(EditorCommandsTest, ARightClickOpensTheMenuOfWhatItHits)
@@ -798,11 +972,11 @@ TEST_F(EditorCommandsTest, TheForceMenuListsTheForcesAndSelectsAllOfThem)
     };
     const SCase kCases[] = {
         {"no force", {}, false, {"Add>"}},
-        {"one force", {0}, false, {"Wind", "-", "Add>", "-", "Toggle visibility (off)"}},
+        {"one force", {0}, false, {"Wind", "-", "Add>", "-", "Toggle visibility"}},
         {"two forces and a mesh force", {0, 6, 3}, false,
-         {"Wind", "Twist", "-", "Select all", "-", "Add>", "-", "Toggle visibility (off)"}},
+         {"Wind", "Twist", "-", "Select all", "-", "Add>", "-", "Toggle visibility"}},
         {"the mesh forces' icon, two of them", {6, 0, 6}, true,
-         {"Mesh", "Mesh 2", "-", "Select all", "-", "Add>", "-", "Toggle visibility (off)"}},
+         {"Mesh", "Mesh 2", "-", "Select all", "-", "Add>", "-", "Toggle visibility"}},
         {"the mesh forces' icon, none", {0}, true, {"Add>"}},
     };
     for (const SCase& c : kCases)
@@ -837,18 +1011,16 @@ TEST_F(EditorCommandsTest, TheForceMenuListsTheForcesAndSelectsAllOfThem)
         App().m_abMouseButtons[0] = false;
 
         EXPECT_EQ(m_vMenu, c.m_vMenu);
-        // Every kind but the mesh force (or a mesh force without or with a library mesh), waiting
-        // for the tree window's command.
+        // Every kind but the mesh force (or a mesh force without or with a library mesh).
         if (c.m_bMeshIcon)
         {
             ASSERT_FALSE(vAdd.empty());
-            EXPECT_EQ(vAdd.front(), "No specified mesh (off)");
+            EXPECT_EQ(vAdd.front(), "No specified mesh");
         }
         else
         {
-            EXPECT_EQ(vAdd, (std::vector<std::string>{"Direction (off)", "Magnet (off)", "Gnarl (off)", "Twist (off)",
-                                                      "Curl (off)", "Planar (off)", "Return (off)",
-                                                      "Season light (off)", "Season wind (off)", "Knockout (off)"}));
+            EXPECT_EQ(vAdd, (std::vector<std::string>{"Direction", "Magnet", "Gnarl", "Twist", "Curl", "Planar",
+                                                      "Return", "Season light", "Season wind", "Knockout"}));
         }
         // "Select all" of either menu selects its own group only.
         for (CForceObject* pForce : vForces)
@@ -856,6 +1028,67 @@ TEST_F(EditorCommandsTest, TheForceMenuListsTheForcesAndSelectsAllOfThem)
                                                 (pForce->GetForceType() == 6) == c.m_bMeshIcon)
                 << pForce->GetName();
     }
+}
+
+TEST_F(EditorCommandsTest, TheForceMenusAddForcesThroughTheWindowAndToggleTheirGroup)
+{
+    CAssets& assets = Model().GetAssets();
+    assets.AddMesh("Rock", -1);
+    assets.AddMesh("Wall", -1);
+    // The entry of a menu, by sub-menu title ("" for the menu itself) and text.
+    const auto Choose = [this](const QString& sub, const QString& text) {
+        m_fnChoose = [sub, text](QMenu* pMenu) -> QAction* {
+            const QMenu* pIn = sub.isEmpty() ? pMenu : SubMenu(pMenu, sub);
+            if (pIn != nullptr)
+                for (QAction* pAction : pIn->actions())
+                    if (pAction->text() == text)
+                        return pAction;
+            return nullptr;
+        };
+    };
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bMeshIcon;
+        const char* m_pszEntry;
+        int32_t m_nKind;
+    };
+    const SCase kCases[] = {
+        {"a twist", false, "Twist", 3},
+        {"the last plain kind", false, "Knockout", 10},
+        {"a mesh force without a mesh", true, "No specified mesh", 6},
+        {"a mesh force of the second library mesh", true, "Wall", 12},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        m_pForceDocument->m_vKinds.clear();
+        const size_t uiSteps = m_pDocument->GetUndoStack().size();
+        Choose(QStringLiteral("Add"), QString::fromLatin1(c.m_pszEntry));
+        c.m_bMeshIcon ? m_pEditor->ShowMeshForceMenu() : m_pEditor->ShowForceMenu();
+        EXPECT_EQ(m_pForceDocument->m_vKinds, std::vector<int32_t>{c.m_nKind});
+        m_pDocument->FinishUndoStep();
+        EXPECT_EQ(m_pDocument->GetUndoStack().size(), uiSteps + 1);
+    }
+    ASSERT_EQ(Model().GetForces().size(), 4u);
+    m_pDocument->Undo();
+    EXPECT_EQ(Model().GetForces().size(), 3u) << "one undo takes the last force away";
+
+    // "Toggle visibility" of each menu hides, then shows, its own group only.
+    const auto Hidden = [this]() {
+        std::string s;
+        for (const CForceObject* pForce : Model().GetForces())
+            s += pForce->IsHidden() ? (pForce->GetForceType() == 6 ? 'M' : 'F') : '-';
+        return s;
+    };
+    ASSERT_EQ(Hidden(), "---");
+    Choose(QString(), QStringLiteral("Toggle visibility"));
+    m_pEditor->ShowForceMenu();
+    EXPECT_EQ(Hidden(), "FF-");
+    m_pEditor->ShowMeshForceMenu();
+    EXPECT_EQ(Hidden(), "FFM");
+    m_pEditor->ShowForceMenu();
+    EXPECT_EQ(Hidden(), "--M");
 }
 
 // ---- variance ----
@@ -910,6 +1143,54 @@ TEST_F(EditorCommandsTest, VarianceCommandsSkipSeedCurves)
             EXPECT_FLOAT_EQ(mapCurves[pszKept]->m_fCohesion, 0.3f) << pszKept;
             EXPECT_EQ(mapCurves[pszKept]->m_eDistribution, 2) << pszKept;
         }
+    }
+}
+
+TEST_F(EditorCommandsTest, RandomizeReseedsTheSelectionOrTheWholeModelInOneUndo)
+{
+    // The generation seed of every generator, "-" where it is unchanged.
+    const auto Seeds = [this]() {
+        std::vector<int32_t> v;
+        for (const CGenerator* g : Model().GetGenerators())
+            v.push_back(g->m_pGenerationSeedProperty != nullptr ? g->m_pGenerationSeedProperty->GetInt() : 0);
+        return v;
+    };
+    const auto Changed = [this](const std::vector<int32_t>& vBefore, const std::vector<int32_t>& vAfter) {
+        std::string s;
+        for (size_t i = 0; i < vBefore.size() && i < vAfter.size(); ++i)
+        {
+            const CGenerator* g = Model().GetGenerators()[i];
+            if (vBefore[i] != vAfter[i])
+                s += g->m_bIsTreeGenerator ? std::string("T") : g->GetName();
+        }
+        return s;
+    };
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszSelected;
+        const char* m_pszChanged;  // in list order
+    };
+    const SCase kCases[] = {
+        {"nothing selected: the whole model", "", "TPACDBEFG"},
+        {"only the Tree generator: the whole model", "T", "TPACDBEFG"},
+        {"the Tree generator and one other: both", "TA", "TA"},
+        {"one branch generator alone", "A", "A"},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        Select(c.m_pszSelected);
+        const std::vector<int32_t> vBefore = Seeds();
+        const size_t uiSteps = m_pDocument->GetUndoStack().size();
+        m_pEditor->SlotRandomize();
+        EXPECT_EQ(Changed(vBefore, Seeds()), c.m_pszChanged);
+        m_pDocument->FinishUndoStep();
+        ASSERT_EQ(m_pDocument->GetUndoStack().size(), uiSteps + 1);
+        m_pDocument->Undo();
+        for (auto& entry : m_mapGenerators)
+            entry.second = entry.first == 'T' ? Model().FindTreeGenerator() : Named(entry.first);
+        EXPECT_EQ(Changed(vBefore, Seeds()), "");
     }
 }
 
@@ -1042,6 +1323,26 @@ TEST_F(EditorCommandsTest, EveryModelChangeIsUndoneByOneUndo)
         {"frond collision key", "",
          [this]() { QTest::keyClick(m_pWidget.get(), Qt::Key_F); }},
         {"clear hand drawn", "A", [this]() { m_pEditor->SlotClearHandDrawn(); }},
+        {"randomize the selection", "C", [this]() { m_pEditor->SlotRandomize(); }},
+        {"paste properties", "BC",
+         [this]() {
+             PropertyCopyBufferName() = "A";
+             PropertyCopyBuffer().clear();
+             CapturePropertySnapshot(G('A')->FindProperty("Skin:Type"), PropertyCopyBuffer());
+             PropertyCopyBuffer().back().m_uValue.m_nInt = CBranchNode::SKIN_SPINE_ONLY;
+             m_pEditor->SlotPasteProperties();
+         }},
+        {"add a force", "",
+         [this]() {
+             const std::function<QAction*(QMenu*)> fnChoose = m_fnChoose;
+             m_fnChoose = [](QMenu* pMenu) -> QAction* {
+                 const QMenu* pAdd = SubMenu(pMenu, QStringLiteral("Add"));
+                 return pAdd != nullptr && !pAdd->actions().isEmpty() ? pAdd->actions().front() : nullptr;
+             };
+             m_pEditor->ShowForceMenu();
+             m_fnChoose = fnChoose;
+         }},
+        {"convert to hand drawn", "B", [this]() { m_pEditor->SlotConvertToHandDrawn(); }},
     };
     CGenerator* pFrond = Add('R', G('B'), NODE_KIND_FROND);
     ASSERT_NE(pFrond, nullptr);
@@ -1070,7 +1371,10 @@ TEST_F(EditorCommandsTest, EveryModelChangeIsUndoneByOneUndo)
         m_pDocument->FinishUndoStep();
         EXPECT_NE(Difference(before, State("changed")), "") << "the command changes the model";
         ASSERT_EQ(m_pDocument->GetUndoStack().size(), uiSteps + 1);
+        // As in the window, which answers the undo question from the document.
+        App().m_bUndoRedo = true;
         m_pDocument->Undo();
+        App().m_bUndoRedo = false;
         EXPECT_EQ(Difference(before, State("after")), "");
         // Undo brings back objects as new ones: the letters point at them again.
         for (auto& entry : m_mapGenerators)

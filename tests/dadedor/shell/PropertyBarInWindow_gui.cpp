@@ -1,19 +1,26 @@
-// The curve editor and the timeline inside the program's window with a sample model: the
-// window's one curve editor opens on a generator's curve, a preset is one undo step of the
-// model that undo takes back, and the timeline reads the current model. Each test runs in its
-// own process (ctest), with its own settings folder.
+// The curve editor, the timeline and the toolbox's copy and paste inside the program's window
+// with a sample model: the window's one curve editor opens on a generator's curve, a preset is
+// one undo step of the model that undo takes back, the timeline reads the current model, and a
+// group copied from one generator's rows is pasted onto another generator as one undo step.
+// Each test runs in its own process (ctest), with its own settings folder.
 #include <string>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
+#include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/ScrollableToolbox.h"
+#include "dadedor/property_ui/ScrollableToolboxItem.h"
 #include "dadedor/property_ui/SplineEditorDialog.h"
 #include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/Application.h"
@@ -116,6 +123,164 @@ TEST_F(PropertyBarInWindowTest, TheCurveEditorEditsAGeneratorsCurveAsOneUndoStep
     int nFirst = -1, nLast = -1;
     pTimeline->GetFrameRange(nFirst, nLast);
     EXPECT_EQ(nLast, static_cast<int>(pDocument->GetModel().GetTimelineData().m_uiEndFrame));
+    app.m_fnOnUndoStep = nullptr;
+    app.m_pCurrentTreeDocument = nullptr;
+}
+
+// A number property's value, whether it is a curve or a plain real.
+float NumberOf(LumProperty* pProperty)
+{
+    if (auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty))
+        return pCurve->m_fValue;
+    return pProperty != nullptr ? static_cast<float>(pProperty->GetFloat()) : -1.0f;
+}
+
+void SetNumber(LumProperty* pProperty, float fValue)
+{
+    if (auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty))
+    {
+        pCurve->m_fValue = fValue;
+        pCurve->OnEdited();
+    }
+    else if (pProperty != nullptr)
+        pProperty->SetFloat(fValue);
+}
+
+// Right-clicks the group's header in the toolbox and chooses the entry with the keyboard, as a
+// user does (the menu runs modally); answers the entries it showed, " (off)" after a disabled
+// one. An entry that is not there or is disabled closes the menu instead.
+std::vector<std::string> ChooseFromGroupMenu(CScrollableToolbox* pToolbox, const QString& group, const QString& entry)
+{
+    CScrollableToolboxItem* pGroup = nullptr;
+    std::string labels;
+    for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+    {
+        labels += " '" + pItem->GetLabel().toStdString() + "'";
+        if (pItem->GetLabel() == group)
+            pGroup = pItem;
+    }
+    if (pGroup == nullptr)
+    {
+        ADD_FAILURE() << "no group " << group.toStdString() << " among" << labels;
+        return {};
+    }
+    std::vector<std::string> vEntries;
+    bool bShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pMenu == nullptr)
+            return;
+        bShown = true;
+        QAction* pChosen = nullptr;
+        for (QAction* pAction : pMenu->actions())
+        {
+            if (pAction->isSeparator())
+                continue;
+            vEntries.push_back(pAction->text().toStdString() + (pAction->isEnabled() ? "" : " (off)"));
+            if (pAction->text() == entry && pAction->isEnabled())
+                pChosen = pAction;
+        }
+        if (pChosen == nullptr)
+        {
+            pMenu->close();
+            return;
+        }
+        pMenu->setActiveAction(pChosen);
+        QTest::keyClick(pMenu, Qt::Key_Return);
+    });
+    QTest::mouseClick(pToolbox->viewport(), Qt::RightButton, Qt::NoModifier, pGroup->m_rcItem.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bShown) << "no menu opened on " << group.toStdString();
+    return vEntries;
+}
+
+TEST_F(PropertyBarInWindowTest, ValuesCopiedFromOneGeneratorPasteOntoAnotherAsOneUndoStep)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
+    Wait(300);
+    CTreeDocument* pDocument = window.FindCurrentTreeWindow();
+    ASSERT_NE(pDocument, nullptr);
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_pCurrentTreeDocument = pDocument;
+    app.m_fnOnUndoStep = [pDocument](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
+        pDocument->AddUndoStep(pObject, text, bForce);
+    };
+    PropertyCopyBuffer().clear();
+    PropertyCopyBufferName().clear();
+    CTreeModel& model = pDocument->GetModel();
+    // The trunk (level 1) and the branches (level 2) are both branch generators; undo may bring
+    // back new objects, so they are looked up each time.
+    const auto FirstAt = [&model](int nLevel) -> CGenerator* {
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->GetLevel() == nLevel)
+                return pGenerator;
+        return nullptr;
+    };
+    ASSERT_NE(FirstAt(1), nullptr);
+    ASSERT_NE(FirstAt(2), nullptr);
+    ASSERT_EQ(FirstAt(1)->m_pTemplate, FirstAt(2)->m_pTemplate);
+    const auto SelectOnly = [&](CGenerator* pGenerator) {
+        model.SetAllSelected(false);
+        pGenerator->SetSelected(true);
+        window.SceneChanged(true);
+        Wait(200);
+    };
+    CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
+    ASSERT_NE(pToolbox, nullptr);
+    const char* const apszSkin[] = {"Skin:Roll", "Skin:Smooth"};
+
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszCopy;    // the entry that copies
+        const char* m_pszBuffer;  // the buffer's name afterwards
+    };
+    const SCase kCases[] = {
+        {"one group", "Copy 'Skin'", "Skin"},
+        {"every visible row, pasted row by row", "Copy all visible", "All"},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        for (const char* pszName : apszSkin)
+        {
+            ASSERT_NE(FirstAt(1)->FindProperty(pszName), nullptr) << pszName;
+            SetNumber(FirstAt(1)->FindProperty(pszName), 0.25f);
+            SetNumber(FirstAt(2)->FindProperty(pszName), 0.75f);
+        }
+        pDocument->FinishUndoStep();
+        const size_t uiSteps = pDocument->GetUndoStack().size();
+        PropertyCopyBuffer().clear();
+        PropertyCopyBufferName().clear();
+
+        // Copied from the trunk's rows, with nothing to paste yet.
+        SelectOnly(FirstAt(1));
+        EXPECT_EQ(ChooseFromGroupMenu(pToolbox, QStringLiteral("Skin"), QString::fromLatin1(c.m_pszCopy)),
+                  (std::vector<std::string>{"Copy 'Skin'", "Copy all visible", "Paste (off)", "Help"}));
+        EXPECT_EQ(PropertyCopyBufferName(), c.m_pszBuffer);
+        ASSERT_FALSE(PropertyCopyBuffer().empty());
+
+        // Pasted onto the branches: they take the trunk's values, the trunk keeps its own.
+        SelectOnly(FirstAt(2));
+        EXPECT_EQ(ChooseFromGroupMenu(pToolbox, QStringLiteral("Skin"), QStringLiteral("Paste")),
+                  (std::vector<std::string>{"Copy 'Skin'", "Copy all visible", "Paste", "Help"}));
+        for (const char* pszName : apszSkin)
+        {
+            EXPECT_FLOAT_EQ(NumberOf(FirstAt(2)->FindProperty(pszName)), 0.25f) << pszName;
+            EXPECT_FLOAT_EQ(NumberOf(FirstAt(1)->FindProperty(pszName)), 0.25f) << pszName;
+        }
+        pDocument->FinishUndoStep();  // the idle pass
+        ASSERT_EQ(pDocument->GetUndoStack().size(), uiSteps + 1) << "one step for the whole paste";
+
+        // One undo gives the branches their own values back.
+        pDocument->Undo();
+        Wait(100);
+        for (const char* pszName : apszSkin)
+            EXPECT_FLOAT_EQ(NumberOf(FirstAt(2)->FindProperty(pszName)), 0.75f) << pszName;
+    }
     app.m_fnOnUndoStep = nullptr;
     app.m_pCurrentTreeDocument = nullptr;
 }
