@@ -129,10 +129,8 @@ void CGenerationEditor::BuildContextMenu()
     menu.addSeparator();
     if (bLegacySpine || bLegacyLeaf)
     {
-        // The upgrade dialog does not exist yet.
         QAction* pUpgrade = menu.addAction(tr("Upgrade legacy generator(s)..."));
         connect(pUpgrade, &QAction::triggered, this, &CGenerationEditor::SlotUpgradeLegacyGenerators);
-        pUpgrade->setEnabled(false);
         menu.addSeparator();
     }
     AddOrganizeMenu(&menu);
