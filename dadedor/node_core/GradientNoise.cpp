@@ -53,10 +53,11 @@ CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplit
 
 void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
 {
+    int anPermutation[kLattice];
     for (int i = 0; i < kLattice; ++i)
     {
-        t.m_anPermutation[i] = i;
-        t.m_afGradient1[i] = DrawRandomSigned(position);
+        anPermutation[i] = i;
+        DrawRandomSigned(position);
         for (float& c : t.m_afGradient2[i])
             c = DrawRandomSigned(position);
         Normalize(t.m_afGradient2[i]);
@@ -67,17 +68,10 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * DrawRandom(position));
-        std::swap(t.m_anPermutation[i], t.m_anPermutation[j]);
+        std::swap(anPermutation[i], anPermutation[j]);
     }
-    for (int i = 0; i < kLattice + 2; ++i)
-    {
-        t.m_anPermutation[kLattice + i] = t.m_anPermutation[i];
-        t.m_afGradient1[kLattice + i] = t.m_afGradient1[i];
-        for (int k = 0; k < 2; ++k)
-            t.m_afGradient2[kLattice + i][k] = t.m_afGradient2[i][k];
-        for (int k = 0; k < 3; ++k)
-            t.m_afGradient3[kLattice + i][k] = t.m_afGradient3[i][k];
-    }
+    for (int i = 0; i < kLattice; ++i)
+        t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
@@ -111,9 +105,10 @@ void CGradientNoise::Init(SRandomPosition& position)
 float CGradientNoise::Noise2D(float x, float y) const
 {
     const SLattice lx = Setup(x), ly = Setup(y);
-    const int32_t* p = m_pTables->m_anPermutation;
+    const uint8_t* p = m_pTables->m_aucPermutation;
     const int i = p[lx.b0], j = p[lx.b1];
-    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
+    const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
+              b11 = p[(j + ly.b1) & kMask];
     const auto& g = m_pTables->m_afGradient2;
     auto dot = [&g](int k, float a, float b) { return a * g[k][0] + b * g[k][1]; };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0);
@@ -125,11 +120,13 @@ float CGradientNoise::Noise2D(float x, float y) const
 float CGradientNoise::Noise3D(const float* pfPoint) const
 {
     const SLattice lx = Setup(pfPoint[0]), ly = Setup(pfPoint[1]), lz = Setup(pfPoint[2]);
-    const int32_t* p = m_pTables->m_anPermutation;
+    const uint8_t* p = m_pTables->m_aucPermutation;
     const int i = p[lx.b0], j = p[lx.b1];
-    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
+    const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
+              b11 = p[(j + ly.b1) & kMask];
     const auto& g = m_pTables->m_afGradient3;
     auto dot = [&g](int k, float a, float b, float c) {
+        k &= kMask;
         return a * g[k][0] + b * g[k][1] + c * g[k][2];
     };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0), sz = Fade(lz.r0);

@@ -39,14 +39,14 @@ public:
 
 private:
     static constexpr int kLattice = 64;
-    static constexpr int kEntries = kLattice + kLattice + 2;
 
+    // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
+    // not kept (no evaluator reads them).
     struct STables
     {
-        int32_t m_anPermutation[kEntries] = {};
-        float m_afGradient3[kEntries][3] = {};
-        float m_afGradient2[kEntries][2] = {};
-        float m_afGradient1[kEntries] = {};  // drawn for the table layout; no evaluator reads it
+        uint8_t m_aucPermutation[kLattice] = {};
+        float m_afGradient3[kLattice][3] = {};
+        float m_afGradient2[kLattice][2] = {};
     };
 
     // The tables drawn from one start position, built on first use.
