@@ -1,5 +1,6 @@
 #include "dadedor/node_core/GradientNoise.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -46,44 +47,70 @@ void Normalize(float (&v)[N])
 CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude)
     : m_nOctaves(nOctaves), m_fFrequency(fFrequency), m_fAmplitude(fAmplitude)
 {
+    static const STables s_zero{};
+    m_pTables = &s_zero;
 }
 
-void CGradientNoise::Init(SRandomPosition& position)
+void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
 {
+    int anPermutation[kLattice];
     for (int i = 0; i < kLattice; ++i)
     {
-        m_anPermutation[i] = i;
-        m_afGradient1[i] = DrawRandomSigned(position);
-        for (float& c : m_afGradient2[i])
+        anPermutation[i] = i;
+        DrawRandomSigned(position);
+        for (float& c : t.m_afGradient2[i])
             c = DrawRandomSigned(position);
-        Normalize(m_afGradient2[i]);
-        for (float& c : m_afGradient3[i])
+        Normalize(t.m_afGradient2[i]);
+        for (float& c : t.m_afGradient3[i])
             c = DrawRandomSigned(position);
-        Normalize(m_afGradient3[i]);
+        Normalize(t.m_afGradient3[i]);
     }
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * DrawRandom(position));
-        std::swap(m_anPermutation[i], m_anPermutation[j]);
+        std::swap(anPermutation[i], anPermutation[j]);
     }
-    for (int i = 0; i < kLattice + 2; ++i)
-    {
-        m_anPermutation[kLattice + i] = m_anPermutation[i];
-        m_afGradient1[kLattice + i] = m_afGradient1[i];
-        for (int k = 0; k < 2; ++k)
-            m_afGradient2[kLattice + i][k] = m_afGradient2[i][k];
-        for (int k = 0; k < 3; ++k)
-            m_afGradient3[kLattice + i][k] = m_afGradient3[i][k];
-    }
+    for (int i = 0; i < kLattice; ++i)
+        t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
+}
+
+const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
+{
+    // One slot per table position; the tables are built without a lock and the first one stored
+    // wins (a loser's copy is identical and is dropped).
+    static std::atomic<const STables*> s_apTables[kRandomTableSize] = {};
+    std::atomic<const STables*>& slot = s_apTables[start];
+    const STables* pTables = slot.load(std::memory_order_acquire);
+    if (pTables != nullptr)
+        return *pTables;
+    auto* pNew = new STables;
+    SRandomPosition position = start;
+    DrawTables(*pNew, position);
+    if (slot.compare_exchange_strong(pTables, pNew, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *pNew;
+    delete pNew;
+    return *pTables;
+}
+
+void CGradientNoise::Init(SRandomPosition& position)
+{
+    // Every start from the last position on reads the table from its first entry, as the last
+    // position does; the draws then run round the table.
+    constexpr uint32_t kDraws = kLattice * (1 + 2 + 3) + (kLattice - 1);
+    const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
+    m_pTables = &SharedTables(start);
+    position = (start + kDraws) % kRandomTableSize;
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
 {
     const SLattice lx = Setup(x), ly = Setup(y);
-    const int32_t* p = m_anPermutation;
+    const uint8_t* p = m_pTables->m_aucPermutation;
     const int i = p[lx.b0], j = p[lx.b1];
-    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
-    auto dot = [this](int k, float a, float b) { return a * m_afGradient2[k][0] + b * m_afGradient2[k][1]; };
+    const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
+              b11 = p[(j + ly.b1) & kMask];
+    const auto& g = m_pTables->m_afGradient2;
+    auto dot = [&g](int k, float a, float b) { return a * g[k][0] + b * g[k][1]; };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0);
     const float a = Lerp(sx, dot(b00, lx.r0, ly.r0), dot(b10, lx.r1, ly.r0));
     const float b = Lerp(sx, dot(b01, lx.r0, ly.r1), dot(b11, lx.r1, ly.r1));
@@ -93,11 +120,14 @@ float CGradientNoise::Noise2D(float x, float y) const
 float CGradientNoise::Noise3D(const float* pfPoint) const
 {
     const SLattice lx = Setup(pfPoint[0]), ly = Setup(pfPoint[1]), lz = Setup(pfPoint[2]);
-    const int32_t* p = m_anPermutation;
+    const uint8_t* p = m_pTables->m_aucPermutation;
     const int i = p[lx.b0], j = p[lx.b1];
-    const int b00 = p[i + ly.b0], b10 = p[j + ly.b0], b01 = p[i + ly.b1], b11 = p[j + ly.b1];
-    auto dot = [this](int k, float a, float b, float c) {
-        return a * m_afGradient3[k][0] + b * m_afGradient3[k][1] + c * m_afGradient3[k][2];
+    const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
+              b11 = p[(j + ly.b1) & kMask];
+    const auto& g = m_pTables->m_afGradient3;
+    auto dot = [&g](int k, float a, float b, float c) {
+        k &= kMask;
+        return a * g[k][0] + b * g[k][1] + c * g[k][2];
     };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0), sz = Fade(lz.r0);
     auto layer = [&](int bz, float rz) {

@@ -3,9 +3,11 @@
 // periodic lattice whose permutation and gradients come from the shared random table, with
 // octave sums in two and three dimensions.
 //
-// A plain value (about 3.6 KB): construct it on the stack or hold it as a member, call Init
-// once, then evaluate. An object is built and read by the thread that owns it; evaluation
-// changes nothing and may run on several threads once Init has returned.
+// A small value: construct it on the stack or hold it as a member, call Init once, then
+// evaluate. The tables depend only on the random position Init starts from, so they are drawn
+// once per start position and shared by every object (built on first use, never freed; Init
+// may run on several threads at once). Evaluation changes nothing and may run on several
+// threads once Init has returned.
 #include <cstdint>
 
 #include "lumcommon_source/LumRandomTable.h"
@@ -16,8 +18,8 @@ public:
     // Stores the parameters; the tables stay zero (every evaluation answers 0) until Init.
     CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude);
 
-    // Builds the permutation and the gradients with draws from the caller's position,
-    // advancing it by exactly 447 entries.
+    // Takes the permutation and the gradients drawn from the caller's position (shared with
+    // every other object started there), advancing it by exactly 447 entries.
     void Init(SRandomPosition& position);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
@@ -37,16 +39,26 @@ public:
 
 private:
     static constexpr int kLattice = 64;
-    static constexpr int kEntries = kLattice + kLattice + 2;
+
+    // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
+    // not kept (no evaluator reads them).
+    struct STables
+    {
+        uint8_t m_aucPermutation[kLattice] = {};
+        float m_afGradient3[kLattice][3] = {};
+        float m_afGradient2[kLattice][2] = {};
+    };
+
+    // The tables drawn from one start position, built on first use.
+    static const STables& SharedTables(SRandomPosition start);
+    static void DrawTables(STables& tables, SRandomPosition& position);
 
     float Noise2D(float x, float y) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;
     float m_fAmplitude;
-    // Zero until Init, so that evaluating too early answers 0 instead of reading wild indices.
-    int32_t m_anPermutation[kEntries] = {};
-    float m_afGradient3[kEntries][3] = {};
-    float m_afGradient2[kEntries][2] = {};
-    float m_afGradient1[kEntries] = {};  // drawn for the table layout; no evaluator reads it
+    // Zero tables until Init, so that evaluating too early answers 0 instead of reading wild
+    // indices. Never null.
+    const STables* m_pTables;
 };

@@ -94,6 +94,9 @@ bool CNode::ComputeStep(int nPass)
     }
     if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
         m_pGenerator->m_bChanged = true;
+    if (bBuilt || bPlaced)
+        if (CTreeModel* pWorkModel = GetModel())
+            pWorkModel->MarkSkeletonStale();
 
     if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0)
     {
@@ -612,22 +615,14 @@ void CNode::UpdateVisibleFlag(bool bParentVisible, bool bSequential)
         m_ucModelFlags &= ~MODEL_VISIBLE;
     if (bVisible != bWasVisible && m_pGenerator != nullptr)
         m_pGenerator->m_bChanged = true;
+    if (bVisible != bWasVisible)
+        if (CTreeModel* pModel = GetModel())
+            pModel->MarkSkeletonStale();
 
-    const std::vector<LumDisplayObject*>& vChildren = GetChildList();
-    const int nCount = static_cast<int>(vChildren.size());
-    if (bSequential || nCount <= 20 || nCount >= 50)
+    // A few flags per node: one thread walks the subtree faster than a team would.
+    for (LumDisplayObject* pChild : GetChildList())
     {
-        for (LumDisplayObject* pChild : vChildren)
-        {
-            if (pChild->IsNode())
-                static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible, false);
-        }
-        return;
-    }
-#pragma omp parallel for schedule(dynamic)
-    for (int i = 0; i < nCount; ++i)
-    {
-        if (vChildren[i]->IsNode())
-            static_cast<CNode*>(vChildren[i])->UpdateVisibleFlag(bVisible, true);
+        if (pChild->IsNode())
+            static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible, bSequential);
     }
 }

@@ -227,6 +227,8 @@ public:
     // The root of the skeleton the last compute built (id 0); its children are the bones of
     // the nodes under the Tree node, which own them.
     const CBone& GetRootBone() const { return m_cRootBone; }
+    // Node work the skeleton reads happened (any thread): the next compute builds it again.
+    void MarkSkeletonStale() { m_bSkeletonStale.store(true, std::memory_order_relaxed); }
     // True while the compute or the growth pass walks the levels: nodes then leave their
     // writes into parents to CNode::FinishLevel.
     bool IsWalkingLevels() const { return m_bWalkingLevels; }
@@ -996,8 +998,11 @@ private:
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
     // The skeleton after every compute that is not partial: a fresh root bone (id 0, breakable), the Tree node's
-    // bone pass with the top of the model bounds, then the masses, counts and depths.
+    // bone pass with the top of the model bounds, then the masses, counts and depths. Skipped when no node was
+    // placed, built or shown or hidden since the last build and its other inputs are the same.
     void BuildBones();
+    // The generators, their node counts and hidden flags, the top and the grass flag the skeleton was built with.
+    std::vector<uint64_t> SkeletonInputs(double dTop) const;
     void UpdateInteractionLevel();
     void ApplyPendingForceChanges();
     void NormalizeNodeOrder();
@@ -1078,6 +1083,8 @@ private:
     LumTimer m_timerCompute;
     LumBoundingBox m_boxModelBounds;
     CBone m_cRootBone;
+    std::atomic<bool> m_bSkeletonStale{true};
+    std::vector<uint64_t> m_vSkeletonInputs;
     bool m_bWalkingLevels = false;
 
     // Interaction.

@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
@@ -30,6 +31,9 @@ namespace {
 
 // Frontiers are reserved for at least this many nodes.
 constexpr size_t kMinimumFrontier = 10000;
+
+// A node in one of these states has work in its compute step.
+constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
 
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
@@ -68,7 +72,7 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
             vCages.push_back(pGenerator);
     }
     const int nCages = static_cast<int>(vCages.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nCages > 1)
     for (int g = 0; g < nCages; ++g)
         for (CNode* pNode : vCages[g]->m_vNodes)
             if (!pNode->IsHidden() && !pNode->IsDeleted())
@@ -495,15 +499,13 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_boxModelBounds.SetEmpty();
     }
     SetBoundingBox(m_boxModelBounds);
+    // Without node work there are no messages to merge either.
+    const bool bNodeWork = m_bSkeletonStale.load(std::memory_order_relaxed);
     // A partial compute of an interaction stops at a level: its skeleton would be cut there.
     if (!m_bPartialCompute)
         BuildBones();
-    {
-        const int nGenerators = static_cast<int>(m_vGenerators.size());
-#pragma omp parallel for schedule(static)
-        for (int g = 0; g < nGenerators; ++g)
-            m_vGenerators[g]->ClearGeometryChanged();
-    }
+    for (CGenerator* pGenerator : m_vGenerators)
+        pGenerator->ClearGeometryChanged();
 
     if (!m_bProgressSuppressed && pApp != nullptr)
         pApp->EndProgress();
@@ -541,7 +543,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     }
     {
         const int nGenerators = static_cast<int>(m_vGenerators.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (bNodeWork && nGenerators > 1)
         for (int g = 0; g < nGenerators; ++g)
             m_vGenerators[g]->m_cMessages.Merge();
     }
@@ -674,21 +676,20 @@ void CTreeModel::ComputeDeferredNodes()
         for (CNode* pNode : vNodes)
             pNode->PlaceIfDirty();
         const int nCount = static_cast<int>(vNodes.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nCount > 1)
         for (int i = 0; i < nCount; ++i)
             vNodes[i]->ComputeStep(-1);
     }
 
-    const int nGenerators = static_cast<int>(vOrder.size());
-#pragma omp parallel for schedule(static)
+    std::vector<CGenerator*> vOutside;
+    for (CGenerator* pGenerator : vOrder)
+        if (ComputesOutsideLevels(pGenerator) && !IsAllHidden(pGenerator))
+            vOutside.push_back(pGenerator);
+    const int nGenerators = static_cast<int>(vOutside.size());
+#pragma omp parallel for schedule(static) if (nGenerators > 1)
     for (int g = 0; g < nGenerators; ++g)
-    {
-        CGenerator* pGenerator = vOrder[g];
-        if (!ComputesOutsideLevels(pGenerator) || IsAllHidden(pGenerator))
-            continue;
-        for (CNode* pNode : pGenerator->m_vNodes)
+        for (CNode* pNode : vOutside[g]->m_vNodes)
             pNode->PostCompute();
-    }
 }
 
 
@@ -732,8 +733,14 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             }
             else
             {
+                // A frontier with less than two nodes to compute runs on this thread alone: waking
+                // the team costs more than the step, and much more on a busy machine.
+                int nDirty = 0;
+                for (int j = 0; j < nCount && nDirty < 2; ++j)
+                    if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0)
+                        ++nDirty;
                 std::atomic<bool> bSharedCancel{false};
-#pragma omp parallel for schedule(static) reduction(|| : bChanged)
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged) if (nDirty >= 2)
                 for (int j = 0; j < nCount; ++j)
                 {
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
@@ -936,9 +943,44 @@ bool CTreeModel::ComputeGrowthPass()
     return true;
 }
 
+std::vector<uint64_t> CTreeModel::SkeletonInputs(double dTop) const
+{
+    std::vector<uint64_t> vInputs;
+    vInputs.reserve(3 * m_vGenerators.size() + 3);
+    uint64_t uTop = 0;
+    std::memcpy(&uTop, &dTop, sizeof(uTop));
+    vInputs.push_back(uTop);
+    vInputs.push_back(m_bGrassWind ? 1 : 0);
+    vInputs.push_back(reinterpret_cast<uintptr_t>(m_pRootNode));
+    for (const CGenerator* pGenerator : m_vGenerators)
+    {
+        vInputs.push_back(reinterpret_cast<uintptr_t>(pGenerator));
+        vInputs.push_back(pGenerator->m_vNodes.size());
+        vInputs.push_back(pGenerator->IsHidden() ? 1 : 0);
+    }
+    return vInputs;
+}
+
 void CTreeModel::BuildBones()
 {
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
+    std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
+    // Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
+    // outside the nodes' compute steps.
+    const CGenerator* pTree = m_pRootNode != nullptr ? m_pRootNode->GetGenerator() : nullptr;
+    const CNode* pRootCage = m_pRootNode != nullptr ? m_pRootNode->GetCageNode() : nullptr;
+    const bool bAlways =
+        m_sTimelineData.m_bGrowth || m_pAssets == nullptr || m_pAssets->HasCollectionMeshes() ||
+        (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
+        std::any_of(m_vGenerators.begin(), m_vGenerators.end(), [pTree](const CGenerator* g) {
+            const CNode* pTemplate = g->m_pTemplate;
+            return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
+                                  (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
+        });
+    if (!bAlways && !m_bSkeletonStale.load(std::memory_order_relaxed) && vInputs == m_vSkeletonInputs)
+        return;
+    m_bSkeletonStale.store(false, std::memory_order_relaxed);
+    m_vSkeletonInputs.swap(vInputs);
     CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
     m_cRootBone.m_bBreakable = true;
 }

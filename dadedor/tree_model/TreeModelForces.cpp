@@ -127,7 +127,7 @@ void CTreeModel::PrepareForces()
         if (pForce != nullptr && pForce->IsStale())
             pForce->Refresh();
     const int nForces = static_cast<int>(m_vForces.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nForces > 1)
     for (int i = 0; i < nForces; ++i)
         if (m_vForces[static_cast<size_t>(i)] != nullptr)
             m_vForces[static_cast<size_t>(i)]->PrepareForEvaluation();

@@ -194,6 +194,85 @@ TEST_F(BranchModelTest, ComputeBuildsOneSkeletonForTheTree)
 
 namespace {
 
+// The skeleton as text: every bone from the root down, with its fields' exact bits.
+void DumpBone(const CBone& bone, std::string& out)
+{
+    const float afFields[] = {bone.m_afStart[0], bone.m_afStart[1], bone.m_afStart[2], bone.m_afEnd[0],
+                              bone.m_afEnd[1],   bone.m_afEnd[2],   bone.m_fRadius,    bone.m_fMass,
+                              bone.m_fMassWithChildren};
+    out += std::to_string(bone.m_nId) + "<" + std::to_string(bone.m_nParentId) + " d" + std::to_string(bone.m_nDepth) +
+           " n" + std::to_string(bone.m_nNumChildren) + (bone.m_bBreakable ? " b" : "");
+    for (float f : afFields)
+    {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof(u));
+        out += " " + std::to_string(u);
+    }
+    out += "\n";
+    for (const CBone* pChild : bone.m_vChildren)
+        if (pChild != nullptr)
+            DumpBone(*pChild, out);
+}
+
+std::string DumpSkeleton(const CTreeModel& model)
+{
+    std::string out;
+    DumpBone(model.GetRootBone(), out);
+    return out;
+}
+
+}  // namespace
+
+// The skeleton is kept by a compute with nothing changed and built again after edits of what it
+// reads: after each step it is the skeleton a compute of the whole tree builds.
+TEST_F(BranchModelTest, SkeletonFollowsTheEditsOfTheTree)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
+    CGenerator* pLast = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
+            (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel()))
+            pLast = pGenerator;
+    ASSERT_NE(pLast, nullptr);
+
+    const struct
+    {
+        const char* m_pszName;
+        const char* m_pszProperty;  // null: nothing changes
+        float m_fValue;
+    } kSteps[] = {
+        {"nothing changed", nullptr, 0.0f},
+        {"bone count of the last level", "Physics:Bones", 7.0f},
+        {"density of the last level", "Physics:Density", 3.0f},
+        {"length of the last level", "Spine:Length:Absolute", 2.0f},
+        {"branches per parent", "Generation:Frequency", 3.0f},
+        {"nothing changed again", nullptr, 0.0f},
+    };
+    std::string before = DumpSkeleton(model);
+    for (const auto& step : kSteps)
+    {
+        if (step.m_pszProperty != nullptr)
+        {
+            ASSERT_TRUE(SampleModels::SetGeneratorValue(*pLast, step.m_pszProperty, step.m_fValue)) << step.m_pszName;
+            pLast->FindProperty(step.m_pszProperty)->NotifyChanged();
+        }
+        ASSERT_TRUE(model.Compute()) << step.m_pszName;
+        const std::string after = DumpSkeleton(model);
+        if (step.m_pszProperty == nullptr)
+            EXPECT_EQ(after, before) << step.m_pszName;
+        else
+            EXPECT_NE(after, before) << step.m_pszName;
+        model.MarkTreeDirty();
+        ASSERT_TRUE(model.Compute()) << step.m_pszName;
+        EXPECT_EQ(after, DumpSkeleton(model)) << step.m_pszName;
+        before = after;
+    }
+}
+
+namespace {
+
 // A trunk whose tip keeps half its radius, an extension continuing it and a generator of
 // welded branches near its tip, computed on the given number of threads.
 void BuildExtendedTrunk(CTreeDocument& document, int nThreads)

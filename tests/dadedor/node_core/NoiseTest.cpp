@@ -100,6 +100,58 @@ TEST(GradientNoiseTest, InitAdvancesBy447AndIsReproducible)
     EXPECT_TRUE(bDiffers);
 }
 
+// Init leaves the position where 447 single draws would, from any start (also from the last
+// entry and beyond it), and objects started at the same place evaluate alike.
+TEST(GradientNoiseTest, InitAdvancesLikeSingleDrawsFromAnyStart)
+{
+    const SRandomPosition kStarts[] = {0, 1, 9552, 9553, 9554, 9998, 9999, 10000, 4000000000u};
+    for (SRandomPosition start : kStarts)
+    {
+        SRandomPosition drawn = start;
+        for (int i = 0; i < 447; ++i)
+            DrawRandom(drawn);
+        SRandomPosition position = start;
+        CGradientNoise noise(1, 0.8f, 1.0f);
+        noise.Init(position);
+        EXPECT_EQ(position, drawn) << start;
+    }
+
+    const auto InitedAt = [](SRandomPosition start) {
+        CGradientNoise noise(2, 0.8f, 1.0f);
+        noise.Init(start);
+        return noise;
+    };
+    const CGradientNoise last = InitedAt(9999), beyond = InitedAt(123456), before = InitedAt(9998);
+    bool bDiffers = false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const float p[3] = {i * 0.37f, i * -0.21f, i * 0.13f};
+        EXPECT_EQ(last.Noise3D(p), beyond.Noise3D(p)) << i;
+        EXPECT_EQ(last.Fractal2D(p[0], p[1]), beyond.Fractal2D(p[0], p[1])) << i;
+        bDiffers |= last.Noise3D(p) != before.Noise3D(p);
+    }
+    EXPECT_TRUE(bDiffers);
+}
+
+// The first Init of a start position on many threads at once: every object sees the same tables.
+TEST(GradientNoiseTest, ConcurrentFirstInitsAgree)
+{
+    constexpr int kThreads = 8;
+    const float p[3] = {0.31f, 1.7f, -2.2f};
+    float afValues[kThreads] = {};
+#pragma omp parallel for num_threads(kThreads) schedule(static, 1)
+    for (int t = 0; t < kThreads; ++t)
+    {
+        CGradientNoise noise(1, 0.8f, 1.0f);
+        SRandomPosition position = 4321;
+        noise.Init(position);
+        afValues[t] = noise.Noise3D(p);
+    }
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(afValues[t], afValues[0]) << t;
+    EXPECT_NE(afValues[0], 0.0f);
+}
+
 TEST(GradientNoiseTest, LatticePointsAndEmptySums)
 {
     const CGradientNoise noise = InitedNoise(1, 5);
