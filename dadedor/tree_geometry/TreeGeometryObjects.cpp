@@ -493,15 +493,15 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         const uint32_t uiVertexCount = pMesh->m_uiNumVertices;
         // Export vertex of each mesh vertex of this pass, -1 until made.
         std::vector<int32_t> vecVertices(uiVertexCount, -1);
-        // Room for every face of the range and every vertex it may use, grown by half at least
-        // so that many chunks filed into one object do not copy it each time.
+        // Room for every face of the range and every vertex it may use, at least doubled so that
+        // many chunks filed into one object copy no more than growing one at a time would.
         const size_t uFaces = (range.m_uiEnd - range.m_uiFirst) / range.m_uiStep *
                               (range.m_uiStep == 4 && m_Settings.m_bGameExport ? 2 : 1);
         const size_t uCorners = static_cast<size_t>(range.m_uiEnd - range.m_uiFirst);
         auto reserveFor = [](auto& vec, size_t uMore) {
             const size_t uNeed = vec.size() + uMore;
             if (uNeed > vec.capacity())
-                vec.reserve(std::max(uNeed, vec.capacity() + vec.capacity() / 2));
+                vec.reserve(std::max(uNeed, 2 * vec.capacity()));
         };
         reserveFor(faces, uFaces);
         reserveFor(object.m_vecVertices, std::min<size_t>(uCorners, uiVertexCount));
