@@ -1,12 +1,26 @@
 // Saving and loading a large model file: the large sample tree with a fan of extra branch
-// generators below its trunk, saved gzip-compressed with SmartSave (every save sets it) and read
-// back into a fresh document. Reports the time of each and the file size.
+// generators below its trunk (about 7.8 MB of XML), saved gzip-compressed with SmartSave (every
+// save sets it) and read back into a fresh document. Reports the time of each and the file size.
+//
+// Each iteration also times what gzip does with the same bytes, in the same process and right
+// after the save or load: the save against deflating the file's text at gzip's level 6 into a
+// gzip stream, the load against inflating the file. "vs_gzip" is the ratio of the sums, so a
+// machine whose speed drifts during the run moves both sides alike.
+//
+// The file goes to the temporary folder (TMPDIR); a save ends with the file's data on disk, so a
+// folder in memory (TMPDIR=/dev/shm) leaves the disk's flush out of the figure.
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -55,20 +69,101 @@ std::string BenchPath()
         .string();
 }
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file's text as gzip -d gives it (empty when it cannot be inflated), or with bKeep false
+// only its size, the text passing through one block as gzip -d passes it to its output.
+std::string Inflate(const std::string& bytes, bool bKeep, size_t* pSize = nullptr)
+{
+    std::string text;
+    size_t nSize = 0;
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return text;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::vector<char> block(1 << 17);
+    int nResult = Z_OK;
+    while (nResult == Z_OK)
+    {
+        stream.next_out = reinterpret_cast<Bytef*>(block.data());
+        stream.avail_out = static_cast<uInt>(block.size());
+        nResult = inflate(&stream, Z_NO_FLUSH);
+        nSize += block.size() - stream.avail_out;
+        if (bKeep)
+            text.append(block.data(), block.size() - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    if (pSize != nullptr)
+        *pSize = nResult == Z_STREAM_END ? nSize : 0;
+    return nResult == Z_STREAM_END ? text : std::string();
+}
+
+// What gzip -6 does with the text, into memory: the size of the gzip stream.
+size_t Deflate(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    std::vector<char> block(1 << 17);
+    size_t nOut = 0;
+    int nResult = Z_OK;
+    while (nResult == Z_OK)
+    {
+        stream.next_out = reinterpret_cast<Bytef*>(block.data());
+        stream.avail_out = static_cast<uInt>(block.size());
+        nResult = deflate(&stream, Z_FINISH);
+        nOut += block.size() - stream.avail_out;
+    }
+    deflateEnd(&stream);
+    return nOut;
+}
+
+template <typename Fn>
+double Seconds(Fn&& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_SaveModel(benchmark::State& state)
 {
     App();
     auto pDoc = MakeLargeModel();
     const std::string path = BenchPath();
+    pDoc->Save(path, false, false);
+    const std::string text = Inflate(ReadBytes(path), true);
+    double dSave = 0.0, dGzip = 0.0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pDoc->Save(path, false, false));
+    {
+        bool bSaved = false;
+        const double d = Seconds([&] { bSaved = pDoc->Save(path, false, false); });
+        if (!bSaved)
+        {
+            state.SkipWithError("the model was not saved");
+            break;
+        }
+        state.SetIterationTime(d);
+        dSave += d;
+        dGzip += Seconds([&] { benchmark::DoNotOptimize(Deflate(text)); });
+    }
     const double dBytes = static_cast<double>(std::filesystem::file_size(path));
     state.counters["file_bytes"] = dBytes;
+    state.counters["text_bytes"] = static_cast<double>(text.size());
     state.counters["generators"] = static_cast<double>(pDoc->GetModel().GetGenerators().size());
-    state.SetBytesProcessed(static_cast<int64_t>(dBytes) * state.iterations());
+    if (dGzip > 0.0)
+        state.counters["vs_gzip"] = dSave / dGzip;
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadModel(benchmark::State& state)
 {
@@ -78,17 +173,34 @@ void BM_LoadModel(benchmark::State& state)
         auto pDoc = MakeLargeModel();
         pDoc->Save(path, false, false);
     }
+    const std::string bytes = ReadBytes(path);
     CTreeDocument reader;
     SampleModels::PrepareModel(reader.GetModel());
+    double dLoad = 0.0, dGzip = 0.0;
+    size_t nText = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(reader.Load(path));
-    const double dBytes = static_cast<double>(std::filesystem::file_size(path));
-    state.counters["file_bytes"] = dBytes;
+    {
+        bool bLoaded = false;
+        const double d = Seconds([&] { bLoaded = reader.Load(path); });
+        if (!bLoaded)
+        {
+            state.SkipWithError("the model was not loaded");
+            break;
+        }
+        state.SetIterationTime(d);
+        dLoad += d;
+        // gzip -d reads the file as well.
+        dGzip += Seconds([&] { Inflate(ReadBytes(path), false, &nText); });
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["text_bytes"] = static_cast<double>(nText);
     state.counters["generators"] = static_cast<double>(reader.GetModel().GetGenerators().size());
-    state.SetBytesProcessed(static_cast<int64_t>(dBytes) * state.iterations());
+    if (dGzip > 0.0)
+        state.counters["vs_gzip"] = dLoad / dGzip;
+    state.SetBytesProcessed(static_cast<int64_t>(nText) * state.iterations());
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

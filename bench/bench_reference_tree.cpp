@@ -14,10 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchApp.h"
 #include "dadedor/branch/BranchNode.h"
@@ -164,8 +167,20 @@ void BM_ReferenceTree(benchmark::State& state)
         state.counters["speed-up"] = SingleThreadSeconds() / dPerCompute;
 }
 
+// Thread counts to time; 0 for 1, 2, 4 and all processors.
+int& OnlyThreads()
+{
+    static int s_nThreads = 0;
+    return s_nThreads;
+}
+
 void ThreadCounts(benchmark::internal::Benchmark* pBenchmark)
 {
+    if (OnlyThreads() > 0)
+    {
+        pBenchmark->Arg(OnlyThreads());
+        return;
+    }
     const int nAll = omp_get_num_procs();
     for (int nThreads : {1, 2, 4})
         pBenchmark->Arg(nThreads);
@@ -173,8 +188,34 @@ void ThreadCounts(benchmark::internal::Benchmark* pBenchmark)
         pBenchmark->Arg(nAll);
 }
 
-BENCHMARK(BM_ReferenceTree)->ArgName("threads")->Apply(ThreadCounts)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+// --threads=N times N threads only (the peer script runs one count per process); every other
+// argument goes to Google Benchmark.
+int main(int argc, char** argv)
+{
+    std::vector<char*> vArgs;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (i > 0 && arg.rfind("--threads=", 0) == 0)
+        {
+            OnlyThreads() = std::max(1, std::atoi(arg.c_str() + 10));
+            continue;
+        }
+        vArgs.push_back(argv[i]);
+    }
+    int nArgs = static_cast<int>(vArgs.size());
+    vArgs.push_back(nullptr);
+    benchmark::RegisterBenchmark("BM_ReferenceTree", BM_ReferenceTree)
+        ->ArgName("threads")
+        ->Apply(ThreadCounts)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&nArgs, vArgs.data());
+    if (benchmark::ReportUnrecognizedArguments(nArgs, vArgs.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -36,6 +36,11 @@ std::string LumBase::GetName() const
     return m_pszName ? std::string(m_pszName.get()) : std::string("undefined");
 }
 
+bool LumBase::IsNamed(std::string_view name) const
+{
+    return name == (m_pszName ? std::string_view(m_pszName.get()) : std::string_view("undefined"));
+}
+
 bool LumBase::SetName(const std::string& name)
 {
     m_pszName = CopyName(name.c_str());

@@ -3,6 +3,7 @@
 // object-tagged message functions.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "lumcommon_source/LumFormat.h"
 
@@ -22,6 +23,9 @@ public:
 
     // True when the object holds a name buffer.
     bool HasName() const { return m_pszName != nullptr; }
+    // True when the stored name (or "undefined" without one) equals name; compares without
+    // copying. Classes that override GetName are not matched through their override.
+    bool IsNamed(std::string_view name) const;
 
     // "<error>" or "<warning>", the name, " - " and the text when the format is non-empty,
     // a newline unless the text ends with one, then "<flush>"; sent to the message sink.

@@ -135,6 +135,10 @@ size_t FindTail(const char* p, size_t n)
         return npos;
     };
 
+    // Every answer below is a marker position: without one anywhere, no markup needs walking.
+    if (markerIn(0, n) == npos)
+        return npos;
+
     size_t i = 0;
     long nDepth = 0;
     while (i < n)

@@ -145,7 +145,7 @@ LumProperty* LumPropertyContainer::GetProperty(int nIndex) const
 LumProperty* LumPropertyContainer::FindProperty(const std::string& name) const
 {
     for (LumProperty* pProperty : m_vProperties)
-        if (pProperty->GetName() == name)
+        if (pProperty->IsNamed(name))
             return pProperty;
     return nullptr;
 }
@@ -153,7 +153,7 @@ LumProperty* LumPropertyContainer::FindProperty(const std::string& name) const
 bool LumPropertyContainer::IsPropertyNameFree(const LumProperty* pProperty, const std::string& name) const
 {
     for (const LumProperty* pOther : m_vProperties)
-        if (pOther != pProperty && pOther->GetName() == name)
+        if (pOther != pProperty && pOther->IsNamed(name))
             return false;
     return true;
 }

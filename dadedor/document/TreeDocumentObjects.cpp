@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
@@ -26,6 +27,38 @@
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
+
+// A container's properties by name for one pass over a file's elements: the first property of
+// each name, as FindProperty answers. Rebuilt when the container's count changes; a name it
+// lacks, or an entry renamed since, is answered by FindProperty itself.
+class CPropertyIndex
+{
+public:
+    explicit CPropertyIndex(const LumPropertyContainer& container) : m_container(container) {}
+    LumProperty* Find(const std::string& name)
+    {
+        if (m_nCount != m_container.GetPropertyCount())
+        {
+            m_nCount = m_container.GetPropertyCount();
+            m_mapByName.clear();
+            m_mapByName.reserve(static_cast<size_t>(m_nCount));
+            for (int i = 0; i < m_nCount; ++i)
+                if (LumProperty* pProperty = m_container.GetProperty(i))
+                    m_mapByName.emplace(pProperty->GetName(), pProperty);
+        }
+        const auto it = m_mapByName.find(name);
+        if (it != m_mapByName.end() && it->second->IsNamed(name))
+            return it->second;
+        return m_container.FindProperty(name);
+    }
+    // After anything that may have renamed or replaced properties.
+    void Invalidate() { m_nCount = -1; }
+
+private:
+    const LumPropertyContainer& m_container;
+    int m_nCount = -1;
+    std::unordered_map<std::string, LumProperty*> m_mapByName;
+};
 
 const char* const kVersionText = "8.4.0";
 const char* const kEditionText = "Linux";
@@ -301,6 +334,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     size_t nIndex = 0;
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
+    CPropertyIndex index(*pObject);
     do
     {
         const std::string element = xml.GetElementName();
@@ -316,7 +350,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (CFan* pFan = dynamic_cast<CFan*>(pObject))
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
         else
-            pProperty = pObject->FindProperty(name);
+            pProperty = index.Find(name);
         if (element == "SplineProperty")
         {
             if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
@@ -353,6 +387,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             while (pMulti->GetRowCount() < nRows)
                 if (pMulti->AddRow() == nullptr)
                     break;
+            index.Invalidate();
         }
         if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
         {

@@ -16,6 +16,10 @@ namespace {
 const char* const kSeedReferenceMessage =
     "<error>[INTERNAL ERROR] '%s' seed reference greater than the number of reported seeds.\n";
 
+// Fewer visible nodes than this are re-seeded on the calling thread: waking a team costs more
+// than seeding them, and a model being read has no visible nodes yet.
+constexpr int kParallelSeedNodes = 64;
+
 bool Changed(LumProperty* pProperty)
 {
     return pProperty != nullptr && pProperty->IsChanged();
@@ -334,7 +338,7 @@ void CGenerator::Update()
         CaptureComputeSettings();
         const int nCount = static_cast<int>(m_vVisibleNodes.size());
         std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)
         for (int i = 0; i < nCount; ++i)
         {
             SApplyContext context;

@@ -108,10 +108,10 @@ public:
     void BuildObjects();
     // Appends the chunk's faces and export vertices to the object.
     void BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk);
-    // The export vertex of mesh vertex i (made and appended on first use through the map).
-    // pGroup may be null.
+    // The export vertex of mesh vertex i (made and appended on first use; vecVertices holds one
+    // entry per mesh vertex, -1 until its export vertex exists). pGroup may be null.
     int32_t AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,
-                            const SGeometryChunk& chunk, std::map<uint32_t, int32_t>& mapVertices,
+                            const SGeometryChunk& chunk, std::vector<int32_t>& vecVertices,
                             const SBakeGroup* pGroup, const CWindStateMgr& windState, bool bTwoSided);
     // Numbers the objects in pre-order, builds points and bounds, maps faces onto points,
     // flips V and winding as asked, sorts the faces and sets positions; recursive.

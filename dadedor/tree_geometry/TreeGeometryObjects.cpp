@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 
 #include "dadedor/generation/Generator.h"
@@ -39,35 +40,107 @@ bool IsDegenerate(LumVector3 cross)
     return cross.Dot(cross) <= kDegenerateCross;
 }
 
-// A strict total order on floats: NaN after every number, all NaNs equal.
-bool FloatLess(float a, float b)
+// The bits of a float as positions compare when points are shared: -0 is 0, and every NaN is one
+// NaN (and equal to no number).
+uint32_t CanonicalBits(float f)
 {
-    const bool bNanA = std::isnan(a), bNanB = std::isnan(b);
-    if (bNanA || bNanB)
-        return !bNanA && bNanB;
-    return a < b;
+    if (std::isnan(f))
+        return 0x7FC00000u;
+    if (f == 0.0f)
+        return 0;
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
 }
 
-struct SPositionLess
+// Points by (element key, position), positions compared by CanonicalBits: an open-addressing
+// table in which the first insertion of a key wins.
+class CPointTable
 {
-    bool operator()(const LumVector3& a, const LumVector3& b) const
-    {
-        if (FloatLess(a.x, b.x) || FloatLess(b.x, a.x))
-            return FloatLess(a.x, b.x);
-        if (FloatLess(a.y, b.y) || FloatLess(b.y, a.y))
-            return FloatLess(a.y, b.y);
-        return FloatLess(a.z, b.z);
-    }
-};
+public:
+    explicit CPointTable(size_t uExpected) { Resize(Capacity(uExpected)); }
 
-struct SKeyedPositionLess
-{
-    bool operator()(const std::pair<uint64_t, LumVector3>& a, const std::pair<uint64_t, LumVector3>& b) const
+    // The point of (key, position), or -1.
+    int32_t Find(uint64_t uKey, const LumVector3& p) const
     {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return SPositionLess()(a.second, b.second);
+        const SSlot probe = MakeSlot(uKey, p, -1);
+        for (size_t i = Hash(probe) & m_uMask;; i = (i + 1) & m_uMask)
+        {
+            const SSlot& slot = m_vecSlots[i];
+            if (slot.m_nPoint < 0)
+                return -1;
+            if (SameKey(slot, probe))
+                return slot.m_nPoint;
+        }
     }
+    // Files the point unless the key holds one already.
+    void Insert(uint64_t uKey, const LumVector3& p, int32_t nPoint)
+    {
+        if ((m_uCount + 1) * 10 > m_vecSlots.size() * 7)
+            Resize(m_vecSlots.size() * 2);
+        if (Place(MakeSlot(uKey, p, nPoint)))
+            ++m_uCount;
+    }
+
+private:
+    struct SSlot
+    {
+        uint64_t m_uKey;
+        uint32_t m_auBits[3];
+        int32_t m_nPoint;  // -1: empty
+    };
+
+    static size_t Capacity(size_t uExpected)
+    {
+        size_t uCapacity = 16;
+        while (uCapacity * 7 < uExpected * 10)
+            uCapacity *= 2;
+        return uCapacity;
+    }
+    static SSlot MakeSlot(uint64_t uKey, const LumVector3& p, int32_t nPoint)
+    {
+        return {uKey, {CanonicalBits(p.x), CanonicalBits(p.y), CanonicalBits(p.z)}, nPoint};
+    }
+    static bool SameKey(const SSlot& a, const SSlot& b)
+    {
+        return a.m_uKey == b.m_uKey && a.m_auBits[0] == b.m_auBits[0] && a.m_auBits[1] == b.m_auBits[1] &&
+               a.m_auBits[2] == b.m_auBits[2];
+    }
+    static size_t Hash(const SSlot& s)
+    {
+        uint64_t h = s.m_uKey * 0x9E3779B97F4A7C15ull;
+        for (uint32_t u : s.m_auBits)
+            h = (h ^ u) * 0xFF51AFD7ED558CCDull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+    bool Place(const SSlot& entry)
+    {
+        for (size_t i = Hash(entry) & m_uMask;; i = (i + 1) & m_uMask)
+        {
+            SSlot& slot = m_vecSlots[i];
+            if (slot.m_nPoint < 0)
+            {
+                slot = entry;
+                return true;
+            }
+            if (SameKey(slot, entry))
+                return false;
+        }
+    }
+    void Resize(size_t uCapacity)
+    {
+        std::vector<SSlot> vecOld;
+        vecOld.swap(m_vecSlots);
+        m_vecSlots.assign(uCapacity, SSlot{0, {0, 0, 0}, -1});
+        m_uMask = uCapacity - 1;
+        for (const SSlot& slot : vecOld)
+            if (slot.m_nPoint >= 0)
+                Place(slot);
+    }
+
+    std::vector<SSlot> m_vecSlots;
+    size_t m_uMask = 0;
+    size_t m_uCount = 0;
 };
 
 bool IsStartNode(const CNode* pNode)
@@ -415,15 +488,28 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         const bool bTwoSided = IsMaterialTwoSided(nMaterial);
         nMaterial = GameMaterialId(nMaterial);
         std::vector<SExportFace>& faces = object.m_mapFaces[nMaterial];
-        std::map<uint32_t, int32_t> mapVertices;
 
         const CSkinVertex* pVertices = pMesh->m_pVertices;
         const uint32_t uiVertexCount = pMesh->m_uiNumVertices;
+        // Export vertex of each mesh vertex of this pass, -1 until made.
+        std::vector<int32_t> vecVertices(uiVertexCount, -1);
+        // Room for every face of the range and every vertex it may use, at least doubled so that
+        // many chunks filed into one object copy no more than growing one at a time would.
+        const size_t uFaces = (range.m_uiEnd - range.m_uiFirst) / range.m_uiStep *
+                              (range.m_uiStep == 4 && m_Settings.m_bGameExport ? 2 : 1);
+        const size_t uCorners = static_cast<size_t>(range.m_uiEnd - range.m_uiFirst);
+        auto reserveFor = [](auto& vec, size_t uMore) {
+            const size_t uNeed = vec.size() + uMore;
+            if (uNeed > vec.capacity())
+                vec.reserve(std::max(uNeed, 2 * vec.capacity()));
+        };
+        reserveFor(faces, uFaces);
+        reserveFor(object.m_vecVertices, std::min<size_t>(uCorners, uiVertexCount));
         auto addTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
             SExportFace face;
             const uint32_t auiCorners[3] = {a, b, c};
             for (int k = 0; k < 3; ++k)
-                face.m_anVertices[k] = AddExportVertex(object, auiCorners[k], *pMesh, chunk, mapVertices, pGroup,
+                face.m_anVertices[k] = AddExportVertex(object, auiCorners[k], *pMesh, chunk, vecVertices, pGroup,
                                                        m_WindState, bTwoSided);
             faces.push_back(face);
             ++object.m_nTriangleCount;
@@ -462,7 +548,7 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
                 {
                     SExportFace face;
                     for (int k = 0; k < 4; ++k)
-                        face.m_anVertices[k] = AddExportVertex(object, pFace[k], *pMesh, chunk, mapVertices, pGroup,
+                        face.m_anVertices[k] = AddExportVertex(object, pFace[k], *pMesh, chunk, vecVertices, pGroup,
                                                                m_WindState, bTwoSided);
                     faces.push_back(face);
                     ++object.m_nQuadCount;
@@ -510,14 +596,13 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
 }
 
 int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,
-                                       const SGeometryChunk& chunk, std::map<uint32_t, int32_t>& mapVertices,
+                                       const SGeometryChunk& chunk, std::vector<int32_t>& vecVertices,
                                        const SBakeGroup* pGroup, const CWindStateMgr& windState, bool bTwoSided)
 {
-    const auto it = mapVertices.find(uiIndex);
-    if (it != mapVertices.end())
-        return it->second;
+    if (vecVertices[uiIndex] >= 0)
+        return vecVertices[uiIndex];
     const int32_t nIndex = static_cast<int32_t>(object.m_vecVertices.size());
-    mapVertices.emplace(uiIndex, nIndex);
+    vecVertices[uiIndex] = nIndex;
 
     const CSkinVertex& mv = mesh.m_pVertices[uiIndex];
     static const CSkinSideRecord s_defaultSide;
@@ -608,9 +693,9 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     // vertex at their position, and any vertex shares with a key-0 point at its position.
     const size_t uVertexCount = object.m_vecVertices.size();
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
-    std::map<std::pair<uint64_t, LumVector3>, int32_t, SKeyedPositionLess> mapKeyed;
-    std::map<LumVector3, int32_t, SPositionLess> mapAnyKey;
-    std::map<LumVector3, int32_t, SPositionLess> mapZeroKey;
+    CPointTable tableKeyed(uVertexCount);
+    CPointTable tableAnyKey(uVertexCount);
+    CPointTable tableZeroKey(0);
     object.m_vecPoints.clear();
     for (size_t i = 0; i < uVertexCount; ++i)
     {
@@ -642,32 +727,22 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         int32_t nPoint = -1;
         if (uKey == 0)
         {
-            const auto it = mapAnyKey.find(p);
-            if (it != mapAnyKey.end())
-                nPoint = it->second;
+            nPoint = tableAnyKey.Find(0, p);
         }
         else
         {
-            const auto it = mapKeyed.find({uKey, p});
-            if (it != mapKeyed.end())
-            {
-                nPoint = it->second;
-            }
-            else
-            {
-                const auto itZero = mapZeroKey.find(p);
-                if (itZero != mapZeroKey.end())
-                    nPoint = itZero->second;
-            }
+            nPoint = tableKeyed.Find(uKey, p);
+            if (nPoint < 0)
+                nPoint = tableZeroKey.Find(0, p);
         }
         if (nPoint < 0)
         {
             nPoint = nNewPoint;
             object.m_vecPoints.push_back(static_cast<int32_t>(i));
-            mapKeyed.emplace(std::make_pair(uKey, p), nPoint);
-            mapAnyKey.emplace(p, nPoint);
+            tableKeyed.Insert(uKey, p, nPoint);
+            tableAnyKey.Insert(0, p, nPoint);
             if (uKey == 0)
-                mapZeroKey.emplace(p, nPoint);
+                tableZeroKey.Insert(0, p, nPoint);
             object.m_boxBounds.GrowToInclude(p);
         }
         vecVertexPoint[i] = nPoint;

@@ -1,6 +1,7 @@
 // The export geometry: export matrix, gathering (chunk ranges, seam parts, bones) and the
 // object tree built from directly filled skins.
 #include <cfloat>
+#include <limits>
 
 #include "dadedor/node_core/SkinWindData.h"
 #include "tests/dadedor/tree_geometry/GeometryFixture.h"
@@ -278,6 +279,38 @@ TEST_F(GeometryTest, PointsAreSharedPerElementExceptSubdivisionVertices)
     }
 }
 
+// Positions that compare equal share a point: -0 and 0, and any two NaNs; a NaN and a number do not.
+TEST_F(GeometryTest, PointsJoinPositionsThatCompareEqual)
+{
+    const float fNan = std::numeric_limits<float>::quiet_NaN();
+    struct SCase
+    {
+        float m_fA, m_fB;  // x of the first corner of each square
+        size_t m_uPoints;
+    };
+    const SCase cases[] = {
+        {0.0f, -0.0f, 4},
+        {fNan, -fNan, 4},
+        {fNan, 0.0f, 5},
+        {0.0f, 1e-30f, 5},
+    };
+    for (const SCase& c : cases)
+    {
+        auto square = [this](float fX) {
+            return MakeSkin({{fX, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {0, 1, 2, 3});
+        };
+        SExportSettings settings;
+        settings.m_eGrouping = 1;
+        CTreeGeometry geometry(nullptr, settings);
+        geometry.AddChunk(Chunk(square(c.m_fA)));
+        geometry.AddChunk(Chunk(square(c.m_fB)));
+        Build(geometry);
+        SExportObject& object = OnlyChild(geometry);
+        ASSERT_EQ(object.m_vecVertices.size(), 8u) << c.m_fA << " " << c.m_fB;
+        EXPECT_EQ(object.m_vecPoints.size(), c.m_uPoints) << c.m_fA << " " << c.m_fB;
+    }
+}
+
 TEST_F(GeometryTest, OddFlipsReverseTheWinding)
 {
     struct SCase
@@ -446,15 +479,15 @@ TEST_F(GeometryTest, WindDataFollowsTheWindType)
     for (const SCase& c : cases)
     {
         SExportObject object;
-        std::map<uint32_t, int32_t> mapVertices;
+        std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
         const CWindStateMgr wind(c.m_nType);
-        geometry.AddExportVertex(object, 0, *pSkin, chunk, mapVertices, nullptr, wind, false);
+        geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, wind, false);
         const std::vector<float> vecData(object.m_vecVertices[0].m_afWindData, object.m_vecVertices[0].m_afWindData + 16);
         EXPECT_EQ(vecData, c.m_vecExpected) << c.m_nType;
     }
     SExportObject object;
-    std::map<uint32_t, int32_t> mapVertices;
-    geometry.AddExportVertex(object, 0, *pSkin, chunk, mapVertices, nullptr, CWindStateMgr(kWindTypeLegacyBest), false);
+    std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
+    geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, CWindStateMgr(kWindTypeLegacyBest), false);
     const float* w = object.m_vecVertices[0].m_afWindData;
     EXPECT_EQ((std::vector<float>{w[0], w[1], w[2], w[3], w[7], w[8], w[9]}), (std::vector<float>{1, 2, 3, 4, 15, 14, 13}));
     const LumVector3 d = DecodePackedVector(13.0f);
@@ -489,8 +522,8 @@ TEST_F(GeometryTest, BakeGroupMovesCoordinatesIntoItsPlace)
     for (const SCase& c : cases)
     {
         SExportObject object;
-        std::map<uint32_t, int32_t> mapVertices;
-        geometry.AddExportVertex(object, 1, *pSkin, chunk, mapVertices, c.m_pGroup, geometry.m_WindState, false);
+        std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
+        geometry.AddExportVertex(object, 1, *pSkin, chunk, vecVertices, c.m_pGroup, geometry.m_WindState, false);
         EXPECT_FLOAT_EQ(object.m_vecVertices[0].m_afTexCoords[0], c.m_fU);
         EXPECT_FLOAT_EQ(object.m_vecVertices[0].m_afTexCoords[1], c.m_fV);
     }
