@@ -541,3 +541,28 @@ TEST_F(CommandLineExportTest, NodeBudgetFromTheSettingsStopsTheExport)
               0)
         << out;
 }
+
+// The program waits passively between parallel steps unless the user chose a policy: the
+// runtime shows what it read when it was loaded.
+TEST_F(CommandLineExportTest, ThreadWaitPolicyIsPassiveUnlessChosen)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the SylvaformDadedor target first: " << program;
+    const struct
+    {
+        std::vector<std::string> vEnvironment;
+        const char* pszShown;
+    } cases[] = {
+        {{"-u", "OMP_WAIT_POLICY", "-u", "GOMP_SPINCOUNT"}, "OMP_WAIT_POLICY = 'PASSIVE'"},
+        {{"-u", "GOMP_SPINCOUNT", "OMP_WAIT_POLICY=active"}, "OMP_WAIT_POLICY = 'ACTIVE'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"env"};
+        args.insert(args.end(), c.vEnvironment.begin(), c.vEnvironment.end());
+        args.insert(args.end(), {"OMP_DISPLAY_ENV=true", program.string(), "-h"});
+        std::string out;
+        EXPECT_EQ(RunTool(args, out), 0) << out;
+        EXPECT_NE(out.find(c.pszShown), std::string::npos) << out;
+    }
+}

@@ -324,8 +324,8 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     };
     for (const SCase& c : cases)
     {
-        Wait(100);  // the view consumes an earlier occlusion request
-        ASSERT_FALSE(pTree->IsAmbientOcclusionRequested()) << c.target;
+        // The view consumes an earlier occlusion request on its next frame.
+        ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 10000)) << c.target;
         AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
         std::string shownFor;
         AnswerExportOptions(c.accept, &shownFor, [&c](CExportMeshDialog* pDialog) {
