@@ -12,6 +12,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 // What a file dialog showed when it was answered.
@@ -72,6 +73,9 @@ inline void AnswerFileDialog(const QString& path, SFileDialogSeen* pSeen = nullp
         if (!filter.isEmpty())
             pDialog->selectNameFilter(filter);
         pDialog->selectFile(path);
+        // selectFile leaves the name field alone while it has the focus: type the name there too.
+        if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            pName->setText(path);
         static_cast<QDialog*>(pDialog)->accept();  // QFileDialog::accept checks the name
     });
 }
