@@ -20,6 +20,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -368,6 +369,20 @@ void CProxyNode::BuildLodGeometry(int, std::vector<CNodeSkin*>& vOut)
     if (IsSuppressed() || IsDeleted() || IsHidden() || IsCulled() || (pGenerator != nullptr && pGenerator->IsHidden()))
         return;
     vOut.push_back(&m_cSkin);
+}
+
+void CProxyNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsSuppressed() || IsDeleted() || !IsVisibleFlagSet())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    if (IsHidden() || IsCulled() || pGenerator->IsHidden())
+        return;
+    m_cSkin.SetBounds(GetBoundingBox());
+    pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::PROXY, nRow, MESH, nLod, nSlice,
+                                             static_cast<uint32_t>(m_nMaterialId), &m_cSkin, 1, 0, 0);
 }
 
 void CProxyNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry(0, vSkins); }

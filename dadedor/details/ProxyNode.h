@@ -119,6 +119,9 @@ public:
     // name; the generator's name in every other case.
     std::string GetInstanceKey(int nKeyKind, const std::string& folder) const;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // The spike or mesh into the generator's render cache (kind 18, one proxy counted), for a
+    // placed node that is shown. Called on the worker of the column.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }

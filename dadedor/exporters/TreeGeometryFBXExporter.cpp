@@ -153,6 +153,7 @@ bool CTreeGeometryFBXExporter::WriteFile()
     m_pScene.reset();
     m_mapMaterials.clear();
     m_mapBones.clear();
+    m_nRootNodes = 0;
     return bResult;
 }
 
@@ -206,7 +207,10 @@ void CTreeGeometryFBXExporter::WriteBoneChain(const SExportBone& bone, const SEx
     fbx::Node* pEnd = nullptr;
     if (pParent == nullptr || pParentStart == nullptr)
     {
-        pStart = m_pScene->CreateInScene<fbx::Node>("Root");
+        // Readers that find bones by name (assimp) fail on a second "Root": the others carry their id.
+        pStart = m_pScene->CreateInScene<fbx::Node>(m_nRootNodes == 0 ? std::string("Root")
+                                                                      : FormatString("Root_%d", bone.m_nId));
+        ++m_nRootNodes;
         pStart->SetLclTranslation(ToFbx(bone.m_vecStart));
         m_pScene->GetRootNode()->AddChild(pStart);
         pStart->SetNodeAttribute(makeSkeleton(fbx::SkeletonType::Root));

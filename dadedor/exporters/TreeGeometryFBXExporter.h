@@ -104,6 +104,7 @@ private:
     std::unique_ptr<fbx::Scene> m_pScene;
     std::map<uint32_t, fbx::SurfacePhong*> m_mapMaterials;
     std::map<uint32_t, SBoneNodes> m_mapBones;
+    int m_nRootNodes = 0;  // root bone nodes made so far: the first is "Root", the others "Root_<id>"
     bool m_bCancelled = false;
     bool m_bCacheFailed = false;
     std::vector<std::string> m_vecCacheFiles;  // every cache file of the export, for a failure

@@ -15,6 +15,14 @@
 
 CRenderCacheBuffer::CRenderCacheBuffer() : CMeshRenderBuffer(1024, 1024) {}
 
+void CRenderCacheBuffer::Clear()
+{
+    CMeshRenderBuffer::Clear();
+    m_nProxyCount = 0;
+    m_nBoneCount = 0;
+    m_nThirdCount = 0;
+}
+
 CRenderCacheBuffer::~CRenderCacheBuffer()
 {
     const uint32_t auiNames[2] = {m_uiSelectionBuffer, m_uiCurrentBuffer};

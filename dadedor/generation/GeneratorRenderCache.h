@@ -38,6 +38,8 @@ public:
     CRenderCacheBuffer();
     // Deletes the selection and current-object element buffers (through the GL deleter).
     ~CRenderCacheBuffer();
+    // Empties the geometry and the node counters, which each rebuild adds up again.
+    void Clear();
 
     int32_t m_nKind = 0;
     // The node property that holds the entry's material; -1 none (the last node's value).

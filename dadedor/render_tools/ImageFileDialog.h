@@ -1,9 +1,8 @@
 #pragma once
-// The save-file question of the image dialogs: the start folder is the one remembered under
-// "FilterDirectories/" + the filter text (the documents folder at first), a bare suggested file
-// name is put behind it, and the chosen file's folder is remembered again. The main window's
-// render-in-progress flag is cleared when the question ends. Tests and scripted
-// runs answer through the hook instead of the file dialog. GUI thread only.
+// The save-file question of the image dialogs: the main window's file question (its start
+// folder, remembered folder and extension rules), after which the main window's
+// render-in-progress flag is cleared. Tests and scripted runs answer through the hook instead.
+// GUI thread only.
 #include <functional>
 
 #include <QtCore/QString>
@@ -15,5 +14,7 @@ using SaveFileNameHook = std::function<QString(const QString& caption, const QSt
 // Installs the hook (empty: the file dialog asks again).
 void SetSaveFileNameHook(SaveFileNameHook hook);
 
+// MainWindow::GetSaveFileName with selectedFilter preselected; empty when cancelled or when
+// there is no main window to ask through.
 QString AskSaveFileName(QWidget* pParent, const QString& caption, const QString& filter, const QString& suggestion,
                         const QString& selectedFilter);

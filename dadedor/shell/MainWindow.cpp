@@ -381,7 +381,6 @@ void MainWindow::CreateActions()
     connect(m_ui.Action("actionCheck_for_updates"), &QAction::triggered, this, [this] { CheckForUpdates(false); });
     connect(m_ui.Action("actionCompile_tree"), &QAction::triggered, this, [this] { CompileTree(); });
 
-    m_ui.Action("actionExport_world_building_data")->setVisible(false);
     m_ui.Action("actionRedo")->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
                                              QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     m_ui.Action("actionSwitch_to_Substances_where_possible")->setVisible(false);

@@ -19,9 +19,11 @@
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "dadedor/shell/AppPreferencesDialog.h"
+#include "dadedor/shell/ExportSummaryDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/VxfExportDialog.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumQuestion.h"
 
@@ -76,23 +78,25 @@ void MainWindow::SlotImportCamera()
 void MainWindow::SlotExportSelected() { SlotExport(true); }
 void MainWindow::SlotExportViz()
 {
-    CTreeDocument* pTree = FindCurrentTreeWindow();
-    if (pTree == nullptr)
+    if (m_bBatchMode || FindCurrentTreeWindow() == nullptr)
         return;
-    // The options keep their last values (the options dialog is not built yet).
     QSettings settings;
-    const int nNameSource = settings.value(QStringLiteral("WorldExport_NameSource"), 0).toInt();
-    const int nTiles = settings.value(QStringLiteral("WorldExport_Tile"), 1).toInt();
-    const int nFormat = settings.value(QStringLiteral("WorldExport_Format"), 0).toInt();
-    const QString filter = nFormat == 1 ? QStringLiteral("Sylvaform Forest Files (*.vxf);;All Files (*.*);;")
-                                        : QStringLiteral("Sylvaform World Building Files - ASCII (*.vwa);;All Files (*.*);;");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export World Building Data"), QString(), filter);
-    if (path.isEmpty())
+    InputDialog<Ui_VxfExportDialog> dialog(this);
+    dialog.SetOptions(SWorldExportOptions::Load(settings));
+    m_bInModalDialog = true;
+    const bool bAccepted = dialog.exec() == QDialog::Accepted;
+    m_bInModalDialog = false;
+    if (!bAccepted)
         return;
-    pTree->GetModel().ExportWorldBuilding(path.toStdString(), nNameSource, nTiles, nFormat);
-    settings.setValue(QStringLiteral("WorldExport_NameSource"), nNameSource);
-    settings.setValue(QStringLiteral("WorldExport_Tile"), nTiles);
-    settings.setValue(QStringLiteral("WorldExport_Format"), nFormat);
+    const SWorldExportOptions options = dialog.Options();
+    const QString path =
+        GetSaveFileName(nullptr, QStringLiteral("Export World Building Data"), options.FileFilter(), QString());
+    // The tree asked about may have gone while the dialogs were open.
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    if (!path.isEmpty() && pTree != nullptr)
+        pTree->GetModel().ExportWorldBuilding(path.toStdString(), options.m_nNameSource, options.m_nTiles,
+                                              options.m_nFormat);
+    options.Save(settings);
 }
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
 void MainWindow::SlotRenderPhoto() { NotAvailable("Rendering a photo"); }

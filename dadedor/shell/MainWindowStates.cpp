@@ -10,6 +10,7 @@
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/property_ui/TimelineDockWidget.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"
@@ -96,8 +97,8 @@ void MainWindow::RebuildUndoMenu()
                                 "actionRender_photo", "actionImport_material_asset", "actionImport_mesh_asset"})
         act(pszName)->setEnabled(bOpen);
     act("actionSaveIncremental")->setEnabled(bOpen && pTree != nullptr && !pTree->m_sFileName.empty());
-    // The proxy count comes with the tree window's statistics; until then there are none.
-    const int nProxies = 0;
+    // The proxies of the statistics overlay (counted when the render caches were filled).
+    const int nProxies = pTree != nullptr ? pTree->GetModel().GetDrawState().m_sStatistics.m_nProxies : 0;
     act("actionExport_world_building_data")->setEnabled(bOpen && nProxies > 0);
 
     size_t nSelected = 0;

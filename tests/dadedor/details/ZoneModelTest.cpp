@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
@@ -255,6 +256,41 @@ TEST_F(ZoneModelTest, EqualWeightProxiesCullInNodeOrder)
     model.RestoreProxies();
     for (const CNode* pNode : pRocks->m_vNodes)
         EXPECT_FALSE(pNode->IsCulled());
+}
+
+// Shown proxies go into the render cache and count in the statistics: every rock once, also
+// after further rebuilds; a culled one, a hidden generator or the proxies' draw flag off counts
+// none.
+TEST_F(ZoneModelTest, ShownProxiesAreCountedInTheStatistics)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, ZoneShape()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pRocks = Named(model, "Rocks");
+    ASSERT_NE(pRocks, nullptr);
+    const int nRocks = static_cast<int>(pRocks->m_vNodes.size());
+    ASSERT_GT(nRocks, 1);
+    const auto proxies = [&model] {
+        for (CGenerator* pGenerator : model.GetGenerators())
+            pGenerator->ResetRenderCache(1);
+        model.UpdateRenderCaches(0, false);
+        model.UpdateStatistics();
+        return model.GetDrawState().m_sStatistics.m_nProxies;
+    };
+    EXPECT_EQ(proxies(), nRocks);
+    EXPECT_EQ(proxies(), nRocks);
+
+    model.SetProxyCollisionScale(1000.0f, true);
+    EXPECT_EQ(proxies(), 1);
+    model.RestoreProxies();
+    EXPECT_EQ(proxies(), nRocks);
+
+    const uint32_t uiFlags = model.GetDrawFlags();
+    model.SetDrawFlags(uiFlags & ~0x1000u);
+    EXPECT_EQ(proxies(), 0);
+    model.SetDrawFlags(uiFlags);
+    pRocks->SetHidden(true);
+    EXPECT_EQ(proxies(), 0);
 }
 
 // Degenerate settings give empty or clamped results: a zone facing down with hang 1, a radius

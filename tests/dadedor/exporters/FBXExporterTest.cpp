@@ -499,7 +499,8 @@ TEST_F(FBXExporterTest, BonesAndSkinWeights)
 
 // Joints: a child bone of the same tree node that starts where its parent ends shares the
 // parent's end node; one of another node, or starting elsewhere, gets its own start node under
-// the parent's start node. Every bone without a parent is a "Root" of its own.
+// the parent's start node. Every bone without a parent is a root of its own: the first "Root",
+// the others "Root_" and their id.
 TEST_F(FBXExporterTest, BoneJointsAndRoots)
 {
     CNode* const pOther = reinterpret_cast<CNode*>(0x10);  // a tree node identity, never used
@@ -524,7 +525,8 @@ TEST_F(FBXExporterTest, BoneJointsAndRoots)
         ASSERT_TRUE(TheFBXExporter().Export(pGeometry.get(), path)) << c.what;
         SFbxView view;
         ASSERT_TRUE(ViewFile(path, view));
-        EXPECT_EQ(view.Ids("Model:Root").size(), 2u) << c.what;
+        EXPECT_EQ(view.Ids("Model:Root").size(), 1u) << c.what;
+        EXPECT_EQ(view.Ids("Model:Root_4").size(), 1u) << c.what;
         const int64_t nEnd = view.Id("Model:Bone_3_End");
         ASSERT_NE(nEnd, -1) << c.what;
         EXPECT_EQ(SFbxView::NameOf(*view.objects.at(view.ParentModel(nEnd))), c.parentOfEnd) << c.what;
@@ -541,6 +543,26 @@ TEST_F(FBXExporterTest, BoneJointsAndRoots)
         ASSERT_EQ(attributes.size(), 1u);
         EXPECT_NEAR(Row(attributes[0], "Size").at(0), 30.0, 1e-4) << c.what;
     }
+}
+
+// A skeleton with several roots (a model with several trees) is read back by assimp: every
+// bone keeps a name of its own.
+TEST_F(FBXExporterTest, SeveralRootBonesReadBackThroughAssimp)
+{
+    auto pGeometry = MakeFixture();
+    AddBone(*pGeometry, 4, 0, {5, 0, 0}, {5, 0, 1});
+    AddBone(*pGeometry, 5, 4, {5, 0, 1}, {5, 0, 2});
+    AddBone(*pGeometry, 6, 0, {-5, 0, 0}, {-5, 0, 1});
+    // A second tree's skin on the other roots.
+    auto* pSecond = new SExportObject;
+    pSecond->m_sName = "Second";
+    AddObjectVertices(*pSecond, {Vertex(5, 0, 0, 4), Vertex(6, 0, 0, 4), Vertex(5, 0, 1, 5), Vertex(-5, 0, 0, 6),
+                                 Vertex(-4, 0, 0, 6), Vertex(-5, 0, 1, 6)});
+    pSecond->m_mapFaces[2] = {Face({0, 1, 2}), Face({3, 4, 5})};
+    pGeometry->m_RootObject.m_vecChildren.push_back(pSecond);
+    const std::string path = PathOf("roots.fbx");
+    ASSERT_TRUE(TheFBXExporter().Export(pGeometry.get(), path));
+    EXPECT_EQ(RunTool({"assimp", "info", path}), 0);
 }
 
 // The older file version is asked for by CacheFBXCompatible.

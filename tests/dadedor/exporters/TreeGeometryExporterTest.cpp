@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/TreeGeometryAlembicExporter.h"
 #include "dadedor/exporters/TreeGeometryFBXExporter.h"
+#include "dadedor/exporters/TreeGeometryOBJExporter.h"
+#include "dadedor/exporters/TreeGeometryRawExporter.h"
 #include "tests/support/TestFixtures.h"
 
 namespace
@@ -23,7 +26,61 @@ private:
     bool m_bGame;
 };
 
-using ExporterRegistryTest = SylvaTest;
+// Every test starts from the built-in exporters alone, whatever the tests before it registered,
+// and leaves both registries as it found them, also when it stops early.
+class ExporterRegistryTest : public SylvaTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaTest::SetUp();
+        for (const bool bGame : {false, true})
+        {
+            for (const std::string& extension : Extensions(bGame))
+            {
+                const std::string path = "x." + extension;
+                if (CTreeGeometryExporter* p = bGame ? FindGameExporter(path) : FindExporter(path))
+                    m_vSaved.emplace_back(extension, p);
+            }
+        }
+        Clear();
+        for (CTreeGeometryExporter* p : std::initializer_list<CTreeGeometryExporter*>{
+                 &TheOBJExporter(), &TheRawExporter(), &TheFBXExporter(), &TheAlembicExporter()})
+            RegisterExporter(p, p->GetExtension());
+    }
+    void TearDown() override
+    {
+        Clear();
+        for (const auto& saved : m_vSaved)
+            RegisterExporter(saved.second, saved.first);
+        SylvaTest::TearDown();
+    }
+
+private:
+    // The extensions the filter names, as registered.
+    static std::vector<std::string> Extensions(bool bGame)
+    {
+        std::vector<std::string> extensions;
+        const std::string filter = GetExporterFileFilter(bGame);
+        for (size_t at = filter.find("(*."); at != std::string::npos; at = filter.find("(*.", at + 1))
+        {
+            const size_t end = filter.find(')', at);
+            extensions.push_back(filter.substr(at + 3, end - at - 3));
+        }
+        return extensions;
+    }
+    // Empties both registries without touching the exporters filed there, which may be gone.
+    void Clear()
+    {
+        for (const bool bGame : {false, true})
+            for (const std::string& extension : Extensions(bGame))
+                UnregisterExporter(bGame ? &m_gameKey : &m_plainKey, extension);
+    }
+
+    CFakeExporter m_plainKey{"", ""};
+    CFakeExporter m_gameKey{"", "", true};
+    std::vector<std::pair<std::string, CTreeGeometryExporter*>> m_vSaved;
+};
 }  // namespace
 
 // The built-in OBJ exporter is found although nothing in this program names it: the static
@@ -92,5 +149,4 @@ TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
     EXPECT_EQ(FindExporter("t.ga"), nullptr);
     for (CFakeExporter* p : {&fbx, &raw, &gameB, &gameA, &gameA2})
         UnregisterExporter(p, p->GetExtension());
-    RegisterExporter(&TheFBXExporter(), "fbx");  // the fake took its place
 }

@@ -30,6 +30,7 @@
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/GuiTestSupport.h"
@@ -147,6 +148,38 @@ protected:
     }
 };
 }  // namespace
+
+// Without the hook the image save question is the main window's file question: its dialog,
+// the folder remembered for the filter, the preselected filter and the filter's extension for a
+// name typed without one; the render flag is cleared when it ends, also when cancelled.
+TEST_F(RenderImagesTest, TheSaveQuestionIsTheMainWindowsFileQuestion)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString filter = QStringLiteral("Bitmap (*.bmp);;Portable Network Graphics (*.png);;");
+    const QString png = QStringLiteral("Portable Network Graphics (*.png)");
+    std::filesystem::create_directories(PathOf("pictures"));
+    QSettings().setValue(QStringLiteral("FilterDirectories/") + filter, QString::fromStdString(PathOf("pictures")));
+
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(PathOf("pictures/shot")), &seen);
+    window.SetRenderInProgress(true);
+    EXPECT_EQ(AskSaveFileName(&window, QStringLiteral("Save Image"), filter, QStringLiteral("tree.png"), png).toStdString(),
+              PathOf("pictures/shot.png"));
+    ASSERT_TRUE(seen.m_bShown);
+    EXPECT_EQ(seen.m_sCaption, "Save Image");
+    EXPECT_EQ(seen.m_sSelectedFilter, png);
+    EXPECT_EQ(seen.m_sDirectory.toStdString(), PathOf("pictures"));
+    ASSERT_EQ(seen.m_vSelectedFiles.size(), 1);
+    EXPECT_EQ(seen.m_vSelectedFiles.front().toStdString(), PathOf("pictures/tree.png"));
+    EXPECT_FALSE(window.IsRenderInProgress());
+
+    window.SetRenderInProgress(true);
+    AnswerFileDialog(QString());
+    EXPECT_TRUE(AskSaveFileName(&window, QStringLiteral("Save Image"), filter, QStringLiteral("tree.png"), png).isEmpty());
+    EXPECT_FALSE(window.IsRenderInProgress());
+}
 
 TEST_F(RenderImagesTest, RowsTakeTheFirstFreeSuffixAndAreRenumberedAfterADeletion)
 {

@@ -473,7 +473,9 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     for (QAction* pAction : window.Form().menuFile->actions())
         EXPECT_FALSE(pAction->text().contains(QStringLiteral("game"), Qt::CaseInsensitive));
     EXPECT_EQ(window.Form().Action("actionRedo")->shortcuts().size(), 2);
-    EXPECT_FALSE(window.Form().Action("actionExport_world_building_data")->isVisible());
+    // The world building export is in the File menu (enabled only for a tree with proxies).
+    EXPECT_TRUE(window.Form().Action("actionExport_world_building_data")->isVisible());
+    EXPECT_FALSE(window.Form().Action("actionExport_world_building_data")->isEnabled());
 }
 
 // The Window menu: a dock action shows a hidden dock (and raises it) or hides a shown one; the

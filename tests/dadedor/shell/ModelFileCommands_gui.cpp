@@ -178,6 +178,9 @@ TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
         auto pWindow = std::make_unique<MainWindow>(true, false);
         MainWindow& window = *pWindow;
         window.show();
+        // The window system activates windows in its own time: wait for it, never a fixed time.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWaitForWindowActive(&window, 2000);
         for (const char* name : {"a.vpm", "b.vpm", "c.vpm"})
         {
             ASSERT_TRUE(window.LoadModelFile(CopyOfSample(name), false));
@@ -189,11 +192,17 @@ TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
             other.setObjectName(QStringLiteral("otherWindow"));
             other.resize(200, 200);
             other.show();
-            Wait(200);
-            other.activateWindow();
-            QApplication::setActiveWindow(&other);
-            Wait(200);
-            // (Windows of other tests on the same display may take the focus too.)
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+            // A focus request of the main window still on its way may take the focus back (and
+            // windows of other tests on the same display may take it too): ask until it stays.
+            QElapsedTimer clock;
+            clock.start();
+            do
+            {
+                other.activateWindow();
+                QTest::qWaitForWindowActive(&other, 500);
+                Wait(50);
+            } while ((window.isActiveWindow() || !other.isActiveWindow()) && clock.elapsed() < 20000);
             ASSERT_FALSE(window.isActiveWindow());
         }
         Answer({1, 2});  // No, then Cancel

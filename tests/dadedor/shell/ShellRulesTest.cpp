@@ -6,6 +6,7 @@
 #include "dadedor/shell/AppPreferences.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
+#include "dadedor/shell/VxfExportDialog.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -101,6 +102,66 @@ TEST_F(AppPreferencesTest, SaveAndLoadRoundTrip)
     EXPECT_EQ(loaded.m_fAutosaveInterval, 2.5f);
     EXPECT_EQ(loaded.m_eControlScheme, 1);
     EXPECT_TRUE(loaded.m_bUseSliders);
+}
+
+// The world-building export's options as the settings hold them: defaults when missing, the
+// tile count clamped to the spin box, an index the combo boxes lack back to its default; Save
+// writes what Load reads.
+TEST_F(AppPreferencesTest, WorldExportOptionsFromTheSettings)
+{
+    struct SCase
+    {
+        const char* nameSource;  // null: key missing
+        const char* tiles;
+        const char* format;
+        int expected[3];
+    } cases[] = {
+        {nullptr, nullptr, nullptr, {0, 1, 0}},
+        {"3", "2", "1", {3, 2, 1}},
+        {"2", "100000", "0", {2, 100000, 0}},
+        {"4", "0", "2", {0, 1, 0}},
+        {"-1", "-7", "-1", {0, 1, 0}},
+        {"x", "100001", "vxf", {0, 100000, 0}},
+        {"1", "99999999999", "1", {1, 100000, 1}},
+    };
+    const QString file = QString::fromStdString(PathOf("world.conf"));
+    for (const SCase& c : cases)
+    {
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.clear();
+            const std::pair<const char*, const char*> values[] = {
+                {"WorldExport_NameSource", c.nameSource}, {"WorldExport_Tile", c.tiles}, {"WorldExport_Format", c.format}};
+            for (const auto& value : values)
+                if (value.second != nullptr)
+                    settings.setValue(QString::fromUtf8(value.first), QString::fromUtf8(value.second));
+        }
+        const std::string label = std::string(c.nameSource ? c.nameSource : "-") + " " + (c.tiles ? c.tiles : "-") +
+                                  " " + (c.format ? c.format : "-");
+        QSettings settings(file, QSettings::IniFormat);
+        const SWorldExportOptions options = SWorldExportOptions::Load(settings);
+        EXPECT_EQ(options.m_nNameSource, c.expected[0]) << label;
+        EXPECT_EQ(options.m_nTiles, c.expected[1]) << label;
+        EXPECT_EQ(options.m_nFormat, c.expected[2]) << label;
+    }
+
+    SWorldExportOptions stored;
+    stored.m_nNameSource = 3;
+    stored.m_nTiles = 914;
+    stored.m_nFormat = 1;
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.clear();
+        stored.Save(settings);
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    EXPECT_EQ(settings.value("WorldExport_Tile").toInt(), 914);
+    const SWorldExportOptions loaded = SWorldExportOptions::Load(settings);
+    EXPECT_EQ(loaded.m_nNameSource, 3);
+    EXPECT_EQ(loaded.m_nTiles, 914);
+    EXPECT_EQ(loaded.m_nFormat, 1);
+    EXPECT_EQ(loaded.FileFilter(), "Sylvaform Forest Files (*.vxf);;All Files (*.*);;");
+    EXPECT_EQ(SWorldExportOptions().FileFilter(), "Sylvaform World Building Files - ASCII (*.vwa);;All Files (*.*);;");
 }
 
 TEST(TextureSizeComboTest, IndexAndValueConvert)

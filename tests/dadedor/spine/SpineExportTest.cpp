@@ -111,9 +111,8 @@ TEST_F(SpineExportTest, SamplesExportTheirSpinesAlikeOnOneAndManyThreads)
     }
 }
 
-// With bones on, the FBX of the frond sample has a bone node for every bone of its spine nodes.
-// (assimp is not the checker here: it frees the bones of one mesh twice when their chains start
-// at two "Root" nodes, as every model with two trunks has.)
+// With bones on, the FBX of the frond sample has a bone node for every bone of its spine nodes,
+// and assimp reads it although its chains start at several roots.
 TEST_F(SpineExportTest, FbxCarriesTheSpineBones)
 {
     CTreeDocument document;
@@ -151,4 +150,5 @@ TEST_F(SpineExportTest, FbxCarriesTheSpineBones)
     EXPECT_EQ(setModels.count("Root"), 1u);
     for (int nId : vIds)
         EXPECT_EQ(setModels.count("Bone_" + std::to_string(nId) + "_End"), 1u) << nId;
+    EXPECT_EQ(RunTool({"assimp", "info", target}), 0);
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -191,7 +192,13 @@ TEST_F(TreeWindowTest, DeleteRemovesWhatWasClickedFromThePictureAndUndoRestoresI
     EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "object deletion");
     EXPECT_GT(DifferingPixels(before, deleted), before.width() * before.height() / 200);
 
-    window.SlotUndo();
+    // Ctrl+Z on the view runs the Edit menu's undo. (In the program the main window hears of the
+    // new undo step as the application object; shortcuts reach the active window only, made
+    // active right before the key with no focus event between.)
+    window.RebuildUndoMenu();
+    ASSERT_TRUE(window.Form().Action("actionUndo")->isEnabled());
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(CurrentView(window), Qt::Key_Z, Qt::ControlModifier);
     Wait(300);
     EXPECT_EQ(pTree->GetModel().GetGenerators().size(), uGenerators);
 }
