@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ReferenceTree.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
@@ -33,7 +34,6 @@ namespace {
 
 // Frequencies 24, 16 and 10 per parent on the three levels: about 2800 branches with a valid
 // position and 170k skin vertices (short parents carry fewer children than their frequency).
-const SampleModels::SSampleShape kReferenceShape = {"reference_tree", 1.0f, {24.0f, 16.0f, 10.0f}, 1.5f, 30.0f, 3};
 
 struct STreeCounts
 {
@@ -68,20 +68,6 @@ STreeCounts CountTree(CTreeModel& model)
             ++counts.m_uiNotBuilt;
     });
     return counts;
-}
-
-// The reference tree, built and computed once per process; the benchmarks recompute it. The
-// application object is made first, so that it outlives the tree.
-CTreeDocument* ReferenceDocument()
-{
-    App();
-    static const std::unique_ptr<CTreeDocument> s_pDocument = [] {
-        auto pDocument = std::make_unique<CTreeDocument>();
-        if (!SampleModels::BuildSample(*pDocument, kReferenceShape))
-            pDocument.reset();
-        return pDocument;
-    }();
-    return s_pDocument.get();
 }
 
 // One full recompute at the current thread count: the Tree node is invalidated, so that its

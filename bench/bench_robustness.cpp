@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ReferenceTree.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -20,19 +21,6 @@
 
 namespace {
 
-const SampleModels::SSampleShape kReferenceShape = {"reference_tree", 1.0f, {24.0f, 16.0f, 10.0f}, 1.5f, 30.0f, 3};
-
-CTreeDocument* ReferenceDocument()
-{
-    App();
-    static const std::unique_ptr<CTreeDocument> s_pDocument = [] {
-        auto pDocument = std::make_unique<CTreeDocument>();
-        if (!SampleModels::BuildSample(*pDocument, kReferenceShape))
-            pDocument.reset();
-        return pDocument;
-    }();
-    return s_pDocument.get();
-}
 
 size_t NodeCount(CTreeModel& model)
 {

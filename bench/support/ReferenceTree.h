@@ -1,0 +1,25 @@
+#pragma once
+// The reference tree of the compute benchmarks: three branch levels, about four thousand
+// branches.
+#include <memory>
+
+#include "bench/BenchApp.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+
+inline const SampleModels::SSampleShape kReferenceShape = {"reference_tree", 1.0f, {24.0f, 16.0f, 10.0f},
+                                                           1.5f,             30.0f, 3};
+
+// Built once per process; the application object is made first, so that it outlives the tree.
+// Null when the sample could not be built.
+inline CTreeDocument* ReferenceDocument()
+{
+    App();
+    static const std::unique_ptr<CTreeDocument> s_pDocument = [] {
+        auto pDocument = std::make_unique<CTreeDocument>();
+        if (!SampleModels::BuildSample(*pDocument, kReferenceShape))
+            pDocument.reset();
+        return pDocument;
+    }();
+    return s_pDocument.get();
+}
