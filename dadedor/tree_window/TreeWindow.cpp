@@ -229,6 +229,8 @@ void CTreeWindow::RenderFrame()
     }
     SyncAnchors();
     SetLightConstants();
+    // A hand-drawing click of the last frame starts its node before the model updates.
+    HandDrawingStep();
     model.Update();
     ApplyScreenshotConstants();
     SModelDrawState& state = model.GetDrawState();
@@ -262,7 +264,6 @@ void CTreeWindow::RenderFrame()
     m_display.Render();
     if (GetShowOverlay())
         DrawStatisticsOverlay();
-    HandDrawingStep();
 }
 
 void CTreeWindow::PrepareFirstFrame()
@@ -441,6 +442,13 @@ void CTreeWindow::LoadXml(LumMasterXMLInterface& xml)
 
 void CTreeWindow::DeleteSelectedSceneObjects()
 {
+    if (DeleteSelectedSceneObjectsInStep())
+        FinishUndoStep();
+    UpdateManipulators();
+}
+
+bool CTreeWindow::DeleteSelectedSceneObjectsInStep()
+{
     CTreeModel& model = GetModel();
     std::vector<LumPropertyContainer*> vObjects;
     bool bForces = false;
@@ -454,7 +462,7 @@ void CTreeWindow::DeleteSelectedSceneObjects()
         if (pObject != nullptr && pObject->IsSelected())
             vObjects.push_back(pObject);
     if (vObjects.empty())
-        return;
+        return false;
     model.StopCollisionThread();
     for (LumPropertyContainer* pObject : vObjects)
         RecordDeletion(pObject, "object deletion");
@@ -465,21 +473,22 @@ void CTreeWindow::DeleteSelectedSceneObjects()
             RemoveDisplayObject(pDisplayObject);
         }
     if (!DeleteObjects(vObjects))
-        return;
+        return true;
     if (bForces)
     {
         model.RebindForces();
         model.MarkTreeDirty();
         model.RequestCompute();
     }
-    FinishUndoStep();
-    UpdateManipulators();
+    return true;
 }
 
 void CTreeWindow::DeleteSelection()
 {
     GetModel().StopCollisionThread();
-    DeleteSelectedSceneObjects();
+    // The scene objects and the rest go in one undo step, which the model's deletion leaves
+    // open like every user step.
+    DeleteSelectedSceneObjectsInStep();
     ModelDeleteSelectedObjects();
     NotifySelectionChanged();
 }
@@ -892,8 +901,6 @@ void CTreeWindow::GetLightMatrix(LumMatrix4& out)
 
 bool CTreeWindow::HasModelOperation(int nOperation) const
 {
-    // Hand drawing waits for the stroke's start on the picked parent; ambient occlusion is not
-    // built yet.
-    return nOperation != OP_HAND_DRAWN && nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 &&
-           nOperation < OP_COUNT;
+    // Ambient occlusion on request is not built yet.
+    return nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 && nOperation < OP_COUNT;
 }
