@@ -231,7 +231,7 @@ void CTreeWindow::RenderFrame()
     SetLightConstants();
     // A hand-drawing click of the last frame starts its node before the model updates.
     HandDrawingStep();
-    model.Update();
+    UpdateModelForFrame();
     ApplyScreenshotConstants();
     SModelDrawState& state = model.GetDrawState();
     const bool bAssist = state.m_afScreenshotAssist[0] > 0.0f;
@@ -264,6 +264,23 @@ void CTreeWindow::RenderFrame()
     m_display.Render();
     if (GetShowOverlay())
         DrawStatisticsOverlay();
+}
+
+void CTreeWindow::UpdateModelForFrame()
+{
+    CTreeModel& model = GetModel();
+    model.Update();
+    // The per-frame step: the requested compute (edits, undo, deletions) and the render caches,
+    // with the current pane's last view for the level of detail.
+    SModelView view;
+    if (const SViewParameters* pView = m_display.GetCurrentPaneView())
+    {
+        view.m_matModelView = pView->m_matView;
+        view.m_matProjection = pView->m_matProjection;
+        for (int i = 0; i < 4; ++i)
+            view.m_anViewport[i] = pView->m_anViewport[i];
+    }
+    model.Update(&view);
 }
 
 void CTreeWindow::PrepareFirstFrame()

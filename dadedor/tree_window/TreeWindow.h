@@ -465,6 +465,9 @@ private:
     void DeleteOwnedAnchors();
     // The first frame of a loaded model: computed, its caches uploaded, every pane framed.
     void PrepareFirstFrame();
+    // The model's property-change step and its per-frame update (compute when requested,
+    // render caches) for the current pane.
+    void UpdateModelForFrame();
 
     void ReleaseShadowMap();
 
