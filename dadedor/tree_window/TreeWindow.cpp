@@ -261,7 +261,10 @@ void CTreeWindow::RenderFrame()
     }
     BindNoiseImage();
     SyncSceneObjects();
+    // With shadows on, the depth seen from the light for this frame's programs.
+    RenderShadowMap();
     m_display.Render();
+    EndShadows();
     if (GetShowOverlay())
         DrawStatisticsOverlay();
 }
