@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -330,6 +331,20 @@ TEST_F(MainWindowInteractiveTest, IdleWindowRearmsNoTimer)
     window.RequestIdle(1.0f);
     Wait(100);
     EXPECT_EQ(window.IdlePassCount(), nIdle + 1);
+}
+
+// Without saved settings the window opens over the screen's free area (maximised where a
+// window manager does it; the virtual display has none, so the size shows it).
+TEST_F(MainWindowInteractiveTest, AFirstStartFillsTheScreen)
+{
+    MainWindow window(true, false);
+    Wait(300);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(window.isMaximized() || window.frameGeometry().size() == screen.size() ||
+                window.size() == screen.size())
+        << window.width() << " x " << window.height() << " on " << screen.width() << " x " << screen.height();
+    EXPECT_GE(window.width(), screen.width() * 9 / 10);
+    EXPECT_GE(window.height(), screen.height() * 9 / 10);
 }
 
 // A playing timeline (one frame per step at "all frames") takes one step per idle pass; the
