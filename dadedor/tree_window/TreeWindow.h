@@ -275,6 +275,8 @@ public:
     float GetManipulationFade() const { return m_fManipulationFade; }
     // Space held and hand drawing not blocked.
     bool IsHandDrawing() override { return m_bSpaceHeld && !m_bHandDrawingBlocked; }
+    // The same for the model (its hover rule while hand drawing).
+    bool IsHandDrawing() const override { return m_bSpaceHeld && !m_bHandDrawingBlocked; }
     void SetHandDrawingBlocked(bool bBlocked) { m_bHandDrawingBlocked = bBlocked; }
     // The display's animation, the manipulation fade; true while anything still animates.
     bool Animate();

@@ -192,3 +192,38 @@ TEST_F(TreeWindowFrameTest, SpaceAndAClickOnTheTreeStartAHandDrawnBranchThere)
     Frame();
     EXPECT_EQ(model.GetGenerators().size(), uGenerators + 1);
 }
+
+TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreHovered)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    CGenerator* pBranches = model.GetGenerators().back();
+    ASSERT_FALSE(pBranches->m_vNodes.empty());
+    CNode* pNode = pBranches->m_vNodes.front();
+    const LumDisplayObject* const& hover = model.GetDrawState().m_pHoverObject;
+
+    model.SetHoverObject(pBranches);
+    EXPECT_EQ(hover, pBranches);  // any object without the space bar
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    const struct
+    {
+        LumDisplayObject* m_pObject;
+        bool m_bSource;
+        const LumDisplayObject* m_pExpected;
+    } kCases[] = {
+        {pNode, true, pNode},
+        {pBranches, true, nullptr},  // a generator takes no stroke
+        {pNode, false, nullptr},     // nor a node of a generator that is no stroke source
+    };
+    for (const auto& c : kCases)
+    {
+        pBranches->m_bHandDrawnSource = c.m_bSource;
+        model.SetHoverObject(nullptr);
+        model.SetHoverObject(c.m_pObject);
+        EXPECT_EQ(hover, c.m_pExpected) << c.m_bSource;
+    }
+    pBranches->m_bHandDrawnSource = true;
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    model.SetHoverObject(pBranches);
+    EXPECT_EQ(hover, pBranches);
+}
