@@ -245,7 +245,8 @@ void C3dDisplaySystem::OnMouseUp(LumMouseState& mouse)
         if (ButtonDown(1))
             m_bClickPickArmed = false;
         CurrentProjection().OnLeftButtonUp(px, py, m_mouse, true);
-        if (m_bClickPickArmed)
+        // A hand-drawing press whose pick has not run yet keeps it.
+        if (m_bClickPickArmed && m_nPendingPick != 3)
             m_nPendingPick = m_bNoClickOnNextRelease ? 0 : 1;
         m_bClickPickArmed = false;
         m_bStrokeActive = false;

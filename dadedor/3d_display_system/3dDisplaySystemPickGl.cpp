@@ -190,16 +190,22 @@ void C3dDisplaySystem::RunPickPass()
         break;
     case 3:
         ObjectPick();
-        // Nodes take no hand-drawn strokes yet: the model pick only moves the 3-D cursor.
         pixelStep();
         modelPick(true);
         if (model.m_pNode != nullptr)
         {
             m_fPickedDepth = model.m_fDepth;
             UnprojectCursorDepth();
+            m_pModelHooks->SetHoverObject(nullptr);
+            // The owner starts the new hand-drawn node from the hit point.
+            if (m_bCursorValid)
+                m_pModelHooks->OnHandDrawnStrokeStart(model.m_pNode, m_vecCursorPoint, view.m_vecViewDirection);
         }
         else
             m_bCursorValid = false;  // a miss leaves the cursor invalid, not on the far plane
+        // The release of this press selects nothing (it may have come before the pick).
+        if (m_mouse.GetButton(LumMouseState::kModeLeft))
+            m_bNoClickOnNextRelease = true;
         break;
     case 4:
     case 7:

@@ -139,4 +139,7 @@ public:
     virtual void AddSelectedSceneObjects(std::vector<LumDisplayObject*>& vOut, LumDisplayObject* pExcept) {}
     virtual LumBoundingBox GetSelectedGeneratorsBox() { return {}; }
     virtual void IsolateNodes(CNode* pNode, bool bDescendants) {}
+    // A click while the owner hand-draws hit the node at a world point, seen along the view
+    // direction (the pick pass of the frame; the node is only valid during the call).
+    virtual void OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoint, const LumVector3& vecDirection) {}
 };

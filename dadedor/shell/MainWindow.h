@@ -540,5 +540,7 @@ private:
     bool m_bCompiling = false;
     int m_nIdlePasses = 0;
     int m_nDrawPasses = 0;
+    // The current view or the timeline animated in the last idle pass.
+    bool m_bViewAnimating = false;
     std::atomic<int> m_nWorkerIdleRequests{0};
 };

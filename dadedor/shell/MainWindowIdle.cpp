@@ -314,21 +314,20 @@ void MainWindow::OnIdle()
     const auto itOpen = m_mapOpenTrees.find(pSub);
     QWidget* pView = itOpen != m_mapOpenTrees.end() ? itOpen->second.m_pView.data() : nullptr;
 
-    // A: the current model animates; O: another one does.
+    // A: the current model animates; O, without a current one: any open one does. Each
+    // window and the timeline take one animation step per pass; the draw pass reads the result.
     bool bAnimating = false;
     bool bOtherAnimating = false;
-    for (const auto& entry : m_mapOpenTrees)
-        if (auto* pWindow = dynamic_cast<CTreeWindow*>(DocumentOf(entry.first)))
-        {
-            const bool bMoving = pWindow->Animate();
-            if (entry.first == pSub)
-                bAnimating = bMoving;
-            else
-                bOtherAnimating = bOtherAnimating || bMoving;
-        }
+    if (auto* pCurrent = dynamic_cast<CTreeWindow*>(pTree))
+        bAnimating = pCurrent->Animate();
+    else
+        for (const auto& entry : m_mapOpenTrees)
+            if (auto* pWindow = dynamic_cast<CTreeWindow*>(DocumentOf(entry.first)))
+                bOtherAnimating = pWindow->Animate() || bOtherAnimating;
     // The timeline plays the current model.
     if (m_pTimeline != nullptr && m_pTimeline->OnIdle())
         bAnimating = true;
+    m_bViewAnimating = bAnimating;
     if (pTree != nullptr)
     {
         if (pTree->IsUndoStepOpen())
@@ -459,12 +458,9 @@ void MainWindow::OnIdleDraw()
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
     const auto it = m_mapOpenTrees.find(pSub);
     QWidget* pView = it != m_mapOpenTrees.end() ? it->second.m_pView.data() : nullptr;
-    // While the tree window animates the pass re-arms at 1 ms.
-    auto* pWindow = it != m_mapOpenTrees.end() ? dynamic_cast<CTreeWindow*>(DocumentOf(pSub)) : nullptr;
-    const bool bWindowAnimating = pWindow != nullptr && pWindow->Animate();
-    // So does the timeline while it plays.
-    const bool bTimelinePlaying = m_pTimeline != nullptr && m_pTimeline->OnIdle();
-    const bool bAnimating = bWindowAnimating || bTimelinePlaying;
+    // While the tree window or the timeline animates (as the last idle pass found, which took
+    // their step) the pass re-arms at 1 ms.
+    const bool bAnimating = pView != nullptr && m_bViewAnimating;
     if (pView != nullptr && (m_bRedrawPending || m_bUpdatePending || bAnimating))
         pView->update();
     if (bAnimating && !m_bRenderInProgress)

@@ -9,6 +9,8 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/TreeModelHost.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -255,6 +257,14 @@ void CTreeModel::SetRenderModeName(const std::string& name)
 void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
 {
     SModelDrawState& state = *m_pDrawState;
+    // While the window hand-draws, only a node a stroke may start on is hovered.
+    if (pObject != nullptr && m_pHost != nullptr && m_pHost->IsHandDrawing())
+    {
+        auto* pNode = dynamic_cast<CNode*>(pObject);
+        const CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
+        if (pNode == nullptr || !pNode->CanBeHandDrawn() || pGenerator == nullptr || !pGenerator->m_bHandDrawnSource)
+            pObject = nullptr;
+    }
     if (state.m_pHoverObject != pObject)
     {
         state.m_pHoverObject = pObject;

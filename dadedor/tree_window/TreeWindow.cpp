@@ -229,7 +229,9 @@ void CTreeWindow::RenderFrame()
     }
     SyncAnchors();
     SetLightConstants();
-    model.Update();
+    // A hand-drawing click of the last frame starts its node before the model updates.
+    HandDrawingStep();
+    UpdateModelForFrame();
     ApplyScreenshotConstants();
     SModelDrawState& state = model.GetDrawState();
     const bool bAssist = state.m_afScreenshotAssist[0] > 0.0f;
@@ -259,10 +261,29 @@ void CTreeWindow::RenderFrame()
     }
     BindNoiseImage();
     SyncSceneObjects();
+    // With shadows on, the depth seen from the light for this frame's programs.
+    RenderShadowMap();
     m_display.Render();
+    EndShadows();
     if (GetShowOverlay())
         DrawStatisticsOverlay();
-    HandDrawingStep();
+}
+
+void CTreeWindow::UpdateModelForFrame()
+{
+    CTreeModel& model = GetModel();
+    model.Update();
+    // The per-frame step: the requested compute (edits, undo, deletions) and the render caches,
+    // with the current pane's last view for the level of detail.
+    SModelView view;
+    if (const SViewParameters* pView = m_display.GetCurrentPaneView())
+    {
+        view.m_matModelView = pView->m_matView;
+        view.m_matProjection = pView->m_matProjection;
+        for (int i = 0; i < 4; ++i)
+            view.m_anViewport[i] = pView->m_anViewport[i];
+    }
+    model.Update(&view);
 }
 
 void CTreeWindow::PrepareFirstFrame()
@@ -441,6 +462,13 @@ void CTreeWindow::LoadXml(LumMasterXMLInterface& xml)
 
 void CTreeWindow::DeleteSelectedSceneObjects()
 {
+    if (DeleteSelectedSceneObjectsInStep())
+        FinishUndoStep();
+    UpdateManipulators();
+}
+
+bool CTreeWindow::DeleteSelectedSceneObjectsInStep()
+{
     CTreeModel& model = GetModel();
     std::vector<LumPropertyContainer*> vObjects;
     bool bForces = false;
@@ -454,7 +482,7 @@ void CTreeWindow::DeleteSelectedSceneObjects()
         if (pObject != nullptr && pObject->IsSelected())
             vObjects.push_back(pObject);
     if (vObjects.empty())
-        return;
+        return false;
     model.StopCollisionThread();
     for (LumPropertyContainer* pObject : vObjects)
         RecordDeletion(pObject, "object deletion");
@@ -465,21 +493,22 @@ void CTreeWindow::DeleteSelectedSceneObjects()
             RemoveDisplayObject(pDisplayObject);
         }
     if (!DeleteObjects(vObjects))
-        return;
+        return true;
     if (bForces)
     {
         model.RebindForces();
         model.MarkTreeDirty();
         model.RequestCompute();
     }
-    FinishUndoStep();
-    UpdateManipulators();
+    return true;
 }
 
 void CTreeWindow::DeleteSelection()
 {
     GetModel().StopCollisionThread();
-    DeleteSelectedSceneObjects();
+    // The scene objects and the rest go in one undo step, which the model's deletion leaves
+    // open like every user step.
+    DeleteSelectedSceneObjectsInStep();
     ModelDeleteSelectedObjects();
     NotifySelectionChanged();
 }
@@ -892,8 +921,6 @@ void CTreeWindow::GetLightMatrix(LumMatrix4& out)
 
 bool CTreeWindow::HasModelOperation(int nOperation) const
 {
-    // Hand drawing waits for the stroke's start on the picked parent; ambient occlusion is not
-    // built yet.
-    return nOperation != OP_HAND_DRAWN && nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 &&
-           nOperation < OP_COUNT;
+    // Ambient occlusion on request is not built yet.
+    return nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 && nOperation < OP_COUNT;
 }

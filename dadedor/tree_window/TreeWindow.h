@@ -126,6 +126,11 @@ const char* ViewPropertyName(int nProperty);
 // record ("POLYGONS - MODEL", "branches: 120 tris", ..., "TOTAL: 340").
 std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, const SSceneStatistics& selection);
 
+// Where a stroke that starts at a world point leaves the node: the position along the node
+// (0 base .. 1 tip) whose spine point is nearest, and the turn around the spine there (0 .. 1)
+// towards the point. False when the node offers no attachment (not computed yet).
+bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPosition, float& fAngle);
+
 // The 12-byte asset payload of a drag: kind, library index, asset id. False (nothing read) for
 // data of any other length.
 bool ReadAssetPayload(const std::string& bytes, int32_t anOut[3]);
@@ -158,9 +163,9 @@ public:
     void OnMouseWheel(LumMouseState& mouse, int32_t nDelta) override;
     // The navigation speed is (1 - first value) x 2.5 while the auxiliary input is active.
     bool OnMouseMove(LumMouseState& mouse, float fDx, float fDy, bool& bResync) override;
-    // The frame: view properties, anchors, light and frame constants, the model's update and
-    // render-mode programs, ambient occlusion, the shadow map, the display system, then the
-    // statistics overlay and the hand-drawing step.
+    // The frame: view properties, anchors, light and frame constants, the hand-drawing step,
+    // the model's update and render-mode programs, ambient occlusion, the shadow map, the
+    // display system, then the statistics overlay.
     void RenderFrame() override;
     bool ClearsOwnBuffers() override { return true; }
     void RequestRedraw() override;
@@ -270,6 +275,8 @@ public:
     float GetManipulationFade() const { return m_fManipulationFade; }
     // Space held and hand drawing not blocked.
     bool IsHandDrawing() override { return m_bSpaceHeld && !m_bHandDrawingBlocked; }
+    // The same for the model (its hover rule while hand drawing).
+    bool IsHandDrawing() const override { return m_bSpaceHeld && !m_bHandDrawingBlocked; }
     void SetHandDrawingBlocked(bool bBlocked) { m_bHandDrawingBlocked = bBlocked; }
     // The display's animation, the manipulation fade; true while anything still animates.
     bool Animate();
@@ -324,6 +331,8 @@ public:
     void GetLightMatrix(LumMatrix4& out) override;
     void AddSelectedSceneObjects(std::vector<LumDisplayObject*>& vOut, LumDisplayObject* pExcept) override;
     void IsolateNodes(CNode* pNode, bool bDescendants) override { ModelIsolateNodes(pNode, bDescendants ? 0 : 1); }
+    // Kept for the next frame, which starts the hand-drawn node while the space bar is held.
+    void OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoint, const LumVector3& vecDirection) override;
 
     // The light's values and the frame's slots of the shader constant block.
     void SetLightConstants();
@@ -411,7 +420,8 @@ protected:
     virtual void ModelHideLastLevel() { GetModel().HideLastLevel(); }
     virtual void ModelRevealNextLevel() { GetModel().RevealNextLevel(); }
     virtual void ModelToggleSelectedNodesHandDrawn() { GetModel().ToggleSelectedNodesHandDrawn(); }
-    virtual bool ModelStartHandDrawnNode(CNode* pNode) { return false; }
+    virtual bool ModelStartHandDrawnNode(CNode* pParent, float fPosition, float fSecond, const LumVector3& vecStart,
+                                         const LumVector3& vecDirection);
     virtual void ModelFinishHandDrawnNode() { GetModel().FinishHandDrawnNode(); }
     virtual CNode* ModelGetFocusNode() { return GetModel().GetFocusNode(); }
     virtual CGenerator* ModelGetFocusGenerator() { return GetModel().GetFocusGenerator(); }
@@ -440,6 +450,9 @@ private:
     // latter may be freed, so they are compared by pointer and never dereferenced.
     void SyncSceneObjects();
     void AddCollisionObject(const std::string& base);
+    // The deletion of DeleteSelectedSceneObjects with its undo step left open; true when
+    // anything was recorded.
+    bool DeleteSelectedSceneObjectsInStep();
     void ShowContextMenu();
     void CreateNoiseImage();
     void BindNoiseImage();
@@ -454,6 +467,9 @@ private:
     void DeleteOwnedAnchors();
     // The first frame of a loaded model: computed, its caches uploaded, every pane framed.
     void PrepareFirstFrame();
+    // The model's property-change step and its per-frame update (compute when requested,
+    // render caches) for the current pane.
+    void UpdateModelForFrame();
 
     void ReleaseShadowMap();
 
@@ -483,8 +499,11 @@ private:
     bool m_bNodeSelectionSuppressed = false;
     bool m_bSpaceHeld = false;
     bool m_bHandDrawingBlocked = false;
-    bool m_bHandDrawingActive = false;
     bool m_bHandDrawingRefused = false;
+    // A hand-drawing click's node and hit (the node is compared by pointer before any use).
+    CNode* m_pStrokeNode = nullptr;
+    LumVector3 m_vecStrokeStart;
+    LumVector3 m_vecStrokeDirection;
     bool m_bCameraFbxWarned = false;
     // The current pane of view state just read, kept through the properties read after it.
     int32_t m_nLoadedPane = -1;

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "dadedor/generation/Generator.h"
@@ -223,32 +225,104 @@ void CTreeWindow::OnFocusOut(QFocusEvent*)
         pApp->SetGuidesHidden(false);
 }
 
+void CTreeWindow::OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoint, const LumVector3& vecDirection)
+{
+    if (!IsHandDrawing())
+        return;
+    m_pStrokeNode = pNode;
+    m_vecStrokeStart = vecPoint;
+    m_vecStrokeDirection = vecDirection;
+    RequestViewUpdate();
+}
+
+bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPosition, float& fAngle)
+{
+    // The nearest of evenly spaced spine points, then a finer search around it.
+    const auto SpinePoint = [&node](float t, LumVector3& p, LumMatrix3& frame) {
+        LumMatrix3 rotated;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        return node.FindAttachPoint(t, 0.0f, -1, p, rotated, frame, fParameter, fRadius, nullptr, 0, nullptr, false);
+    };
+    constexpr int kCoarse = 64;
+    constexpr int kFine = 32;
+    float fBest = -1.0f, fBestDistance = 0.0f;
+    const auto Try = [&](float t) {
+        LumVector3 p;
+        LumMatrix3 frame;
+        if (!SpinePoint(t, p, frame))
+            return;
+        const float fDistance = (vecPoint - p).Length();
+        if (fBest < 0.0f || fDistance < fBestDistance)
+        {
+            fBest = t;
+            fBestDistance = fDistance;
+        }
+    };
+    for (int i = 0; i <= kCoarse; ++i)
+        Try(static_cast<float>(i) / kCoarse);
+    if (fBest < 0.0f)
+        return false;
+    const float fCentre = fBest;
+    for (int i = -kFine; i <= kFine; ++i)
+        Try(std::clamp(fCentre + static_cast<float>(i) / (kCoarse * kFine), 0.0f, 1.0f));
+    fPosition = fBest;
+    // The frame's first row turns by the angle about the spine (its third row).
+    LumVector3 p;
+    LumMatrix3 frame;
+    SpinePoint(fPosition, p, frame);
+    const LumVector3 d = vecPoint - p;
+    const float fX = d.Dot(frame.GetRow(0));
+    const float fY = d.Dot(frame.GetRow(1));
+    float fTurn = fX == 0.0f && fY == 0.0f ? 0.0f : std::atan2(fY, fX) / (2.0f * static_cast<float>(M_PI));
+    if (fTurn < 0.0f)
+        fTurn += 1.0f;
+    fAngle = fTurn;
+    return true;
+}
+
+bool CTreeWindow::ModelStartHandDrawnNode(CNode* pParent, float fPosition, float fSecond, const LumVector3& vecStart,
+                                          const LumVector3& vecDirection)
+{
+    return GetModel().StartHandDrawnNode(pParent, fPosition, fSecond, vecStart, vecDirection);
+}
+
 void CTreeWindow::HandDrawingStep()
 {
+    CNode* pNode = m_pStrokeNode;
+    m_pStrokeNode = nullptr;
     if (!IsHandDrawing())
     {
         m_bHandDrawingRefused = false;
-        if (m_bHandDrawingActive)
-        {
-            m_bHandDrawingActive = false;
-            ModelFinishHandDrawnNode();
-        }
         return;
     }
-    if (m_bHandDrawingActive || m_bHandDrawingRefused || !HasModelOperation(OP_HAND_DRAWN))
+    if (pNode == nullptr || m_bHandDrawingRefused || !HasModelOperation(OP_HAND_DRAWN))
         return;
-    CNode* pNode = GetHoveredNode();
-    CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
+    CTreeModel& model = GetModel();
+    if (model.GetHandDrawNode() != nullptr)
+        return;
+    // The clicked node may have gone since the pick (a compute, an undo): it is looked up by
+    // pointer among the live nodes first.
+    CGenerator* pGenerator = nullptr;
+    for (CGenerator* pCandidate : model.GetGenerators())
+        if (pCandidate != nullptr &&
+            std::find(pCandidate->m_vNodes.begin(), pCandidate->m_vNodes.end(), pNode) != pCandidate->m_vNodes.end())
+            pGenerator = pCandidate;
     if (pGenerator == nullptr || !pGenerator->m_bHandDrawnSource)
         return;
-    if (ModelStartHandDrawnNode(pNode))
+    float fPosition = 0.0f, fAngle = 0.0f;
+    if (!FindHandDrawnStart(*pNode, m_vecStrokeStart, fPosition, fAngle))
+        return;
+    if (ModelStartHandDrawnNode(pNode, fPosition, fAngle, m_vecStrokeStart, m_vecStrokeDirection))
     {
-        m_bHandDrawingActive = true;
+        ModelFinishHandDrawnNode();
+        NotifySelectionChanged();
         return;
     }
     // Once per press of the space bar.
     m_bHandDrawingRefused = true;
-    if (m_pGLWidget != nullptr)
+    if (m_pGLWidget != nullptr && LumSysApp::GetInstance() != nullptr && !LumSysApp::GetInstance()->IsBatchMode())
         QMessageBox::warning(m_pGLWidget, QStringLiteral("Hand Drawing"),
-                             QStringLiteral("This node cannot take a hand-drawn child."));
+                             QStringLiteral("Hand drawing templates are not installed. Reinstall the application or "
+                                            "make sure that '<installaction location>/templates/Hand Drawn/' exists "
+                                            "and is populated."));
 }

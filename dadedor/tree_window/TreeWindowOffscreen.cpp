@@ -85,7 +85,7 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
     state.m_bProgramsFailed = false;
 
     SetLightConstants();
-    model.Update();
+    UpdateModelForFrame();
     PrepareFirstFrame();
     RenderShadowMap();
     m_display.RenderOffscreenFrame(nWidth, nHeight);

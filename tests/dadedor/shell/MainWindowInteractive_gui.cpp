@@ -12,9 +12,12 @@
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
@@ -24,6 +27,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
@@ -327,6 +331,56 @@ TEST_F(MainWindowInteractiveTest, IdleWindowRearmsNoTimer)
     window.RequestIdle(1.0f);
     Wait(100);
     EXPECT_EQ(window.IdlePassCount(), nIdle + 1);
+}
+
+// Without saved settings the window opens over the screen's free area (maximised where a
+// window manager does it; the virtual display has none, so the size shows it).
+TEST_F(MainWindowInteractiveTest, AFirstStartFillsTheScreen)
+{
+    MainWindow window(true, false);
+    Wait(300);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(window.isMaximized() || window.frameGeometry().size() == screen.size() ||
+                window.size() == screen.size())
+        << window.width() << " x " << window.height() << " on " << screen.width() << " x " << screen.height();
+    EXPECT_GE(window.width(), screen.width() * 9 / 10);
+    EXPECT_GE(window.height(), screen.height() * 9 / 10);
+}
+
+// A playing timeline (one frame per step at "all frames") takes one step per idle pass; the
+// draw pass that follows repaints without stepping it again.
+TEST_F(MainWindowInteractiveTest, APlayingTimelineStepsOncePerFrame)
+{
+    StoreWindowSize(1200, 800);
+    MainWindow window(true, false);
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
+    Wait(300);
+    CTimelineDockWidget* pTimeline = window.GetTimeline();
+    ASSERT_NE(pTimeline, nullptr);
+    auto* pRate = pTimeline->findChild<QComboBox*>(QStringLiteral("m_pPlaybackFPS"));
+    auto* pPlay = pTimeline->findChild<QAbstractButton*>(QStringLiteral("m_pwPlay"));
+    ASSERT_NE(pRate, nullptr);
+    ASSERT_NE(pPlay, nullptr);
+    pRate->setCurrentIndex(0);
+    ASSERT_EQ(pRate->currentText(), QStringLiteral("all frames"));
+    auto* pEnd = pTimeline->findChild<QDoubleSpinBox*>(QStringLiteral("m_pwEndFrame"));
+    ASSERT_NE(pEnd, nullptr);
+    // The timeline edits the application's current tree (the recorder stands in for the window).
+    RecordingSysApp::Get().m_pCurrentTreeDocument = window.FindCurrentTreeWindow();
+    pEnd->setValue(100.0);
+    QMetaObject::invokeMethod(pEnd, "editingFinished");
+    int nFirst = 0, nLast = 0;
+    pTimeline->GetFrameRange(nFirst, nLast);
+    ASSERT_GE(nLast, 4);
+    pTimeline->SetCurrentFrame(0);
+    pPlay->click();
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        window.OnIdle();
+        window.OnIdleDraw();
+        EXPECT_EQ(pTimeline->GetCurrentFrame(), i);
+    }
+    RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
 }
 
 // The key table follows A, and the single-key shortcut O (ambient occlusion) sets entry 79

@@ -17,6 +17,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/scene_objects/Anchor.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
@@ -502,4 +503,55 @@ TEST_F(TreeWindowStateTest, TheViewFollowsTheModelsForcesThroughALoadAndUndo)
     EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
     frame();
     EXPECT_EQ(window.Display().GetRegisteredObjects().size(), uiRegistered);
+}
+
+TEST_F(TreeWindowStateTest, DeleteIsOneUndoStepAndTheFramesAfterItsUndoDrawTheRestoredBranches)
+{
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(SampleModel("two_level_tree.vpm")));
+    CTreeModel& model = window.GetModel();
+    window.OnInitializeGL();
+    window.OnResize(64, 64);
+    const auto frame = [&] {
+        gl.MakeCurrent();
+        window.RenderFrame();
+    };
+    frame();
+    const auto buffers = [](const CGenerator* pGenerator) {
+        size_t n = 0;
+        pGenerator->GetRenderCache().ForEach(0, [&n](const auto&, const auto&) { ++n; });
+        return n;
+    };
+    const auto walked = [&model](const CGenerator* pGenerator) {
+        const std::vector<CGenerator*>& v = model.GetWalkOrder();
+        return std::find(v.begin(), v.end(), pGenerator) != v.end();
+    };
+    ASSERT_NE(window.AddForce(CForceObject::FORCE_MAGNET), nullptr);
+    const size_t uSteps = window.GetUndoStack().size();
+    const size_t uGenerators = model.GetGenerators().size();
+
+    // A force and the outermost branches in one selection: one press of Delete, one step.
+    window.SelectAll(false);
+    model.GetForces().back()->SetSelected(true);
+    model.GetGenerators().back()->SetSelected(true);
+    window.DeleteSelection();
+    window.FinishUndoStep();
+    EXPECT_TRUE(model.GetForces().empty());
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators - 1);
+    ASSERT_EQ(window.GetUndoStack().size(), uSteps + 1);
+    EXPECT_EQ(window.GetUndoStack().back().m_sDescription, "object deletion");
+    frame();
+
+    // The undo brings both back, and the next frame computes and draws the restored branches
+    // (nothing else asks for a compute here).
+    window.Undo();
+    ASSERT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_EQ(model.GetForces().size(), 1u);
+    frame();
+    CGenerator* pRestored = model.GetGenerators().back();
+    EXPECT_TRUE(walked(pRestored));
+    EXPECT_FALSE(model.IsComputeRequested());
+    EXPECT_GT(buffers(pRestored), 0u);
 }

@@ -201,4 +201,7 @@ TEST_F(TreeWindowTest, DeleteRemovesWhatWasClickedFromThePictureAndUndoRestoresI
     QTest::keyClick(CurrentView(window), Qt::Key_Z, Qt::ControlModifier);
     Wait(300);
     EXPECT_EQ(pTree->GetModel().GetGenerators().size(), uGenerators);
+    // The restored branches are drawn by the next frames, without anything else recomputing.
+    const QImage restored = ViewPicture(window);
+    EXPECT_LT(DifferingPixels(before, restored), before.width() * before.height() / 1000);
 }

@@ -1,0 +1,229 @@
+// The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
+// branch started with the space bar and a click on the tree.
+#include <GL/glew.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/TreeWindow.h"
+#include "lumcommon_source/LumMouseState.h"
+#include "tests/support/GlTestWidget.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+constexpr int kSide = 160;
+constexpr uint32_t kShadowFlag = 0x800;
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+class TreeWindowFrameTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        // The authored render modes and shaders; the hand-drawn templates beside them.
+        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+    }
+    // A window on the sample, its first frame drawn, without the statistics text.
+    void Open(const std::string& sample)
+    {
+        ASSERT_TRUE(m_gl.IsReady());
+        ASSERT_TRUE(m_window.Load(SampleModel(sample)));
+        m_window.SetShowOverlay(false);
+        m_gl.MakeCurrent();
+        m_window.OnInitializeGL();
+        m_window.OnResize(kSide, kSide);
+        Frame();
+    }
+    QImage Frame()
+    {
+        m_gl.MakeCurrent();
+        m_window.RenderFrame();
+        glFinish();
+        QImage picture(kSide, kSide, QImage::Format_RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+        return picture.mirrored();
+    }
+    void Key(QEvent::Type type, int nKey)
+    {
+        QKeyEvent event(type, nKey, Qt::NoModifier);
+        if (type == QEvent::KeyPress)
+            m_window.OnKeyPress(&event);
+        else
+            m_window.OnKeyRelease(&event);
+    }
+
+    GlTestWidget m_gl{kSide, kSide};
+    CTreeWindow m_window;
+};
+
+int DarkerPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += qGray(a.pixel(x, y)) + 12 < qGray(b.pixel(x, y));
+    return n;
+}
+
+}  // namespace
+
+TEST_F(TreeWindowFrameTest, TheViewDrawsTheLightsShadowsWhileTheyAreOn)
+{
+    Open("large_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    ASSERT_NE(model.GetDrawFlags() & kShadowFlag, 0u);
+    const QImage shadowed = Frame();
+    model.SetDrawFlags(model.GetDrawFlags() & ~kShadowFlag);
+    const QImage plain = Frame();
+    // Branches behind others from the light and the ground under the crown darken.
+    const int nDarker = DarkerPixels(shadowed, plain);
+    EXPECT_GT(nDarker, 50);
+    EXPECT_LT(DarkerPixels(plain, shadowed), nDarker / 10);
+    // Stated tolerance: 24 levels per channel on at most 2 % of the pixels.
+    EXPECT_TRUE(MatchesReferenceImage(shadowed, SYLVA_TEST_DATA_DIR "/images/tree_window_shadows.png", 24, 0.02));
+}
+
+TEST_F(TreeWindowFrameTest, AStrokeStartOnANodeFindsThePositionAndTurnOfThePoint)
+{
+    Open("two_level_tree.vpm");
+    CNode* pTrunk = nullptr;
+    for (CGenerator* pGenerator : m_window.GetModel().GetGenerators())
+        if (pGenerator->GetLevel() == 1 && !pGenerator->m_vNodes.empty())
+            pTrunk = pGenerator->m_vNodes.front();
+    ASSERT_NE(pTrunk, nullptr);
+    const struct
+    {
+        float m_fPosition;
+        float m_fAngle;
+    } kCases[] = {{0.1f, 0.0f}, {0.5f, 0.25f}, {0.8f, 0.6f}, {0.95f, 0.9f}};
+    for (const auto& c : kCases)
+    {
+        LumVector3 p;
+        LumMatrix3 turned, frame;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(pTrunk->FindAttachPoint(c.m_fPosition, c.m_fAngle, -1, p, turned, frame, fParameter, fRadius,
+                                            nullptr, 0, nullptr, false));
+        // A point on the side the turned frame faces, just outside the bark.
+        const LumVector3 side = turned.GetRow(0);
+        const LumVector3 point = p + side * (1.2f * std::max(fRadius, 0.05f));
+        float fPosition = -1.0f, fAngle = -1.0f;
+        ASSERT_TRUE(FindHandDrawnStart(*pTrunk, point, fPosition, fAngle));
+        EXPECT_NEAR(fPosition, c.m_fPosition, 0.02f) << c.m_fPosition;
+        EXPECT_NEAR(std::remainder(fAngle - c.m_fAngle, 1.0f), 0.0f, 0.02f) << c.m_fAngle;
+    }
+}
+
+TEST_F(TreeWindowFrameTest, SpaceAndAClickOnTheTreeStartAHandDrawnBranchThere)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    const QImage picture = Frame();
+    // On the middle column, the pixel farthest from the background in the middle third is on
+    // the tree.
+    const QRgb background = picture.pixel(2, kSide / 3);
+    int yTrunk = -1, nBest = 24;
+    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
+    {
+        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
+        if (d > nBest)
+        {
+            nBest = d;
+            yTrunk = y;
+        }
+    }
+    ASSERT_GE(yTrunk, 0);
+    const size_t uGenerators = model.GetGenerators().size();
+
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    ASSERT_TRUE(m_window.IsHandDrawing());
+    LumMouseState mouse;
+    mouse.SetMode(LumMouseState::kModeLeft);
+    mouse.SetButton(0, true);
+    mouse.SetPosition(static_cast<float>(kSide / 2), static_cast<float>(kSide - 1 - yTrunk));
+    m_window.OnMouseButtonDown(mouse);
+    Frame();  // the pick finds the trunk under the mouse
+    mouse.SetButton(0, false);
+    m_window.OnMouseButtonUp(mouse);
+    Frame();  // the branch starts there
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+
+    ASSERT_EQ(model.GetGenerators().size(), uGenerators + 1) << RecordingSysApp::Get().AllText();
+    CGenerator* pDrawn = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->m_bHandDrawn)
+            pDrawn = pGenerator;
+    ASSERT_NE(pDrawn, nullptr);
+    EXPECT_EQ(pDrawn->GetName(), "Branches");
+    ASSERT_EQ(pDrawn->m_vNodes.size(), 1u);
+    CNode* pBranch = pDrawn->m_vNodes.front();
+    auto* pParent = dynamic_cast<CNode*>(pBranch->GetParent());
+    ASSERT_NE(pParent, nullptr);
+    EXPECT_GE(pParent->GetGenerator()->GetLevel(), 1);  // a grown branch or the trunk
+    EXPECT_NE(pBranch->GetHandDrawnRecord(), nullptr);
+    // The stroke is finished in the same frame, and nothing is selected by the release.
+    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
+    EXPECT_FALSE(pParent->GetGenerator()->IsSelected());
+    bool bStep = false;
+    for (const auto& step : RecordingSysApp::Get().m_vUndoSteps)
+        bStep = bStep || step.m_sText == "hand drawn node";
+    EXPECT_TRUE(bStep);
+
+    // Without the space bar a click selects and draws nothing new.
+    m_window.OnMouseButtonDown(mouse);
+    Frame();
+    m_window.OnMouseButtonUp(mouse);
+    Frame();
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators + 1);
+}
+
+TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreHovered)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    CGenerator* pBranches = model.GetGenerators().back();
+    ASSERT_FALSE(pBranches->m_vNodes.empty());
+    CNode* pNode = pBranches->m_vNodes.front();
+    const LumDisplayObject* const& hover = model.GetDrawState().m_pHoverObject;
+
+    model.SetHoverObject(pBranches);
+    EXPECT_EQ(hover, pBranches);  // any object without the space bar
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    const struct
+    {
+        LumDisplayObject* m_pObject;
+        bool m_bSource;
+        const LumDisplayObject* m_pExpected;
+    } kCases[] = {
+        {pNode, true, pNode},
+        {pBranches, true, nullptr},  // a generator takes no stroke
+        {pNode, false, nullptr},     // nor a node of a generator that is no stroke source
+    };
+    for (const auto& c : kCases)
+    {
+        pBranches->m_bHandDrawnSource = c.m_bSource;
+        model.SetHoverObject(nullptr);
+        model.SetHoverObject(c.m_pObject);
+        EXPECT_EQ(hover, c.m_pExpected) << c.m_bSource;
+    }
+    pBranches->m_bHandDrawnSource = true;
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    model.SetHoverObject(pBranches);
+    EXPECT_EQ(hover, pBranches);
+}
