@@ -19,6 +19,7 @@
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/scene_objects/Light.h"
+#include "dadedor/tree_model/AmbientOcclusion.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/wind/Fan.h"
@@ -308,14 +309,30 @@ void CTreeWindow::PrepareFirstFrame()
     pOnLoad->Refresh();
     if (pOnLoad->GetRawValue().m_ucBool == 0)
         return;
+    ComputeOcclusionBesideTheFrame(1);
+    m_bAmbientOcclusionRequested = false;  // just computed
+}
+
+void CTreeWindow::ComputeOcclusionBesideTheFrame(int nMode)
+{
+    if (m_pGLWidget == nullptr)
+        return;
     QGLContext* pContext = const_cast<QGLContext*>(QGLContext::currentContext());
     GLint nFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
     const QGLFormat format = m_pGLWidget->format();
-    model.ComputeAmbientOcclusion(1, &format, m_pGLWidget);
+    GetModel().ComputeAmbientOcclusion(nMode, &format, m_pGLWidget);
     if (pContext != nullptr)
         pContext->makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nFramebuffer));
+}
+
+void CTreeWindow::ModelComputeAmbientOcclusion()
+{
+    const CTreeModel& model = GetModel();
+    if (model.GetOcclusionGrid().empty())
+        return;
+    ComputeOcclusionBesideTheFrame(model.GetOcclusionGridSize() == OcclusionSettings(1).m_nGrid ? 1 : 0);
 }
 
 void CTreeWindow::RequestRedraw()
@@ -921,6 +938,5 @@ void CTreeWindow::GetLightMatrix(LumMatrix4& out)
 
 bool CTreeWindow::HasModelOperation(int nOperation) const
 {
-    // Ambient occlusion on request is not built yet.
-    return nOperation != OP_AMBIENT_OCCLUSION && nOperation >= 0 && nOperation < OP_COUNT;
+    return nOperation >= 0 && nOperation < OP_COUNT;
 }

@@ -431,13 +431,18 @@ protected:
     // The selected objects the window does not delete itself (generators, links, nodes, control
     // points).
     virtual void ModelDeleteSelectedObjects() { GetModel().DeleteSelectedObjects(); }
-    virtual void ModelComputeAmbientOcclusion() {}
+    // The view's occlusion request: a model that holds occlusion computes it again, at the
+    // quality it was computed with; a model without any is left alone.
+    virtual void ModelComputeAmbientOcclusion();
     // Around a property-handle drag.
     virtual void ModelBeginInteractiveIsolation() { GetModel().BeginInteractiveIsolation(); }
     virtual void ModelEndInteractiveIsolation() { GetModel().EndInteractiveIsolation(); }
 
 private:
     void CreateViewProperties();
+    // Computes the occlusion in a buffer of its own; the frame goes on in the context and
+    // framebuffer it started with.
+    void ComputeOcclusionBesideTheFrame(int nMode);
     void ApplyViewProperty(int nProperty);
     void ApplyAllViewProperties();
     void ApplyScreenshotConstants();

@@ -227,3 +227,38 @@ TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreH
     model.SetHoverObject(pBranches);
     EXPECT_EQ(hover, pBranches);
 }
+
+// The view's occlusion request (after an export, on the first frame): a model without
+// occlusion is left alone; one that holds occlusion computes it again for what it now shows,
+// at the quality it was computed with.
+TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOcclusion)
+{
+    Open("two_level_tree.vpm");
+    m_window.m_pGLWidget = &m_gl.Widget();
+    CTreeModel& model = m_window.GetModel();
+    m_window.RequestAmbientOcclusion();
+    Frame();
+    EXPECT_FALSE(m_window.IsAmbientOcclusionRequested());
+    EXPECT_TRUE(model.GetOcclusionGrid().empty());
+
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, nullptr, &m_gl.Widget()));
+    const std::vector<LumVector4> vBefore = model.GetOcclusionGrid();
+    model.HideLastLevel();
+    Frame();
+    ASSERT_EQ(model.GetOcclusionGrid().size(), vBefore.size());
+    const auto Same = [](const std::vector<LumVector4>& a, const std::vector<LumVector4>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z || a[i].w != b[i].w)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(Same(model.GetOcclusionGrid(), vBefore));  // no request, no new grid
+
+    m_window.RequestAmbientOcclusion();
+    Frame();
+    EXPECT_FALSE(m_window.IsAmbientOcclusionRequested());
+    EXPECT_EQ(model.GetOcclusionGridSize(), 50);  // the quicker grid it was computed with
+    ASSERT_EQ(model.GetOcclusionGrid().size(), vBefore.size());
+    EXPECT_FALSE(Same(model.GetOcclusionGrid(), vBefore));
+    m_window.m_pGLWidget = nullptr;
+}
