@@ -107,11 +107,16 @@ void CNode::Compute()
             const int nValue = kValueOfEntry[nEntry];
             if (nValue < 0 || (m_anCommonEditSlots[nValue] == -1 && TableFull()))
                 continue;
+            // Reading a property may refresh this node again, which can grow the edit table:
+            // the value first, then the reference into the table.
+            const bool bInt = nValue == COMMON_NUM_CHILDREN;
+            const int nInt = bInt ? pProperty->GetInt() : 0;
+            const float fValue = bInt ? 0.0f : static_cast<float>(pProperty->GetFloat());
             SNodeEdit& edit = EnsureCommonEdit(nValue);
-            if (nValue == COMMON_NUM_CHILDREN)
-                edit.SetInt(pProperty->GetInt());
+            if (bInt)
+                edit.SetInt(nInt);
             else
-                edit.SetFloat(static_cast<float>(pProperty->GetFloat()));
+                edit.SetFloat(fValue);
             bStored = true;
             if ((nValue == COMMON_POSITION || nValue == COMMON_ROTATION) && pApp != nullptr)
                 pApp->ScheduleManipulatorUpdate();
@@ -190,7 +195,8 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
         LumProperty* pMaterial = pMulti->GetChild(0, record.MaterialColumn());
         if (pMaterial != nullptr && pMaterial->IsChanged() && bCanAdd)
         {
-            EnsureValueEdit(value).SetInt(pMaterial->GetInt());
+            const int nMaterial = pMaterial->GetInt();  // before the reference into the table
+            EnsureValueEdit(value).SetInt(nMaterial);
             bAny = true;
         }
         if (record.m_bGeometryColumn && record.m_nColumnOverrideIndex >= 0)
