@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchApp.h"
 #include "bench/support/ReferenceTree.h"
@@ -153,6 +154,9 @@ void BM_FirstCompute(benchmark::State& state)
         state.SkipWithError("the reference tree was not built");
         return;
     }
+    // Every fresh tree is kept until the end, so that each first compute gets memory never used
+    // before, as in a new process.
+    std::vector<std::unique_ptr<CTreeDocument>> vKept;
     double dFirst = 0.0, dFull = 0.0;
     for (auto _ : state)
     {
@@ -169,7 +173,7 @@ void BM_FirstCompute(benchmark::State& state)
         dFirst += d;
         state.PauseTiming();
         dFull += FullSeconds(pFresh->GetModel());
-        pFresh.reset();
+        vKept.push_back(std::move(pFresh));
         state.ResumeTiming();
     }
     if (dFull > 0.0)
