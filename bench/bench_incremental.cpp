@@ -2,7 +2,9 @@
 // - BM_FullCompute: the whole tree invalidated, every branch placed and built again;
 // - BM_EditLastLevel: "Skin:Roll" of the last branch level's generator changed, as the property
 //   bar changes it; reports the time as a fraction of a full compute ("of full");
-// - BM_NoOpCompute: a compute with nothing changed.
+// - BM_NoOpCompute: a compute with nothing changed;
+// - BM_FirstCompute: a fresh copy of the tree built and computed for the first time, as a load
+//   or an export computes it; reports the time as a multiple of a full recompute ("of full").
 // All at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and the other levels did not.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchApp.h"
 #include "bench/support/ReferenceTree.h"
@@ -143,9 +146,44 @@ void BM_NoOpCompute(benchmark::State& state)
     }
 }
 
+void BM_FirstCompute(benchmark::State& state)
+{
+    CTreeDocument* pDocument = ReferenceDocument();
+    if (pDocument == nullptr)
+    {
+        state.SkipWithError("the reference tree was not built");
+        return;
+    }
+    // Every fresh tree is kept until the end, so that each first compute gets memory never used
+    // before, as in a new process.
+    std::vector<std::unique_ptr<CTreeDocument>> vKept;
+    double dFirst = 0.0, dFull = 0.0;
+    for (auto _ : state)
+    {
+        auto pFresh = std::make_unique<CTreeDocument>();
+        const auto start = std::chrono::steady_clock::now();
+        const bool bBuilt = SampleModels::BuildSample(*pFresh, kReferenceShape);
+        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!bBuilt)
+        {
+            state.SkipWithError("the fresh tree was not built");
+            return;
+        }
+        state.SetIterationTime(d);
+        dFirst += d;
+        state.PauseTiming();
+        dFull += FullSeconds(pFresh->GetModel());
+        vKept.push_back(std::move(pFresh));
+        state.ResumeTiming();
+    }
+    if (dFull > 0.0)
+        state.counters["of full"] = dFirst / dFull;
+}
+
 BENCHMARK(BM_FullCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditLastLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoOpCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

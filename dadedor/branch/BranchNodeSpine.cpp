@@ -116,6 +116,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 spine.push_back(v);
             }
         }
+        spine.reserve(spine.size() + vList.size());
         const float fSpan = static_cast<float>(Z - d);
         for (size_t k = 0; k < vList.size(); ++k)
         {
