@@ -73,6 +73,8 @@ struct SLegacyBranches
     CGenerator* pSpine = nullptr;
     CGenerator* pTwig = nullptr;
     CGenerator* pSubDiv = nullptr;
+    CGenerator* pOtherCap = nullptr;
+    static constexpr int32_t kCapMaterial = 77;
 
     bool Build(CTreeModel& model)
     {
@@ -107,9 +109,13 @@ struct SLegacyBranches
                                                     {"Branch:Intersection:Relax scale", 0.8f},
                                                     {"Branch:Intersection:Upper spread", 0.5f},
                                                     {"Branch:Intersection:Lower spread", 1.5f}});
+        // A cap generator elsewhere in the tree gives new caps without a material theirs.
+        model.GetAssets().AddMaterial("Cap bark", kCapMaterial);
+        model.RefreshMaterialChoices(true, false);
+        pOtherCap = SampleModels::AddCapGenerator(model, pTree, false, kCapMaterial);
         for (CGenerator* p : {pSpine, pTwig, pSubDiv})
             p->SetSelected(true);
-        return true;
+        return pOtherCap != nullptr;
     }
 };
 
@@ -263,6 +269,13 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     for (size_t i = uiCount; i < uiCount + 3; ++i)
         EXPECT_NE(TypeOf(model.GetGenerators()[i]), "Branch");
     EXPECT_EQ(spineCaps.front()->FindProperty("Generation:Shared:Extend parent")->GetInt(), 1);
+    auto* pOtherRows = dynamic_cast<LumMultiProperty*>(legacy.pOtherCap->FindProperty("Cap:Material"));
+    ASSERT_TRUE(pOtherRows != nullptr && pOtherRows->GetRowCount() > 0);
+    ASSERT_EQ(pOtherRows->GetChild(0, 0)->GetInt(), SLegacyBranches::kCapMaterial);
+    auto* pCapRows = dynamic_cast<LumMultiProperty*>(spineCaps.front()->FindProperty("Cap:Material"));
+    ASSERT_TRUE(pCapRows != nullptr && pCapRows->GetRowCount() > 0);
+    EXPECT_EQ(pCapRows->GetChild(0, 0)->GetInt(), SLegacyBranches::kCapMaterial)
+        << "the cap takes the material of a cap nearby";
 
     const struct
     {
@@ -306,7 +319,7 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     ASSERT_EQ(model.GetGenerators().size(), uiCount);
     EXPECT_EQ(TypeOf(model.GetGenerators()[uiSpine]), "Spine");
     EXPECT_TRUE(model.GetGenerators()[uiSpine]->GetUniqueId() == spineId);
-    EXPECT_EQ(TypeOf(model.GetGenerators()[uiSubDiv]), "SubDiv");
+    EXPECT_EQ(TypeOf(Named(model, "Old subdivision")), "SubDiv");
     CGenerator* pOldTwig = Named(model, "Old twig");
     ASSERT_EQ(TypeOf(pOldTwig), "Spine");
     vInto.clear();
