@@ -310,6 +310,7 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     EXPECT_EQ(pSubDiv->FindProperty("Skin:Type")->GetInt(), 1);
     ASSERT_TRUE(model.Compute());
     EXPECT_FALSE(pSpine->m_vNodes.empty()) << "the new branch generator grows";
+    EXPECT_FALSE(spineCaps.front()->m_vNodes.empty()) << "its cap grows";
 
     // One step; undo brings back the legacy generators and removes every one the upgrade made.
     ASSERT_FALSE(document.GetUndoStack().empty());
