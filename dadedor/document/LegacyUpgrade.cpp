@@ -508,7 +508,7 @@ struct SUpgradeRun
         if (options.bKeepOld)
         {
             document.AddUndoStep(&old, kUpgradeUndoText, false);
-            old.DeleteNodes();
+            old.DetachAndDeleteNodes();
         }
         if (!vGone.empty() && !model.DeleteObjects(vGone, true))
         {

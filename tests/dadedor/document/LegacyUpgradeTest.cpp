@@ -230,6 +230,7 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     const size_t uiSpine = IndexOf(model, legacy.pSpine), uiSubDiv = IndexOf(model, legacy.pSubDiv);
     const size_t uiCount = model.GetGenerators().size();
     const LumGuid spineId = legacy.pSpine->GetUniqueId();
+    ASSERT_TRUE(model.Compute());
     document.FinishUndoStep();
 
     SUpgradeOptions options;
@@ -342,6 +343,8 @@ TEST_F(LegacyUpgradeTest, KeepOldKeepsTheLegacyGeneratorUnlinked)
     legacy.pTwig->SetSelected(false);
     const size_t uiSpine = IndexOf(model, legacy.pSpine);
     const size_t uiCount = model.GetGenerators().size();
+    ASSERT_TRUE(model.Compute());
+    ASSERT_FALSE(legacy.pTwig->m_vNodes.empty()) << "the kept generator has grown nodes with children";
     document.FinishUndoStep();
 
     SUpgradeOptions options;
