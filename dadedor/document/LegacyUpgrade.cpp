@@ -752,7 +752,12 @@ int UpgradeLegacyGenerators(CTreeDocument& document, const SUpgradeOptions& opti
             const std::string type = pGenerator->m_pTemplate->GetTypeName();
             CNode* pTemplate = type == "Leaf" ? run.pLeaf : (type == "Spine" || type == "SubDiv") ? run.pBranch : nullptr;
             if (pTemplate == nullptr)
+            {
+                // Not a legacy kind: recorded, and its nodes grow again on the next compute.
+                document.AddUndoStep(pGenerator, kUpgradeUndoText, false);
+                pGenerator->DetachAndDeleteNodes();
                 continue;
+            }
             if (run.Replace(*pGenerator, *pTemplate, type) != nullptr)
                 ++nConverted;
         }

@@ -231,6 +231,9 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     const size_t uiCount = model.GetGenerators().size();
     const LumGuid spineId = legacy.pSpine->GetUniqueId();
     ASSERT_TRUE(model.Compute());
+    CGenerator* pTrunk = Named(model, "Trunk");
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetSelected(true);  // not legacy: stays as it is
     document.FinishUndoStep();
 
     SUpgradeOptions options;
@@ -312,6 +315,8 @@ TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
     ASSERT_TRUE(model.Compute());
     EXPECT_FALSE(pSpine->m_vNodes.empty()) << "the new branch generator grows";
     EXPECT_FALSE(spineCaps.front()->m_vNodes.empty()) << "its cap grows";
+    EXPECT_EQ(Named(model, "Trunk"), pTrunk);
+    EXPECT_FALSE(pTrunk->m_vNodes.empty()) << "a selected current generator grows again";
 
     // One step; undo brings back the legacy generators and removes every one the upgrade made.
     ASSERT_FALSE(document.GetUndoStack().empty());
