@@ -287,7 +287,12 @@ void CGenerationEditor::SlotUpgradeLegacyGenerators()
     dialog.ShowGroups(bSpine, bLeaf);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    UpgradeLegacyGenerators(*pDocument, dialog.IsIndividualControlChosen());
+    SUpgradeOptions options;
+    options.bCreateCaps = dialog.IsCreateCapsChecked();
+    options.bCreateFronds = dialog.IsCreateFrondsChecked();
+    options.bExtendParent = dialog.IsEnableExtensionsChecked();
+    options.bLeafMeshes = dialog.IsIndividualControlChosen();
+    UpgradeLegacyGenerators(*pDocument, options);
     UpdateChildFlags();
     LayoutGraph();
     RequestRedraw();

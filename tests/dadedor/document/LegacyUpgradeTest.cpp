@@ -14,6 +14,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
@@ -42,6 +43,87 @@ size_t IndexOf(CTreeModel& model, const CGenerator* p)
 {
     const auto& v = model.GetGenerators();
     return static_cast<size_t>(std::find(v.begin(), v.end(), p) - v.begin());
+}
+
+std::string TypeOf(const CGenerator* p)
+{
+    return p != nullptr && p->m_pTemplate != nullptr ? p->m_pTemplate->GetTypeName() : std::string();
+}
+
+float ValueOf(CGenerator* p, const char* pszName)
+{
+    auto* pCurve = p != nullptr ? dynamic_cast<CSplineProperty*>(p->FindProperty(pszName)) : nullptr;
+    return pCurve != nullptr ? pCurve->m_fValue : -999.0f;
+}
+
+std::vector<CGenerator*> ChildrenOfType(CTreeModel& model, CGenerator* p, const std::string& type)
+{
+    std::vector<CGenerator*> vChildren, vOut;
+    model.GetChildGenerators(p, vChildren);
+    for (CGenerator* pChild : vChildren)
+        if (TypeOf(pChild) == type)
+            vOut.push_back(pChild);
+    return vOut;
+}
+
+// Under the Tree: a trunk spine generator (cap and frond on) with a level-2 spine generator
+// below it (cap off), and a subdivision generator. All three selected.
+struct SLegacyBranches
+{
+    CGenerator* pSpine = nullptr;
+    CGenerator* pTwig = nullptr;
+    CGenerator* pSubDiv = nullptr;
+    CGenerator* pOtherCap = nullptr;
+    static constexpr int32_t kCapMaterial = 77;
+
+    bool Build(CTreeModel& model)
+    {
+        if (SampleModels::StartTree(model, 1.0f, 0.5f, 10.0f) == nullptr)
+            return false;
+        CGenerator* pTree = model.FindTreeGenerator();
+        pSpine = SampleModels::AddGenerator(model, pTree, NODE_KIND_SPINE, 1.0f);
+        pSubDiv = SampleModels::AddGenerator(model, pTree, NODE_KIND_SUBDIV, 1.0f);
+        pTwig = SampleModels::AddGenerator(model, pSpine, NODE_KIND_SPINE, 3.0f);
+        if (pSpine == nullptr || pSubDiv == nullptr || pTwig == nullptr)
+            return false;
+        pSpine->SetName("Old spine");
+        pTwig->SetName("Old twig");
+        pSubDiv->SetName("Old subdivision");
+        SampleModels::SetGeneratorValues(*pSpine, {{"Spine:Length style", 0.0f},
+                                                   {"Spine:Length", 7.0f},
+                                                   {"Spine:Start angle", -0.7f},
+                                                   {"Spine:Perturbance", 0.0f},
+                                                   {"Segments:Style", 0.0f},
+                                                   {"Segments:Multiplier", 2.0f},
+                                                   {"Segments:Length", 5.0f},
+                                                   {"Segments:Radial", 3.0f},
+                                                   {"Branch:Flares:Number", 2.0f},
+                                                   {"Branch:Flares:Length", 0.3f},
+                                                   {"Geometry Types:Cap", 1.0f},
+                                                   {"Geometry Types:Frond", 1.0f},
+                                                   {"Frond:Roll", 0.25f}});
+        if (auto* pRelative = dynamic_cast<CSplineProperty*>(pSpine->FindProperty("Spine:Length %")))
+            pRelative->m_fVariance = 0.3f;
+        SampleModels::SetGeneratorValues(*pTwig, {{"Geometry Types:Cap", 0.0f}, {"Geometry Types:Frond", 0.0f}});
+        SampleModels::SetGeneratorValues(*pSubDiv, {{"Spine:Start angle", 0.3f},
+                                                    {"Branch:Intersection:Relax scale", 0.8f},
+                                                    {"Branch:Intersection:Upper spread", 0.5f},
+                                                    {"Branch:Intersection:Lower spread", 1.5f}});
+        // A cap generator elsewhere in the tree gives new caps without a material theirs.
+        model.GetAssets().AddMaterial("Cap bark", kCapMaterial);
+        model.RefreshMaterialChoices(true, false);
+        pOtherCap = SampleModels::AddCapGenerator(model, pTree, false, kCapMaterial);
+        for (CGenerator* p : {pSpine, pTwig, pSubDiv})
+            p->SetSelected(true);
+        return pOtherCap != nullptr;
+    }
+};
+
+SUpgradeOptions Leaves(bool bLeafMeshes)
+{
+    SUpgradeOptions options;
+    options.bLeafMeshes = bLeafMeshes;
+    return options;
 }
 
 }  // namespace
@@ -88,7 +170,7 @@ TEST_F(LegacyUpgradeTest, LeafGeneratorsBecomeLeafMeshOrBatchedLeafGenerators)
         pDocument->FinishUndoStep();
         pOld->SetSelected(true);
 
-        EXPECT_EQ(UpgradeLegacyGenerators(*pDocument, c.bLeafMeshes), 1);
+        EXPECT_EQ(UpgradeLegacyGenerators(*pDocument, Leaves(c.bLeafMeshes)), 1);
         pDocument->FinishUndoStep();
         CGenerator* pNew = model.GetGenerators()[uiIndex];
         ASSERT_NE(pNew->m_pTemplate, nullptr);
@@ -133,6 +215,169 @@ TEST_F(LegacyUpgradeTest, NothingSelectedChangesNothing)
     CTreeDocument document;
     ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetLegacySampleShapes().front()));
     const std::vector<CGenerator*> before = document.GetModel().GetGenerators();
-    EXPECT_EQ(UpgradeLegacyGenerators(document, true), 0);
+    EXPECT_EQ(UpgradeLegacyGenerators(document, Leaves(true)), 0);
     EXPECT_EQ(document.GetModel().GetGenerators(), before);
+}
+
+// Spine and subdivision generators become branch generators in their places, with their maps,
+// caps and fronds; one undo gives back the old graph.
+TEST_F(LegacyUpgradeTest, SpineAndSubdivisionGeneratorsBecomeBranchGenerators)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    SLegacyBranches legacy;
+    ASSERT_TRUE(legacy.Build(model));
+    const size_t uiSpine = IndexOf(model, legacy.pSpine), uiSubDiv = IndexOf(model, legacy.pSubDiv);
+    const size_t uiCount = model.GetGenerators().size();
+    const LumGuid spineId = legacy.pSpine->GetUniqueId();
+    ASSERT_TRUE(model.Compute());
+    CGenerator* pTrunk = Named(model, "Trunk");
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->SetSelected(true);  // not legacy: stays as it is
+    document.FinishUndoStep();
+
+    SUpgradeOptions options;
+    options.bCreateCaps = true;
+    options.bCreateFronds = true;
+    options.bExtendParent = true;
+    EXPECT_EQ(UpgradeLegacyGenerators(document, options), 3);
+    document.FinishUndoStep();
+
+    CGenerator* pSpine = model.GetGenerators()[uiSpine];
+    CGenerator* pSubDiv = model.GetGenerators()[uiSubDiv];
+    CGenerator* pTwig = Named(model, "Old twig");
+    for (CGenerator* p : {pSpine, pSubDiv, pTwig})
+    {
+        ASSERT_EQ(TypeOf(p), "Branch");
+        EXPECT_EQ(p->FindProperty("Generation:Shared:Extend parent")->GetInt(), 1);
+    }
+    EXPECT_EQ(pSpine->GetName(), "Old spine");
+    EXPECT_EQ(pSubDiv->GetName(), "Old subdivision");
+    EXPECT_EQ(pTwig->GetLevel(), 2);
+    std::vector<CLink*> vInto;
+    model.GetLinksInto(pTwig, vInto);
+    ASSERT_EQ(vInto.size(), 1u);
+    EXPECT_EQ(vInto.front()->GetSource(), pSpine) << "the link joins the two new branch generators";
+
+    // Caps for the spine with its cap on and for the subdivision one, a frond for the spine only;
+    // all after the generators that were there.
+    const auto spineCaps = ChildrenOfType(model, pSpine, "Cap");
+    const auto spineFronds = ChildrenOfType(model, pSpine, "Frond");
+    ASSERT_EQ(spineCaps.size(), 1u);
+    ASSERT_EQ(spineFronds.size(), 1u);
+    EXPECT_TRUE(ChildrenOfType(model, pTwig, "Cap").empty());
+    EXPECT_TRUE(ChildrenOfType(model, pTwig, "Frond").empty());
+    ASSERT_EQ(ChildrenOfType(model, pSubDiv, "Cap").size(), 1u);
+    EXPECT_TRUE(ChildrenOfType(model, pSubDiv, "Frond").empty());
+    ASSERT_EQ(model.GetGenerators().size(), uiCount + 3);
+    for (size_t i = uiCount; i < uiCount + 3; ++i)
+        EXPECT_NE(TypeOf(model.GetGenerators()[i]), "Branch");
+    EXPECT_EQ(spineCaps.front()->FindProperty("Generation:Shared:Extend parent")->GetInt(), 1);
+    auto* pOtherRows = dynamic_cast<LumMultiProperty*>(legacy.pOtherCap->FindProperty("Cap:Material"));
+    ASSERT_TRUE(pOtherRows != nullptr && pOtherRows->GetRowCount() > 0);
+    ASSERT_EQ(pOtherRows->GetChild(0, 0)->GetInt(), SLegacyBranches::kCapMaterial);
+    auto* pCapRows = dynamic_cast<LumMultiProperty*>(spineCaps.front()->FindProperty("Cap:Material"));
+    ASSERT_TRUE(pCapRows != nullptr && pCapRows->GetRowCount() > 0);
+    EXPECT_EQ(pCapRows->GetChild(0, 0)->GetInt(), SLegacyBranches::kCapMaterial)
+        << "the cap takes the material of a cap nearby";
+
+    const struct
+    {
+        CGenerator* pGenerator;
+        const char* pszProperty;
+        float fExpected;
+    } cases[] = {
+        {pSpine, "Spine:Length:Absolute", 7.0f},
+        {pSpine, "Spine:Length:+ % of parent", 0.0f},
+        {pSpine, "Spine:Orientation:Start angle", 0.2f},  // trunk: -0.7 + 0.5, then absolute
+        {pSpine, "Spine:Noise:Late:Amount", 0.0f},         // no perturbance
+        {pSpine, "Spine:Noise:Early:Amount", 0.0f},
+        {pSpine, "Segments:Length: + Relative", 5.0f * 0.04f * 2.0f},
+        {pSpine, "Segments:Radial: + Relative", 6.0f},  // multiplier 2
+        {pSpine, "Segments:Radial:Absolute", 0.0f},
+        {pSpine, "Displacement:Flares:Radius", 3.0f},
+        {pSpine, "Displacement:Flares:Noise scale", 0.7f},
+        {pSpine, "Displacement:Flares:Pinch", 0.9f},
+        {spineFronds.front(), "Shape:Roll", -0.75f},
+        {spineFronds.front(), "Segments:Width: + Relative", 0.0f},
+        {pSubDiv, "Spine:Orientation:Start angle", 0.8f},  // absolute, then trunk + 0.5
+        {pSubDiv, "Skin:Subdivision:Relax scale", 0.4f},
+        {pSubDiv, "Skin:Subdivision:Upper spread", 0.0f},
+        {pSubDiv, "Skin:Subdivision:Lower spread", 0.5f},
+        {pSubDiv, "Skin:Subdivision:Smooth", 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ValueOf(c.pGenerator, c.pszProperty), c.fExpected, 1e-5f) << c.pszProperty;
+    auto* pRelative = dynamic_cast<CSplineProperty*>(pSpine->FindProperty("Spine:Length:+ % of parent"));
+    ASSERT_NE(pRelative, nullptr);
+    EXPECT_EQ(pRelative->m_fVariance, 0.0f);
+    EXPECT_EQ(pSubDiv->FindProperty("Skin:Type")->GetInt(), 1);
+    ASSERT_TRUE(model.Compute());
+    EXPECT_FALSE(pSpine->m_vNodes.empty()) << "the new branch generator grows";
+    EXPECT_FALSE(spineCaps.front()->m_vNodes.empty()) << "its cap grows";
+    EXPECT_EQ(Named(model, "Trunk"), pTrunk);
+    EXPECT_FALSE(pTrunk->m_vNodes.empty()) << "a selected current generator grows again";
+
+    // One step; undo brings back the legacy generators and removes every one the upgrade made.
+    ASSERT_FALSE(document.GetUndoStack().empty());
+    EXPECT_EQ(document.GetUndoStack().back().m_sDescription, "Upgrade generator");
+    document.Undo();
+    document.FinishUndoStep();
+    ASSERT_EQ(model.GetGenerators().size(), uiCount);
+    EXPECT_EQ(TypeOf(model.GetGenerators()[uiSpine]), "Spine");
+    EXPECT_TRUE(model.GetGenerators()[uiSpine]->GetUniqueId() == spineId);
+    EXPECT_EQ(TypeOf(Named(model, "Old subdivision")), "SubDiv");
+    CGenerator* pOldTwig = Named(model, "Old twig");
+    ASSERT_EQ(TypeOf(pOldTwig), "Spine");
+    vInto.clear();
+    model.GetLinksInto(pOldTwig, vInto);
+    ASSERT_EQ(vInto.size(), 1u);
+    EXPECT_EQ(vInto.front()->GetSource(), model.GetGenerators()[uiSpine]);
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
+// Keep old: the legacy generator stays, without links, after the new ones; undo removes the
+// new generator and gives the old one back its links.
+TEST_F(LegacyUpgradeTest, KeepOldKeepsTheLegacyGeneratorUnlinked)
+{
+    CTreeDocument document;
+    CTreeModel& model = document.GetModel();
+    SLegacyBranches legacy;
+    ASSERT_TRUE(legacy.Build(model));
+    legacy.pSubDiv->SetSelected(false);
+    legacy.pTwig->SetSelected(false);
+    const size_t uiSpine = IndexOf(model, legacy.pSpine);
+    const size_t uiCount = model.GetGenerators().size();
+    ASSERT_TRUE(model.Compute());
+    ASSERT_FALSE(legacy.pTwig->m_vNodes.empty()) << "the kept generator has grown nodes with children";
+    document.FinishUndoStep();
+
+    SUpgradeOptions options;
+    options.bKeepOld = true;
+    EXPECT_EQ(UpgradeLegacyGenerators(document, options), 1);
+    document.FinishUndoStep();
+    ASSERT_EQ(model.GetGenerators().size(), uiCount + 1);
+    CGenerator* pNew = model.GetGenerators()[uiSpine];
+    EXPECT_EQ(TypeOf(pNew), "Branch");
+    EXPECT_EQ(model.GetGenerators().back(), legacy.pSpine) << "kept at the end";
+    std::vector<CLink*> vLinks;
+    model.GetLinksInto(legacy.pSpine, vLinks);
+    model.GetLinksOutOf(legacy.pSpine, vLinks);
+    EXPECT_TRUE(vLinks.empty());
+    std::vector<CLink*> vOut;
+    model.GetLinksOutOf(pNew, vOut);
+    ASSERT_EQ(vOut.size(), 1u);
+    EXPECT_EQ(vOut.front()->GetTarget(), legacy.pTwig);
+    ASSERT_TRUE(model.Compute());
+    EXPECT_TRUE(legacy.pSpine->m_vNodes.empty()) << "an unlinked generator grows nothing";
+
+    document.Undo();
+    document.FinishUndoStep();
+    ASSERT_EQ(model.GetGenerators().size(), uiCount);
+    CGenerator* pBack = Named(model, "Old spine");
+    ASSERT_EQ(TypeOf(pBack), "Spine");
+    std::vector<CLink*> vInto;
+    model.GetLinksInto(Named(model, "Old twig"), vInto);
+    ASSERT_EQ(vInto.size(), 1u);
+    EXPECT_EQ(vInto.front()->GetSource(), pBack);
 }

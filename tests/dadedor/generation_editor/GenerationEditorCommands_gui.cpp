@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
@@ -1546,6 +1547,40 @@ TEST_F(EditorCommandsTest, UpgradeTurnsLegacyLeavesIntoLeafMeshesAndUndoes)
     }
     m_pDocument->Undo();
     EXPECT_EQ(Kind(), "Leaf");
+}
+
+// "Upgrade" with a spine generator selected: the dialog's spine answers reach the upgrade
+// (caps on, fronds off), and the generator becomes a branch generator with a cap below it.
+TEST_F(EditorCommandsTest, UpgradeTakesTheSpineAnswersOfTheDialog)
+{
+    CGenerator* pSpine = Add('S', G('C'), NODE_KIND_SPINE);
+    SampleModels::SetGeneratorValues(*pSpine, {{"Geometry Types:Cap", 1.0f}, {"Geometry Types:Frond", 1.0f}});
+    m_pEditor->UpdateChildFlags();
+    m_pEditor->LayoutGraph();
+    Select("S");
+    m_pDocument->FinishUndoStep();
+    bool bSeen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || pDialog->objectName() != "UpgradeDialog")
+            return;
+        bSeen = true;
+        EXPECT_TRUE(pDialog->findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
+        pDialog->findChild<QCheckBox*>("m_pwFronds")->setChecked(false);
+        QTest::mouseClick(pDialog->findChild<QPushButton*>("m_pwUpgradeNow"), Qt::LeftButton);
+    });
+    m_pEditor->SlotUpgradeLegacyGenerators();
+    EXPECT_TRUE(bSeen);
+    CGenerator* pNew = Named('S');
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_NE(pNew->m_pTemplate, nullptr);
+    EXPECT_EQ(pNew->m_pTemplate->GetTypeName(), "Branch");
+    EXPECT_EQ(pNew->FindProperty("Generation:Shared:Extend parent")->GetInt(), 1);
+    std::vector<CGenerator*> vChildren;
+    Model().GetChildGenerators(pNew, vChildren);
+    ASSERT_EQ(vChildren.size(), 1u);
+    ASSERT_NE(vChildren.front()->m_pTemplate, nullptr);
+    EXPECT_EQ(vChildren.front()->m_pTemplate->GetTypeName(), "Cap");
 }
 
 } // namespace
