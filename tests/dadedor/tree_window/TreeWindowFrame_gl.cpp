@@ -1,5 +1,5 @@
 // The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
-// branch started with the space bar and a click on the tree.
+// branch started with the space bar and a click or a drag on the tree.
 #include <GL/glew.h>
 
 #include <QtGui/QImage>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -191,6 +192,97 @@ TEST_F(TreeWindowFrameTest, SpaceAndAClickOnTheTreeStartAHandDrawnBranchThere)
     m_window.OnMouseButtonUp(mouse);
     Frame();
     EXPECT_EQ(model.GetGenerators().size(), uGenerators + 1);
+}
+
+TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheTreeDrawTheBranchAlongTheMouse)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    const QImage picture = Frame();
+    const QRgb background = picture.pixel(2, kSide / 3);
+    int yTrunk = -1, nBest = 24;
+    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
+    {
+        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
+        if (d > nBest)
+        {
+            nBest = d;
+            yTrunk = y;
+        }
+    }
+    ASSERT_GE(yTrunk, 0);
+    RecordingSysApp& app = RecordingSysApp::Get();
+
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    LumMouseState mouse;
+    mouse.SetMode(LumMouseState::kModeLeft);
+    mouse.SetButton(0, true);
+    float fX = static_cast<float>(kSide / 2), fY = static_cast<float>(kSide - 1 - yTrunk);
+    mouse.SetPosition(fX, fY);
+    app.m_abMouseButtons[0] = true;
+    m_window.OnMouseButtonDown(mouse);
+    Frame();  // the pick
+    Frame();  // the node starts and, with the button still down, the stroke stays open
+    CNode* pBranch = model.GetHandDrawNode();
+    ASSERT_NE(pBranch, nullptr) << app.AllText();
+    ASSERT_TRUE(m_window.Display().IsStrokeActive());
+    ASSERT_NE(pBranch->GetHandDrawnRecord(), nullptr);
+    const LumVector3 start = pBranch->GetHandDrawnRecord()->m_vecStartPos;
+
+    // Up and to the right; a move that stays on the last point adds nothing.
+    bool bResync = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        fX += 3.0f;
+        fY += 5.0f;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseMove(mouse, 3.0f, 5.0f, bResync);
+        if (i == 3)
+        {
+            const size_t uBefore = m_window.Display().GetStrokePoints().size();
+            m_window.OnMouseMove(mouse, 0.0f, 0.0f, bResync);
+            EXPECT_EQ(m_window.Display().GetStrokePoints().size(), uBefore);
+        }
+    }
+    Frame();
+    const std::vector<LumVector3> stroke = m_window.Display().GetStrokePoints();
+    ASSERT_GE(stroke.size(), 5u);
+    EXPECT_EQ(stroke.front(), start);
+    std::vector<LumVector3> drawn;
+    pBranch->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);
+    const float* plane = m_window.Display().GetDrawingPlane();
+    const LumVector3 n{plane[0], plane[1], plane[2]};
+    for (const LumVector3& p : stroke)
+        EXPECT_NEAR(n.Dot(p) + plane[3], 0.0f, 1e-3f * (1.0f + p.Length()));
+    // The view looks along the horizontal: an upward drag draws upwards.
+    EXPECT_GT(stroke.back().z - start.z, 0.0f);
+
+    mouse.SetButton(0, false);
+    app.m_abMouseButtons[0] = false;
+    m_window.OnMouseButtonUp(mouse);
+    Frame();
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_FALSE(m_window.Display().IsStrokeActive());
+    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
+    drawn.clear();
+    pBranch->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);  // finishing keeps what was drawn
+    EXPECT_FALSE(pBranch->IsSelected());
+
+    // Hovered while the space bar is held, the drawn branch shows its control points again.
+    pBranch->GetGenerator()->m_bHandDrawnSource = true;
+    for (const bool bSpace : {false, true})
+    {
+        model.RemoveControlPoints(nullptr, true);
+        ASSERT_TRUE(model.GetControlPoints().empty());
+        if (bSpace)
+            Key(QEvent::KeyPress, Qt::Key_Space);
+        model.SetHoverObject(nullptr);
+        model.SetHoverObject(pBranch);
+        EXPECT_EQ(model.GetControlPoints().empty(), !bSpace) << bSpace;
+    }
+    Key(QEvent::KeyRelease, Qt::Key_Space);
 }
 
 TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreHovered)
