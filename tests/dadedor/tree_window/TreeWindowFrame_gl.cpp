@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -282,6 +284,40 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheTreeDrawTheBranchAlongTheMouse)
         model.SetHoverObject(pBranch);
         EXPECT_EQ(model.GetControlPoints().empty(), !bSpace) << bSpace;
     }
+
+    // A stroke from its last control point continues the branch: one undo step, the old
+    // stroke kept in front, the control points back after the release.
+    ASSERT_FALSE(model.GetControlPoints().empty());
+    CControlPoint* pTip = model.GetControlPoints().back();
+    ASSERT_EQ(pTip->GetOwner(), pBranch);
+    const LumVector3 tip = pTip->GetPosition();
+    app.m_vUndoSteps.clear();
+    mouse.SetButton(0, true);
+    app.m_abMouseButtons[0] = true;
+    m_window.OnMouseButtonDown(mouse);
+    m_window.Display().ExtendHandDrawnStroke(pTip);
+    EXPECT_EQ(m_window.Display().GetExtendedNode(), pBranch);
+    EXPECT_TRUE(model.GetControlPoints().empty());
+    ASSERT_EQ(app.m_vUndoSteps.size(), 1u);
+    EXPECT_EQ(app.m_vUndoSteps[0].m_sText, "Hand drawn extension");
+    for (int i = 0; i < 4; ++i)
+    {
+        fY += 6.0f;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseMove(mouse, 0.0f, 6.0f, bResync);
+    }
+    std::vector<LumVector3> extended;
+    pBranch->GetHandDrawnPoints(extended);
+    ASSERT_GE(extended.size(), stroke.size() + 3);
+    EXPECT_TRUE(std::equal(stroke.begin(), stroke.end(), extended.begin()));
+    EXPECT_EQ(extended[stroke.size()], tip);
+    EXPECT_GT(extended.back().z, tip.z);
+    mouse.SetButton(0, false);
+    app.m_abMouseButtons[0] = false;
+    m_window.OnMouseButtonUp(mouse);
+    EXPECT_EQ(m_window.Display().GetExtendedNode(), nullptr);
+    EXPECT_FALSE(model.GetControlPoints().empty());
+    Frame();
     Key(QEvent::KeyRelease, Qt::Key_Space);
 }
 
