@@ -27,6 +27,7 @@
 #include "lumcommon_source/LumMouseState.h"
 #include "lumcommon_source/LumTypes.h"
 
+class CControlPoint;
 class CNode;
 class CTreeModel;
 class Lum3dCamera;
@@ -57,6 +58,20 @@ public:
     // more than 300 pixels (the move is then ignored).
     virtual bool OnMouseMove(LumMouseState& mouse, float fDx, float fDy, bool* pJump, float fDragScale);
     virtual void OnMouseWheel(LumMouseState& mouse, int16_t nDelta);
+    // --- hand-drawn strokes (3dDisplaySystemPickGl.cpp) ---
+    // Opens a stroke at the world point while the select button is still down: the drawing
+    // plane faces the current view through the point, which becomes the first stroke point.
+    bool BeginHandDrawnStroke(const LumVector3& vecStart);
+    // Appends the mouse's hit on the drawing plane when it is further than the minimum spacing
+    // from the last point, and hands the stroke to the model hooks.
+    void ContinueHandDrawing(int32_t nX, int32_t nY);
+    // Continues a hand-drawn node's stroke from one of its control points: the node's stroke
+    // and the point are the first stroke points, the plane faces the view through the point.
+    void ExtendHandDrawnStroke(CControlPoint* pPoint);
+    bool IsStrokeActive() const { return m_bStrokeActive; }
+    CNode* GetExtendedNode() const { return m_pExtendedNode; }
+    const std::vector<LumVector3>& GetStrokePoints() const { return m_vStrokePoints; }
+    const float* GetDrawingPlane() const { return m_afDrawingPlane; }
     // --- frames (3dDisplaySystemDraw.cpp) ---
     virtual void Render();
     virtual void RenderPlain(int32_t nSize);
@@ -344,6 +359,8 @@ protected:
     bool m_bStrokeActive = false;
     float m_afDrawingPlane[4] = {0, 0, 1, 0};
     std::vector<LumVector3> m_vStrokePoints;
+    float m_fMinimumPointSpacing = 0.1f;
+    int32_t m_nMouseOffsetX = 0, m_nMouseOffsetY = 0;
     bool m_bNoClickOnNextRelease = true;
     CNode* m_pExtendedNode = nullptr;
     CScreenSpaceTranslation m_screenTranslation;

@@ -249,7 +249,12 @@ void C3dDisplaySystem::OnMouseUp(LumMouseState& mouse)
         if (m_bClickPickArmed && m_nPendingPick != 3)
             m_nPendingPick = m_bNoClickOnNextRelease ? 0 : 1;
         m_bClickPickArmed = false;
-        m_bStrokeActive = false;
+        if (m_bStrokeActive)
+        {
+            m_bStrokeActive = false;
+            m_pProperty->SetNodeEditMode(false);
+            m_pModelHooks->OnHandDrawnStrokeEnd();
+        }
         LumBoundingBox region;
         if (CurrentProjection().GetSelectionBox(region))
         {
@@ -341,9 +346,9 @@ bool C3dDisplaySystem::OnMouseMove(LumMouseState& mouse, float fDx, float fDy, b
             m_pTransform->ClearHover(CurrentView());
             if (EnsurePaneNavigable())
             {
-                // A hand-drawn stroke never starts yet (nodes take no strokes), so the
-                // stroke branch has nothing to continue.
-                if (!m_bStrokeActive && !m_pOwner->IsHandDrawing())
+                if (m_bStrokeActive)
+                    ContinueHandDrawing(static_cast<int32_t>(fX), static_cast<int32_t>(fY));
+                else if (!m_pOwner->IsHandDrawing())
                 {
                     CurrentProjection().SetDragScale(fDragScale);
                     CurrentProjection().OnMouseMove(px, py, static_cast<int32_t>(fDx), static_cast<int32_t>(fDy),

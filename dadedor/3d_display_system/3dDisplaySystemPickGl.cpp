@@ -12,6 +12,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/CollisionObject.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
@@ -190,6 +191,14 @@ void C3dDisplaySystem::RunPickPass()
         break;
     case 3:
         ObjectPick();
+        if (auto* pPoint = dynamic_cast<CControlPoint*>(m_pPickResult))
+        {
+            UnprojectCursorDepth();
+            ExtendHandDrawnStroke(pPoint);
+            if (m_mouse.GetButton(LumMouseState::kModeLeft))
+                m_bNoClickOnNextRelease = true;
+            break;
+        }
         pixelStep();
         modelPick(true);
         if (model.m_pNode != nullptr)
@@ -358,4 +367,99 @@ void C3dDisplaySystem::BeginScreenSpaceTranslation(LumDisplayObject* pObject)
     int32_t nX = 0, nY = 0;
     MousePixel(m_mouse, nX, nY);
     m_screenTranslation.Begin(CurrentView(), nX, nY, m_fPickedDepth, targets);
+}
+
+bool C3dDisplaySystem::BeginHandDrawnStroke(const LumVector3& vecStart)
+{
+    if (!CurrentProjection().IsLeftButtonDown())
+    {
+        m_bStrokeActive = false;
+        return false;
+    }
+    const SViewParameters& view = CurrentView();
+    const LumVector3 n = view.m_vecUp.Cross(view.m_vecRight).Normalized();
+    if (n == LumVector3{})
+        return false;
+    m_afDrawingPlane[0] = n.x;
+    m_afDrawingPlane[1] = n.y;
+    m_afDrawingPlane[2] = n.z;
+    m_afDrawingPlane[3] = -n.Dot(vecStart);
+    m_vStrokePoints.assign(1, vecStart);
+    m_fMinimumPointSpacing = 0.1f;
+    m_nMouseOffsetX = m_nMouseOffsetY = 0;
+    m_bStrokeActive = true;
+    m_pProperty->SetNodeEditMode(true);
+    m_bNoClickOnNextRelease = true;
+    return true;
+}
+
+void C3dDisplaySystem::ContinueHandDrawing(int32_t nX, int32_t nY)
+{
+    if (!m_bStrokeActive || m_vStrokePoints.empty())
+        return;
+    int32_t nGlX = 0, nGlY = 0;
+    LumDisplaySystem::WindowToGL(nX, nY, nGlX, nGlY);
+    nGlX -= m_nMouseOffsetX;
+    nGlY -= m_nMouseOffsetY;
+    const SViewParameters& view = CurrentView();
+    LumVector3 a, b;
+    if (!Unproject(view, nGlX, nGlY, 0.0, a) || !Unproject(view, nGlX, nGlY, 1.0, b))
+        return;
+    const LumVector3 d = (b - a).Normalized();
+    const LumVector3 n{m_afDrawingPlane[0], m_afDrawingPlane[1], m_afDrawingPlane[2]};
+    const float fDenominator = n.Dot(d);
+    if (fDenominator == 0.0f)
+        return;
+    const float t = -(n.Dot(a) + m_afDrawingPlane[3]) / fDenominator;
+    if (!(t >= 0.0f) || !std::isfinite(t))
+        return;
+    const LumVector3 p = a + d * t;
+    if ((p - m_vStrokePoints.back()).Length() <= m_fMinimumPointSpacing)
+        return;
+    m_vStrokePoints.push_back(p);
+    m_pModelHooks->OnHandDrawnStrokeChanged(m_pExtendedNode, m_vStrokePoints);
+    RequestUpdate();
+}
+
+void C3dDisplaySystem::ExtendHandDrawnStroke(CControlPoint* pPoint)
+{
+    CNode* pNode = pPoint != nullptr ? pPoint->GetOwner() : nullptr;
+    m_pExtendedNode = nullptr;
+    if (pNode == nullptr || pNode->GetHandDrawnRecord() == nullptr)
+        return;
+    if (App() != nullptr)
+    {
+        App()->AddUndoStep(pNode, "Hand drawn extension", false);
+        App()->SelectAll(false);
+    }
+    if (m_pTreeModel != nullptr)
+        m_pTreeModel->SetInteractionNode(nullptr);
+    m_pExtendedNode = pNode;
+    const LumVector3 C = pPoint->GetPosition();
+    const SViewParameters& view = *m_apViews[m_nRenderingPane];
+    const LumVector3 n = view.m_vecUp.Cross(view.m_vecRight).Normalized();
+    m_afDrawingPlane[0] = n.x;
+    m_afDrawingPlane[1] = n.y;
+    m_afDrawingPlane[2] = n.z;
+    m_afDrawingPlane[3] = -n.Dot(C);
+    m_vStrokePoints.clear();
+    pNode->GetHandDrawnPoints(m_vStrokePoints);
+    m_vStrokePoints.push_back(C);
+    // The drag continues from the point, wherever on it the press was.
+    m_nMouseOffsetX = m_nMouseOffsetY = 0;
+    GLdouble x = 0, y = 0, z = 0;
+    if (gluProject(C.x, C.y, C.z, view.m_adView, view.m_adProjection, view.m_anViewport, &x, &y, &z) == GL_TRUE &&
+        std::isfinite(x) && std::isfinite(y))
+    {
+        int32_t nX = 0, nY = 0;
+        MousePixel(m_mouse, nX, nY);
+        m_nMouseOffsetX = nX - static_cast<int32_t>(std::lround(x));
+        m_nMouseOffsetY = nY - static_cast<int32_t>(std::lround(y));
+    }
+    // Nodes offer no length unit: the spacing of a new stroke.
+    m_fMinimumPointSpacing = 0.1f;
+    if (m_pTreeModel != nullptr)
+        m_pTreeModel->RemoveControlPoints(nullptr, true);
+    m_bStrokeActive = true;
+    m_bNoClickOnNextRelease = true;
 }

@@ -142,4 +142,9 @@ public:
     // A click while the owner hand-draws hit the node at a world point, seen along the view
     // direction (the pick pass of the frame; the node is only valid during the call).
     virtual void OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoint, const LumVector3& vecDirection) {}
+    // The open stroke gained a point (world points, the first one the attachment point); the
+    // node is the extended one, or null for the model's new hand-drawn node.
+    virtual void OnHandDrawnStrokeChanged(CNode* pNode, const std::vector<LumVector3>& vPoints) {}
+    // The select button was released while a stroke was open.
+    virtual void OnHandDrawnStrokeEnd() {}
 };

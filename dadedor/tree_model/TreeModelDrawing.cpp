@@ -258,7 +258,8 @@ void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
 {
     SModelDrawState& state = *m_pDrawState;
     // While the window hand-draws, only a node a stroke may start on is hovered.
-    if (pObject != nullptr && m_pHost != nullptr && m_pHost->IsHandDrawing())
+    const bool bHandDrawing = m_pHost != nullptr && m_pHost->IsHandDrawing();
+    if (pObject != nullptr && bHandDrawing)
     {
         auto* pNode = dynamic_cast<CNode*>(pObject);
         const CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
@@ -269,5 +270,9 @@ void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
     {
         state.m_pHoverObject = pObject;
         state.m_bHoverBuffersStale = true;
+        // A hovered hand-drawn node shows its control points, so a stroke can extend it.
+        if (bHandDrawing)
+            if (auto* pNode = dynamic_cast<CNode*>(pObject))
+                pNode->CreateControlPoints();
     }
 }

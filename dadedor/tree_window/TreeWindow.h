@@ -333,6 +333,8 @@ public:
     void IsolateNodes(CNode* pNode, bool bDescendants) override { ModelIsolateNodes(pNode, bDescendants ? 0 : 1); }
     // Kept for the next frame, which starts the hand-drawn node while the space bar is held.
     void OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoint, const LumVector3& vecDirection) override;
+    void OnHandDrawnStrokeChanged(CNode* pExtended, const std::vector<LumVector3>& vPoints) override;
+    void OnHandDrawnStrokeEnd() override;
 
     // The light's values and the frame's slots of the shader constant block.
     void SetLightConstants();

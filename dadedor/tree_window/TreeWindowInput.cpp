@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -286,10 +287,32 @@ bool CTreeWindow::ModelStartHandDrawnNode(CNode* pParent, float fPosition, float
     return GetModel().StartHandDrawnNode(pParent, fPosition, fSecond, vecStart, vecDirection);
 }
 
+void CTreeWindow::OnHandDrawnStrokeChanged(CNode* pExtended, const std::vector<LumVector3>& vPoints)
+{
+    CNode* pNode = pExtended != nullptr ? pExtended : GetModel().GetHandDrawNode();
+    if (pNode == nullptr || pNode->GetHandDrawnRecord() == nullptr)
+        return;
+    pNode->SetHandDrawnPoints(vPoints, pNode->GetNewCurveFit(), pNode->GetNewControlPointStyle());
+    GetModel().RequestCompute();
+    RequestViewUpdate();
+}
+
+void CTreeWindow::OnHandDrawnStrokeEnd()
+{
+    if (GetModel().GetHandDrawNode() == nullptr)
+        return;
+    ModelFinishHandDrawnNode();
+    NotifySelectionChanged();
+    RequestViewUpdate();
+}
+
 void CTreeWindow::HandDrawingStep()
 {
     CNode* pNode = m_pStrokeNode;
     m_pStrokeNode = nullptr;
+    // A stroke the display dropped without a release (the button let go elsewhere) ends here.
+    if (GetModel().GetHandDrawNode() != nullptr && !m_display.IsStrokeActive())
+        OnHandDrawnStrokeEnd();
     if (!IsHandDrawing())
     {
         m_bHandDrawingRefused = false;
@@ -314,8 +337,15 @@ void CTreeWindow::HandDrawingStep()
         return;
     if (ModelStartHandDrawnNode(pNode, fPosition, fAngle, m_vecStrokeStart, m_vecStrokeDirection))
     {
-        ModelFinishHandDrawnNode();
-        NotifySelectionChanged();
+        // With the button still down the drag draws the stroke from the attachment point;
+        // a plain click keeps the default stroke.
+        CNode* pNew = model.GetHandDrawNode();
+        const SHandDrawnRecord* pRecord = pNew != nullptr ? pNew->GetHandDrawnRecord() : nullptr;
+        if (pRecord == nullptr || !m_display.BeginHandDrawnStroke(pRecord->m_vecStartPos))
+        {
+            ModelFinishHandDrawnNode();
+            NotifySelectionChanged();
+        }
         return;
     }
     // Once per press of the space bar.

@@ -1,16 +1,19 @@
 // The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
-// branch started with the space bar and a click on the tree.
+// branch started with the space bar and a click or a drag on the tree.
 #include <GL/glew.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -191,6 +194,131 @@ TEST_F(TreeWindowFrameTest, SpaceAndAClickOnTheTreeStartAHandDrawnBranchThere)
     m_window.OnMouseButtonUp(mouse);
     Frame();
     EXPECT_EQ(model.GetGenerators().size(), uGenerators + 1);
+}
+
+TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheTreeDrawTheBranchAlongTheMouse)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    const QImage picture = Frame();
+    const QRgb background = picture.pixel(2, kSide / 3);
+    int yTrunk = -1, nBest = 24;
+    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
+    {
+        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
+        if (d > nBest)
+        {
+            nBest = d;
+            yTrunk = y;
+        }
+    }
+    ASSERT_GE(yTrunk, 0);
+    RecordingSysApp& app = RecordingSysApp::Get();
+
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    LumMouseState mouse;
+    mouse.SetMode(LumMouseState::kModeLeft);
+    mouse.SetButton(0, true);
+    float fX = static_cast<float>(kSide / 2), fY = static_cast<float>(kSide - 1 - yTrunk);
+    mouse.SetPosition(fX, fY);
+    app.m_abMouseButtons[0] = true;
+    m_window.OnMouseButtonDown(mouse);
+    Frame();  // the pick
+    Frame();  // the node starts and, with the button still down, the stroke stays open
+    CNode* pBranch = model.GetHandDrawNode();
+    ASSERT_NE(pBranch, nullptr) << app.AllText();
+    ASSERT_TRUE(m_window.Display().IsStrokeActive());
+    ASSERT_NE(pBranch->GetHandDrawnRecord(), nullptr);
+    const LumVector3 start = pBranch->GetHandDrawnRecord()->m_vecStartPos;
+
+    // Up and to the right; a move that stays on the last point adds nothing.
+    bool bResync = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        fX += 3.0f;
+        fY += 5.0f;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseMove(mouse, 3.0f, 5.0f, bResync);
+        if (i == 3)
+        {
+            const size_t uBefore = m_window.Display().GetStrokePoints().size();
+            m_window.OnMouseMove(mouse, 0.0f, 0.0f, bResync);
+            EXPECT_EQ(m_window.Display().GetStrokePoints().size(), uBefore);
+        }
+    }
+    Frame();
+    const std::vector<LumVector3> stroke = m_window.Display().GetStrokePoints();
+    ASSERT_GE(stroke.size(), 5u);
+    EXPECT_EQ(stroke.front(), start);
+    std::vector<LumVector3> drawn;
+    pBranch->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);
+    const float* plane = m_window.Display().GetDrawingPlane();
+    const LumVector3 n{plane[0], plane[1], plane[2]};
+    for (const LumVector3& p : stroke)
+        EXPECT_NEAR(n.Dot(p) + plane[3], 0.0f, 1e-3f * (1.0f + p.Length()));
+    // The view looks along the horizontal: an upward drag draws upwards.
+    EXPECT_GT(stroke.back().z - start.z, 0.0f);
+
+    mouse.SetButton(0, false);
+    app.m_abMouseButtons[0] = false;
+    m_window.OnMouseButtonUp(mouse);
+    Frame();
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_FALSE(m_window.Display().IsStrokeActive());
+    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
+    drawn.clear();
+    pBranch->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);  // finishing keeps what was drawn
+    EXPECT_FALSE(pBranch->IsSelected());
+
+    // Hovered while the space bar is held, the drawn branch shows its control points again.
+    pBranch->GetGenerator()->m_bHandDrawnSource = true;
+    for (const bool bSpace : {false, true})
+    {
+        model.RemoveControlPoints(nullptr, true);
+        ASSERT_TRUE(model.GetControlPoints().empty());
+        if (bSpace)
+            Key(QEvent::KeyPress, Qt::Key_Space);
+        model.SetHoverObject(nullptr);
+        model.SetHoverObject(pBranch);
+        EXPECT_EQ(model.GetControlPoints().empty(), !bSpace) << bSpace;
+    }
+
+    // A stroke from its last control point continues the branch: one undo step, the old
+    // stroke kept in front, the control points back after the release.
+    ASSERT_FALSE(model.GetControlPoints().empty());
+    CControlPoint* pTip = model.GetControlPoints().back();
+    ASSERT_EQ(pTip->GetOwner(), pBranch);
+    const LumVector3 tip = pTip->GetPosition();
+    app.m_vUndoSteps.clear();
+    mouse.SetButton(0, true);
+    app.m_abMouseButtons[0] = true;
+    m_window.OnMouseButtonDown(mouse);
+    m_window.Display().ExtendHandDrawnStroke(pTip);
+    EXPECT_EQ(m_window.Display().GetExtendedNode(), pBranch);
+    EXPECT_TRUE(model.GetControlPoints().empty());
+    ASSERT_EQ(app.m_vUndoSteps.size(), 1u);
+    EXPECT_EQ(app.m_vUndoSteps[0].m_sText, "Hand drawn extension");
+    for (int i = 0; i < 4; ++i)
+    {
+        fY += 6.0f;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseMove(mouse, 0.0f, 6.0f, bResync);
+    }
+    std::vector<LumVector3> extended;
+    pBranch->GetHandDrawnPoints(extended);
+    ASSERT_GE(extended.size(), stroke.size() + 3);
+    EXPECT_TRUE(std::equal(stroke.begin(), stroke.end(), extended.begin()));
+    EXPECT_EQ(extended[stroke.size()], tip);
+    EXPECT_GT(extended.back().z, tip.z);
+    mouse.SetButton(0, false);
+    app.m_abMouseButtons[0] = false;
+    m_window.OnMouseButtonUp(mouse);
+    EXPECT_EQ(m_window.Display().GetExtendedNode(), nullptr);
+    EXPECT_FALSE(model.GetControlPoints().empty());
+    Frame();
+    Key(QEvent::KeyRelease, Qt::Key_Space);
 }
 
 TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreHovered)
