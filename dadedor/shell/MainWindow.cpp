@@ -26,6 +26,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
@@ -71,6 +72,13 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     BuildVersionStrings(version, m_strProductText, m_strEditionText);
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
+    // FBX camera panes look through the current tree window's camera file.
+    CFbxCamera::SetSceneLookup(
+        []() -> CFbxSceneHolder*
+        {
+            auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+            return pWindow != nullptr ? pWindow->GetFbxCameraScene() : nullptr;
+        });
 
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setSingleShot(true);
@@ -279,6 +287,7 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 MainWindow::~MainWindow()
 {
     m_bClosing = true;
+    CFbxCamera::SetSceneLookup(nullptr);
     if (m_bBatchMode)
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
