@@ -63,6 +63,9 @@ void ApplyNodeBudget(const SAppPreferences& prefs)
     CTreeModel::SetDefaultNodeBudget(budget);
 }
 
+// The window whose current tree window FBX camera panes look through (GUI thread only).
+MainWindow* g_pCameraSceneWindow = nullptr;
+
 } // namespace
 
 MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pParent)
@@ -73,12 +76,9 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
     // FBX camera panes look through the current tree window's camera file.
+    g_pCameraSceneWindow = this;
     CFbxCamera::SetSceneLookup(
-        []() -> CFbxSceneHolder*
-        {
-            auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
-            return pWindow != nullptr ? pWindow->GetFbxCameraScene() : nullptr;
-        });
+        []() { return g_pCameraSceneWindow != nullptr ? g_pCameraSceneWindow->GetFbxCameraScene() : nullptr; });
 
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setSingleShot(true);
@@ -287,7 +287,11 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 MainWindow::~MainWindow()
 {
     m_bClosing = true;
-    CFbxCamera::SetSceneLookup(nullptr);
+    if (g_pCameraSceneWindow == this)
+    {
+        g_pCameraSceneWindow = nullptr;
+        CFbxCamera::SetSceneLookup(nullptr);
+    }
     if (m_bBatchMode)
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
