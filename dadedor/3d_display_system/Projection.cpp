@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/exporters/FbxSceneHolder.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "lumcommon_source/LumGrid.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -630,6 +631,25 @@ bool CCamera::LoadXml(LumMasterXMLInterface& xml)
 // ---- CFbxCamera ----
 
 CFbxCamera::CFbxCamera(LumGrid* pGrid, SViewParameters* pView) : CProjection(pGrid, pView) {}
+
+namespace
+{
+CFbxCamera::FSceneLookup g_fnSceneLookup = nullptr;  // GUI thread only
+}
+
+void CFbxCamera::SetSceneLookup(FSceneLookup fnLookup) { g_fnSceneLookup = fnLookup; }
+
+CFbxSceneHolder* CFbxCamera::CameraScene()
+{
+    CFbxSceneHolder* pScene = g_fnSceneLookup != nullptr ? g_fnSceneLookup() : nullptr;
+    return pScene != nullptr && pScene->m_pLoader != nullptr ? pScene : nullptr;
+}
+
+float CFbxCamera::GetCameraAspectRatio()
+{
+    CFbxSceneHolder* pScene = CameraScene();
+    return pScene != nullptr ? ApplyFbxCamera(*pScene) : -1.0f;
+}
 
 bool CFbxCamera::OnLeftButtonDown(int32_t nX, int32_t nY, LumMouseState& mouse, bool bNavigate, bool bHandDrawing)
 {

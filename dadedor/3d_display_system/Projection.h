@@ -24,6 +24,7 @@
 class C3dCamera;
 class Lum3dCamera;
 class LumDisplayObject;
+struct CFbxSceneHolder;
 class LumGrid;
 class LumMasterXMLInterface;
 class LumMouseState;
@@ -307,8 +308,15 @@ public:
     void SetCameraName(const std::string& name) override { m_sCameraName = name; }
     const std::string& GetCameraName() const { return m_sCameraName; }
 
-    // Whether the current tree window has an FBX camera file: never yet (no FBX reading).
-    static bool HasCameraFile() { return false; }
+    // The current camera's width over height; -1 without a camera file.
+    float GetCameraAspectRatio() override;
+
+    // The current tree window's camera scene, or null when it has no camera file. The shell
+    // sets the lookup; without one there is no scene.
+    using FSceneLookup = CFbxSceneHolder* (*)();
+    static void SetSceneLookup(FSceneLookup fnLookup);
+    static CFbxSceneHolder* CameraScene();
+    static bool HasCameraFile() { return CameraScene() != nullptr; }
 
 private:
     std::string m_sCameraName;

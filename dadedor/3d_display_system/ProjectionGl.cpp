@@ -9,6 +9,7 @@
 
 #include "dadedor/3d_camera/3dCamera.h"
 #include "dadedor/3d_display_system/Projection.h"
+#include "dadedor/exporters/FbxSceneHolder.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "lumcommon_source/LumGrid.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -277,10 +278,19 @@ void CCamera::DrawGrid() { DrawGroundGrid(m_pGrid, m_boxExtents); }
 
 SViewParameters* CFbxCamera::SetupProjection(bool bFlag)
 {
-    // No FBX camera file can be loaded yet: the fixed view.
+    CFbxSceneHolder* pScene = CameraScene();
+    double adEye[3] = {-30.0, -30.0, 30.0}, adCentre[3] = {0.0, 0.0, 0.0}, adUp[3] = {0.0, 0.0, 1.0};
+    if (pScene != nullptr)
+    {
+        float fAspect = m_fAspectRatio;
+        GetFbxCameraView(*pScene, m_sCameraName.c_str(), m_pView->m_fFieldOfView, fAspect, m_pView->m_fNear,
+                         m_pView->m_fFar);
+        m_fAspectRatio = fAspect;
+        pScene->m_pLoader->GetCameraLookAt(adEye, adCentre, adUp);
+    }
     LoadPerspective(*m_pView, m_fAspectRatio);
     glLoadIdentity();
-    gluLookAt(-30.0, -30.0, 30.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+    gluLookAt(adEye[0], adEye[1], adEye[2], adCentre[0], adCentre[1], adCentre[2], adUp[0], adUp[1], adUp[2]);
     m_pView->m_bOrthographic = false;
     return CaptureViewMatrices(bFlag);
 }

@@ -62,13 +62,54 @@ bool CFbxSceneLoader::LoadFile()
     return true;
 }
 
-const fbx::Camera* CFbxSceneLoader::CurrentCamera() const
+const fbx::Node* CFbxSceneLoader::CurrentCameraNode() const
 {
     const std::string& name = m_pScene->GetGlobalSettings().m_sDefaultCamera;
     for (const fbx::Node* pNode : m_vecCameraNodes)
         if (pNode->GetName() == name)
-            return static_cast<const fbx::Camera*>(pNode->GetNodeAttribute());
+            return pNode;
     return nullptr;
+}
+
+const fbx::Camera* CFbxSceneLoader::CurrentCamera() const
+{
+    const fbx::Node* pNode = CurrentCameraNode();
+    return pNode != nullptr ? static_cast<const fbx::Camera*>(pNode->GetNodeAttribute()) : nullptr;
+}
+
+bool CFbxSceneLoader::GetCameraLookAt(double adEye[3], double adCentre[3], double adUp[3]) const
+{
+    const fbx::Node* pNode = CurrentCameraNode();
+    if (pNode == nullptr)
+        return false;
+    const fbx::Camera& camera = *static_cast<const fbx::Camera*>(pNode->GetNodeAttribute());
+    const fbx::Matrix4 global = pNode->EvaluateGlobalTransform();
+    const fbx::Vector3 eye = global.TransformPoint({0.0, 0.0, 0.0});
+    auto axis = [&](const fbx::Vector3& v, double adOut[3])
+    {
+        const fbx::Vector3 p = global.TransformPoint(v);
+        const double d[3] = {p.x - eye.x, p.y - eye.y, p.z - eye.z};
+        const double fLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int i = 0; i < 3; ++i)
+            adOut[i] = fLength > 0.0 ? d[i] / fLength : 0.0;
+    };
+    double adForward[3];
+    axis({1.0, 0.0, 0.0}, adForward);
+    axis({0.0, 1.0, 0.0}, adUp);
+    const fbx::Vector3& interest = camera.m_vInterestPosition;
+    const fbx::Vector3& local = camera.m_vPosition;
+    double fDistance = std::sqrt((interest.x - local.x) * (interest.x - local.x) +
+                                 (interest.y - local.y) * (interest.y - local.y) +
+                                 (interest.z - local.z) * (interest.z - local.z));
+    if (!(fDistance > 0.0) || !std::isfinite(fDistance))
+        fDistance = 1.0;
+    const double adEyeValues[3] = {eye.x, eye.y, eye.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        adEye[i] = adEyeValues[i];
+        adCentre[i] = adEyeValues[i] + adForward[i] * fDistance;
+    }
+    return true;
 }
 
 bool CFbxSceneLoader::SetCurrentCamera(const char* pszName)

@@ -50,6 +50,10 @@ public:
     // The current camera at the current time: vertical field of view (degrees), width over
     // height, near and far distance. Nothing is written without a current camera.
     void GetCameraFrame(float& fFieldOfView, float& fAspect, float& fNear, float& fFar) const;
+    // Where the current camera stands and looks: the node's global position, a centre along the
+    // node's X axis at the distance of the camera's interest (1 when that is 0) and the node's
+    // Y axis as up. False, writing nothing, without a current camera.
+    bool GetCameraLookAt(double adEye[3], double adCentre[3], double adUp[3]) const;
     // The width over height of the current camera's view (of the view size for a camera
     // without an aspect); -1 without a current camera.
     float ApplyCamera() const;
@@ -70,6 +74,7 @@ public:
 private:
     // The camera of the node named by the current camera name, or null.
     const fbx::Camera* CurrentCamera() const;
+    const fbx::Node* CurrentCameraNode() const;
 
     std::string m_sFileName;
     int m_nViewWidth;

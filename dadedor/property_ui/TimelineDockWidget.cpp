@@ -16,7 +16,9 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QSpacerItem>
 
+#include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/FbxSceneHolder.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/property_ui/ClickSlider.h"
@@ -399,6 +401,12 @@ void CTimelineDockWidget::ApplyCurrentFrame()
 {
     if (CTreeDocument* pDocument = CurrentDocument())
         pDocument->GetModel().SetCurrentFrame(m_uiFrame);
+    if (CFbxSceneHolder* pScene = CFbxCamera::CameraScene())
+    {
+        SetFbxSceneFrame(*pScene, static_cast<int32_t>(std::min<uint32_t>(m_uiFrame, INT32_MAX)));
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->RequestUpdate();
+    }
     m_bUpdating = true;
     m_pwFrameBox->setText(FrameText(m_uiFrame));
     m_bUpdating = false;

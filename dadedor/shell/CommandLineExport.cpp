@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
@@ -63,8 +64,17 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     if (!model.Compute())
         return Fail("The model \"" + modelPath + "\" could not be computed.");
 
+    // As the export dialog prepares itself: the model's wind, then the options last stored for
+    // the extension, then the options file on top.
     CExportMeshOptions options;
+    options.TakeModelWind(&model);
     options.SetFormat(&model, exportPath);
+    {
+        QSettings stored;
+        stored.beginGroup(QString::fromStdString(CExportMeshOptions::SettingsGroup(options.GetExtension())));
+        options.ReadOptions(stored);
+        stored.endGroup();
+    }
     std::string error;
     if (!optionsPath.empty() && !options.LoadOptionsFile(optionsPath, error))
         return Fail(error);

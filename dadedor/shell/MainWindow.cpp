@@ -26,6 +26,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
@@ -62,6 +63,9 @@ void ApplyNodeBudget(const SAppPreferences& prefs)
     CTreeModel::SetDefaultNodeBudget(budget);
 }
 
+// The window whose current tree window FBX camera panes look through (GUI thread only).
+MainWindow* g_pCameraSceneWindow = nullptr;
+
 } // namespace
 
 MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pParent)
@@ -71,6 +75,10 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     BuildVersionStrings(version, m_strProductText, m_strEditionText);
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
+    // FBX camera panes look through the current tree window's camera file.
+    g_pCameraSceneWindow = this;
+    CFbxCamera::SetSceneLookup(
+        []() { return g_pCameraSceneWindow != nullptr ? g_pCameraSceneWindow->GetFbxCameraScene() : nullptr; });
 
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setSingleShot(true);
@@ -279,6 +287,11 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 MainWindow::~MainWindow()
 {
     m_bClosing = true;
+    if (g_pCameraSceneWindow == this)
+    {
+        g_pCameraSceneWindow = nullptr;
+        CFbxCamera::SetSceneLookup(nullptr);
+    }
     if (m_bBatchMode)
         return;
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);

@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumTimer.h"
 
 class CGenerationEditor;
+struct CFbxSceneHolder;
 class CGenerationEditorDockWidget;
 class CMdiAreaWithImage;
 class CRenderModeImageDialog;
@@ -285,6 +286,8 @@ public:
     void GetTimelineRange(int& nFirst, int& nLast) const;
     void SetTimelineFrame(int nFrame);
     void StepTimelineFrame(int nStep);
+    // The current tree window's FBX camera scene, or null.
+    CFbxSceneHolder* GetFbxCameraScene() const;
     // Set around the image dialogs and by their OK: the draw pass does not re-arm for
     // animation meanwhile.
     void SetRenderInProgress(bool bOn) { m_bRenderInProgress = bOn; }

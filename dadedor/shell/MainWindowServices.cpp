@@ -553,6 +553,12 @@ void MainWindow::StepTimelineFrame(int nStep)
         m_pTimeline->StepFrames(nStep);
 }
 
+CFbxSceneHolder* MainWindow::GetFbxCameraScene() const
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow());
+    return pWindow != nullptr ? pWindow->GetFbxCameraScene() : nullptr;
+}
+
 void MainWindow::ShowCurveEditor(const std::vector<LumProperty*>& vProperties, int nMode, const QPoint& position,
                                  float fXMin, float fXMax, int nLevel)
 {

@@ -25,6 +25,7 @@
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
 #include "dadedor/3d_display_system/DisplaySystemHooks.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/exporters/FbxSceneHolder.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 #include "dadedor/tree_model/SceneStatistics.h"
 #include "dadedor/tree_window/PropertyManipulator.h"
@@ -211,8 +212,11 @@ public:
     LumProperty* ViewProperty(int nProperty) const;
     // "Viewport:Background:Color" unpacked (red, green, blue, alpha; 0..1).
     void GetBackgroundColor(float afOut[4]);
-    // Sets "Viewport:Camera FBX file"; FBX cameras are not read here yet: warns once.
+    // Sets "Viewport:Camera FBX file" and reads its cameras again: the current pane then looks
+    // through the file's first camera.
     void ApplyCameraFbxFile(const std::string& path);
+    // The scene of the camera file, or null when no file is set.
+    CFbxSceneHolder* GetFbxCameraScene() const { return m_pFbxCameraScene.get(); }
     // "Viewport:Background:Style" to its first value.
     void ResetBackgroundStyle();
     SViewParameters* GetCurrentPaneView() { return m_display.GetCurrentPaneView(); }
@@ -511,7 +515,10 @@ private:
     CNode* m_pStrokeNode = nullptr;
     LumVector3 m_vecStrokeStart;
     LumVector3 m_vecStrokeDirection;
-    bool m_bCameraFbxWarned = false;
+    // Replaces the camera scene with the one read from the path (none for an empty path).
+    void ReadFbxCameras(const std::string& path);
+    std::unique_ptr<CFbxSceneHolder> m_pFbxCameraScene;
+    std::string m_sFbxCameraPath;  // the path m_pFbxCameraScene was read from
     // The current pane of view state just read, kept through the properties read after it.
     int32_t m_nLoadedPane = -1;
     bool m_bAssistEnabled = false;

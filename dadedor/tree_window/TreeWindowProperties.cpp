@@ -8,6 +8,7 @@
 #include "lumcommon_source/LumPackedColor.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "platform/fbx/FbxScene.h"
 
 namespace
 {
@@ -284,12 +285,8 @@ void CTreeWindow::ApplyViewProperty(int nProperty)
         d.m_bShowAxis = bOn;
         break;
     case VP_CAMERA_FBX_FILE:
-        if (!p->GetString().empty() && !m_bCameraFbxWarned)
-        {
-            LumSysApp::PrintMessage("<warning>FBX cameras are not read in this version; \"%s\" is kept with the model.\n",
-                                    p->GetString().c_str());
-            m_bCameraFbxWarned = true;
-        }
+        if (p->GetString() != m_sFbxCameraPath)
+            ReadFbxCameras(p->GetString());
         break;
     case VP_AUTOMATIC_CLIPPING:
         d.m_bAutomaticClipping = bOn;
@@ -461,8 +458,38 @@ void CTreeWindow::ApplyCameraFbxFile(const std::string& path)
     if (LumProperty* p = ViewProperty(VP_CAMERA_FBX_FILE))
     {
         p->SetString(path);
+        ReadFbxCameras(path);
         ApplyViewProperty(VP_CAMERA_FBX_FILE);
     }
+}
+
+void CTreeWindow::ReadFbxCameras(const std::string& path)
+{
+    if (m_pFbxCameraScene != nullptr)
+        CloseFbxScene(*m_pFbxCameraScene);
+    m_pFbxCameraScene.reset();
+    m_sFbxCameraPath = path;
+    if (path.empty())
+        return;
+    auto pHolder = std::make_unique<CFbxSceneHolder>();
+    OpenFbxScene(*pHolder, path, false);
+    CFbxSceneLoader& loader = *pHolder->m_pLoader;
+    if (!loader.LoadFile())
+    {
+        LumSysApp::PrintMessage("<warning>No FBX cameras could be read from \"%s\".\n", path.c_str());
+        return;
+    }
+    m_pFbxCameraScene = std::move(pHolder);
+    if (loader.GetCameraNodes().empty())
+    {
+        LumSysApp::PrintMessage("<warning>\"%s\" holds no cameras.\n", path.c_str());
+        return;
+    }
+    const std::string name = loader.GetCameraNodes().front()->GetName();
+    loader.SetCurrentCamera(name.c_str());
+    m_display.SetPaneProjection(5, nullptr, name);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestUpdate();
 }
 
 void CTreeWindow::ResetBackgroundStyle()

@@ -2,10 +2,13 @@
 
 #include <omp.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <QtCore/QFileInfo>
 
@@ -540,6 +543,65 @@ TEST_F(CommandLineExportTest, NodeBudgetFromTheSettingsStopsTheExport)
                       out),
               0)
         << out;
+}
+
+namespace
+{
+// The first "v x y z" line of an OBJ, as numbers; empty when there is none.
+std::vector<double> FirstVertex(const std::string& obj)
+{
+    const size_t at = obj.find("\nv ");
+    if (at == std::string::npos)
+        return {};
+    std::vector<double> v(3);
+    if (std::sscanf(obj.c_str() + at + 3, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3)
+        return {};
+    return v;
+}
+}  // namespace
+
+// The options the export dialog last stored for the extension apply on the command line, and an
+// options file overrides them; options stored for another extension change nothing.
+TEST_F(CommandLineExportTest, StoredOptionsOfTheExtensionApplyUnderTheOptionsFile)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the SylvaformDadedor target first: " << program;
+    std::filesystem::create_directories(PathOf("config/Sylvaform"));
+    const std::string conf = PathOf("config/Sylvaform/SylvaformDadedor8.conf");
+    WriteFileBytes(PathOf("unscaled.ini"), "[Options]\nTransformScale=1\n");
+    const struct
+    {
+        const char* m_pszStored;
+        const char* m_pszOptionsFile;
+        double m_dScale;
+    } kCases[] = {
+        {"", "", 1.0},
+        {"[ExportMeshDialog2_obj]\nTransformScale=2\n", "", 2.0},
+        {"[ExportMeshDialog2_fbx]\nTransformScale=2\n", "", 1.0},
+        {"[ExportMeshDialog2_obj]\nTransformScale=2\n", "unscaled.ini", 1.0},
+    };
+    std::vector<double> reference;
+    for (const auto& c : kCases)
+    {
+        WriteFileBytes(conf, c.m_pszStored);
+        const std::string target = PathOf("tree.obj");
+        std::vector<std::string> args = {"env", "XDG_CONFIG_HOME=" + PathOf("config"), program.string(),
+                                         SampleModel("two_level_tree.vpm"), "-export", target};
+        if (*c.m_pszOptionsFile != '\0')
+        {
+            args.push_back("-export_options");
+            args.push_back(PathOf(c.m_pszOptionsFile));
+        }
+        std::string out;
+        ASSERT_EQ(RunTool(args, out), 0) << out;
+        const std::vector<double> v = FirstVertex(ReadFileBytes(target));
+        ASSERT_EQ(v.size(), 3u) << c.m_pszStored;
+        if (reference.empty())
+            reference = v;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(v[i], reference[i] * c.m_dScale, 1e-3 + 1e-4 * std::fabs(v[i])) << c.m_pszStored << c.m_pszOptionsFile;
+    }
+    EXPECT_GT(std::fabs(reference[0]) + std::fabs(reference[1]) + std::fabs(reference[2]), 0.01);
 }
 
 // The program waits passively between parallel steps unless the user chose a policy: the

@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QCheckBox>
 
+#include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/dialogs/ExportMeshDialog.h"
 #include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
@@ -14,6 +15,8 @@
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "platform/fbx/FbxScene.h"
+#include "platform/fbx/FbxWriter.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
@@ -386,13 +389,29 @@ TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
     auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     ASSERT_NE(pTree, nullptr);
     const std::string fbx = PathOf("cameras.fbx");
-    std::filesystem::copy_file(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx", fbx);
+    {
+        fbx::Scene scene;
+        fbx::Node* pNode = scene.Create<fbx::Node>("Shot");
+        pNode->SetNodeAttribute(scene.Create<fbx::Camera>("Shot"));
+        scene.GetRootNode()->AddChild(pNode);
+        std::string bytes;
+        ASSERT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+        WriteFileBytes(fbx, bytes);
+    }
+    EXPECT_EQ(CFbxCamera::CameraScene(), nullptr);
     SFileDialogSeen seen;
     AnswerFileDialog(QString::fromStdString(fbx), &seen);
     window.Form().Action("actionImport_camera_from_FBX")->trigger();
     EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
     EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");
     EXPECT_EQ(pTree->ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), fbx);
+    // The current pane looks through the file's camera, which the projection finds through the
+    // main window.
+    ASSERT_NE(pTree->GetFbxCameraScene(), nullptr);
+    EXPECT_EQ(CFbxCamera::CameraScene(), pTree->GetFbxCameraScene());
+    const CProjection* pProjection = pTree->Display().GetProjection(pTree->Display().GetCurrentPane());
+    EXPECT_EQ(pProjection->GetProjectionType(), 5);
+    EXPECT_EQ(dynamic_cast<const CFbxCamera&>(*pProjection).GetCameraName(), "Shot");
 }
 
 // An exporter that declines the options window: the export runs at once with the options stored

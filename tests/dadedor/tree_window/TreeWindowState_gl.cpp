@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,7 +26,11 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/tree_window/ViewProjection.h"
+#include "dadedor/3d_display_system/Projection.h"
+#include "lumcommon_source/LumMouseState.h"
 #include "lumcommon_source/LumProperty.h"
+#include "platform/fbx/FbxScene.h"
+#include "platform/fbx/FbxWriter.h"
 #include "tests/support/GlTestWidget.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
@@ -71,6 +76,7 @@ protected:
     void TearDown() override
     {
         RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
+        CFbxCamera::SetSceneLookup(nullptr);
         SylvaFileTest::TearDown();
     }
     static bool Press(CTreeWindow& window, int nKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -153,16 +159,88 @@ TEST_F(TreeWindowStateTest, ViewPropertiesAndTheViewStateSurviveASaveAndALoad)
     EXPECT_FLOAT_EQ(loaded.GetModel().GetDrawState().m_afUserConstants[2], 7.5f);
 }
 
-TEST_F(TreeWindowStateTest, TheCameraFileWarnsOnceThatItIsNotRead)
+// The camera file: its first camera becomes the current pane's view (position, direction and
+// lens), the wheel steps the timeline only while a file is held, and a file without a scene
+// says so and leaves the pane as it was.
+TEST_F(TreeWindowStateTest, TheCameraFileTurnsTheCurrentPaneIntoItsFirstCamera)
 {
+    // "Side" stands at (10, 0, 5) turned half round, so it looks down -X; "Top" comes second.
+    fbx::Scene scene;
+    for (const char* pszName : {"Side", "Top"})
+    {
+        fbx::Node* pNode = scene.Create<fbx::Node>(pszName);
+        fbx::Camera* pCamera = scene.Create<fbx::Camera>(pszName);
+        pCamera->m_dFieldOfView = 60.0;
+        pCamera->m_dAspectWidth = 2.0;
+        pCamera->m_dAspectHeight = 1.0;
+        pCamera->m_dNearPlane = 1.0;
+        pCamera->m_dFarPlane = 500.0;
+        pNode->SetNodeAttribute(pCamera);
+        if (std::strcmp(pszName, "Side") == 0)
+        {
+            pNode->SetLclTranslation({10.0, 0.0, 5.0});
+            pNode->SetLclRotation({0.0, 0.0, 180.0});
+        }
+        scene.GetRootNode()->AddChild(pNode);
+    }
+    std::string bytes;
+    ASSERT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+    WriteFileBytes(PathOf("cameras.fbx"), bytes);
+
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
     CTreeWindow window;
-    window.ApplyCameraFbxFile("a.fbx");
-    window.ApplyCameraFbxFile("b.fbx");
-    EXPECT_EQ(window.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), "b.fbx");
-    const std::vector<std::string> messages = RecordingSysApp::Get().Messages();
+    window.OnResize(800, 600);
+    RecordingSysApp& app = RecordingSysApp::Get();
+    const int32_t nPane = window.Display().GetCurrentPane();
+    const int32_t nKindBefore = window.Display().GetProjection(nPane)->GetProjectionType();
+
+    window.ApplyCameraFbxFile(PathOf("missing.fbx"));
+    EXPECT_EQ(window.GetFbxCameraScene(), nullptr);
+    EXPECT_EQ(window.Display().GetProjection(nPane)->GetProjectionType(), nKindBefore);
+    const std::vector<std::string> messages = app.Messages();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const std::string& m) { return m.find("FBX") != std::string::npos; }),
+                            [](const std::string& m) { return m.find("missing.fbx") != std::string::npos; }),
               1);
+
+    window.ApplyCameraFbxFile(PathOf("cameras.fbx"));
+    ASSERT_NE(window.GetFbxCameraScene(), nullptr);
+    EXPECT_EQ(window.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), PathOf("cameras.fbx"));
+    ASSERT_EQ(window.GetFbxCameraScene()->m_pLoader->GetCameraNodes().size(), 2u);
+    CProjection* pProjection = window.Display().GetProjection(nPane);
+    ASSERT_EQ(pProjection->GetProjectionType(), 5);
+    EXPECT_EQ(pProjection->GetLabel(), "Side");
+
+    // The projection reaches the scene through the lookup the main window sets.
+    EXPECT_EQ(pProjection->GetCameraAspectRatio(), -1.0f);
+    static CTreeWindow* s_pWindow = nullptr;
+    s_pWindow = &window;
+    CFbxCamera::SetSceneLookup([]() { return s_pWindow->GetFbxCameraScene(); });
+    EXPECT_NEAR(pProjection->GetCameraAspectRatio(), 2.0f, 1e-5f);
+    const SViewParameters& view = *pProjection->SetupProjection(false);
+    EXPECT_NEAR(view.m_vecCameraPosition.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(view.m_vecCameraPosition.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(view.m_vecCameraPosition.z, 5.0f, 1e-3f);
+    EXPECT_NEAR(view.m_vecViewDirection.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(view.m_vecViewDirection.z, 0.0f, 1e-3f);
+    const double dVertical = 2.0 * std::atan(std::tan(30.0 * M_PI / 180.0) / 2.0) * 180.0 / M_PI;
+    EXPECT_NEAR(view.m_fFieldOfView, dVertical, 1e-3);
+    EXPECT_NEAR(view.m_fNear, 1.0f, 1e-5f);
+    EXPECT_NEAR(view.m_fFar, 500.0f, 1e-3f);
+
+    LumMouseState mouse;
+    app.m_bShiftDown = true;
+    pProjection->OnMouseWheel(0, 0, 240, mouse, false);
+    app.m_bShiftDown = false;
+    pProjection->OnMouseWheel(0, 0, 100, mouse, false);
+    EXPECT_EQ(app.m_vTimelineSteps, (std::vector<int>{10, 0}));
+
+    // An empty path drops the scene: the pane falls back to its fixed view, the wheel does nothing.
+    window.ApplyCameraFbxFile("");
+    EXPECT_EQ(window.GetFbxCameraScene(), nullptr);
+    EXPECT_EQ(pProjection->GetCameraAspectRatio(), -1.0f);
+    pProjection->OnMouseWheel(0, 0, 240, mouse, false);
+    EXPECT_EQ(app.m_vTimelineSteps.size(), 2u);
 }
 
 TEST_F(TreeWindowStateTest, TheSafeFrameFixesTheHeightOfACapture)
