@@ -21,11 +21,6 @@ namespace {
 
 const char kStep[] = "generate collision primitives";
 
-void RecordUndo(LumPropertyContainer* pObject, bool bCreated)
-{
-    if (LumSysApp* pApp = LumSysApp::GetInstance())
-        pApp->AddUndoStep(pObject, kStep, bCreated);
-}
 
 // The sphere around a valid box: its centre and half its diagonal.
 bool BoxSphere(const LumBoundingBox& box, SCollisionSphere& sphere)
@@ -51,8 +46,9 @@ int CTreeDocument::GenerateCollisionPrimitives()
     if (s.m_ucClearExisting != 0)
     {
         std::vector<LumDisplayObject*> vObjects = model.GetCollisionObjects();
+        // Recorded as deletions, so that undo brings the user's objects back.
         for (LumDisplayObject* pObject : vObjects)
-            RecordUndo(pObject, false);
+            RecordDeletion(pObject, kStep);
         model.DeleteObjects(vObjects, false);
     }
     // 3. Capsules, frontier by frontier from the Tree node, the largest nodes first.
@@ -87,7 +83,7 @@ int CTreeDocument::GenerateCollisionPrimitives()
             pObject->SetFromPoints(A, fDiameter * 0.5f, true, B);
             const std::string generator = pNode->GetGenerator() != nullptr ? pNode->GetGenerator()->GetName() : "";
             pObject->SetName(FormatString("%s Capsule %d", generator.c_str(), c));
-            RecordUndo(pObject, true);
+            AddUndoStep(pObject, kStep, true);
             ++c;
             --n;
             ++nCreated;
@@ -157,7 +153,7 @@ int CTreeDocument::GenerateCollisionPrimitives()
             pObject->SetFromPoints(sphere.m_vecCentre, sphere.m_fRadius * s.m_fLeafEncompassPercentage, false,
                                    LumVector3{});
             pObject->SetName(FormatString("Leaf Sphere %d", nNumber++));
-            RecordUndo(pObject, true);
+            AddUndoStep(pObject, kStep, true);
             ++nCreated;
         }
     }

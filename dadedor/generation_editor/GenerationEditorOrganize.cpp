@@ -340,7 +340,8 @@ void CGenerationEditor::SlotAddCollisionCapsule()
 
 void CGenerationEditor::SlotGenerateCollisionPrimitives()
 {
-    NotAvailable("Generating collision primitives");
+    if (CTreeWindow* pWindow = CurrentTreeWindow())
+        pWindow->EditCollisionPrimitiveSettings();
 }
 
 void CGenerationEditor::SlotToggleCollisionObjectVisibility()

@@ -241,7 +241,11 @@ void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
 
 // ---- Tools ----
 
-void MainWindow::SlotGenerateCollsionPrimitives() { NotAvailable("Generating collision primitives"); }
+void MainWindow::SlotGenerateCollsionPrimitives()
+{
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true)))
+        pWindow->EditCollisionPrimitiveSettings();
+}
 
 void MainWindow::CreateCollectionFromSelection()
 {

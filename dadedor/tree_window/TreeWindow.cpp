@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/dialogs/CollisionPrimitivesDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -859,6 +860,18 @@ void CTreeWindow::AddCollisionObject(const std::string& base)
     model.MarkTreeDirty();
     FinishUndoStep();
     NotifySelectionChanged();
+}
+
+void CTreeWindow::EditCollisionPrimitiveSettings()
+{
+    CollisionPrimitivesDialog dialog(GetCollisionSettings(), m_pGLWidget);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    GetCollisionSettings() = dialog.Settings();
+    GenerateCollisionPrimitives();
+    FinishUndoStep();
+    SyncSceneObjects();
+    RequestViewUpdate();
 }
 
 void CTreeWindow::SlotToggleHighlighting()

@@ -306,6 +306,9 @@ public:
     CForceObject* AddForce(int32_t nKind) override;
     void SlotAddCollisionSphere() { AddCollisionObject("Sphere"); }
     void SlotAddCollisionCapsule() { AddCollisionObject("Capsule"); }
+    // Runs the "Generate Collision Primitives" dialog on the document's settings; accepted, it
+    // keeps them and generates the primitives (one undo step).
+    void EditCollisionPrimitiveSettings();
     void SlotToggleHighlighting();
     void SlotConvertToHandDrawn() { ModelToggleSelectedNodesHandDrawn(); }
     void SetCollisionQuality(int nQuality);

@@ -135,8 +135,8 @@ QMenu* CTreeWindow::BuildContextMenu()
     QMenu* pCollisionObjects = pMenu->addMenu(QStringLiteral("Add collision object"));
     AddEntry(pCollisionObjects, "Sphere", true, [this]() { SlotAddCollisionSphere(); });
     AddEntry(pCollisionObjects, "Capsule", true, [this]() { SlotAddCollisionCapsule(); });
-    // The settings dialog of the generation is not built yet.
-    AddEntry(pCollisionObjects, "Generate collision primitives...", false, []() {});
+    AddEntry(pCollisionObjects, "Generate collision primitives...", true,
+             [this]() { EditCollisionPrimitiveSettings(); });
 
     // Leaf collision.
     QMenu* pCollision = pMenu->addMenu(QStringLiteral("Collision"));
