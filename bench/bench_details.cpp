@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/TimedRun.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/details/CapNode.h"
@@ -77,34 +78,8 @@ SDetailTree& Tree()
 // Builds every node of the list per run; nodes per second and the speed-up over one thread.
 void BuildNodes(benchmark::State& state, const std::vector<CNode*>& vNodes, double& dSingle)
 {
-    const int nThreads = static_cast<int>(state.range(0));
-    const int nNodes = static_cast<int>(vNodes.size());
-    if (nNodes == 0)
-    {
-        state.SkipWithError("the tree grew no nodes of the kind");
-        return;
-    }
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-#pragma omp parallel for schedule(dynamic, 16)
-        for (int i = 0; i < nNodes; ++i)
-            vNodes[static_cast<size_t>(i)]->BuildGeometry();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    state.SetItemsProcessed(nRuns * nNodes);
-    state.counters["nodes"] = static_cast<double>(nNodes);
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    if (nThreads == 1)
-        dSingle = dPerRun;
-    if (dSingle > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = dSingle / dPerRun;
+    RunTimedItems(state, vNodes, "nodes", "the tree grew no nodes of the kind", dSingle,
+                  [](CNode& node) { node.BuildGeometry(); });
 }
 
 void BM_BuildCaps(benchmark::State& state)
