@@ -5,6 +5,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -279,7 +280,25 @@ void MainWindow::CreateCollectionFromSelection()
     }
     RequestPropertyBarRefresh(true, false);
 }
-void MainWindow::SlotArbitrarySceneScale() { NotAvailable("Arbitrary scene scale"); }
+void MainWindow::SlotArbitrarySceneScale()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    if (pWindow == nullptr)
+        return;
+    bool bAccepted = false;
+    m_bInModalDialog = true;
+    const double dFactor = QInputDialog::getDouble(this, tr("Arbitrary scene scale"), tr("Scale the scene by:"), 1.0,
+                                                   0.001, 1000.0, 3, &bAccepted);
+    m_bInModalDialog = false;
+    if (!bAccepted || dFactor == 1.0)
+        return;
+    // The model, its scene objects and the view scale alike.
+    pWindow->GetModel().ScaleScene(static_cast<float>(dFactor), "Arbitrary scene scale");
+    pWindow->GetModel().RequestCompute();
+    pWindow->Display().SetProjectionScaleAll(static_cast<float>(dFactor));
+    pWindow->FinishUndoStep();
+    RequestUpdate();
+}
 void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion"); }
 void MainWindow::SlotWindWizard() { NotAvailable("The wind wizard"); }
 void MainWindow::SlotGrowthWizard() { NotAvailable("The growth wizard"); }

@@ -1,13 +1,17 @@
-// Tools > Generate collision primitives: the dialog on the model's settings, the generated
-// objects in the view's scene as one undo step, and the settings kept for the next time.
+// The Tools menu's scene commands: Generate collision primitives (the dialog on the model's
+// settings, the generated objects in the view's scene as one undo step, the settings kept for the
+// next time) and Arbitrary scene scale.
 #include <QtWidgets/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
 #include "dadedor/dialogs/CollisionPrimitivesDialog.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
@@ -74,6 +78,41 @@ TEST_F(CollisionPrimitivesTest, TheDialogGeneratesWhatItShowsAsOneUndoStep)
     EXPECT_EQ(model.GetCollisionObjects().size(), 2u);
     window.SlotUndo();
     EXPECT_TRUE(model.GetCollisionObjects().empty());
+}
+
+// The factor typed scales the model; Cancel and a factor of 1 change nothing.
+TEST_F(CollisionPrimitivesTest, ArbitrarySceneScaleScalesTheModelByTheTypedFactor)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    CGenerator* pTreeGenerator = pTree->GetModel().FindTreeGenerator();
+    ASSERT_NE(pTreeGenerator, nullptr);
+    auto* pSize = static_cast<CSplineProperty*>(pTreeGenerator->FindProperty("Generation:Size scalar"));
+    ASSERT_NE(pSize, nullptr);
+    const float fBefore = pSize->m_fValue;
+    const struct
+    {
+        const char* pszTyped;  // null: Cancel
+        float fScale;
+    } cases[] = {{nullptr, 1.0f}, {"1", 1.0f}, {"2", 2.0f}};
+    for (const auto& c : cases)
+    {
+        AnswerNextModal<QInputDialog>([&c](QInputDialog* pDialog) {
+            if (c.pszTyped == nullptr)
+            {
+                pDialog->reject();
+                return;
+            }
+            pDialog->setDoubleValue(QString::fromLatin1(c.pszTyped).toDouble());
+            pDialog->accept();
+        });
+        window.Form().Action("actionArbitrary_scene_scale")->trigger();
+        window.OnIdle();
+        EXPECT_FLOAT_EQ(pSize->m_fValue, c.fScale * fBefore) << (c.pszTyped != nullptr ? c.pszTyped : "cancel");
+    }
 }
 
 } // namespace
