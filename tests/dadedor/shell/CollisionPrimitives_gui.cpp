@@ -80,14 +80,17 @@ TEST_F(CollisionPrimitivesTest, TheDialogGeneratesWhatItShowsAsOneUndoStep)
     EXPECT_TRUE(model.GetCollisionObjects().empty());
 }
 
-// The factor typed scales the model; Cancel and a factor of 1 change nothing.
-TEST_F(CollisionPrimitivesTest, ArbitrarySceneScaleScalesTheModelByTheTypedFactor)
+// The factor typed scales the model as one undo step; Cancel and a factor of 1 change nothing.
+TEST_F(CollisionPrimitivesTest, ArbitrarySceneScaleScalesTheModelAsOneUndoStep)
 {
     MainWindow window(true, false);
     window.show();
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
     auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     ASSERT_NE(pTree, nullptr);
+    // The model records its steps through the application object, here the recording one.
+    RecordingSysApp::Get().m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text,
+                                                    bool bCreated) { pTree->AddUndoStep(pObject, text, bCreated); };
     CGenerator* pTreeGenerator = pTree->GetModel().FindTreeGenerator();
     ASSERT_NE(pTreeGenerator, nullptr);
     auto* pSize = static_cast<CSplineProperty*>(pTreeGenerator->FindProperty("Generation:Size scalar"));
@@ -113,6 +116,11 @@ TEST_F(CollisionPrimitivesTest, ArbitrarySceneScaleScalesTheModelByTheTypedFacto
         window.OnIdle();
         EXPECT_FLOAT_EQ(pSize->m_fValue, c.fScale * fBefore) << (c.pszTyped != nullptr ? c.pszTyped : "cancel");
     }
+    window.RebuildUndoMenu();
+    EXPECT_EQ(window.Form().Action("actionUndo")->text().toStdString(), "Undo Arbitrary scene scale");
+    window.SlotUndo();
+    window.OnIdle();
+    EXPECT_FLOAT_EQ(pSize->m_fValue, fBefore);
 }
 
 } // namespace
