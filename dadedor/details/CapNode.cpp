@@ -12,6 +12,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -19,6 +20,7 @@
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace CapValue;
+using PropertyTableEdits::TableCurve;
 using DetailKinds::SPropertyRow;
 
 namespace {
@@ -83,11 +85,6 @@ void RegisterRows(bool (*pfnSelect)(int))
             if (row.nIndex == MATERIAL)
                 v[row.nIndex].m_nPairedRecord = DISPLACEMENT_SOURCE;
         }
-}
-
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
 }
 
 struct SCapHandleRow
