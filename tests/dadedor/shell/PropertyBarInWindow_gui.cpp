@@ -56,6 +56,23 @@ protected:
         settings.setValue(QStringLiteral("MainWindow/Height"), 1000);
     }
 
+    // The window shown with the two-level sample open; its undo steps reach the document.
+    static void OpenSample(MainWindow& window, CTreeDocument*& pDocument)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
+        Wait(300);
+        pDocument = window.FindCurrentTreeWindow();
+        ASSERT_NE(pDocument, nullptr);
+        RecordingSysApp& app = RecordingSysApp::Get();
+        app.m_pCurrentTreeDocument = pDocument;
+        CTreeDocument* pOpen = pDocument;
+        app.m_fnOnUndoStep = [pOpen](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
+            pOpen->AddUndoStep(pObject, text, bForce);
+        };
+    }
+
     static QPushButton* Button(QWidget* pParent, const QString& text)
     {
         for (QPushButton* pButton : pParent->findChildren<QPushButton*>())
@@ -70,17 +87,9 @@ protected:
 TEST_F(PropertyBarInWindowTest, TheCurveEditorEditsAGeneratorsCurveAsOneUndoStep)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
-    Wait(300);
-    CTreeDocument* pDocument = window.FindCurrentTreeWindow();
-    ASSERT_NE(pDocument, nullptr);
+    CTreeDocument* pDocument = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSample(window, pDocument));
     RecordingSysApp& app = RecordingSysApp::Get();
-    app.m_pCurrentTreeDocument = pDocument;
-    app.m_fnOnUndoStep = [pDocument](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
-        pDocument->AddUndoStep(pObject, text, bForce);
-    };
 
     QPushButton* pGlobal = Button(window.GetPropertyBar(), QStringLiteral("Global properties"));
     ASSERT_NE(pGlobal, nullptr);
@@ -197,17 +206,9 @@ std::vector<std::string> ChooseFromGroupMenu(CScrollableToolbox* pToolbox, const
 TEST_F(PropertyBarInWindowTest, ValuesCopiedFromOneGeneratorPasteOntoAnotherAsOneUndoStep)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
-    Wait(300);
-    CTreeDocument* pDocument = window.FindCurrentTreeWindow();
-    ASSERT_NE(pDocument, nullptr);
+    CTreeDocument* pDocument = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSample(window, pDocument));
     RecordingSysApp& app = RecordingSysApp::Get();
-    app.m_pCurrentTreeDocument = pDocument;
-    app.m_fnOnUndoStep = [pDocument](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
-        pDocument->AddUndoStep(pObject, text, bForce);
-    };
     PropertyCopyBuffer().clear();
     PropertyCopyBufferName().clear();
     CTreeModel& model = pDocument->GetModel();

@@ -85,6 +85,24 @@ int DarkerPixels(const QImage& a, const QImage& b)
     return n;
 }
 
+// On the middle column, the row of the pixel farthest from the background in the middle third,
+// which is on the tree; -1 without one.
+int TreeRow(const QImage& picture)
+{
+    const QRgb background = picture.pixel(2, kSide / 3);
+    int yTree = -1, nBest = 24;
+    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
+    {
+        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
+        if (d > nBest)
+        {
+            nBest = d;
+            yTree = y;
+        }
+    }
+    return yTree;
+}
+
 }  // namespace
 
 TEST_F(TreeWindowFrameTest, TheViewDrawsTheLightsShadowsWhileTheyAreOn)
@@ -138,19 +156,7 @@ TEST_F(TreeWindowFrameTest, SpaceAndAClickOnTheTreeStartAHandDrawnBranchThere)
     Open("two_level_tree.vpm");
     CTreeModel& model = m_window.GetModel();
     const QImage picture = Frame();
-    // On the middle column, the pixel farthest from the background in the middle third is on
-    // the tree.
-    const QRgb background = picture.pixel(2, kSide / 3);
-    int yTrunk = -1, nBest = 24;
-    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
-    {
-        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
-        if (d > nBest)
-        {
-            nBest = d;
-            yTrunk = y;
-        }
-    }
+    const int yTrunk = TreeRow(picture);
     ASSERT_GE(yTrunk, 0);
     const size_t uGenerators = model.GetGenerators().size();
 
@@ -201,17 +207,7 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheTreeDrawTheBranchAlongTheMouse)
     Open("two_level_tree.vpm");
     CTreeModel& model = m_window.GetModel();
     const QImage picture = Frame();
-    const QRgb background = picture.pixel(2, kSide / 3);
-    int yTrunk = -1, nBest = 24;
-    for (int y = kSide / 3; y < kSide * 2 / 3; ++y)
-    {
-        const int d = std::abs(qGray(picture.pixel(kSide / 2, y)) - qGray(background));
-        if (d > nBest)
-        {
-            nBest = d;
-            yTrunk = y;
-        }
-    }
+    const int yTrunk = TreeRow(picture);
     ASSERT_GE(yTrunk, 0);
     RecordingSysApp& app = RecordingSysApp::Get();
 
