@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafDrawCross.h"
 
 using namespace CardValue;
 
@@ -32,14 +33,7 @@ void CCardNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchor
         glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
         const float h = 0.05f * m_fSize;
         glBegin(GL_LINES);
-        for (int a = 0; a < 3; ++a)
-        {
-            LumVector3 p = anchor, q = anchor;
-            p[a] -= h;
-            q[a] += h;
-            glVertex3f(p.x, p.y, p.z);
-            glVertex3f(q.x, q.y, q.z);
-        }
+        DrawAxisCross(anchor, h);
         glEnd();
         glLineWidth(1.0f);
         glBegin(GL_LINES);

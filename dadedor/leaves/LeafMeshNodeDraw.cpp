@@ -3,23 +3,10 @@
 #include <GL/glew.h>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafDrawCross.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 
 using namespace LeafMeshValue;
-
-namespace {
-
-void DrawCross(const LumVector3& c, float h)
-{
-    glVertex3f(c.x - h, c.y, c.z);
-    glVertex3f(c.x + h, c.y, c.z);
-    glVertex3f(c.x, c.y - h, c.z);
-    glVertex3f(c.x, c.y + h, c.z);
-    glVertex3f(c.x, c.y, c.z - h);
-    glVertex3f(c.x, c.y, c.z + h);
-}
-
-}  // namespace
 
 void CLeafMeshNode::DrawLeafPoints(int nLod)
 {
@@ -51,7 +38,7 @@ void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAn
             glLineWidth(2.0f);
             glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
             glBegin(GL_LINES);
-            DrawCross(anchor, 0.05f * m_fSize);
+            DrawAxisCross(anchor, 0.05f * m_fSize);
             glEnd();
             glLineWidth(1.0f);
             glBegin(GL_LINES);
@@ -71,7 +58,7 @@ void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAn
             glLineWidth(2.0f);
             glColor4f(1.0f, 0.25f, 1.0f, 1.0f);
             glBegin(GL_LINES);
-            DrawCross(anchor, 0.05f * m_fSize);
+            DrawAxisCross(anchor, 0.05f * m_fSize);
             glVertex3f(anchor.x, anchor.y, anchor.z);
             glVertex3f(m_vecPosition.x, m_vecPosition.y, m_vecPosition.z);
             glEnd();

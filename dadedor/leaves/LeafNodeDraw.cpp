@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafDrawCross.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 
@@ -21,14 +22,7 @@ void DrawMarker(const LumVector3& p, float h, const float afColor[4])
     glEnd();
     glLineWidth(2.0f);
     glBegin(GL_LINES);
-    for (int a = 0; a < 3; ++a)
-    {
-        LumVector3 from = p, to = p;
-        from[a] -= h;
-        to[a] += h;
-        glVertex3f(from.x, from.y, from.z);
-        glVertex3f(to.x, to.y, to.z);
-    }
+    DrawAxisCross(p, h);
     glEnd();
 }
 
