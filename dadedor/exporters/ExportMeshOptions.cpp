@@ -249,6 +249,25 @@ std::string CExportMeshOptions::SettingsGroup(const std::string& extension)
     return "ExportMeshDialog2_" + extension;
 }
 
+// The three grouping keys act like radio buttons: a true checks its button and clears the
+// others; a false cannot clear the checked one.
+void CExportMeshOptions::StoreReadValue(int nIndex, double dValue)
+{
+    if (nIndex == K_HIERARCHY || nIndex == K_MATERIAL || nIndex == K_GEOMTYPE)
+    {
+        if (dValue != 0.0)
+        {
+            m_adValues[K_HIERARCHY] = m_adValues[K_MATERIAL] = m_adValues[K_GEOMTYPE] = 0.0;
+            m_adValues[nIndex] = 1.0;
+        }
+    }
+    else
+    {
+        m_adValues[nIndex] = dValue;
+    }
+    UpdateRules();
+}
+
 void CExportMeshOptions::ReadOptions(QSettings& settings)
 {
     for (int i = 0; i < kKeyCount; ++i)
@@ -260,19 +279,7 @@ void CExportMeshOptions::ReadOptions(QSettings& settings)
         double dValue = 0.0;
         if (stored.type() == QVariant::StringList || !ParseValue(kKeys[i], stored.toString(), dValue))
             continue;
-        if (i == K_HIERARCHY || i == K_MATERIAL || i == K_GEOMTYPE)
-        {
-            if (dValue != 0.0)
-            {
-                m_adValues[K_HIERARCHY] = m_adValues[K_MATERIAL] = m_adValues[K_GEOMTYPE] = 0.0;
-                m_adValues[i] = 1.0;
-            }
-        }
-        else
-        {
-            m_adValues[i] = dValue;
-        }
-        UpdateRules();
+        StoreReadValue(i, dValue);
     }
     Apply();
 }
@@ -416,21 +423,7 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
                     stored.toString().toStdString() + "\".";
             return false;
         }
-        // The three grouping keys act like radio buttons: a true checks its button and clears
-        // the others; a false cannot clear the checked one.
-        if (i == K_HIERARCHY || i == K_MATERIAL || i == K_GEOMTYPE)
-        {
-            if (dValue != 0.0)
-            {
-                m_adValues[K_HIERARCHY] = m_adValues[K_MATERIAL] = m_adValues[K_GEOMTYPE] = 0.0;
-                m_adValues[i] = 1.0;
-            }
-        }
-        else
-        {
-            m_adValues[i] = dValue;
-        }
-        UpdateRules();
+        StoreReadValue(i, dValue);
     }
     settings.endGroup();
     UpdateRules();

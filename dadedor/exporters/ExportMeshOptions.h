@@ -90,6 +90,8 @@ public:
     void TakeModelWind(const CTreeModel* pModel);
 
 private:
+    // Stores one value read from settings or an option file, then updates the rules.
+    void StoreReadValue(int nIndex, double dValue);
     void UpdateRules();
     void AnimationChange();
 

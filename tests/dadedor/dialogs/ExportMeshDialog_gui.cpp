@@ -15,6 +15,7 @@
 #include "dadedor/dialogs/ExportMeshDialog.h"
 #include "dadedor/shell/Application.h"
 #include "lumcommon_source/LumQuestion.h"
+#include "tests/dadedor/dialogs/DialogTestHelpers.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -31,19 +32,8 @@ protected:
     }
 };
 
-template <typename T>
-T* Child(QWidget& dialog, const char* pszName)
-{
-    T* pChild = dialog.findChild<T*>(QLatin1String(pszName));
-    EXPECT_NE(pChild, nullptr) << pszName;
-    return pChild;
-}
-
-// A click on a check box's or radio button's indicator (the box may carry no text).
-void ClickButton(QAbstractButton* pButton)
-{
-    QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, QPoint(7, pButton->height() / 2));
-}
+using dialogtest::Child;
+using dialogtest::ClickButton;
 
 void ClickOk(CExportMeshDialog& dialog)
 {

@@ -13,25 +13,15 @@
 #include "dadedor/exporters/UnwrapControls.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/dialogs/DialogTestHelpers.h"
 #include "tests/support/TestFixtures.h"
 
 namespace
 {
 using UnwrappedMeshDialogTest = SylvaTest;
 
-template <typename T>
-T* Child(QWidget& dialog, const char* pszName)
-{
-    T* pChild = dialog.findChild<T*>(QLatin1String(pszName));
-    EXPECT_NE(pChild, nullptr) << pszName;
-    return pChild;
-}
-
-// A click on a check box's or radio button's indicator (the box may carry no text).
-void ClickButton(QAbstractButton* pButton)
-{
-    QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, QPoint(7, pButton->height() / 2));
-}
+using dialogtest::Child;
+using dialogtest::ClickButton;
 
 std::string SamplePath(const char* pszName)
 {
