@@ -6,6 +6,16 @@
 #include "dadedor/leaves/LeafDrawCross.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 
+void DrawAxisCross(const LumVector3& c, float h)
+{
+    glVertex3f(c.x - h, c.y, c.z);
+    glVertex3f(c.x + h, c.y, c.z);
+    glVertex3f(c.x, c.y - h, c.z);
+    glVertex3f(c.x, c.y + h, c.z);
+    glVertex3f(c.x, c.y, c.z - h);
+    glVertex3f(c.x, c.y, c.z + h);
+}
+
 using namespace LeafMeshValue;
 
 void CLeafMeshNode::DrawLeafPoints(int nLod)
