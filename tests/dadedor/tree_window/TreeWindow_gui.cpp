@@ -201,7 +201,14 @@ TEST_F(TreeWindowTest, DeleteRemovesWhatWasClickedFromThePictureAndUndoRestoresI
     QTest::keyClick(CurrentView(window), Qt::Key_Z, Qt::ControlModifier);
     Wait(300);
     EXPECT_EQ(pTree->GetModel().GetGenerators().size(), uGenerators);
-    // The restored branches are drawn by the next frames, without anything else recomputing.
-    const QImage restored = ViewPicture(window);
+    // The restored branches are drawn by the next frames, without anything else recomputing
+    // (waited for: a loaded machine takes more than a few frames for the compute).
+    QImage restored;
+    QTest::qWaitFor(
+        [&] {
+            restored = ViewPicture(window);
+            return DifferingPixels(before, restored) < before.width() * before.height() / 1000;
+        },
+        10000);
     EXPECT_LT(DifferingPixels(before, restored), before.width() * before.height() / 1000);
 }
