@@ -60,8 +60,10 @@ public:
     virtual void OnMouseWheel(LumMouseState& mouse, int16_t nDelta);
     // --- hand-drawn strokes (3dDisplaySystemPickGl.cpp) ---
     // Opens a stroke at the world point while the select button is still down: the drawing
-    // plane faces the current view through the point, which becomes the first stroke point.
-    bool BeginHandDrawnStroke(const LumVector3& vecStart);
+    // plane holds the point, the view's right axis and its up axis (with bWorldUp the world
+    // up axis (0, 0, 1) instead); the point becomes the first stroke point. False (nothing
+    // opened) without the button or for a degenerate plane.
+    bool BeginHandDrawnStroke(const LumVector3& vecStart, bool bWorldUp = false);
     // Appends the mouse's hit on the drawing plane when it is further than the minimum spacing
     // from the last point, and hands the stroke to the model hooks.
     void ContinueHandDrawing(int32_t nX, int32_t nY);
@@ -170,6 +172,10 @@ public:
     int32_t GetPendingPick() const { return m_nPendingPick; }
     void RunPickPass();
     void UnprojectCursorDepth();
+    // A hand-drawing press that missed the tree: the mouse ray's hit on the root node's
+    // drawing plane becomes the valid 3-D cursor. False (cursor untouched) without a model,
+    // a plane or a hit in front of the view.
+    bool GroundStrokeStart();
     void UnprojectMouseRay(LumVector3& vecStart, LumVector3& vecEnd);
     void SelectObjectsInRegion(const LumBoundingBox& region);
     void SelectInsideBox(LumDisplayObject* pObject, const LumMatrix4& parent, const LumBoundingBox& region);

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
+#include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/CollisionObject.h"
@@ -210,6 +212,9 @@ void C3dDisplaySystem::RunPickPass()
             if (m_bCursorValid)
                 m_pModelHooks->OnHandDrawnStrokeStart(model.m_pNode, m_vecCursorPoint, view.m_vecViewDirection);
         }
+        else if (GroundStrokeStart())
+            m_pModelHooks->OnHandDrawnStrokeStart(m_pTreeModel->GetRootNode(), m_vecCursorPoint,
+                                                  view.m_vecViewDirection);
         else
             m_bCursorValid = false;  // a miss leaves the cursor invalid, not on the far plane
         // The release of this press selects nothing (it may have come before the pick).
@@ -274,6 +279,30 @@ void C3dDisplaySystem::RunPickPass()
     glUseProgram(0);
     glEnable(GL_DITHER);
     m_nPendingPick = 0;
+}
+
+bool C3dDisplaySystem::GroundStrokeStart()
+{
+    const SViewParameters& view = CurrentView();
+    CNode* pRoot = m_pTreeModel != nullptr ? m_pTreeModel->GetRootNode() : nullptr;
+    SPlane ground;
+    float afPlane[4];
+    if (pRoot == nullptr || !pRoot->GetDrawingPlane(afPlane))
+        return false;
+    ground.m_vecNormal = {afPlane[0], afPlane[1], afPlane[2]};
+    ground.m_fD = afPlane[3];
+    int32_t nX = 0, nY = 0;
+    MousePixel(m_mouse, nX, nY);
+    LumVector3 a, b, hit;
+    if (!Unproject(view, nX, nY, 0.0, a) || !Unproject(view, nX, nY, 1.0, b) ||
+        !IntersectRayPlane(a, b - a, ground, hit))
+        return false;
+    // The owner asks the root for an attachment; the cursor marks the point meanwhile.
+    m_bCursorValid = true;
+    m_vecCursorPoint = hit;
+    for (auto& pView : m_apViews)
+        pView->m_vecCursorPoint = hit;
+    return true;
 }
 
 void C3dDisplaySystem::UnprojectCursorDepth()
@@ -369,7 +398,7 @@ void C3dDisplaySystem::BeginScreenSpaceTranslation(LumDisplayObject* pObject)
     m_screenTranslation.Begin(CurrentView(), nX, nY, m_fPickedDepth, targets);
 }
 
-bool C3dDisplaySystem::BeginHandDrawnStroke(const LumVector3& vecStart)
+bool C3dDisplaySystem::BeginHandDrawnStroke(const LumVector3& vecStart, bool bWorldUp)
 {
     if (!CurrentProjection().IsLeftButtonDown())
     {
@@ -377,13 +406,11 @@ bool C3dDisplaySystem::BeginHandDrawnStroke(const LumVector3& vecStart)
         return false;
     }
     const SViewParameters& view = CurrentView();
-    const LumVector3 n = view.m_vecUp.Cross(view.m_vecRight).Normalized();
-    if (n == LumVector3{})
+    const LumVector3 up = bWorldUp ? LumVector3{0.0f, 0.0f, 1.0f} : view.m_vecUp;
+    float afPlane[4];
+    if (!(PlaneFromPoints(afPlane, vecStart, vecStart + up, vecStart + view.m_vecRight) > 0.0f))
         return false;
-    m_afDrawingPlane[0] = n.x;
-    m_afDrawingPlane[1] = n.y;
-    m_afDrawingPlane[2] = n.z;
-    m_afDrawingPlane[3] = -n.Dot(vecStart);
+    std::copy(afPlane, afPlane + 4, m_afDrawingPlane);
     m_vStrokePoints.assign(1, vecStart);
     m_fMinimumPointSpacing = 0.1f;
     m_nMouseOffsetX = m_nMouseOffsetY = 0;

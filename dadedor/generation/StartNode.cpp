@@ -726,6 +726,27 @@ void CStartNode::GetBasePlane(float afPlane[4]) const
     afPlane[3] = m_aValues[REC_SHAPE_SINK].GetRawFloat();
 }
 
+bool CStartNode::GetDrawingPlane(float afPlane[4]) const
+{
+    GetBasePlane(afPlane);
+    return true;
+}
+
+bool CStartNode::FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const
+{
+    const float fDistance = std::hypot(vecPoint.x, vecPoint.y);
+    if (!(m_fRadius > 0.0f) || !std::isfinite(fDistance) || fDistance > m_fRadius)
+        return false;
+    constexpr double kTwoPi = 6.283185307179586;
+    // FindAttachPoint turns by angle x 2 pi + roll x pi.
+    const double dRoll = m_aValues[REC_SHAPE_ROLL].GetRawFloat();
+    double dTurn = fDistance > 0.0f ? std::atan2(vecPoint.y, vecPoint.x) / kTwoPi - dRoll / 2.0 : 0.0;
+    dTurn -= std::floor(dTurn);
+    fPosition = std::min(fDistance / m_fRadius, 1.0f);
+    fAngle = static_cast<float>(dTurn);
+    return true;
+}
+
 bool CStartNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
 {
     if (vecDirection.z == 0.0f)

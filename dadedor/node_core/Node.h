@@ -591,6 +591,16 @@ public:
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
+    // The plane a stroke may start on when a press misses the tree, as (a, b, c, d) with
+    // a x + b y + c z + d = 0; false (no plane) here.
+    virtual bool GetDrawingPlane(float afPlane[4]) const { return false; }
+    // Where a hand-drawn child that starts at the world point sits on this node, as
+    // FindAttachPoint takes it: the position along the node and the turn. False here and for a
+    // point out of the node's reach.
+    virtual bool FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const
+    {
+        return false;
+    }
     // The generation editor's questions to a kind, answered from the kind's type name: may a
     // generator of the kind have child generators (Tree, spine, subdivision, batched leaf, leaf
     // mesh, branch, frond, card, branch mesh, stitch, target, zone and cage), is the kind a beta

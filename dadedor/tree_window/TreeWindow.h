@@ -129,7 +129,8 @@ std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, con
 
 // Where a stroke that starts at a world point leaves the node: the position along the node
 // (0 base .. 1 tip) whose spine point is nearest, and the turn around the spine there (0 .. 1)
-// towards the point. False when the node offers no attachment (not computed yet).
+// towards the point. For the root node, the place on its ground disc under the point. False
+// when the node offers no attachment (not computed yet, or a point beyond the disc).
 bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPosition, float& fAngle);
 
 // The 12-byte asset payload of a drag: kind, library index, asset id. False (nothing read) for

@@ -238,6 +238,9 @@ void CTreeWindow::OnHandDrawnStrokeStart(CNode* pNode, const LumVector3& vecPoin
 
 bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPosition, float& fAngle)
 {
+    // The root places its children on the ground by its own rule.
+    if (node.IsTreeRoot())
+        return node.FindHandDrawnAttachment(vecPoint, fPosition, fAngle);
     // The nearest of evenly spaced spine points, then a finer search around it.
     const auto SpinePoint = [&node](float t, LumVector3& p, LumMatrix3& frame) {
         LumMatrix3 rotated;
@@ -341,7 +344,8 @@ void CTreeWindow::HandDrawingStep()
         // a plain click keeps the default stroke.
         CNode* pNew = model.GetHandDrawNode();
         const SHandDrawnRecord* pRecord = pNew != nullptr ? pNew->GetHandDrawnRecord() : nullptr;
-        if (pRecord == nullptr || !m_display.BeginHandDrawnStroke(pRecord->m_vecStartPos))
+        // A trunk drawn from the ground stands up: its plane holds the world up axis.
+        if (pRecord == nullptr || !m_display.BeginHandDrawnStroke(pRecord->m_vecStartPos, pNode->IsTreeRoot()))
         {
             ModelFinishHandDrawnNode();
             NotifySelectionChanged();

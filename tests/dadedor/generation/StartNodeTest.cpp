@@ -475,6 +475,56 @@ TEST_F(StartNodeTest, ChildrenSitOnTheDiscTurnedByTheRoll)
     }
 }
 
+TEST_F(StartNodeTest, AStrokeOnTheGroundAttachesWhereItStartsInsideTheDisc)
+{
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_RADIUS, FloatValue(10.0f));
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_SINK, FloatValue(2.0f));
+    float afPlane[4] = {};
+    ASSERT_TRUE(m_node.GetDrawingPlane(afPlane));
+    EXPECT_EQ(0.0f, afPlane[0]);
+    EXPECT_EQ(0.0f, afPlane[1]);
+    EXPECT_EQ(1.0f, afPlane[2]);
+    EXPECT_EQ(2.0f, afPlane[3]);  // z = -sink
+    CNode& base = m_node;
+    struct SCase
+    {
+        float fRoll, x, y;
+        bool bAttaches;
+    };
+    const SCase aCases[] = {{0.0f, 3.0f, 4.0f, true},   {0.0f, -6.0f, -0.5f, true}, {0.5f, 0.0f, -9.0f, true},
+                            {1.5f, 2.0f, 1.0f, true},   {0.0f, 0.0f, 0.0f, true},   {0.0f, 10.0f, 0.0f, true},
+                            {0.0f, 7.1f, 7.1f, false},  {0.5f, 0.0f, 11.0f, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(FormatString("roll %g, (%g, %g)", c.fRoll, c.x, c.y));
+        m_node.SetNodeValue(CStartNode::REC_SHAPE_ROLL, FloatValue(c.fRoll));
+        m_node.AttachToParent();
+        float fPosition = -1.0f, fAngle = -1.0f;
+        ASSERT_EQ(c.bAttaches, base.FindHandDrawnAttachment({c.x, c.y, -2.0f}, fPosition, fAngle));
+        if (!c.bAttaches)
+            continue;
+        EXPECT_GE(fPosition, 0.0f);
+        EXPECT_LE(fPosition, 1.0f);
+        EXPECT_GE(fAngle, 0.0f);
+        EXPECT_LT(fAngle, 1.0f);
+        // The child placed there starts at the point.
+        LumVector3 point;
+        LumMatrix3 frame, attach;
+        float fParameter = 0.0f, fRadius = 0.0f;
+        ASSERT_TRUE(m_node.FindAttachPoint(fPosition, fAngle, -1, point, frame, attach, fParameter, fRadius, nullptr,
+                                           0, nullptr, false));
+        EXPECT_NEAR(c.x, point.x, 1e-4f);
+        EXPECT_NEAR(c.y, point.y, 1e-4f);
+        EXPECT_FLOAT_EQ(-2.0f, point.z);
+    }
+
+    // A disc of radius 0 offers no place.
+    m_node.SetNodeValue(CStartNode::REC_SHAPE_RADIUS, FloatValue(0.0f));
+    m_node.AttachToParent();
+    float fPosition = -1.0f, fAngle = -1.0f;
+    EXPECT_FALSE(base.FindHandDrawnAttachment({0.0f, 0.0f, -2.0f}, fPosition, fAngle));
+}
+
 // The Tree generator of a model with its one Tree node, as a new model has them.
 class TreeGeneratorTest : public GenerationTest
 {

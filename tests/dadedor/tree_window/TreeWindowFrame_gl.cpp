@@ -1,6 +1,7 @@
 // The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
-// branch started with the space bar and a click or a drag on the tree.
+// branch started with the space bar and a click or a drag on the tree or the ground.
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -101,6 +104,23 @@ int TreeRow(const QImage& picture)
         }
     }
     return yTree;
+}
+
+// Where the ray under a window pixel comes down onto the ground z = fGroundZ; false when it
+// does not (the sky).
+bool GroundUnderPixel(const SViewParameters& view, int nX, int nY, float fGroundZ, LumVector3& hit)
+{
+    GLdouble a[3] = {}, b[3] = {};
+    if (gluUnProject(nX, nY, 0.0, view.m_adView, view.m_adProjection, view.m_anViewport, &a[0], &a[1], &a[2]) !=
+            GL_TRUE ||
+        gluUnProject(nX, nY, 1.0, view.m_adView, view.m_adProjection, view.m_anViewport, &b[0], &b[1], &b[2]) !=
+            GL_TRUE)
+        return false;
+    if (!(b[2] < a[2]) || fGroundZ > a[2])
+        return false;
+    const double t = (fGroundZ - a[2]) / (b[2] - a[2]);
+    hit = {static_cast<float>(a[0] + t * (b[0] - a[0])), static_cast<float>(a[1] + t * (b[1] - a[1])), fGroundZ};
+    return true;
 }
 
 }  // namespace
@@ -315,6 +335,127 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheTreeDrawTheBranchAlongTheMouse)
     EXPECT_FALSE(model.GetControlPoints().empty());
     Frame();
     Key(QEvent::KeyRelease, Qt::Key_Space);
+}
+
+TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheGroundStandANewTrunkThere)
+{
+    Open("two_level_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_fnOnUndoStep = [this](LumPropertyContainer* pObject, const std::string& text, bool bCreated) {
+        m_window.AddUndoStep(pObject, text, bCreated);
+    };
+    auto* pRoot = dynamic_cast<CStartNode*>(model.GetRootNode());
+    ASSERT_NE(pRoot, nullptr);
+    float afGround[4] = {};
+    ASSERT_TRUE(pRoot->GetDrawingPlane(afGround));
+    const float fGroundZ = -afGround[3];
+    const float fRadius = pRoot->GetDiscRadius();
+    ASSERT_GT(fRadius, 0.0f);
+    const SViewParameters& view = *m_window.Display().GetCurrentPaneView();
+
+    // A low pixel beside the trunk whose ray comes down on the disc, away from its centre.
+    int nX = -1, nY = -1;
+    LumVector3 expected;
+    for (int y = 2; y < kSide / 2 && nX < 0; ++y)
+        for (const int x : {kSide / 4, kSide * 3 / 4, kSide / 3, kSide * 2 / 3})
+        {
+            LumVector3 hit;
+            if (nX < 0 && GroundUnderPixel(view, x, y, fGroundZ, hit) &&
+                std::hypot(hit.x, hit.y) > 0.2f * fRadius && std::hypot(hit.x, hit.y) < 0.9f * fRadius)
+            {
+                nX = x;
+                nY = y;
+                expected = hit;
+            }
+        }
+    ASSERT_GE(nX, 0);
+    LumVector3 sky;
+    ASSERT_FALSE(GroundUnderPixel(view, kSide / 2, kSide - 2, fGroundZ, sky));
+
+    const size_t uGenerators = model.GetGenerators().size();
+    const size_t uChildren = pRoot->GetChildList().size();
+    const size_t uSteps = m_window.GetUndoStack().size();
+    LumMouseState mouse;
+    mouse.SetMode(LumMouseState::kModeLeft);
+    const auto press = [&](float fX, float fY) {
+        mouse.SetButton(0, true);
+        app.m_abMouseButtons[0] = true;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseButtonDown(mouse);
+        Frame();  // the pick
+        Frame();  // the node starts
+    };
+    const auto release = [&] {
+        mouse.SetButton(0, false);
+        app.m_abMouseButtons[0] = false;
+        m_window.OnMouseButtonUp(mouse);
+        Frame();
+    };
+    Key(QEvent::KeyPress, Qt::Key_Space);
+
+    // The sky offers nothing to stand on.
+    press(static_cast<float>(kSide / 2), static_cast<float>(kSide - 2));
+    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
+    EXPECT_FALSE(m_window.Display().IsStrokeActive());
+    EXPECT_FALSE(m_window.Display().IsCursorValid());
+    release();
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+
+    // The ground does: the trunk starts where the ray meets it.
+    float fX = static_cast<float>(nX), fY = static_cast<float>(nY);
+    press(fX, fY);
+    CNode* pTrunk = model.GetHandDrawNode();
+    ASSERT_NE(pTrunk, nullptr) << app.AllText();
+    ASSERT_TRUE(m_window.Display().IsStrokeActive());
+    EXPECT_EQ(pTrunk->GetParent(), pRoot);
+    ASSERT_NE(pTrunk->GetGenerator(), nullptr);
+    EXPECT_EQ(pTrunk->GetGenerator()->GetLevel(), 1);
+    EXPECT_TRUE(pTrunk->GetGenerator()->m_bHandDrawn);
+    ASSERT_NE(pTrunk->GetHandDrawnRecord(), nullptr);
+    const LumVector3 P = pTrunk->GetHandDrawnRecord()->m_vecStartPos;
+    EXPECT_LT((P - expected).Length(), 1e-3f * fRadius) << P.x << " " << P.y << " " << P.z;
+    EXPECT_NEAR(P.z, fGroundZ, 1e-4f);
+
+    bool bResync = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        fX += 2.0f;
+        fY += 6.0f;
+        mouse.SetPosition(fX, fY);
+        m_window.OnMouseMove(mouse, 2.0f, 6.0f, bResync);
+    }
+    Frame();
+    const std::vector<LumVector3> stroke = m_window.Display().GetStrokePoints();
+    ASSERT_GE(stroke.size(), 5u);
+    EXPECT_EQ(stroke.front(), P);
+    std::vector<LumVector3> drawn;
+    pTrunk->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);
+    // The plane through P, P + (0, 0, 1) and P + the view's right axis: the trunk stands up.
+    const LumVector3 n = LumVector3{0.0f, 0.0f, 1.0f}.Cross(view.m_vecRight).Normalized();
+    ASSERT_NE(n, LumVector3{});
+    for (const LumVector3& p : stroke)
+        EXPECT_NEAR(n.Dot(p - P), 0.0f, 1e-3f * (1.0f + (p - P).Length()));
+    EXPECT_GT(stroke.back().z - P.z, 0.0f);
+
+    release();
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
+    drawn.clear();
+    pTrunk->GetHandDrawnPoints(drawn);
+    EXPECT_EQ(drawn, stroke);
+    EXPECT_EQ(pRoot->GetChildList().size(), uChildren + 1);
+
+    // One undo step takes the trunk away again.
+    m_window.FinishUndoStep();
+    ASSERT_EQ(m_window.GetUndoStack().size(), uSteps + 1);
+    EXPECT_EQ(m_window.GetUndoStack().back().m_sDescription, "hand drawn node");
+    m_window.Undo();
+    Frame();
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_EQ(pRoot->GetChildList().size(), uChildren);
+    app.m_fnOnUndoStep = nullptr;
 }
 
 TEST_F(TreeWindowFrameTest, WhileTheSpaceBarIsHeldOnlyNodesAStrokeMayStartOnAreHovered)
