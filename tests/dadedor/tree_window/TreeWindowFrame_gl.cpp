@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/3d_camera/3dCamera.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/HandDrawn.h"
@@ -352,7 +353,17 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheGroundStandANewTrunkThere)
     const float fGroundZ = -afGround[3];
     const float fRadius = pRoot->GetDiscRadius();
     ASSERT_GT(fRadius, 0.0f);
+    // Tilted down, so that the view's up axis is not the world's.
+    auto* pCamera = dynamic_cast<C3dCamera*>(m_window.Display().GetCurrentProjectionCamera());
+    ASSERT_NE(pCamera, nullptr);
+    app.m_bRotateGesture = true;
+    LumMouseState drag;
+    bool bHandled = false;
+    pCamera->OnDrag(drag, 0.0f, 24.0f, &bHandled);
+    app.m_bRotateGesture = false;
+    Frame();
     const SViewParameters& view = *m_window.Display().GetCurrentPaneView();
+    ASSERT_LT(view.m_vecUp.z, 0.99f);
 
     // A low pixel beside the trunk whose ray comes down on the disc, away from its centre.
     int nX = -1, nY = -1;
@@ -370,6 +381,15 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheGroundStandANewTrunkThere)
             }
         }
     ASSERT_GE(nX, 0);
+    // Up the middle column: ground beyond the rim, then the sky.
+    int nBeyond = -1;
+    for (int y = 0; y < kSide && nBeyond < 0; ++y)
+    {
+        LumVector3 hit;
+        if (GroundUnderPixel(view, kSide / 2, y, fGroundZ, hit) && std::hypot(hit.x, hit.y) > 1.5f * fRadius)
+            nBeyond = y;
+    }
+    ASSERT_GE(nBeyond, 0);
     LumVector3 sky;
     ASSERT_FALSE(GroundUnderPixel(view, kSide / 2, kSide - 2, fGroundZ, sky));
 
@@ -394,13 +414,22 @@ TEST_F(TreeWindowFrameTest, SpaceAndADragFromTheGroundStandANewTrunkThere)
     };
     Key(QEvent::KeyPress, Qt::Key_Space);
 
-    // The sky offers nothing to stand on.
-    press(static_cast<float>(kSide / 2), static_cast<float>(kSide - 2));
-    EXPECT_EQ(model.GetHandDrawNode(), nullptr);
-    EXPECT_FALSE(m_window.Display().IsStrokeActive());
-    EXPECT_FALSE(m_window.Display().IsCursorValid());
-    release();
-    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    // Neither the ground beyond the disc nor the sky offers a place to stand on; only the
+    // ground keeps the cursor.
+    const struct
+    {
+        int m_nY;
+        bool m_bCursor;
+    } kMisses[] = {{nBeyond, true}, {kSide - 2, false}};
+    for (const auto& c : kMisses)
+    {
+        press(static_cast<float>(kSide / 2), static_cast<float>(c.m_nY));
+        EXPECT_EQ(model.GetHandDrawNode(), nullptr) << c.m_nY;
+        EXPECT_FALSE(m_window.Display().IsStrokeActive()) << c.m_nY;
+        EXPECT_EQ(m_window.Display().IsCursorValid(), c.m_bCursor) << c.m_nY;
+        release();
+        EXPECT_EQ(model.GetGenerators().size(), uGenerators) << c.m_nY;
+    }
 
     // The ground does: the trunk starts where the ray meets it.
     float fX = static_cast<float>(nX), fY = static_cast<float>(nY);
