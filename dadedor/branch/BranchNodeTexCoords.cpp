@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -297,6 +298,9 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+        // cos and sin of the vertex angles, kept while consecutive rings have the same count.
+        std::vector<float> vRingCos, vRingSin;
+        int nTableCount = -1;
         for (size_t j = 0; j < nSpine; ++j)
         {
             if (pWeld != nullptr && j == 0)
@@ -311,16 +315,28 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             float fWeldScale = 1.0f;
             if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
                 fWeldScale = static_cast<float>(j) / N;
+            if (n != nTableCount)
+            {
+                vRingCos.resize(static_cast<size_t>(n));
+                vRingSin.resize(vRingCos.size());
+                for (int l = 0; l < n; ++l)
+                {
+                    const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+                    vRingCos[l] = std::cos(a);
+                    vRingSin[l] = std::sin(a);
+                }
+                nTableCount = n;
+            }
             for (int l = 0; l < n; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+                const float fCos = vRingCos[l], fSin = vRingSin[l];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
                     const float z = vScale * u * t * fk;
-                    const float q = noise.Fractal3D(std::cos(a) * u, std::sin(a) * u, z);
+                    const float q = noise.Fractal3D(fCos * u, fSin * u, z);
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
@@ -339,7 +355,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(std::cos(a) * fFine + o1, std::sin(a) * fFine + o2, fFine * t * fk);
+                    const float q2 = noise.Fractal3D(fCos * fFine + o1, fSin * fFine + o2, fFine * t * fk);
                     fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
