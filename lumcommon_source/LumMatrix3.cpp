@@ -1,5 +1,6 @@
 #include "lumcommon_source/LumMatrix3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,7 +103,16 @@ void LumMatrix3::RotateY(float fAngle)
 
 void LumMatrix3::RotateZ(float fAngle)
 {
-    const float c = std::cos(fAngle * kLumDegToRad), s = std::sin(fAngle * kLumDegToRad);
+    const float fRadians = fAngle * kLumDegToRad;
+    if (fRadians == 0.0f && std::all_of(m_af, m_af + 9, [](float f) { return std::isfinite(f); }))
+    {
+        // R is the identity with signed zeros off the diagonal: on finite entries R x M only
+        // turns -0 into +0 (the product's sums start from +0).
+        for (float& f : m_af)
+            f += 0.0f;
+        return;
+    }
+    const float c = std::cos(fRadians), s = std::sin(fRadians);
     ApplyFirst(*this, FromRows({c, s, 0}, {-s, c, 0}, {0, 0, 1}));
 }
 
