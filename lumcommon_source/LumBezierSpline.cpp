@@ -25,9 +25,6 @@ std::shared_mutex& CurveLock()
 std::atomic<uint64_t> g_uiNextVersion{1};
 std::atomic<uint64_t> g_uiBuildCount{0};
 
-// The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
-constexpr float kReadStep = 0.001001001f;
-
 bool Near(float a, float b)
 {
     return std::fabs(a - b) < 1e-5f;
@@ -362,39 +359,6 @@ void LumBezierSpline::UpdateTotal() const
                         std::memory_order_release);
 }
 
-float LumBezierSpline::TableValue(float t) const
-{
-    if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    switch (m_nClass)
-    {
-    case ShapeConstantOne: return 1.0f;
-    case ShapeConstantZero: return 0.0f;
-    case ShapeIdentity: return t;
-    case ShapeReverse: return 1.0f - t;
-    default: break;
-    }
-    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
-        return 0.0f;
-    const int k = static_cast<int>(t * 999.0f);
-    if (k >= kSampleCount - 1)
-        return m_vecSamples[kSampleCount - 1].y;
-    const float f = (t - static_cast<float>(k) * kReadStep) / kReadStep;
-    return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
-}
-
-float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecond) const
-{
-    if (HasFlag(kTableStale))
-        UpdateSamples(true);
-    float fValue = TableValue(t);
-    if (pSecond)
-        fValue += pSecond->SampleValue(t);
-    return fValue;
-}
-
 float LumBezierSpline::SampleValueContinued(float x, const LumBezierSpline* pSecond) const
 {
     const float c = std::floor(x);
@@ -484,7 +448,7 @@ float LumBezierSpline::FindParameterForValue(float fValue, const LumBezierSpline
     float fPrevT = 0.0f, fPrevE = 0.0f;
     for (int i = 0; i < kSampleCount; ++i)
     {
-        const float t = static_cast<float>(i) * kReadStep;
+        const float t = static_cast<float>(i) * kTableReadStep;
         const float e = SampleValue(t, pSecond);
         if (e > fValue)
         {

@@ -180,6 +180,8 @@ private:
     bool ClassifyLocked() const;
     void TotalLocked() const;
     float TableValue(float t) const;
+    // The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
+    static constexpr float kTableReadStep = 0.001001001f;
 
     std::vector<SLumControlPoint> m_vecControlPoints;
     mutable std::map<SDistributionKey, SDistribution> m_mapDistributions;
@@ -191,3 +193,37 @@ private:
     mutable std::atomic<uint8_t> m_uiFlags{kTableStale | kTotalStale};
     uint64_t m_uiVersion = 0;  // unique per shape, process-wide
 };
+
+// Inline: the builders sample curves for every ring and vertex.
+inline float LumBezierSpline::TableValue(float t) const
+{
+    if (!(t >= 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    switch (m_nClass)
+    {
+    case ShapeConstantOne: return 1.0f;
+    case ShapeConstantZero: return 0.0f;
+    case ShapeIdentity: return t;
+    case ShapeReverse: return 1.0f - t;
+    default: break;
+    }
+    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
+        return 0.0f;
+    const int k = static_cast<int>(t * 999.0f);
+    if (k >= kSampleCount - 1)
+        return m_vecSamples[kSampleCount - 1].y;
+    const float f = (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep;
+    return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
+}
+
+inline float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecond) const
+{
+    if (HasFlag(kTableStale))
+        UpdateSamples(true);
+    float fValue = TableValue(t);
+    if (pSecond)
+        fValue += pSecond->SampleValue(t);
+    return fValue;
+}

@@ -1,5 +1,6 @@
 #include "lumcommon_source/LumMatrix3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,11 +10,36 @@
 
 namespace {
 
-void ApplyFirst(LumMatrix3& m, const LumMatrix3& x)
+// out = a x b. The operands are copied first so that the compiler need not reload them after
+// each store, and the loops are unrolled so that the constant entries of a rotation fold; the
+// sums run in the same order as ever (from 0, k = 0, 1, 2).
+inline void MultiplyRows(const float (&a)[9], const float (&b)[9], float (&out)[9])
 {
-    LumMatrix3 result;
-    m.Multiply(result, x);
-    m = result;
+    float x[9], y[9];
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+    {
+        x[i] = a[i];
+        y[i] = b[i];
+    }
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+        {
+            float fSum = 0.0f;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                fSum += x[3 * i + k] * y[3 * k + j];
+            out[3 * i + j] = fSum;
+        }
+}
+
+inline void ApplyFirst(LumMatrix3& m, const LumMatrix3& x)
+{
+    float result[9];
+    MultiplyRows(x.m_af, m.m_af, result);
+    std::memcpy(m.m_af, result, sizeof(result));
 }
 
 LumMatrix3 FromRows(LumVector3 r0, LumVector3 r1, LumVector3 r2)
@@ -45,14 +71,7 @@ bool operator==(const LumMatrix3& a, const LumMatrix3& b)
 void LumMatrix3::Multiply(LumMatrix3& out, const LumMatrix3& other) const
 {
     LUM_ASSERT(&out != this && &out != &other);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-        {
-            float fSum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                fSum += other.m_af[3 * i + k] * m_af[3 * k + j];
-            out.m_af[3 * i + j] = fSum;
-        }
+    MultiplyRows(other.m_af, m_af, out.m_af);
 }
 
 void LumMatrix3::RotateAxisAngle(float fX, float fY, float fZ, float fAngle)
@@ -84,7 +103,16 @@ void LumMatrix3::RotateY(float fAngle)
 
 void LumMatrix3::RotateZ(float fAngle)
 {
-    const float c = std::cos(fAngle * kLumDegToRad), s = std::sin(fAngle * kLumDegToRad);
+    const float fRadians = fAngle * kLumDegToRad;
+    if (fRadians == 0.0f && std::all_of(m_af, m_af + 9, [](float f) { return std::isfinite(f); }))
+    {
+        // R is the identity with signed zeros off the diagonal: on finite entries R x M only
+        // turns -0 into +0 (the product's sums start from +0).
+        for (float& f : m_af)
+            f += 0.0f;
+        return;
+    }
+    const float c = std::cos(fRadians), s = std::sin(fRadians);
     ApplyFirst(*this, FromRows({c, s, 0}, {-s, c, 0}, {0, 0, 1}));
 }
 

@@ -93,20 +93,36 @@ SLumAxisAngle AxisAngleFromQuaternion(const SLumQuaternion& q)
 
 void Orthonormalize(float* m, int nStride)
 {
+    // On a copy of the rows, unrolled, so that nothing is reloaded after a store.
+    float r[3][3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k)
+            r[i][k] = m[i * nStride + k];
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
     {
-        float* pRow = m + i * nStride;
+        float* pRow = r[i];
+#pragma GCC unroll 3
         for (int j = 0; j < i; ++j)
         {
-            const float* pPrev = m + j * nStride;
+            const float* pPrev = r[j];
             const float fDot = pRow[0] * pPrev[0] + pRow[1] * pPrev[1] + pRow[2] * pPrev[2];
+#pragma GCC unroll 3
             for (int k = 0; k < 3; ++k)
                 pRow[k] -= fDot * pPrev[k];
         }
         const float fLength = std::sqrt(pRow[0] * pRow[0] + pRow[1] * pRow[1] + pRow[2] * pRow[2]);
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k)
             pRow[k] = fLength == 0.0f ? 0.0f : pRow[k] / fLength;
     }
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k)
+            m[i * nStride + k] = r[i][k];
 }
 
 bool InvertSquare(float* m, int n)

@@ -131,23 +131,37 @@ const LumBezierSpline& PresetCurve(int nCode)
 const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
 {
     if (m_pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
+        if (const LumProperty* pProperty = m_pGenerator->m_vProperties[nIndex]; pProperty != nullptr && pProperty->IsCurve())
+            if (const auto* pCurve = static_cast<const CSplineProperty*>(pProperty); pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
     return &PresetCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
                                                                                         : 1);
 }
 
+CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+{
+    SCurveSampler sampler;
+    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
+        return sampler;
+    sampler.m_pBase = ProfileCurve(nIndex);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        sampler.m_pEdit = pEdit->m_pProfile.get();
+    return sampler;
+}
+
+float CBranchNode::SCurveSampler::Sample(float t) const
+{
+    if (m_pBase == nullptr)
+        return 0.0f;
+    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
-    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
-        return 0.0f;
-    const LumBezierSpline* pGenerator = ProfileCurve(nIndex);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    float f = (pEdit != nullptr && pEdit->m_pProfile) ? pEdit->m_pProfile->SampleValue(t, pGenerator)
-                                                      : pGenerator->SampleValue(t);
-    return std::isfinite(f) ? f : 0.0f;
+    return CurveSampler(nIndex).Sample(t);
 }
 
 float CBranchNode::GetFloatValue(int nIndex) const

@@ -436,6 +436,15 @@ public:
     // the node has an edit curve, else the generator's curve; without a generator curve the
     // record's profile preset.
     float SampleCurve(int nIndex, float t) const;
+    // The curves SampleCurve reads for one property, looked up once for a loop over many
+    // samples; valid while the node's edits and the generator's properties stay as they are.
+    struct SCurveSampler
+    {
+        const LumBezierSpline* m_pBase = nullptr;  // null: every sample is 0
+        const LumBezierSpline* m_pEdit = nullptr;  // the node's edit curve, may be null
+        float Sample(float t) const;
+    };
+    SCurveSampler CurveSampler(int nIndex) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
     const LumBezierSpline* ProfileCurve(int nIndex) const;
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
@@ -888,7 +897,8 @@ private:
     // The parent node's wind block at this node's attach parameter, and its level.
     void GetParentWind(BranchWindBlock& afParent, int& nParentLevel) const;
     // Level-0 radius at the spine vertex (radius profile, length compensation, radius scale).
-    float RingRadius(const SSpineVertex& v) const;
+    // radius: CurveSampler(RADIUS_ABSOLUTE).
+    float RingRadius(const SSpineVertex& v, const SCurveSampler& radius) const;
     // The seam of an extension with the end of the parent's spine it continues (BuildSkin):
     // positions copied, frames averaged with the parent's own, the parent's side written by
     // its seam owner (after the level while the model walks the levels). See BranchNodeSkin.cpp.

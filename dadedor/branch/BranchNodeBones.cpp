@@ -106,6 +106,8 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
 
     const float fDensity = GetFloatValue(kDensity);
     const float fRadiusScalar = GetFloatValue(kRadiusScalar);
+    const SCurveSampler densityCurve = CurveSampler(kDensity);
+    const SCurveSampler radiusCurve = CurveSampler(kRadiusScalar);
     size_t s = 0;
     CBone* B = pParentBone;
     for (float d : vPositions)
@@ -124,16 +126,16 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         for (size_t j = s + 1; j <= e; ++j)
         {
             const float t = spine[j - 1].m_fParameter;
-            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * SampleCurve(kRadiusScalar, t) *
+            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radiusCurve.Sample(t) *
                             fRadiusScalar;
-            fMass += SampleCurve(kDensity, t) * fDensity * kPi * r * r *
+            fMass += densityCurve.Sample(t) * fDensity * kPi * r * r *
                      (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
         }
         bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
         float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
         if (fRadius == 0.0f)
             fRadius = record.m_fLength * 0.05f;
-        bone.m_fRadius = fRadius * SampleCurve(kRadiusScalar, spine[s].m_fParameter) * fRadiusScalar;
+        bone.m_fRadius = fRadius * radiusCurve.Sample(spine[s].m_fParameter) * fRadiusScalar;
         bone.m_fStartPosition = spine[s].m_fParameter;
         record.m_vBones.push_back(bone);
         CBone* pNew = &record.m_vBones.back();

@@ -179,6 +179,9 @@ float CBranchNode::GrowSpine()
         return std::isfinite(f) ? f : 0.0f;
     };
 
+    const SCurveSampler earlyNoiseCurve = CurveSampler(EARLY_NOISE_AMOUNT);
+    const SCurveSampler ancestorCurve = CurveSampler(SHAPE_ANCESTOR);
+    const SCurveSampler gravityCurve = CurveSampler(SHAPE_GRAVITY);
     float nx = 0.0f;
     for (int i = 0; i < n; ++i)
     {
@@ -215,7 +218,7 @@ float CBranchNode::GrowSpine()
             if (fPathTwist != 0.0f)
                 F.RotateX((p(PATH_TWIST, i - 2) - 2.0f * p(PATH_TWIST, i - 1) + p(PATH_TWIST, i)) * fPathTwist);
         }
-        const float fNoiseCurve = SampleCurve(EARLY_NOISE_AMOUNT, t);
+        const float fNoiseCurve = earlyNoiseCurve.Sample(t);
         nx += SampleNoise1D(afNoise1, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
         const float ny = SampleNoise1D(afNoise2, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
         if (std::fabs(nx) + std::fabs(ny) > fThreshold)
@@ -229,13 +232,13 @@ float CBranchNode::GrowSpine()
         {
             const LumVector3 z = F.GetRow(2);
             const float a = AngleBetween(z, startAxis);
-            TurnFrame(F, z, startAxis, a * fAncestor * SampleCurve(SHAPE_ANCESTOR, t));
+            TurnFrame(F, z, startAxis, a * fAncestor * ancestorCurve.Sample(t));
             Q = P + F.GetRow(2) * s;
         }
         if (fGravity != 0.0f)
         {
             const LumVector3 z = F.GetRow(2);
-            const LumVector3 target = (z - kUp * (fGravity * SampleCurve(SHAPE_GRAVITY, t))).Normalized();
+            const LumVector3 target = (z - kUp * (fGravity * gravityCurve.Sample(t))).Normalized();
             TurnFrame(F, z, target, AngleBetween(z, target));
             Q = P + F.GetRow(2) * s;
         }

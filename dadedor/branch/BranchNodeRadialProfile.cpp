@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -74,13 +75,13 @@ int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
                      kMaxRingVertices);
 }
 
-float CBranchNode::RingRadius(const SSpineVertex& v) const
+float CBranchNode::RingRadius(const SSpineVertex& v, const SCurveSampler& radius) const
 {
     using namespace BranchValue;
     float R = m_fBranchRadius;
     if (!m_bConstantRadius)
     {
-        const float k = SampleCurve(RADIUS_ABSOLUTE, v.m_fParameter);
+        const float k = radius.Sample(v.m_fParameter);
         const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
         float ext = 0.0f;
         if (c > 0.0f)
@@ -132,11 +133,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
     // Ring counts and first vertex indices.
     uint64_t uiTotal = 0;
+    const SCurveSampler segmentCurve = CurveSampler(RADIAL_SEGMENTS_ABSOLUTE);
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
         const float t = sv.m_fParameter;
-        float F = SampleCurve(RADIAL_SEGMENTS_ABSOLUTE, t);
+        float F = segmentCurve.Sample(t);
         if (pWeld != nullptr)
             F *= SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction);
         int c = v;
@@ -246,12 +248,24 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const bool bReverseRing = bExtension && m_bFlipped;
     const float fBinormalW = static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f);
 
+    const SCurveSampler radiusCurve = CurveSampler(RADIUS_ABSOLUTE);
+    const SCurveSampler pinchCurve = CurveSampler(FLARES_PINCH);
+    const SCurveSampler flareCurve = CurveSampler(FLARES_HEIGHT);
+    const SCurveSampler shapeCurve = CurveSampler(SHAPE_AMOUNT);
+    const SCurveSampler squashCurve = CurveSampler(SQUASH_AMOUNT);
+    const SCurveSampler squashRotateCurve = CurveSampler(SQUASH_ROTATE);
+    const CSkinVertex blankVertex;
+    const CSkinSideRecord blankSide;
+    // cos and sin of the ring angles, kept while consecutive rings have the same count.
+    std::vector<float> vRingCos, vRingSin;
+    int nTableCount = -1;
+
     LumBoundingBox box = GetBoundingBox();
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
         const float t = sv.m_fParameter;
-        float fRadius = RingRadius(sv);
+        float fRadius = RingRadius(sv, radiusCurve);
         if (sv.m_vecPosition == m_vecPosition)
             fRadius = std::max(fRadius, m_fLength * 0.0001f);
         sv.m_fRadius = fRadius;
@@ -284,29 +298,41 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (bFlares)
         {
             const float f = std::min(t / fFlareHeight, 1.0f);
-            fFlareP = 0.5f - 0.5f * fPinch * SampleCurve(FLARES_PINCH, f);
-            fFlare = SampleCurve(FLARES_HEIGHT, f) * fFlareRadius * (1.0f - f);
+            fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.Sample(f);
+            fFlare = flareCurve.Sample(f) * fFlareRadius * (1.0f - f);
         }
-        const float fShape = fShapeAmount != 0.0f ? SampleCurve(SHAPE_AMOUNT, t) * fShapeAmount * fRadius : 0.0f;
+        const float fShape = fShapeAmount != 0.0f ? shapeCurve.Sample(t) * fShapeAmount * fRadius : 0.0f;
         float fSquashHere = 0.0f;
         LumVector3 squashPoint;
         if (fSquash > 0.0f)
         {
-            fSquashHere = SampleCurve(SQUASH_AMOUNT, t) * fSquash;
+            fSquashHere = squashCurve.Sample(t) * fSquash;
             if (pWeld != nullptr && static_cast<int>(j) < N && N > 0)
                 fSquashHere *= static_cast<float>(j) / N;
             const LumVector3 first = sv.m_vecPosition + X * fRadius;
             squashPoint = sv.m_vecPosition +
-                          AxisRotation(frame.GetRow(2), fSquashAngle * SampleCurve(SQUASH_ROTATE, t)).Transform(first - sv.m_vecPosition);
+                          AxisRotation(frame.GetRow(2), fSquashAngle * squashRotateCurve.Sample(t)).Transform(first - sv.m_vecPosition);
         }
 
+        if (n != nTableCount)
+        {
+            vRingCos.resize(static_cast<size_t>(std::max(n, 0)));
+            vRingSin.resize(vRingCos.size());
+            for (int c = 0; c < n; ++c)
+            {
+                const float fAngle = static_cast<float>(c) / static_cast<float>(n - 1) * kTwoPi;
+                vRingCos[c] = std::cos(fAngle);
+                vRingSin[c] = std::sin(fAngle);
+            }
+            nTableCount = n;
+        }
         for (int c = 0; c < n; ++c)
         {
             const int nSlot = bReverseRing ? n - 1 - c : c;
             CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
             CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
-            vertex = CSkinVertex();
-            side = CSkinSideRecord();
+            vertex = blankVertex;
+            side = blankSide;
             const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
             const float fAngle = fRing * kTwoPi;
             float H = fRadius;
@@ -322,7 +348,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                 const float b2 = fAngle + fShapeTwist * t;
                 H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
             }
-            LumVector3 p = sv.m_vecPosition + (X * std::cos(fAngle) + Y * std::sin(fAngle)) * H;
+            LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
             if (j == 0 && pWeld != nullptr && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
                 p = pWeld->m_vRing0[nSlot].m_vPosition;
             if (fSquashHere > 0.0f)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -181,12 +182,13 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     else if (pParent != nullptr || settings.m_bVFromStart)
     {
         float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
+        const SCurveSampler vScaleCurve = CurveSampler(V_SCALE);
         for (size_t j = 0; j < nSpine; ++j)
         {
             const float l = j == 0 ? spine[0].m_fLength : spine[j].m_fLength - spine[j - 1].m_fLength;
             const float t = spine[j].m_fParameter;
             if (settings.m_bVAbsolute)
-                vV[j] = SampleCurve(V_SCALE, t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
+                vV[j] = vScaleCurve.Sample(t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
             else if (settings.m_bVKeepAspect)
                 vV[j] = fPrev + l / T * r;
             else
@@ -292,6 +294,13 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SSpineVertex* pParentLast = pParentSpine != nullptr ? &pParentSpine->back() : nullptr;
         const CTreeModel* pModel = GetModel();
         const CAssets* pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
+        const SCurveSampler amountCurve = CurveSampler(DISPLACEMENT_AMOUNT);
+        const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
+        const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
+        const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+        // cos and sin of the vertex angles, kept while consecutive rings have the same count.
+        std::vector<float> vRingCos, vRingSin;
+        int nTableCount = -1;
         for (size_t j = 0; j < nSpine; ++j)
         {
             if (pWeld != nullptr && j == 0)
@@ -301,22 +310,34 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             if (sv.m_nRingStart < 0 || n < 2)
                 continue;
             const float t = sv.m_fParameter;
-            const float fAmountHere = fAmount * SampleCurve(DISPLACEMENT_AMOUNT, t);
-            const float fFineHere = fFineAmount * SampleCurve(DISPLACEMENT_FINE_AMOUNT, t);
+            const float fAmountHere = fAmount * amountCurve.Sample(t);
+            const float fFineHere = fFineAmount * fineAmountCurve.Sample(t);
             float fWeldScale = 1.0f;
             if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
                 fWeldScale = static_cast<float>(j) / N;
+            if (n != nTableCount)
+            {
+                vRingCos.resize(static_cast<size_t>(n));
+                vRingSin.resize(vRingCos.size());
+                for (int l = 0; l < n; ++l)
+                {
+                    const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+                    vRingCos[l] = std::cos(a);
+                    vRingSin[l] = std::sin(a);
+                }
+                nTableCount = n;
+            }
             for (int l = 0; l < n; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+                const float fCos = vRingCos[l], fSin = vRingSin[l];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
                     const float z = vScale * u * t * fk;
-                    const float q = noise.Fractal3D(std::cos(a) * u, std::sin(a) * u, z);
-                    fMain = SampleCurve(DISPLACEMENT_SHARPNESS, (q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    const float q = noise.Fractal3D(fCos * u, fSin * u, z);
+                    fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
                 {
@@ -329,13 +350,13 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                                       : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
                                                                       vScale * vertex.m_afTexCoords[1]);
                     fValue = Finite(fValue, 0.5f);
-                    fMain = (bFit ? fValue : SampleCurve(DISPLACEMENT_SHARPNESS, fValue)) - 0.5f;
+                    fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
                 }
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(std::cos(a) * fFine + o1, std::sin(a) * fFine + o2, fFine * t * fk);
-                    fFineNoise = SampleCurve(DISPLACEMENT_FINE_SHARPNESS, (q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    const float q2 = noise.Fractal3D(fCos * fFine + o1, fSin * fFine + o2, fFine * t * fk);
+                    fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
                 const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
@@ -406,6 +427,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         return;
     const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
     const float fTotal = spine.back().m_fLength;
+    const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = spine[j];
@@ -417,7 +439,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const int m = nextRing.m_nRingCount;
         const int nSamples = std::max(n, m);
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        const float w = (s * f + 1.0f - s) * SampleCurve(LIGHT_SEAM_REDUCTION, f);
+        const float w = (s * f + 1.0f - s) * seamCurve.Sample(f);
         const LumVector3 spineDirection =
             (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;

@@ -54,31 +54,6 @@ float Angle(const LumVector3& corner, const LumVector3& p, const LumVector3& q)
 
 }  // namespace
 
-int IntersectRayTriangle(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
-                         const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v)
-{
-    const LumVector3 e1 = c1 - c0;
-    const LumVector3 e2 = c2 - c0;
-    const LumVector3 p = direction.Cross(e2);
-    float det = e1.Dot(p);
-    if (!(det >= kEpsilon))
-        return 0;
-    det += kEpsilon;
-    const LumVector3 s = origin - c0;
-    u = s.Dot(p);
-    if (u < 0.0f || u > det)
-        return 0;
-    const LumVector3 q = s.Cross(e1);
-    v = direction.Dot(q);
-    if (v < 0.0f || u + v > det)
-        return 0;
-    const float inv = 1.0f / det;
-    t = e2.Dot(q) * inv;
-    u *= inv;
-    v *= inv;
-    return 1;
-}
-
 int IntersectRayTriangleTwoSided(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
                                  const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v)
 {

@@ -13,8 +13,32 @@
 // 0.000001 (back side or parallel); otherwise det is enlarged by 0.000001 and the hit needs
 // 0 <= u <= det, 0 <= v, u + v <= det before t, u and v are divided by it. u weighs corner 1,
 // v corner 2. u and v are written once computed; t only on a hit. t may be negative.
-int IntersectRayTriangle(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
-                         const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v);
+constexpr float kRayTriangleEpsilon = 0.000001f;
+// Inline: the ray casts of welding call it for every triangle near the hint.
+inline int IntersectRayTriangle(const LumVector3& origin, const LumVector3& direction, const LumVector3& c0,
+                                const LumVector3& c1, const LumVector3& c2, float& t, float& u, float& v)
+{
+    const LumVector3 e1 = c1 - c0;
+    const LumVector3 e2 = c2 - c0;
+    const LumVector3 p = direction.Cross(e2);
+    float det = e1.Dot(p);
+    if (!(det >= kRayTriangleEpsilon))
+        return 0;
+    det += kRayTriangleEpsilon;
+    const LumVector3 s = origin - c0;
+    u = s.Dot(p);
+    if (u < 0.0f || u > det)
+        return 0;
+    const LumVector3 q = s.Cross(e1);
+    v = direction.Dot(q);
+    if (v < 0.0f || u + v > det)
+        return 0;
+    const float inv = 1.0f / det;
+    t = e2.Dot(q) * inv;
+    u *= inv;
+    v *= inv;
+    return 1;
+}
 
 // Two-sided ray/triangle test: a miss when |det| < 0.000001 (nothing written); u is written
 // and must lie in [0, 1], then v is written and u + v must not exceed 1; t is written on a hit

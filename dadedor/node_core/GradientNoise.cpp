@@ -125,12 +125,12 @@ float CGradientNoise::Noise3D(const float* pfPoint) const
     const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
               b11 = p[(j + ly.b1) & kMask];
     const auto& g = m_pTables->m_afGradient3;
-    auto dot = [&g](int k, float a, float b, float c) {
+    auto dot = [&g](int k, float a, float b, float c) __attribute__((always_inline)) {
         k &= kMask;
         return a * g[k][0] + b * g[k][1] + c * g[k][2];
     };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0), sz = Fade(lz.r0);
-    auto layer = [&](int bz, float rz) {
+    auto layer = [&](int bz, float rz) __attribute__((always_inline)) {
         const float a = Lerp(sx, dot(b00 + bz, lx.r0, ly.r0, rz), dot(b10 + bz, lx.r1, ly.r0, rz));
         const float b = Lerp(sx, dot(b01 + bz, lx.r0, ly.r1, rz), dot(b11 + bz, lx.r1, ly.r1, rz));
         return Lerp(sy, a, b);

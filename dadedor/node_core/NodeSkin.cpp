@@ -254,47 +254,6 @@ void CNodeSkin::BeginStrip()
     m_iStripPrevious = -1;
 }
 
-void CNodeSkin::AddStripIndex(int32_t nIndex, uint32_t& uiWritePos)
-{
-    if (m_iStripLast == -1)
-    {
-        m_iStripLast = nIndex;
-        return;
-    }
-    if (m_iStripPrevious == -1)
-    {
-        m_iStripPrevious = m_iStripLast;
-        m_iStripLast = nIndex;
-        return;
-    }
-    const bool bForward = m_bStripForward;
-    m_bStripForward = !bForward;
-    if (m_iStripLast != m_iStripPrevious && m_iStripLast != nIndex && m_iStripPrevious != nIndex)
-    {
-        const bool bRoom = uint64_t(uiWritePos) + 3 <= m_uiIndexCapacity && m_pIndices != nullptr;
-        LUM_ASSERT(bRoom);
-        if (bRoom)
-        {
-            uint32_t* p = m_pIndices + uiWritePos;
-            if (bForward)
-            {
-                p[0] = uint32_t(m_iStripPrevious);
-                p[1] = uint32_t(m_iStripLast);
-                p[2] = uint32_t(nIndex);
-            }
-            else
-            {
-                p[0] = uint32_t(nIndex);
-                p[1] = uint32_t(m_iStripLast);
-                p[2] = uint32_t(m_iStripPrevious);
-            }
-            uiWritePos += 3;
-        }
-    }
-    m_iStripPrevious = m_iStripLast;
-    m_iStripLast = nIndex;
-}
-
 void CNodeSkin::SetSideRecordField(int32_t nValue)
 {
     for (uint32_t i = 0; i < m_uiNumVertices; ++i)

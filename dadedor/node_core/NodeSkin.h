@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumRay.h"
 #include "lumcommon_source/LumVector.h"
@@ -282,3 +283,45 @@ struct WeldLess
 
 // The first of i0, i1, i2 that equals neither edge index; -1 when there is none.
 int64_t OppositeVertex(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t uiEdgeA, uint32_t uiEdgeB);
+
+// Inline: the branch skins add every strip index through it.
+inline void CNodeSkin::AddStripIndex(int32_t nIndex, uint32_t& uiWritePos)
+{
+    if (m_iStripLast == -1)
+    {
+        m_iStripLast = nIndex;
+        return;
+    }
+    if (m_iStripPrevious == -1)
+    {
+        m_iStripPrevious = m_iStripLast;
+        m_iStripLast = nIndex;
+        return;
+    }
+    const bool bForward = m_bStripForward;
+    m_bStripForward = !bForward;
+    if (m_iStripLast != m_iStripPrevious && m_iStripLast != nIndex && m_iStripPrevious != nIndex)
+    {
+        const bool bRoom = uint64_t(uiWritePos) + 3 <= m_uiIndexCapacity && m_pIndices != nullptr;
+        LUM_ASSERT(bRoom);
+        if (bRoom)
+        {
+            uint32_t* p = m_pIndices + uiWritePos;
+            if (bForward)
+            {
+                p[0] = uint32_t(m_iStripPrevious);
+                p[1] = uint32_t(m_iStripLast);
+                p[2] = uint32_t(nIndex);
+            }
+            else
+            {
+                p[0] = uint32_t(nIndex);
+                p[1] = uint32_t(m_iStripLast);
+                p[2] = uint32_t(m_iStripPrevious);
+            }
+            uiWritePos += 3;
+        }
+    }
+    m_iStripPrevious = m_iStripLast;
+    m_iStripLast = nIndex;
+}

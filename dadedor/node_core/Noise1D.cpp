@@ -28,6 +28,7 @@ float SampleNoise1D(const float* pTable, float x)
     if (t < 0.0f)
         t += 1.0f;  // keeps the indices in range for negative parameters
     float fSum = 0.0f;
+#pragma GCC unroll 4
     for (const SOctave& octave : kOctaves)
     {
         const float* s = pTable + octave.nOffset;

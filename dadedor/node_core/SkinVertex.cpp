@@ -53,8 +53,8 @@ CSkinVertex::CSkinVertex()
       m_uiVertexId(0),
       m_uiColor(0)
 {
-    const SWindData wind;
-    std::memcpy(m_afWindData, wind.m_af, sizeof(m_afWindData));
+    static const SWindData s_wind;  // the default words, built once
+    std::memcpy(m_afWindData, s_wind.m_af, sizeof(m_afWindData));
 }
 
 void CSkinVertex::ResetForMesh()

@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
+#include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumLuSolver.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
@@ -241,6 +243,41 @@ TEST(MatrixRotationTest, CoordinateAxisRotationsMatchTheAxisForm)
                 EXPECT_NEAR(a[i], b[i], 1e-6f) << "axis " << nAxis << " angle " << fAngle;
         }
     }
+}
+
+// Turns about Z give the bits of the plain product R x M, sums from +0 in k order: signed
+// zeros, huge and non-finite entries included, for a zero angle as for any other.
+TEST(MatrixRotationTest, TurnsAboutZGiveThePlainProductBitForBit)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::array<float, 9> aCases[] = {
+        {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
+        {1, -0.0f, 0, -0.0f, 1, -0.0f, 0.0f, -0.0f, -1},
+        {0.3f, -0.7f, 1e-40f, -2.5e30f, 4, -0.0f, 1e-8f, -3, 0.5f},
+        {1, 0, 0, 0, fInf, 0, 0, -0.0f, 1},
+        {fNaN, 0, -0.0f, 0, 1, 0, 0, 0, 1},
+    };
+    const float afAngles[] = {0.0f, -0.0f, 1e-45f, 30.0f, -90.0f};
+    for (const std::array<float, 9>& m : aCases)
+        for (float fAngle : afAngles)
+        {
+            const float c = std::cos(fAngle * kLumDegToRad), s = std::sin(fAngle * kLumDegToRad);
+            const float r[9] = {c, s, 0, -s, c, 0, 0, 0, 1};
+            float afExpected[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                {
+                    float fSum = 0.0f;
+                    for (int k = 0; k < 3; ++k)
+                        fSum += r[3 * i + k] * m[3 * k + j];
+                    afExpected[3 * i + j] = fSum;
+                }
+            LumMatrix3 actual = LumMatrix3::FromArray(m.data());
+            actual.RotateZ(fAngle);
+            EXPECT_EQ(std::memcmp(actual.m_af, afExpected, sizeof(afExpected)), 0)
+                << "angle " << fAngle << " first entry " << m[0];
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
