@@ -10,6 +10,7 @@
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/gl/LumShareGroup.h"
 
 namespace {
 
@@ -20,11 +21,28 @@ struct SCachedProgram
     QDateTime m_time;
 };
 
-// Freed at exit without deleting GL objects (the context is gone by then).
-std::map<std::string, SCachedProgram>& Cache()
+using ProgramCache = std::map<std::string, SCachedProgram>;
+
+// Program names belong to the share group of the context that linked them, so each group has
+// its own cache (null: no current Qt context); a group's cache goes with the group. Freed at
+// exit without deleting GL objects (the contexts are gone by then).
+std::map<const void*, ProgramCache>& Caches()
 {
-    static auto* s_pCache = new std::map<std::string, SCachedProgram>();
-    return *s_pCache;
+    static auto* s_pCaches = new std::map<const void*, ProgramCache>();
+    return *s_pCaches;
+}
+
+// The cache of the current context's share group.
+ProgramCache& Cache()
+{
+    const void* pGroup = LumCurrentShareGroup();
+    auto found = Caches().find(pGroup);
+    if (found == Caches().end())
+    {
+        found = Caches().emplace(pGroup, ProgramCache()).first;
+        LumWhenShareGroupGone(pGroup, [pGroup] { Caches().erase(pGroup); });
+    }
+    return found->second;
 }
 
 QDateTime ModificationTime(const std::string& path)
@@ -204,7 +222,7 @@ void ClearShaderProgramCache()
 {
     for (auto& entry : Cache())
         DeleteProgramAndShaders(entry.second.m_uiProgram);
-    Cache().clear();
+    Caches().clear();
 }
 
 size_t ShaderProgramCacheSize()

@@ -50,9 +50,10 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
 void LinkRenderModeProgramOrExit(SRenderModeProgram& program, const std::string& modeFile,
                                  const std::string& defines);
 
-// Deletes every cached program and empties the cache (a new GL context, or tests).
+// The cache is kept per share group of the current context. Deletes the current group's
+// cached programs and empties every group's cache (tests).
 void ClearShaderProgramCache();
-// The number of cached programs.
+// The number of programs cached for the current context's share group.
 size_t ShaderProgramCacheSize();
 
 // Shows the shader error message with the source (empty: the message alone). 1 asks to try

@@ -9,6 +9,7 @@
 
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/gl/LumShareGroup.h"
 #include "lumcommon_source/gl/LumTexture.h"
 
 namespace {
@@ -125,23 +126,31 @@ void LumGlDrawingHooks::DeleteTexture(uint32_t uiName, bool bFinish)
 
 void LumGlDrawingHooks::BindWhiteTexture()
 {
-    // Made on first use.
-    static GLuint s_uiTexture = 0;
-    if (s_uiTexture == 0)
+    // Made on first use in each share group (texture names are the group's own).
+    static auto* s_pTextures = new std::map<const void*, GLuint>();
+    const void* pGroup = LumCurrentShareGroup();
+    auto found = s_pTextures->find(pGroup);
+    if (found == s_pTextures->end())
+    {
+        found = s_pTextures->emplace(pGroup, 0u).first;
+        LumWhenShareGroupGone(pGroup, [pGroup] { s_pTextures->erase(pGroup); });
+    }
+    GLuint& uiTexture = found->second;
+    if (uiTexture == 0)
     {
         const unsigned char aucWhite[4 * 4 * 4] = {
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-        glGenTextures(1, &s_uiTexture);
-        glBindTexture(GL_TEXTURE_2D, s_uiTexture);
+        glGenTextures(1, &uiTexture);
+        glBindTexture(GL_TEXTURE_2D, uiTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, aucWhite);
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, s_uiTexture);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
 }
 
 bool LumGlDrawingHooks::BindTextureFile(const std::string& sPath)

@@ -5,8 +5,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <memory>
+
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/tree_model/ShaderConstants.h"
+#include "lumcommon_source/LumGlHooks.h"
 #include "tests/dadedor/3d_display_system/ShaderFixtures.h"
 #include "tests/support/GlTestWidget.h"
 #include "tests/support/TestFixtures.h"
@@ -301,6 +304,47 @@ TEST_F(ShaderSourcesTest, CacheRebuildsOnceWhenASourceGetsNewer)
         EXPECT_EQ(reused.m_uiProgram, rebuilt.m_uiProgram);
     }
     EXPECT_EQ(ShaderProgramCacheSize(), 2u);
+}
+
+// A second main window's views share no GL objects with the first one's: a program cached for
+// one share group is no program in another (the second window's pick and drawing went wrong).
+TEST_F(ShaderSourcesTest, EachShareGroupLinksItsOwnPrograms)
+{
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    ShaderFolder folder;
+    const std::string defines = "#define MESH_GEOM\n#define SHADER_SOLID\n";
+    SRenderModeProgram first;
+    ASSERT_EQ(LinkRenderModeProgram(first, "Default.fx", defines, false), 0);
+    LumGlHooks::Get().BindWhiteTexture();
+
+    auto pOther = std::make_unique<QGLWidget>(TestGlFormat());
+    pOther->resize(16, 16);
+    pOther->makeCurrent();
+    ASSERT_TRUE(pOther->isValid());
+    EXPECT_EQ(ShaderProgramCacheSize(), 0u);
+    for (int i = 0; i < 2; ++i)  // linked, then taken from this group's cache
+    {
+        SRenderModeProgram other;
+        ASSERT_EQ(LinkRenderModeProgram(other, "Default.fx", defines, false), 0);
+        EXPECT_EQ(glIsProgram(other.m_uiProgram), GL_TRUE);
+        EXPECT_EQ(other.m_nConstantsLocation, glGetUniformLocation(other.m_uiProgram, "CB"));
+        EXPECT_EQ(ShaderProgramCacheSize(), 1u);
+    }
+    // The white texture is made for this group as well.
+    LumGlHooks::Get().BindWhiteTexture();
+    GLint nTexture = 0, nWidth = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
+    EXPECT_EQ(nWidth, 4) << "texture " << nTexture;
+    ClearShaderProgramCache();  // the other group's programs go with its context
+    pOther.reset();
+
+    gl.MakeCurrent();
+    SRenderModeProgram again;
+    ASSERT_EQ(LinkRenderModeProgram(again, "Default.fx", defines, false), 0);
+    EXPECT_EQ(glIsProgram(again.m_uiProgram), GL_TRUE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(ShaderSourcesTest, FailedProgramsLeaveAnEmptyRecord)

@@ -28,6 +28,7 @@
 #include "dadedor/tree_window/ViewProjection.h"
 #include "dadedor/3d_display_system/Projection.h"
 #include "lumcommon_source/LumMouseState.h"
+#include "lumcommon_source/gl/Lum3dCamera.h"
 #include "lumcommon_source/LumProperty.h"
 #include "platform/fbx/FbxScene.h"
 #include "platform/fbx/FbxWriter.h"
@@ -157,6 +158,48 @@ TEST_F(TreeWindowStateTest, ViewPropertiesAndTheViewStateSurviveASaveAndALoad)
     EXPECT_FLOAT_EQ(clear.b, 0x30 / 255.0f);
     EXPECT_FLOAT_EQ(loaded.GetModel().GetDrawState().m_afScreenshotAssist[0], 1.0f);
     EXPECT_FLOAT_EQ(loaded.GetModel().GetDrawState().m_afUserConstants[2], 7.5f);
+}
+
+// Zoom 0 frames the model again from wherever the camera went; any kind but 0 and 1 says so
+// and leaves the camera where it is.
+TEST_F(TreeWindowStateTest, ZoomFramesTheModelAndRefusesUnknownKinds)
+{
+    CTreeWindow window;
+    ASSERT_TRUE(window.Load(SampleModel("two_level_tree.vpm")));
+    window.OnResize(800, 600);
+    C3dDisplaySystem& display = window.Display();
+    LumDisplayObject* pCamera = display.GetProjection(display.GetCurrentPane())->GetCamera();
+    auto* pPlaced = dynamic_cast<Lum3dCamera*>(pCamera);
+    ASSERT_NE(pPlaced, nullptr);
+    const auto cameraAt = [pCamera] {
+        LumMatrix4 m;
+        pCamera->GetMatrix(m);
+        return m.GetTranslation();
+    };
+    window.Zoom(0);
+    const LumVector3 framed = cameraAt();
+    LumMatrix4 away;
+    pCamera->GetMatrix(away);
+    away[12] += 50.0f;
+    away[14] += 20.0f;
+    ASSERT_TRUE(pPlaced->SetFromMatrix(away));
+    const LumVector3 moved = cameraAt();
+
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.ClearMessages();
+    for (int32_t nKind : {2, -1})
+    {
+        window.Zoom(nKind);
+        EXPECT_EQ(cameraAt().x, moved.x) << nKind;
+        EXPECT_EQ(cameraAt().z, moved.z) << nKind;
+    }
+    const std::vector<std::string> messages = app.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Invalid zoom type (navigation state unchanged)\n"), 2);
+
+    window.Zoom(0);
+    EXPECT_NEAR(cameraAt().x, framed.x, 1e-3f);
+    EXPECT_NEAR(cameraAt().y, framed.y, 1e-3f);
+    EXPECT_NEAR(cameraAt().z, framed.z, 1e-3f);
 }
 
 // The camera file: its first camera becomes the current pane's view (position, direction and
