@@ -981,7 +981,22 @@ void CTreeModel::BuildBones()
         return;
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
+    // Every node the skeleton walk reaches shapes its own bones first, on all threads; the
+    // walk then only numbers and links them.
+    std::vector<CNode*> vNodes;
+    if (m_pRootNode != nullptr)
+    {
+        vNodes.push_back(m_pRootNode);
+        for (size_t i = 0; i < vNodes.size(); ++i)
+            AppendChildNodes(vNodes[i], vNodes);
+    }
+    const int nNodes = static_cast<int>(vNodes.size());
+#pragma omp parallel for schedule(dynamic, 16) if (nNodes > 1)
+    for (int i = 0; i < nNodes; ++i)
+        vNodes[static_cast<size_t>(i)]->PrepareBones();
     CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
+    for (CNode* pNode : vNodes)
+        pNode->ClearPreparedBones();
     m_cRootBone.m_bBreakable = true;
 }
 
