@@ -35,6 +35,9 @@ constexpr size_t kMinimumFrontier = 10000;
 // A node in one of these states has work in its compute step.
 constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
 
+// Fewer nodes than this shape their bones on the calling thread: waking the team costs more.
+constexpr int kParallelBoneNodes = 64;
+
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
 
@@ -991,7 +994,7 @@ void CTreeModel::BuildBones()
             AppendChildNodes(vNodes[i], vNodes);
     }
     const int nNodes = static_cast<int>(vNodes.size());
-#pragma omp parallel for schedule(dynamic, 16) if (nNodes > 1)
+#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelBoneNodes)
     for (int i = 0; i < nNodes; ++i)
         vNodes[static_cast<size_t>(i)]->PrepareBones();
     CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
