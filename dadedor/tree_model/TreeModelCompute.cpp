@@ -996,7 +996,17 @@ void CTreeModel::BuildBones()
     const int nNodes = static_cast<int>(vNodes.size());
 #pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelBoneNodes)
     for (int i = 0; i < nNodes; ++i)
-        vNodes[static_cast<size_t>(i)]->PrepareBones();
+    {
+        // An exception may not leave a worker: out of memory, the walk shapes the node itself.
+        try
+        {
+            vNodes[static_cast<size_t>(i)]->PrepareBones();
+        }
+        catch (const std::bad_alloc&)
+        {
+            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+        }
+    }
     CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
     for (CNode* pNode : vNodes)
         pNode->ClearPreparedBones();
