@@ -761,6 +761,8 @@ public:
     // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),
     // then the children's bones. Ids come from CBone's shared counter.
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    // Shapes the bones of record 0 (ends, mass, radius, start) without ids or links.
+    void PrepareBones() override;
     // The id of the bone that carries a point at a normalised position along this branch.
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
     // The export pass (BranchNodeExport.cpp): unless the export is of selected objects and

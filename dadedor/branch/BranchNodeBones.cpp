@@ -35,6 +35,92 @@ CBone* CBranchNode::FindCarrierBone(std::vector<CBone>& vBones, float fPosition)
     return pFound;
 }
 
+namespace {
+
+// PrepareBones outcomes.
+constexpr uint8_t kBonesNone = 1;   // no bones: the children hang on the parent's bone
+constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
+
+}  // namespace
+
+void CBranchNode::PrepareBones()
+{
+    m_ucBonesPrepared = 0;
+    // The decorator copies its parent's bones once they are linked.
+    if (!IsEditable(false) || GetBoolValue(BranchValue::DECORATOR_ENABLED))
+        return;
+    SBranchLodRecord& record = m_sLod0;
+    m_ucBonesPrepared = kBonesNone;
+
+    int nCount = 0;
+    if (GetEnumValue(kBoneStyle) == 1)
+    {
+        const float fScalar = GetSizeScalar();
+        const float L = fScalar != 0.0f ? m_fSpineLength / fScalar : 0.0f;
+        const float c = GetFloatValue(kBones) * L + 0.5f;
+        nCount = c > 0.0f && std::isfinite(c) ? static_cast<int>(std::min(c, static_cast<float>(kMaxBoneDraw))) : 0;
+    }
+    else
+    {
+        nCount = std::min(std::max(GetIntValue(kBones), 0), kMaxBoneDraw);
+    }
+    // A skin that failed to build; a record skinless by "Skin:Visibility" keeps its bones.
+    const bool bNoSkin = (record.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) == 0 && record.m_cSkin.m_uiNumIndices == 0;
+    if (nCount == 0 || bNoSkin || (IsSubdSkin() && HasFailedCageAttach()))
+    {
+        record.m_vBones.clear();
+        return;
+    }
+
+    std::vector<float> vPositions;
+    m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
+                                      const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
+    const float fLengthScalar = GetFloatValue(kLengthScalar);
+    for (float& d : vPositions)
+        d *= fLengthScalar;
+    record.m_vBones.clear();
+    const SpineVertexList& spine = record.m_vSpine;
+    if (spine.size() < 2)
+        return;
+    // Reserved in full: the bones' child lists point into this vector.
+    record.m_vBones.reserve(vPositions.size());
+
+    const float fDensity = GetFloatValue(kDensity);
+    const float fRadiusScalar = GetFloatValue(kRadiusScalar);
+    const SCurveSampler densityCurve = CurveSampler(kDensity);
+    const SCurveSampler radiusCurve = CurveSampler(kRadiusScalar);
+    size_t s = 0;
+    for (float d : vPositions)
+    {
+        size_t e = s;
+        for (size_t j = s; j < spine.size(); ++j)
+            if (!(spine[j].m_fParameter > d))
+                e = j;
+        if (e == s)
+            continue;
+        CBone bone;
+        bone.SetEnds(spine[s].m_vecPosition, spine[e].m_vecPosition);
+        float fMass = 0.0f;
+        for (size_t j = s + 1; j <= e; ++j)
+        {
+            const float t = spine[j - 1].m_fParameter;
+            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radiusCurve.Sample(t) *
+                            fRadiusScalar;
+            fMass += densityCurve.Sample(t) * fDensity * kPi * r * r *
+                     (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+        }
+        bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
+        float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
+        if (fRadius == 0.0f)
+            fRadius = record.m_fLength * 0.05f;
+        bone.m_fRadius = fRadius * radiusCurve.Sample(spine[s].m_fParameter) * fRadiusScalar;
+        bone.m_fStartPosition = spine[s].m_fParameter;
+        record.m_vBones.push_back(bone);
+        s = e;
+    }
+    m_ucBonesPrepared = kBonesChain;
+}
+
 void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
 {
     auto passOn = [&](CBone* pBone) {
@@ -68,81 +154,24 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         return;
     }
 
-    int nCount = 0;
-    if (GetEnumValue(kBoneStyle) == 1)
-    {
-        const float fScalar = GetSizeScalar();
-        const float L = fScalar != 0.0f ? m_fSpineLength / fScalar : 0.0f;
-        const float c = GetFloatValue(kBones) * L + 0.5f;
-        nCount = c > 0.0f && std::isfinite(c) ? static_cast<int>(std::min(c, static_cast<float>(kMaxBoneDraw))) : 0;
-    }
-    else
-    {
-        nCount = std::min(std::max(GetIntValue(kBones), 0), kMaxBoneDraw);
-    }
-    // A skin that failed to build; a record skinless by "Skin:Visibility" keeps its bones.
-    const bool bNoSkin = (record.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) == 0 && record.m_cSkin.m_uiNumIndices == 0;
-    if (nCount == 0 || bNoSkin || (IsSubdSkin() && HasFailedCageAttach()))
-    {
-        record.m_vBones.clear();
-        passOn(pParentBone);
-        return;
-    }
-
-    std::vector<float> vPositions;
-    m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
-                                      const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
-    const float fLengthScalar = GetFloatValue(kLengthScalar);
-    for (float& d : vPositions)
-        d *= fLengthScalar;
-    record.m_vBones.clear();
-    const SpineVertexList& spine = record.m_vSpine;
-    if (spine.size() < 2)
+    if (m_ucBonesPrepared == 0)
+        PrepareBones();
+    const bool bChain = m_ucBonesPrepared == kBonesChain;
+    m_ucBonesPrepared = 0;
+    if (!bChain)
     {
         passOn(pParentBone);
         return;
     }
-    record.m_vBones.reserve(vPositions.size());
-
-    const float fDensity = GetFloatValue(kDensity);
-    const float fRadiusScalar = GetFloatValue(kRadiusScalar);
-    const SCurveSampler densityCurve = CurveSampler(kDensity);
-    const SCurveSampler radiusCurve = CurveSampler(kRadiusScalar);
-    size_t s = 0;
+    // Ids and links in walk order: the ids do not depend on which thread shaped the bones.
     CBone* B = pParentBone;
-    for (float d : vPositions)
+    for (CBone& bone : record.m_vBones)
     {
-        size_t e = s;
-        for (size_t j = s; j < spine.size(); ++j)
-            if (!(spine[j].m_fParameter > d))
-                e = j;
-        if (e == s)
-            continue;
-        CBone bone;
         bone.m_nId = CBone::TakeNextId();
         bone.m_nParentId = B != nullptr ? B->m_nId : 0;
-        bone.SetEnds(spine[s].m_vecPosition, spine[e].m_vecPosition);
-        float fMass = 0.0f;
-        for (size_t j = s + 1; j <= e; ++j)
-        {
-            const float t = spine[j - 1].m_fParameter;
-            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radiusCurve.Sample(t) *
-                            fRadiusScalar;
-            fMass += densityCurve.Sample(t) * fDensity * kPi * r * r *
-                     (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
-        }
-        bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
-        float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
-        if (fRadius == 0.0f)
-            fRadius = record.m_fLength * 0.05f;
-        bone.m_fRadius = fRadius * radiusCurve.Sample(spine[s].m_fParameter) * fRadiusScalar;
-        bone.m_fStartPosition = spine[s].m_fParameter;
-        record.m_vBones.push_back(bone);
-        CBone* pNew = &record.m_vBones.back();
         if (B != nullptr)
-            B->m_vChildren.push_back(pNew);
-        B = pNew;
-        s = e;
+            B->m_vChildren.push_back(&bone);
+        B = &bone;
     }
 
     ForEachChild(*this, [&](CNode& child) {

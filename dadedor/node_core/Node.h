@@ -388,6 +388,11 @@ public:
     // parent bone; every kind passes the call to its children. The scale and the flag are
     // only passed on.
     virtual void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
+    // The part of BuildBones that reads only this node, done ahead of the skeleton build for
+    // many nodes at once on compute threads; it sets m_ucBonesPrepared, which the skeleton
+    // build clears again. Nothing by default.
+    virtual void PrepareBones() {}
+    void ClearPreparedBones() { m_ucBonesPrepared = 0; }
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
@@ -1074,6 +1079,8 @@ protected:
     uint8_t m_ucStateFlags = STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY;
     uint8_t m_ucModelFlags = MODEL_VISIBLE | MODEL_ALLOW_FORCES;
     uint8_t m_ucPlacementFlags = 0;
+    // What PrepareBones left for the next BuildBones (0: nothing, the build works it out).
+    uint8_t m_ucBonesPrepared = 0;
 
 private:
     void RenumberSlotsAfterRemoval(int nRemoved);

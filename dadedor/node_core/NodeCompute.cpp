@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
@@ -99,12 +100,7 @@ bool CNode::ComputeStep(int nPass)
             pWorkModel->MarkSkeletonStale();
 
     if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0)
-    {
-        // Children steps create, link and delete nodes in the shared scene graph and
-        // register them with generators: one at a time, process-wide.
-#pragma omp critical(SylvaNodeChildrenStep)
         ReconcileChildren();
-    }
 
     if ((bPlaced || bBuilt) && nPass == 0)
         UpdateMaterials();
@@ -279,6 +275,7 @@ void CNode::ReconcileChildren()
     pModel->GetLinksOutOf(m_pGenerator, vLinks);
     if (vLinks.empty())
     {
+#pragma omp critical(SylvaNodeChildrenStep)
         DeleteAllChildren();
         m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
         return;
@@ -359,7 +356,13 @@ void CNode::ReconcileChildren()
         }
     }
 
+    // The placements above only read this node and the generators (many parents place at once).
+    // Creating, linking and deleting nodes touches the shared scene graph and the model: one
+    // node at a time, process-wide. The new children are seeded afterwards, outside the section:
+    // seeding writes only the child.
+    std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
+#pragma omp critical(SylvaNodeChildrenStep)
     for (size_t k = 0; k < vLinks.size(); ++k)
     {
         CGenerator* pG = vLinks[k]->GetTarget();
@@ -435,7 +438,7 @@ void CNode::ReconcileChildren()
             pChild->m_nSeedKey = p.m_nSeed;
             pChild->m_nAnchorIndex = p.m_nAnchorIndex;
             if (bChanged)
-                pG->ApplySeedsAndCurves(pChild, false, true);
+                vToSeed.emplace_back(pG, pChild);
             pChild->Invalidate();
         }
 
@@ -460,6 +463,8 @@ void CNode::ReconcileChildren()
             OnChildrenChanged();
         }
     }
+    for (const auto& seed : vToSeed)
+        seed.first->ApplySeedsAndCurves(seed.second, false, true);
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
 }
 

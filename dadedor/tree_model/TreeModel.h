@@ -228,7 +228,12 @@ public:
     // the nodes under the Tree node, which own them.
     const CBone& GetRootBone() const { return m_cRootBone; }
     // Node work the skeleton reads happened (any thread): the next compute builds it again.
-    void MarkSkeletonStale() { m_bSkeletonStale.store(true, std::memory_order_relaxed); }
+    void MarkSkeletonStale()
+    {
+        // Read first: every building node calls this, and a store would bounce the line between cores.
+        if (!m_bSkeletonStale.load(std::memory_order_relaxed))
+            m_bSkeletonStale.store(true, std::memory_order_relaxed);
+    }
     // True while the compute or the growth pass walks the levels: nodes then leave their
     // writes into parents to CNode::FinishLevel.
     bool IsWalkingLevels() const { return m_bWalkingLevels; }

@@ -35,6 +35,9 @@ constexpr size_t kMinimumFrontier = 10000;
 // A node in one of these states has work in its compute step.
 constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
 
+// Fewer nodes than this shape their bones on the calling thread: waking the team costs more.
+constexpr int kParallelBoneNodes = 64;
+
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
 
@@ -981,7 +984,32 @@ void CTreeModel::BuildBones()
         return;
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
+    // Every node the skeleton walk reaches shapes its own bones first, on all threads; the
+    // walk then only numbers and links them.
+    std::vector<CNode*> vNodes;
+    if (m_pRootNode != nullptr)
+    {
+        vNodes.push_back(m_pRootNode);
+        for (size_t i = 0; i < vNodes.size(); ++i)
+            AppendChildNodes(vNodes[i], vNodes);
+    }
+    const int nNodes = static_cast<int>(vNodes.size());
+#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelBoneNodes)
+    for (int i = 0; i < nNodes; ++i)
+    {
+        // An exception may not leave a worker: out of memory, the walk shapes the node itself.
+        try
+        {
+            vNodes[static_cast<size_t>(i)]->PrepareBones();
+        }
+        catch (const std::bad_alloc&)
+        {
+            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+        }
+    }
     CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
+    for (CNode* pNode : vNodes)
+        pNode->ClearPreparedBones();
     m_cRootBone.m_bBreakable = true;
 }
 

@@ -271,6 +271,29 @@ TEST_F(BranchModelTest, SkeletonFollowsTheEditsOfTheTree)
     }
 }
 
+// The bones are shaped on all threads and numbered in one walk: the skeleton of the largest
+// sample tree is the same, bone for bone, on one thread and on eight, after the first compute
+// and after a rebuild of every branch.
+TEST_F(BranchModelTest, SkeletonIsTheSameOnOneAndManyThreads)
+{
+    std::string skeletons[2][2];
+    for (int i = 0; i < 2; ++i)
+    {
+        omp_set_num_threads(i == 0 ? 1 : 8);
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()));
+        skeletons[i][0] = DumpSkeleton(model);
+        model.MarkTreeDirty();
+        ASSERT_TRUE(model.Compute());
+        skeletons[i][1] = DumpSkeleton(model);
+    }
+    EXPECT_GT(std::count(skeletons[0][0].begin(), skeletons[0][0].end(), '\n'), 500);
+    EXPECT_EQ(skeletons[0][0], skeletons[0][1]);
+    EXPECT_TRUE(skeletons[0][0] == skeletons[1][0]) << "first compute";
+    EXPECT_TRUE(skeletons[0][1] == skeletons[1][1]) << "recompute";
+}
+
 namespace {
 
 // A trunk whose tip keeps half its radius, an extension continuing it and a generator of
