@@ -91,13 +91,7 @@ void CCapNode::FinishLevel()
         pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 4, nullptr, false);
 }
 
-void CCapNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CCapNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }

@@ -334,17 +334,10 @@ void CFrondNode::FinishLevel()
         pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 6, nullptr, false);
 }
 
-void CFrondNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CFrondNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    bool bInvalidate = setIds.count(m_nMeshId) != 0;
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        bInvalidate = bInvalidate || setIds.count(nId) != 0;
-    if (bInvalidate)
-        Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    vIds.push_back(m_nMeshId);
+    GetGeneratorCollectionIds(vIds);
 }
 
 // ---- Leaf collision ----

@@ -570,21 +570,13 @@ void CZoneNode::FinishLevel()
         pModel->AddCollectionMesh(&m_vZoneSkins[0], nId, m_vecPosition, 15, nullptr, true);
 }
 
-void CZoneNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CZoneNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    bool bHit = setIds.count(GetZoneMeshId()) != 0;
+    vIds.push_back(GetZoneMeshId());
     for (const SForceProperty& record : GetForceProperties())
-        if (record.m_pForce != nullptr && IsForceActive(record, false) && setIds.count(record.m_pForce->GetMeshAssetId()))
-            bHit = true;
-    if (bHit)
-        Invalidate();
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+        if (record.m_pForce != nullptr && IsForceActive(record, false))
+            vIds.push_back(record.m_pForce->GetMeshAssetId());
+    GetGeneratorCollectionIds(vIds);
 }
 
 void CZoneNode::GrowExportExtents(LumBoundingBox& box) const

@@ -506,18 +506,9 @@ void CLeafNode::FinishLevel()
         pModel->AddCollectionMesh(m_vLods[0].m_pSkin.get(), nId, m_vecAttachOrigin, nKind, nullptr, false);
 }
 
-void CLeafNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CLeafNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-        {
-            Invalidate();
-            break;
-        }
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }
 
 bool CLeafNode::AcceptsPass(int nPass) const

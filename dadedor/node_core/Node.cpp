@@ -618,7 +618,21 @@ void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
 
 void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
 {
+    std::vector<int32_t> vIds;
+    GetReadCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+        {
+            Invalidate();
+            break;
+        }
     ForEachChildNode(*this, [&](CNode& child) { child.CollectCollectionIds(setIds); });
+}
+
+void CNode::GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
 }
 
 void CNode::CollectMaterialMap(std::map<int32_t, int32_t>& mapUse)

@@ -884,9 +884,10 @@ public:
     virtual bool IsLoadSequential() const { return false; }
     virtual bool HasPendingCollection() const { return false; }
     virtual bool AcceptsPass(int nPass) const { return true; }
-    // Invalidates the nodes that feed one of the collection ids; the base passes the call to
-    // every child node.
-    virtual void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Invalidates the nodes of the subtree that read one of the collection ids.
+    void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Appends the collection ids whose meshes the node reads; the base reads none.
+    virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
     // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
     // leaves putting back the position the spreading moved.
     virtual float GetCollisionWeight() const { return 0.0f; }
@@ -1027,6 +1028,8 @@ protected:
     SNodeEdit& EnsureForceEdit(SForceProperty& record);
     // Adds an offset along the three rows of m_matFrame.
     void AddFrameOffset(float fX, float fY, float fZ);
+    // Appends the collection ids switched on in the node's generator (none without one).
+    void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
 
     LumMatrix3 m_matFrame;
     LumMatrix3 m_matAttachFrame;
