@@ -956,7 +956,7 @@ public:
     // 100000 x (seed id + 1) plus the same for every ancestor with the weight divided by 3
     // at each step (never below 1), in unsigned 32-bit arithmetic.
     uint32_t GetSeedHash() const;
-    void UpdateVisibleFlag(bool bParentVisible, bool bSequential);
+    void UpdateVisibleFlag(bool bParentVisible);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
     void FindChangedInSubtree(bool bBelow, bool& bFound);

@@ -330,7 +330,7 @@ TEST_F(NodeComputeTest, VisibilityFollowsDeletedAncestors)
     Compute();
     CTestNode* pBranch = ChildrenOf(m_pRoot)[0];
     pBranch->Hide();
-    m_pRoot->UpdateVisibleFlag(true, false);
+    m_pRoot->UpdateVisibleFlag(true);
     EXPECT_FALSE(pBranch->IsVisibleFlagSet());
     for (CTestNode* pTwig : ChildrenOf(pBranch))
         EXPECT_FALSE(pTwig->IsVisibleFlagSet());
@@ -350,7 +350,7 @@ TEST_F(NodeComputeTest, MidSizedSiblingSetsUpdateInParallelToTheSameFlags)
         std::vector<CTestNode*> vChildren = ChildrenOf(m_pRoot);
         ASSERT_EQ(vChildren.size(), static_cast<size_t>(nCount));
         vChildren[3]->Hide();
-        m_pRoot->UpdateVisibleFlag(true, false);
+        m_pRoot->UpdateVisibleFlag(true);
         for (size_t i = 0; i < vChildren.size(); ++i)
         {
             EXPECT_EQ(vChildren[i]->IsVisibleFlagSet(), i != 3) << nCount;

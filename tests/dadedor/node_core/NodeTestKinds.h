@@ -299,7 +299,7 @@ protected:
             }
             vLevel.swap(vNext);
         }
-        m_pRoot->UpdateVisibleFlag(true, false);
+        m_pRoot->UpdateVisibleFlag(true);
         return nWork.load();
     }
 
