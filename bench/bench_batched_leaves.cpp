@@ -8,10 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "bench/BenchApp.h"
+#include "bench/support/TimedRun.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
@@ -68,67 +69,41 @@ double& SingleThreadSeconds(int nWhich)
     return s_ad[nWhich];
 }
 
-void Report(benchmark::State& state, int nWhich, int nThreads, double dSeconds, int64_t nRuns, int64_t nLeaves)
+void Report(benchmark::State& state, int64_t nRuns, int64_t nLeaves)
 {
     state.SetItemsProcessed(nRuns * nLeaves);
     state.counters["leaves"] = static_cast<double>(nLeaves);
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    if (nThreads == 1)
-        SingleThreadSeconds(nWhich) = dPerRun;
-    if (SingleThreadSeconds(nWhich) > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = SingleThreadSeconds(nWhich) / dPerRun;
 }
 
 void BM_GenerateBatch(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
     SBatchedTree& tree = Tree();
     if (tree.pBatch == nullptr)
     {
         state.SkipWithError("the tree has no batch");
         return;
     }
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        tree.pBatch->Generate();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    Report(state, 0, nThreads, dSeconds, nRuns, BuiltLeaves(*tree.pBatch));
+    const int64_t nRuns = RunTimed(state, SingleThreadSeconds(0), [&] { tree.pBatch->Generate(); });
+    Report(state, nRuns, BuiltLeaves(*tree.pBatch));
 }
 
 void BM_ExportBatch(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
     SBatchedTree& tree = Tree();
     if (tree.pBatch == nullptr)
     {
         state.SkipWithError("the tree has no batch");
         return;
     }
-    omp_set_num_threads(nThreads);
     CTreeModel& model = tree.document.GetModel();
     CExportMeshOptions options;
     options.SetFormat(&model, "bench.obj");
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        CTreeGeometry geometry(&model, options.GetSettings());
-        const auto start = std::chrono::steady_clock::now();
-        tree.pBatch->AddToExportGeometry(geometry);
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    Report(state, 1, nThreads, dSeconds, nRuns, BuiltLeaves(*tree.pBatch));
+    // A fresh geometry for every run (not timed).
+    std::optional<CTreeGeometry> geometry;
+    const int64_t nRuns = RunTimed(
+        state, SingleThreadSeconds(1), [&] { geometry.emplace(&model, options.GetSettings()); },
+        [&] { tree.pBatch->AddToExportGeometry(*geometry); });
+    Report(state, nRuns, BuiltLeaves(*tree.pBatch));
 }
 
 }  // namespace
