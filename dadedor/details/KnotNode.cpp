@@ -422,7 +422,7 @@ void CKnotNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry
 
 void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;

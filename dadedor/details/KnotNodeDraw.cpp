@@ -46,7 +46,7 @@ void CKnotNode::DrawKnotOverlays(int nLod, bool bNormals)
         return;
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
     const bool bGeneratorHidden = m_pGenerator != nullptr && m_pGenerator->IsHidden();
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     if (pRecord == nullptr || !bNormals || bGeneratorHidden || !bSelected)
         return;
     // The line length from the outer skin's bounds (0 when they are unset or unordered).

@@ -532,7 +532,7 @@ void CZoneNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CZoneNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     const int nLod = geometry.m_Settings.m_nCurrentLod;
     if (!m_bMeshMode || nLod < 0 || static_cast<size_t>(nLod) >= m_vZoneSkins.size())
@@ -561,13 +561,8 @@ void CZoneNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || !m_bMeshMode || m_vZoneSkins.empty())
-        return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(&m_vZoneSkins[0], nId, m_vecPosition, 15, nullptr, true);
+    if (m_bMeshMode && !m_vZoneSkins.empty())
+        AddSkinToCollections(&m_vZoneSkins[0], m_vecPosition, 15, true);
 }
 
 void CZoneNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const

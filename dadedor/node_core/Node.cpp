@@ -457,11 +457,16 @@ bool CNode::GetAnchorByKind(int nKind, LumVector3& vecOut) const
 // ---------------------------------------------------------------------------------------------
 // Kind defaults of the virtual interface
 
+bool CNode::IsSelfOrGeneratorSelected() const
+{
+    return IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+}
+
 bool CNode::IsHighlighted() const
 {
     if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
         return false;
-    if (IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (IsSelfOrGeneratorSelected())
         return true;
     const CNode* pParent = GetParentNode();
     if (pParent == nullptr)
@@ -633,6 +638,17 @@ void CNode::GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->GetEnabledCollectionIds(vIds);
+}
+
+void CNode::AddSkinToCollections(const CNodeSkin* pSkin, const LumVector3& origin, int nKind, bool bSpineFilter)
+{
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr)
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(pSkin, nId, origin, nKind, nullptr, bSpineFilter);
 }
 
 void CNode::CollectMaterialMap(std::map<int32_t, int32_t>& mapUse)

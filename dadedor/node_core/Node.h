@@ -886,6 +886,8 @@ public:
     virtual bool AcceptsPass(int nPass) const { return true; }
     // Invalidates the nodes of the subtree that read one of the collection ids.
     void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Selected itself or through its generator.
+    bool IsSelfOrGeneratorSelected() const;
     // Appends the collection ids whose meshes the node reads; the base reads none.
     virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
     // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
@@ -1030,6 +1032,9 @@ protected:
     void AddFrameOffset(float fX, float fY, float fZ);
     // Appends the collection ids switched on in the node's generator (none without one).
     void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
+    // Hands the skin to each of those collections (CTreeModel::AddCollectionMesh); nothing
+    // without a model or a generator. For the level's finish, one node at a time.
+    void AddSkinToCollections(const CNodeSkin* pSkin, const LumVector3& origin, int nKind, bool bSpineFilter);
 
     LumMatrix3 m_matFrame;
     LumMatrix3 m_matAttachFrame;

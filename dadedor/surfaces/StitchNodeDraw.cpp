@@ -27,7 +27,7 @@ void CStitchNode::DrawOverlays(uint32_t uiDrawFlags) const
 {
     if (IsHidden() || IsDeleted() || IsCulled())
         return;
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);

@@ -25,7 +25,7 @@ constexpr int kMaxLodRecords = 64;
 
 void CSubDivNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
