@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "bench/BenchApp.h"
+#include "bench/support/LeafBench.h"
 #include "bench/support/TimedRun.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
@@ -35,16 +36,7 @@ SBatchedTree& Tree()
         App();
         auto* p = new SBatchedTree;
         CTreeModel& model = p->document.GetModel();
-        CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
-        for (float fCount : {24.0f, 10.0f})
-        {
-            pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
-            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
-                                                        {"Spine:Length:+ % of parent", 0.4f},
-                                                        {"Generation:First", 0.2f},
-                                                        {"Generation:Last", 0.9f}});
-        }
-        CGenerator* pLeaves = SampleModels::AddSampleBatchedLeaves(model, pParent, 420.0f);
+        CGenerator* pLeaves = SampleModels::AddSampleBatchedLeaves(model, GrowLeafBenchTwigs(model), 420.0f);
         SampleModels::SetGeneratorValue(*pLeaves, "Leaves:Size", 0.2f);
         SampleModels::RandomizeSeeds(model, 7);
         model.Compute();
