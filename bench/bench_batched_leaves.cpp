@@ -8,10 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "bench/BenchApp.h"
+#include "bench/support/LeafBench.h"
+#include "bench/support/TimedRun.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
@@ -34,16 +36,7 @@ SBatchedTree& Tree()
         App();
         auto* p = new SBatchedTree;
         CTreeModel& model = p->document.GetModel();
-        CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
-        for (float fCount : {24.0f, 10.0f})
-        {
-            pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
-            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
-                                                        {"Spine:Length:+ % of parent", 0.4f},
-                                                        {"Generation:First", 0.2f},
-                                                        {"Generation:Last", 0.9f}});
-        }
-        CGenerator* pLeaves = SampleModels::AddSampleBatchedLeaves(model, pParent, 420.0f);
+        CGenerator* pLeaves = SampleModels::AddSampleBatchedLeaves(model, GrowLeafBenchTwigs(model), 420.0f);
         SampleModels::SetGeneratorValue(*pLeaves, "Leaves:Size", 0.2f);
         SampleModels::RandomizeSeeds(model, 7);
         model.Compute();
@@ -68,67 +61,41 @@ double& SingleThreadSeconds(int nWhich)
     return s_ad[nWhich];
 }
 
-void Report(benchmark::State& state, int nWhich, int nThreads, double dSeconds, int64_t nRuns, int64_t nLeaves)
+void Report(benchmark::State& state, int64_t nRuns, int64_t nLeaves)
 {
     state.SetItemsProcessed(nRuns * nLeaves);
     state.counters["leaves"] = static_cast<double>(nLeaves);
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    if (nThreads == 1)
-        SingleThreadSeconds(nWhich) = dPerRun;
-    if (SingleThreadSeconds(nWhich) > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = SingleThreadSeconds(nWhich) / dPerRun;
 }
 
 void BM_GenerateBatch(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
     SBatchedTree& tree = Tree();
     if (tree.pBatch == nullptr)
     {
         state.SkipWithError("the tree has no batch");
         return;
     }
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        tree.pBatch->Generate();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    Report(state, 0, nThreads, dSeconds, nRuns, BuiltLeaves(*tree.pBatch));
+    const int64_t nRuns = RunTimed(state, SingleThreadSeconds(0), [&] { tree.pBatch->Generate(); });
+    Report(state, nRuns, BuiltLeaves(*tree.pBatch));
 }
 
 void BM_ExportBatch(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
     SBatchedTree& tree = Tree();
     if (tree.pBatch == nullptr)
     {
         state.SkipWithError("the tree has no batch");
         return;
     }
-    omp_set_num_threads(nThreads);
     CTreeModel& model = tree.document.GetModel();
     CExportMeshOptions options;
     options.SetFormat(&model, "bench.obj");
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
-    for (auto _ : state)
-    {
-        CTreeGeometry geometry(&model, options.GetSettings());
-        const auto start = std::chrono::steady_clock::now();
-        tree.pBatch->AddToExportGeometry(geometry);
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-    }
-    Report(state, 1, nThreads, dSeconds, nRuns, BuiltLeaves(*tree.pBatch));
+    // A fresh geometry for every run (not timed).
+    std::optional<CTreeGeometry> geometry;
+    const int64_t nRuns = RunTimed(
+        state, SingleThreadSeconds(1), [&] { geometry.emplace(&model, options.GetSettings()); },
+        [&] { tree.pBatch->AddToExportGeometry(*geometry); });
+    Report(state, nRuns, BuiltLeaves(*tree.pBatch));
 }
 
 }  // namespace

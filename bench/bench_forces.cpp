@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/TimedRun.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -85,27 +85,18 @@ double& SingleThreadSeconds()
 
 void BM_CollisionSolve(benchmark::State& state)
 {
-    const int nThreads = static_cast<int>(state.range(0));
     CTreeModel& model = Tree().document.GetModel();
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0;
+    // A solve removes the losers' geometry: every run solves a fresh compute (not timed).
+    const int64_t nRuns = RunTimed(
+        state, SingleThreadSeconds(),
+        [&] {
+            model.m_pRootNode->Invalidate();
+            model.Compute();
+        },
+        [&] { model.SolveCollisionNow(); });
     size_t nEntries = 0;
-    for (auto _ : state)
-    {
-        // A solve removes the losers' geometry: every run solves a fresh compute (not timed).
-        model.m_pRootNode->Invalidate();
-        model.Compute();
-        const auto start = std::chrono::steady_clock::now();
-        model.SolveCollisionNow();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-        nEntries = 0;
-        for (const auto& group : model.GetCollisionMap())
-            nEntries += group.second.m_vEntries.size();
-    }
+    for (const auto& group : model.GetCollisionMap())
+        nEntries += group.second.m_vEntries.size();
     if (nEntries == 0)
     {
         state.SkipWithError("the leaf tree registered no collision entries");
@@ -113,11 +104,6 @@ void BM_CollisionSolve(benchmark::State& state)
     }
     state.SetItemsProcessed(nRuns * static_cast<int64_t>(nEntries));
     state.counters["entries"] = static_cast<double>(nEntries);
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    if (nThreads == 1)
-        SingleThreadSeconds() = dPerRun;
-    if (SingleThreadSeconds() > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = SingleThreadSeconds() / dPerRun;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/BenchTree.h"
 #include "bench/support/TimedRun.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
@@ -37,17 +38,7 @@ SFrondTree& Tree()
     static SFrondTree* s_pTree = [] {
         auto* p = new SFrondTree;
         CTreeModel& model = p->document.GetModel();
-        CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
-        std::vector<CGenerator*> vLevels{pParent};
-        for (float fCount : {30.0f, 12.0f, 6.0f})
-        {
-            pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
-            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
-                                                        {"Spine:Length:+ % of parent", 0.4f},
-                                                        {"Generation:First", 0.2f},
-                                                        {"Generation:Last", 0.9f}});
-            vLevels.push_back(pParent);
-        }
+        const std::vector<CGenerator*> vLevels = GrowBenchBranchLevels(model, {30.0f, 12.0f, 6.0f});
         const uint32_t uiMaterial = model.GetAssets().AddMaterial("Frond", -1);
         SMaterialAsset& material = model.GetAssets().GetMaterials()[uiMaterial];
         material.m_SeasonCurve.Get().SetPreset(1);

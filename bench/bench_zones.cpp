@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/TimedRun.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -95,17 +95,11 @@ std::unique_ptr<CZoneNode> MakeZone(bool bAdapt)
 void BM_ZoneAttachPoints(benchmark::State& state)
 {
     static double s_adSingle[2] = {0.0, 0.0};
-    const int nThreads = static_cast<int>(state.range(0));
     const bool bAdapt = state.range(1) != 0;
     SZoneFixture& fixture = Fixture();
     std::unique_ptr<CZoneNode> pZone = MakeZone(bAdapt);
-    omp_set_num_threads(nThreads);
-    double dSeconds = 0.0;
-    int64_t nRuns = 0, nFound = 0;
-    for (auto _ : state)
-    {
-        std::atomic<int64_t> found{0};
-        const auto start = std::chrono::steady_clock::now();
+    std::atomic<int64_t> found{0};
+    const int64_t nRuns = RunTimed(state, s_adSingle[bAdapt ? 1 : 0], [&] {
 #pragma omp parallel for schedule(dynamic, 256)
         for (int i = 0; i < kChildren; ++i)
         {
@@ -115,21 +109,11 @@ void BM_ZoneAttachPoints(benchmark::State& state)
             if (pZone->FindMeshAttachPoint(a, b, P, F, static_cast<uint32_t>(i), fixture.vMasks, &fixture.assets))
                 found.fetch_add(1, std::memory_order_relaxed);
         }
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(d);
-        dSeconds += d;
-        ++nRuns;
-        nFound += found.load();
-    }
+    });
+    const int64_t nFound = found.load();
     state.SetItemsProcessed(nRuns * kChildren);
     state.counters["found/s"] = benchmark::Counter(static_cast<double>(nFound), benchmark::Counter::kIsRate);
     state.counters["found"] = nRuns > 0 ? static_cast<double>(nFound) / static_cast<double>(nRuns * kChildren) : 0.0;
-    const double dPerRun = nRuns > 0 ? dSeconds / static_cast<double>(nRuns) : 0.0;
-    double& dSingle = s_adSingle[bAdapt ? 1 : 0];
-    if (nThreads == 1)
-        dSingle = dPerRun;
-    if (dSingle > 0.0 && dPerRun > 0.0)
-        state.counters["speedup"] = dSingle / dPerRun;
 }
 
 }  // namespace

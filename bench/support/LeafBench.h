@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/BenchTree.h"
 #include "bench/support/TimedRun.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/generation/Generator.h"
@@ -13,16 +14,7 @@
 // The twig generator of the tree, which the caller gives its leaf generator.
 inline CGenerator* GrowLeafBenchTwigs(CTreeModel& model)
 {
-    CGenerator* pParent = SampleModels::StartTree(model, 1.0f, 1.5f, 30.0f);
-    for (float fCount : {24.0f, 10.0f})
-    {
-        pParent = SampleModels::AddBranchGenerator(model, pParent, fCount);
-        SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
-                                                    {"Spine:Length:+ % of parent", 0.4f},
-                                                    {"Generation:First", 0.2f},
-                                                    {"Generation:Last", 0.9f}});
-    }
-    return pParent;
+    return GrowBenchBranchLevels(model, {24.0f, 10.0f}).back();
 }
 
 // The nodes of the generator that are of kind T.

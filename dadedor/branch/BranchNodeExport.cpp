@@ -10,7 +10,7 @@
 void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
     using namespace BranchValue;
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;

@@ -171,8 +171,8 @@ public:
     // Marks the cap surface for the collection meshes; FinishLevel hands it over.
     void UpdateMaterials() override;
     void FinishLevel() override;
-    // Invalidates the node once for every collection id of its generator in the set.
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 

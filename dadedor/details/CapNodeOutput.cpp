@@ -34,7 +34,7 @@ void CCapNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
@@ -82,22 +82,11 @@ void CCapNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsExcluded() || m_sLod0.m_cFirst.m_uiNumIndices == 0)
-        return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 4, nullptr, false);
+    if (!m_sLod0.IsExcluded() && m_sLod0.m_cFirst.m_uiNumIndices > 0)
+        AddSkinToCollections(&m_sLod0.m_cFirst, m_vecPosition, 4, false);
 }
 
-void CCapNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CCapNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }

@@ -247,8 +247,8 @@ public:
     void UpdateMaterials() override;
     void FinishLevel() override;
     void AddToLeafCollision(LeafCollisionPassMap& map);
-    // Invalidates the node when its mesh or one of its generator's collection ids changed.
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its mesh and its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;

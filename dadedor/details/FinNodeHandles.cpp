@@ -132,19 +132,8 @@ void CFinNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     }
 }
 
-void CFinNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CFinNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    if (setIds.count(GetResolvedAuxiliaryValue()) != 0)
-    {
-        Invalidate();
-        CNode::CollectCollectionIds(setIds);
-        return;
-    }
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    vIds.push_back(GetResolvedAuxiliaryValue());
+    GetGeneratorCollectionIds(vIds);
 }

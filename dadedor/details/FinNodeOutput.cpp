@@ -35,7 +35,7 @@ void CFinNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { vSkins.push_back(
 
 void CFinNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
@@ -71,13 +71,8 @@ void CFinNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || m_cLod0.IsExcluded() || m_cLod0.m_cFirst.m_uiNumIndices == 0)
-        return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(&m_cLod0.m_cFirst, nId, m_vecPosition, 6, nullptr, false);
+    if (!m_cLod0.IsExcluded() && m_cLod0.m_cFirst.m_uiNumIndices > 0)
+        AddSkinToCollections(&m_cLod0.m_cFirst, m_vecPosition, 6, false);
 }
 
 void CFinNode::AddToLeafCollision(LeafCollisionPassMap& map)

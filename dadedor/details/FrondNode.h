@@ -241,7 +241,8 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void UpdateMaterials() override;
     void FinishLevel() override;
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its mesh and its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Appends the frond's entry (nothing for "Nothing", a hidden node or an empty skin).
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // The season value in 0..1.

@@ -7,53 +7,13 @@
 #include <cmath>
 
 #include "dadedor/details/FrondNode.h"
+#include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafDrawCross.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumTexture.h"
 
 using namespace FrondValue;
-
-namespace {
-
-void DrawCross(const LumVector3& c, float h)
-{
-    glVertex3f(c.x - h, c.y, c.z);
-    glVertex3f(c.x + h, c.y, c.z);
-    glVertex3f(c.x, c.y - h, c.z);
-    glVertex3f(c.x, c.y + h, c.z);
-    glVertex3f(c.x, c.y, c.z - h);
-    glVertex3f(c.x, c.y, c.z + h);
-}
-
-// Normal (blue, half length), tangent (red) and binormal (green, a quarter each) of every
-// indexed vertex.
-void DrawNormalLines(const CNodeSkin& skin, float fLength)
-{
-    glBegin(GL_LINES);
-    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
-    {
-        const uint32_t k = skin.m_pIndices[i];
-        if (k >= skin.m_uiNumVertices)
-            continue;
-        const CSkinVertex& v = skin.m_pVertices[k];
-        const LumVector3& p = v.m_vPosition;
-        const LumVector3 n = p + v.m_vNormal * (0.5f * fLength);
-        const LumVector3 t = p + v.m_vTangent * (0.25f * fLength);
-        const LumVector3 b = p + v.m_vBinormal * (0.25f * fLength);
-        glColor3f(0.0f, 0.0f, 1.0f);
-        glVertex3f(p.x, p.y, p.z);
-        glVertex3f(n.x, n.y, n.z);
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glVertex3f(p.x, p.y, p.z);
-        glVertex3f(t.x, t.y, t.z);
-        glColor3f(0.0f, 1.0f, 0.0f);
-        glVertex3f(p.x, p.y, p.z);
-        glVertex3f(b.x, b.y, b.z);
-    }
-    glEnd();
-}
-
-}  // namespace
 
 void CFrondNode::DrawFrondPoints(int nLod)
 {
@@ -81,7 +41,7 @@ void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
             const LumVector3 e = box.GetExtent();
             fLength = 0.1f * std::max(e.x, std::max(e.y, e.z));
         }
-        DrawNormalLines(pRecord->m_cFirst, fLength);
+        DrawSkinNormalLines(pRecord->m_cFirst, fLength);
     }
     LumVector3 anchor;
     if (bHelpers && IsSelected() && GetFloatValue(PUFFINESS_AMOUNT) > 0.0f &&
@@ -91,7 +51,7 @@ void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
         glLineWidth(2.0f);
         glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
         glBegin(GL_LINES);
-        DrawCross(anchor, 0.05f * m_fFrondWidth);
+        DrawAxisCross(anchor, 0.05f * m_fFrondWidth);
         glEnd();
         glLineWidth(1.0f);
         glBegin(GL_LINES);

@@ -277,7 +277,7 @@ void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
@@ -325,26 +325,14 @@ void CFrondNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsExcluded() || m_sLod0.m_cFirst.m_uiNumIndices == 0)
-        return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(&m_sLod0.m_cFirst, nId, m_vecPosition, 6, nullptr, false);
+    if (!m_sLod0.IsExcluded() && m_sLod0.m_cFirst.m_uiNumIndices > 0)
+        AddSkinToCollections(&m_sLod0.m_cFirst, m_vecPosition, 6, false);
 }
 
-void CFrondNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CFrondNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    bool bInvalidate = setIds.count(m_nMeshId) != 0;
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        bInvalidate = bInvalidate || setIds.count(nId) != 0;
-    if (bInvalidate)
-        Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    vIds.push_back(m_nMeshId);
+    GetGeneratorCollectionIds(vIds);
 }
 
 // ---- Leaf collision ----

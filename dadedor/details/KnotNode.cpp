@@ -422,7 +422,7 @@ void CKnotNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry
 
 void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
@@ -478,18 +478,9 @@ void CKnotNode::FinishLevel()
                 pModel->AddCollectionMesh(&m_sLod0.m_acSkins[k], nId, m_vecPosition, 0, nullptr, false);
 }
 
-void CKnotNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CKnotNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-        {
-            Invalidate();
-            break;
-        }
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }
 
 // ---- Handles ----

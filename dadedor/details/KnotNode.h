@@ -186,7 +186,8 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void UpdateMaterials() override;
     void FinishLevel() override;
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;

@@ -6,13 +6,12 @@
 #include <cfloat>
 
 #include "dadedor/details/KnotNode.h"
+#include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumTexture.h"
 
-namespace {
-
-void DrawNormalLines(const CNodeSkin& skin, float fLength)
+void DrawSkinNormalLines(const CNodeSkin& skin, float fLength)
 {
     glBegin(GL_LINES);
     for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
@@ -38,15 +37,13 @@ void DrawNormalLines(const CNodeSkin& skin, float fLength)
     glEnd();
 }
 
-}  // namespace
-
 void CKnotNode::DrawKnotOverlays(int nLod, bool bNormals)
 {
     if (IsHidden() || IsDeleted() || IsCulled())
         return;
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
     const bool bGeneratorHidden = m_pGenerator != nullptr && m_pGenerator->IsHidden();
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     if (pRecord == nullptr || !bNormals || bGeneratorHidden || !bSelected)
         return;
     // The line length from the outer skin's bounds (0 when they are unset or unordered).
@@ -60,7 +57,7 @@ void CKnotNode::DrawKnotOverlays(int nLod, bool bNormals)
     }
     glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT);
     for (int k : {1, 0, 2})
-        DrawNormalLines(pRecord->m_acSkins[k], fLength);
+        DrawSkinNormalLines(pRecord->m_acSkins[k], fLength);
     glPopAttrib();
 }
 

@@ -532,7 +532,7 @@ void CZoneNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CZoneNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     const int nLod = geometry.m_Settings.m_nCurrentLod;
     if (!m_bMeshMode || nLod < 0 || static_cast<size_t>(nLod) >= m_vZoneSkins.size())
@@ -561,30 +561,17 @@ void CZoneNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || !m_bMeshMode || m_vZoneSkins.empty())
-        return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(&m_vZoneSkins[0], nId, m_vecPosition, 15, nullptr, true);
+    if (m_bMeshMode && !m_vZoneSkins.empty())
+        AddSkinToCollections(&m_vZoneSkins[0], m_vecPosition, 15, true);
 }
 
-void CZoneNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CZoneNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    bool bHit = setIds.count(GetZoneMeshId()) != 0;
+    vIds.push_back(GetZoneMeshId());
     for (const SForceProperty& record : GetForceProperties())
-        if (record.m_pForce != nullptr && IsForceActive(record, false) && setIds.count(record.m_pForce->GetMeshAssetId()))
-            bHit = true;
-    if (bHit)
-        Invalidate();
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+        if (record.m_pForce != nullptr && IsForceActive(record, false))
+            vIds.push_back(record.m_pForce->GetMeshAssetId());
+    GetGeneratorCollectionIds(vIds);
 }
 
 void CZoneNode::GrowExportExtents(LumBoundingBox& box) const

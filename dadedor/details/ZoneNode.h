@@ -163,7 +163,8 @@ public:
     // or a collection invalidates the zone.
     void UpdateMaterials() override { m_bCollectionPending = true; }
     void FinishLevel() override;
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its zone mesh, its active forces' meshes and its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     bool AcceptsPass(int nPass) const override;
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,

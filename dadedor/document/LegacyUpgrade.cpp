@@ -594,6 +594,28 @@ void MapLeafProperties(CTreeModel& model, CGenerator& oldGenerator, CGenerator& 
         pAnchor->SetInt(2);
 }
 
+// The segment length rows: absolute for length styles other than 0 and 1 (with the profile of
+// the absolute row where bProfileAbsolute), else relative, scaled by 0.04, with its profile.
+void MapSegmentLength(CGenerator& g, CGenerator& n, int nStyle, const char* pszAbsolute, const char* pszRelative,
+                      bool bProfileAbsolute)
+{
+    if (nStyle != 0 && nStyle != 1)
+    {
+        MapCurve(g, pszAbsolute, n, "Segments:Length:Absolute");
+        Whole(n, "Segments:Length:Absolute");
+        Zero(n, "Segments:Length: + Relative");
+        if (bProfileAbsolute)
+            Profile(g, pszAbsolute, n, "Segments:Length:Absolute");
+    }
+    else
+    {
+        MapCurve(g, pszRelative, n, "Segments:Length: + Relative");
+        Zero(n, "Segments:Length:Absolute");
+        ChangeCurveValue(n, "Segments:Length: + Relative", [](float f) { return f * 0.04f; });
+        Profile(g, pszRelative, n, "Segments:Length:Absolute");
+    }
+}
+
 void MapSpineProperties(CTreeModel& model, CGenerator& g, CGenerator& n, bool bTrunk)
 {
     MapLength(g, n);
@@ -633,19 +655,7 @@ void MapSpineSkinProperties(CGenerator& g, CGenerator& n, bool bTrunk)
     MapDisplacementAndUv(g, n);
     MapNumber(g, "Segments:Accuracy", n, "Segments:Accuracy");
     const int nStyle = LegacyInt(g, "Segments:Style", 0);
-    if (nStyle != 0 && nStyle != 1)
-    {
-        MapCurve(g, "Segments:Length", n, "Segments:Length:Absolute");
-        Whole(n, "Segments:Length:Absolute");
-        Zero(n, "Segments:Length: + Relative");
-    }
-    else
-    {
-        MapCurve(g, "Segments:Length", n, "Segments:Length: + Relative");
-        Zero(n, "Segments:Length:Absolute");
-        ChangeCurveValue(n, "Segments:Length: + Relative", [](float f) { return f * 0.04f; });
-    }
-    Profile(g, "Segments:Length", n, "Segments:Length:Absolute");
+    MapSegmentLength(g, n, nStyle, "Segments:Length", "Segments:Length", true);
     MapCurve(g, "Segments:Optimization", n, "Segments:Length:Optimization");
     if (nStyle != 0 && nStyle != 2)
     {
@@ -691,20 +701,8 @@ void MapSubDivProperties(CTreeModel& model, CGenerator& g, CGenerator& n, bool b
     }
     MapDisplacementAndUv(g, n);
     MapNumber(g, "Segments:Accuracy", n, "Segments:Accuracy");
-    const int nStyle = LegacyInt(g, "Segments:Length Style", 0);
-    if (nStyle != 0 && nStyle != 1)
-    {
-        MapCurve(g, "Segments:Absolute length", n, "Segments:Length:Absolute");
-        Whole(n, "Segments:Length:Absolute");
-        Zero(n, "Segments:Length: + Relative");
-    }
-    else
-    {
-        MapCurve(g, "Segments:Relative length", n, "Segments:Length: + Relative");
-        Zero(n, "Segments:Length:Absolute");
-        ChangeCurveValue(n, "Segments:Length: + Relative", [](float f) { return f * 0.04f; });
-        Profile(g, "Segments:Relative length", n, "Segments:Length:Absolute");
-    }
+    MapSegmentLength(g, n, LegacyInt(g, "Segments:Length Style", 0), "Segments:Absolute length",
+                     "Segments:Relative length", false);
     MapCurve(g, "Segments:Radial", n, "Segments:Radial:Absolute");
     Zero(n, "Segments:Radial: + Relative");
     PerLevel(n, "Segments:Radial: + Relative");

@@ -242,8 +242,8 @@ public:
     // The hand-off of the LOD-0 skin waits for the level's finish (serial, level order).
     void UpdateMaterials() override { m_bCollectionPending = true; }
     void FinishLevel() override;
-    // Invalidates the leaf when its generator feeds one of the collection ids.
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Waits while a collection mesh it reads (its own mesh or a Mesh force's) is unfinished.
     bool AcceptsPass(int nPass) const override;
 

@@ -40,7 +40,7 @@ void CLeafNode::DrawOverlays(int nLod, uint32_t uiDrawFlags)
 {
     if (IsHidden() || IsDeleted() || IsCulled() || !IsVisibleFlagSet() || m_vLods.empty() || m_vLods[0].IsCulled())
         return;
-    if (!IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (!IsSelfOrGeneratorSelected())
         return;
     const size_t uiLevel = nLod >= 0 && static_cast<size_t>(nLod) < m_vLods.size() ? static_cast<size_t>(nLod) : 0;
     glUseProgram(0);

@@ -260,7 +260,7 @@ void CLeafNode::ApplyCollisionPass(void* pPassData, bool bRestore)
 
 void CLeafNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     const int nLevel = std::max(geometry.m_Settings.m_nCurrentLod, 0);
     if (static_cast<size_t>(nLevel) >= m_vLods.size() || !IsEditable(false))
@@ -495,29 +495,14 @@ void CLeafNode::FinishLevel()
     if (!m_bCollectionPending)
         return;
     m_bCollectionPending = false;
-    CTreeModel* pModel = GetModel();
-    if (pModel == nullptr || m_pGenerator == nullptr || m_vLods.empty() || m_vLods[0].IsCulled() ||
-        !m_vLods[0].m_pSkin || m_vLods[0].m_pSkin->m_uiNumIndices == 0)
+    if (m_vLods.empty() || m_vLods[0].IsCulled() || !m_vLods[0].m_pSkin || m_vLods[0].m_pSkin->m_uiNumIndices == 0)
         return;
-    std::vector<int32_t> vIds;
-    m_pGenerator->GetEnabledCollectionIds(vIds);
-    const int nKind = GetEnumValue(WIND_GROUP) != 0 ? 10 : 8;
-    for (int32_t nId : vIds)
-        pModel->AddCollectionMesh(m_vLods[0].m_pSkin.get(), nId, m_vecAttachOrigin, nKind, nullptr, false);
+    AddSkinToCollections(m_vLods[0].m_pSkin.get(), m_vecAttachOrigin, GetEnumValue(WIND_GROUP) != 0 ? 10 : 8, false);
 }
 
-void CLeafNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CLeafNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-        {
-            Invalidate();
-            break;
-        }
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }
 
 bool CLeafNode::AcceptsPass(int nPass) const

@@ -457,11 +457,16 @@ bool CNode::GetAnchorByKind(int nKind, LumVector3& vecOut) const
 // ---------------------------------------------------------------------------------------------
 // Kind defaults of the virtual interface
 
+bool CNode::IsSelfOrGeneratorSelected() const
+{
+    return IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+}
+
 bool CNode::IsHighlighted() const
 {
     if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
         return false;
-    if (IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (IsSelfOrGeneratorSelected())
         return true;
     const CNode* pParent = GetParentNode();
     if (pParent == nullptr)
@@ -618,7 +623,32 @@ void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
 
 void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
 {
+    std::vector<int32_t> vIds;
+    GetReadCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
+        {
+            Invalidate();
+            break;
+        }
     ForEachChildNode(*this, [&](CNode& child) { child.CollectCollectionIds(setIds); });
+}
+
+void CNode::GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const
+{
+    if (m_pGenerator != nullptr)
+        m_pGenerator->GetEnabledCollectionIds(vIds);
+}
+
+void CNode::AddSkinToCollections(const CNodeSkin* pSkin, const LumVector3& origin, int nKind, bool bSpineFilter)
+{
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || m_pGenerator == nullptr)
+        return;
+    std::vector<int32_t> vIds;
+    m_pGenerator->GetEnabledCollectionIds(vIds);
+    for (int32_t nId : vIds)
+        pModel->AddCollectionMesh(pSkin, nId, origin, nKind, nullptr, bSpineFilter);
 }
 
 void CNode::CollectMaterialMap(std::map<int32_t, int32_t>& mapUse)

@@ -899,9 +899,12 @@ public:
     virtual bool IsLoadSequential() const { return false; }
     virtual bool HasPendingCollection() const { return false; }
     virtual bool AcceptsPass(int nPass) const { return true; }
-    // Invalidates the nodes that feed one of the collection ids; the base passes the call to
-    // every child node.
-    virtual void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Invalidates the nodes of the subtree that read one of the collection ids.
+    void CollectCollectionIds(const std::set<int32_t>& setIds);
+    // Selected itself or through its generator.
+    bool IsSelfOrGeneratorSelected() const;
+    // Appends the collection ids whose meshes the node reads; the base reads none.
+    virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
     // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
     // leaves putting back the position the spreading moved.
     virtual float GetCollisionWeight() const { return 0.0f; }
@@ -970,7 +973,7 @@ public:
     // 100000 x (seed id + 1) plus the same for every ancestor with the weight divided by 3
     // at each step (never below 1), in unsigned 32-bit arithmetic.
     uint32_t GetSeedHash() const;
-    void UpdateVisibleFlag(bool bParentVisible, bool bSequential);
+    void UpdateVisibleFlag(bool bParentVisible);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
     void FindChangedInSubtree(bool bBelow, bool& bFound);
@@ -1042,6 +1045,11 @@ protected:
     SNodeEdit& EnsureForceEdit(SForceProperty& record);
     // Adds an offset along the three rows of m_matFrame.
     void AddFrameOffset(float fX, float fY, float fZ);
+    // Appends the collection ids switched on in the node's generator (none without one).
+    void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
+    // Hands the skin to each of those collections (CTreeModel::AddCollectionMesh); nothing
+    // without a model or a generator. For the level's finish, one node at a time.
+    void AddSkinToCollections(const CNodeSkin* pSkin, const LumVector3& origin, int nKind, bool bSpineFilter);
 
     LumMatrix3 m_matFrame;
     LumMatrix3 m_matAttachFrame;

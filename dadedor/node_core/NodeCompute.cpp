@@ -609,7 +609,7 @@ void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
 // ---------------------------------------------------------------------------------------------
 // Visibility
 
-void CNode::UpdateVisibleFlag(bool bParentVisible, bool bSequential)
+void CNode::UpdateVisibleFlag(bool bParentVisible)
 {
     const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
                           IsEditable(true) && (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
@@ -628,6 +628,6 @@ void CNode::UpdateVisibleFlag(bool bParentVisible, bool bSequential)
     for (LumDisplayObject* pChild : GetChildList())
     {
         if (pChild->IsNode())
-            static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible, bSequential);
+            static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible);
     }
 }

@@ -3,6 +3,10 @@
 // camera's view. r, u and b are the camera matrix's rows right, up and back; the facing matrix
 // turns labels towards the viewer.
 
+// Switches GL lights 0 to 6 off and light 7 on, white, at the eye (placed under an identity
+// model-view, which it leaves current). GUI thread, current context; defined in LightDraw.cpp.
+void UseCornerEyeLight();
+
 struct SCornerView
 {
     explicit SCornerView(const float afCamera[16])

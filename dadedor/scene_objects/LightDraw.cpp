@@ -88,16 +88,7 @@ void DrawIndicator(LumLight& light, const GLint anViewport[4], const GLfloat afC
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
-    for (int i = 0; i < 7; ++i)
-        glDisable(GL_LIGHT0 + i);
-    glEnable(GL_LIGHT7);
-    glLoadIdentity();
-    const GLfloat afOrigin[4] = {0, 0, 0, 1};
-    const GLfloat afWhite[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT7, GL_POSITION, afOrigin);
-    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
-    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
-    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
+    UseCornerEyeLight();
     glLoadMatrixf(corner.afView);
 
     glPushMatrix();
@@ -204,5 +195,19 @@ void DrawLight(LumLight& light, const SViewParameters* /*pView*/, int nPass)
 }
 
 }  // namespace
+
+void UseCornerEyeLight()
+{
+    for (int i = 0; i < 7; ++i)
+        glDisable(GL_LIGHT0 + i);
+    glEnable(GL_LIGHT7);
+    glLoadIdentity();
+    const GLfloat afOrigin[4] = {0, 0, 0, 1};
+    const GLfloat afWhite[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT7, GL_POSITION, afOrigin);
+    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
+    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
+    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
+}
 
 void InstallLightDrawing() { LumLight::SetDrawHooks(&LoadLightGraphics, &DrawLight); }

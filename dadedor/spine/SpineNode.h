@@ -416,7 +416,8 @@ public:
     // Inside the parallel compute: the hand-off to the collections waits for FinishLevel.
     void UpdateMaterials() override { m_bCollectionPending = true; }
     void FinishLevel() override;
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its frond mesh, its active forces' meshes (not Knockout) and its generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
     bool AcceptsPass(int nPass) const override;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;

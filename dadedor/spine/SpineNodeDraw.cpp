@@ -89,7 +89,7 @@ void CSpineNode::DrawOverlays(int nLevel, uint32_t uiDrawFlags) const
 {
     if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || m_vLods.empty())
         return;
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     if (!bSelected)
         return;
     const bool bRecord = nLevel >= 0 && static_cast<size_t>(nLevel) < m_vLods.size();

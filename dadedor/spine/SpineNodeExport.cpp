@@ -94,7 +94,7 @@ void CSpineNode::StampBoneIds(SSpinePart& part, int nPart, int h) const
 
 void CSpineNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (m_vLods.empty() || !IsEditable(false))
         return;

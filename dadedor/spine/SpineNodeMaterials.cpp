@@ -52,26 +52,10 @@ void SetGeneratorState(LumProperty* p, bool bEnabled, float fMinimum)
     }
 }
 
-// Whether an active Mesh force of the node (not a Knockout one) shapes it with the mesh id.
-bool UsesForceMesh(const CNode& node, int32_t nMeshId)
+bool AnyInSet(const std::vector<int32_t>& vIds, const std::set<int32_t>& setIds)
 {
-    for (const SForceProperty& record : node.GetForceProperties())
-    {
-        const CForceObject* pForce = record.m_pForce;
-        if (pForce == nullptr || pForce->GetForceType() == CForceObject::FORCE_KNOCKOUT)
-            continue;
-        if (node.IsForceActive(record, false) && pForce->GetMeshAssetId() == nMeshId)
-            return true;
-    }
-    return false;
-}
-
-// Whether an id of the set is the node's own frond mesh or a force's mesh.
-bool FeedsFromSet(const CSpineNode& node, const std::set<int32_t>& setIds)
-{
-    const int32_t nFrondMesh = node.GetResolvedAuxiliaryValue();
-    for (int32_t nId : setIds)
-        if (nId == nFrondMesh || UsesForceMesh(node, nId))
+    for (int32_t nId : vIds)
+        if (setIds.count(nId) != 0)
             return true;
     return false;
 }
@@ -140,36 +124,27 @@ void CSpineNode::FinishLevel()
     }
 }
 
-void CSpineNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CSpineNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    if (FeedsFromSet(*this, setIds))
+    vIds.push_back(GetResolvedAuxiliaryValue());
+    for (const SForceProperty& record : GetForceProperties())
     {
-        Invalidate();
-        CNode::CollectCollectionIds(setIds);
-        return;
+        const CForceObject* pForce = record.m_pForce;
+        if (pForce != nullptr && pForce->GetForceType() != CForceObject::FORCE_KNOCKOUT && IsForceActive(record, false))
+            vIds.push_back(pForce->GetMeshAssetId());
     }
-    std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            Invalidate();
-    CNode::CollectCollectionIds(setIds);
+    GetGeneratorCollectionIds(vIds);
 }
 
 bool CSpineNode::NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const
 {
-    if (FeedsFromSet(*this, setIds))
+    std::vector<int32_t> vGenerator;
+    GetGeneratorCollectionIds(vGenerator);
+    if (bEarly && !vGenerator.empty())
         return true;
     std::vector<int32_t> vIds;
-    if (m_pGenerator != nullptr)
-        m_pGenerator->GetEnabledCollectionIds(vIds);
-    if (bEarly && !vIds.empty())
-        return true;
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            return true;
-    return false;
+    GetReadCollectionIds(vIds);
+    return AnyInSet(vIds, setIds);
 }
 
 bool CSpineNode::AcceptsPass(int nPass) const

@@ -349,7 +349,7 @@ void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false) || geometry.m_Settings.m_nCurrentLod != 0 || m_cLod0.IsSkipped() || !HasValidPosition())
         return;

@@ -12,7 +12,7 @@ void CCageNode::DrawCageWireframe() const
         return;
     if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
         return;
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     if (!bSelected)
         return;
     const size_t uiQuads = m_cage.QuadCount();

@@ -539,7 +539,7 @@ void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false) || geometry.m_Settings.m_nCurrentLod != 0)
         return;

@@ -3,6 +3,8 @@
 // thread, current context.
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SkinAttributes.h"
 #include "dadedor/surfaces/StitchNode.h"
@@ -25,7 +27,7 @@ void CStitchNode::DrawOverlays(uint32_t uiDrawFlags) const
 {
     if (IsHidden() || IsDeleted() || IsCulled())
         return;
-    const bool bSelected = IsSelected() || (m_pGenerator != nullptr && m_pGenerator->IsSelected());
+    const bool bSelected = IsSelfOrGeneratorSelected();
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -126,6 +128,9 @@ void CStitchNode::DrawBandTexturePreview() const
     const SBandPreviewLayout layout = BandPreviewLayout(anViewport[2], anViewport[3]);
     if (!layout.IsDrawable())
         return;
+    // The frame's top edge in window pixels, for the overlays drawn after the view.
+    float& fCoveredTop = pModel->GetDrawState().m_fBottomOverlayTop;
+    fCoveredTop = std::max(fCoveredTop, static_cast<float>(anViewport[1]) + layout.m_aFrame[3].y);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT | GL_POLYGON_BIT |
                  GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
     glDisable(GL_TEXTURE_2D);

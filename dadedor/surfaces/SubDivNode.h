@@ -350,9 +350,8 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.
     void LoadXml(LumMasterXMLInterface& xml) override;
-    // Invalidates the node when a changed collection is one its forces use or its cage
-    // generator feeds; then the children.
-    void CollectCollectionIds(const std::set<int32_t>& setIds) override;
+    // Its active Mesh forces' meshes and its cage generator's collection ids.
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
 
     // ---- Skins (SubDivNodeSkin.cpp) ----
     void BuildGeometry() override;

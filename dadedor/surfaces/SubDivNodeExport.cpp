@@ -21,31 +21,11 @@ namespace {
 // A file's "LODs" record is only walked this far.
 constexpr int kMaxLodRecords = 64;
 
-// The collections switched on in the cage node's generator.
-std::vector<int32_t> CageCollectionIds(const CSubDivNode& node)
-{
-    std::vector<int32_t> vIds;
-    const CCageNode* pCage = node.FindCageNode();
-    if (pCage != nullptr && pCage->GetGenerator() != nullptr)
-        pCage->GetGenerator()->GetEnabledCollectionIds(vIds);
-    return vIds;
-}
-
-// Whether an active Mesh force of the node uses one of the ids as its mesh.
-bool UsesCollection(const CNode& node, const std::set<int32_t>& setIds)
-{
-    for (const SForceProperty& record : node.GetForceProperties())
-        if (record.m_pForce != nullptr && record.m_pForce->GetForceType() == CForceObject::FORCE_MESH &&
-            node.IsForceActive(record, false) && setIds.count(record.m_pForce->GetMeshAssetId()) != 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void CSubDivNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelected() && !(m_pGenerator != nullptr && m_pGenerator->IsSelected()))
+    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
     if (!IsEditable(false))
         return;
@@ -132,19 +112,15 @@ void CSubDivNode::LoadXml(LumMasterXMLInterface& xml)
     Invalidate();
 }
 
-void CSubDivNode::CollectCollectionIds(const std::set<int32_t>& setIds)
+void CSubDivNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
 {
-    if (UsesCollection(*this, setIds))
-    {
-        Invalidate();
-    }
-    else
-    {
-        for (int32_t nId : CageCollectionIds(*this))
-            if (setIds.count(nId) != 0)
-                Invalidate();
-    }
-    CNode::CollectCollectionIds(setIds);
+    for (const SForceProperty& record : GetForceProperties())
+        if (record.m_pForce != nullptr && record.m_pForce->GetForceType() == CForceObject::FORCE_MESH &&
+            IsForceActive(record, false))
+            vIds.push_back(record.m_pForce->GetMeshAssetId());
+    const CCageNode* pCage = FindCageNode();
+    if (pCage != nullptr && pCage->GetGenerator() != nullptr)
+        pCage->GetGenerator()->GetEnabledCollectionIds(vIds);
 }
 
 bool CSubDivNode::AcceptsPass(int nPass) const

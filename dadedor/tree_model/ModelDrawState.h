@@ -98,6 +98,10 @@ struct SModelDrawState
     float m_fLodTransition = 1.0f;
     float m_fLodAmount = 0.0f;
     float m_fDrawToDrawMs = 0.0f;
+    // The top edge, in window pixels from the bottom, of what the nodes drew over the bottom of
+    // the view this frame (the band-texture preview); 0 for nothing. The tree window clears it
+    // before each frame and keeps the statistics overlay above it.
+    float m_fBottomOverlayTop = 0.0f;
 };
 
 // The compute layer's way to the model's GL drawing. The neutral set (nothing installed) does

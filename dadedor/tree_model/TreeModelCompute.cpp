@@ -494,7 +494,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         }
         BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
         NormalizeNodeOrder();
-        m_pRootNode->UpdateVisibleFlag(true, false);
+        m_pRootNode->UpdateVisibleFlag(true);
         UpdateBatchedLeaves();
     }
     else
@@ -941,7 +941,7 @@ bool CTreeModel::ComputeGrowthPass()
         if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
             pGenerator->RebuildBatch();
     }
-    m_pRootNode->UpdateVisibleFlag(true, false);
+    m_pRootNode->UpdateVisibleFlag(true);
     InvalidateRenderCaches();
     return true;
 }

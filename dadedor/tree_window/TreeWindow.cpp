@@ -265,6 +265,7 @@ void CTreeWindow::RenderFrame()
     SyncSceneObjects();
     // With shadows on, the depth seen from the light for this frame's programs.
     RenderShadowMap();
+    state.m_fBottomOverlayTop = 0.0f;
     m_display.Render();
     EndShadows();
     if (GetShowOverlay())

@@ -126,6 +126,10 @@ const char* ViewPropertyName(int nProperty);
 // The overlay's text lines for the model record and, when anything is selected, the selection
 // record ("POLYGONS - MODEL", "branches: 120 tris", ..., "TOTAL: 340").
 std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, const SSceneStatistics& selection);
+// The height of the overlay's lowest line in a view nHeight pixels high: the margin, or above
+// what the nodes drew over the view's bottom (fCoveredTop) where the lines still fit below the
+// top.
+float StatisticsOverlayBase(size_t nLines, float fCoveredTop, int nHeight);
 
 // Where a stroke that starts at a world point leaves the node: the position along the node
 // (0 base .. 1 tip) whose spine point is nearest, and the turn around the spine there (0 .. 1)

@@ -1,9 +1,11 @@
 // The tree window's own GL: the noise image of texture unit 6 and the statistics overlay.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dadedor/assets/AssetImages.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/SceneStatistics.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -83,6 +85,13 @@ std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, con
     return lines;
 }
 
+float StatisticsOverlayBase(size_t nLines, float fCoveredTop, int nHeight)
+{
+    const float fBlock = kOverlayTextSize * 1.25f * static_cast<float>(nLines);
+    const float fHighest = static_cast<float>(nHeight) - kOverlayMargin - fBlock;
+    return std::max(kOverlayMargin, std::min(fCoveredTop + kOverlayMargin, fHighest));
+}
+
 void CTreeWindow::CreateNoiseImage()
 {
     if (m_uiNoiseTexture != 0)
@@ -149,11 +158,12 @@ void CTreeWindow::DrawStatisticsOverlay()
     text.SetSize(kOverlayTextSize);
     text.SetLeaveMatrix(false);
     text.Begin(true);
-    // Lines from the bottom left upwards, the first line highest.
+    // Lines from the bottom left upwards, the first line highest, above a band preview.
     const float fStep = kOverlayTextSize * 1.25f;
+    const float fBase = StatisticsOverlayBase(lines.size(), GetModel().GetDrawState().m_fBottomOverlayTop, nHeight);
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        const float fY = kOverlayMargin + fStep * static_cast<float>(lines.size() - 1 - i);
+        const float fY = fBase + fStep * static_cast<float>(lines.size() - 1 - i);
         glPushMatrix();
         glTranslatef(kOverlayMargin, fY, 0.0f);
         glColor4f(1.0f, 1.0f, 1.0f, 0.85f);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dadedor/assets/MeshLod.h"
+#include "dadedor/scene_objects/CornerView.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -74,16 +75,8 @@ void CFan::DrawCornerFan(const SCornerView& view)
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
-    for (int i = 0; i < 7; ++i)
-        glDisable(GL_LIGHT0 + i);
-    glEnable(GL_LIGHT7);
-    glLoadIdentity();
-    const GLfloat afOrigin[4] = {0, 0, 0, 1};
+    UseCornerEyeLight();
     const GLfloat afWhite[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT7, GL_POSITION, afOrigin);
-    glLightfv(GL_LIGHT7, GL_DIFFUSE, afWhite);
-    glLightfv(GL_LIGHT7, GL_AMBIENT, afWhite);
-    glLightfv(GL_LIGHT7, GL_SPECULAR, afWhite);
     glLoadMatrixf(afModelView);
 
     glPushMatrix();

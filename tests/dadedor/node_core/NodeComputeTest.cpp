@@ -325,12 +325,31 @@ TEST_F(NodeComputeTest, SizeScalarPropagatesToDescendants)
     EXPECT_TRUE(m_pModel->IsComputeRequested());
 }
 
+TEST_F(NodeComputeTest, ChangedCollectionsInvalidateTheNodesThatReadThemAnywhereBelow)
+{
+    Compute();
+    CTestNode* pBranch = ChildrenOf(m_pRoot)[1];
+    CTestNode* pTwig = ChildrenOf(pBranch)[1];
+    CTestNode* pOtherTwig = ChildrenOf(ChildrenOf(m_pRoot)[2])[0];
+    pTwig->m_vReadIds = {4, 7};
+    pOtherTwig->m_vReadIds = {9};
+    const auto dirty = [](const CNode* p) { return (p->GetStateFlags() & CNode::STATE_PLACEMENT_DIRTY) != 0; };
+    m_pRoot->CollectCollectionIds({});
+    m_pRoot->CollectCollectionIds({5, 8});
+    EXPECT_FALSE(dirty(pTwig)) << "no id it reads";
+    m_pRoot->CollectCollectionIds({1, 7});
+    EXPECT_TRUE(dirty(pTwig));
+    EXPECT_FALSE(dirty(pOtherTwig));
+    EXPECT_FALSE(dirty(pBranch)) << "a reader's parent stays clean";
+    EXPECT_FALSE(dirty(ChildrenOf(pBranch)[0]));
+}
+
 TEST_F(NodeComputeTest, VisibilityFollowsDeletedAncestors)
 {
     Compute();
     CTestNode* pBranch = ChildrenOf(m_pRoot)[0];
     pBranch->Hide();
-    m_pRoot->UpdateVisibleFlag(true, false);
+    m_pRoot->UpdateVisibleFlag(true);
     EXPECT_FALSE(pBranch->IsVisibleFlagSet());
     for (CTestNode* pTwig : ChildrenOf(pBranch))
         EXPECT_FALSE(pTwig->IsVisibleFlagSet());
@@ -350,7 +369,7 @@ TEST_F(NodeComputeTest, MidSizedSiblingSetsUpdateInParallelToTheSameFlags)
         std::vector<CTestNode*> vChildren = ChildrenOf(m_pRoot);
         ASSERT_EQ(vChildren.size(), static_cast<size_t>(nCount));
         vChildren[3]->Hide();
-        m_pRoot->UpdateVisibleFlag(true, false);
+        m_pRoot->UpdateVisibleFlag(true);
         for (size_t i = 0; i < vChildren.size(); ++i)
         {
             EXPECT_EQ(vChildren[i]->IsVisibleFlagSet(), i != 3) << nCount;

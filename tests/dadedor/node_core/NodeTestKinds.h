@@ -177,6 +177,12 @@ public:
     std::atomic<int> m_nAttachQueries{0};
     int m_nControlPointDrops = 0;
     int m_nControlPointCreations = 0;
+    // The collection ids the node reads.
+    std::vector<int32_t> m_vReadIds;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override
+    {
+        vIds.insert(vIds.end(), m_vReadIds.begin(), m_vReadIds.end());
+    }
 };
 
 inline std::vector<int> CTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
@@ -299,7 +305,7 @@ protected:
             }
             vLevel.swap(vNext);
         }
-        m_pRoot->UpdateVisibleFlag(true, false);
+        m_pRoot->UpdateVisibleFlag(true);
         return nWork.load();
     }
 

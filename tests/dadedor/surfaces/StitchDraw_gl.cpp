@@ -1,7 +1,7 @@
 // The stitch samples drawn in one perspective pane (tests/support/ModelDrawHost.h): the location
 // rays of a blend-geometry stitch show green, and a texture-band stitch without a band material
 // draws its band-texture preview in a black frame at the bottom of the view until "Blend
-// Region:Show" is switched off.
+// Region:Show" is switched off, and leaves the frame's top for the statistics overlay.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -92,11 +92,17 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
     const SBandPreviewLayout layout = pStitch->BandPreviewLayout(320, 256);
     ASSERT_TRUE(layout.IsDrawable());
     const int nRows = std::min(256, static_cast<int>(layout.m_fSide * layout.m_fAspect) + 60);
+    // The frame's top edge is left for the statistics overlay, which keeps above it.
+    float& fCoveredTop = model.GetDrawState().m_fBottomOverlayTop;
+    fCoveredTop = 0.0f;
     const QImage shown = host.Draw(model);
     Keep(shown, "band");
+    EXPECT_FLOAT_EQ(fCoveredTop, layout.m_aFrame[3].y);
     pStitch->m_aValues[StitchValue::BLEND_SHOW].SetRawInt(0);
+    fCoveredTop = 0.0f;
     const QImage hidden = host.Draw(model);
     Keep(hidden, "band_hidden");
+    EXPECT_EQ(fCoveredTop, 0.0f);
     // The frame alone is 5 pixels wide around the preview.
     EXPECT_GT(CountPixels(shown, &IsBlack, nRows), CountPixels(hidden, &IsBlack, nRows) + 400);
 }

@@ -408,6 +408,25 @@ TEST_F(TreeWindowStateTest, StatisticsLinesShowTheModelAndOnlyANonEmptySelection
     EXPECT_EQ(lines.back(), "TOTAL: 10");
 }
 
+TEST_F(TreeWindowStateTest, StatisticsOverlayKeepsAboveTheBandPreviewWhileItFits)
+{
+    // 10 lines of 15 pixels with an 8-pixel margin.
+    const struct
+    {
+        float fCoveredTop;
+        int nHeight;
+        float fBase;
+    } kCases[] = {
+        {0.0f, 600, 8.0f},      // nothing drawn over the bottom
+        {80.0f, 600, 88.0f},    // above the preview's frame
+        {500.0f, 600, 442.0f},  // as high as the lines fit
+        {80.0f, 100, 8.0f},     // a view lower than the lines: from the margin
+    };
+    for (const auto& c : kCases)
+        EXPECT_FLOAT_EQ(StatisticsOverlayBase(10, c.fCoveredTop, c.nHeight), c.fBase)
+            << c.fCoveredTop << " in " << c.nHeight;
+}
+
 TEST_F(TreeWindowStateTest, SelectingAMeshNodeAttachesAnAnchorAndDeselectingRemovesIt)
 {
     CTreeWindow window;
