@@ -219,7 +219,8 @@ void CBranchMeshNode::BuildGeometry()
 
     m_aValues[MATERIAL].ResolveMaterialPair(this, MATERIAL, m_vEdits, m_aiClassValues[1], m_nMaterialId, m_nMeshId);
     SRandomPosition p = 0;
-    FoldSeed(p, GetSeedHash() + static_cast<uint32_t>(GetRandomId()));
+    // The placement's seed key, not the node's render-cache id: that one follows creation order.
+    FoldSeed(p, GetSeedHash() + static_cast<uint32_t>(m_nSeedKey));
     const float r = DrawRandom(p);
     const bool bKnownMaterial = pModel != nullptr && m_nMaterialId > 0 && pModel->GetAssets().GetMaterial(m_nMaterialId) != nullptr;
     if (pModel != nullptr && m_nMaterialId > 0 && !bKnownMaterial)

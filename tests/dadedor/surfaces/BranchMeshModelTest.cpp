@@ -6,12 +6,15 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/SampleModels.h"
@@ -136,6 +139,49 @@ TEST_F(BranchMeshModelTest, SameMeshesOnOneAndManyThreads)
     }
     EXPECT_FALSE(bytes[0].empty());
     EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+// The cutout mesh a node picks among its material's meshes follows the node's placement, not
+// the order in which nodes were made: two builds of one sample, whose nodes got other
+// render-cache ids, pick the same meshes.
+TEST_F(BranchMeshModelTest, CutoutPickDoesNotFollowTheCreationOrder)
+{
+    std::vector<int32_t> picks[2];
+    std::vector<int> ids[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "mesh_tree"));
+        CAssets& assets = document.GetModel().GetAssets();
+        ASSERT_FALSE(assets.GetMeshes().empty());
+        const SMeshAsset first = assets.GetMeshes()[0];
+        std::vector<int32_t> meshes{first.m_nID};
+        for (const char* pszName : {"copy 1", "copy 2", "copy 3"})
+        {
+            SMeshAsset& copy = assets.GetMeshes()[assets.AddMesh(pszName, -1)];
+            copy.m_vLods = first.m_vLods;
+            meshes.push_back(copy.m_nID);
+        }
+        for (SMaterialAsset& m : assets.GetMaterials())
+            if (m.m_nCutoutMeshID > 0)
+                m.m_vSupplementalCutoutMeshIDs = meshes;
+        for (auto& entry : MeshesByGenerator(document.GetModel()))
+            for (CBranchMeshNode* p : entry.second)
+            {
+                p->m_aiClassValues[1] = AssetIds::kCutoutAny;
+                p->AttachToParent();
+                p->BuildGeometry();
+                // Ids differ between the builds; the place in the material's list does not.
+                const auto it = std::find(meshes.begin(), meshes.end(), p->m_nMeshId);
+                picks[n].push_back(static_cast<int32_t>(it - meshes.begin()));
+                ids[n].push_back(p->GetRandomId());
+            }
+    }
+    ASSERT_FALSE(picks[0].empty());
+    ASSERT_NE(ids[0], ids[1]) << "the two builds should make nodes with other render-cache ids";
+    EXPECT_EQ(picks[0], picks[1]);
+    EXPECT_NE(std::count(picks[0].begin(), picks[0].end(), picks[0][0]), static_cast<long>(picks[0].size()))
+        << "the nodes should pick among several meshes";
 }
 
 // One rigid mesh node on the Tree's base of the mesh sample, rebuilt with the case's settings.
