@@ -627,5 +627,8 @@ TEST_F(CommandLineExportTest, ThreadWaitPolicyIsPassiveUnlessChosen)
         std::string out;
         EXPECT_EQ(RunTool(args, out), 0) << out;
         EXPECT_NE(out.find(c.pszShown), std::string::npos) << out;
+        // The runtime is loaded once: the program does not start itself a second time.
+        const size_t nFirst = out.find("GOMP_SPINCOUNT = ");
+        EXPECT_EQ(out.find("GOMP_SPINCOUNT = ", nFirst + 1), std::string::npos) << out;
     }
 }
