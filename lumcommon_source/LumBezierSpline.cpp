@@ -1,6 +1,7 @@
 #include "lumcommon_source/LumBezierSpline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -272,7 +273,8 @@ void LumBezierSpline::BuildTableLocked() const
         m_vecSamples[kSampleCount - 1].x = 1.0f;
         return;
     }
-    std::vector<LumVector2> raw(kSampleCount);
+    // On the stack: a table is built for every curve a load reads.
+    std::array<LumVector2, kSampleCount> raw;
     for (int i = 0; i < kSampleCount; ++i)
         raw[i] = EvaluateAt(static_cast<float>(i) / 1000.0f);
 

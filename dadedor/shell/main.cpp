@@ -1,10 +1,8 @@
-// Entry point of the GUI program.
+// Entry point of the GUI program, in the program library.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <FreeImage.h>
 #include <QtCore/QDir>
@@ -23,26 +21,9 @@
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 
-namespace {
-
-// The OpenMP runtime reads its wait policy once, when it is loaded. Spinning workers slow the
-// compute down as soon as other programs share the cores, so the program starts itself again
-// with passive waiting unless the user chose a policy.
-void ChooseThreadWaitPolicy(char** argv)
+// Called by the executable (start/ProgramStart.c) once the thread wait policy is chosen.
+extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc, char** argv)
 {
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
-        return;
-    if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0)
-        return;
-    execv("/proc/self/exe", argv);
-    unsetenv("OMP_WAIT_POLICY");  // could not start again: keep the runtime's own policy
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    ChooseThreadWaitPolicy(argv);
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();

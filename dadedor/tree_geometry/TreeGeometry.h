@@ -106,8 +106,20 @@ public:
     // Files every chunk into the tree under m_RootObject and builds the objects' geometry.
     // Expects an empty root and m_mapMaterials collected.
     void BuildObjects();
+    // The object under m_RootObject that takes the chunk (made when missing).
+    SExportObject* FileChunk(const SGeometryChunk& chunk, std::map<std::string, int32_t>& mapNames, int nRow);
     // Appends the chunk's faces and export vertices to the object.
     void BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk);
+    // How many passes BuildObjectGeometry makes over the chunk: 2 with a seam mesh to blend.
+    int PassCount(SGeometryChunk& chunk);
+    // Room an object needs for chunks: export vertices, and faces per exported material id.
+    struct SExportBounds
+    {
+        size_t m_uVertices = 0;
+        std::map<int32_t, size_t> m_mapFaces;
+    };
+    // Adds at least what BuildObjectGeometry appends for the chunk to bounds.
+    void AddBounds(SGeometryChunk& chunk, SExportBounds& bounds);
     // The export vertex of mesh vertex i (made and appended on first use; vecVertices holds one
     // entry per mesh vertex, -1 until its export vertex exists). pGroup may be null.
     int32_t AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
@@ -298,123 +299,155 @@ std::string CTreeGeometry::MakeUniqueObjectName(const std::string& nameIn, std::
     return FormatString("%s_%d", name.c_str(), it->second);
 }
 
+SExportObject* CTreeGeometry::FileChunk(const SGeometryChunk& chunk, std::map<std::string, int32_t>& mapNames, int nRow)
+{
+    SExportObject* pObject = &m_RootObject;
+
+    if (m_Settings.m_bGameExport)
+    {
+        const size_t uLod = static_cast<size_t>(std::max<int32_t>(0, chunk.m_nLod));
+        while (m_RootObject.m_vecChildren.size() <= uLod)
+            AddChild(m_RootObject, FormatString("LOD%d", static_cast<int>(m_RootObject.m_vecChildren.size())));
+        pObject = m_RootObject.m_vecChildren[uLod];
+    }
+
+    switch (m_Settings.m_eGrouping)
+    {
+    case 3:
+    {
+        const int32_t nKind = GetKindIndex(chunk, nRow);
+        SExportObject* pFound = nullptr;
+        for (SExportObject* pChild : pObject->m_vecChildren)
+            if (pChild->m_nKind == nKind)
+            {
+                pFound = pChild;
+                break;
+            }
+        if (pFound == nullptr)
+        {
+            pFound = AddChild(*pObject, GetExportKindName(nKind));
+            pFound->m_nKind = nKind;
+        }
+        pObject = pFound;
+        break;
+    }
+    case 0:
+    {
+        if (chunk.m_pGenerator == nullptr || chunk.m_pNode == nullptr)
+        {
+            if (m_Settings.m_nGroupHierarchyLevel > 0)
+                pObject = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pSourceObject), mapNames));
+            break;
+        }
+        // The chain of nodes below the Tree node, ending with the chunk's node.
+        std::vector<CNode*> vecChain;
+        if (!IsStartNode(chunk.m_pNode))
+        {
+            vecChain.push_back(chunk.m_pNode);
+            CNode* pUp = chunk.m_pHierarchyParent != nullptr ? chunk.m_pHierarchyParent : chunk.m_pNode->GetParentNode();
+            while (pUp != nullptr && !IsStartNode(pUp))
+            {
+                vecChain.push_back(pUp);
+                pUp = pUp->GetParentNode();
+            }
+            std::reverse(vecChain.begin(), vecChain.end());
+        }
+        const size_t uKeep = static_cast<size_t>(std::max<int32_t>(0, m_Settings.m_nGroupHierarchyLevel));
+        if (vecChain.size() > uKeep)
+            vecChain.resize(uKeep);
+        for (CNode* pKey : vecChain)
+        {
+            SExportObject* pFound = nullptr;
+            for (SExportObject* pChild : pObject->m_vecChildren)
+                if (pChild->m_pHierarchyKey == pKey)
+                {
+                    pFound = pChild;
+                    break;
+                }
+            if (pFound == nullptr)
+            {
+                pFound = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pGenerator), mapNames));
+                pFound->m_pHierarchyKey = pKey;
+            }
+            pObject = pFound;
+        }
+        break;
+    }
+    case 1:
+    {
+        SExportObject* pFound = nullptr;
+        for (SExportObject* pChild : pObject->m_vecChildren)
+            if (HasFaces(*pChild) && pChild->m_mapFaces.begin()->first == chunk.m_nMaterialId)
+            {
+                pFound = pChild;
+                break;
+            }
+        if (pFound == nullptr)
+        {
+            auto itMaterial = m_mapMaterials.find(chunk.m_nMaterialId);
+            if (itMaterial == m_mapMaterials.end())
+            {
+                itMaterial = m_mapMaterials.find(-1);
+                if (itMaterial == m_mapMaterials.end())
+                    itMaterial = m_mapMaterials.emplace(-1, SMaterialAsset()).first;
+            }
+            pFound = AddChild(*pObject, MakeUniqueObjectName(itMaterial->second.m_sName, mapNames));
+        }
+        pObject = pFound;
+        break;
+    }
+    case 2:
+    {
+        const std::string typeName = GetExportGeometryTypeName(chunk.m_eGeometryType);
+        SExportObject* pFound = nullptr;
+        for (SExportObject* pChild : pObject->m_vecChildren)
+            if (pChild->m_sName == typeName)
+            {
+                pFound = pChild;
+                break;
+            }
+        pObject = pFound != nullptr ? pFound : AddChild(*pObject, typeName);
+        break;
+    }
+    default:
+        break;
+    }
+    return pObject;
+}
+
 void CTreeGeometry::BuildObjects()
 {
     std::map<std::string, int32_t> mapNames;
     const int nRow = GetKindRow();
-    for (SGeometryChunk& chunk : m_vecChunks)
+    // Filing by material looks at the faces built so far. The other groupings file every chunk
+    // first, so that each object is given room for all its vertices at once: growing it chunk
+    // by chunk held the old and the new copy of a large object together.
+    const bool bFileFirst = m_Settings.m_eGrouping != 1;
+    std::vector<SExportObject*> vecFiled;
+    if (bFileFirst)
     {
-        SExportObject* pObject = &m_RootObject;
-
-        if (m_Settings.m_bGameExport)
+        vecFiled.reserve(m_vecChunks.size());
+        std::unordered_map<SExportObject*, SExportBounds> mapBounds;
+        for (SGeometryChunk& chunk : m_vecChunks)
         {
-            const size_t uLod = static_cast<size_t>(std::max<int32_t>(0, chunk.m_nLod));
-            while (m_RootObject.m_vecChildren.size() <= uLod)
-                AddChild(m_RootObject, FormatString("LOD%d", static_cast<int>(m_RootObject.m_vecChildren.size())));
-            pObject = m_RootObject.m_vecChildren[uLod];
+            vecFiled.push_back(FileChunk(chunk, mapNames, nRow));
+            if (!(m_Settings.m_bIncludeLeafReferences && IsLeafType(chunk.m_eGeometryType)))
+                AddBounds(chunk, mapBounds[vecFiled.back()]);
         }
-
-        switch (m_Settings.m_eGrouping)
+        for (const auto& [pObject, bounds] : mapBounds)
         {
-        case 3:
-        {
-            const int32_t nKind = GetKindIndex(chunk, nRow);
-            SExportObject* pFound = nullptr;
-            for (SExportObject* pChild : pObject->m_vecChildren)
-                if (pChild->m_nKind == nKind)
-                {
-                    pFound = pChild;
-                    break;
-                }
-            if (pFound == nullptr)
+            pObject->m_vecVertices.reserve(pObject->m_vecVertices.size() + bounds.m_uVertices);
+            for (const auto& [nMaterial, uFaces] : bounds.m_mapFaces)
             {
-                pFound = AddChild(*pObject, GetExportKindName(nKind));
-                pFound->m_nKind = nKind;
+                std::vector<SExportFace>& faces = pObject->m_mapFaces[nMaterial];
+                faces.reserve(faces.size() + uFaces);
             }
-            pObject = pFound;
-            break;
         }
-        case 0:
-        {
-            if (chunk.m_pGenerator == nullptr || chunk.m_pNode == nullptr)
-            {
-                if (m_Settings.m_nGroupHierarchyLevel > 0)
-                    pObject = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pSourceObject), mapNames));
-                break;
-            }
-            // The chain of nodes below the Tree node, ending with the chunk's node.
-            std::vector<CNode*> vecChain;
-            if (!IsStartNode(chunk.m_pNode))
-            {
-                vecChain.push_back(chunk.m_pNode);
-                CNode* pUp = chunk.m_pHierarchyParent != nullptr ? chunk.m_pHierarchyParent : chunk.m_pNode->GetParentNode();
-                while (pUp != nullptr && !IsStartNode(pUp))
-                {
-                    vecChain.push_back(pUp);
-                    pUp = pUp->GetParentNode();
-                }
-                std::reverse(vecChain.begin(), vecChain.end());
-            }
-            const size_t uKeep = static_cast<size_t>(std::max<int32_t>(0, m_Settings.m_nGroupHierarchyLevel));
-            if (vecChain.size() > uKeep)
-                vecChain.resize(uKeep);
-            for (CNode* pKey : vecChain)
-            {
-                SExportObject* pFound = nullptr;
-                for (SExportObject* pChild : pObject->m_vecChildren)
-                    if (pChild->m_pHierarchyKey == pKey)
-                    {
-                        pFound = pChild;
-                        break;
-                    }
-                if (pFound == nullptr)
-                {
-                    pFound = AddChild(*pObject, MakeUniqueObjectName(NameOf(chunk.m_pGenerator), mapNames));
-                    pFound->m_pHierarchyKey = pKey;
-                }
-                pObject = pFound;
-            }
-            break;
-        }
-        case 1:
-        {
-            SExportObject* pFound = nullptr;
-            for (SExportObject* pChild : pObject->m_vecChildren)
-                if (HasFaces(*pChild) && pChild->m_mapFaces.begin()->first == chunk.m_nMaterialId)
-                {
-                    pFound = pChild;
-                    break;
-                }
-            if (pFound == nullptr)
-            {
-                auto itMaterial = m_mapMaterials.find(chunk.m_nMaterialId);
-                if (itMaterial == m_mapMaterials.end())
-                {
-                    itMaterial = m_mapMaterials.find(-1);
-                    if (itMaterial == m_mapMaterials.end())
-                        itMaterial = m_mapMaterials.emplace(-1, SMaterialAsset()).first;
-                }
-                pFound = AddChild(*pObject, MakeUniqueObjectName(itMaterial->second.m_sName, mapNames));
-            }
-            pObject = pFound;
-            break;
-        }
-        case 2:
-        {
-            const std::string typeName = GetExportGeometryTypeName(chunk.m_eGeometryType);
-            SExportObject* pFound = nullptr;
-            for (SExportObject* pChild : pObject->m_vecChildren)
-                if (pChild->m_sName == typeName)
-                {
-                    pFound = pChild;
-                    break;
-                }
-            pObject = pFound != nullptr ? pFound : AddChild(*pObject, typeName);
-            break;
-        }
-        default:
-            break;
-        }
+    }
+    for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
+    {
+        SGeometryChunk& chunk = m_vecChunks[uChunk];
+        SExportObject* pObject = bFileFirst ? vecFiled[uChunk] : FileChunk(chunk, mapNames, nRow);
 
         if (m_Settings.m_bIncludeBranchSpines && m_Settings.m_eGrouping == 0 &&
             (chunk.m_eGeometryType == kExportBranch || chunk.m_eGeometryType == kExportSubDBranch))
@@ -433,16 +466,64 @@ void CTreeGeometry::BuildObjects()
     }
 }
 
+int CTreeGeometry::PassCount(SGeometryChunk& chunk)
+{
+    const SBakeGroup* pGroup = FindBakeGroup(chunk);
+    if (pGroup != nullptr && pGroup->m_bUnwrapped)
+        return 1;
+    return m_Settings.m_bIncludeBranchSeamBlending && chunk.m_eGeometryType == kExportBranch &&
+                   chunk.m_pSeamMesh != nullptr
+               ? 2
+               : 1;
+}
+
+namespace {
+
+// The faces a chunk's pass exports: pass 0 the chunk's quads (or else its triangles) of its
+// mesh, pass 1 every face of the seam mesh.
+SIndexRange PassRange(const SGeometryChunk& chunk, const CNodeSkin& mesh, int nPass)
+{
+    const bool bHasQuads = mesh.m_pQuadIndices != nullptr && mesh.m_uiNumQuadIndices > 0;
+    if (nPass == 0)
+    {
+        SIndexRange range = ClampRange(mesh.m_pQuadIndices, mesh.m_uiNumQuadIndices, chunk.m_nQuadStart, chunk.m_nQuadEnd, 4);
+        if (!bHasQuads || range.m_uiEnd <= range.m_uiFirst)
+            range = ClampRange(mesh.m_pIndices, mesh.m_uiNumIndices, chunk.m_nTriangleStart, chunk.m_nTriangleEnd, 3);
+        return range;
+    }
+    if (bHasQuads)
+        return ClampRange(mesh.m_pQuadIndices, mesh.m_uiNumQuadIndices, 0, INT32_MAX, 4);
+    return ClampRange(mesh.m_pIndices, mesh.m_uiNumIndices, 0, INT32_MAX, 3);
+}
+
+// The faces a pass over the range may add: a game export splits each quad in two.
+size_t FaceBound(const SIndexRange& range, bool bGameExport)
+{
+    return (range.m_uiEnd - range.m_uiFirst) / range.m_uiStep * (range.m_uiStep == 4 && bGameExport ? 2 : 1);
+}
+
+}  // namespace
+
+void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
+{
+    const int nPasses = PassCount(chunk);
+    for (int nPass = 0; nPass < nPasses; ++nPass)
+    {
+        const CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
+        if (pMesh == nullptr || pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
+            continue;
+        const SIndexRange range = PassRange(chunk, *pMesh, nPass);
+        bounds.m_uVertices += std::min<size_t>(range.m_uiEnd - range.m_uiFirst, pMesh->m_uiNumVertices);
+        bounds.m_mapFaces[GameMaterialId(nPass == 0 ? chunk.m_nMaterialId : chunk.m_nSeamMaterialId)] +=
+            FaceBound(range, m_Settings.m_bGameExport);
+    }
+}
+
 void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk)
 {
     const size_t uVertexCountAtEntry = object.m_vecVertices.size();
-    int nPasses = (m_Settings.m_bIncludeBranchSeamBlending && chunk.m_eGeometryType == kExportBranch &&
-                   chunk.m_pSeamMesh != nullptr)
-                      ? 2
-                      : 1;
+    const int nPasses = PassCount(chunk);
     const SBakeGroup* pGroup = FindBakeGroup(chunk);
-    if (pGroup != nullptr && pGroup->m_bUnwrapped)
-        nPasses = 1;
 
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
@@ -453,23 +534,7 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         if (pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
             continue;
 
-        SIndexRange range;
-        const bool bHasQuads = pMesh->m_pQuadIndices != nullptr && pMesh->m_uiNumQuadIndices > 0;
-        if (nPass == 0)
-        {
-            range = ClampRange(pMesh->m_pQuadIndices, pMesh->m_uiNumQuadIndices, chunk.m_nQuadStart, chunk.m_nQuadEnd, 4);
-            if (!bHasQuads || range.m_uiEnd <= range.m_uiFirst)
-                range = ClampRange(pMesh->m_pIndices, pMesh->m_uiNumIndices, chunk.m_nTriangleStart,
-                                   chunk.m_nTriangleEnd, 3);
-        }
-        else if (bHasQuads)
-        {
-            range = ClampRange(pMesh->m_pQuadIndices, pMesh->m_uiNumQuadIndices, 0, INT32_MAX, 4);
-        }
-        else
-        {
-            range = ClampRange(pMesh->m_pIndices, pMesh->m_uiNumIndices, 0, INT32_MAX, 3);
-        }
+        const SIndexRange range = PassRange(chunk, *pMesh, nPass);
         // Occlusion is refreshed from the render cache, which exports without a display never
         // build; the stored occlusion is used as it stands.
 
@@ -495,8 +560,7 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         std::vector<int32_t> vecVertices(uiVertexCount, -1);
         // Room for every face of the range and every vertex it may use, at least doubled so that
         // many chunks filed into one object copy no more than growing one at a time would.
-        const size_t uFaces = (range.m_uiEnd - range.m_uiFirst) / range.m_uiStep *
-                              (range.m_uiStep == 4 && m_Settings.m_bGameExport ? 2 : 1);
+        const size_t uFaces = FaceBound(range, m_Settings.m_bGameExport);
         const size_t uCorners = static_cast<size_t>(range.m_uiEnd - range.m_uiFirst);
         auto reserveFor = [](auto& vec, size_t uMore) {
             const size_t uNeed = vec.size() + uMore;

@@ -605,7 +605,8 @@ TEST_F(CommandLineExportTest, StoredOptionsOfTheExtensionApplyUnderTheOptionsFil
 }
 
 // The program waits passively between parallel steps unless the user chose a policy: the
-// runtime shows what it read when it was loaded.
+// runtime shows what it read when it was loaded. Its policy line says "PASSIVE" when no policy
+// was given at all, so the spin count (0 only when waiting passively) tells them apart.
 TEST_F(CommandLineExportTest, ThreadWaitPolicyIsPassiveUnlessChosen)
 {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
@@ -615,16 +616,19 @@ TEST_F(CommandLineExportTest, ThreadWaitPolicyIsPassiveUnlessChosen)
         std::vector<std::string> vEnvironment;
         const char* pszShown;
     } cases[] = {
-        {{"-u", "OMP_WAIT_POLICY", "-u", "GOMP_SPINCOUNT"}, "OMP_WAIT_POLICY = 'PASSIVE'"},
+        {{"-u", "OMP_WAIT_POLICY", "-u", "GOMP_SPINCOUNT"}, "GOMP_SPINCOUNT = '0'"},
         {{"-u", "GOMP_SPINCOUNT", "OMP_WAIT_POLICY=active"}, "OMP_WAIT_POLICY = 'ACTIVE'"},
     };
     for (const auto& c : cases)
     {
         std::vector<std::string> args = {"env"};
         args.insert(args.end(), c.vEnvironment.begin(), c.vEnvironment.end());
-        args.insert(args.end(), {"OMP_DISPLAY_ENV=true", program.string(), "-h"});
+        args.insert(args.end(), {"OMP_DISPLAY_ENV=verbose", program.string(), "-h"});
         std::string out;
         EXPECT_EQ(RunTool(args, out), 0) << out;
         EXPECT_NE(out.find(c.pszShown), std::string::npos) << out;
+        // The runtime is loaded once: the program does not start itself a second time.
+        const size_t nFirst = out.find("GOMP_SPINCOUNT = ");
+        EXPECT_EQ(out.find("GOMP_SPINCOUNT = ", nFirst + 1), std::string::npos) << out;
     }
 }
