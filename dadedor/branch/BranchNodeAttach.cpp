@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "dadedor/branch/BranchNode.h"
@@ -24,6 +25,92 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     float fBest = FLT_MAX;
     uint32_t uiBest = 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    // Four triangles per test. Each lane gives the scalar test's hit and t bit for bit (see
+    // IntersectRayTriangle4), and the lanes are taken in index order with the same comparison,
+    // so the nearest triangle and its t are those of the one-at-a-time loop.
+    static_assert(offsetof(CSkinVertex, m_fOcclusion) == offsetof(CSkinVertex, m_vPosition) + 3 * sizeof(float),
+                  "a position is read as four floats");
+    const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+    const uint32_t* pIndices = skin.m_pIndices;
+    const CSkinVertex* pVertices = skin.m_pVertices;
+    auto testFour = [&](const float* const(&apCorner)[4][3], float(&afT)[4]) {
+        __m128 xyz[3][4];
+        for (int c = 0; c < 3; ++c)
+        {
+            for (int k = 0; k < 4; ++k)
+                xyz[c][k] = _mm_loadu_ps(apCorner[k][c]);
+            _MM_TRANSPOSE4_PS(xyz[c][0], xyz[c][1], xyz[c][2], xyz[c][3]);
+        }
+        const SRayTriangles4 tri{_mm_add_ps(xyz[0][0], ox), _mm_add_ps(xyz[0][1], oy), _mm_add_ps(xyz[0][2], oz),
+                                 _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
+                                 _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
+        __m128 t4 = _mm_setzero_ps();
+        const int nHits = IntersectRayTriangle4(ray.m_vecOrigin, ray.m_vecDirection, tri, t4);
+        if (nHits != 0)
+            _mm_storeu_ps(afT, t4);
+        return nHits;
+    };
+    auto take = [&](int nHits, const float(&afT)[4], int k, uint32_t j) {
+        if (((nHits >> k) & 1) && afT[k] >= 0.0f && afT[k] < fBest)
+        {
+            fBest = afT[k];
+            uiBest = j;
+        }
+    };
+    uint64_t j = uiFirst;
+    const uint64_t uiStop = uiEnd >= uiFirst ? uiFirst + (uint64_t(uiEnd) - uiFirst) / 3 * 3 : uiFirst;
+    // Whole groups of four straight from the index list when no index in the range is bad.
+    const uint32_t uiVertices = skin.m_uiNumVertices;
+    uint32_t uiBad = 0;
+    for (uint64_t i = j; i < uiStop; ++i)
+        uiBad |= static_cast<uint32_t>(pIndices[i] >= uiVertices);
+    if (uiBad == 0)
+        for (; j + 12 <= uiStop; j += 12)
+        {
+            const uint32_t* I = pIndices + j;
+            const float* const apCorner[4][3] = {
+                {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
+                {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
+                {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
+                {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
+            float afT[4];
+            const int nHits = testFour(apCorner, afT);
+            if (nHits != 0)
+                for (int k = 0; k < 4; ++k)
+                    take(nHits, afT, k, static_cast<uint32_t>(j) + 3u * static_cast<uint32_t>(k));
+        }
+    // The rest, and every range with a bad index: valid triangles gathered four at a time, the
+    // last group padded with its first triangle.
+    uint32_t auLane[4];
+    const float* apCorner[4][3];
+    int nLanes = 0;
+    auto testLanes = [&]() {
+        for (int k = nLanes; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                apCorner[k][c] = apCorner[0][c];
+        float afT[4];
+        const int nHits = testFour(apCorner, afT);
+        if (nHits != 0)
+            for (int k = 0; k < nLanes; ++k)
+                take(nHits, afT, k, auLane[k]);
+        nLanes = 0;
+    };
+    for (; j + 3 <= uiEnd; j += 3)
+    {
+        const uint32_t i0 = pIndices[j], i1 = pIndices[j + 1], i2 = pIndices[j + 2];
+        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+            continue;
+        auLane[nLanes] = static_cast<uint32_t>(j);
+        apCorner[nLanes][0] = &pVertices[i0].m_vPosition.x;
+        apCorner[nLanes][1] = &pVertices[i1].m_vPosition.x;
+        apCorner[nLanes][2] = &pVertices[i2].m_vPosition.x;
+        if (++nLanes == 4)
+            testLanes();
+    }
+    if (nLanes > 0)
+        testLanes();
+#else
     for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
     {
         const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
@@ -40,6 +127,7 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
             uiBest = static_cast<uint32_t>(j);
         }
     }
+#endif
     if (uiBest == 0xFFFFFFFFu)
         return false;
     float fDistance = 0.0f;

@@ -5,6 +5,9 @@
 // of the ray-slope method (Eisemann, Grosch, Mueller, Magnor 2007), which also gives the entry
 // distance. Single precision, no state, no messages: every function is safe on any thread.
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumVector.h"
@@ -39,6 +42,53 @@ inline int IntersectRayTriangle(const LumVector3& origin, const LumVector3& dire
     v *= inv;
     return 1;
 }
+
+#if defined(__SSE2__)
+// Corners of four triangles, one lane each: x, y and z of corners 0, 1 and 2.
+struct SRayTriangles4
+{
+    __m128 x0, y0, z0, x1, y1, z1, x2, y2, z2;
+};
+
+// IntersectRayTriangle on four triangles at once. Every lane does that test's float operations
+// in the same order and compares the same way (NaN included); a packed IEEE operation rounds
+// each lane as the scalar one does, so bit k of the answer is set exactly when the scalar test
+// hits triangle k, and lane k of t then has the same bits as its t. Lanes that miss hold an
+// unspecified t. u and v are not returned.
+inline int IntersectRayTriangle4(const LumVector3& origin, const LumVector3& direction, const SRayTriangles4& c,
+                                 __m128& t)
+{
+    const __m128 dx = _mm_set1_ps(direction.x), dy = _mm_set1_ps(direction.y), dz = _mm_set1_ps(direction.z);
+    const __m128 e1x = _mm_sub_ps(c.x1, c.x0), e1y = _mm_sub_ps(c.y1, c.y0), e1z = _mm_sub_ps(c.z1, c.z0);
+    const __m128 e2x = _mm_sub_ps(c.x2, c.x0), e2y = _mm_sub_ps(c.y2, c.y0), e2z = _mm_sub_ps(c.z2, c.z0);
+    const __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
+    const __m128 py = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
+    const __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
+    __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
+    const __m128 eps = _mm_set1_ps(kRayTriangleEpsilon);
+    __m128 hit = _mm_cmpge_ps(det, eps);
+    if (_mm_movemask_ps(hit) == 0)
+        return 0;
+    det = _mm_add_ps(det, eps);
+    const __m128 sx = _mm_sub_ps(_mm_set1_ps(origin.x), c.x0);
+    const __m128 sy = _mm_sub_ps(_mm_set1_ps(origin.y), c.y0);
+    const __m128 sz = _mm_sub_ps(_mm_set1_ps(origin.z), c.z0);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz));
+    hit = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, det)), hit);
+    const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
+    const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
+    const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
+    const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)), _mm_mul_ps(dz, qz));
+    hit = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), det)), hit);
+    const int nHits = _mm_movemask_ps(hit);
+    if (nHits == 0)
+        return 0;
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
+    t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
+    return nHits;
+}
+#endif
 
 // Two-sided ray/triangle test: a miss when |det| < 0.000001 (nothing written); u is written
 // and must lie in [0, 1], then v is written and u + v must not exceed 1; t is written on a hit

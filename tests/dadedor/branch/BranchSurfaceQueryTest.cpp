@@ -3,10 +3,13 @@
 // and the mask tests of child placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "dadedor/assets/MaskAsset.h"
+#include "dadedor/node_core/GeometricTests.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -92,6 +95,98 @@ TEST_F(BranchSurfaceQueryTest, HintWindowGivesTheSameHitAndFallsBackToTheWholeSk
     CBranchNode* pEmpty = NewBranch();
     EXPECT_FALSE(pEmpty->CastRayOnSkin(ray, near, h2, 1.5f, nullptr));
     EXPECT_FALSE(pEmpty->IntersectSkin(ray, near, h2));
+}
+
+// The nearest front face by the plain one-triangle-at-a-time loop, then the skin's own walk
+// from it: what CastRayOnSkin must answer over the index range [uiFirst, uiEnd).
+bool ReferenceHit(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uint32_t uiEnd, CSkinVertex& out,
+                  SSkinHitRecord& hit)
+{
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    float fBest = FLT_MAX;
+    uint32_t uiBest = 0xFFFFFFFFu;
+    for (uint64_t j = uiFirst; j + 3 <= std::min(uiEnd, skin.m_uiNumIndices); j += 3)
+    {
+        const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
+        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+            continue;
+        float t = 0.0f, u = 0.0f, v = 0.0f;
+        if (IntersectRayTriangle(ray.m_vecOrigin, ray.m_vecDirection, skin.m_pVertices[i0].m_vPosition + offset,
+                                 skin.m_pVertices[i1].m_vPosition + offset, skin.m_pVertices[i2].m_vPosition + offset,
+                                 t, u, v) &&
+            t >= 0.0f && t < fBest)
+        {
+            fBest = t;
+            uiBest = uint32_t(j);
+        }
+    }
+    float fDistance = 0.0f;
+    return uiBest != 0xFFFFFFFFu && skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest,
+                                                       skin.m_bAnchorAdded, true, 1.0f);
+}
+
+// Rays from every side onto a trunk of 7-vertex rings (14 triangles a segment, so ranges end
+// between groups of four), with the anchor added or not and with a bad index in the skin: the
+// cast gives the reference hit word for word, through the hint window and over the whole skin.
+TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
+{
+    CBranchNode* p = NewBranch();
+    SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 7);
+    PlaceStraight(p, 20.0f, 1.0f);
+    Build(p);
+    CNodeSkin& skin = p->m_sLod0.m_cSkin;
+    const SpineVertexList& spine = p->m_sLod0.m_vSpine;
+    ASSERT_GT(skin.m_uiNumIndices, 3u * 40u);
+    ASSERT_GT(spine.size(), 4u);
+    ASSERT_GE(spine[2].m_nFirstTriangle, 0);
+    ASSERT_NE(0, (spine[2].m_nFirstTriangle - spine[1].m_nFirstTriangle) / 3 % 4);
+    int nHits = 0;
+    for (int nSetup = 0; nSetup < 3; ++nSetup)
+    {
+        if (nSetup == 1)
+            skin.SetAnchor({0.25f, -0.5f, 1.0f}, true);
+        if (nSetup == 2)
+            skin.m_pIndices[3 * 30 + 1] = skin.m_uiNumVertices + 5;  // one triangle near the middle
+        const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+        for (int i = 0; i < 120; ++i)
+        {
+            const float fAngle = float(i) * 0.37f, z = 0.5f + float(i % 40) * 0.48f;
+            const LumVector3 toward{-std::cos(fAngle), -std::sin(fAngle), (i % 3 - 1) * 0.2f};
+            const SLumRay ray = Ray(offset + LumVector3{0.0f, 0.0f, z} - toward * 4.0f, toward);
+            CSkinVertex expected, actual;
+            SSkinHitRecord expectedHit, actualHit;
+            const bool bExpected = ReferenceHit(skin, ray, 0, skin.m_uiNumIndices, expected, expectedHit);
+            ASSERT_EQ(bExpected, p->CastRayOnSkin(ray, actual, actualHit, 0.0f, nullptr)) << nSetup << " " << i;
+            nHits += bExpected;
+            if (bExpected)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(CSkinVertex))) << nSetup << " " << i;
+                EXPECT_EQ(0, std::memcmp(&expectedHit, &actualHit, sizeof(SSkinHitRecord))) << nSetup << " " << i;
+            }
+            // Through the hint window: its range is the segments within 1.5 of the hint's length.
+            const float fLength = z;
+            std::array<int32_t, 3> hint = {1, 0, 0};
+            std::memcpy(&hint[1], &fLength, sizeof(float));
+            size_t nFirst = spine.size(), nLast = 0;
+            for (size_t k = 0; k + 1 < spine.size(); ++k)
+                if (spine[k + 1].m_fLength >= fLength - 1.5f && spine[k].m_fLength <= fLength + 1.5f)
+                {
+                    nFirst = std::min(nFirst, k);
+                    nLast = std::max(nLast, k + 1);
+                }
+            ASSERT_LT(nFirst, nLast);
+            bool bWindow = ReferenceHit(skin, ray, uint32_t(spine[nFirst].m_nFirstTriangle),
+                                        uint32_t(spine[nLast].m_nFirstTriangle), expected, expectedHit);
+            if (!bWindow)
+                bWindow = ReferenceHit(skin, ray, 0, skin.m_uiNumIndices, expected, expectedHit);
+            ASSERT_EQ(bWindow, p->CastRayOnSkin(ray, actual, actualHit, 1.5f, &hint)) << nSetup << " " << i;
+            if (bWindow)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(CSkinVertex))) << nSetup << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(nHits, 200);
 }
 
 TEST_F(BranchSurfaceQueryTest, SpineOnlyBranchAnswersWithItsParentsSurface)

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
 
 #include "dadedor/node_core/GeometricTests.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
@@ -275,5 +278,121 @@ TEST_F(GeometricTestsTest, SmallHelpers)
     EXPECT_FALSE(PointInTriangleExact({0.6f, 0.6f, 0}, kA, kB, kC));
     EXPECT_FALSE(PointInTriangleExact({0, 0, 0}, kA, kA, kC));     // two equal corners
 }
+
+
+#if defined(__SSE2__)
+// The four-lane test against the scalar one, lane by lane: the hit bit and t's bits must agree
+// on random triangles, on borders hit exactly, on determinants next to the threshold and on
+// coordinates that are signed zeros, denormals, huge, infinite or NaN.
+TEST_F(GeometricTestsTest, FourLaneRayTriangleGivesTheScalarBits)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, 1e-6f, 1.0f, -1.0f, 0.5f, 3e38f, -3e38f, kInf,
+                             -kInf, kNaN};
+    CRandom rnd(45);
+    auto coordinate = [&](float fExtent) {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 40 ? special[k % (sizeof(special) / sizeof(special[0]))] : rnd.Uniform(-fExtent, fExtent);
+    };
+    auto point = [&](float fExtent) { return LumVector3{coordinate(fExtent), coordinate(fExtent), coordinate(fExtent)}; };
+    int anHits[4] = {}, nNearThreshold = 0;
+    for (int nRound = 0; nRound < 20000; ++nRound)
+    {
+        LumVector3 origin, direction;
+        LumVector3 corners[4][3];
+        const int nKind = nRound % 4;
+        if (nKind == 0)
+        {
+            // Anything, special values included.
+            origin = point(4.0f);
+            direction = point(1.0f);
+            for (auto& tri : corners)
+                for (LumVector3& c : tri)
+                    c = point(2.0f);
+        }
+        else if (nKind == 1)
+        {
+            // Rays down onto grid triangles through corners and edges (u, v at 0, det exactly).
+            origin = {float(rnd.Next() % 5) * 0.5f, float(rnd.Next() % 5) * 0.5f, 3.0f};
+            direction = {0.0f, 0.0f, -1.0f};
+            for (auto& tri : corners)
+            {
+                const LumVector3 base{float(rnd.Next() % 4) * 0.5f, float(rnd.Next() % 4) * 0.5f, 0.0f};
+                tri[0] = base;
+                tri[1] = base + LumVector3{0.5f, 0.0f, 0.0f};
+                tri[2] = base + LumVector3{0.0f, 0.5f, 0.0f};
+                if (rnd.Next() & 1)
+                    std::swap(tri[1], tri[2]);
+            }
+        }
+        else
+        {
+            // Tiny triangles around the point the ray aims at, or triangles the ray grazes: the
+            // determinant lies near 0.000001.
+            origin = rnd.Point(1.0f) + LumVector3{0.0f, 0.0f, 2.0f};
+            const LumVector3 target = rnd.Point(0.01f);
+            direction = target - origin;
+            const LumVector3 m = direction.Cross({1.0f, 0.0f, 0.0f}).Normalized();
+            const LumVector3 n = direction.Normalized().Cross(m);
+            for (auto& tri : corners)
+            {
+                const float fSize = rnd.Uniform(3e-4f, 2e-3f);
+                const float fTilt = std::pow(10.0f, rnd.Uniform(-7.0f, -3.0f));
+                for (LumVector3& c : tri)
+                    c = nKind == 2 ? target + rnd.Direction() * fSize
+                                   : target + direction * rnd.Uniform(-0.3f, 0.3f) + m * rnd.Uniform(-1.0f, 1.0f) +
+                                         n * (rnd.Uniform(-1.0f, 1.0f) * fTilt);
+            }
+        }
+        SRayTriangles4 lanes;
+        alignas(16) float afRows[9][4];
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+            {
+                afRows[3 * c][k] = corners[k][c].x;
+                afRows[3 * c + 1][k] = corners[k][c].y;
+                afRows[3 * c + 2][k] = corners[k][c].z;
+            }
+        __m128* apLane[9] = {&lanes.x0, &lanes.y0, &lanes.z0, &lanes.x1, &lanes.y1, &lanes.z1,
+                             &lanes.x2, &lanes.y2, &lanes.z2};
+        for (int r = 0; r < 9; ++r)
+            *apLane[r] = _mm_load_ps(afRows[r]);
+        __m128 t4 = _mm_setzero_ps();
+        const int nMask = IntersectRayTriangle4(origin, direction, lanes, t4);
+        alignas(16) float afT[4];
+        _mm_store_ps(afT, t4);
+        for (int k = 0; k < 4; ++k)
+        {
+            float t = 0.0f, u = 0.0f, v = 0.0f;
+            const int nScalar =
+                IntersectRayTriangle(origin, direction, corners[k][0], corners[k][1], corners[k][2], t, u, v);
+            ASSERT_EQ(nScalar, (nMask >> k) & 1) << "round " << nRound << " lane " << k;
+            if (nScalar)
+            {
+                ++anHits[nKind];
+                // det = (t's numerator) / t here is within a factor of 4 of the threshold.
+                float tt = 0.0f, uu = 0.0f, vv = 0.0f;
+                if (IntersectRayTriangle(origin, direction * 0.5f, corners[k][0], corners[k][1], corners[k][2], tt, uu,
+                                         vv) == 0)
+                    ++nNearThreshold;
+                if (!std::isnan(t))
+                {
+                    uint32_t a = 0, b = 0;
+                    std::memcpy(&a, &t, 4);
+                    std::memcpy(&b, &afT[k], 4);
+                    ASSERT_EQ(a, b) << "round " << nRound << " lane " << k;
+                }
+                else
+                    ASSERT_TRUE(std::isnan(afT[k])) << "round " << nRound << " lane " << k;
+            }
+        }
+    }
+    // Enough hits of every kind, and near the threshold, to mean something.
+    for (int n : anHits)
+        EXPECT_GT(n, 500);
+    EXPECT_GT(nNearThreshold, 300);
+}
+#endif
 
 }  // namespace
