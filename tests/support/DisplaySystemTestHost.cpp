@@ -185,6 +185,16 @@ QImage CDisplaySystemTestWindow::Grab()
 
 QPoint CDisplaySystemTestWindow::FromBottom(int nX, int nY) const { return QPoint(nX, m_nHeight - nY); }
 
+// Xvfb has no window manager and the test programs share one display: another client taking
+// the focus deactivates this window as soon as events are processed (the constructor's waits),
+// and the widget drops moves outside the active window. A user's input goes to the active
+// window, so every synthesised event makes it active first.
+void CDisplaySystemTestWindow::Activate()
+{
+    if (!m_pWidget->isActiveWindow())
+        QApplication::setActiveWindow(m_pWidget);
+}
+
 void CDisplaySystemTestWindow::SyncButtons()
 {
     RecordingSysApp& app = RecordingSysApp::Get();
@@ -195,6 +205,7 @@ void CDisplaySystemTestWindow::SyncButtons()
 
 void CDisplaySystemTestWindow::Press(Qt::MouseButton eButton, QPoint pos, Qt::KeyboardModifiers eMods)
 {
+    Activate();
     m_eButtons |= eButton;
     SyncButtons();
     QMouseEvent event(QEvent::MouseButtonPress, pos, eButton, m_eButtons, eMods);
@@ -203,6 +214,7 @@ void CDisplaySystemTestWindow::Press(Qt::MouseButton eButton, QPoint pos, Qt::Ke
 
 void CDisplaySystemTestWindow::Release(Qt::MouseButton eButton, QPoint pos, Qt::KeyboardModifiers eMods)
 {
+    Activate();
     m_eButtons &= ~Qt::MouseButtons(eButton);
     SyncButtons();
     QMouseEvent event(QEvent::MouseButtonRelease, pos, eButton, m_eButtons, eMods);
@@ -211,18 +223,21 @@ void CDisplaySystemTestWindow::Release(Qt::MouseButton eButton, QPoint pos, Qt::
 
 void CDisplaySystemTestWindow::Move(QPoint pos, Qt::KeyboardModifiers eMods)
 {
+    Activate();
     QMouseEvent event(QEvent::MouseMove, pos, Qt::NoButton, m_eButtons, eMods);
     QApplication::sendEvent(m_pWidget, &event);
 }
 
 void CDisplaySystemTestWindow::DoubleClick(Qt::MouseButton eButton, QPoint pos)
 {
+    Activate();
     QMouseEvent event(QEvent::MouseButtonDblClick, pos, eButton, m_eButtons | eButton, Qt::NoModifier);
     QApplication::sendEvent(m_pWidget, &event);
 }
 
 void CDisplaySystemTestWindow::Wheel(QPoint pos, int nDelta)
 {
+    Activate();
     QWheelEvent event(QPointF(pos), QPointF(m_pWidget->mapToGlobal(pos)), QPoint(), QPoint(0, nDelta), m_eButtons,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_pWidget, &event);

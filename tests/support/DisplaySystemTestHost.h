@@ -107,8 +107,9 @@ public:
     // Paints one frame now.
     void Redraw();
 
-    // Synthesised input at widget pixels (origin top left, as Qt has it). The buttons held go to
-    // the application services' button kinds too (left 0, middle 1, right 2).
+    // Synthesised input at widget pixels (origin top left, as Qt has it), sent to the window made
+    // active first. The buttons held go to the application services' button kinds too (left 0,
+    // middle 1, right 2).
     void Press(Qt::MouseButton eButton, QPoint pos, Qt::KeyboardModifiers eMods = Qt::NoModifier);
     void Release(Qt::MouseButton eButton, QPoint pos, Qt::KeyboardModifiers eMods = Qt::NoModifier);
     void Move(QPoint pos, Qt::KeyboardModifiers eMods = Qt::NoModifier);
@@ -118,6 +119,7 @@ public:
     QPoint FromBottom(int nX, int nY) const;
 
 private:
+    void Activate();
     void SyncButtons();
 
     CDisplaySystemWidget* m_pWidget = nullptr;  // owns the host

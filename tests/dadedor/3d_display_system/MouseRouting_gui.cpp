@@ -1,8 +1,10 @@
 // Mouse routing of the 3-D display, driven by synthesised Qt events through the GL widget of
 // the test host: dividers, click picks, jumps, pane maximising and locked camera panes.
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "tests/support/DisplaySystemTestHost.h"
 #include "tests/support/TestFixtures.h"
 
@@ -60,6 +62,20 @@ TEST_F(MouseRoutingTest, ADividerCrossingDragMovesBothSplitsAndClampsThem)
     W().Release(Qt::LeftButton, At(1, 1));
     EXPECT_EQ(Display().GetDividerDrag(), DIVIDER_RELEASED);
     EXPECT_EQ(m_pWindow->Host().m_eCursor, EViewCursor::SizeAll);
+}
+
+TEST_F(MouseRoutingTest, TheHostsInputReachesTheDisplayAfterAnotherClientTookTheFocus)
+{
+    // What a focus-out from another program on the shared display does while events are processed.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(W().Widget().isActiveWindow());
+    Display().SetLayout(LO_FOUR);
+    W().Move(At(200, 150));
+    W().Press(Qt::LeftButton, At(200, 150));
+    W().Move(At(250, 180));
+    EXPECT_NEAR(Display().GetSplitX(), 0.625f, 1e-4f);
+    EXPECT_NEAR(Display().GetSplitY(), 0.6f, 1e-4f);
+    W().Release(Qt::LeftButton, At(250, 180));
 }
 
 TEST_F(MouseRoutingTest, AClickPicksOnTheNextFrameOnlyWithoutAMoveBetween)
