@@ -69,6 +69,21 @@ protected:
         pView->updateGL();
         return pView->grabFrameBuffer(false);
     }
+    // The view once two frames in a row are the same: what the first frames after a load
+    // still change (fades, deferred requests) takes longer on a busy machine.
+    static QImage SettledPicture(MainWindow& window)
+    {
+        QImage last = ViewPicture(window);
+        for (int i = 0; i < 40; ++i)
+        {
+            Wait(50);
+            QImage next = ViewPicture(window);
+            if (next == last)
+                break;
+            last = std::move(next);
+        }
+        return last;
+    }
     // Along the middle column, the pixel farthest from the background in the middle third is
     // on the trunk (y -1 when nothing stands out).
     static QPoint TrunkPoint(const QImage& picture)
@@ -116,15 +131,13 @@ TEST_F(TreeWindowTest, SamplesAreDrawnAndDifferentModelsLookDifferent)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
-    Wait(200);
-    const QImage two = ViewPicture(window);
+    const QImage two = SettledPicture(window);
     ASSERT_FALSE(two.isNull());
     // Stated tolerance: 16 levels per channel on at most 2 % of the pixels.
     EXPECT_TRUE(MatchesReferenceImage(two, SYLVA_TEST_DATA_DIR "/images/tree_window_two_level_tree.png", 16, 0.02));
 
     ASSERT_TRUE(window.LoadModelFile(SampleModel("large_tree.vpm"), false));
-    Wait(200);
-    const QImage large = ViewPicture(window);
+    const QImage large = SettledPicture(window);
     ASSERT_EQ(large.size(), two.size());
     EXPECT_GT(DifferingPixels(two, large), two.width() * two.height() / 50);  // clearly another tree
 }
