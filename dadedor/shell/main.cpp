@@ -18,12 +18,14 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/OutputFifo.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "dadedor/tree_model/ComputeMemory.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 
 // Called by the executable (start/ProgramStart.c) once the thread wait policy is chosen.
 extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc, char** argv)
 {
+    ConfigureComputeMemory();
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();
