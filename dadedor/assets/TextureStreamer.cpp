@@ -403,5 +403,7 @@ void CTextureStreamer::LoadTexture(STextureLoadRequest& request)
         w /= 2;
         h /= 2;
     }
+    // The levels stop at 16 texels; the block's rest is defined too.
+    std::fill(puiLevel + static_cast<size_t>(w) * h, puiPixels + uiChain, 0u);
     request.m_puiPixels = puiPixels;
 }

@@ -23,8 +23,11 @@ protected:
     {
         QImage image(nWidth, nHeight, QImage::Format_ARGB32);
         for (int y = 0; y < nHeight; ++y)
+        {
+            QRgb* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < nWidth; ++x)
-                image.setPixel(x, y, colour(x, y));
+                pLine[x] = colour(x, y);
+        }
         const QString path = m_dir.filePath(name);
         EXPECT_TRUE(image.save(path, "PNG"));
         return path.toStdString();
@@ -232,9 +235,9 @@ TEST_F(TextureStreamerTest, ColourTexturesLoadFirst)
 {
     const std::string tiny = WritePng("tiny.png", 4, 4, [](int, int) { return qRgba(9, 9, 9, 255); });
     // A large first texture keeps the worker busy while the others are queued, also on a
-    // loaded machine.
+    // loaded machine (at 2048 x 2048 it did not, about once in twenty runs).
     const std::string large =
-        WritePng("large.png", 2048, 2048, [](int x, int y) { return qRgba(x & 255, y & 255, (x ^ y) & 255, 255); });
+        WritePng("large.png", 4096, 4096, [](int x, int y) { return qRgba(x & 255, y & 255, (x ^ y) & 255, 255); });
     std::vector<int> vOrder;
     {
         CTextureStreamer streamer;
