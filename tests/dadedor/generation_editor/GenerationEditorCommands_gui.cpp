@@ -191,6 +191,16 @@ protected:
 
     CTreeModel& Model() { return m_pDocument->GetModel(); }
     CGenerator* G(char c) { return m_mapGenerators.at(c); }
+    // The letters among pszLetters whose generators pass the test, in that order.
+    template <typename Test>
+    std::string Letters(const char* pszLetters, Test test)
+    {
+        std::string s;
+        for (const char* p = pszLetters; *p != '\0'; ++p)
+            if (test(*G(*p)))
+                s += *p;
+        return s;
+    }
 
     CGenerator* Add(char c, CGenerator* pParent, int nKind = NODE_KIND_BRANCH)
     {
@@ -483,13 +493,7 @@ TEST_F(EditorCommandsTest, TheEditorKeysReachTheirCommands)
         Qt::KeyboardModifiers m_eModifiers;
         std::function<bool()> m_fnDone;
     };
-    const auto Selected = [this]() {
-        std::string s;
-        for (char l : std::string("TPACDBEFG"))
-            if (G(l)->IsSelected())
-                s += l;
-        return s;
-    };
+    const auto Selected = [this]() { return Letters("TPACDBEFG", [](CGenerator& g) { return g.IsSelected(); }); };
     const SCase kCases[] = {
         {"Backspace deletes", "G", Qt::Key_Backspace, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
         {"Delete deletes", "G", Qt::Key_Delete, Qt::NoModifier, [this]() { return Named('G') == nullptr; }},
@@ -528,13 +532,7 @@ TEST_F(EditorCommandsTest, TheEditorKeysReachTheirCommands)
 
 TEST_F(EditorCommandsTest, LevelKeysHideAndRevealRowsAndIIsolates)
 {
-    const auto Hidden = [this]() {
-        std::string s;
-        for (char l : std::string("TPACDBEFG"))
-            if (G(l)->IsHidden())
-                s += l;
-        return s;
-    };
+    const auto Hidden = [this]() { return Letters("TPACDBEFG", [](CGenerator& g) { return g.IsHidden(); }); };
     // The rows follow the compute's walk from the Tree generator.
     Model().Compute();
     // Above A (level 2): the deepest shown row goes first, then the next one.
@@ -587,23 +585,13 @@ TEST_F(EditorCommandsTest, SelectLikeFollowsTheLastSelectedKindAndLevel)
         SCOPED_TRACE(c.m_pszName);
         Select(c.m_pszSelected);
         c.m_bLevel ? m_pEditor->SlotSelectAllLikeLevel() : m_pEditor->SlotSelectAllLike();
-        std::string selected;
-        for (char l : std::string("TPACDBEFGRS"))
-            if (G(l)->IsSelected())
-                selected += l;
-        EXPECT_EQ(selected, c.m_pszAfter);
+        EXPECT_EQ(Letters("TPACDBEFGRS", [](CGenerator& g) { return g.IsSelected(); }), c.m_pszAfter);
     }
 }
 
 TEST_F(EditorCommandsTest, HidingACollapsedGeneratorHidesWhatItFolds)
 {
-    const auto Hidden = [this]() {
-        std::string s;
-        for (char l : std::string("PACDBEFG"))
-            if (G(l)->IsHiddenSelf())
-                s += l;
-        return s;
-    };
+    const auto Hidden = [this]() { return Letters("PACDBEFG", [](CGenerator& g) { return g.IsHiddenSelf(); }); };
     m_pEditor->ToggleCollapse(G('A'));
     Select("A");
     QTest::keyClick(m_pWidget.get(), Qt::Key_H);
@@ -646,13 +634,7 @@ TEST_F(EditorCommandsTest, ADoubleClickCollapsesSelectsLikeOrZoomsAll)
         Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
     };
-    const auto Folded = [this]() {
-        std::string s;
-        for (char l : std::string("PACDBEFG"))
-            if (G(l)->m_bHiddenByCollapse)
-                s += l;
-        return s;
-    };
+    const auto Folded = [this]() { return Letters("PACDBEFG", [](CGenerator& g) { return g.m_bHiddenByCollapse; }); };
     DoubleClick(At(Place('A')));
     EXPECT_TRUE(G('A')->m_bCollapsed);
     EXPECT_EQ(Folded(), "CD");
@@ -918,11 +900,7 @@ TEST_F(EditorCommandsTest, ARightClickOpensTheMenuOfWhatItHits)
         m_eButtons = Qt::NoButton;
         ASSERT_FALSE(m_vMenu.empty());
         EXPECT_EQ(m_vMenu.front(), c.m_pszFirstEntry);
-        std::string selected;
-        for (char l : std::string("TPACDBEFG"))
-            if (G(l)->IsSelected())
-                selected += l;
-        EXPECT_EQ(selected, c.m_pszSelectedAfter);
+        EXPECT_EQ(Letters("TPACDBEFG", [](CGenerator& g) { return g.IsSelected(); }), c.m_pszSelectedAfter);
     }
 }
 
