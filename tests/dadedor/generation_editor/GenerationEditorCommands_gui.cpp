@@ -191,6 +191,21 @@ protected:
 
     CTreeModel& Model() { return m_pDocument->GetModel(); }
     CGenerator* G(char c) { return m_mapGenerators.at(c); }
+    // Runs "Upgrade" and answers its dialog with fnAnswer; false when the dialog did not open.
+    template <typename Answer>
+    bool UpgradeAnswering(Answer fnAnswer)
+    {
+        bool bSeen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* pDialog = QApplication::activeModalWidget();
+            if (pDialog == nullptr || pDialog->objectName() != "UpgradeDialog")
+                return;
+            bSeen = true;
+            fnAnswer(*pDialog);
+        });
+        m_pEditor->SlotUpgradeLegacyGenerators();
+        return bSeen;
+    }
     // The letters among pszLetters whose generators pass the test, in that order.
     template <typename Test>
     std::string Letters(const char* pszLetters, Test test)
@@ -1507,18 +1522,11 @@ TEST_F(EditorCommandsTest, UpgradeTurnsLegacyLeavesIntoLeafMeshesAndUndoes)
         Select("L");
         m_pDocument->FinishUndoStep();
         const size_t uiSteps = m_pDocument->GetUndoStack().size();
-        bool bSeen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* pDialog = QApplication::activeModalWidget();
-            if (pDialog == nullptr || pDialog->objectName() != "UpgradeDialog")
-                return;
-            bSeen = true;
-            EXPECT_FALSE(pDialog->findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
-            pDialog->findChild<QComboBox*>("m_pwLeaves")->setCurrentIndex(1);
-            QTest::mouseClick(pDialog->findChild<QPushButton*>(c.pszButton), Qt::LeftButton);
-        });
-        m_pEditor->SlotUpgradeLegacyGenerators();
-        EXPECT_TRUE(bSeen);
+        EXPECT_TRUE(UpgradeAnswering([&](QWidget& dialog) {
+            EXPECT_FALSE(dialog.findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
+            dialog.findChild<QComboBox*>("m_pwLeaves")->setCurrentIndex(1);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(c.pszButton), Qt::LeftButton);
+        }));
         EXPECT_EQ(Kind(), c.pszKind);
         m_pDocument->FinishUndoStep();
         EXPECT_EQ(m_pDocument->GetUndoStack().size(), uiSteps + (std::string(c.pszKind) == "Leaf" ? 0u : 1u));
@@ -1537,18 +1545,11 @@ TEST_F(EditorCommandsTest, UpgradeTakesTheSpineAnswersOfTheDialog)
     m_pEditor->LayoutGraph();
     Select("S");
     m_pDocument->FinishUndoStep();
-    bool bSeen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* pDialog = QApplication::activeModalWidget();
-        if (pDialog == nullptr || pDialog->objectName() != "UpgradeDialog")
-            return;
-        bSeen = true;
-        EXPECT_TRUE(pDialog->findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
-        pDialog->findChild<QCheckBox*>("m_pwFronds")->setChecked(false);
-        QTest::mouseClick(pDialog->findChild<QPushButton*>("m_pwUpgradeNow"), Qt::LeftButton);
-    });
-    m_pEditor->SlotUpgradeLegacyGenerators();
-    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(UpgradeAnswering([](QWidget& dialog) {
+        EXPECT_TRUE(dialog.findChild<QWidget*>("m_pwSpinesGroup")->isVisible());
+        dialog.findChild<QCheckBox*>("m_pwFronds")->setChecked(false);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("m_pwUpgradeNow"), Qt::LeftButton);
+    }));
     CGenerator* pNew = Named('S');
     ASSERT_NE(pNew, nullptr);
     ASSERT_NE(pNew->m_pTemplate, nullptr);
