@@ -498,16 +498,31 @@ private:
                 bAttr = false;  // open: its start tag is written
             else if (m_vecDone[n - 1])
             {
-                // Under an open element: fine after its last queued child.
-                bAppend = false;
-                for (pugi::xml_node x = m_vecDone[n - 1].next_sibling(); x && !bAppend; x = x.next_sibling())
-                    bAppend = x == m_vecChain[n];
+                // Under an open element: fine after its last queued child. Children only
+                // grow at the end, so the search starts at the latest one found after it.
+                const pugi::xml_node child = m_vecChain[n];
+                pugi::xml_node& after = m_vecAfter[n - 1];
+                if (after && (child == after || Follows(after, child)))
+                    after = child;
+                else if (Follows(m_vecDone[n - 1], child))
+                    after = after ? after : child;
+                else
+                    bAppend = false;
                 bAttr = bAppend;
             }
         }
         m_checked = target;
         m_bCheckedAttribute = bAttr;
         return bAppend && (!bAttribute || bAttr);
+    }
+
+    // Whether node comes after from among their siblings.
+    static bool Follows(pugi::xml_node from, pugi::xml_node node)
+    {
+        for (pugi::xml_node x = from.next_sibling(); x; x = x.next_sibling())
+            if (x == node)
+                return true;
+        return false;
     }
 
     // Queues all text before target's next child: target and its ancestors become open.
@@ -549,6 +564,7 @@ private:
             }
             Queue(x, i + 1);
             m_vecDone[i] = x;
+            m_vecAfter[i] = pugi::xml_node();
         }
         if (x != stop)
             Break();
@@ -592,6 +608,7 @@ private:
         QueueText(std::move(text));
         m_vecOpen.push_back(element);
         m_vecDone.push_back(pugi::xml_node());
+        m_vecAfter.push_back(pugi::xml_node());
     }
 
     // Queues the rest of the innermost open element and its end tag.
@@ -604,9 +621,13 @@ private:
         else if (QueueUntil(i, pugi::xml_node()))
             QueueText(std::string(i, '\t') + "</" + element.name() + ">\n");
         m_vecDone.pop_back();
+        m_vecAfter.pop_back();
         m_vecOpen.pop_back();
         if (i > 0)
+        {
             m_vecDone[i - 1] = element;
+            m_vecAfter[i - 1] = pugi::xml_node();
+        }
     }
 
     pugi::xml_document& m_doc;
@@ -615,6 +636,7 @@ private:
     pugi::xml_document m_scratch;
     std::vector<pugi::xml_node> m_vecOpen;   // root .. the latest receiver at the last hand-over
     std::vector<pugi::xml_node> m_vecDone;   // per open element: its last child queued (null: none)
+    std::vector<pugi::xml_node> m_vecAfter;  // ... and the latest child known to come after that
     std::vector<pugi::xml_node> m_vecChain;  // scratch
     pugi::xml_node m_checked;                // known fine to receive children
     bool m_bCheckedAttribute = false;        // ... and attributes
