@@ -6,8 +6,9 @@
 //
 // The owner's pieces go through a small bounded queue of blocks, so Put waits when the worker
 // falls behind and memory stays bounded by the queue plus the compressed output.
-// One owner thread; the worker thread lives from Start to Finish or Stop (or destruction) and
-// is always joined before they return.
+// One thread at a time hands text over (it may pass to another thread between calls, with a
+// join or a lock between them); the worker thread lives from Start to Finish or Stop (or
+// destruction) and is always joined before they return.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
