@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,6 +23,7 @@
 
 #include <QtCore/QByteArray>
 
+#include "lumcommon_source/LumGzipWorker.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSaveFile.h"
 
@@ -286,6 +291,367 @@ public:
     std::string m_sText;
 };
 
+// Passes serialised text to a gzip worker.
+class WorkerXmlWriter : public pugi::xml_writer
+{
+public:
+    explicit WorkerXmlWriter(LumGzipWorker& worker) : m_worker(worker) {}
+    void write(const void* pData, size_t nBytes) override { m_worker.Put(pData, nBytes); }
+
+private:
+    LumGzipWorker& m_worker;
+};
+
+constexpr unsigned kSaveFlags = pugi::format_indent;
+constexpr const char* kSaveIndent = "\t";
+
+// Elements appended between two hand-overs of finished text to the printer.
+constexpr size_t kAheadInterval = 2048;
+
+// The document's text produced ahead of SaveFile, while the document is still being built.
+// Every kAheadInterval new elements, whatever lies before the element receiving the next one
+// is taken as finished. That element and its ancestors become the open elements: their start
+// tags are written, and the children each one has so far (for an ancestor, those before its
+// open child) are queued for printing. A printer thread prints the queued subtrees in
+// pugixml's own layout into a gzip worker, which deflates on a third thread.
+//
+// pugixml prints an element with element children as: indentation, start tag, a line break,
+// each child printed one level deeper (indentation, child, line break), then indentation and
+// end tag. Printing the pieces in that order gives the same bytes as one save of the document.
+//
+// The building thread never changes a queued subtree: a write that would (an attribute on an
+// open element, a child under an element already queued) stops both threads before it is made,
+// and SaveFile then writes the whole document as usual. Appending after a queued subtree links
+// the new node from that subtree's top node, which printing the subtree does not read.
+class CWriteAhead
+{
+public:
+    explicit CWriteAhead(pugi::xml_document& doc) : m_doc(doc), m_writer(m_worker) {}
+    CWriteAhead(const CWriteAhead&) = delete;
+    CWriteAhead& operator=(const CWriteAhead&) = delete;
+    ~CWriteAhead() { Break(); }
+
+    bool Start()
+    {
+        if (!m_worker.Start())
+            return false;
+        try
+        {
+            m_printer = std::thread(&CWriteAhead::RunPrinter, this);
+        }
+        catch (const std::exception&)
+        {
+            m_worker.Stop();
+            return false;
+        }
+        return true;
+    }
+    bool Broken() const { return m_bBroken; }
+
+    // Before target receives a child (bAttribute false) or an attribute.
+    void BeforeWrite(pugi::xml_node target, bool bAttribute)
+    {
+        if (m_bBroken)
+            return;
+        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) && !Check(target, bAttribute))
+        {
+            Break();
+            return;
+        }
+        if (!bAttribute && ++m_nAppends >= kAheadInterval)
+            HandOver(target);
+    }
+    // A child just appended at a checked place: it is new, so anything may be written to it.
+    void Appended(pugi::xml_node child)
+    {
+        m_checked = child;
+        m_bCheckedAttribute = true;
+    }
+
+    // Queues the rest, waits for both threads and moves the gzip bytes into out; false (out
+    // empty) when the stream broke or failed.
+    bool Finish(std::string& out)
+    {
+        out.clear();
+        if (m_bBroken)
+            return false;
+        if (m_vecOpen.empty())
+            m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::string(), true});  // nothing queued yet
+        else
+        {
+            const pugi::xml_node root = m_vecOpen[0];
+            while (!m_vecOpen.empty() && !m_bBroken)
+                Close();
+            for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
+                Queue(x, 0);
+        }
+        if (m_bBroken)
+            return false;
+        Submit(true);
+        m_printer.join();
+        const bool bOk = m_worker.Finish(out);
+        m_bBroken = true;  // used up
+        return bOk;
+    }
+
+private:
+    // A subtree to print at a depth, or a piece of text, or the whole document.
+    struct SPrint
+    {
+        pugi::xml_node node;
+        unsigned uiDepth;
+        std::string text;
+        bool bDocument;
+    };
+
+    // Stops both threads; nothing more is printed.
+    void Break()
+    {
+        m_bBroken = true;
+        if (m_printer.joinable())
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bStop = true;
+            }
+            m_cvWork.notify_one();
+            m_printer.join();
+        }
+        m_worker.Stop();
+    }
+
+    void RunPrinter()
+    {
+        for (;;)
+        {
+            std::vector<SPrint> batch;
+            bool bEnd = false;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cvWork.wait(lock, [this] { return m_bStop || m_bEnd || !m_queue.empty(); });
+                if (m_bStop)
+                    return;
+                if (!m_queue.empty())
+                {
+                    batch = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                bEnd = m_bEnd && m_queue.empty();
+            }
+            for (const SPrint& print : batch)
+            {
+                if (print.bDocument)
+                    m_doc.save(m_writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
+                else if (print.node)
+                    print.node.print(m_writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8, print.uiDepth);
+                else
+                    m_worker.Put(print.text.data(), print.text.size());
+            }
+            if (bEnd)
+                return;
+        }
+    }
+
+    void Queue(pugi::xml_node node, size_t nDepth)
+    {
+        m_vecBatch.push_back(SPrint{node, static_cast<unsigned>(nDepth), std::string(), false});
+    }
+    void QueueText(std::string text) { m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::move(text), false}); }
+
+    // Passes the queued batch to the printer.
+    void Submit(bool bEnd)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_vecBatch.empty())
+                m_queue.push_back(std::move(m_vecBatch));
+            m_bEnd = bEnd;
+        }
+        m_vecBatch.clear();
+        m_cvWork.notify_one();
+    }
+
+    // Root .. node into m_vecChain.
+    void Chain(pugi::xml_node node)
+    {
+        m_vecChain.clear();
+        for (; node && node.type() != pugi::node_document; node = node.parent())
+            m_vecChain.push_back(node);
+        std::reverse(m_vecChain.begin(), m_vecChain.end());
+    }
+
+    // Whether target may receive a child without touching queued text; the answer for an
+    // attribute is kept beside it.
+    bool Check(pugi::xml_node target, bool bAttribute)
+    {
+        bool bAppend = true;
+        bool bAttr = true;
+        if (!m_vecOpen.empty())
+        {
+            Chain(target);
+            size_t n = 0;
+            while (n < m_vecChain.size() && n < m_vecOpen.size() && m_vecChain[n] == m_vecOpen[n])
+                ++n;
+            if (n == 0)
+                bAppend = bAttr = false;
+            else if (n == m_vecChain.size())
+                bAttr = false;  // open: its start tag is written
+            else if (m_vecDone[n - 1])
+            {
+                // Under an open element: fine after its last queued child. Children only
+                // grow at the end, so the search starts at the latest one found after it.
+                const pugi::xml_node child = m_vecChain[n];
+                pugi::xml_node& after = m_vecAfter[n - 1];
+                if (after && (child == after || Follows(after, child)))
+                    after = child;
+                else if (Follows(m_vecDone[n - 1], child))
+                    after = after ? after : child;
+                else
+                    bAppend = false;
+                bAttr = bAppend;
+            }
+        }
+        m_checked = target;
+        m_bCheckedAttribute = bAttr;
+        return bAppend && (!bAttribute || bAttr);
+    }
+
+    // Whether node comes after from among their siblings.
+    static bool Follows(pugi::xml_node from, pugi::xml_node node)
+    {
+        for (pugi::xml_node x = from.next_sibling(); x; x = x.next_sibling())
+            if (x == node)
+                return true;
+        return false;
+    }
+
+    // Queues all text before target's next child: target and its ancestors become open.
+    void HandOver(pugi::xml_node target)
+    {
+        m_nAppends = 0;
+        m_checked = pugi::xml_node();
+        Chain(target);
+        if (m_vecChain.empty() || (!m_vecOpen.empty() && m_vecChain[0] != m_vecOpen[0]))
+        {
+            Break();
+            return;
+        }
+        size_t nCommon = 0;
+        while (nCommon < m_vecOpen.size() && nCommon < m_vecChain.size() && m_vecChain[nCommon] == m_vecOpen[nCommon])
+            ++nCommon;
+        while (m_vecOpen.size() > nCommon && !m_bBroken)
+            Close();
+        while (m_vecOpen.size() < m_vecChain.size() && !m_bBroken)
+            Open(m_vecChain[m_vecOpen.size()]);
+        if (!m_bBroken)
+            QueueUntil(m_vecOpen.size() - 1, pugi::xml_node());
+        if (!m_bBroken)
+            Submit(false);
+    }
+
+    // Queues the children of open element i after those done, up to stop (all when null);
+    // false when stop is not among them.
+    bool QueueUntil(size_t i, pugi::xml_node stop)
+    {
+        pugi::xml_node x = m_vecDone[i] ? m_vecDone[i].next_sibling() : m_vecOpen[i].first_child();
+        for (; x && x != stop; x = x.next_sibling())
+        {
+            // Text beside elements is laid out differently.
+            if (x.type() == pugi::node_pcdata || x.type() == pugi::node_cdata)
+            {
+                Break();
+                return false;
+            }
+            Queue(x, i + 1);
+            m_vecDone[i] = x;
+            m_vecAfter[i] = pugi::xml_node();
+        }
+        if (x != stop)
+            Break();
+        return x == stop;
+    }
+
+    // Opens element, a child of the innermost open element (the root when none is open):
+    // queues the siblings before it and its start tag.
+    void Open(pugi::xml_node element)
+    {
+        const size_t i = m_vecOpen.size();
+        if (i == 0)
+        {
+            // The declaration and what precedes the root, as a save writes them.
+            for (pugi::xml_node x = m_doc.first_child(); x != element; x = x.next_sibling())
+                if (!x || x.type() != pugi::node_comment)
+                {
+                    Break();
+                    return;
+                }
+            QueueText("<?xml version=\"1.0\"?>\n");
+            for (pugi::xml_node x = m_doc.first_child(); x != element; x = x.next_sibling())
+                Queue(x, 0);
+        }
+        else if (!QueueUntil(i - 1, element))
+            return;
+        // The start tag as pugixml prints the element alone: a childless copy, " />" made ">".
+        m_scratch.reset();
+        pugi::xml_node copy = m_scratch.append_child(element.name());
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+            copy.append_attribute(a.name()).set_value(a.value());
+        StringXmlWriter tag;
+        copy.print(tag, kSaveIndent, kSaveFlags, pugi::encoding_utf8, static_cast<unsigned>(i));
+        std::string& text = tag.m_sText;
+        if (text.size() < 4 || text.compare(text.size() - 4, 4, " />\n") != 0 || element.value()[0] != 0)
+        {
+            Break();
+            return;
+        }
+        text.replace(text.size() - 4, 4, ">\n");
+        QueueText(std::move(text));
+        m_vecOpen.push_back(element);
+        m_vecDone.push_back(pugi::xml_node());
+        m_vecAfter.push_back(pugi::xml_node());
+    }
+
+    // Queues the rest of the innermost open element and its end tag.
+    void Close()
+    {
+        const size_t i = m_vecOpen.size() - 1;
+        const pugi::xml_node element = m_vecOpen[i];
+        if (!element.first_child())
+            Break();  // printed as an empty-element tag
+        else if (QueueUntil(i, pugi::xml_node()))
+            QueueText(std::string(i, '\t') + "</" + element.name() + ">\n");
+        m_vecDone.pop_back();
+        m_vecAfter.pop_back();
+        m_vecOpen.pop_back();
+        if (i > 0)
+        {
+            m_vecDone[i - 1] = element;
+            m_vecAfter[i - 1] = pugi::xml_node();
+        }
+    }
+
+    pugi::xml_document& m_doc;
+    LumGzipWorker m_worker;
+    WorkerXmlWriter m_writer;  // the printer's
+    pugi::xml_document m_scratch;
+    std::vector<pugi::xml_node> m_vecOpen;   // root .. the latest receiver at the last hand-over
+    std::vector<pugi::xml_node> m_vecDone;   // per open element: its last child queued (null: none)
+    std::vector<pugi::xml_node> m_vecAfter;  // ... and the latest child known to come after that
+    std::vector<pugi::xml_node> m_vecChain;  // scratch
+    pugi::xml_node m_checked;                // known fine to receive children
+    bool m_bCheckedAttribute = false;        // ... and attributes
+    size_t m_nAppends = 0;
+    bool m_bBroken = false;
+
+    std::vector<SPrint> m_vecBatch;  // being queued
+    std::thread m_printer;
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;
+    std::deque<std::vector<SPrint>> m_queue;
+    bool m_bEnd = false;
+    bool m_bStop = false;
+};
+
 } // namespace
 
 class LumXMLInterfaceDef
@@ -295,6 +661,7 @@ public:
 
     void Clear()
     {
+        m_pAhead.reset();
         m_doc.reset();
         m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
@@ -520,6 +887,8 @@ public:
     {
         if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
             return pugi::xml_node();
+        if (m_pAhead)
+            m_pAhead->BeforeWrite(m_cursor, false);
         return m_cursor.append_child(name.c_str());
     }
 
@@ -537,6 +906,8 @@ public:
     {
         if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
             return false;
+        if (m_pAhead)
+            m_pAhead->BeforeWrite(m_cursor, true);
         return m_cursor.append_attribute(name.c_str()).set_value(pszValue);
     }
 
@@ -558,6 +929,8 @@ public:
     pugi::xml_node m_bookmark;
     std::string m_sError;
     size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
+    // The text compressed ahead of SaveFile, if any; declared after m_doc, so it ends first.
+    std::unique_ptr<CWriteAhead> m_pAhead;
 };
 
 LumXMLInterface::LumXMLInterface(LumXMLInterfaceDef* pDef) : m_pDef(pDef) {}
@@ -628,10 +1001,28 @@ bool LumMasterXMLInterface::LoadFromCompressedBuffer(const void* pData, size_t n
     return d.Parse(true);
 }
 
+void LumMasterXMLInterface::BeginCompressedSave()
+{
+    LumXMLInterfaceDef& d = Def();
+    d.m_pAhead.reset();
+    if (!d.m_root)
+        return;
+    auto pAhead = std::make_unique<CWriteAhead>(d.m_doc);
+    if (pAhead->Start())
+        d.m_pAhead = std::move(pAhead);
+}
+
+bool LumMasterXMLInterface::IsCompressingAhead() const
+{
+    return Def().m_pAhead && !Def().m_pAhead->Broken();
+}
+
 bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
 {
     LumXMLInterfaceDef& d = Def();
     d.m_sError.clear();
+    // Ends the worker on every way out.
+    const std::unique_ptr<CWriteAhead> pAhead = std::move(d.m_pAhead);
     if (!d.m_root)
     {
         d.m_sError = "there is no document to save";
@@ -644,16 +1035,19 @@ bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
         return false;
     }
     bool bOk = true;
-    if (bCompress)
+    std::string compressed;
+    if (bCompress && pAhead && pAhead->Finish(compressed))
+        bOk = file.Write(compressed.data(), compressed.size());
+    else if (bCompress)
     {
         GzipXmlWriter writer(file);
-        d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+        d.m_doc.save(writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
         bOk = writer.Finish();
     }
     else
     {
         FileXmlWriter writer(file);
-        d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+        d.m_doc.save(writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
     }
     if (!bOk)
     {
@@ -771,6 +1165,8 @@ bool LumMasterXMLInterface::AddChild(const std::string& name)
     if (!child)
         return false;
     d.m_cursor = child;
+    if (d.m_pAhead)
+        d.m_pAhead->Appended(child);
     return true;
 }
 

@@ -62,6 +62,17 @@ public:
     // document, cannot create, write error such as a full disk) the result is false and the
     // previous file is untouched.
     bool SaveFile(const std::string& path, bool bCompress);
+    // For a large document built to be saved compressed: from here on, the text before the
+    // cursor is taken as finished, printed and gzip-compressed on two worker threads while the
+    // document is still being written, so the next SaveFile(path, true) has little left to do.
+    // The file's bytes are the same as without it. Writes may still go anywhere; one that would
+    // change text already compressed (an attribute on an element whose children were passed, a
+    // child in an element already passed) drops the work, and SaveFile compresses the whole
+    // document as usual. Nothing reaches the disk before SaveFile. Ended (the workers joined) by
+    // SaveFile, Clear, NewDocument, the loads and destruction; nothing without a document.
+    void BeginCompressedSave();
+    // True from BeginCompressedSave until the work is dropped or ended.
+    bool IsCompressingAhead() const;
     // The document's text compressed in qCompress format, in a new[] array owned by the caller
     // (delete[]), with nBytesOut set to its size; without a document the text is the
     // declaration line alone. Null (nBytesOut 0) when compression fails.

@@ -373,6 +373,7 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
             m_sModelFolder = m_sSerialisationFolder;
         LumMasterXMLInterface xml;
         WriteHeader(xml);
+        xml.BeginCompressedSave();
         m_bBusy = false;
         if (!bAutosave)
         {

@@ -368,6 +368,8 @@ void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
 
 void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const LumBezierSpline& curve)
 {
+    // The attribute first: a compressed save writes out elements before the next ones begin.
+    xml.WriteAttributeBool("DrawMode", curve.IsFrozen());
     for (const SLumControlPoint& p : curve.GetControlPoints())
         if (xml.AddChild("ControlPoint"))
         {
@@ -378,7 +380,6 @@ void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const Lum
             xml.WriteChildDouble("Length", p.m_fLength);
             xml.GoToParent();
         }
-    xml.WriteAttributeBool("DrawMode", curve.IsFrozen());
     if (curve.IsFrozen())
     {
         std::string text;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -183,6 +185,39 @@ TEST_F(ModelFileTest, SavedModelPassesTheCheckersAndReadsBackEqual)
     auto pPlain = MakeReader();
     ASSERT_TRUE(pPlain->Load(PathOf("tree.xml"))) << App().AllText();
     EXPECT_EQ(pPlain->GetModel().GetGenerators().size(), a.GetGenerators().size());
+}
+
+// A large model is mostly compressed while its save is still writing it; the file is still one
+// deflate of exactly the text the XML interface prints for it.
+TEST_F(ModelFileTest, LargeModelFileIsOneDeflateOfItsPrintedText)
+{
+    CTreeDocument doc;
+    ASSERT_TRUE(SampleModels::BuildSample(doc, SampleModels::GetSampleShapes().back()));
+    CTreeModel& model = doc.GetModel();
+    for (int i = 0; i < 6; ++i)
+        SampleModels::AddBranchGenerator(model, model.GetGenerators()[1], 3.0f);
+    ASSERT_TRUE(model.Compute());
+    const std::string path = PathOf("large.vpm");
+    ASSERT_TRUE(doc.Save(path, false, false));
+
+    // Printed again from its own parse: a layout slip would be re-indented, a lost end tag
+    // would not parse.
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(path)) << xml.GetLastError();
+    ASSERT_TRUE(xml.SaveFile(PathOf("large.xml"), false));
+    const std::string text = ReadFileBytes(PathOf("large.xml"));
+    EXPECT_GT(text.size(), 1000000u);
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string expected(deflateBound(&stream, text.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&expected[0]);
+    stream.avail_out = static_cast<uInt>(expected.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    expected.resize(expected.size() - stream.avail_out);
+    deflateEnd(&stream);
+    EXPECT_TRUE(ReadFileBytes(path) == expected) << "the file is not one deflate of its text";
 }
 
 TEST_F(ModelFileTest, CommittedSamplesLoad)
