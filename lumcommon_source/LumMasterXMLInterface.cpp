@@ -541,13 +541,14 @@ public:
     }
 
     // The child element, or null; pszText its text ("" when it has none).
-    pugi::xml_node Child(const std::string& name) const
+    pugi::xml_node Child(const char* pszName) const
     {
-        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
+        return m_root ? m_cursor.child(pszName) : pugi::xml_node();
     }
-    pugi::xml_attribute Attribute(const std::string& name) const
+    pugi::xml_node Child(const std::string& name) const { return Child(name.c_str()); }
+    pugi::xml_attribute Attribute(const char* pszName) const
     {
-        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
+        return m_root ? m_cursor.attribute(pszName) : pugi::xml_attribute();
     }
 
     LumMasterXMLInterface* m_pOwner;
@@ -756,8 +757,13 @@ bool LumMasterXMLInterface::GoToNextSibling()
 
 bool LumMasterXMLInterface::GoToChild(const std::string& name)
 {
+    return GoToChild(name.c_str());
+}
+
+bool LumMasterXMLInterface::GoToChild(const char* pszName)
+{
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(name);
+    const pugi::xml_node child = d.Child(pszName);
     if (!child)
         return false;
     d.m_cursor = child;
@@ -799,6 +805,11 @@ std::string LumMasterXMLInterface::GetElementName() const
     return Def().m_root ? Def().m_cursor.name() : "";
 }
 
+bool LumMasterXMLInterface::IsElementNamed(const char* pszName) const
+{
+    return Def().m_root && std::strcmp(Def().m_cursor.name(), pszName) == 0;
+}
+
 std::string LumMasterXMLInterface::GetElementText() const
 {
     return Def().m_root ? Def().m_cursor.text().get() : "";
@@ -806,57 +817,102 @@ std::string LumMasterXMLInterface::GetElementText() const
 
 bool LumMasterXMLInterface::ReadChildBool(const std::string& name, bool bDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildBool(name.c_str(), bDefault);
+}
+
+bool LumMasterXMLInterface::ReadChildBool(const char* pszName, bool bDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
 }
 
 int LumMasterXMLInterface::ReadChildInt(const std::string& name, int nDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildInt(name.c_str(), nDefault);
+}
+
+int LumMasterXMLInterface::ReadChildInt(const char* pszName, int nDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? LumToInt(child.text().get()) : nDefault;
 }
 
 float LumMasterXMLInterface::ReadChildFloat(const std::string& name, float fDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildFloat(name.c_str(), fDefault);
+}
+
+float LumMasterXMLInterface::ReadChildFloat(const char* pszName, float fDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     float f = 0.0f;
     return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
 }
 
 double LumMasterXMLInterface::ReadChildDouble(const std::string& name, double dDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildDouble(name.c_str(), dDefault);
+}
+
+double LumMasterXMLInterface::ReadChildDouble(const char* pszName, double dDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? LumToDouble(child.text().get()) : dDefault;
 }
 
 std::string LumMasterXMLInterface::ReadChildString(const std::string& name, const std::string& sDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildString(name.c_str(), sDefault);
+}
+
+std::string LumMasterXMLInterface::ReadChildString(const char* pszName, const std::string& sDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? std::string(child.text().get()) : sDefault;
 }
 
 bool LumMasterXMLInterface::ReadAttributeBool(const std::string& name, bool bDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeBool(name.c_str(), bDefault);
+}
+
+bool LumMasterXMLInterface::ReadAttributeBool(const char* pszName, bool bDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? EqualsTrueIgnoringCase(attribute.value()) : bDefault;
 }
 
 int LumMasterXMLInterface::ReadAttributeInt(const std::string& name, int nDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeInt(name.c_str(), nDefault);
+}
+
+int LumMasterXMLInterface::ReadAttributeInt(const char* pszName, int nDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? LumToInt(attribute.value()) : nDefault;
 }
 
 float LumMasterXMLInterface::ReadAttributeFloat(const std::string& name, float fDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeFloat(name.c_str(), fDefault);
+}
+
+float LumMasterXMLInterface::ReadAttributeFloat(const char* pszName, float fDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     float f = 0.0f;
     return attribute ? (LumParseFloat(attribute.value(), f) ? f : 0.0f) : fDefault;
 }
 
 std::string LumMasterXMLInterface::ReadAttributeString(const std::string& name, const std::string& sDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeString(name.c_str(), sDefault);
+}
+
+std::string LumMasterXMLInterface::ReadAttributeString(const char* pszName, const std::string& sDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? std::string(attribute.value()) : sDefault;
 }
 

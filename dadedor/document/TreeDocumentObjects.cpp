@@ -337,8 +337,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     CPropertyIndex index(*pObject);
     do
     {
-        const std::string element = xml.GetElementName();
-        if (element != "Property" && element != "SplineProperty")
+        const bool bSpline = xml.IsElementNamed("SplineProperty");
+        if (!bSpline && !xml.IsElementNamed("Property"))
             continue;
         const size_t nThis = nIndex++;
         if (vbApplied.size() <= nThis)
@@ -351,7 +351,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
         else
             pProperty = index.Find(name);
-        if (element == "SplineProperty")
+        if (bSpline)
         {
             if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
             {

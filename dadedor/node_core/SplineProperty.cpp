@@ -346,7 +346,7 @@ void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
                 {
                     do
                     {
-                        if (xml.GetElementName() == "Spline")
+                        if (xml.IsElementNamed("Spline"))
                             ReadBezierSplineXml(xml, m_vecParentCurves[static_cast<size_t>(nRead++)]);
                     } while (nRead < nCount && xml.GoToNextSibling());
                     xml.GoToParent();
@@ -398,7 +398,7 @@ void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierS
     {
         do
         {
-            if (xml.GetElementName() == "ControlPoint")
+            if (xml.IsElementNamed("ControlPoint"))
             {
                 const float x = xml.ReadChildFloat("X", 0.0);
                 const float y = xml.ReadChildFloat("Y", 0.0);
