@@ -37,6 +37,13 @@ public:
     explicit CPropertyIndex(const LumPropertyContainer& container) : m_container(container) {}
     LumProperty* Find(const std::string& name)
     {
+        // A pass that looks up only a few names (the second pass of most objects) is answered
+        // by FindProperty: building the map would cost more than those searches.
+        if (m_nLookups < kDirectLookups)
+        {
+            ++m_nLookups;
+            return m_container.FindProperty(name);
+        }
         if (m_nCount != m_container.GetPropertyCount())
         {
             m_nCount = m_container.GetPropertyCount();
@@ -55,7 +62,9 @@ public:
     void Invalidate() { m_nCount = -1; }
 
 private:
+    static constexpr int kDirectLookups = 16;
     const LumPropertyContainer& m_container;
+    int m_nLookups = 0;
     int m_nCount = -1;
     std::unordered_map<std::string, LumProperty*> m_mapByName;
 };
@@ -335,6 +344,16 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
     CPropertyIndex index(*pObject);
+    CFan* pFan = dynamic_cast<CFan*>(pObject);
+    // The owner's name for bound warnings, made once per pass when first needed.
+    std::string owner;
+    bool bOwnerKnown = false;
+    auto ownerName = [&]() -> const std::string& {
+        if (!bOwnerKnown)
+            owner = PropertyBounds::OwnerName(pObject);
+        bOwnerKnown = true;
+        return owner;
+    };
     do
     {
         const bool bSpline = xml.IsElementNamed("SplineProperty");
@@ -347,16 +366,19 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             continue;
         const std::string name = xml.ReadChildString("Name", kUnknownText);
         LumProperty* pProperty = nullptr;
-        if (CFan* pFan = dynamic_cast<CFan*>(pObject))
+        if (pFan != nullptr)
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
         else
             pProperty = index.Find(name);
+        // Only curve properties answer IsCurve, only multi-properties IsMulti.
+        CSplineProperty* pSpline =
+            pProperty != nullptr && pProperty->IsCurve() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
         if (bSpline)
         {
-            if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
+            if (pSpline != nullptr)
             {
                 pSpline->ReadXml(xml);
-                if (PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject)))
+                if (PropertyBounds::BoundCurve(*pSpline, ownerName()))
                     pSpline->OnEdited();
                 vbApplied[nThis] = true;
                 bAnyApplied = true;
@@ -371,8 +393,9 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
             continue;
 
-        if (LumMultiProperty* pMulti = dynamic_cast<LumMultiProperty*>(pProperty))
+        if (pProperty->IsMulti())
         {
+            auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
             int nRows = xml.ReadChildInt("MultiPropertyChildren", 0);
             if (nRows < 0)
                 nRows = 0;
@@ -389,7 +412,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                     break;
             index.Invalidate();
         }
-        if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
+        if (pSpline != nullptr)
         {
             // A file from before the property became a curve: the value alone.
             const float fValue = LumSaturateFloat(xml.ReadChildDouble("Value", 0.0));
@@ -402,7 +425,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             pSpline->EnsureCurve();
             if (pSpline->m_pProfileCurve != nullptr)
                 pSpline->m_pProfileCurve->SetPreset(1);
-            PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject));
+            PropertyBounds::BoundCurve(*pSpline, ownerName());
             pSpline->OnEdited();
         }
         else
