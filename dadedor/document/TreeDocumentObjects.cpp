@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "dadedor/assets/Assets.h"
@@ -29,8 +30,9 @@
 namespace {
 
 // A container's properties by name for one pass over a file's elements: the first property of
-// each name, as FindProperty answers. Rebuilt when the container's count changes; a name it
-// lacks, or an entry renamed since, is answered by FindProperty itself.
+// each name, as FindProperty answers. The keys view the properties' own names, so the index is
+// rebuilt (Invalidate) after anything that may delete or rename properties, and when the
+// container's count changes; a name it lacks is answered by FindProperty itself.
 class CPropertyIndex
 {
 public:
@@ -51,9 +53,9 @@ public:
             m_mapByName.reserve(static_cast<size_t>(m_nCount));
             for (int i = 0; i < m_nCount; ++i)
                 if (LumProperty* pProperty = m_container.GetProperty(i))
-                    m_mapByName.emplace(pProperty->GetName(), pProperty);
+                    m_mapByName.emplace(pProperty->GetStoredName(), pProperty);
         }
-        const auto it = m_mapByName.find(name);
+        const auto it = m_mapByName.find(std::string_view(name));
         if (it != m_mapByName.end() && it->second->IsNamed(name))
             return it->second;
         return m_container.FindProperty(name);
@@ -66,7 +68,7 @@ private:
     const LumPropertyContainer& m_container;
     int m_nLookups = 0;
     int m_nCount = -1;
-    std::unordered_map<std::string, LumProperty*> m_mapByName;
+    std::unordered_map<std::string_view, LumProperty*> m_mapByName;
 };
 
 const char* const kVersionText = "8.4.0";
