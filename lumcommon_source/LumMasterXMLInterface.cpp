@@ -298,6 +298,7 @@ public:
         m_doc.reset();
         m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
+        m_bView = false;
     }
 
     pugi::xml_node Top() const { return m_bookmark ? m_bookmark : m_root; }
@@ -518,7 +519,7 @@ public:
 
     pugi::xml_node NewChild(const std::string& name)
     {
-        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
             return pugi::xml_node();
         return m_cursor.append_child(name.c_str());
     }
@@ -535,7 +536,7 @@ public:
 
     bool WriteAttribute(const std::string& name, const char* pszValue)
     {
-        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
             return false;
         return m_cursor.append_attribute(name.c_str()).set_value(pszValue);
     }
@@ -559,6 +560,7 @@ public:
     pugi::xml_node m_bookmark;
     std::string m_sError;
     size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
+    bool m_bView = false;  // reads a node of another object's document (ViewNode)
 };
 
 LumXMLInterface::LumXMLInterface(LumXMLInterfaceDef* pDef) : m_pDef(pDef) {}
@@ -748,7 +750,8 @@ bool LumMasterXMLInterface::GoToFirstChild()
 bool LumMasterXMLInterface::GoToNextSibling()
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node next = d.m_root ? d.m_cursor.next_sibling() : pugi::xml_node();
+    const pugi::xml_node next =
+        d.m_root && !(d.m_bView && d.m_cursor == d.m_root) ? d.m_cursor.next_sibling() : pugi::xml_node();
     if (!next)
         return false;
     d.m_cursor = next;
@@ -803,6 +806,20 @@ std::string LumMasterXMLInterface::GetTopName() const
 std::string LumMasterXMLInterface::GetElementName() const
 {
     return Def().m_root ? Def().m_cursor.name() : "";
+}
+
+const void* LumMasterXMLInterface::GetCursorNode() const
+{
+    return Def().m_root ? Def().m_cursor.internal_object() : nullptr;
+}
+
+void LumMasterXMLInterface::ViewNode(const void* pNode)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.Clear();
+    // The key came from a const reader; a view never writes through it.
+    d.m_root = d.m_cursor = pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pNode)));
+    d.m_bView = static_cast<bool>(d.m_root);
 }
 
 bool LumMasterXMLInterface::IsElementNamed(const char* pszName) const

@@ -104,6 +104,15 @@ public:
     // First text (or CDATA) child of the cursor, or the cursor's own text when it is a text node.
     std::string GetElementText() const;
 
+    // --- readers of one document on several threads ---
+    // The cursor's node as a key, valid while the document lives; null without a document.
+    const void* GetCursorNode() const;
+    // Discards any document and makes this object a reader of the node pNode (a GetCursorNode
+    // key of another object): root and cursor on it, its siblings out of reach. Writes fail.
+    // The object that holds the document must outlive the reader and stay unchanged while it
+    // reads; readers of one document may read at the same time on different threads.
+    void ViewNode(const void* pNode);
+
     // --- reads at the cursor: the default when there is no document or no such item ---
     // A child present without text gives false, 0 or "" (not the default).
     // The const char* forms read the same; they spare the caller's literal a string.

@@ -8,6 +8,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DecodedSplines.h"
 #include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -379,7 +380,12 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         {
             if (pSpline != nullptr)
             {
-                pSpline->ReadXml(xml);
+                const CSplineProperty::SXmlElement* pDecoded =
+                    m_pLoadSplines != nullptr ? m_pLoadSplines->Find(xml) : nullptr;
+                if (pDecoded != nullptr)
+                    pSpline->ApplyXml(*pDecoded);
+                else
+                    pSpline->ReadXml(xml);
                 if (PropertyBounds::BoundCurve(*pSpline, ownerName()))
                     pSpline->OnEdited();
                 vbApplied[nThis] = true;
