@@ -89,6 +89,25 @@ private:
     size_t m_nCapacity = 0;
 };
 
+// Whether the text holds the tail marker anywhere. A large text is searched in blocks on
+// several threads, each block reaching into the next by the marker's length less one.
+bool HasTailMarker(const char* p, size_t n)
+{
+    constexpr size_t kBlock = size_t(1) << 20;
+    if (n < 2 * kBlock)
+        return memmem(p, n, kTailMarker, kTailMarkerLength) != nullptr;
+    const long nBlocks = static_cast<long>((n + kBlock - 1) / kBlock);
+    bool bFound = false;
+#pragma omp parallel for schedule(static) reduction(|| : bFound)
+    for (long b = 0; b < nBlocks; ++b)
+    {
+        const size_t nFrom = static_cast<size_t>(b) * kBlock;
+        const size_t nTo = std::min(n, nFrom + kBlock + kTailMarkerLength - 1);
+        bFound = bFound || memmem(p + nFrom, nTo - nFrom, kTailMarker, kTailMarkerLength) != nullptr;
+    }
+    return bFound;
+}
+
 // Where a model file's binary tail begins: the first "VRT 06.0.0" in the text outside all
 // markup, before the root element or after its end. Comments, processing instructions, CDATA
 // sections, declarations, quoted attribute values and the root's content are stepped over, so
@@ -136,7 +155,7 @@ size_t FindTail(const char* p, size_t n)
     };
 
     // Every answer below is a marker position: without one anywhere, no markup needs walking.
-    if (markerIn(0, n) == npos)
+    if (!HasTailMarker(p, n))
         return npos;
 
     size_t i = 0;
