@@ -2,9 +2,10 @@
 // every model object is written and read back.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
@@ -41,7 +42,7 @@ public:
     LumProperty* Find(const std::string& name)
     {
         // A pass that looks up only a few names (the second pass of most objects) is answered
-        // by FindProperty: building the map would cost more than those searches.
+        // by FindProperty: building the index would cost more than those searches.
         if (m_nLookups < kDirectLookups)
         {
             ++m_nLookups;
@@ -50,15 +51,27 @@ public:
         if (m_nCount != m_container.GetPropertyCount())
         {
             m_nCount = m_container.GetPropertyCount();
-            m_mapByName.clear();
-            m_mapByName.reserve(static_cast<size_t>(m_nCount));
+            // An open-addressing table at most half full; of equal names the first one stays.
+            size_t nSlots = 16;
+            while (nSlots < 2 * static_cast<size_t>(m_nCount))
+                nSlots *= 2;
+            m_vSlots.assign(nSlots, SSlot());
             for (int i = 0; i < m_nCount; ++i)
-                if (LumProperty* pProperty = m_container.GetProperty(i))
-                    m_mapByName.emplace(pProperty->GetStoredName(), pProperty);
+            {
+                LumProperty* pProperty = m_container.GetProperty(i);
+                if (pProperty == nullptr)
+                    continue;
+                const std::string_view key = pProperty->GetStoredName();
+                const size_t uHash = std::hash<std::string_view>()(key);
+                SSlot* pSlot = Probe(uHash, key);
+                if (pSlot->m_pProperty == nullptr)
+                    *pSlot = SSlot{uHash, key, pProperty};
+            }
         }
-        const auto it = m_mapByName.find(std::string_view(name));
-        if (it != m_mapByName.end() && it->second->IsNamed(name))
-            return it->second;
+        const std::string_view key(name);
+        const SSlot* pSlot = Probe(std::hash<std::string_view>()(key), key);
+        if (pSlot->m_pProperty != nullptr && pSlot->m_pProperty->IsNamed(name))
+            return pSlot->m_pProperty;
         return m_container.FindProperty(name);
     }
     // After anything that may have renamed or replaced properties.
@@ -69,7 +82,24 @@ private:
     const LumPropertyContainer& m_container;
     int m_nLookups = 0;
     int m_nCount = -1;
-    std::unordered_map<std::string_view, LumProperty*> m_mapByName;
+    struct SSlot
+    {
+        size_t m_uHash = 0;
+        std::string_view m_name;
+        LumProperty* m_pProperty = nullptr;  // null: an empty slot
+    };
+    // The slot holding key, or the empty slot where it would go.
+    SSlot* Probe(size_t uHash, std::string_view key)
+    {
+        const size_t uMask = m_vSlots.size() - 1;
+        for (size_t i = uHash & uMask;; i = (i + 1) & uMask)
+        {
+            SSlot& slot = m_vSlots[i];
+            if (slot.m_pProperty == nullptr || (slot.m_uHash == uHash && slot.m_name == key))
+                return &slot;
+        }
+    }
+    std::vector<SSlot> m_vSlots;
 };
 
 const char* const kVersionText = "8.4.0";
