@@ -26,6 +26,12 @@ public:
     // True when the stored name (or "undefined" without one) equals name; compares without
     // copying. Classes that override GetName are not matched through their override.
     bool IsNamed(std::string_view name) const;
+    // The stored name (or "undefined" without one) without a copy; valid until the name is set
+    // again or the object goes. Classes that override GetName answer here with the stored name.
+    std::string_view GetStoredName() const
+    {
+        return m_pszName ? std::string_view(m_pszName.get()) : std::string_view("undefined");
+    }
 
     // "<error>" or "<warning>", the name, " - " and the text when the format is non-empty,
     // a newline unless the text ends with one, then "<flush>"; sent to the message sink.

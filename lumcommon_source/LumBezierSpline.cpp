@@ -204,6 +204,10 @@ void LumBezierSpline::SetPreset(int nCode)
         nCode = 1;
     Invalidate();
     const SPreset& preset = kPresets[nCode];
+    // Each point after the first adds two handles to the polygon.
+    const size_t nPoints = static_cast<size_t>(preset.m_nPoints);
+    m_vecControlPoints.reserve(nPoints);
+    m_vecPolygon.reserve(nPoints > 0 ? 3 * nPoints - 2 : 0);
     for (int i = 0; i < preset.m_nPoints; ++i)
     {
         const SPresetPoint& p = preset.m_aPoints[i];

@@ -94,6 +94,25 @@ private:
     size_t m_nCapacity = 0;
 };
 
+// Whether the text holds the tail marker anywhere. A large text is searched in blocks on
+// several threads, each block reaching into the next by the marker's length less one.
+bool HasTailMarker(const char* p, size_t n)
+{
+    constexpr size_t kBlock = size_t(1) << 20;
+    if (n < 2 * kBlock)
+        return memmem(p, n, kTailMarker, kTailMarkerLength) != nullptr;
+    const long nBlocks = static_cast<long>((n + kBlock - 1) / kBlock);
+    bool bFound = false;
+#pragma omp parallel for schedule(static) reduction(|| : bFound)
+    for (long b = 0; b < nBlocks; ++b)
+    {
+        const size_t nFrom = static_cast<size_t>(b) * kBlock;
+        const size_t nTo = std::min(n, nFrom + kBlock + kTailMarkerLength - 1);
+        bFound = bFound || memmem(p + nFrom, nTo - nFrom, kTailMarker, kTailMarkerLength) != nullptr;
+    }
+    return bFound;
+}
+
 // Where a model file's binary tail begins: the first "VRT 06.0.0" in the text outside all
 // markup, before the root element or after its end. Comments, processing instructions, CDATA
 // sections, declarations, quoted attribute values and the root's content are stepped over, so
@@ -141,7 +160,7 @@ size_t FindTail(const char* p, size_t n)
     };
 
     // Every answer below is a marker position: without one anywhere, no markup needs walking.
-    if (markerIn(0, n) == npos)
+    if (!HasTailMarker(p, n))
         return npos;
 
     size_t i = 0;
@@ -665,6 +684,7 @@ public:
         m_doc.reset();
         m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
+        m_bView = false;
     }
 
     pugi::xml_node Top() const { return m_bookmark ? m_bookmark : m_root; }
@@ -885,7 +905,7 @@ public:
 
     pugi::xml_node NewChild(const std::string& name)
     {
-        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
             return pugi::xml_node();
         if (m_pAhead)
             m_pAhead->BeforeWrite(m_cursor, false);
@@ -904,7 +924,7 @@ public:
 
     bool WriteAttribute(const std::string& name, const char* pszValue)
     {
-        if (!m_root || name.empty() || m_cursor.type() != pugi::node_element)
+        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
             return false;
         if (m_pAhead)
             m_pAhead->BeforeWrite(m_cursor, true);
@@ -912,13 +932,14 @@ public:
     }
 
     // The child element, or null; pszText its text ("" when it has none).
-    pugi::xml_node Child(const std::string& name) const
+    pugi::xml_node Child(const char* pszName) const
     {
-        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
+        return m_root ? m_cursor.child(pszName) : pugi::xml_node();
     }
-    pugi::xml_attribute Attribute(const std::string& name) const
+    pugi::xml_node Child(const std::string& name) const { return Child(name.c_str()); }
+    pugi::xml_attribute Attribute(const char* pszName) const
     {
-        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
+        return m_root ? m_cursor.attribute(pszName) : pugi::xml_attribute();
     }
 
     LumMasterXMLInterface* m_pOwner;
@@ -931,6 +952,7 @@ public:
     size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
     // The text compressed ahead of SaveFile, if any; declared after m_doc, so it ends first.
     std::unique_ptr<CWriteAhead> m_pAhead;
+    bool m_bView = false;  // reads a node of another object's document (ViewNode)
 };
 
 LumXMLInterface::LumXMLInterface(LumXMLInterfaceDef* pDef) : m_pDef(pDef) {}
@@ -1141,7 +1163,8 @@ bool LumMasterXMLInterface::GoToFirstChild()
 bool LumMasterXMLInterface::GoToNextSibling()
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node next = d.m_root ? d.m_cursor.next_sibling() : pugi::xml_node();
+    const pugi::xml_node next =
+        d.m_root && !(d.m_bView && d.m_cursor == d.m_root) ? d.m_cursor.next_sibling() : pugi::xml_node();
     if (!next)
         return false;
     d.m_cursor = next;
@@ -1150,8 +1173,13 @@ bool LumMasterXMLInterface::GoToNextSibling()
 
 bool LumMasterXMLInterface::GoToChild(const std::string& name)
 {
+    return GoToChild(name.c_str());
+}
+
+bool LumMasterXMLInterface::GoToChild(const char* pszName)
+{
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(name);
+    const pugi::xml_node child = d.Child(pszName);
     if (!child)
         return false;
     d.m_cursor = child;
@@ -1195,6 +1223,25 @@ std::string LumMasterXMLInterface::GetElementName() const
     return Def().m_root ? Def().m_cursor.name() : "";
 }
 
+const void* LumMasterXMLInterface::GetCursorNode() const
+{
+    return Def().m_root ? Def().m_cursor.internal_object() : nullptr;
+}
+
+void LumMasterXMLInterface::ViewNode(const void* pNode)
+{
+    LumXMLInterfaceDef& d = Def();
+    d.Clear();
+    // The key came from a const reader; a view never writes through it.
+    d.m_root = d.m_cursor = pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(pNode)));
+    d.m_bView = static_cast<bool>(d.m_root);
+}
+
+bool LumMasterXMLInterface::IsElementNamed(const char* pszName) const
+{
+    return Def().m_root && std::strcmp(Def().m_cursor.name(), pszName) == 0;
+}
+
 std::string LumMasterXMLInterface::GetElementText() const
 {
     return Def().m_root ? Def().m_cursor.text().get() : "";
@@ -1202,57 +1249,102 @@ std::string LumMasterXMLInterface::GetElementText() const
 
 bool LumMasterXMLInterface::ReadChildBool(const std::string& name, bool bDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildBool(name.c_str(), bDefault);
+}
+
+bool LumMasterXMLInterface::ReadChildBool(const char* pszName, bool bDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
 }
 
 int LumMasterXMLInterface::ReadChildInt(const std::string& name, int nDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildInt(name.c_str(), nDefault);
+}
+
+int LumMasterXMLInterface::ReadChildInt(const char* pszName, int nDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? LumToInt(child.text().get()) : nDefault;
 }
 
 float LumMasterXMLInterface::ReadChildFloat(const std::string& name, float fDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildFloat(name.c_str(), fDefault);
+}
+
+float LumMasterXMLInterface::ReadChildFloat(const char* pszName, float fDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     float f = 0.0f;
     return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
 }
 
 double LumMasterXMLInterface::ReadChildDouble(const std::string& name, double dDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildDouble(name.c_str(), dDefault);
+}
+
+double LumMasterXMLInterface::ReadChildDouble(const char* pszName, double dDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? LumToDouble(child.text().get()) : dDefault;
 }
 
 std::string LumMasterXMLInterface::ReadChildString(const std::string& name, const std::string& sDefault) const
 {
-    const pugi::xml_node child = Def().Child(name);
+    return ReadChildString(name.c_str(), sDefault);
+}
+
+std::string LumMasterXMLInterface::ReadChildString(const char* pszName, const std::string& sDefault) const
+{
+    const pugi::xml_node child = Def().Child(pszName);
     return child ? std::string(child.text().get()) : sDefault;
 }
 
 bool LumMasterXMLInterface::ReadAttributeBool(const std::string& name, bool bDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeBool(name.c_str(), bDefault);
+}
+
+bool LumMasterXMLInterface::ReadAttributeBool(const char* pszName, bool bDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? EqualsTrueIgnoringCase(attribute.value()) : bDefault;
 }
 
 int LumMasterXMLInterface::ReadAttributeInt(const std::string& name, int nDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeInt(name.c_str(), nDefault);
+}
+
+int LumMasterXMLInterface::ReadAttributeInt(const char* pszName, int nDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? LumToInt(attribute.value()) : nDefault;
 }
 
 float LumMasterXMLInterface::ReadAttributeFloat(const std::string& name, float fDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeFloat(name.c_str(), fDefault);
+}
+
+float LumMasterXMLInterface::ReadAttributeFloat(const char* pszName, float fDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     float f = 0.0f;
     return attribute ? (LumParseFloat(attribute.value(), f) ? f : 0.0f) : fDefault;
 }
 
 std::string LumMasterXMLInterface::ReadAttributeString(const std::string& name, const std::string& sDefault) const
 {
-    const pugi::xml_attribute attribute = Def().Attribute(name);
+    return ReadAttributeString(name.c_str(), sDefault);
+}
+
+std::string LumMasterXMLInterface::ReadAttributeString(const char* pszName, const std::string& sDefault) const
+{
+    const pugi::xml_attribute attribute = Def().Attribute(pszName);
     return attribute ? std::string(attribute.value()) : sDefault;
 }
 

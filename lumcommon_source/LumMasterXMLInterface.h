@@ -99,6 +99,7 @@ public:
     bool GoToNextSibling();
     // To the first element directly under the cursor with exactly this name.
     bool GoToChild(const std::string& name);
+    bool GoToChild(const char* pszName);
     // Appends an element as the cursor's last child and moves into it. False without a
     // document, for an empty name, or when the cursor is not an element.
     bool AddChild(const std::string& name);
@@ -109,20 +110,41 @@ public:
     std::string GetTopName() const;
     // Name of the cursor node ("" for text nodes and without a document).
     std::string GetElementName() const;
+    // True when the cursor is an element of exactly this name (as GetElementName() == name).
+    bool IsElementNamed(const char* pszName) const;
     // First text (or CDATA) child of the cursor, or the cursor's own text when it is a text node.
     std::string GetElementText() const;
 
+    // --- readers of one document on several threads ---
+    // The cursor's node as a key, valid while the document lives; null without a document.
+    const void* GetCursorNode() const;
+    // Discards any document and makes this object a reader of the node pNode (a GetCursorNode
+    // key of another object): root and cursor on it, its siblings out of reach. Writes fail.
+    // The object that holds the document must outlive the reader and stay unchanged while it
+    // reads; readers of one document may read at the same time on different threads.
+    void ViewNode(const void* pNode);
+
     // --- reads at the cursor: the default when there is no document or no such item ---
     // A child present without text gives false, 0 or "" (not the default).
+    // The const char* forms read the same; they spare the caller's literal a string.
     bool ReadChildBool(const std::string& name, bool bDefault) const;      // "true", any case
+    bool ReadChildBool(const char* pszName, bool bDefault) const;
     int ReadChildInt(const std::string& name, int nDefault) const;         // leading decimal number
+    int ReadChildInt(const char* pszName, int nDefault) const;
     float ReadChildFloat(const std::string& name, float fDefault) const;   // leading number
+    float ReadChildFloat(const char* pszName, float fDefault) const;
     double ReadChildDouble(const std::string& name, double dDefault) const;
+    double ReadChildDouble(const char* pszName, double dDefault) const;
     std::string ReadChildString(const std::string& name, const std::string& sDefault) const;
+    std::string ReadChildString(const char* pszName, const std::string& sDefault) const;
     bool ReadAttributeBool(const std::string& name, bool bDefault) const;
+    bool ReadAttributeBool(const char* pszName, bool bDefault) const;
     int ReadAttributeInt(const std::string& name, int nDefault) const;
+    int ReadAttributeInt(const char* pszName, int nDefault) const;
     float ReadAttributeFloat(const std::string& name, float fDefault) const;
+    float ReadAttributeFloat(const char* pszName, float fDefault) const;
     std::string ReadAttributeString(const std::string& name, const std::string& sDefault) const;
+    std::string ReadAttributeString(const char* pszName, const std::string& sDefault) const;
     // Decodes the child's Base64 text into exactly nSize bytes (see DecodeBase64). False when
     // there is no document, no such child, its text is missing or empty, too short for nSize
     // bytes, or holds a character outside the alphabet (GetLastError then says which).

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -16,6 +18,58 @@ size_t SkipSpace(std::string_view text)
                                text[i] == '\f' || text[i] == '\v'))
         ++i;
     return i;
+}
+
+// Plain decimal text ("-12.5", "0.001", "1e-05") whose digits fit 2^53 and whose decimal
+// exponent is within 22: the value is one correctly rounded multiplication or division of two
+// exact doubles (Clinger's fast path), so it equals from_chars. False for anything else (more
+// digits, larger exponents, words), which from_chars then reads. nConsumed as from_chars.
+bool ParsePlainDecimal(const char* pBegin, const char* pEnd, double& dOut, size_t& nConsumed)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = pBegin;
+    const bool bNegative = p < pEnd && *p == '-';
+    if (bNegative)
+        ++p;
+    uint64_t uMantissa = 0;
+    int nDigits = 0, nFraction = 0;
+    for (; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++nDigits)
+        uMantissa = uMantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < pEnd && *p == '.')
+        for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++nDigits, ++nFraction)
+            uMantissa = uMantissa * 10 + static_cast<uint64_t>(*p - '0');
+    // 19 digits cannot overflow the mantissa.
+    if (nDigits == 0 || nDigits > 19 || uMantissa > (uint64_t(1) << 53))
+        return false;
+    int nExponent = 0;
+    if (p < pEnd && (*p == 'e' || *p == 'E'))
+    {
+        const char* q = p + 1;
+        const bool bNegativeExponent = q < pEnd && *q == '-';
+        if (q < pEnd && (*q == '-' || *q == '+'))
+            ++q;
+        if (q == pEnd || *q < '0' || *q > '9')
+            return false;
+        for (; q < pEnd && *q >= '0' && *q <= '9' && nExponent < 1000; ++q)
+            nExponent = nExponent * 10 + (*q - '0');
+        if (q < pEnd && *q >= '0' && *q <= '9')
+            return false;
+        nExponent = bNegativeExponent ? -nExponent : nExponent;
+        p = q;
+    }
+    const int nPower = nExponent - nFraction;
+    double d = 0.0;
+    if (uMantissa != 0)
+    {
+        if (nPower < -22 || nPower > 22)
+            return false;
+        d = nPower >= 0 ? static_cast<double>(uMantissa) * kPow10[nPower]
+                        : static_cast<double>(uMantissa) / kPow10[-nPower];
+    }
+    dOut = bNegative ? -d : d;
+    nConsumed = static_cast<size_t>(p - pBegin);
+    return true;
 }
 
 // from_chars does not take a leading '+', and strtod's "inf"/"nan" spellings are not numbers
@@ -31,6 +85,17 @@ bool ParseFloating(std::string_view text, T& out, size_t* pnConsumed)
         return false;  // "+-1"
     T value{};
     const char* pBegin = text.data() + i;
+    if constexpr (std::is_same_v<T, double>)
+    {
+        size_t nPlain = 0;
+        if (ParsePlainDecimal(pBegin, text.data() + text.size(), value, nPlain))
+        {
+            out = value;
+            if (pnConsumed)
+                *pnConsumed = i + nPlain;
+            return true;
+        }
+    }
     const auto result = std::from_chars(pBegin, text.data() + text.size(), value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument)
         return false;

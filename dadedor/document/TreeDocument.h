@@ -28,6 +28,8 @@
 #include "dadedor/document/QtGuiLayer.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
+class CDecodedSplines;
+
 class CForceObject;
 class CGenerator;
 class CLink;
@@ -338,6 +340,8 @@ private:
     bool m_bModified = false;
     // Nodes made during a Load, by their id; null outside a load.
     std::map<LumGuid, CNode*>* m_pLoadNodeIndex = nullptr;
+    // The generators' curve elements of the file being loaded, decoded ahead (null otherwise).
+    CDecodedSplines* m_pLoadSplines = nullptr;
     // The last ReadObject could not restore its element.
     bool m_bReadFailed = false;
     // Set while an undo snapshot is written: elements then carry their place (WriteUndoPlace).

@@ -6,6 +6,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DecodedSplines.h"
 #include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -601,6 +602,9 @@ bool CTreeDocument::Load(const std::string& path)
     }
 
     m_mapIdText.clear();
+    CDecodedSplines decodedSplines;
+    decodedSplines.Decode(xml);
+    m_pLoadSplines = &decodedSplines;
     const char* const groups[][2] = {{"Forces", "Force"},
                                      {"Generators", "Generator"},
                                      {"Links", "Link"},
@@ -618,6 +622,7 @@ bool CTreeDocument::Load(const std::string& path)
         } while (xml.GoToNextSibling());
     }
     m_mapIdText.clear();
+    m_pLoadSplines = nullptr;
     SetFileName(path);
     m_pLoadNodeIndex = nullptr;
     if (NeedsFrondCollisionFix(version))

@@ -2,11 +2,14 @@
 // every model object is written and read back.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/document/DecodedSplines.h"
 #include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -29,35 +32,74 @@
 namespace {
 
 // A container's properties by name for one pass over a file's elements: the first property of
-// each name, as FindProperty answers. Rebuilt when the container's count changes; a name it
-// lacks, or an entry renamed since, is answered by FindProperty itself.
+// each name, as FindProperty answers. The keys view the properties' own names, so the index is
+// rebuilt (Invalidate) after anything that may delete or rename properties, and when the
+// container's count changes; a name it lacks is answered by FindProperty itself.
 class CPropertyIndex
 {
 public:
     explicit CPropertyIndex(const LumPropertyContainer& container) : m_container(container) {}
     LumProperty* Find(const std::string& name)
     {
+        // A pass that looks up only a few names (the second pass of most objects) is answered
+        // by FindProperty: building the index would cost more than those searches.
+        if (m_nLookups < kDirectLookups)
+        {
+            ++m_nLookups;
+            return m_container.FindProperty(name);
+        }
         if (m_nCount != m_container.GetPropertyCount())
         {
             m_nCount = m_container.GetPropertyCount();
-            m_mapByName.clear();
-            m_mapByName.reserve(static_cast<size_t>(m_nCount));
+            // An open-addressing table at most half full; of equal names the first one stays.
+            size_t nSlots = 16;
+            while (nSlots < 2 * static_cast<size_t>(m_nCount))
+                nSlots *= 2;
+            m_vSlots.assign(nSlots, SSlot());
             for (int i = 0; i < m_nCount; ++i)
-                if (LumProperty* pProperty = m_container.GetProperty(i))
-                    m_mapByName.emplace(pProperty->GetName(), pProperty);
+            {
+                LumProperty* pProperty = m_container.GetProperty(i);
+                if (pProperty == nullptr)
+                    continue;
+                const std::string_view key = pProperty->GetStoredName();
+                const size_t uHash = std::hash<std::string_view>()(key);
+                SSlot* pSlot = Probe(uHash, key);
+                if (pSlot->m_pProperty == nullptr)
+                    *pSlot = SSlot{uHash, key, pProperty};
+            }
         }
-        const auto it = m_mapByName.find(name);
-        if (it != m_mapByName.end() && it->second->IsNamed(name))
-            return it->second;
+        const std::string_view key(name);
+        const SSlot* pSlot = Probe(std::hash<std::string_view>()(key), key);
+        if (pSlot->m_pProperty != nullptr && pSlot->m_pProperty->IsNamed(name))
+            return pSlot->m_pProperty;
         return m_container.FindProperty(name);
     }
     // After anything that may have renamed or replaced properties.
     void Invalidate() { m_nCount = -1; }
 
 private:
+    static constexpr int kDirectLookups = 16;
     const LumPropertyContainer& m_container;
+    int m_nLookups = 0;
     int m_nCount = -1;
-    std::unordered_map<std::string, LumProperty*> m_mapByName;
+    struct SSlot
+    {
+        size_t m_uHash = 0;
+        std::string_view m_name;
+        LumProperty* m_pProperty = nullptr;  // null: an empty slot
+    };
+    // The slot holding key, or the empty slot where it would go.
+    SSlot* Probe(size_t uHash, std::string_view key)
+    {
+        const size_t uMask = m_vSlots.size() - 1;
+        for (size_t i = uHash & uMask;; i = (i + 1) & uMask)
+        {
+            SSlot& slot = m_vSlots[i];
+            if (slot.m_pProperty == nullptr || (slot.m_uHash == uHash && slot.m_name == key))
+                return &slot;
+        }
+    }
+    std::vector<SSlot> m_vSlots;
 };
 
 const char* const kVersionText = "8.4.0";
@@ -335,10 +377,20 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
     CPropertyIndex index(*pObject);
+    CFan* pFan = dynamic_cast<CFan*>(pObject);
+    // The owner's name for bound warnings, made once per pass when first needed.
+    std::string owner;
+    bool bOwnerKnown = false;
+    auto ownerName = [&]() -> const std::string& {
+        if (!bOwnerKnown)
+            owner = PropertyBounds::OwnerName(pObject);
+        bOwnerKnown = true;
+        return owner;
+    };
     do
     {
-        const std::string element = xml.GetElementName();
-        if (element != "Property" && element != "SplineProperty")
+        const bool bSpline = xml.IsElementNamed("SplineProperty");
+        if (!bSpline && !xml.IsElementNamed("Property"))
             continue;
         const size_t nThis = nIndex++;
         if (vbApplied.size() <= nThis)
@@ -347,16 +399,24 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             continue;
         const std::string name = xml.ReadChildString("Name", kUnknownText);
         LumProperty* pProperty = nullptr;
-        if (CFan* pFan = dynamic_cast<CFan*>(pObject))
+        if (pFan != nullptr)
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
         else
             pProperty = index.Find(name);
-        if (element == "SplineProperty")
+        // Only curve properties answer IsCurve, only multi-properties IsMulti.
+        CSplineProperty* pSpline =
+            pProperty != nullptr && pProperty->IsCurve() ? static_cast<CSplineProperty*>(pProperty) : nullptr;
+        if (bSpline)
         {
-            if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
+            if (pSpline != nullptr)
             {
-                pSpline->ReadXml(xml);
-                if (PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject)))
+                const CSplineProperty::SXmlElement* pDecoded =
+                    m_pLoadSplines != nullptr ? m_pLoadSplines->Find(xml) : nullptr;
+                if (pDecoded != nullptr)
+                    pSpline->ApplyXml(*pDecoded);
+                else
+                    pSpline->ReadXml(xml);
+                if (PropertyBounds::BoundCurve(*pSpline, ownerName()))
                     pSpline->OnEdited();
                 vbApplied[nThis] = true;
                 bAnyApplied = true;
@@ -371,8 +431,9 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
             continue;
 
-        if (LumMultiProperty* pMulti = dynamic_cast<LumMultiProperty*>(pProperty))
+        if (pProperty->IsMulti())
         {
+            auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
             int nRows = xml.ReadChildInt("MultiPropertyChildren", 0);
             if (nRows < 0)
                 nRows = 0;
@@ -389,7 +450,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                     break;
             index.Invalidate();
         }
-        if (CSplineProperty* pSpline = dynamic_cast<CSplineProperty*>(pProperty))
+        if (pSpline != nullptr)
         {
             // A file from before the property became a curve: the value alone.
             const float fValue = LumSaturateFloat(xml.ReadChildDouble("Value", 0.0));
@@ -402,7 +463,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             pSpline->EnsureCurve();
             if (pSpline->m_pProfileCurve != nullptr)
                 pSpline->m_pProfileCurve->SetPreset(1);
-            PropertyBounds::BoundCurve(*pSpline, PropertyBounds::OwnerName(pObject));
+            PropertyBounds::BoundCurve(*pSpline, ownerName());
             pSpline->OnEdited();
         }
         else

@@ -391,14 +391,45 @@ void CGenerator::CaptureComputeSettings()
     }
     std::vector<LumProperty*> vAll;
     GetPropertyList(vAll, false);
+    auto valueOf = [](LumProperty* pProperty, int32_t& nValue) {
+        if (pProperty->IsCurve() || pProperty->IsMulti())
+            return false;
+        if (pProperty->GetType() == LUM_PROPERTY_INTEGER)
+            nValue = pProperty->GetInt();
+        else if (pProperty->GetType() == LUM_PROPERTY_BOOLEAN)
+            nValue = pProperty->GetRawValue().m_ucBool != 0 ? 1 : 0;
+        else
+            return false;
+        return true;
+    };
+    // The set of properties seldom changes between captures: the values are written into the
+    // last capture's entries, and the map is rebuilt only when the set differs.
+    s.m_mapValues.swap(m_sSettings.m_mapValues);
+    size_t nSame = 0;
+    bool bSame = true;
     for (LumProperty* pProperty : vAll)
     {
-        if (pProperty->IsCurve() || pProperty->IsMulti())
+        int32_t nValue = 0;
+        if (!valueOf(pProperty, nValue))
             continue;
-        if (pProperty->GetType() == LUM_PROPERTY_INTEGER)
-            s.m_mapValues[pProperty] = pProperty->GetInt();
-        else if (pProperty->GetType() == LUM_PROPERTY_BOOLEAN)
-            s.m_mapValues[pProperty] = pProperty->GetRawValue().m_ucBool != 0 ? 1 : 0;
+        const auto it = s.m_mapValues.find(pProperty);
+        if (it == s.m_mapValues.end())
+        {
+            bSame = false;
+            break;
+        }
+        it->second = nValue;
+        ++nSame;
+    }
+    if (!bSame || nSame != s.m_mapValues.size())
+    {
+        s.m_mapValues.clear();
+        for (LumProperty* pProperty : vAll)
+        {
+            int32_t nValue = 0;
+            if (valueOf(pProperty, nValue))
+                s.m_mapValues[pProperty] = nValue;
+        }
     }
     m_sSettings = std::move(s);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -299,38 +301,158 @@ void CSplineProperty::WriteXml(LumMasterXMLInterface& xml) const
 
 void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
 {
+    SXmlElement element;
+    DecodeXml(xml, ItemsRead(), element);
+    ApplyXml(element);
+}
+
+CSplineProperty::SXmlItems CSplineProperty::ItemsRead() const
+{
+    SXmlItems items;
+    items.m_bValue = m_bHasValue;
+    items.m_bVariance = m_bHasVariance;
+    items.m_bEnabled = m_bHasEnabled;
+    items.m_bEnabledCombo = m_bHasEnabledCombo;
+    items.m_bParentCurves = m_bHasParentCurves;
+    items.m_bProfileCurve = m_bHasProfileCurve;
+    return items;
+}
+
+namespace {
+
+void DecodeCurveXml(LumMasterXMLInterface& xml, CSplineProperty::SCurveText& curve)
+{
+    if (xml.GoToFirstChild())
+    {
+        do
+        {
+            if (xml.IsElementNamed("ControlPoint"))
+                curve.m_vPoints.push_back({xml.ReadChildFloat("X", 0.0f), xml.ReadChildFloat("Y", 0.0f),
+                                           xml.ReadChildFloat("TangentX", 1.0f), xml.ReadChildFloat("TangentY", 0.0f),
+                                           xml.ReadChildFloat("Length", 0.001f)});
+        } while (xml.GoToNextSibling());
+        xml.GoToParent();
+    }
+    curve.m_bDrawMode = xml.ReadAttributeBool("DrawMode", false);
+    if (!curve.m_bDrawMode)
+        return;
+    const std::string text = xml.ReadChildString("DrawnCurve", std::string());
+    std::string_view rest(text);
+    float fValue = 0.0f;
+    size_t nConsumed = 0;
+    // One more than a table's worth is enough to tell a wrong count.
+    while (curve.m_vDrawn.size() <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
+           LumParseFloat(rest, fValue, &nConsumed))
+    {
+        // A NaN sample counts as a wrong count: the curve keeps its control points.
+        if (std::isnan(fValue))
+            break;
+        curve.m_vDrawn.push_back(fValue);
+        rest.remove_prefix(nConsumed);
+    }
+}
+
+void ApplyCurveText(const CSplineProperty::SCurveText& text, LumBezierSpline& curve)
+{
+    curve.Reset();
+    for (const std::array<float, 5>& p : text.m_vPoints)
+        curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
+    if (!text.m_bDrawMode)
+        return;
+    if (text.m_vDrawn.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
+    {
+        LumSysApp::PrintMessage("doh!\n");
+        return;
+    }
+    curve.SetFrozen(true);
+    curve.SetFrozenValues(text.m_vDrawn);
+}
+
+} // namespace
+
+void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& items, SXmlElement& e)
+{
+    // A missing child costs a search of all children: only the items asked for are read.
+    if (items.m_bValue)
+        e.m_dValue = xml.ReadChildDouble("Value", 1.0);
+    if (items.m_bVariance)
+        e.m_dVariance = xml.ReadChildDouble("Variance", 0.0);
+    if (items.m_bEnabled)
+        e.m_bEnabled = xml.ReadChildBool("Enabled", false);
+    e.m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
+    e.m_fCohesionScale = xml.ReadChildFloat("CohesionScale", 1.0f);
+    e.m_fCohesionOffset = xml.ReadChildFloat("CohesionOffset", 0.0f);
+    e.m_nDistribution = xml.ReadChildInt("Distribution", 0);
+    e.m_nParentLevel = xml.ReadChildInt("ParentLevel", 0);
+    e.m_fParentCascade = xml.ReadChildFloat("ParentCascade", 0.0f);
+    if (items.m_bEnabledCombo)
+        e.m_nEnabledCombo = xml.ReadChildInt("EnabledCombo", 0);
+    if (items.m_bParentCurves && xml.GoToChild("ParentSpline"))
+    {
+        e.m_nParentForm = 1;
+        e.m_vParentCurves.emplace_back();
+        DecodeCurveXml(xml, e.m_vParentCurves.back());
+        xml.GoToParent();
+    }
+    else if (items.m_bParentCurves && xml.GoToChild("CompoundParentSpline"))
+    {
+        e.m_nParentForm = 2;
+        e.m_nCompoundCount = xml.ReadAttributeInt("Count", 0);
+        const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
+        if (nMost > 0 && xml.GoToFirstChild())
+        {
+            do
+            {
+                if (xml.IsElementNamed("Spline"))
+                {
+                    e.m_vParentCurves.emplace_back();
+                    DecodeCurveXml(xml, e.m_vParentCurves.back());
+                }
+            } while (static_cast<int>(e.m_vParentCurves.size()) < nMost && xml.GoToNextSibling());
+            xml.GoToParent();
+        }
+        xml.GoToParent();
+    }
+    if (items.m_bProfileCurve && xml.GoToChild("ProfileSpline"))
+    {
+        e.m_bHasProfile = true;
+        DecodeCurveXml(xml, e.m_profile);
+        xml.GoToParent();
+    }
+}
+
+void CSplineProperty::ApplyXml(const SXmlElement& e)
+{
     if (m_bHasValue)
-        m_fValue = LumSaturateFloat(xml.ReadChildDouble("Value", 1.0));
+        m_fValue = LumSaturateFloat(e.m_dValue);
     if (m_bHasVariance)
-        m_fVariance = LumSaturateFloat(xml.ReadChildDouble("Variance", 0.0));
+        m_fVariance = LumSaturateFloat(e.m_dVariance);
     if (m_bHasEnabled)
-        m_bEnabled = xml.ReadChildBool("Enabled", false);
-    m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
-    m_fCohesionScale = xml.ReadChildFloat("CohesionScale", 1.0f);
-    m_fCohesionOffset = xml.ReadChildFloat("CohesionOffset", 0.0f);
-    m_eDistribution = xml.ReadChildInt("Distribution", 0);
-    const int nParentLevel = xml.ReadChildInt("ParentLevel", 0);
-    const float fParentCascade = xml.ReadChildFloat("ParentCascade", 0.0f);
+        m_bEnabled = e.m_bEnabled;
+    m_fCohesion = e.m_fCohesion;
+    m_fCohesionScale = e.m_fCohesionScale;
+    m_fCohesionOffset = e.m_fCohesionOffset;
+    m_eDistribution = e.m_nDistribution;
+    const int nParentLevel = e.m_nParentLevel;
     if (m_bHasEnabledCombo)
-        m_nEnabledCombo = xml.ReadChildInt("EnabledCombo", 0);
+        m_nEnabledCombo = e.m_nEnabledCombo;
 
     if (m_bHasParentCurves)
     {
-        if (xml.GoToChild("ParentSpline"))
+        if (e.m_nParentForm == 1)
         {
             if (nParentLevel >= 0 && nParentLevel < kMaxParentCurves)
             {
                 EnsureCurveCount(nParentLevel + 1);
-                ReadBezierSplineXml(xml, m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
+                ApplyCurveText(e.m_vParentCurves.front(), m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
             }
             else
                 PrintError("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
                            kMaxParentCurves - 1);
-            xml.GoToParent();
         }
-        else if (xml.GoToChild("CompoundParentSpline"))
+        else if (e.m_nParentForm == 2)
         {
-            int nCount = xml.ReadAttributeInt("Count", 0);
+            int nCount = e.m_nCompoundCount;
             if (nCount > kMaxParentCurves)
             {
                 PrintError("%d parent curves is more than %d; the rest are not read", nCount, kMaxParentCurves);
@@ -341,28 +463,18 @@ void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
             else
             {
                 EnsureCurveCount(nCount);
-                int nRead = 0;
-                if (xml.GoToFirstChild())
-                {
-                    do
-                    {
-                        if (xml.GetElementName() == "Spline")
-                            ReadBezierSplineXml(xml, m_vecParentCurves[static_cast<size_t>(nRead++)]);
-                    } while (nRead < nCount && xml.GoToNextSibling());
-                    xml.GoToParent();
-                }
+                for (size_t i = 0; i < e.m_vParentCurves.size() && static_cast<int>(i) < nCount; ++i)
+                    ApplyCurveText(e.m_vParentCurves[i], m_vecParentCurves[i]);
             }
-            xml.GoToParent();
         }
     }
-    if (m_bHasProfileCurve && xml.GoToChild("ProfileSpline"))
+    if (m_bHasProfileCurve && e.m_bHasProfile)
     {
         EnsureCurve();
-        ReadBezierSplineXml(xml, *m_pProfileCurve);
-        xml.GoToParent();
+        ApplyCurveText(e.m_profile, *m_pProfileCurve);
     }
-    if (fParentCascade != 0.0f)
-        ApplyParentCascade(fParentCascade, GetName().find("Generation:") != std::string::npos);
+    if (e.m_fParentCascade != 0.0f)
+        ApplyParentCascade(e.m_fParentCascade, GetName().find("Generation:") != std::string::npos);
     OnEdited();
 }
 
@@ -394,46 +506,7 @@ void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const Lum
 
 void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierSpline& curve)
 {
-    curve.Reset();
-    if (xml.GoToFirstChild())
-    {
-        do
-        {
-            if (xml.GetElementName() == "ControlPoint")
-            {
-                const float x = xml.ReadChildFloat("X", 0.0);
-                const float y = xml.ReadChildFloat("Y", 0.0);
-                const float tx = xml.ReadChildFloat("TangentX", 1.0);
-                const float ty = xml.ReadChildFloat("TangentY", 0.0);
-                const float len = xml.ReadChildFloat("Length", 0.001);
-                curve.AddControlPoint({x, y}, {tx, ty}, len);
-            }
-        } while (xml.GoToNextSibling());
-        xml.GoToParent();
-    }
-    if (!xml.ReadAttributeBool("DrawMode", false))
-        return;
-
-    const std::string text = xml.ReadChildString("DrawnCurve", std::string());
-    std::vector<float> values;
-    std::string_view rest(text);
-    float fValue = 0.0f;
-    size_t nConsumed = 0;
-    // One more than a table's worth is enough to tell a wrong count.
-    while (values.size() <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
-           LumParseFloat(rest, fValue, &nConsumed))
-    {
-        // A NaN sample counts as a wrong count: the curve keeps its control points.
-        if (std::isnan(fValue))
-            break;
-        values.push_back(fValue);
-        rest.remove_prefix(nConsumed);
-    }
-    if (values.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
-    {
-        LumSysApp::PrintMessage("doh!\n");
-        return;
-    }
-    curve.SetFrozen(true);
-    curve.SetFrozenValues(values);
+    SCurveText text;
+    DecodeCurveXml(xml, text);
+    ApplyCurveText(text, curve);
 }

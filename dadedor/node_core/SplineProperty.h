@@ -9,6 +9,7 @@
 // DistributePositions) run on many compute threads at once and change nothing but the caller's
 // cursor and the curves' lazily built tables. Everything else runs on the GUI thread while no
 // compute runs.
+#include <array>
 #include <cfloat>
 #include <memory>
 #include <string>
@@ -91,6 +92,51 @@ public:
     // when missing, then calls OnEdited. Counts beyond kMaxParentCurves and parent levels
     // outside the list's bounds are reported and cut off.
     void ReadXml(LumMasterXMLInterface& xml);
+
+    // ReadXml in two steps: DecodeXml takes what the element at the cursor holds and touches
+    // nothing else (elements may be decoded on several threads), ApplyXml sets the property
+    // from it (with ReadXml's messages). ReadXml is ApplyXml(DecodeXml).
+    struct SCurveText
+    {
+        std::vector<std::array<float, 5>> m_vPoints;  // X, Y, TangentX, TangentY, Length
+        bool m_bDrawMode = false;
+        std::vector<float> m_vDrawn;  // the "DrawnCurve" numbers, at most one past a table's
+    };
+    struct SXmlElement
+    {
+        double m_dValue = 1.0;
+        double m_dVariance = 0.0;
+        bool m_bEnabled = false;
+        float m_fCohesion = 0.0f;
+        float m_fCohesionScale = 1.0f;
+        float m_fCohesionOffset = 0.0f;
+        int m_nDistribution = 0;
+        int m_nParentLevel = 0;
+        float m_fParentCascade = 0.0f;
+        int m_nEnabledCombo = 0;
+        int m_nParentForm = 0;  // 0 no parent curves, 1 "ParentSpline", 2 "CompoundParentSpline"
+        int m_nCompoundCount = 0;
+        // The "ParentSpline" curve, or the compound's "Spline" children (at most kMaxParentCurves).
+        std::vector<SCurveText> m_vParentCurves;
+        bool m_bHasProfile = false;
+        SCurveText m_profile;
+    };
+    // The items a decode reads besides those every curve property reads: the property's own
+    // flags, or all of them (Everything) when the property is not known yet.
+    struct SXmlItems
+    {
+        bool m_bValue = true;
+        bool m_bVariance = true;
+        bool m_bEnabled = true;
+        bool m_bEnabledCombo = true;
+        bool m_bParentCurves = true;
+        bool m_bProfileCurve = true;
+    };
+    static constexpr SXmlItems Everything() { return SXmlItems{}; }
+    SXmlItems ItemsRead() const;
+    static void DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& items, SXmlElement& element);
+    // Uses only the items ItemsRead names.
+    void ApplyXml(const SXmlElement& element);
     // One curve into the element at the cursor: "ControlPoint" children, the "DrawMode"
     // attribute and, for a hand-drawn curve, the "DrawnCurve" samples.
     static void WriteBezierSplineXml(LumMasterXMLInterface& xml, const LumBezierSpline& curve);

@@ -169,8 +169,24 @@ struct STailCase
     const char* m_pszNote;  // text of child "Note" when it loads
 };
 
+// A text of more than 2 MiB (searched in 1 MiB blocks) whose tail marker begins nBeforeEdge
+// bytes before the 2 MiB edge, or that has no tail when nBeforeEdge is 0.
+std::string LargeText(size_t nBeforeEdge)
+{
+    const std::string head = "<R><Note>big</Note><Fill>";
+    const std::string end = "</Fill></R>\n";
+    const size_t nFill = (size_t(2) << 20) - (nBeforeEdge == 0 ? 4 : nBeforeEdge) - head.size() - end.size();
+    std::string text = head + std::string(nFill, 'a') + end;
+    if (nBeforeEdge != 0)
+        text += std::string("VRT 06.0.0\0\x01<\xff", 14);
+    return text + std::string(nBeforeEdge == 0 ? 64 : 0, ' ');
+}
+
 const STailCase kTailCases[] = {
     {"binary tail after the root", std::string("<R><Note>x</Note></R>\nVRT 06.0.0\0\x01<\xff", 31), true, "x"},
+    {"large text, tail across a block edge", LargeText(5), true, "big"},
+    {"large text, tail in the last block", LargeText(0) + std::string("VRT 06.0.0\0\x01<\xff", 14), true, "big"},
+    {"large text without a tail", LargeText(0), true, "big"},
     {"marker in a text value", "<R><Note>keep VRT 06.0.0 this</Note></R>VRT 06.0.0<<", true, "keep VRT 06.0.0 this"},
     {"marker in a text value, no tail", "<R><Note>a VRT 06.0.0 b</Note></R>", true, "a VRT 06.0.0 b"},
     {"marker in comment, attribute and CDATA",

@@ -217,6 +217,41 @@ TEST_F(MasterXMLInterfaceTest, CursorAndBookmarkKeepAnObjectInsideItsBlock)
     EXPECT_EQ(xml.GetTopName(), "");
 }
 
+// A reader of one node of another object's document: reads there, stays inside the node,
+// writes nothing, and leaves the document as it was.
+TEST_F(MasterXMLInterfaceTest, NodeViewsReadInsideTheNodeOnly)
+{
+    LumMasterXMLInterface xml;
+    EXPECT_EQ(xml.GetCursorNode(), nullptr);
+    ASSERT_TRUE(xml.LoadFromString("<Root><A><X>1.5</X><B>inner</B></A><A><X>2</X></A><C/></Root>"));
+    const std::string before = DocumentText(xml);
+    ASSERT_TRUE(xml.GoToChild("A"));
+    const void* pFirst = xml.GetCursorNode();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(xml.GoToNextSibling());
+    EXPECT_NE(xml.GetCursorNode(), pFirst);
+
+    LumMasterXMLInterface view;
+    view.ViewNode(pFirst);
+    EXPECT_TRUE(view.IsValid());
+    EXPECT_TRUE(view.IsElementNamed("A"));
+    EXPECT_EQ(view.ReadChildFloat("X", 0.0f), 1.5f);
+    EXPECT_FALSE(view.GoToNextSibling());  // the second A is outside
+    EXPECT_FALSE(view.GoToParent());
+    ASSERT_TRUE(view.GoToChild("B"));
+    EXPECT_EQ(view.GetElementText(), "inner");
+    EXPECT_TRUE(view.GoToTop());
+    EXPECT_EQ(view.GetCursorNode(), pFirst);
+    EXPECT_FALSE(view.AddChild("New"));
+    EXPECT_FALSE(view.WriteChildInt("N", 1));
+    EXPECT_FALSE(view.WriteAttributeInt("N", 1));
+    EXPECT_EQ(DocumentText(xml), before);
+
+    view.ViewNode(nullptr);
+    EXPECT_FALSE(view.IsValid());
+    EXPECT_EQ(view.ReadChildFloat("X", 7.0f), 7.0f);
+}
+
 TEST_F(MasterXMLInterfaceTest, LoadFromStringEmptyTextMalformedTextAndReplacement)
 {
     LumMasterXMLInterface xml;

@@ -1,6 +1,11 @@
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <system_error>
 
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
@@ -133,6 +138,54 @@ TEST(NumberTextTest, ParsesLikeStrtodInTheCLocale)
     EXPECT_EQ(i, INT_MAX);
     EXPECT_EQ(LumToInt("nope"), 0);
     EXPECT_EQ(LumToDouble("2.5e1"), 25.0);
+}
+
+// The short decimal texts of model files take a quicker path than from_chars: it must give
+// the same bits and stop at the same character, on edge texts and on printed values.
+TEST(NumberTextTest, DecimalTextsParseAsFromChars)
+{
+    auto expectSame = [](const std::string& text) {
+        double dWant = -99.0;
+        const auto want = std::from_chars(text.data(), text.data() + text.size(), dWant);
+        double dGot = -99.0;
+        size_t nGot = 0;
+        const bool bOk = LumParseDouble(text, dGot, &nGot);
+        if (want.ec != std::errc())
+            return;  // the refused and clamped texts are the table's above
+        ASSERT_TRUE(bOk) << text;
+        EXPECT_EQ(std::memcmp(&dGot, &dWant, sizeof(double)), 0) << text << " " << dGot << " " << dWant;
+        EXPECT_EQ(nGot, static_cast<size_t>(want.ptr - text.data())) << text;
+    };
+    const char* const apszEdges[] = {
+        "0", "-0", "0.0", "-0.000", "1.", "-.5", ".5e1", "5e", "5e+", "5e-x", "1.5.5", "1e22", "1e23", "9007199254740992",
+        "9007199254740993", "900719925474099.3", "1234567890123456789", "12345678901234567890", "0.1", "0.2",
+        "0.30000000000000004", "1e-22", "1e-23", "3.4028234663852886e38", "1.17549435e-38", "4.9e-324", "123e-20",
+        "0e999", "0.000000000000000000001", "1E5", "1e0005", "2.5x", "7 8", "1e400", "-1e-400", "0x1A", "00012.500",
+    };
+    for (const char* pszText : apszEdges)
+        expectSame(pszText);
+    // Printed values at every precision, and random digit strings with a point and an exponent.
+    uint64_t uState = 0x9E3779B97F4A7C15ull;
+    auto next = [&uState]() {
+        uState = uState * 6364136223846793005ull + 1442695040888963407ull;
+        return uState >> 11;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double dScale = std::pow(10.0, static_cast<double>(static_cast<int>(next() % 60) - 30));
+        const double dValue = (static_cast<double>(next()) / 9007199254740992.0 - 0.5) * dScale;
+        for (int nPrecision = 1; nPrecision <= 17; nPrecision += 4)
+            expectSame(LumPrintG(dValue, nPrecision));
+        std::string digits;
+        const int nDigits = 1 + static_cast<int>(next() % 20);
+        for (int d = 0; d < nDigits; ++d)
+            digits += static_cast<char>('0' + next() % 10);
+        digits.insert(next() % (digits.size() + 1), ".");
+        if (next() % 2 == 0)
+            digits += "e" + std::to_string(static_cast<int>(next() % 60) - 30);
+        expectSame(digits);
+        expectSame("-" + digits);
+    }
 }
 
 TEST(NumberTextTest, UserLocaleDoesNotChangeTheText)

@@ -1,6 +1,8 @@
 // Model files: a real model saved and read back, the file's form checked by gzip and xmllint,
 // which nodes a save writes, the incremental names, the title, the version rules, and failed
 // saves that keep the document as it was.
+#include <omp.h>
+
 #include <algorithm>
 #include <map>
 #include <cmath>
@@ -233,6 +235,33 @@ TEST_F(ModelFileTest, CommittedSamplesLoad)
         EXPECT_EQ(pReader->GetModel().GetLinks().size(), shape.m_vBranchCounts.size() + 1);
         EXPECT_NE(pReader->GetModel().GetRootNode(), nullptr);
     }
+}
+
+// A load decodes the generators' curves on several threads: the model it reads, saved
+// again, and its messages are those of a load on one thread.
+TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
+{
+    const int nThreadsBefore = omp_get_max_threads();
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
+    {
+        SCOPED_TRACE(shape.m_sName);
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + shape.m_sName + ".vpm";
+        std::string texts[2], messages[2];
+        for (int nRun = 0; nRun < 2; ++nRun)
+        {
+            omp_set_num_threads(nRun == 0 ? 1 : 4);
+            App().Reset();
+            auto pReader = MakeReader();
+            ASSERT_TRUE(pReader->Load(path)) << App().AllText();
+            messages[nRun] = App().AllText();
+            const std::string saved = PathOf("threads" + std::to_string(nRun) + ".vpm");
+            ASSERT_TRUE(pReader->Save(saved, false, false));
+            texts[nRun] = ModelText(saved, PathOf("threads" + std::to_string(nRun) + ".xml"));
+        }
+        EXPECT_EQ(FirstDifference(texts[1], texts[0]), "");
+        EXPECT_EQ(messages[1], messages[0]);
+    }
+    omp_set_num_threads(nThreadsBefore);
 }
 
 // A sample read while the application reports loading (as the program's window does for the

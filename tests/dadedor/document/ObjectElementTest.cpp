@@ -131,6 +131,35 @@ TEST_F(ObjectElementTest, ElementReadsBackIntoTheSameObject)
     EXPECT_EQ(m_pGenerator->GetLevel(), 2);
 }
 
+// A reading looks properties up by name through an index once an element holds more than a
+// few: every one is found, and of two properties with one name the first takes both values,
+// as FindProperty answers.
+TEST_F(ObjectElementTest, ManyPropertiesAndTwinNamesReadAsFindPropertyAnswers)
+{
+    for (int i = 0; i < 40; ++i)
+        m_pGenerator->CreateProperty("Extra " + std::to_string(i), LUM_PROPERTY_INTEGER, true)->SetInt(i);
+    LumProperty* pFirstTwin = m_pGenerator->CreateProperty("Twin", LUM_PROPERTY_INTEGER, true);
+    LumProperty* pSecondTwin = m_pGenerator->CreateProperty("Twin", LUM_PROPERTY_INTEGER, true);
+    pFirstTwin->SetInt(1);
+    pSecondTwin->SetInt(2);
+    LumMasterXMLInterface xml;
+    m_cDoc.WriteHeader(xml);
+    ASSERT_TRUE(m_cDoc.WriteObject(xml, m_pGenerator));
+
+    for (int i = 0; i < 40; ++i)
+        m_pGenerator->FindProperty("Extra " + std::to_string(i))->SetInt(-1);
+    pFirstTwin->SetInt(7);
+    pSecondTwin->SetInt(8);
+    xml.GoToTop();
+    ASSERT_TRUE(xml.GoToChild("Generators"));
+    ASSERT_TRUE(xml.GoToChild("Generator"));
+    EXPECT_EQ(m_cDoc.ReadObject(xml, true), nullptr);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m_pGenerator->FindProperty("Extra " + std::to_string(i))->GetInt(), i) << i;
+    EXPECT_EQ(pFirstTwin->GetInt(), 2);
+    EXPECT_EQ(pSecondTwin->GetInt(), 8);
+}
+
 TEST_F(ObjectElementTest, ElementsThatCannotBeRestoredAreReported)
 {
     // A generator of a kind the model has no template for cannot be made; an unknown element

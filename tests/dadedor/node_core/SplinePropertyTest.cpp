@@ -622,6 +622,74 @@ TEST_F(SplinePropertyTest, XmlHostileCountsAreBounded)
     }
 }
 
+// A load decodes curve elements before their properties exist, so it reads every item and
+// the property takes only its own: that must set the property exactly as ReadXml does, with
+// the same messages, whatever parts the property has.
+TEST_F(SplinePropertyTest, XmlDecodedAheadReadsAsReadXml)
+{
+    std::string drawn;
+    for (int k = 0; k < 1000; ++k)
+        drawn += k % 7 == 0 ? "0.5 " : "0.125 ";
+    const std::string points = "<ControlPoint><X>0</X><Y>0.25</Y><TangentX>3</TangentX><TangentY>4</TangentY>"
+                               "<Length>0.2</Length></ControlPoint><ControlPoint><Y>1</Y><X>1</X></ControlPoint>";
+    const std::string bodies[] = {
+        "<Value>2.5</Value><Variance>0.5</Variance><Enabled>true</Enabled><EnabledCombo>2</EnabledCombo>"
+        "<Cohesion>0.5</Cohesion><Distribution>1</Distribution><ParentLevel>2</ParentLevel>"
+        "<ParentSpline>" + points + "</ParentSpline><ProfileSpline DrawMode=\"true\">" + points +
+            "<DrawnCurve>" + drawn + "</DrawnCurve></ProfileSpline>",
+        "<CompoundParentSpline Count=\"2\"><Spline>" + points + "</Spline><Other/><Spline/><Spline>" + points +
+            "</Spline></CompoundParentSpline><ParentCascade>-0.5</ParentCascade>",
+        "<CompoundParentSpline Count=\"900\"><Spline DrawMode=\"true\">" + points +
+            "<DrawnCurve>1 2</DrawnCurve></Spline></CompoundParentSpline><ProfileSpline/>",
+        "<ParentLevel>-1</ParentLevel><ParentSpline>" + points + "</ParentSpline><Value>x</Value><Variance/>",
+        "",
+    };
+    for (int nParts = 0; nParts < 64; nParts += 7)
+    {
+        for (const std::string& body : bodies)
+        {
+            auto configure = [nParts](CSplineProperty& p) {
+                p.m_bHasValue = (nParts & 1) != 0;
+                p.m_bHasVariance = (nParts & 2) != 0;
+                p.m_bHasEnabled = (nParts & 4) != 0;
+                p.m_bHasEnabledCombo = (nParts & 8) != 0;
+                p.m_bHasParentCurves = (nParts & 16) != 0;
+                p.m_bHasProfileCurve = (nParts & 32) != 0;
+            };
+            const std::string what = "parts " + std::to_string(nParts) + " body " + body.substr(0, 40);
+            App().Reset();
+            CSplineProperty& read = Make("Generation:Read");
+            configure(read);
+            ReadText(read, body);
+            std::string readMessages = App().AllText();
+            for (size_t n = readMessages.find("Read - "); n != std::string::npos; n = readMessages.find("Read - ", n))
+                readMessages.replace(n, 4, "Applied");
+
+            App().Reset();
+            CSplineProperty& applied = Make("Generation:Applied");
+            configure(applied);
+            LumMasterXMLInterface xml;
+            ASSERT_TRUE(xml.LoadFromString("<SplineProperty>" + body + "</SplineProperty>"));
+            CSplineProperty::SXmlElement element;
+            CSplineProperty::DecodeXml(xml, CSplineProperty::Everything(), element);
+            applied.ApplyXml(element);
+            EXPECT_EQ(App().AllText(), readMessages) << what;
+
+            EXPECT_EQ(Written(applied), Written(read)) << what;
+            EXPECT_EQ(applied.m_fValue, read.m_fValue) << what;
+            EXPECT_EQ(applied.m_fVariance, read.m_fVariance) << what;
+            EXPECT_EQ(applied.m_bEnabled, read.m_bEnabled) << what;
+            EXPECT_EQ(applied.m_nEnabledCombo, read.m_nEnabledCombo) << what;
+            ASSERT_EQ(applied.m_vecParentCurves.size(), read.m_vecParentCurves.size()) << what;
+            for (size_t i = 0; i < read.m_vecParentCurves.size(); ++i)
+                ExpectSameCurve(applied.m_vecParentCurves[i], read.m_vecParentCurves[i], what);
+            ASSERT_EQ(applied.m_pProfileCurve != nullptr, read.m_pProfileCurve != nullptr) << what;
+            if (read.m_pProfileCurve)
+                ExpectSameCurve(*applied.m_pProfileCurve, *read.m_pProfileCurve, what);
+        }
+    }
+}
+
 TEST_F(SplinePropertyTest, CohesionZeroIsNotWrittenAndReadsBackAsZero)
 {
     CSplineProperty& p = Make();
