@@ -11,6 +11,10 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
@@ -24,6 +28,164 @@ LumVector3 NormalizedOrSame(const LumVector3& v)
 }
 
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
+
+// The vertex frame from its ring tangent and the vector to the next ring (see ComputeSkinFrames).
+struct SFrameInput
+{
+    LumVector3 tangent, up;
+};
+struct SFrameOutput
+{
+    LumVector3 normal, binormal, tangent;
+};
+
+SFrameOutput SkinFrame(const SFrameInput& in, const LumVector3& fallback, const LumVector3& spineDirection, float w,
+                       bool bFlipped)
+{
+    LumVector3 normal = in.tangent.Cross(in.up).Normalized();
+    if (normal == LumVector3{})
+        normal = fallback;
+    normal = NormalizedOrSame(spineDirection + (normal - spineDirection) * w);
+    LumVector3 binormal = normal.Cross(in.tangent).Normalized();
+    const LumVector3 tangent = in.tangent.Normalized();
+    if (bFlipped)
+    {
+        binormal = -binormal;
+        normal = -normal;
+    }
+    return {normal, binormal, tangent};
+}
+
+// A welded vertex's frame turned the fraction e towards its target normal and binormal.
+struct SBlendInput
+{
+    LumVector3 normal, binormal, targetNormal, targetBinormal;
+};
+
+SFrameOutput BlendFrame(const SBlendInput& in, float e)
+{
+    const LumVector3 normal = NormalizedOrSame(in.normal + (in.targetNormal - in.normal) * e);
+    LumVector3 binormal = NormalizedOrSame(in.binormal + (in.targetBinormal - in.binormal) * e);
+    const LumVector3 tangent = binormal.Cross(normal).Normalized();
+    binormal = normal.Cross(tangent).Normalized();
+    return {normal, binormal, tangent};
+}
+
+#if defined(__SSE2__)
+// SkinFrame on four inputs at once. Each lane does SkinFrame's float operations in the same
+// order with packed IEEE operations (1/len a true division, the same comparisons, NaN
+// included), so every lane has SkinFrame's bits.
+struct SLanes3
+{
+    __m128 x, y, z;
+};
+
+inline SLanes3 Cross4(const SLanes3& a, const SLanes3& b)
+{
+    return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+            _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
+}
+
+inline __m128 Length4(const SLanes3& a)
+{
+    return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, a.x), _mm_mul_ps(a.y, a.y)), _mm_mul_ps(a.z, a.z)));
+}
+
+inline __m128 Select4(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+// len > 0 ? a / len : (bZero ? 0 : a), scaled by 1/len as LumVector3::Normalized does.
+inline SLanes3 Normalized4(const SLanes3& a, bool bZero)
+{
+    const __m128 len = Length4(a);
+    const __m128 mask = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    const __m128 x = _mm_mul_ps(a.x, inv), y = _mm_mul_ps(a.y, inv), z = _mm_mul_ps(a.z, inv);
+    if (bZero)
+        return {_mm_and_ps(mask, x), _mm_and_ps(mask, y), _mm_and_ps(mask, z)};
+    return {Select4(mask, x, a.x), Select4(mask, y, a.y), Select4(mask, z, a.z)};
+}
+
+void SkinFrame4(const SFrameInput (&in)[4], const LumVector3& fallback, const LumVector3& spineDirection, float w,
+                bool bFlipped, SFrameOutput (&out)[4])
+{
+    alignas(16) float afIn[6][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        afIn[0][l] = in[l].tangent.x;
+        afIn[1][l] = in[l].tangent.y;
+        afIn[2][l] = in[l].tangent.z;
+        afIn[3][l] = in[l].up.x;
+        afIn[4][l] = in[l].up.y;
+        afIn[5][l] = in[l].up.z;
+    }
+    const SLanes3 tangentIn = {_mm_load_ps(afIn[0]), _mm_load_ps(afIn[1]), _mm_load_ps(afIn[2])};
+    const SLanes3 up = {_mm_load_ps(afIn[3]), _mm_load_ps(afIn[4]), _mm_load_ps(afIn[5])};
+    SLanes3 normal = Normalized4(Cross4(tangentIn, up), true);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 isZero =
+        _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(normal.x, zero), _mm_cmpeq_ps(normal.y, zero)), _mm_cmpeq_ps(normal.z, zero));
+    normal = {Select4(isZero, _mm_set1_ps(fallback.x), normal.x), Select4(isZero, _mm_set1_ps(fallback.y), normal.y),
+              Select4(isZero, _mm_set1_ps(fallback.z), normal.z)};
+    const SLanes3 s = {_mm_set1_ps(spineDirection.x), _mm_set1_ps(spineDirection.y), _mm_set1_ps(spineDirection.z)};
+    const __m128 W = _mm_set1_ps(w);
+    normal = Normalized4({_mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(normal.x, s.x), W)),
+                          _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(normal.y, s.y), W)),
+                          _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(normal.z, s.z), W))},
+                         false);
+    SLanes3 binormal = Normalized4(Cross4(normal, tangentIn), true);
+    const SLanes3 tangent = Normalized4(tangentIn, true);
+    if (bFlipped)
+    {
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        binormal = {_mm_xor_ps(binormal.x, sign), _mm_xor_ps(binormal.y, sign), _mm_xor_ps(binormal.z, sign)};
+        normal = {_mm_xor_ps(normal.x, sign), _mm_xor_ps(normal.y, sign), _mm_xor_ps(normal.z, sign)};
+    }
+    alignas(16) float afOut[9][4];
+    const __m128 aOut[9] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z, tangent.x, tangent.y, tangent.z};
+    for (int c = 0; c < 9; ++c)
+        _mm_store_ps(afOut[c], aOut[c]);
+    for (int l = 0; l < 4; ++l)
+        out[l] = {{afOut[0][l], afOut[1][l], afOut[2][l]},
+                  {afOut[3][l], afOut[4][l], afOut[5][l]},
+                  {afOut[6][l], afOut[7][l], afOut[8][l]}};
+}
+
+// BlendFrame on four inputs at once, lane by lane with BlendFrame's operations (as SkinFrame4).
+void BlendFrame4(const SBlendInput (&in)[4], float e, SFrameOutput (&out)[4])
+{
+    alignas(16) float afIn[12][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const LumVector3* apIn[4] = {&in[l].normal, &in[l].binormal, &in[l].targetNormal, &in[l].targetBinormal};
+        for (int v = 0; v < 4; ++v)
+        {
+            afIn[3 * v][l] = apIn[v]->x;
+            afIn[3 * v + 1][l] = apIn[v]->y;
+            afIn[3 * v + 2][l] = apIn[v]->z;
+        }
+    }
+    auto lanes = [&afIn](int v) -> SLanes3 {
+        return {_mm_load_ps(afIn[3 * v]), _mm_load_ps(afIn[3 * v + 1]), _mm_load_ps(afIn[3 * v + 2])};
+    };
+    const __m128 E = _mm_set1_ps(e);
+    auto toward = [&E](const SLanes3& a, const SLanes3& b) -> SLanes3 {
+        return {_mm_add_ps(a.x, _mm_mul_ps(_mm_sub_ps(b.x, a.x), E)), _mm_add_ps(a.y, _mm_mul_ps(_mm_sub_ps(b.y, a.y), E)),
+                _mm_add_ps(a.z, _mm_mul_ps(_mm_sub_ps(b.z, a.z), E))};
+    };
+    const SLanes3 normal = Normalized4(toward(lanes(0), lanes(2)), false);
+    SLanes3 binormal = Normalized4(toward(lanes(1), lanes(3)), false);
+    const SLanes3 tangent = Normalized4(Cross4(binormal, normal), true);
+    binormal = Normalized4(Cross4(normal, tangent), true);
+    alignas(16) float afOut[9][4];
+    const __m128 aOut[9] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z, tangent.x, tangent.y, tangent.z};
+    for (int c = 0; c < 9; ++c)
+        _mm_store_ps(afOut[c], aOut[c]);
+    for (int l = 0; l < 4; ++l)
+        out[l] = {{afOut[0][l], afOut[1][l], afOut[2][l]},
+                  {afOut[3][l], afOut[4][l], afOut[5][l]},
+                  {afOut[6][l], afOut[7][l], afOut[8][l]}};
+}
+#endif
 
 // The ring's vertex matching fraction x by trunc((count - 1) x + 0.5).
 uint32_t Matching(const SSpineVertex& ring, float x)
@@ -298,8 +460,12 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles, kept while consecutive rings have the same count.
+        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns,
+        // kept while consecutive rings have the same count; the cells of the ring's height.
         std::vector<float> vRingCos, vRingSin;
+        const int nOctaves = noise.OctaveCount();
+        std::vector<CGradientNoise::SColumn> vMainColumns, vFineColumns;
+        std::vector<CGradientNoise::SHeight> vMainHeights(static_cast<size_t>(nOctaves)), vFineHeights(vMainHeights.size());
         int nTableCount = -1;
         for (size_t j = 0; j < nSpine; ++j)
         {
@@ -319,24 +485,28 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 vRingCos.resize(static_cast<size_t>(n));
                 vRingSin.resize(vRingCos.size());
+                vMainColumns.resize(static_cast<size_t>(n * nOctaves));
+                vFineColumns.resize(vMainColumns.size());
                 for (int l = 0; l < n; ++l)
                 {
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
                     vRingCos[l] = std::cos(a);
                     vRingSin[l] = std::sin(a);
+                    noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
+                    noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
                 }
                 nTableCount = n;
             }
+            noise.Height(vScale * u * t * fk, vMainHeights.data());
+            noise.Height(fFine * t * fk, vFineHeights.data());
             for (int l = 0; l < n; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                const float fCos = vRingCos[l], fSin = vRingSin[l];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
-                    const float z = vScale * u * t * fk;
-                    const float q = noise.Fractal3D(fCos * u, fSin * u, z);
+                    const float q = noise.Fractal3D(vMainColumns.data() + l * nOctaves, vMainHeights.data());
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
@@ -355,7 +525,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(fCos * fFine + o1, fSin * fFine + o2, fFine * t * fk);
+                    const float q2 = noise.Fractal3D(vFineColumns.data() + l * nOctaves, vFineHeights.data());
                     fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
@@ -443,40 +613,52 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const LumVector3 spineDirection =
             (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        for (int k = 0; k < nSamples; ++k)
-        {
+        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+        // Sample k's vertex and frame inputs; several samples may share a vertex (the last wins).
+        auto input = [&](int k, int& i) {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            const int i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            LumVector3 tangent;
+            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+            SFrameInput in;
             if (sv.m_fRadius != 0.0f)
             {
                 const int a = (i == 0 || i == n - 1) ? n - 2 : i - 1;
                 const int b = (i == 0 || i == n - 1) ? 1 : i + 1;
-                tangent = ring[b].m_vPosition - ring[a].m_vPosition;
+                in.tangent = ring[b].m_vPosition - ring[a].m_vPosition;
             }
             else
             {
                 LumMatrix3 frame = sv.m_matFrame;
                 frame.RotateZ(360.0f * x);
-                tangent = frame.GetRow(1);
+                in.tangent = frame.GetRow(1);
             }
-            const LumVector3 up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition -
-                                  skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
-            LumVector3 normal = tangent.Cross(up).Normalized();
-            if (normal == LumVector3{})
-                normal = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-            normal = NormalizedOrSame(spineDirection + (normal - spineDirection) * w);
-            LumVector3 binormal = normal.Cross(tangent).Normalized();
-            tangent = tangent.Normalized();
-            if (m_bFlipped)
-            {
-                binormal = -binormal;
-                normal = -normal;
-            }
-            vertex.m_vNormal = normal;
-            vertex.m_vBinormal = binormal;
-            vertex.m_vTangent = tangent;
+            in.up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition - skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
+            return in;
+        };
+        auto store = [&](int i, const SFrameOutput& out) {
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            vertex.m_vNormal = out.normal;
+            vertex.m_vBinormal = out.binormal;
+            vertex.m_vTangent = out.tangent;
+        };
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= nSamples; k += 4)
+        {
+            SFrameInput aIn[4];
+            int aiVertex[4];
+            for (int l = 0; l < 4; ++l)
+                aIn[l] = input(k + l, aiVertex[l]);
+            SFrameOutput aOut[4];
+            SkinFrame4(aIn, fallback, spineDirection, w, m_bFlipped, aOut);
+            for (int l = 0; l < 4; ++l)
+                store(aiVertex[l], aOut[l]);
+        }
+#endif
+        for (; k < nSamples; ++k)
+        {
+            int i = 0;
+            const SFrameInput in = input(k, i);
+            store(i, SkinFrame(in, fallback, spineDirection, w, m_bFlipped));
         }
     }
 
@@ -496,38 +678,53 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
         float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        for (int i = 0; i < n; ++i)
-        {
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            LumVector3 targetNormal, targetBinormal;
+        // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
+        // the first ring has vertices.
+        const int n0 = static_cast<int>(vRing0.size());
+        const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
+        auto input = [&](int i) {
+            const CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            SBlendInput in;
+            in.normal = vertex.m_vNormal;
+            in.binormal = vertex.m_vBinormal;
             if (j == 0)
             {
-                if (static_cast<size_t>(i) >= pWeld->m_vRing0.size())
-                    continue;
-                targetNormal = pWeld->m_vRing0[i].m_vNormal;
-                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
+                in.targetNormal = pWeld->m_vRing0[i].m_vNormal;
+                in.targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
             }
             else
             {
                 const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const int n0 = static_cast<int>(vRing0.size());
-                if (n0 < 1)
-                    continue;
                 const float fPos = static_cast<float>(n0 - 1) * x;
                 const int a = std::min(LumSaturateInt(fPos), n0 - 1);
                 const int b = std::min(a + 1, n0 - 1);
                 const float g = fPos - static_cast<float>(a);
-                targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
-                targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
+                in.targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
+                in.targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
             }
-            const LumVector3 normal = NormalizedOrSame(vertex.m_vNormal + (targetNormal - vertex.m_vNormal) * e);
-            LumVector3 binormal = NormalizedOrSame(vertex.m_vBinormal + (targetBinormal - vertex.m_vBinormal) * e);
-            const LumVector3 tangent = binormal.Cross(normal).Normalized();
-            binormal = normal.Cross(tangent).Normalized();
-            vertex.m_vNormal = normal;
-            vertex.m_vTangent = tangent;
-            vertex.m_vBinormal = binormal;
+            return in;
+        };
+        auto store = [&](int i, const SFrameOutput& out) {
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            vertex.m_vNormal = out.normal;
+            vertex.m_vTangent = out.tangent;
+            vertex.m_vBinormal = out.binormal;
+        };
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= nBlended; i += 4)
+        {
+            SBlendInput aIn[4];
+            for (int l = 0; l < 4; ++l)
+                aIn[l] = input(i + l);
+            SFrameOutput aOut[4];
+            BlendFrame4(aIn, e, aOut);
+            for (int l = 0; l < 4; ++l)
+                store(i + l, aOut[l]);
         }
+#endif
+        for (; i < nBlended; ++i)
+            store(i, BlendFrame(input(i), e));
     }
 }
 
