@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/Noise1D.h"
@@ -203,6 +205,49 @@ TEST(GradientNoiseTest, FractalAtPointScalesThePointInPlace)
     const float p[3] = {0.3f, 0.7f, 0.1f};
     const float scaled[3] = {0.8f * p[0], 0.8f * p[1], 0.8f * p[2]};
     EXPECT_EQ(noise.Fractal3D(p[0], p[1], p[2]), noise.Noise3D(scaled));
+}
+
+TEST(GradientNoiseTest, ColumnsAndHeightsGiveFractal3DBitForBit)
+{
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+    };
+    const SCase cases[] = {{0, 0.8f}, {1, 0.8f}, {2, 0.8f}, {4, 2.5f}, {3, -0.3f}};
+    // Negative, lattice and off-lattice coordinates, and -0.
+    const float kCoordinates[] = {0.0f, -0.0f, 0.3f, -0.7f, 1.0f, 17.25f, -63.5f, 100.1f, -1999.9f, 0.001f};
+    int nNonZero = 0;
+    for (const SCase& c : cases)
+    {
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, 1.0f);
+        SRandomPosition position = 0;
+        FoldSeed(position, 31);
+        noise.Init(position);
+        ASSERT_EQ(noise.OctaveCount(), c.m_nOctaves);
+        std::vector<CGradientNoise::SColumn> vColumn(4);
+        std::vector<CGradientNoise::SHeight> vHeight(4);
+        for (float x : kCoordinates)
+            for (float y : kCoordinates)
+            {
+                // One column serves every height.
+                noise.Column(x, y, vColumn.data());
+                for (float z : kCoordinates)
+                {
+                    noise.Height(z, vHeight.data());
+                    const float fDirect = noise.Fractal3D(x, y, z);
+                    ASSERT_EQ(bits(noise.Fractal3D(vColumn.data(), vHeight.data())), bits(fDirect))
+                        << c.m_nOctaves << " octaves at " << x << " " << y << " " << z;
+                    nNonZero += fDirect != 0.0f;
+                }
+            }
+    }
+    EXPECT_GT(nNonZero, 1000);
 }
 
 } // namespace
