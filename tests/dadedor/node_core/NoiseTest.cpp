@@ -63,6 +63,28 @@ TEST(Noise1DTest, SamplingIsPeriodicAndInterpolates)
     EXPECT_FLOAT_EQ(SampleNoise1D(wrap, 0.9f), 0.5f);
 }
 
+TEST(Noise1DTest, PairSamplesGiveEachTablesBits)
+{
+    SRandomPosition position = 123;
+    float afA[kNoise1DSize], afB[kNoise1DSize];
+    BuildNoise1D(afA, position);
+    BuildNoise1D(afB, position);
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    // Fractions at octave sample edges, negative and large parameters, -0.
+    const float kX[] = {0.0f, -0.0f, 0.2f, 0.05f, 0.999999f, 1.0f, -0.3f, -1.75f, 3.1f, 12345.678f, 0.025f, 0.5f};
+    for (float x : kX)
+    {
+        float fA = 1.0f, fB = 1.0f;
+        SampleNoise1DPair(afA, afB, x, &fA, &fB);
+        EXPECT_EQ(bits(fA), bits(SampleNoise1D(afA, x))) << x;
+        EXPECT_EQ(bits(fB), bits(SampleNoise1D(afB, x))) << x;
+    }
+}
+
 TEST(Noise1DTest, BuiltTableStaysWithinItsBound)
 {
     SRandomPosition position = 0;
