@@ -62,3 +62,25 @@ function(sylva_folder_library name folder)
     sylva_layer_library(${name} SOURCES ${srcs})
   endif()
 endfunction()
+
+# Compile options of the files the tree compute runs per vertex (the branch builders and their
+# helpers): -O3 without errno for the math functions, which unrolls, vectorises and inlines sqrt
+# without reordering or changing float arithmetic (no fast-math; contraction stays off). Their
+# calls into each other are not interposable (the program library binds them to itself). With
+# GCC they also carry link-time code (fat objects: a plain link, such as every test's, uses the
+# ordinary code), so that the programs named by sylva_compute_lto inline across these files.
+set(SYLVA_COMPUTE_FILE_OPTIONS -O3 -fno-math-errno -fno-semantic-interposition)
+set(SYLVA_COMPUTE_LTO OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT SYLVA_ASAN AND NOT SYLVA_FUZZ)
+  set(SYLVA_COMPUTE_LTO ON)
+  list(APPEND SYLVA_COMPUTE_FILE_OPTIONS -flto=auto -ffat-lto-objects)
+endif()
+
+# sylva_compute_lto(target...): link the targets with link-time optimisation of the compute files.
+function(sylva_compute_lto)
+  if(SYLVA_COMPUTE_LTO)
+    foreach(target ${ARGN})
+      target_link_options(${target} PRIVATE -flto=auto)
+    endforeach()
+  endif()
+endfunction()

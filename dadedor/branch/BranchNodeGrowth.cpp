@@ -219,8 +219,10 @@ float CBranchNode::GrowSpine()
                 F.RotateX((p(PATH_TWIST, i - 2) - 2.0f * p(PATH_TWIST, i - 1) + p(PATH_TWIST, i)) * fPathTwist);
         }
         const float fNoiseCurve = earlyNoiseCurve.Sample(t);
-        nx += SampleNoise1D(afNoise1, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
-        const float ny = SampleNoise1D(afNoise2, t * fTurbulence) * fEarlyAmount * fNoiseCurve;
+        float fNoise1 = 0.0f, fNoise2 = 0.0f;
+        SampleNoise1DPair(afNoise1, afNoise2, t * fTurbulence, &fNoise1, &fNoise2);
+        nx += fNoise1 * fEarlyAmount * fNoiseCurve;
+        const float ny = fNoise2 * fEarlyAmount * fNoiseCurve;
         if (std::fabs(nx) + std::fabs(ny) > fThreshold)
         {
             F.RotateY(nx);

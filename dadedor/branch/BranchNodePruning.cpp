@@ -231,8 +231,8 @@ void CBranchNode::ApplyLateNoise(float fAmount)
     for (size_t i = 0; i < n; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-        const float g = SampleNoise1D(afTable1, t * T);
-        const float h = SampleNoise1D(afTable2, t * T);
+        float g = 0.0f, h = 0.0f;
+        SampleNoise1DPair(afTable1, afTable2, t * T, &g, &h);
         float w = SampleCurve(LATE_NOISE_AMOUNT, t);
         if (F > 0.0f)
         {

@@ -256,8 +256,9 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SCurveSampler squashRotateCurve = CurveSampler(SQUASH_ROTATE);
     const CSkinVertex blankVertex;
     const CSkinSideRecord blankSide;
-    // cos and sin of the ring angles, kept while consecutive rings have the same count.
-    std::vector<float> vRingCos, vRingSin;
+    // cos and sin of the ring angles and the flare noise of each ring vertex (it depends on the
+    // vertex's place in the ring only), kept while consecutive rings have the same count.
+    std::vector<float> vRingCos, vRingSin, vFlareNoise;
     int nTableCount = -1;
 
     LumBoundingBox box = GetBoundingBox();
@@ -318,11 +319,18 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         {
             vRingCos.resize(static_cast<size_t>(std::max(n, 0)));
             vRingSin.resize(vRingCos.size());
+            vFlareNoise.resize(bFlares ? vRingCos.size() : 0);
             for (int c = 0; c < n; ++c)
             {
                 const float fAngle = static_cast<float>(c) / static_cast<float>(n - 1) * kTwoPi;
                 vRingCos[c] = std::cos(fAngle);
                 vRingSin[c] = std::sin(fAngle);
+                if (bFlares)
+                {
+                    const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
+                    const float b = (fRing + fFlareAngle) * kTwoPi;
+                    vFlareNoise[c] = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
+                }
             }
             nTableCount = n;
         }
@@ -338,9 +346,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             float H = fRadius;
             if (bFlares && fFlare != 0.0f)
             {
-                const float b = (fRing + fFlareAngle) * kTwoPi;
-                const float q = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
-                const float m = q * 0.5f * (1.0f - fFlareP) + fFlareP;
+                const float m = vFlareNoise[c] * 0.5f * (1.0f - fFlareP) + fFlareP;
                 H += m * fFlare * H;
             }
             if (fShape != 0.0f)

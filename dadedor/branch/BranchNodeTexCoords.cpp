@@ -8,6 +8,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -16,12 +17,6 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 
 float Finite(float f, float fElse = 0.0f) { return std::isfinite(f) ? f : fElse; }
-
-LumVector3 NormalizedOrSame(const LumVector3& v)
-{
-    const float len = v.Length();
-    return len > 0.0f ? v * (1.0f / len) : v;
-}
 
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 
@@ -298,8 +293,12 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles, kept while consecutive rings have the same count.
+        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns,
+        // kept while consecutive rings have the same count; the cells of the ring's height.
         std::vector<float> vRingCos, vRingSin;
+        const int nOctaves = noise.OctaveCount();
+        std::vector<CGradientNoise::SColumn> vMainColumns, vFineColumns;
+        std::vector<CGradientNoise::SHeight> vMainHeights(static_cast<size_t>(nOctaves)), vFineHeights(vMainHeights.size());
         int nTableCount = -1;
         for (size_t j = 0; j < nSpine; ++j)
         {
@@ -319,24 +318,28 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 vRingCos.resize(static_cast<size_t>(n));
                 vRingSin.resize(vRingCos.size());
+                vMainColumns.resize(static_cast<size_t>(n * nOctaves));
+                vFineColumns.resize(vMainColumns.size());
                 for (int l = 0; l < n; ++l)
                 {
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
                     vRingCos[l] = std::cos(a);
                     vRingSin[l] = std::sin(a);
+                    noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
+                    noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
                 }
                 nTableCount = n;
             }
+            noise.Height(vScale * u * t * fk, vMainHeights.data());
+            noise.Height(fFine * t * fk, vFineHeights.data());
             for (int l = 0; l < n; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                const float fCos = vRingCos[l], fSin = vRingSin[l];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
-                    const float z = vScale * u * t * fk;
-                    const float q = noise.Fractal3D(fCos * u, fSin * u, z);
+                    const float q = noise.Fractal3D(vMainColumns.data() + l * nOctaves, vMainHeights.data());
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
@@ -355,7 +358,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(fCos * fFine + o1, fSin * fFine + o2, fFine * t * fk);
+                    const float q2 = noise.Fractal3D(vFineColumns.data() + l * nOctaves, vFineHeights.data());
                     fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
@@ -443,40 +446,52 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const LumVector3 spineDirection =
             (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        for (int k = 0; k < nSamples; ++k)
-        {
+        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+        // Sample k's vertex and frame inputs; several samples may share a vertex (the last wins).
+        auto input = [&](int k, int& i) {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            const int i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            LumVector3 tangent;
+            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+            SkinFrames::SFrameInput in;
             if (sv.m_fRadius != 0.0f)
             {
                 const int a = (i == 0 || i == n - 1) ? n - 2 : i - 1;
                 const int b = (i == 0 || i == n - 1) ? 1 : i + 1;
-                tangent = ring[b].m_vPosition - ring[a].m_vPosition;
+                in.tangent = ring[b].m_vPosition - ring[a].m_vPosition;
             }
             else
             {
                 LumMatrix3 frame = sv.m_matFrame;
                 frame.RotateZ(360.0f * x);
-                tangent = frame.GetRow(1);
+                in.tangent = frame.GetRow(1);
             }
-            const LumVector3 up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition -
-                                  skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
-            LumVector3 normal = tangent.Cross(up).Normalized();
-            if (normal == LumVector3{})
-                normal = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-            normal = NormalizedOrSame(spineDirection + (normal - spineDirection) * w);
-            LumVector3 binormal = normal.Cross(tangent).Normalized();
-            tangent = tangent.Normalized();
-            if (m_bFlipped)
-            {
-                binormal = -binormal;
-                normal = -normal;
-            }
-            vertex.m_vNormal = normal;
-            vertex.m_vBinormal = binormal;
-            vertex.m_vTangent = tangent;
+            in.up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition - skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
+            return in;
+        };
+        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            vertex.m_vNormal = out.normal;
+            vertex.m_vBinormal = out.binormal;
+            vertex.m_vTangent = out.tangent;
+        };
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= nSamples; k += 4)
+        {
+            SkinFrames::SFrameInput aIn[4];
+            int aiVertex[4];
+            for (int l = 0; l < 4; ++l)
+                aIn[l] = input(k + l, aiVertex[l]);
+            SkinFrames::SFrameOutput aOut[4];
+            SkinFrames::SkinFrame4(aIn, fallback, spineDirection, w, m_bFlipped, aOut);
+            for (int l = 0; l < 4; ++l)
+                store(aiVertex[l], aOut[l]);
+        }
+#endif
+        for (; k < nSamples; ++k)
+        {
+            int i = 0;
+            const SkinFrames::SFrameInput in = input(k, i);
+            store(i, SkinFrames::SkinFrame(in, fallback, spineDirection, w, m_bFlipped));
         }
     }
 
@@ -496,38 +511,53 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
         float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        for (int i = 0; i < n; ++i)
-        {
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            LumVector3 targetNormal, targetBinormal;
+        // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
+        // the first ring has vertices.
+        const int n0 = static_cast<int>(vRing0.size());
+        const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
+        auto input = [&](int i) {
+            const CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            SkinFrames::SBlendInput in;
+            in.normal = vertex.m_vNormal;
+            in.binormal = vertex.m_vBinormal;
             if (j == 0)
             {
-                if (static_cast<size_t>(i) >= pWeld->m_vRing0.size())
-                    continue;
-                targetNormal = pWeld->m_vRing0[i].m_vNormal;
-                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
+                in.targetNormal = pWeld->m_vRing0[i].m_vNormal;
+                in.targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
             }
             else
             {
                 const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const int n0 = static_cast<int>(vRing0.size());
-                if (n0 < 1)
-                    continue;
                 const float fPos = static_cast<float>(n0 - 1) * x;
                 const int a = std::min(LumSaturateInt(fPos), n0 - 1);
                 const int b = std::min(a + 1, n0 - 1);
                 const float g = fPos - static_cast<float>(a);
-                targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
-                targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
+                in.targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
+                in.targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
             }
-            const LumVector3 normal = NormalizedOrSame(vertex.m_vNormal + (targetNormal - vertex.m_vNormal) * e);
-            LumVector3 binormal = NormalizedOrSame(vertex.m_vBinormal + (targetBinormal - vertex.m_vBinormal) * e);
-            const LumVector3 tangent = binormal.Cross(normal).Normalized();
-            binormal = normal.Cross(tangent).Normalized();
-            vertex.m_vNormal = normal;
-            vertex.m_vTangent = tangent;
-            vertex.m_vBinormal = binormal;
+            return in;
+        };
+        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
+            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            vertex.m_vNormal = out.normal;
+            vertex.m_vTangent = out.tangent;
+            vertex.m_vBinormal = out.binormal;
+        };
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= nBlended; i += 4)
+        {
+            SkinFrames::SBlendInput aIn[4];
+            for (int l = 0; l < 4; ++l)
+                aIn[l] = input(i + l);
+            SkinFrames::SFrameOutput aOut[4];
+            SkinFrames::BlendFrame4(aIn, e, aOut);
+            for (int l = 0; l < 4; ++l)
+                store(i + l, aOut[l]);
         }
+#endif
+        for (; i < nBlended; ++i)
+            store(i, SkinFrames::BlendFrame(input(i), e));
     }
 }
 

@@ -117,27 +117,76 @@ float CGradientNoise::Noise2D(float x, float y) const
     return Lerp(sy, a, b);
 }
 
-float CGradientNoise::Noise3D(const float* pfPoint) const
+inline CGradientNoise::SColumn CGradientNoise::MakeColumn(float x, float y) const
 {
-    const SLattice lx = Setup(pfPoint[0]), ly = Setup(pfPoint[1]), lz = Setup(pfPoint[2]);
+    const SLattice lx = Setup(x), ly = Setup(y);
     const uint8_t* p = m_pTables->m_aucPermutation;
     const int i = p[lx.b0], j = p[lx.b1];
-    const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
-              b11 = p[(j + ly.b1) & kMask];
+    return {p[(i + ly.b0) & kMask], p[(j + ly.b0) & kMask], p[(i + ly.b1) & kMask], p[(j + ly.b1) & kMask],
+            lx.r0, lx.r1, ly.r0, ly.r1, Fade(lx.r0), Fade(ly.r0)};
+}
+
+namespace {
+
+inline CGradientNoise::SHeight MakeHeight(float z)
+{
+    const SLattice lz = Setup(z);
+    return {lz.b0, lz.b1, lz.r0, lz.r1, Fade(lz.r0)};
+}
+
+} // namespace
+
+inline float CGradientNoise::Noise3D(const SColumn& c, const SHeight& h) const
+{
     const auto& g = m_pTables->m_afGradient3;
-    auto dot = [&g](int k, float a, float b, float c) __attribute__((always_inline)) {
+    auto dot = [&g](int k, float a, float b, float z) __attribute__((always_inline)) {
         k &= kMask;
-        return a * g[k][0] + b * g[k][1] + c * g[k][2];
+        return a * g[k][0] + b * g[k][1] + z * g[k][2];
     };
-    const float sx = Fade(lx.r0), sy = Fade(ly.r0), sz = Fade(lz.r0);
     auto layer = [&](int bz, float rz) __attribute__((always_inline)) {
-        const float a = Lerp(sx, dot(b00 + bz, lx.r0, ly.r0, rz), dot(b10 + bz, lx.r1, ly.r0, rz));
-        const float b = Lerp(sx, dot(b01 + bz, lx.r0, ly.r1, rz), dot(b11 + bz, lx.r1, ly.r1, rz));
-        return Lerp(sy, a, b);
+        const float a = Lerp(c.sx, dot(c.b00 + bz, c.rx0, c.ry0, rz), dot(c.b10 + bz, c.rx1, c.ry0, rz));
+        const float b = Lerp(c.sx, dot(c.b01 + bz, c.rx0, c.ry1, rz), dot(c.b11 + bz, c.rx1, c.ry1, rz));
+        return Lerp(c.sy, a, b);
     };
-    const float c = layer(lz.b0, lz.r0);
-    const float d = layer(lz.b1, lz.r1);
-    return Lerp(sz, c, d);
+    const float fLow = layer(h.b0, h.r0);
+    const float fHigh = layer(h.b1, h.r1);
+    return Lerp(h.s, fLow, fHigh);
+}
+
+float CGradientNoise::Noise3D(const float* pfPoint) const
+{
+    return Noise3D(MakeColumn(pfPoint[0], pfPoint[1]), MakeHeight(pfPoint[2]));
+}
+
+void CGradientNoise::Column(float x, float y, SColumn* pColumns) const
+{
+    float f = m_fFrequency;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        pColumns[i] = MakeColumn(f * x, f * y);
+        f *= 2.0f;
+    }
+}
+
+void CGradientNoise::Height(float z, SHeight* pHeights) const
+{
+    float f = m_fFrequency;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        pHeights[i] = MakeHeight(f * z);
+        f *= 2.0f;
+    }
+}
+
+float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights) const
+{
+    float w = m_fAmplitude, fSum = 0.0f;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        fSum += w * Noise3D(pColumns[i], pHeights[i]);
+        w *= 0.5f;
+    }
+    return fSum;
 }
 
 float CGradientNoise::Fractal2D(float x, float y) const
@@ -172,8 +221,7 @@ float CGradientNoise::Fractal3D(float x, float y, float z) const
     float f = m_fFrequency, w = m_fAmplitude, fSum = 0.0f;
     for (int i = 0; i < m_nOctaves; ++i)
     {
-        const float afPoint[3] = {f * x, f * y, f * z};
-        fSum += w * Noise3D(afPoint);
+        fSum += w * Noise3D(MakeColumn(f * x, f * y), MakeHeight(f * z));
         f *= 2.0f;
         w *= 0.5f;
     }

@@ -37,6 +37,24 @@ public:
     // Octave sum of Noise3D, as Fractal2D.
     float Fractal3D(float x, float y, float z) const;
 
+    // The lattice cells of a column (x, y) and of a height z at every octave, so that points
+    // sharing coordinates share that work: Fractal3D(Column(x, y), Height(z)) is Fractal3D(x, y,
+    // z) bit for bit. The records hold OctaveCount() entries and are valid until the next Init.
+    struct SColumn
+    {
+        int32_t b00, b10, b01, b11;
+        float rx0, rx1, ry0, ry1, sx, sy;
+    };
+    struct SHeight
+    {
+        int32_t b0, b1;
+        float r0, r1, s;
+    };
+    int32_t OctaveCount() const { return m_nOctaves > 0 ? m_nOctaves : 0; }
+    void Column(float x, float y, SColumn* pColumns) const;
+    void Height(float z, SHeight* pHeights) const;
+    float Fractal3D(const SColumn* pColumns, const SHeight* pHeights) const;
+
 private:
     static constexpr int kLattice = 64;
 
@@ -54,6 +72,8 @@ private:
     static void DrawTables(STables& tables, SRandomPosition& position);
 
     float Noise2D(float x, float y) const;
+    SColumn MakeColumn(float x, float y) const;
+    float Noise3D(const SColumn& column, const SHeight& height) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;

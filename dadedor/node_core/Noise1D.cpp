@@ -22,16 +22,20 @@ float* BuildNoise1D(float* pTable, SRandomPosition& position)
     return pTable;
 }
 
-float SampleNoise1D(const float* pTable, float x)
+namespace {
+
+// Sums the octaves of each table at x (SampleNoise1D's arithmetic, one position per octave).
+template <int N>
+inline void SampleTables(const float* const (&apTables)[N], float x, float (&afSums)[N])
 {
     float t = x - std::trunc(x);
     if (t < 0.0f)
         t += 1.0f;  // keeps the indices in range for negative parameters
-    float fSum = 0.0f;
+    for (float& f : afSums)
+        f = 0.0f;
 #pragma GCC unroll 4
     for (const SOctave& octave : kOctaves)
     {
-        const float* s = pTable + octave.nOffset;
         const int n = octave.nCount;
         int k = static_cast<int>(t * n);
         if (k >= n)
@@ -40,7 +44,29 @@ float SampleNoise1D(const float* pTable, float x)
         if (k2 >= n)
             k2 = 0;
         const float f = t * n - k;
-        fSum += s[k] + (s[k2] - s[k]) * f;
+        for (int i = 0; i < N; ++i)
+        {
+            const float* s = apTables[i] + octave.nOffset;
+            afSums[i] += s[k] + (s[k2] - s[k]) * f;
+        }
     }
-    return fSum;
+}
+
+} // namespace
+
+float SampleNoise1D(const float* pTable, float x)
+{
+    const float* const apTables[1] = {pTable};
+    float afSums[1];
+    SampleTables(apTables, x, afSums);
+    return afSums[0];
+}
+
+void SampleNoise1DPair(const float* pTableA, const float* pTableB, float x, float* pfA, float* pfB)
+{
+    const float* const apTables[2] = {pTableA, pTableB};
+    float afSums[2];
+    SampleTables(apTables, x, afSums);
+    *pfA = afSums[0];
+    *pfB = afSums[1];
 }

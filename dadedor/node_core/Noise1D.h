@@ -15,3 +15,7 @@ float* BuildNoise1D(float* pTable, SRandomPosition& position);
 // its two samples around the fraction of x and wrapping at its end. Lies in [-1.875, 1.875].
 // Negative x is folded into [0, 1) like positive x (x - floor(x)).
 float SampleNoise1D(const float* pTable, float x);
+
+// SampleNoise1D of two tables at the same x (*pfA from pTableA, *pfB from pTableB, the same
+// bits), sharing the octave positions.
+void SampleNoise1DPair(const float* pTableA, const float* pTableB, float x, float* pfA, float* pfB);

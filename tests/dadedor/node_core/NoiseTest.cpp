@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/Noise1D.h"
@@ -59,6 +61,28 @@ TEST(Noise1DTest, SamplingIsPeriodicAndInterpolates)
     float wrap[kNoise1DSize] = {};
     wrap[4] = 1.0f;
     EXPECT_FLOAT_EQ(SampleNoise1D(wrap, 0.9f), 0.5f);
+}
+
+TEST(Noise1DTest, PairSamplesGiveEachTablesBits)
+{
+    SRandomPosition position = 123;
+    float afA[kNoise1DSize], afB[kNoise1DSize];
+    BuildNoise1D(afA, position);
+    BuildNoise1D(afB, position);
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    // Fractions at octave sample edges, negative and large parameters, -0.
+    const float kX[] = {0.0f, -0.0f, 0.2f, 0.05f, 0.999999f, 1.0f, -0.3f, -1.75f, 3.1f, 12345.678f, 0.025f, 0.5f};
+    for (float x : kX)
+    {
+        float fA = 1.0f, fB = 1.0f;
+        SampleNoise1DPair(afA, afB, x, &fA, &fB);
+        EXPECT_EQ(bits(fA), bits(SampleNoise1D(afA, x))) << x;
+        EXPECT_EQ(bits(fB), bits(SampleNoise1D(afB, x))) << x;
+    }
 }
 
 TEST(Noise1DTest, BuiltTableStaysWithinItsBound)
@@ -203,6 +227,49 @@ TEST(GradientNoiseTest, FractalAtPointScalesThePointInPlace)
     const float p[3] = {0.3f, 0.7f, 0.1f};
     const float scaled[3] = {0.8f * p[0], 0.8f * p[1], 0.8f * p[2]};
     EXPECT_EQ(noise.Fractal3D(p[0], p[1], p[2]), noise.Noise3D(scaled));
+}
+
+TEST(GradientNoiseTest, ColumnsAndHeightsGiveFractal3DBitForBit)
+{
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+    };
+    const SCase cases[] = {{0, 0.8f}, {1, 0.8f}, {2, 0.8f}, {4, 2.5f}, {3, -0.3f}};
+    // Negative, lattice and off-lattice coordinates, and -0.
+    const float kCoordinates[] = {0.0f, -0.0f, 0.3f, -0.7f, 1.0f, 17.25f, -63.5f, 100.1f, -1999.9f, 0.001f};
+    int nNonZero = 0;
+    for (const SCase& c : cases)
+    {
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, 1.0f);
+        SRandomPosition position = 0;
+        FoldSeed(position, 31);
+        noise.Init(position);
+        ASSERT_EQ(noise.OctaveCount(), c.m_nOctaves);
+        std::vector<CGradientNoise::SColumn> vColumn(4);
+        std::vector<CGradientNoise::SHeight> vHeight(4);
+        for (float x : kCoordinates)
+            for (float y : kCoordinates)
+            {
+                // One column serves every height.
+                noise.Column(x, y, vColumn.data());
+                for (float z : kCoordinates)
+                {
+                    noise.Height(z, vHeight.data());
+                    const float fDirect = noise.Fractal3D(x, y, z);
+                    ASSERT_EQ(bits(noise.Fractal3D(vColumn.data(), vHeight.data())), bits(fDirect))
+                        << c.m_nOctaves << " octaves at " << x << " " << y << " " << z;
+                    nNonZero += fDirect != 0.0f;
+                }
+            }
+    }
+    EXPECT_GT(nNonZero, 1000);
 }
 
 } // namespace
