@@ -4,10 +4,13 @@
 //   bar changes it; reports the time as a fraction of a full compute ("of full");
 // - BM_NoOpCompute: a compute with nothing changed;
 // - BM_FirstCompute: a fresh copy of the tree built and computed for the first time, as a load
-//   or an export computes it; reports the time as a multiple of a full recompute ("of full").
+//   or an export computes it; reports the time as a multiple of a full recompute ("of full");
+// - BM_FirstComputeReused: the same in memory that the previous fresh tree freed.
 // All at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and the other levels did not.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -57,6 +60,14 @@ bool Timed(CTreeModel& model, Fn&& fn, double& dSeconds, size_t& nRebuilt, size_
                 if (pBranch->HasValidPosition() && pBranch->HasSkin())
                     ++(pGenerator == pEdited ? nRebuilt : nOthers);
     return bComputed;
+}
+
+// Minor page faults of the process so far.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double FullSeconds(CTreeModel& model)
@@ -146,7 +157,12 @@ void BM_NoOpCompute(benchmark::State& state)
     }
 }
 
-void BM_FirstCompute(benchmark::State& state)
+// Fresh trees built and computed for the first time. With bKeep every tree is kept until the
+// end, so that each first compute gets memory never used before, as in a new process; without
+// it each tree is freed before the next, whose first compute then reuses that memory. The two
+// ratios tell the cost of new pages from the cost of the compute itself. "MB new" is the memory
+// the process was given during a first compute (its minor page faults), per compute.
+void FirstComputes(benchmark::State& state, bool bKeep)
 {
     CTreeDocument* pDocument = ReferenceDocument();
     if (pDocument == nullptr)
@@ -154,16 +170,16 @@ void BM_FirstCompute(benchmark::State& state)
         state.SkipWithError("the reference tree was not built");
         return;
     }
-    // Every fresh tree is kept until the end, so that each first compute gets memory never used
-    // before, as in a new process.
     std::vector<std::unique_ptr<CTreeDocument>> vKept;
-    double dFirst = 0.0, dFull = 0.0;
+    double dFirst = 0.0, dFull = 0.0, dPages = 0.0;
     for (auto _ : state)
     {
         auto pFresh = std::make_unique<CTreeDocument>();
+        const long nFaultsBefore = MinorFaults();
         const auto start = std::chrono::steady_clock::now();
         const bool bBuilt = SampleModels::BuildSample(*pFresh, kReferenceShape);
         const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        dPages += static_cast<double>(MinorFaults() - nFaultsBefore);
         if (!bBuilt)
         {
             state.SkipWithError("the fresh tree was not built");
@@ -173,17 +189,27 @@ void BM_FirstCompute(benchmark::State& state)
         dFirst += d;
         state.PauseTiming();
         dFull += FullSeconds(pFresh->GetModel());
-        vKept.push_back(std::move(pFresh));
+        if (bKeep)
+            vKept.push_back(std::move(pFresh));
+        else
+            pFresh.reset();
         state.ResumeTiming();
     }
     if (dFull > 0.0)
         state.counters["of full"] = dFirst / dFull;
+    state.counters["MB new"] = benchmark::Counter(dPages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6,
+                                                  benchmark::Counter::kAvgIterations);
 }
+
+void BM_FirstCompute(benchmark::State& state) { FirstComputes(state, true); }
+
+void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false); }
 
 BENCHMARK(BM_FullCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditLastLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoOpCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstComputeReused)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

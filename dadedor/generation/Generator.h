@@ -552,7 +552,17 @@ protected:
         int m_nPrimaryRow = -1;
         bool m_bDeferSideEffects = false;
         bool m_bRemoveControlPoints = false;
+        // The parent's seed hash of m_pHashedNode, kept so that the records of one node walk
+        // the ancestors once (ParentSeedHash).
+        const CNode* m_pHashedNode = nullptr;
+        uint32_t m_uParentSeedHash = 0;
     };
+    // The seed hash of pNode's parent (0 without one), through the context's copy when it
+    // belongs to pNode.
+    static uint32_t ParentSeedHash(const CNode* pNode, SApplyContext* pContext);
+    // EvaluateNodeValue with the parent's seed hash taken through the context (may be null).
+    float EvaluateNodeValue(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
+                            float fExtra, SApplyContext* pContext) const;
 
     // Registration steps of the constructor.
     void RegisterModeAndAlgorithms();

@@ -67,6 +67,26 @@ float CGenerator::EvaluateCurveChain(const CNode* pNode, const CSplineProperty* 
 float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
                                     float fExtra) const
 {
+    return EvaluateNodeValue(pNode, pProperty, pPosition, fExtra, nullptr);
+}
+
+uint32_t CGenerator::ParentSeedHash(const CNode* pNode, SApplyContext* pContext)
+{
+    if (pContext != nullptr && pContext->m_pHashedNode == pNode)
+        return pContext->m_uParentSeedHash;
+    const CNode* pParent = pNode->GetParentNode();
+    const uint32_t h = pParent != nullptr ? pParent->GetSeedHash() : 0u;
+    if (pContext != nullptr)
+    {
+        pContext->m_pHashedNode = pNode;
+        pContext->m_uParentSeedHash = h;
+    }
+    return h;
+}
+
+float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
+                                    float fExtra, SApplyContext* pContext) const
+{
     if (pProperty == nullptr)
         return 0.0f;
     if (!pProperty->m_bHasParentCurves || pNode == nullptr)
@@ -80,8 +100,7 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
             fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
         pCurrent = pCurrent->GetParentNode();
     }
-    const CNode* pParent = pNode->GetParentNode();
-    const float h = static_cast<float>(pParent != nullptr ? pParent->GetSeedHash() : 0u);
+    const float h = static_cast<float>(ParentSeedHash(pNode, pContext));
     const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
     const float fOffset = h / 1000.0f + fExtra + g / 1000.0f;
     const float r = pNode->GetRelativeStartPercent();
@@ -161,7 +180,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         {
             // A copy-variance record keeps its variance for the node instead of applying it.
             SRandomPosition* pVaried = record.m_bCurveFlagC7 ? nullptr : pPosition;
-            const float v = EvaluateNodeValue(pNode, pCurve, pVaried, static_cast<float>(nValueIndex));
+            const float v = EvaluateNodeValue(pNode, pCurve, pVaried, static_cast<float>(nValueIndex), &context);
             if (pCurve->m_bInteger)
             {
                 SNodeValue value;

@@ -31,10 +31,25 @@ CNode::CNode()
     m_anCommonEditSlots.fill(-1);
     FoldSeed(m_nRandomIndex, 0);
     FoldSeed(m_nForceRandomIndex, 0);
+    int& nDeferred = DeferredDraws();
+    if (nDeferred >= 0)
+        ++nDeferred;
+    else
+        DrawRandomId();
+}
+
+void CNode::DrawRandomId()
+{
     // The render-cache slice of the node: one draw from the process-wide position.
     m_nRandomId = static_cast<int>(DrawRandom(g_RandomPosition) * 1024.0f);
     if (m_nRandomId > 1023)
         m_nRandomId = 1023;
+}
+
+int& CNode::DeferredDraws()
+{
+    thread_local int t_nDeferred = -1;
+    return t_nDeferred;
 }
 
 CNode::~CNode()

@@ -1028,6 +1028,13 @@ public:
     bool HasSkin() const { return (m_ucStateFlags & STATE_HAS_SKIN) != 0; }
     uint32_t GetSeedId() const { return m_uiSeedId; }
     int GetRandomId() const { return m_nRandomId; }
+    // The node's draw from the process-wide random position, which the constructor makes
+    // unless the node was built with deferred draws.
+    void DrawRandomId();
+    // The calling thread's count of deferred draws. While it is 0 or more, every node built on
+    // the thread skips its draw and adds one to it, so that nodes can be built outside a
+    // section and drawn inside it in order; -1 (the default) draws at once.
+    static int& DeferredDraws();
     const LumMatrix3& GetFrame() const { return m_matFrame; }
     const LumMatrix3& GetAttachFrame() const { return m_matAttachFrame; }
     const NodeEditTable& GetEdits() const { return m_vEdits; }

@@ -33,6 +33,69 @@ void ForEachChildNode(const LumDisplayObject& object, Fn&& fn)
     }
 }
 
+bool IsChildOf(const LumDisplayObject* pChild, const CGenerator* pGenerator)
+{
+    return pChild->IsNode() && static_cast<const CNode*>(pChild)->GetGenerator() == pGenerator;
+}
+
+// The children a node is about to make, built before the section that links them, so that only
+// linking stays serial. Per link one slot per placement: null where the placement will keep an
+// existing child (the run of the link's generator), where memory ran out or where the kind
+// builds further nodes in its constructor. The built nodes leave their draw from the
+// process-wide random position to the section (CNode::DrawRandomId), where it keeps its order.
+std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayObject*>& vChildren,
+                                                  const std::vector<CLink*>& vLinks,
+                                                  const std::vector<std::vector<SChildPlacement>>& vPlacements)
+{
+    std::vector<std::vector<CNode*>> vBuilt(vLinks.size());
+    for (size_t k = 0; k < vLinks.size(); ++k)
+    {
+        CGenerator* pG = vLinks[k]->GetTarget();
+        if (pG == nullptr)
+            continue;
+        size_t nRun = 0;
+        while (nRun < vChildren.size() && !IsChildOf(vChildren[nRun], pG))
+            ++nRun;
+        size_t nKept = 0;
+        while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pG))
+            ++nKept;
+        const std::vector<SChildPlacement>& vList = vPlacements[k];
+        if (nKept >= vList.size())
+            continue;
+        vBuilt[k].assign(vList.size(), nullptr);
+        for (size_t i = nKept; i < vList.size(); ++i)
+        {
+            CGenerator* pMaker = vList[i].m_pGenerator != nullptr ? vList[i].m_pGenerator : pG;
+            if (pMaker->m_pTemplate == nullptr)
+                break;
+            int& nDeferred = CNode::DeferredDraws();
+            nDeferred = 0;
+            CNode* pNode = pMaker->NewNode();
+            const int nDraws = nDeferred;
+            nDeferred = -1;
+            if (pNode != nullptr && nDraws != 1)
+            {
+                delete pNode;
+                pNode = nullptr;
+            }
+            if (pNode == nullptr)
+                break;
+            vBuilt[k][i] = pNode;
+        }
+    }
+    return vBuilt;
+}
+
+// The node built ahead for placement i, taken out of its slot; null when there is none.
+CNode* TakeBuiltChild(std::vector<CNode*>& vSlots, size_t i)
+{
+    if (i >= vSlots.size())
+        return nullptr;
+    CNode* pNode = vSlots[i];
+    vSlots[i] = nullptr;
+    return pNode;
+}
+
 // The generator test shared by the compute step and the deferred preparation: a hidden
 // generator computes its nodes only while it has descendants or changed properties.
 bool GeneratorAllowsCompute(const CGenerator* pGenerator)
@@ -362,6 +425,7 @@ void CNode::ReconcileChildren()
     // seeding writes only the child.
     std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
+    std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements);
 #pragma omp critical(SylvaNodeChildrenStep)
     for (size_t k = 0; k < vLinks.size(); ++k)
     {
@@ -393,7 +457,11 @@ void CNode::ReconcileChildren()
             else
             {
                 CGenerator* pMaker = p.m_pGenerator != nullptr ? p.m_pGenerator : pG;
-                pChild = pMaker->NewNode();
+                pChild = TakeBuiltChild(vBuilt[k], i);
+                if (pChild != nullptr)
+                    pChild->DrawRandomId();
+                else
+                    pChild = pMaker->NewNode();
                 if (pChild == nullptr)
                     break;
                 vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
@@ -463,6 +531,9 @@ void CNode::ReconcileChildren()
             OnChildrenChanged();
         }
     }
+    for (std::vector<CNode*>& vLeft : vBuilt)
+        for (CNode* pLeft : vLeft)
+            delete pLeft;
     for (const auto& seed : vToSeed)
         seed.first->ApplySeedsAndCurves(seed.second, false, true);
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;

@@ -497,8 +497,14 @@ public:
     void CleanUpGeneratorsAfterLoad();
 
     // ---- Compute ----
-    // Marks the model as needing a compute; any thread.
-    void RequestCompute() { m_bComputeRequested.store(true, std::memory_order_relaxed); }
+    // Marks the model as needing a compute; any thread. Reads first: compute threads call it
+    // for every value they seed, and a store each time would pass the flag's cache line from
+    // core to core.
+    void RequestCompute()
+    {
+        if (!m_bComputeRequested.load(std::memory_order_relaxed))
+            m_bComputeRequested.store(true, std::memory_order_relaxed);
+    }
     bool IsComputeRequested() const { return m_bComputeRequested.load(std::memory_order_relaxed); }
     void ClearComputeRequest() { m_bComputeRequested.store(false, std::memory_order_relaxed); }
     // Invalidates the Tree node, requests a compute and an update.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lumcommon_source/LumRandomTable.h"
 #include "tests/dadedor/node_core/NodeTestKinds.h"
 
 namespace {
@@ -169,6 +170,26 @@ TEST_F(NodeComputeTest, SameResultWithOneAndManyThreads)
     for (size_t i = 0; i < vOne.size(); ++i)
         EXPECT_TRUE(vOne[i] == vMany[i]) << "node " << i;
     omp_set_num_threads(1);
+}
+
+// New children are built before the section that links them, but each still takes its draw
+// from the process-wide random position there, in creation order: on one thread the branches
+// (in child order), then the twigs of each branch.
+TEST_F(NodeComputeTest, NewChildrenDrawTheirRenderIdsInCreationOrder)
+{
+    SRandomPosition position = g_RandomPosition;
+    Compute(1);
+    std::vector<CTestNode*> vCreated = ChildrenOf(m_pRoot);
+    for (CTestNode* pBranch : ChildrenOf(m_pRoot))
+        for (CTestNode* pTwig : ChildrenOf(pBranch))
+            vCreated.push_back(pTwig);
+    ASSERT_EQ(vCreated.size(), 3u + 6u);
+    for (size_t i = 0; i < vCreated.size(); ++i)
+    {
+        const int nExpected = std::min(static_cast<int>(DrawRandom(position) * 1024.0f), 1023);
+        EXPECT_EQ(vCreated[i]->GetRandomId(), nExpected) << "node " << i;
+    }
+    EXPECT_EQ(position, g_RandomPosition) << "one draw per new node";
 }
 
 TEST_F(NodeComputeTest, SeedHashWeighsEachLevel)
