@@ -94,6 +94,19 @@ inline SLanes3 Normalized4(const SLanes3& a, bool bZero)
     return {Select4(mask, x, a.x), Select4(mask, y, a.y), Select4(mask, z, a.z)};
 }
 
+// Writes lane l of the three frame vectors to out[l].
+inline void StoreFrames4(const SLanes3& normal, const SLanes3& binormal, const SLanes3& tangent, SFrameOutput (&out)[4])
+{
+    alignas(16) float afOut[9][4];
+    const __m128 aOut[9] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z, tangent.x, tangent.y, tangent.z};
+    for (int c = 0; c < 9; ++c)
+        _mm_store_ps(afOut[c], aOut[c]);
+    for (int l = 0; l < 4; ++l)
+        out[l] = {{afOut[0][l], afOut[1][l], afOut[2][l]},
+                  {afOut[3][l], afOut[4][l], afOut[5][l]},
+                  {afOut[6][l], afOut[7][l], afOut[8][l]}};
+}
+
 // SkinFrame on four inputs at once. Each lane does SkinFrame's float operations in the same
 // order with packed IEEE operations (1/len a true division, the same comparisons, NaN
 // included), so every lane has SkinFrame's bits.
@@ -132,14 +145,7 @@ inline void SkinFrame4(const SFrameInput (&in)[4], const LumVector3& fallback, c
         binormal = {_mm_xor_ps(binormal.x, sign), _mm_xor_ps(binormal.y, sign), _mm_xor_ps(binormal.z, sign)};
         normal = {_mm_xor_ps(normal.x, sign), _mm_xor_ps(normal.y, sign), _mm_xor_ps(normal.z, sign)};
     }
-    alignas(16) float afOut[9][4];
-    const __m128 aOut[9] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z, tangent.x, tangent.y, tangent.z};
-    for (int c = 0; c < 9; ++c)
-        _mm_store_ps(afOut[c], aOut[c]);
-    for (int l = 0; l < 4; ++l)
-        out[l] = {{afOut[0][l], afOut[1][l], afOut[2][l]},
-                  {afOut[3][l], afOut[4][l], afOut[5][l]},
-                  {afOut[6][l], afOut[7][l], afOut[8][l]}};
+    StoreFrames4(normal, binormal, tangent, out);
 }
 
 // BlendFrame on four inputs at once, lane by lane with BlendFrame's operations (as SkinFrame4).
@@ -168,14 +174,7 @@ inline void BlendFrame4(const SBlendInput (&in)[4], float e, SFrameOutput (&out)
     SLanes3 binormal = Normalized4(toward(lanes(1), lanes(3)), false);
     const SLanes3 tangent = Normalized4(Cross4(binormal, normal), true);
     binormal = Normalized4(Cross4(normal, tangent), true);
-    alignas(16) float afOut[9][4];
-    const __m128 aOut[9] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z, tangent.x, tangent.y, tangent.z};
-    for (int c = 0; c < 9; ++c)
-        _mm_store_ps(afOut[c], aOut[c]);
-    for (int l = 0; l < 4; ++l)
-        out[l] = {{afOut[0][l], afOut[1][l], afOut[2][l]},
-                  {afOut[3][l], afOut[4][l], afOut[5][l]},
-                  {afOut[6][l], afOut[7][l], afOut[8][l]}};
+    StoreFrames4(normal, binormal, tangent, out);
 }
 #endif
 
