@@ -501,7 +501,6 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
         return;
     // An open step is closed before anything is applied.
     FinishUndoStep();
-    const size_t nGeneratorsBefore = m_cModel.GetGenerators().size();
     bool bFailed = false;
 
     if (!pFrom->empty())

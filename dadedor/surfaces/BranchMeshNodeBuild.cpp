@@ -54,17 +54,6 @@ void SetDefaultWind(CSkinVertex& v, int nWindType)
     }
 }
 
-uint32_t PackColor(const float c[3])
-{
-    uint32_t u = 0xFF000000u;
-    for (int k = 0; k < 3; ++k)
-    {
-        const float f = std::min(std::max(std::isfinite(c[k]) ? c[k] : 0.0f, 0.0f), 1.0f);
-        u |= static_cast<uint32_t>(f * 255.0f) << (8 * k);
-    }
-    return u;
-}
-
 // Copies the row's triangles (and quads with bQuads) into the skin, dropping any that name a
 // vertex outside the row.
 void CopyRowIndices(CNodeSkin& skin, const SMeshLod& row, bool bQuads)
