@@ -103,7 +103,9 @@ bool HasTailMarker(const char* p, size_t n)
         return memmem(p, n, kTailMarker, kTailMarkerLength) != nullptr;
     const long nBlocks = static_cast<long>((n + kBlock - 1) / kBlock);
     bool bFound = false;
+#if defined(_OPENMP)  // the thumbnail extension builds this file without threads
 #pragma omp parallel for schedule(static) reduction(|| : bFound)
+#endif
     for (long b = 0; b < nBlocks; ++b)
     {
         const size_t nFrom = static_cast<size_t>(b) * kBlock;
@@ -936,7 +938,6 @@ public:
     {
         return m_root ? m_cursor.child(pszName) : pugi::xml_node();
     }
-    pugi::xml_node Child(const std::string& name) const { return Child(name.c_str()); }
     pugi::xml_attribute Attribute(const char* pszName) const
     {
         return m_root ? m_cursor.attribute(pszName) : pugi::xml_attribute();
@@ -1027,7 +1028,7 @@ void LumMasterXMLInterface::BeginCompressedSave()
 {
     LumXMLInterfaceDef& d = Def();
     d.m_pAhead.reset();
-    if (!d.m_root)
+    if (!d.m_root || d.m_bView)
         return;
     auto pAhead = std::make_unique<CWriteAhead>(d.m_doc);
     if (pAhead->Start())
@@ -1045,7 +1046,8 @@ bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
     d.m_sError.clear();
     // Ends the worker on every way out.
     const std::unique_ptr<CWriteAhead> pAhead = std::move(d.m_pAhead);
-    if (!d.m_root)
+    // A view holds a node of another object's document, not a document of its own.
+    if (!d.m_root || d.m_bView)
     {
         d.m_sError = "there is no document to save";
         return false;
@@ -1090,8 +1092,13 @@ unsigned char* LumMasterXMLInterface::SaveToCompressedBuffer(size_t& nBytesOut)
     LumXMLInterfaceDef& d = Def();
     nBytesOut = 0;
     d.m_sError.clear();
+    if (d.m_bView)
+    {
+        d.m_sError = "there is no document to save";
+        return nullptr;
+    }
     StringXmlWriter writer;
-    d.m_doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    d.m_doc.save(writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
     if (writer.m_sText.size() > 0x7FFFFFFFu)
     {
         d.m_sError = "the document is too large for a snapshot";
@@ -1351,7 +1358,7 @@ std::string LumMasterXMLInterface::ReadAttributeString(const char* pszName, cons
 bool LumMasterXMLInterface::ReadChildBinary(const std::string& name, void* pBuffer, size_t nSize)
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(name);
+    const pugi::xml_node child = d.Child(name.c_str());
     if (!child)
         return false;
     const std::string_view text = child.text().get();

@@ -1,9 +1,11 @@
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QTemporaryDir>
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/TestFixtures.h"
@@ -246,6 +248,16 @@ TEST_F(MasterXMLInterfaceTest, NodeViewsReadInsideTheNodeOnly)
     EXPECT_FALSE(view.WriteChildInt("N", 1));
     EXPECT_FALSE(view.WriteAttributeInt("N", 1));
     EXPECT_EQ(DocumentText(xml), before);
+    // A view is not a document: saving it fails and leaves no file.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("view.xml")).toStdString();
+    EXPECT_FALSE(view.SaveFile(path, false));
+    EXPECT_EQ(view.GetLastError(), "there is no document to save");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    size_t nBytes = 1;
+    EXPECT_EQ(view.SaveToCompressedBuffer(nBytes), nullptr);
+    EXPECT_EQ(nBytes, 0u);
 
     view.ViewNode(nullptr);
     EXPECT_FALSE(view.IsValid());
