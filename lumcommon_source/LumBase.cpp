@@ -33,12 +33,12 @@ LumBase::~LumBase() = default;
 
 std::string LumBase::GetName() const
 {
-    return m_pszName ? std::string(m_pszName.get()) : std::string("undefined");
+    return std::string(GetStoredName());
 }
 
 bool LumBase::IsNamed(std::string_view name) const
 {
-    return name == (m_pszName ? std::string_view(m_pszName.get()) : std::string_view("undefined"));
+    return name == GetStoredName();
 }
 
 bool LumBase::SetName(const std::string& name)

@@ -35,14 +35,7 @@ std::map<const void*, ProgramCache>& Caches()
 // The cache of the current context's share group.
 ProgramCache& Cache()
 {
-    const void* pGroup = LumCurrentShareGroup();
-    auto found = Caches().find(pGroup);
-    if (found == Caches().end())
-    {
-        found = Caches().emplace(pGroup, ProgramCache()).first;
-        LumWhenShareGroupGone(pGroup, [pGroup] { Caches().erase(pGroup); });
-    }
-    return found->second;
+    return LumShareGroupEntry(Caches());
 }
 
 QDateTime ModificationTime(const std::string& path)

@@ -325,13 +325,18 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
                     vRingCos[l] = std::cos(a);
                     vRingSin[l] = std::sin(a);
-                    noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
-                    noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
+                    // Lattice cells only for the noise that is read below.
+                    if (nSource == -2)
+                        noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
+                    if (fFineAmount != 0.0f)
+                        noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
                 }
                 nTableCount = n;
             }
-            noise.Height(vScale * u * t * fk, vMainHeights.data());
-            noise.Height(fFine * t * fk, vFineHeights.data());
+            if (nSource == -2)
+                noise.Height(vScale * u * t * fk, vMainHeights.data());
+            if (fFineHere != 0.0f)
+                noise.Height(fFine * t * fk, vFineHeights.data());
             for (int l = 0; l < n; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);

@@ -27,9 +27,8 @@ void CFrondNode::DrawFrondPoints(int nLod)
 void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
 {
     STwoSkinLod* pRecord = GetLodRecord(nLod);
-    const bool bGeneratorSelected = m_pGenerator != nullptr && m_pGenerator->IsSelected();
     if (pRecord == nullptr || IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) ||
-        !(IsSelected() || bGeneratorSelected))
+        !IsSelfOrGeneratorSelected())
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
     if (bNormals)

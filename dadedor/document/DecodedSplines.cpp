@@ -9,7 +9,7 @@ void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
     m_vLists.clear();
     m_mapIndex.clear();
     m_nList = m_nNext = 0;
-    // On one thread reading each element where it is costs less.
+    // On one thread reading each element where it stands costs less.
     if (omp_get_max_threads() < 2)
         return;
     // The generators' property lists; each is walked and decoded by one thread.
@@ -27,10 +27,13 @@ void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
         } while (xml.GoToNextSibling());
     }
     xml.GoToTop();
+    // A few generators are read faster where they stand.
+    if (vProperties.size() < 4)
+        return;
 
     const int nLists = static_cast<int>(vProperties.size());
     m_vLists.resize(vProperties.size());
-#pragma omp parallel if (nLists >= 4)
+#pragma omp parallel
     {
         LumMasterXMLInterface reader;
 #pragma omp for schedule(dynamic, 1)

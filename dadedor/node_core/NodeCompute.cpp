@@ -435,14 +435,10 @@ void CNode::ReconcileChildren()
         // The run of children made by G: from its first child up to the next child of another
         // generator; an empty run lies at the end of the list.
         size_t nRun = 0;
-        while (nRun < vChildren.size() &&
-               !(vChildren[nRun]->IsNode() && static_cast<CNode*>(vChildren[nRun])->m_pGenerator == pG))
+        while (nRun < vChildren.size() && !IsChildOf(vChildren[nRun], pG))
             ++nRun;
         size_t nPos = nRun;
-        const auto InRun = [&](size_t i) {
-            return i < vChildren.size() && vChildren[i]->IsNode() &&
-                   static_cast<CNode*>(vChildren[i])->m_pGenerator == pG;
-        };
+        const auto InRun = [&](size_t i) { return i < vChildren.size() && IsChildOf(vChildren[i], pG); };
 
         const std::vector<SChildPlacement>& vList = vPlacements[k];
         for (size_t i = 0; i < vList.size(); ++i)

@@ -128,14 +128,7 @@ void LumGlDrawingHooks::BindWhiteTexture()
 {
     // Made on first use in each share group (texture names are the group's own).
     static auto* s_pTextures = new std::map<const void*, GLuint>();
-    const void* pGroup = LumCurrentShareGroup();
-    auto found = s_pTextures->find(pGroup);
-    if (found == s_pTextures->end())
-    {
-        found = s_pTextures->emplace(pGroup, 0u).first;
-        LumWhenShareGroupGone(pGroup, [pGroup] { s_pTextures->erase(pGroup); });
-    }
-    GLuint& uiTexture = found->second;
+    GLuint& uiTexture = LumShareGroupEntry(*s_pTextures);
     if (uiTexture == 0)
     {
         const unsigned char aucWhite[4 * 4 * 4] = {

@@ -8,6 +8,14 @@
 
 namespace {
 
+// The word of a float, so that -0 and NaN payloads compare too.
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
 TEST(Noise1DTest, DrawsInterleaveTheOctaves)
 {
     SRandomPosition position = 100;
@@ -69,19 +77,14 @@ TEST(Noise1DTest, PairSamplesGiveEachTablesBits)
     float afA[kNoise1DSize], afB[kNoise1DSize];
     BuildNoise1D(afA, position);
     BuildNoise1D(afB, position);
-    auto bits = [](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof(u));
-        return u;
-    };
     // Fractions at octave sample edges, negative and large parameters, -0.
     const float kX[] = {0.0f, -0.0f, 0.2f, 0.05f, 0.999999f, 1.0f, -0.3f, -1.75f, 3.1f, 12345.678f, 0.025f, 0.5f};
     for (float x : kX)
     {
         float fA = 1.0f, fB = 1.0f;
         SampleNoise1DPair(afA, afB, x, &fA, &fB);
-        EXPECT_EQ(bits(fA), bits(SampleNoise1D(afA, x))) << x;
-        EXPECT_EQ(bits(fB), bits(SampleNoise1D(afB, x))) << x;
+        EXPECT_EQ(Bits(fA), Bits(SampleNoise1D(afA, x))) << x;
+        EXPECT_EQ(Bits(fB), Bits(SampleNoise1D(afB, x))) << x;
     }
 }
 
@@ -231,11 +234,6 @@ TEST(GradientNoiseTest, FractalAtPointScalesThePointInPlace)
 
 TEST(GradientNoiseTest, ColumnsAndHeightsGiveFractal3DBitForBit)
 {
-    auto bits = [](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof(u));
-        return u;
-    };
     struct SCase
     {
         int32_t m_nOctaves;
@@ -263,7 +261,7 @@ TEST(GradientNoiseTest, ColumnsAndHeightsGiveFractal3DBitForBit)
                 {
                     noise.Height(z, vHeight.data());
                     const float fDirect = noise.Fractal3D(x, y, z);
-                    ASSERT_EQ(bits(noise.Fractal3D(vColumn.data(), vHeight.data())), bits(fDirect))
+                    ASSERT_EQ(Bits(noise.Fractal3D(vColumn.data(), vHeight.data())), Bits(fDirect))
                         << c.m_nOctaves << " octaves at " << x << " " << y << " " << z;
                     nNonZero += fDirect != 0.0f;
                 }
