@@ -13,6 +13,24 @@ constexpr size_t kQueueBlocks = 8;
 
 } // namespace
 
+bool LumDeflatePump(z_stream_s& stream, std::vector<unsigned char>& scratch, int nFlush,
+                    const std::function<bool(const unsigned char*, size_t)>& sink)
+{
+    for (;;)
+    {
+        stream.next_out = scratch.data();
+        stream.avail_out = static_cast<uInt>(scratch.size());
+        const int nResult = deflate(&stream, nFlush);
+        if (nResult == Z_STREAM_ERROR)
+            return false;
+        const size_t nHave = scratch.size() - stream.avail_out;
+        if (nHave > 0 && !sink(scratch.data(), nHave))
+            return false;
+        if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : stream.avail_out != 0)
+            return true;
+    }
+}
+
 struct LumGzipWorker::SZStream
 {
     z_stream stream;
@@ -142,31 +160,20 @@ bool LumGzipWorker::Deflate(const std::string& block, bool bEnd)
     z_stream& s = m_pZ->stream;
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
     s.avail_in = static_cast<uInt>(block.size());
-    for (int nFlush : {Z_NO_FLUSH, Z_FINISH})
-    {
-        if (nFlush == Z_NO_FLUSH ? block.empty() : !bEnd)
-            continue;
-        for (;;)
+    const auto append = [this](const unsigned char* p, size_t n) {
+        try
         {
-            s.next_out = m_vecScratch.data();
-            s.avail_out = static_cast<uInt>(m_vecScratch.size());
-            const int nResult = deflate(&s, nFlush);
-            if (nResult == Z_STREAM_ERROR)
-                return false;
-            const size_t nHave = m_vecScratch.size() - s.avail_out;
-            try
-            {
-                m_sOut.append(reinterpret_cast<const char*>(m_vecScratch.data()), nHave);
-            }
-            catch (const std::bad_alloc&)
-            {
-                return false;
-            }
-            if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : s.avail_out != 0)
-                break;
+            m_sOut.append(reinterpret_cast<const char*>(p), n);
+            return true;
         }
-    }
-    return true;
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+    };
+    if (!block.empty() && !LumDeflatePump(s, m_vecScratch, Z_NO_FLUSH, append))
+        return false;
+    return !bEnd || LumDeflatePump(s, m_vecScratch, Z_FINISH, append);
 }
 
 bool LumGzipWorker::Finish(std::string& out)

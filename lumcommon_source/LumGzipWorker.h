@@ -12,11 +12,19 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+struct z_stream_s;
+
+// Runs deflate with nFlush until it wants more input (with Z_FINISH: until the stream ends),
+// passing each piece of output through scratch to sink. False when deflate or sink fails.
+bool LumDeflatePump(z_stream_s& stream, std::vector<unsigned char>& scratch, int nFlush,
+                    const std::function<bool(const unsigned char*, size_t)>& sink);
 
 class LumGzipWorker
 {

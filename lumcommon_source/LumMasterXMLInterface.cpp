@@ -273,25 +273,8 @@ public:
 private:
     void Pump(int nFlush)
     {
-        for (;;)
-        {
-            m_stream.next_out = m_vecOut.data();
-            m_stream.avail_out = static_cast<uInt>(m_vecOut.size());
-            const int nResult = deflate(&m_stream, nFlush);
-            if (nResult == Z_STREAM_ERROR)
-            {
-                m_bOk = false;
-                return;
-            }
-            const size_t nHave = m_vecOut.size() - m_stream.avail_out;
-            if (nHave > 0 && !m_file.Write(m_vecOut.data(), nHave))
-            {
-                m_bOk = false;
-                return;
-            }
-            if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : m_stream.avail_out != 0)
-                return;
-        }
+        if (!LumDeflatePump(m_stream, m_vecOut, nFlush, [this](const unsigned char* p, size_t n) { return m_file.Write(p, n); }))
+            m_bOk = false;
     }
 
     LumSaveFile& m_file;
