@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -112,4 +114,20 @@ SylvaFileSizeLimit::SylvaFileSizeLimit(rlim_t nBytes)
 SylvaFileSizeLimit::~SylvaFileSizeLimit()
 {
     setrlimit(RLIMIT_FSIZE, &m_old);
+}
+
+std::string GzipOnce(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::string();
+    std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool bEnded = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(bEnded ? out.size() - stream.avail_out : 0);
+    deflateEnd(&stream);
+    return out;
 }

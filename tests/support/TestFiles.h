@@ -25,6 +25,9 @@ protected:
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// What one deflate call makes of the whole text (zlib's default level, gzip header): the bytes
+// a model save must give. Empty when zlib fails.
+std::string GzipOnce(const std::string& text);
 
 // Runs a program found on PATH with the arguments (no shell) and answers its exit code,
 // or -1 when it could not be started or did not exit normally.

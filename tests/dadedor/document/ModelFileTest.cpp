@@ -209,16 +209,8 @@ TEST_F(ModelFileTest, LargeModelFileIsOneDeflateOfItsPrintedText)
     ASSERT_TRUE(xml.SaveFile(PathOf("large.xml"), false));
     const std::string text = ReadFileBytes(PathOf("large.xml"));
     EXPECT_GT(text.size(), 1000000u);
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string expected(deflateBound(&stream, text.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&expected[0]);
-    stream.avail_out = static_cast<uInt>(expected.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    expected.resize(expected.size() - stream.avail_out);
-    deflateEnd(&stream);
+    const std::string expected = GzipOnce(text);
+    ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(ReadFileBytes(path) == expected) << "the file is not one deflate of its text";
 }
 
