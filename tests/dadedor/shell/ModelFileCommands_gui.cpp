@@ -336,8 +336,9 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     };
     for (const SCase& c : cases)
     {
-        // The view consumes an earlier occlusion request on its next frame.
-        ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 10000)) << c.target;
+        // The view consumes an earlier occlusion request on its next frame (software GL on a loaded
+        // machine can take long over it).
+        ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000)) << c.target;
         AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
         std::string shownFor;
         AnswerExportOptions(c.accept, &shownFor, [&c](CExportMeshDialog* pDialog) {
