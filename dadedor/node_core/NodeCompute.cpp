@@ -38,6 +38,15 @@ bool IsChildOf(const LumDisplayObject* pChild, const CGenerator* pGenerator)
     return pChild->IsNode() && static_cast<const CNode*>(pChild)->GetGenerator() == pGenerator;
 }
 
+// Where the run of the generator's children starts: its first child, or the end of the list.
+size_t FirstChildOf(const std::vector<LumDisplayObject*>& vChildren, const CGenerator* pGenerator)
+{
+    size_t n = 0;
+    while (n < vChildren.size() && !IsChildOf(vChildren[n], pGenerator))
+        ++n;
+    return n;
+}
+
 // The children a node is about to make, built before the section that links them, so that only
 // linking stays serial. Per link one slot per placement: null where the placement will keep an
 // existing child (the run of the link's generator), where memory ran out or where the kind
@@ -53,9 +62,7 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
         CGenerator* pG = vLinks[k]->GetTarget();
         if (pG == nullptr)
             continue;
-        size_t nRun = 0;
-        while (nRun < vChildren.size() && !IsChildOf(vChildren[nRun], pG))
-            ++nRun;
+        const size_t nRun = FirstChildOf(vChildren, pG);
         size_t nKept = 0;
         while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pG))
             ++nKept;
@@ -434,9 +441,7 @@ void CNode::ReconcileChildren()
             continue;
         // The run of children made by G: from its first child up to the next child of another
         // generator; an empty run lies at the end of the list.
-        size_t nRun = 0;
-        while (nRun < vChildren.size() && !IsChildOf(vChildren[nRun], pG))
-            ++nRun;
+        const size_t nRun = FirstChildOf(vChildren, pG);
         size_t nPos = nRun;
         const auto InRun = [&](size_t i) { return i < vChildren.size() && IsChildOf(vChildren[i], pG); };
 
