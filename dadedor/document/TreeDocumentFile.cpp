@@ -564,6 +564,13 @@ bool CTreeDocument::Load(const std::string& path)
         return false;
     }
 
+    // The generators' curve elements are decoded on worker threads while the objects before
+    // them are read.
+    CDecodedSplines decodedSplines;
+    decodedSplines.Decode(xml);
+    xml.GoToTop();
+    xml.GoToChild("Window");
+
     std::map<LumGuid, CNode*> nodeIndex;
     m_pLoadNodeIndex = &nodeIndex;
     ClearSelectionHistory();
@@ -602,8 +609,6 @@ bool CTreeDocument::Load(const std::string& path)
     }
 
     m_mapIdText.clear();
-    CDecodedSplines decodedSplines;
-    decodedSplines.Decode(xml);
     m_pLoadSplines = &decodedSplines;
     const char* const groups[][2] = {{"Forces", "Force"},
                                      {"Generators", "Generator"},

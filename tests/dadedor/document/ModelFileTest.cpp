@@ -238,10 +238,12 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
     {
         SCOPED_TRACE(shape.m_sName);
         const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + shape.m_sName + ".vpm";
-        std::string texts[2], messages[2];
-        for (int nRun = 0; nRun < 2; ++nRun)
+        // Two threads: one worker decodes while the reading thread waits for it most often.
+        const int anThreads[] = {1, 2, 4};
+        std::string texts[3], messages[3];
+        for (int nRun = 0; nRun < 3; ++nRun)
         {
-            omp_set_num_threads(nRun == 0 ? 1 : 4);
+            omp_set_num_threads(anThreads[nRun]);
             App().Reset();
             auto pReader = MakeReader();
             ASSERT_TRUE(pReader->Load(path)) << App().AllText();
@@ -250,8 +252,12 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
             ASSERT_TRUE(pReader->Save(saved, false, false));
             texts[nRun] = ModelText(saved, PathOf("threads" + std::to_string(nRun) + ".xml"));
         }
-        EXPECT_EQ(FirstDifference(texts[1], texts[0]), "");
-        EXPECT_EQ(messages[1], messages[0]);
+        for (int nRun = 1; nRun < 3; ++nRun)
+        {
+            SCOPED_TRACE(testing::Message() << anThreads[nRun] << " threads");
+            EXPECT_EQ(FirstDifference(texts[nRun], texts[0]), "");
+            EXPECT_EQ(messages[nRun], messages[0]);
+        }
     }
     omp_set_num_threads(nThreadsBefore);
 }
