@@ -1,19 +1,37 @@
 #include "dadedor/document/DecodedSplines.h"
 
+#include <algorithm>
+
 #include <omp.h>
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
 
+CDecodedSplines::~CDecodedSplines()
+{
+    Join();
+}
+
+void CDecodedSplines::Join()
+{
+    for (std::thread& worker : m_vWorkers)
+        worker.join();
+    m_vWorkers.clear();
+}
+
 void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
 {
+    Join();
+    m_vProperties.clear();
     m_vLists.clear();
     m_mapIndex.clear();
     m_nList = m_nNext = 0;
+    m_nReady = 0;
+    m_nTaken = 0;
     // On one thread reading each element where it stands costs less.
-    if (omp_get_max_threads() < 2)
+    const int nThreads = omp_get_max_threads();
+    if (nThreads < 2)
         return;
-    // The generators' property lists; each is walked and decoded by one thread.
-    std::vector<const void*> vProperties;
+    // The generators' property lists; each is walked and decoded by one worker.
     xml.GoToTop();
     if (xml.GoToChild("Generators") && xml.GoToFirstChild())
     {
@@ -21,38 +39,72 @@ void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
         {
             if (xml.IsElementNamed("Generator") && xml.GoToChild("Properties"))
             {
-                vProperties.push_back(xml.GetCursorNode());
+                m_vProperties.push_back(xml.GetCursorNode());
                 xml.GoToParent();
             }
         } while (xml.GoToNextSibling());
     }
     xml.GoToTop();
     // A few generators are read faster where they stand.
-    if (vProperties.size() < 4)
-        return;
-
-    const int nLists = static_cast<int>(vProperties.size());
-    m_vLists.resize(vProperties.size());
-#pragma omp parallel
+    if (m_vProperties.size() < 4)
     {
-        LumMasterXMLInterface reader;
-#pragma omp for schedule(dynamic, 1)
-        for (int i = 0; i < nLists; ++i)
-        {
-            SList& list = m_vLists[static_cast<size_t>(i)];
-            reader.ViewNode(vProperties[static_cast<size_t>(i)]);
-            if (!reader.GoToFirstChild())
-                continue;
-            do
-            {
-                if (!reader.IsElementNamed("SplineProperty"))
-                    continue;
-                list.m_vNodes.push_back(reader.GetCursorNode());
-                list.m_vElements.emplace_back();
-                CSplineProperty::DecodeXml(reader, CSplineProperty::Everything(), list.m_vElements.back());
-            } while (reader.GoToNextSibling());
-        }
+        m_vProperties.clear();
+        return;
     }
+    m_vLists.resize(m_vProperties.size());
+    m_pDone.reset(new std::atomic<bool>[m_vLists.size()]);
+    for (size_t i = 0; i < m_vLists.size(); ++i)
+        m_pDone[i] = false;
+    // The reading thread keeps reading objects meanwhile: one worker fewer than threads.
+    const size_t nWorkers = std::min(static_cast<size_t>(nThreads - 1), m_vLists.size());
+    m_vWorkers.reserve(nWorkers);
+    for (size_t i = 0; i < nWorkers; ++i)
+        m_vWorkers.emplace_back([this] { Work(); });
+}
+
+void CDecodedSplines::Work()
+{
+    for (size_t i = m_nTaken++; i < m_vLists.size(); i = m_nTaken++)
+    {
+        DecodeList(i);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pDone[i] = true;
+        }
+        m_cvDone.notify_all();
+    }
+}
+
+void CDecodedSplines::DecodeList(size_t nList)
+{
+    SList& list = m_vLists[nList];
+    LumMasterXMLInterface reader;
+    reader.ViewNode(m_vProperties[nList]);
+    if (!reader.GoToFirstChild())
+        return;
+    do
+    {
+        if (!reader.IsElementNamed("SplineProperty"))
+            continue;
+        list.m_vNodes.push_back(reader.GetCursorNode());
+        list.m_vElements.emplace_back();
+        CSplineProperty::DecodeXml(reader, CSplineProperty::Everything(), list.m_vElements.back());
+    } while (reader.GoToNextSibling());
+}
+
+void CDecodedSplines::WaitFor(size_t nEnd)
+{
+    nEnd = std::min(nEnd, m_vLists.size());
+    while (m_nReady < nEnd && m_pDone[m_nReady])
+        ++m_nReady;
+    if (m_nReady >= nEnd)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cvDone.wait(lock, [&] {
+        while (m_nReady < nEnd && m_pDone[m_nReady])
+            ++m_nReady;
+        return m_nReady >= nEnd;
+    });
 }
 
 const CSplineProperty::SXmlElement* CDecodedSplines::Find(const LumMasterXMLInterface& xml)
@@ -62,10 +114,12 @@ const CSplineProperty::SXmlElement* CDecodedSplines::Find(const LumMasterXMLInte
         return nullptr;
     // The next element in order, the first of a later list when lists end (or are empty).
     size_t nList = m_nList, nNext = m_nNext;
+    WaitFor(nList + 1);
     while (nList < m_vLists.size() && nNext >= m_vLists[nList].m_vNodes.size())
     {
         ++nList;
         nNext = 0;
+        WaitFor(nList + 1);
     }
     if (nList < m_vLists.size() && m_vLists[nList].m_vNodes[nNext] == pNode)
     {
@@ -74,9 +128,12 @@ const CSplineProperty::SXmlElement* CDecodedSplines::Find(const LumMasterXMLInte
         return &m_vLists[nList].m_vElements[nNext];
     }
     if (m_mapIndex.empty())
+    {
+        WaitFor(m_vLists.size());
         for (size_t l = 0; l < m_vLists.size(); ++l)
             for (size_t i = 0; i < m_vLists[l].m_vNodes.size(); ++i)
                 m_mapIndex.emplace(m_vLists[l].m_vNodes[i], std::make_pair(l, i));
+    }
     const auto it = m_mapIndex.find(pNode);
     if (it == m_mapIndex.end())
         return nullptr;

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/document/DecodedSplines.h"
+#include "dadedor/document/ModelFilePrefetch.h"
 #include "dadedor/document/DocumentMessages.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -542,8 +544,13 @@ bool CTreeDocument::Load(const std::string& path)
         m_bLoadingModelFile = false;
     };
 
-    LumMasterXMLInterface xml;
-    if (!xml.LoadFile(path))
+    // The program may have read the file while it started.
+    std::unique_ptr<LumMasterXMLInterface> pXml = CModelFilePrefetch::Take(path);
+    const bool bRead = pXml != nullptr;
+    if (!bRead)
+        pXml = std::make_unique<LumMasterXMLInterface>();
+    LumMasterXMLInterface& xml = *pXml;
+    if (!bRead && !xml.LoadFile(path))
     {
         if (!xml.GetLastError().empty())
             LumSysApp::PrintMessage("<error> %s\n", xml.GetLastError().c_str());
@@ -563,6 +570,13 @@ bool CTreeDocument::Load(const std::string& path)
         finish();
         return false;
     }
+
+    // The generators' curve elements are decoded on worker threads while the objects before
+    // them are read.
+    CDecodedSplines decodedSplines;
+    decodedSplines.Decode(xml);
+    xml.GoToTop();
+    xml.GoToChild("Window");
 
     std::map<LumGuid, CNode*> nodeIndex;
     m_pLoadNodeIndex = &nodeIndex;
@@ -602,8 +616,6 @@ bool CTreeDocument::Load(const std::string& path)
     }
 
     m_mapIdText.clear();
-    CDecodedSplines decodedSplines;
-    decodedSplines.Decode(xml);
     m_pLoadSplines = &decodedSplines;
     const char* const groups[][2] = {{"Forces", "Force"},
                                      {"Generators", "Generator"},
@@ -615,11 +627,23 @@ bool CTreeDocument::Load(const std::string& path)
         xml.GoToTop();
         if (!xml.GoToChild(group[0]) || !xml.GoToFirstChild())
             continue;
+        bool bGenerators = false;
         do
         {
             if (xml.GetElementName() == group[1])
+            {
                 ReadObject(xml, false, true);
+                bGenerators = bGenerators || &group == &groups[1];
+            }
         } while (xml.GoToNextSibling());
+        // The read generators were made with their own choices only (CreateGeneratorForRead):
+        // each takes the library's choices now, as one made in the model does.
+        if (bGenerators)
+        {
+            m_cModel.RefreshMaterialChoices(true, false);
+            m_cModel.RefreshDisplacementChoices(true, false);
+            m_cModel.RefreshMeshChoices(true, false);
+        }
     }
     m_mapIdText.clear();
     m_pLoadSplines = nullptr;

@@ -567,7 +567,11 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
     if (element == "Generator")
     {
         CNode* pTemplate = m_cModel.FindNodeTemplateByName(xml.ReadAttributeString("Type", kUnknownText));
-        return pTemplate != nullptr ? ObjectManager::CreateGenerator(&m_cModel, pTemplate) : nullptr;
+        if (pTemplate == nullptr)
+            return nullptr;
+        // A model file's load refreshes every generator's choices at its end.
+        return m_bLoadingModelFile ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
+                                   : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
     }
     if (element == "Link")
     {

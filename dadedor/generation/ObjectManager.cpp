@@ -27,6 +27,22 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
     return pGenerator;
 }
 
+CGenerator* CreateGeneratorForRead(CTreeModel* pModel, CNode* pTemplate)
+{
+    LUM_ASSERT(pModel != NULL);
+    if (pModel == nullptr)
+        return nullptr;
+    auto* pGenerator = new CGenerator(pModel, pTemplate);
+    pModel->AddGenerator(pGenerator);
+    pGenerator->SyncForceGroups(pModel->GetForces());
+    AssetChoiceList vMaterials, vDisplacements, vMeshes;
+    pModel->GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+    pGenerator->UpdateMaterialProperties(vMaterials);
+    pGenerator->UpdateDisplacementProperties(vDisplacements);
+    pGenerator->UpdateMeshProperties(vMeshes);
+    return pGenerator;
+}
+
 CLink* CreateLink(CTreeModel* pModel, CGenerator* pSource, CGenerator* pTarget)
 {
     LUM_ASSERT(pModel != NULL);

@@ -20,6 +20,11 @@ namespace ObjectManager {
 // the model and the asset choices of the library. The model must be given (asserted); null
 // when no generator results.
 CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate);
+// As CreateGenerator, for the reader of a whole model file: only the new generator takes the
+// asset choices, and the model's own state is left to the reader, which refreshes every
+// generator's choices once all are read (without that, reading n generators refreshes them
+// n^2 / 2 times).
+CGenerator* CreateGeneratorForRead(CTreeModel* pModel, CNode* pTemplate);
 // A link from source to target (either may be null), appended to the model's list. The
 // source's nodes are marked changed. Every link already into the target is recorded for undo
 // and deleted, so that a generator is the target of at most one link; when the user refuses

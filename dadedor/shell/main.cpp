@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 
 #include "dadedor/dialogs/ShaderErrorDialog.h"
+#include "dadedor/document/ModelFilePrefetch.h"
+#include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
@@ -62,6 +64,13 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     }
     // Relative paths name files from the folder the program was started in.
     MakeCommandLinePathsAbsolute(line, QDir::currentPath().toStdString());
+    // The model file is read and parsed while the application and its window are made; its
+    // load takes the result. A compiled model, and an export no exporter writes, are refused
+    // before any reading.
+    const std::string& model = line.m_sModelFile;
+    const bool bCompiled = model.size() > 4 && model.compare(model.size() - 4, 4, ".vrt") == 0;
+    const bool bRefused = bCompiled || (!bInteractive && FindExporter(line.m_sExportFile) == nullptr);
+    CModelFilePrefetch prefetch(bRefused ? std::string() : model);
 
     InstallApplicationFont();
     CApplication application;

@@ -4,6 +4,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <map>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 
 #include <zlib.h>
 
+#include "dadedor/document/ModelFilePrefetch.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -238,10 +242,12 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
     {
         SCOPED_TRACE(shape.m_sName);
         const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + shape.m_sName + ".vpm";
-        std::string texts[2], messages[2];
-        for (int nRun = 0; nRun < 2; ++nRun)
+        // Two threads: one worker decodes while the reading thread waits for it most often.
+        const int anThreads[] = {1, 2, 4};
+        std::string texts[3], messages[3];
+        for (int nRun = 0; nRun < 3; ++nRun)
         {
-            omp_set_num_threads(nRun == 0 ? 1 : 4);
+            omp_set_num_threads(anThreads[nRun]);
             App().Reset();
             auto pReader = MakeReader();
             ASSERT_TRUE(pReader->Load(path)) << App().AllText();
@@ -250,10 +256,98 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
             ASSERT_TRUE(pReader->Save(saved, false, false));
             texts[nRun] = ModelText(saved, PathOf("threads" + std::to_string(nRun) + ".xml"));
         }
-        EXPECT_EQ(FirstDifference(texts[1], texts[0]), "");
-        EXPECT_EQ(messages[1], messages[0]);
+        for (int nRun = 1; nRun < 3; ++nRun)
+        {
+            SCOPED_TRACE(testing::Message() << anThreads[nRun] << " threads");
+            EXPECT_EQ(FirstDifference(texts[nRun], texts[0]), "");
+            EXPECT_EQ(messages[nRun], messages[0]);
+        }
     }
     omp_set_num_threads(nThreadsBefore);
+}
+
+// A file read ahead while the program starts: a load of that file reads the same model from
+// it, and reads the file itself when it changed since, when another file is loaded, or when
+// the read ahead failed (with the same messages).
+TEST_F(ModelFileTest, FileReadAheadLoadsAsTheFileItself)
+{
+    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/";
+    const std::string first = samples + SampleModels::GetSampleShapes().front().m_sName + ".vpm";
+    const std::string second = samples + SampleModels::GetSampleShapes().back().m_sName + ".vpm";
+    const std::string path = PathOf("ahead.vpm");
+    const std::string other = PathOf("other.vpm");
+    enum EChange { kNone, kRewritten, kOtherLoaded, kMissing, kCorrupt };
+    const struct
+    {
+        const char* m_pszName;
+        EChange m_eChange;
+        bool m_bTaken;
+    } cases[] = {{"unchanged", kNone, true},
+                 {"rewritten after the read", kRewritten, false},
+                 {"another file loaded", kOtherLoaded, false},
+                 {"missing", kMissing, false},
+                 {"not gzip", kCorrupt, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        WriteFileBytes(path, c.m_eChange == kCorrupt ? std::string("<Sylvaform") : ReadFileBytes(first));
+        WriteFileBytes(other, ReadFileBytes(second));
+        if (c.m_eChange == kMissing)
+            std::remove(path.c_str());
+        const std::string loaded = c.m_eChange == kOtherLoaded ? other : path;
+        std::string expected[2];  // text, messages of a load without reading ahead
+        bool bExpected = false;
+        {
+            if (c.m_eChange == kRewritten)
+                WriteFileBytes(path, ReadFileBytes(second));
+            App().Reset();
+            auto pReader = MakeReader();
+            bExpected = pReader->Load(loaded);
+            expected[1] = App().AllText();
+            if (bExpected && pReader->Save(PathOf("plain.vpm"), false, false))
+                expected[0] = ModelText(PathOf("plain.vpm"), PathOf("plain.xml"));
+            if (c.m_eChange == kRewritten)
+                WriteFileBytes(path, ReadFileBytes(first));
+        }
+        {
+            CModelFilePrefetch prefetch(path);
+            if (c.m_eChange == kRewritten)
+            {
+                // The read ahead has ended long before: the file it read is replaced.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                WriteFileBytes(path, ReadFileBytes(second));
+            }
+            if (c.m_bTaken)
+            {
+                // Taking it ends the read ahead.
+                EXPECT_NE(CModelFilePrefetch::Take(path), nullptr);
+                EXPECT_EQ(CModelFilePrefetch::Take(path), nullptr);
+                continue;
+            }
+            App().Reset();
+            auto pReader = MakeReader();
+            EXPECT_EQ(pReader->Load(loaded), bExpected);
+            EXPECT_EQ(App().AllText(), expected[1]);
+            if (bExpected && pReader->Save(PathOf("ahead_saved.vpm"), false, false))
+            {
+                EXPECT_EQ(FirstDifference(ModelText(PathOf("ahead_saved.vpm"), PathOf("ahead.xml")), expected[0]), "");
+            }
+            EXPECT_EQ(CModelFilePrefetch::Take(path), nullptr);
+        }
+    }
+    // The model read from what was read ahead.
+    std::string texts[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        WriteFileBytes(path, ReadFileBytes(second));
+        std::unique_ptr<CModelFilePrefetch> pPrefetch(nRun == 1 ? new CModelFilePrefetch(path) : nullptr);
+        auto pReader = MakeReader();
+        ASSERT_TRUE(pReader->Load(path));
+        EXPECT_EQ(CModelFilePrefetch::Take(path), nullptr);
+        ASSERT_TRUE(pReader->Save(PathOf("read.vpm"), false, false));
+        texts[nRun] = ModelText(PathOf("read.vpm"), PathOf("read.xml"));
+    }
+    EXPECT_EQ(FirstDifference(texts[1], texts[0]), "");
 }
 
 // A sample read while the application reports loading (as the program's window does for the
