@@ -60,15 +60,24 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     };
     uint64_t j = uiFirst;
     const uint64_t uiStop = uiEnd >= uiFirst ? uiFirst + (uint64_t(uiEnd) - uiFirst) / 3 * 3 : uiFirst;
-    // Whole groups of four straight from the index list when no index in the range is bad.
+    // Whole groups of four straight from the index list while every index of a group is good;
+    // the first group with a bad index and everything after it go through the gather below.
     const uint32_t uiVertices = skin.m_uiNumVertices;
-    uint32_t uiBad = 0;
-    for (uint64_t i = j; i < uiStop; ++i)
-        uiBad |= static_cast<uint32_t>(pIndices[i] >= uiVertices);
-    if (uiBad == 0)
+    if (uiVertices > 0)
+    {
+        // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
+        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
         for (; j + 12 <= uiStop; j += 12)
         {
             const uint32_t* I = pIndices + j;
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
+            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
+            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
+                                             _mm_cmpgt_epi32(c, last));
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
             const float* const apCorner[4][3] = {
                 {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
                 {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
@@ -80,8 +89,9 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
                 for (int k = 0; k < 4; ++k)
                     take(nHits, afT, k, static_cast<uint32_t>(j) + 3u * static_cast<uint32_t>(k));
         }
-    // The rest, and every range with a bad index: valid triangles gathered four at a time, the
-    // last group padded with its first triangle.
+    }
+    // The rest: valid triangles gathered four at a time, the last group padded with its first
+    // triangle. Lanes are independent, so how triangles fall into groups changes no answer.
     uint32_t auLane[4];
     const float* apCorner[4][3];
     int nLanes = 0;

@@ -6,6 +6,7 @@
 // the ground for trunks on the root.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -306,11 +307,19 @@ void CBranchNode::WeldByParentFrame()
         return true;
     };
 
+    // The three rings share their angles: sine and cosine once per ring vertex.
+    std::vector<float> vSinCos(2 * static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+    {
+        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
+        vSinCos[2 * i] = std::sin(phi);
+        vSinCos[2 * i + 1] = std::cos(phi);
+    }
+
     bool bOk = true;
     for (int i = 0; bOk && i < n; ++i)
     {
-        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
-        const float h = std::sin(phi);
+        const float h = vSinCos[2 * i];
         float W = 0.0f, e = 0.0f;
         if (h < 0.0f)
         {
@@ -325,7 +334,7 @@ void CBranchNode::WeldByParentFrame()
         const float g = flares.Scale(i, n);
         const float cw = g * w0;
         const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
-        const float fAngle = q0 + std::cos(phi) * cw * (1.0f - (1.0f - x) * z);
+        const float fAngle = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
         bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i]);
     }
     for (int nRing = 1; bOk && nRing <= 2; ++nRing)
@@ -334,10 +343,9 @@ void CBranchNode::WeldByParentFrame()
         std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
         for (int i = 0; bOk && i < n; ++i)
         {
-            const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
-            const float h = std::sin(phi);
+            const float h = vSinCos[2 * i];
             const float fPosition = t0 + h * w * m * (1.0f - x * z);
-            const float fAngle = q0 + std::cos(phi) * w * (1.0f - (1.0f - x) * z);
+            const float fAngle = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
             bOk = castRing(fPosition, fAngle, ring[i], nullptr);
         }
     }

@@ -141,12 +141,21 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
     ASSERT_GE(spine[2].m_nFirstTriangle, 0);
     ASSERT_NE(0, (spine[2].m_nFirstTriangle - spine[1].m_nFirstTriangle) / 3 % 4);
     int nHits = 0;
-    for (int nSetup = 0; nSetup < 3; ++nSetup)
+    const uint32_t uiLast = skin.m_uiNumIndices / 3 - 1;
+    for (int nSetup = 0; nSetup < 5; ++nSetup)
     {
         if (nSetup == 1)
             skin.SetAnchor({0.25f, -0.5f, 1.0f}, true);
         if (nSetup == 2)
             skin.m_pIndices[3 * 30 + 1] = skin.m_uiNumVertices + 5;  // one triangle near the middle
+        if (nSetup == 3)
+        {
+            // Bad indices in the first and the last group, one just past the vertices.
+            skin.m_pIndices[3 * 1 + 2] = skin.m_uiNumVertices;
+            skin.m_pIndices[3 * uiLast] = 0xFFFFFFFFu;
+        }
+        if (nSetup == 4)
+            skin.m_pIndices[3 * 17] = 0x80000000u;
         const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
         for (int i = 0; i < 120; ++i)
         {
