@@ -523,6 +523,14 @@ public:
     // within the search length of the hint's, then over the whole skin.
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const override;
+    // The triangle index range [uiFirst, uiEnd) that CastRayOnSkin searches first for this
+    // search length and hint, empty when it searches only the whole skin. It depends on the
+    // level-0 spine alone, so a caller casting many rays with one hint asks once.
+    void FindRayRange(float fSearchLength, const std::array<int32_t, 3>* pHint, uint32_t& uiFirst,
+                      uint32_t& uiEnd) const;
+    // CastRayOnSkin over the range FindRayRange gave, then over the whole skin.
+    bool CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, uint32_t uiFirst,
+                              uint32_t uiEnd) const;
     // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
     bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,

@@ -163,38 +163,51 @@ bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSki
     return skin.IntersectTriangles(ray, hitVertex, hit, skin.m_bAnchorAdded);
 }
 
-bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                                const std::array<int32_t, 3>* pHint) const
+void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>* pHint, uint32_t& uiFirst,
+                               uint32_t& uiEnd) const
+{
+    uiFirst = uiEnd = 0;
+    const SpineVertexList& spine = m_sLod0.m_vSpine;
+    if (pHint == nullptr || spine.size() <= 1 || (*pHint)[0] < 0 || static_cast<size_t>((*pHint)[0]) >= spine.size() ||
+        !(fSearchLength > 0.0f))
+        return;
+    float fHintLength = 0.0f;
+    std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
+    // The segments whose ends lie within the search length of the hint's length.
+    size_t nFirst = spine.size(), nLast = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    {
+        const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
+        if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+        {
+            nFirst = std::min(nFirst, k);
+            nLast = std::max(nLast, k + 1);
+        }
+    }
+    if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
+    {
+        uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
+        uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
+    }
+}
+
+bool CBranchNode::CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                                       uint32_t uiFirst, uint32_t uiEnd) const
 {
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
         return false;
-    const SpineVertexList& spine = m_sLod0.m_vSpine;
-    if (pHint != nullptr && spine.size() > 1 && (*pHint)[0] >= 0 && static_cast<size_t>((*pHint)[0]) < spine.size() &&
-        fSearchLength > 0.0f)
-    {
-        float fHintLength = 0.0f;
-        std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
-        // The segments whose ends lie within the search length of the hint's length.
-        size_t nFirst = spine.size(), nLast = 0;
-        for (size_t k = 0; k + 1 < spine.size(); ++k)
-        {
-            const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
-            if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
-            {
-                nFirst = std::min(nFirst, k);
-                nLast = std::max(nLast, k + 1);
-            }
-        }
-        if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
-        {
-            const uint32_t uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
-            const uint32_t uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
-            if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
-                return true;
-        }
-    }
+    if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
+        return true;
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+}
+
+bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                                const std::array<int32_t, 3>* pHint) const
+{
+    uint32_t uiFirst = 0, uiEnd = 0;
+    FindRayRange(fSearchLength, pHint, uiFirst, uiEnd);
+    return CastRayOnSkinInRange(ray, hitVertex, hit, uiFirst, uiEnd);
 }
 
 bool CBranchNode::GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,

@@ -6,6 +6,7 @@
 // the ground for trunks on the root.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
@@ -242,9 +243,21 @@ void CBranchNode::WeldByParentFrame()
     weld.m_vecUnweldedStart = m_vecPosition;
     // The first weld ray is kept for display whether the weld fails at it or later in a ring.
     StoreRay(weld, ray);
+    // A branch parent's search range is the same for every ray of the weld: found once. Only a
+    // plain branch: a kind that casts its own way keeps its CastRayOnSkin.
+    const CBranchNode* pBranchParent =
+        typeid(*pParent) == typeid(CBranchNode) ? static_cast<const CBranchNode*>(pParent) : nullptr;
+    uint32_t uiRangeFirst = 0, uiRangeEnd = 0;
+    if (pBranchParent != nullptr)
+        pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiRangeFirst, uiRangeEnd);
+    auto castOnParent = [&](const SLumRay& r, CSkinVertex& out, SSkinHitRecord& outHit) {
+        return pBranchParent != nullptr
+                   ? pBranchParent->CastRayOnSkinInRange(r, out, outHit, uiRangeFirst, uiRangeEnd)
+                   : pParent->CastRayOnSkin(r, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+    };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!pParent->CastRayOnSkin(ray, hitVertex, hit, 1.5f * R, m_pWeldRayHint.get()))
+    if (!castOnParent(ray, hitVertex, hit))
     {
         m_bWeldActive = false;
         QueueMessage(HintByPosition(t0));
@@ -299,7 +312,7 @@ void CBranchNode::WeldByParentFrame()
         ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
         ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
         SSkinHitRecord scratch;
-        if (!pParent->CastRayOnSkin(ringRay, out, pHit != nullptr ? *pHit : scratch, 1.5f * R, m_pWeldRayHint.get()))
+        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch))
         {
             pszFailure = HintByPosition(fPosition);
             return false;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/node_core/GeometricTests.h"
@@ -91,6 +92,16 @@ TEST_F(BranchSurfaceQueryTest, HintWindowGivesTheSameHitAndFallsBackToTheWholeSk
     // A hint index outside the spine is ignored.
     std::array<int32_t, 3> bad = {100000, 0, 0};
     EXPECT_TRUE(p->CastRayOnSkin(ray, near, h2, 1.5f, &bad));
+    // No first range then: for a bad hint, no hint, or a search length of 0 or NaN.
+    std::array<int32_t, 3> good = {1, 0, 0};
+    const float fNaN = std::nanf("");
+    for (auto [pHint, fSearch] : {std::pair{&bad, 1.5f}, {nullptr, 1.5f}, {&good, 0.0f}, {&good, fNaN}})
+    {
+        uint32_t uiFirst = 7, uiEnd = 7;
+        p->FindRayRange(fSearch, pHint, uiFirst, uiEnd);
+        EXPECT_EQ(uiFirst, 0u);
+        EXPECT_EQ(uiEnd, 0u);
+    }
     // No skin, no hit.
     CBranchNode* pEmpty = NewBranch();
     EXPECT_FALSE(pEmpty->CastRayOnSkin(ray, near, h2, 1.5f, nullptr));
@@ -184,6 +195,10 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
                     nLast = std::max(nLast, k + 1);
                 }
             ASSERT_LT(nFirst, nLast);
+            uint32_t uiFirst = 0, uiEnd = 0;
+            p->FindRayRange(1.5f, &hint, uiFirst, uiEnd);
+            EXPECT_EQ(uiFirst, uint32_t(spine[nFirst].m_nFirstTriangle)) << i;
+            EXPECT_EQ(uiEnd, uint32_t(spine[nLast].m_nFirstTriangle)) << i;
             bool bWindow = ReferenceHit(skin, ray, uint32_t(spine[nFirst].m_nFirstTriangle),
                                         uint32_t(spine[nLast].m_nFirstTriangle), expected, expectedHit);
             if (!bWindow)
