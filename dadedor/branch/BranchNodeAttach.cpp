@@ -16,6 +16,33 @@
 
 namespace {
 
+#if defined(__SSE2__)
+// Four triangles from their corners (position words x, y, z and one more, read as four floats),
+// transposed into lanes with the offset added.
+inline SRayTriangles4 GatherFour(const float* const (&apCorner)[4][3], __m128 ox, __m128 oy, __m128 oz)
+{
+    __m128 xyz[3][4];
+    for (int c = 0; c < 3; ++c)
+    {
+        for (int k = 0; k < 4; ++k)
+            xyz[c][k] = _mm_loadu_ps(apCorner[k][c]);
+        _MM_TRANSPOSE4_PS(xyz[c][0], xyz[c][1], xyz[c][2], xyz[c][3]);
+    }
+    return {_mm_add_ps(xyz[0][0], ox), _mm_add_ps(xyz[0][1], oy), _mm_add_ps(xyz[0][2], oz),
+            _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
+            _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
+}
+#endif
+
+// The full hit vertex and record from the skin's own walk started at the nearest triangle.
+bool WalkFromBest(const CNodeSkin& skin, const SLumRay& ray, float fBest, uint32_t uiBest, CSkinVertex& out,
+                  SSkinHitRecord& hit)
+{
+    float fDistance = 0.0f;
+    return skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest, skin.m_bAnchorAdded, true,
+                              1.0f);
+}
+
 // Nearest front-face hit over the triangle index positions [uiFirst, uiEnd) of the skin; the
 // full hit vertex and record come from the skin's own walk started at that triangle.
 bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uint32_t uiEnd, CSkinVertex& out,
@@ -35,16 +62,7 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     const uint32_t* pIndices = skin.m_pIndices;
     const CSkinVertex* pVertices = skin.m_pVertices;
     auto testFour = [&](const float* const(&apCorner)[4][3], float(&afT)[4]) {
-        __m128 xyz[3][4];
-        for (int c = 0; c < 3; ++c)
-        {
-            for (int k = 0; k < 4; ++k)
-                xyz[c][k] = _mm_loadu_ps(apCorner[k][c]);
-            _MM_TRANSPOSE4_PS(xyz[c][0], xyz[c][1], xyz[c][2], xyz[c][3]);
-        }
-        const SRayTriangles4 tri{_mm_add_ps(xyz[0][0], ox), _mm_add_ps(xyz[0][1], oy), _mm_add_ps(xyz[0][2], oz),
-                                 _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
-                                 _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
+        const SRayTriangles4 tri = GatherFour(apCorner, ox, oy, oz);
         __m128 t4 = _mm_setzero_ps();
         const int nHits = IntersectRayTriangle4(ray.m_vecOrigin, ray.m_vecDirection, tri, t4);
         if (nHits != 0)
@@ -140,9 +158,7 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
 #endif
     if (uiBest == 0xFFFFFFFFu)
         return false;
-    float fDistance = 0.0f;
-    return skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest, skin.m_bAnchorAdded, true,
-                              1.0f);
+    return WalkFromBest(skin, ray, fBest, uiBest, out, hit);
 }
 
 }  // namespace
@@ -200,6 +216,96 @@ bool CBranchNode::CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVerte
     if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
         return true;
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+}
+
+void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const
+{
+    range.m_uiFirst = uiFirst;
+    range.m_uiEnd = uiEnd;
+    range.m_vGroups.clear();
+    range.m_vLanes.clear();
+#if defined(__SSE2__)
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || !(uiFirst < uiEnd))
+        return;
+    uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+    const float* apCorner[4][3];
+    int nLanes = 0;
+    auto flush = [&]() {
+        for (int k = nLanes; k < 4; ++k)
+        {
+            for (int c = 0; c < 3; ++c)
+                apCorner[k][c] = apCorner[0][c];
+            range.m_vLanes.push_back(0xFFFFFFFFu);
+        }
+        const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apCorner, ox, oy, oz));
+        const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
+        const size_t n = range.m_vGroups.size();
+        range.m_vGroups.resize(n + 36);
+        for (int r = 0; r < 9; ++r)
+            _mm_storeu_ps(range.m_vGroups.data() + n + 4 * r, rows[r]);
+        nLanes = 0;
+    };
+    for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
+    {
+        const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
+        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+            continue;
+        apCorner[nLanes][0] = &skin.m_pVertices[i0].m_vPosition.x;
+        apCorner[nLanes][1] = &skin.m_pVertices[i1].m_vPosition.x;
+        apCorner[nLanes][2] = &skin.m_pVertices[i2].m_vPosition.x;
+        range.m_vLanes.push_back(static_cast<uint32_t>(j));
+        if (++nLanes == 4)
+            flush();
+    }
+    if (nLanes > 0)
+        flush();
+#endif
+}
+
+bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                                        const SPreparedRayRange& range) const
+{
+#if defined(__SSE2__)
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
+        return false;
+    if (range.m_uiFirst < range.m_uiEnd)
+    {
+        // The lanes in index order with HitInRange's comparison: the same nearest triangle.
+        float fBest = FLT_MAX;
+        uint32_t uiBest = 0xFFFFFFFFu;
+        const float* pGroup = range.m_vGroups.data();
+        for (size_t g = 0; g < range.m_vLanes.size(); g += 4, pGroup += 36)
+        {
+            const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
+                                       _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
+                                       _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
+            __m128 t4 = _mm_setzero_ps();
+            const int nHits = IntersectRayTriangleEdges4(ray.m_vecOrigin, ray.m_vecDirection, e, t4);
+            if (nHits == 0)
+                continue;
+            float afT[4];
+            _mm_storeu_ps(afT, t4);
+            for (int k = 0; k < 4; ++k)
+            {
+                const uint32_t uiLane = range.m_vLanes[g + static_cast<size_t>(k)];
+                if (uiLane != 0xFFFFFFFFu && ((nHits >> k) & 1) && afT[k] >= 0.0f && afT[k] < fBest)
+                {
+                    fBest = afT[k];
+                    uiBest = uiLane;
+                }
+            }
+        }
+        if (uiBest != 0xFFFFFFFFu && WalkFromBest(skin, ray, fBest, uiBest, hitVertex, hit))
+            return true;
+    }
+    return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+#else
+    return CastRayOnSkinInRange(ray, hitVertex, hit, range.m_uiFirst, range.m_uiEnd);
+#endif
 }
 
 bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,

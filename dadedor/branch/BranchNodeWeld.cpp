@@ -243,17 +243,21 @@ void CBranchNode::WeldByParentFrame()
     weld.m_vecUnweldedStart = m_vecPosition;
     // The first weld ray is kept for display whether the weld fails at it or later in a ring.
     StoreRay(weld, ray);
-    // A branch parent's search range is the same for every ray of the weld: found once. Only a
-    // plain branch: a kind that casts its own way keeps its CastRayOnSkin.
+    // A branch parent's search range is the same for every ray of the weld: found and its
+    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
+    // CastRayOnSkin.
     const CBranchNode* pBranchParent =
         typeid(*pParent) == typeid(CBranchNode) ? static_cast<const CBranchNode*>(pParent) : nullptr;
-    uint32_t uiRangeFirst = 0, uiRangeEnd = 0;
+    SPreparedRayRange range;
     if (pBranchParent != nullptr)
-        pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiRangeFirst, uiRangeEnd);
+    {
+        uint32_t uiFirst = 0, uiEnd = 0;
+        pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
+        pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
+    }
     auto castOnParent = [&](const SLumRay& r, CSkinVertex& out, SSkinHitRecord& outHit) {
-        return pBranchParent != nullptr
-                   ? pBranchParent->CastRayOnSkinInRange(r, out, outHit, uiRangeFirst, uiRangeEnd)
-                   : pParent->CastRayOnSkin(r, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+        return pBranchParent != nullptr ? pBranchParent->CastRayOnSkinPrepared(r, out, outHit, range)
+                                        : pParent->CastRayOnSkin(r, out, outHit, 1.5f * R, m_pWeldRayHint.get());
     };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;

@@ -208,6 +208,17 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
             {
                 EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(CSkinVertex))) << nSetup << " " << i;
             }
+            // The same window prepared once for many rays.
+            CBranchNode::SPreparedRayRange prepared;
+            p->PrepareRayRange(uiFirst, uiEnd, prepared);
+            CSkinVertex fromPrepared;
+            SSkinHitRecord preparedHit;
+            ASSERT_EQ(bWindow, p->CastRayOnSkinPrepared(ray, fromPrepared, preparedHit, prepared)) << nSetup << " " << i;
+            if (bWindow)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected, &fromPrepared, sizeof(CSkinVertex))) << nSetup << " " << i;
+                EXPECT_EQ(0, std::memcmp(&expectedHit, &preparedHit, sizeof(SSkinHitRecord))) << nSetup << " " << i;
+            }
         }
     }
     EXPECT_GT(nHits, 200);
