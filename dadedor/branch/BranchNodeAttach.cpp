@@ -274,8 +274,10 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
         return false;
     if (range.m_uiFirst < range.m_uiEnd)
     {
-        // The lanes in index order with HitInRange's comparison: the same nearest triangle.
-        float fBest = FLT_MAX;
+        // The lanes in index order with HitInRange's comparison: the same nearest triangle. The
+        // skin's walk from it would hit it first with these t, u and v and stop there, so its
+        // blend is made straight from them.
+        float fBest = FLT_MAX, fBestU = 0.0f, fBestV = 0.0f;
         uint32_t uiBest = 0xFFFFFFFFu;
         const float* pGroup = range.m_vGroups.data();
         for (size_t g = 0; g < range.m_vLanes.size(); g += 4, pGroup += 36)
@@ -283,24 +285,32 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
             const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
                                        _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
                                        _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
-            __m128 t4 = _mm_setzero_ps();
-            const int nHits = IntersectRayTriangleEdges4(ray.m_vecOrigin, ray.m_vecDirection, e, t4);
+            __m128 t4 = _mm_setzero_ps(), uv4[2];
+            const int nHits = IntersectRayTriangleEdges4(ray.m_vecOrigin, ray.m_vecDirection, e, t4, uv4);
             if (nHits == 0)
                 continue;
-            float afT[4];
+            float afT[4], afU[4], afV[4];
             _mm_storeu_ps(afT, t4);
+            _mm_storeu_ps(afU, uv4[0]);
+            _mm_storeu_ps(afV, uv4[1]);
             for (int k = 0; k < 4; ++k)
             {
                 const uint32_t uiLane = range.m_vLanes[g + static_cast<size_t>(k)];
                 if (uiLane != 0xFFFFFFFFu && ((nHits >> k) & 1) && afT[k] >= 0.0f && afT[k] < fBest)
                 {
                     fBest = afT[k];
+                    fBestU = afU[k];
+                    fBestV = afV[k];
                     uiBest = uiLane;
                 }
             }
         }
-        if (uiBest != 0xFFFFFFFFu && WalkFromBest(skin, ray, fBest, uiBest, hitVertex, hit))
+        if (uiBest != 0xFFFFFFFFu)
+        {
+            const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
+            skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, hitVertex, hit);
             return true;
+        }
     }
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
 #else

@@ -74,9 +74,10 @@ inline SRayTriangleEdges4 PrepareRayTriangles4(const SRayTriangles4& c)
 // operations in the same order and compares the same way (NaN included); a packed IEEE
 // operation rounds each lane as the scalar one does, so bit k of the answer is set exactly when
 // the scalar test hits triangle k, and lane k of t then has the same bits as its t. Lanes that
-// miss hold an unspecified t. u and v are not returned.
+// miss hold an unspecified t. With pUV, hit lanes of pUV[0] and pUV[1] get u and v (divided by
+// det) as the scalar test writes them.
 inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3& direction,
-                                      const SRayTriangleEdges4& c, __m128& t)
+                                      const SRayTriangleEdges4& c, __m128& t, __m128* pUV = nullptr)
 {
     const __m128 dx = _mm_set1_ps(direction.x), dy = _mm_set1_ps(direction.y), dz = _mm_set1_ps(direction.z);
     const __m128 e1x = c.e1x, e1y = c.e1y, e1z = c.e1z;
@@ -106,6 +107,11 @@ inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3
         return 0;
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
     t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
+    if (pUV != nullptr)
+    {
+        pUV[0] = _mm_mul_ps(u, inv);
+        pUV[1] = _mm_mul_ps(v, inv);
+    }
     return nHits;
 }
 

@@ -442,15 +442,23 @@ bool CNodeSkin::WalkTriangles(const SLumRay& ray, CSkinVertex& out, SSkinHitReco
     if (uiBest == 0xFFFFFFFFu)
         return false;
     fDistance = fBest;
-    const CSkinVertex* v[3] = {&m_pVertices[m_pIndices[uiBest]], &m_pVertices[m_pIndices[uiBest + 1]],
-                               &m_pVertices[m_pIndices[uiBest + 2]]};
+    BlendWalkHit(uiBest, afW, bAnchored, out, hit);
+    return true;
+}
+
+void CNodeSkin::BlendWalkHit(uint32_t uiTriangle, const float (&afW)[3], bool bAnchored, CSkinVertex& out,
+                             SSkinHitRecord& hit) const
+{
+    const LumVector3 offset = bAnchored ? m_vAnchor : LumVector3{};
+    const CSkinVertex* v[3] = {&m_pVertices[m_pIndices[uiTriangle]], &m_pVertices[m_pIndices[uiTriangle + 1]],
+                               &m_pVertices[m_pIndices[uiTriangle + 2]]};
     SkinHitBlend::BlendHitVertex(out, v, afW, offset, true, *v[0]);
-    const CSkinSideRecord* s[3] = {&m_pSideRecords[m_pIndices[uiBest]], &m_pSideRecords[m_pIndices[uiBest + 1]],
-                                   &m_pSideRecords[m_pIndices[uiBest + 2]]};
+    const CSkinSideRecord* s[3] = {&m_pSideRecords[m_pIndices[uiTriangle]],
+                                   &m_pSideRecords[m_pIndices[uiTriangle + 1]],
+                                   &m_pSideRecords[m_pIndices[uiTriangle + 2]]};
     for (int k = 0; k < 2; ++k)
         hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
                                    s[2]->m_afSurfaceCoords[k] * afW[2];
-    return true;
 }
 
 int32_t CNodeSkin::ClosestTriangle(const LumVector3& p, LumVector3& closest, float& fDistance, bool bBothSides) const
