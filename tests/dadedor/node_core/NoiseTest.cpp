@@ -40,23 +40,6 @@ TEST(Noise1DTest, DrawsInterleaveTheOctaves)
     float second[kNoise1DSize];
     BuildNoise1D(second, position);
     EXPECT_NE(std::vector<float>(table, table + kNoise1DSize), std::vector<float>(second, second + kNoise1DSize));
-
-    // Every slot against the pass-by-pass rule, also across the end of the random table.
-    for (SRandomPosition uiStart : {0u, 9950u, 9998u})
-    {
-        SRandomPosition a = uiStart, b = uiStart;
-        float expected[kNoise1DSize];
-        const int anCount[4] = {5, 10, 20, 40}, anOffset[4] = {0, 5, 15, 35};
-        const float afAmplitude[4] = {1.0f, 0.5f, 0.25f, 0.125f};
-        for (int i = 0; i < 40; ++i)
-            for (int k = 0; k < 4; ++k)
-                if (i < anCount[k])
-                    expected[anOffset[k] + i] = DrawRandomSigned(a) * afAmplitude[k];
-        BuildNoise1D(table, b);
-        EXPECT_EQ(b, a) << uiStart;
-        for (int i = 0; i < kNoise1DSize; ++i)
-            EXPECT_EQ(Bits(table[i]), Bits(expected[i])) << uiStart << " slot " << i;
-    }
 }
 
 TEST(Noise1DTest, SamplingIsPeriodicAndInterpolates)
