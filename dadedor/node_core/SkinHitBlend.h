@@ -4,6 +4,7 @@
 // safe on any thread.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "dadedor/node_core/SkinVertex.h"
 
