@@ -523,6 +523,29 @@ public:
     // within the search length of the hint's, then over the whole skin.
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const override;
+    // The triangle index range [uiFirst, uiEnd) that CastRayOnSkin searches first for this
+    // search length and hint, empty when it searches only the whole skin. It depends on the
+    // level-0 spine alone, so a caller casting many rays with one hint asks once.
+    void FindRayRange(float fSearchLength, const std::array<int32_t, 3>* pHint, uint32_t& uiFirst,
+                      uint32_t& uiEnd) const;
+    // CastRayOnSkin over the range FindRayRange gave, then over the whole skin.
+    bool CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, uint32_t uiFirst,
+                              uint32_t uiEnd) const;
+    // The valid triangles of a range of the level-0 skin with the anchor added, four to a group
+    // (corner 0 and both edges, 36 floats) and each lane's triangle index position (0xFFFFFFFF
+    // for padding), so that many rays share the work that does not depend on the ray.
+    struct SPreparedRayRange
+    {
+        uint32_t m_uiFirst = 0, m_uiEnd = 0;
+        std::vector<float> m_vGroups;
+        std::vector<uint32_t> m_vLanes;
+    };
+    // Fills range from [uiFirst, uiEnd) (as FindRayRange gives it) of the current skin; valid
+    // until the skin changes.
+    void PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const;
+    // CastRayOnSkinInRange with the prepared range: the same answer, bit for bit.
+    bool CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                               const SPreparedRayRange& range) const;
     // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
     bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,

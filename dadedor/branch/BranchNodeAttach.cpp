@@ -16,6 +16,33 @@
 
 namespace {
 
+#if defined(__SSE2__)
+// Four triangles from their corners (position words x, y, z and one more, read as four floats),
+// transposed into lanes with the offset added.
+inline SRayTriangles4 GatherFour(const float* const (&apCorner)[4][3], __m128 ox, __m128 oy, __m128 oz)
+{
+    __m128 xyz[3][4];
+    for (int c = 0; c < 3; ++c)
+    {
+        for (int k = 0; k < 4; ++k)
+            xyz[c][k] = _mm_loadu_ps(apCorner[k][c]);
+        _MM_TRANSPOSE4_PS(xyz[c][0], xyz[c][1], xyz[c][2], xyz[c][3]);
+    }
+    return {_mm_add_ps(xyz[0][0], ox), _mm_add_ps(xyz[0][1], oy), _mm_add_ps(xyz[0][2], oz),
+            _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
+            _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
+}
+#endif
+
+// The full hit vertex and record from the skin's own walk started at the nearest triangle.
+bool WalkFromBest(const CNodeSkin& skin, const SLumRay& ray, float fBest, uint32_t uiBest, CSkinVertex& out,
+                  SSkinHitRecord& hit)
+{
+    float fDistance = 0.0f;
+    return skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest, skin.m_bAnchorAdded, true,
+                              1.0f);
+}
+
 // Nearest front-face hit over the triangle index positions [uiFirst, uiEnd) of the skin; the
 // full hit vertex and record come from the skin's own walk started at that triangle.
 bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uint32_t uiEnd, CSkinVertex& out,
@@ -35,16 +62,7 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     const uint32_t* pIndices = skin.m_pIndices;
     const CSkinVertex* pVertices = skin.m_pVertices;
     auto testFour = [&](const float* const(&apCorner)[4][3], float(&afT)[4]) {
-        __m128 xyz[3][4];
-        for (int c = 0; c < 3; ++c)
-        {
-            for (int k = 0; k < 4; ++k)
-                xyz[c][k] = _mm_loadu_ps(apCorner[k][c]);
-            _MM_TRANSPOSE4_PS(xyz[c][0], xyz[c][1], xyz[c][2], xyz[c][3]);
-        }
-        const SRayTriangles4 tri{_mm_add_ps(xyz[0][0], ox), _mm_add_ps(xyz[0][1], oy), _mm_add_ps(xyz[0][2], oz),
-                                 _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
-                                 _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
+        const SRayTriangles4 tri = GatherFour(apCorner, ox, oy, oz);
         __m128 t4 = _mm_setzero_ps();
         const int nHits = IntersectRayTriangle4(ray.m_vecOrigin, ray.m_vecDirection, tri, t4);
         if (nHits != 0)
@@ -60,15 +78,24 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     };
     uint64_t j = uiFirst;
     const uint64_t uiStop = uiEnd >= uiFirst ? uiFirst + (uint64_t(uiEnd) - uiFirst) / 3 * 3 : uiFirst;
-    // Whole groups of four straight from the index list when no index in the range is bad.
+    // Whole groups of four straight from the index list while every index of a group is good;
+    // the first group with a bad index and everything after it go through the gather below.
     const uint32_t uiVertices = skin.m_uiNumVertices;
-    uint32_t uiBad = 0;
-    for (uint64_t i = j; i < uiStop; ++i)
-        uiBad |= static_cast<uint32_t>(pIndices[i] >= uiVertices);
-    if (uiBad == 0)
+    if (uiVertices > 0)
+    {
+        // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
+        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
         for (; j + 12 <= uiStop; j += 12)
         {
             const uint32_t* I = pIndices + j;
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
+            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
+            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
+                                             _mm_cmpgt_epi32(c, last));
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
             const float* const apCorner[4][3] = {
                 {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
                 {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
@@ -80,8 +107,9 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
                 for (int k = 0; k < 4; ++k)
                     take(nHits, afT, k, static_cast<uint32_t>(j) + 3u * static_cast<uint32_t>(k));
         }
-    // The rest, and every range with a bad index: valid triangles gathered four at a time, the
-    // last group padded with its first triangle.
+    }
+    // The rest: valid triangles gathered four at a time, the last group padded with its first
+    // triangle. Lanes are independent, so how triangles fall into groups changes no answer.
     uint32_t auLane[4];
     const float* apCorner[4][3];
     int nLanes = 0;
@@ -130,9 +158,7 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
 #endif
     if (uiBest == 0xFFFFFFFFu)
         return false;
-    float fDistance = 0.0f;
-    return skin.WalkTriangles(ray, out, hit, fDistance, fBest * 1.0001f + 1e-6f, uiBest, skin.m_bAnchorAdded, true,
-                              1.0f);
+    return WalkFromBest(skin, ray, fBest, uiBest, out, hit);
 }
 
 }  // namespace
@@ -153,38 +179,151 @@ bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSki
     return skin.IntersectTriangles(ray, hitVertex, hit, skin.m_bAnchorAdded);
 }
 
-bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                                const std::array<int32_t, 3>* pHint) const
+void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>* pHint, uint32_t& uiFirst,
+                               uint32_t& uiEnd) const
+{
+    uiFirst = uiEnd = 0;
+    const SpineVertexList& spine = m_sLod0.m_vSpine;
+    if (pHint == nullptr || spine.size() <= 1 || (*pHint)[0] < 0 || static_cast<size_t>((*pHint)[0]) >= spine.size() ||
+        !(fSearchLength > 0.0f))
+        return;
+    float fHintLength = 0.0f;
+    std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
+    // The segments whose ends lie within the search length of the hint's length.
+    size_t nFirst = spine.size(), nLast = 0;
+    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    {
+        const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
+        if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+        {
+            nFirst = std::min(nFirst, k);
+            nLast = std::max(nLast, k + 1);
+        }
+    }
+    if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
+    {
+        uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
+        uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
+    }
+}
+
+bool CBranchNode::CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                                       uint32_t uiFirst, uint32_t uiEnd) const
 {
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
         return false;
-    const SpineVertexList& spine = m_sLod0.m_vSpine;
-    if (pHint != nullptr && spine.size() > 1 && (*pHint)[0] >= 0 && static_cast<size_t>((*pHint)[0]) < spine.size() &&
-        fSearchLength > 0.0f)
-    {
-        float fHintLength = 0.0f;
-        std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
-        // The segments whose ends lie within the search length of the hint's length.
-        size_t nFirst = spine.size(), nLast = 0;
-        for (size_t k = 0; k + 1 < spine.size(); ++k)
+    if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
+        return true;
+    return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+}
+
+void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const
+{
+    range.m_uiFirst = uiFirst;
+    range.m_uiEnd = uiEnd;
+    range.m_vGroups.clear();
+    range.m_vLanes.clear();
+#if defined(__SSE2__)
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || !(uiFirst < uiEnd))
+        return;
+    uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+    const float* apCorner[4][3];
+    int nLanes = 0;
+    auto flush = [&]() {
+        for (int k = nLanes; k < 4; ++k)
         {
-            const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
-            if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+            for (int c = 0; c < 3; ++c)
+                apCorner[k][c] = apCorner[0][c];
+            range.m_vLanes.push_back(0xFFFFFFFFu);
+        }
+        const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apCorner, ox, oy, oz));
+        const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
+        const size_t n = range.m_vGroups.size();
+        range.m_vGroups.resize(n + 36);
+        for (int r = 0; r < 9; ++r)
+            _mm_storeu_ps(range.m_vGroups.data() + n + 4 * r, rows[r]);
+        nLanes = 0;
+    };
+    for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
+    {
+        const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
+        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+            continue;
+        apCorner[nLanes][0] = &skin.m_pVertices[i0].m_vPosition.x;
+        apCorner[nLanes][1] = &skin.m_pVertices[i1].m_vPosition.x;
+        apCorner[nLanes][2] = &skin.m_pVertices[i2].m_vPosition.x;
+        range.m_vLanes.push_back(static_cast<uint32_t>(j));
+        if (++nLanes == 4)
+            flush();
+    }
+    if (nLanes > 0)
+        flush();
+#endif
+}
+
+bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
+                                        const SPreparedRayRange& range) const
+{
+#if defined(__SSE2__)
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
+        return false;
+    if (range.m_uiFirst < range.m_uiEnd)
+    {
+        // The lanes in index order with HitInRange's comparison: the same nearest triangle. The
+        // skin's walk from it would hit it first with these t, u and v and stop there, so its
+        // blend is made straight from them.
+        float fBest = FLT_MAX, fBestU = 0.0f, fBestV = 0.0f;
+        uint32_t uiBest = 0xFFFFFFFFu;
+        const float* pGroup = range.m_vGroups.data();
+        for (size_t g = 0; g < range.m_vLanes.size(); g += 4, pGroup += 36)
+        {
+            const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
+                                       _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
+                                       _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
+            __m128 t4 = _mm_setzero_ps(), uv4[2];
+            const int nHits = IntersectRayTriangleEdges4(ray.m_vecOrigin, ray.m_vecDirection, e, t4, uv4);
+            if (nHits == 0)
+                continue;
+            float afT[4], afU[4], afV[4];
+            _mm_storeu_ps(afT, t4);
+            _mm_storeu_ps(afU, uv4[0]);
+            _mm_storeu_ps(afV, uv4[1]);
+            for (int k = 0; k < 4; ++k)
             {
-                nFirst = std::min(nFirst, k);
-                nLast = std::max(nLast, k + 1);
+                const uint32_t uiLane = range.m_vLanes[g + static_cast<size_t>(k)];
+                if (uiLane != 0xFFFFFFFFu && ((nHits >> k) & 1) && afT[k] >= 0.0f && afT[k] < fBest)
+                {
+                    fBest = afT[k];
+                    fBestU = afU[k];
+                    fBestV = afV[k];
+                    uiBest = uiLane;
+                }
             }
         }
-        if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
+        if (uiBest != 0xFFFFFFFFu)
         {
-            const uint32_t uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
-            const uint32_t uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
-            if (uiFirst < uiEnd && HitInRange(skin, ray, uiFirst, uiEnd, hitVertex, hit))
-                return true;
+            const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
+            skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, hitVertex, hit);
+            return true;
         }
     }
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
+#else
+    return CastRayOnSkinInRange(ray, hitVertex, hit, range.m_uiFirst, range.m_uiEnd);
+#endif
+}
+
+bool CBranchNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
+                                const std::array<int32_t, 3>* pHint) const
+{
+    uint32_t uiFirst = 0, uiEnd = 0;
+    FindRayRange(fSearchLength, pHint, uiFirst, uiEnd);
+    return CastRayOnSkinInRange(ray, hitVertex, hit, uiFirst, uiEnd);
 }
 
 bool CBranchNode::GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,

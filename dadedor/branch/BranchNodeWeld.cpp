@@ -6,6 +6,8 @@
 // the ground for trunks on the root.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -241,9 +243,25 @@ void CBranchNode::WeldByParentFrame()
     weld.m_vecUnweldedStart = m_vecPosition;
     // The first weld ray is kept for display whether the weld fails at it or later in a ring.
     StoreRay(weld, ray);
+    // A branch parent's search range is the same for every ray of the weld: found and its
+    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
+    // CastRayOnSkin.
+    const CBranchNode* pBranchParent =
+        typeid(*pParent) == typeid(CBranchNode) ? static_cast<const CBranchNode*>(pParent) : nullptr;
+    SPreparedRayRange range;
+    if (pBranchParent != nullptr)
+    {
+        uint32_t uiFirst = 0, uiEnd = 0;
+        pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
+        pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
+    }
+    auto castOnParent = [&](const SLumRay& r, CSkinVertex& out, SSkinHitRecord& outHit) {
+        return pBranchParent != nullptr ? pBranchParent->CastRayOnSkinPrepared(r, out, outHit, range)
+                                        : pParent->CastRayOnSkin(r, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+    };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!pParent->CastRayOnSkin(ray, hitVertex, hit, 1.5f * R, m_pWeldRayHint.get()))
+    if (!castOnParent(ray, hitVertex, hit))
     {
         m_bWeldActive = false;
         QueueMessage(HintByPosition(t0));
@@ -298,7 +316,7 @@ void CBranchNode::WeldByParentFrame()
         ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
         ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
         SSkinHitRecord scratch;
-        if (!pParent->CastRayOnSkin(ringRay, out, pHit != nullptr ? *pHit : scratch, 1.5f * R, m_pWeldRayHint.get()))
+        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch))
         {
             pszFailure = HintByPosition(fPosition);
             return false;
@@ -306,11 +324,19 @@ void CBranchNode::WeldByParentFrame()
         return true;
     };
 
+    // The three rings share their angles: sine and cosine once per ring vertex.
+    std::vector<float> vSinCos(2 * static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+    {
+        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
+        vSinCos[2 * i] = std::sin(phi);
+        vSinCos[2 * i + 1] = std::cos(phi);
+    }
+
     bool bOk = true;
     for (int i = 0; bOk && i < n; ++i)
     {
-        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
-        const float h = std::sin(phi);
+        const float h = vSinCos[2 * i];
         float W = 0.0f, e = 0.0f;
         if (h < 0.0f)
         {
@@ -325,7 +351,7 @@ void CBranchNode::WeldByParentFrame()
         const float g = flares.Scale(i, n);
         const float cw = g * w0;
         const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
-        const float fAngle = q0 + std::cos(phi) * cw * (1.0f - (1.0f - x) * z);
+        const float fAngle = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
         bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i]);
     }
     for (int nRing = 1; bOk && nRing <= 2; ++nRing)
@@ -334,10 +360,9 @@ void CBranchNode::WeldByParentFrame()
         std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
         for (int i = 0; bOk && i < n; ++i)
         {
-            const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
-            const float h = std::sin(phi);
+            const float h = vSinCos[2 * i];
             const float fPosition = t0 + h * w * m * (1.0f - x * z);
-            const float fAngle = q0 + std::cos(phi) * w * (1.0f - (1.0f - x) * z);
+            const float fAngle = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
             bOk = castRing(fPosition, fAngle, ring[i], nullptr);
         }
     }

@@ -50,17 +50,38 @@ struct SRayTriangles4
     __m128 x0, y0, z0, x1, y1, z1, x2, y2, z2;
 };
 
-// IntersectRayTriangle on four triangles at once. Every lane does that test's float operations
-// in the same order and compares the same way (NaN included); a packed IEEE operation rounds
-// each lane as the scalar one does, so bit k of the answer is set exactly when the scalar test
-// hits triangle k, and lane k of t then has the same bits as its t. Lanes that miss hold an
-// unspecified t. u and v are not returned.
-inline int IntersectRayTriangle4(const LumVector3& origin, const LumVector3& direction, const SRayTriangles4& c,
-                                 __m128& t)
+// Four triangles as the test uses them: corner 0 and the edges e1 = c1 - c0, e2 = c2 - c0. They
+// do not depend on the ray, so many rays may share one preparation.
+struct SRayTriangleEdges4
+{
+    __m128 x0, y0, z0, e1x, e1y, e1z, e2x, e2y, e2z;
+};
+
+inline SRayTriangleEdges4 PrepareRayTriangles4(const SRayTriangles4& c)
+{
+    return {c.x0,
+            c.y0,
+            c.z0,
+            _mm_sub_ps(c.x1, c.x0),
+            _mm_sub_ps(c.y1, c.y0),
+            _mm_sub_ps(c.z1, c.z0),
+            _mm_sub_ps(c.x2, c.x0),
+            _mm_sub_ps(c.y2, c.y0),
+            _mm_sub_ps(c.z2, c.z0)};
+}
+
+// IntersectRayTriangle on four prepared triangles at once. Every lane does that test's float
+// operations in the same order and compares the same way (NaN included); a packed IEEE
+// operation rounds each lane as the scalar one does, so bit k of the answer is set exactly when
+// the scalar test hits triangle k, and lane k of t then has the same bits as its t. Lanes that
+// miss hold an unspecified t. With pUV, hit lanes of pUV[0] and pUV[1] get u and v (divided by
+// det) as the scalar test writes them.
+inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3& direction,
+                                      const SRayTriangleEdges4& c, __m128& t, __m128* pUV = nullptr)
 {
     const __m128 dx = _mm_set1_ps(direction.x), dy = _mm_set1_ps(direction.y), dz = _mm_set1_ps(direction.z);
-    const __m128 e1x = _mm_sub_ps(c.x1, c.x0), e1y = _mm_sub_ps(c.y1, c.y0), e1z = _mm_sub_ps(c.z1, c.z0);
-    const __m128 e2x = _mm_sub_ps(c.x2, c.x0), e2y = _mm_sub_ps(c.y2, c.y0), e2z = _mm_sub_ps(c.z2, c.z0);
+    const __m128 e1x = c.e1x, e1y = c.e1y, e1z = c.e1z;
+    const __m128 e2x = c.e2x, e2y = c.e2y, e2z = c.e2z;
     const __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
     const __m128 py = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
     const __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
@@ -86,7 +107,19 @@ inline int IntersectRayTriangle4(const LumVector3& origin, const LumVector3& dir
         return 0;
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
     t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
+    if (pUV != nullptr)
+    {
+        pUV[0] = _mm_mul_ps(u, inv);
+        pUV[1] = _mm_mul_ps(v, inv);
+    }
     return nHits;
+}
+
+// IntersectRayTriangleEdges4 on four triangles given by their corners.
+inline int IntersectRayTriangle4(const LumVector3& origin, const LumVector3& direction, const SRayTriangles4& c,
+                                 __m128& t)
+{
+    return IntersectRayTriangleEdges4(origin, direction, PrepareRayTriangles4(c), t);
 }
 #endif
 

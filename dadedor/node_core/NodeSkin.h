@@ -186,6 +186,10 @@ public:
     bool WalkTriangles(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& hit, float& fDistance,
                        float fStopDistance, uint32_t uiFirst, bool bAnchored, bool bStopEarly,
                        float fFacingLimit) const;
+    // What WalkTriangles writes for a hit on the triangle at index position uiTriangle (its
+    // indices valid) with corner weights afW = {1 - u - v, u, v}.
+    void BlendWalkHit(uint32_t uiTriangle, const float (&afW)[3], bool bAnchored, CSkinVertex& out,
+                      SSkinHitRecord& hit) const;
     // Index position of the triangle nearest to p (stored positions), -1 when none qualifies;
     // without bBothSides triangles whose plane p lies behind are skipped. fDistance receives
     // the distance (sqrt(FLT_MAX) when none); closest the point, only when found.

@@ -7,6 +7,7 @@
 
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinHitBlend.h"
 #include "dadedor/node_core/Octree.h"
 #include "lumcommon_source/LumMatrix4.h"
 
@@ -24,41 +25,6 @@ LumVector3 TransformPoint(const LumMatrix4& m, const LumVector3& p)
 {
     return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
             p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
-}
-
-uint32_t BlendColor(uint32_t c0, uint32_t c1, uint32_t c2, float w0, float w1, float w2)
-{
-    uint32_t out = 0;
-    for (int s = 0; s < 4; ++s)
-    {
-        const float a = float((c0 >> (8 * s)) & 0xFFu) / 255.0f;
-        const float b = float((c1 >> (8 * s)) & 0xFFu) / 255.0f;
-        const float c = float((c2 >> (8 * s)) & 0xFFu) / 255.0f;
-        out |= (uint32_t((w0 * a + w1 * b + w2 * c) * 255.0f) & 0xFFu) << (8 * s);
-    }
-    return out;
-}
-
-// The interpolated hit vertex of the two brute-force ray searches: position (with offset),
-// words 3-6 (unless bSkipWord3), 8-10 and 12-16, colour, and the wind data copied from
-// pWindSource with the third float of each group blended.
-void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3], const LumVector3& offset,
-                    bool bSkipWord3, const CSkinVertex& windSource)
-{
-    out.m_vPosition = v[0]->m_vPosition * w[0] + v[1]->m_vPosition * w[1] + v[2]->m_vPosition * w[2] + offset;
-    auto blendWord = [&](int i) {
-        SetSkinWord(out, i, SkinWord(*v[0], i) * w[0] + SkinWord(*v[1], i) * w[1] + SkinWord(*v[2], i) * w[2]);
-    };
-    for (int i = bSkipWord3 ? 4 : 3; i <= 6; ++i)
-        blendWord(i);
-    for (int i = 8; i <= 10; ++i)
-        blendWord(i);
-    for (int i = 12; i <= 16; ++i)
-        blendWord(i);
-    out.m_uiColor = BlendColor(v[0]->m_uiColor, v[1]->m_uiColor, v[2]->m_uiColor, w[0], w[1], w[2]);
-    std::memcpy(out.m_afWindData, windSource.m_afWindData, sizeof(out.m_afWindData));
-    for (int i : {25, 28, 31, 34})
-        blendWord(i);
 }
 
 }  // namespace
@@ -424,7 +390,7 @@ bool CNodeSkin::IntersectTriangles(const SLumRay& ray, CSkinVertex& out, SSkinHi
         return false;
     const CSkinVertex* v[3] = {&m_pVertices[m_pIndices[uiBest]], &m_pVertices[m_pIndices[uiBest + 1]],
                                &m_pVertices[m_pIndices[uiBest + 2]]};
-    BlendHitVertex(out, v, afW, offset, false, *v[2]);
+    SkinHitBlend::BlendHitVertex(out, v, afW, offset, false, *v[2]);
     const CSkinSideRecord* s[3] = {&m_pSideRecords[m_pIndices[uiBest]], &m_pSideRecords[m_pIndices[uiBest + 1]],
                                    &m_pSideRecords[m_pIndices[uiBest + 2]]};
     for (int k = 0; k < 2; ++k)
@@ -476,15 +442,23 @@ bool CNodeSkin::WalkTriangles(const SLumRay& ray, CSkinVertex& out, SSkinHitReco
     if (uiBest == 0xFFFFFFFFu)
         return false;
     fDistance = fBest;
-    const CSkinVertex* v[3] = {&m_pVertices[m_pIndices[uiBest]], &m_pVertices[m_pIndices[uiBest + 1]],
-                               &m_pVertices[m_pIndices[uiBest + 2]]};
-    BlendHitVertex(out, v, afW, offset, true, *v[0]);
-    const CSkinSideRecord* s[3] = {&m_pSideRecords[m_pIndices[uiBest]], &m_pSideRecords[m_pIndices[uiBest + 1]],
-                                   &m_pSideRecords[m_pIndices[uiBest + 2]]};
+    BlendWalkHit(uiBest, afW, bAnchored, out, hit);
+    return true;
+}
+
+void CNodeSkin::BlendWalkHit(uint32_t uiTriangle, const float (&afW)[3], bool bAnchored, CSkinVertex& out,
+                             SSkinHitRecord& hit) const
+{
+    const LumVector3 offset = bAnchored ? m_vAnchor : LumVector3{};
+    const CSkinVertex* v[3] = {&m_pVertices[m_pIndices[uiTriangle]], &m_pVertices[m_pIndices[uiTriangle + 1]],
+                               &m_pVertices[m_pIndices[uiTriangle + 2]]};
+    SkinHitBlend::BlendHitVertex(out, v, afW, offset, true, *v[0]);
+    const CSkinSideRecord* s[3] = {&m_pSideRecords[m_pIndices[uiTriangle]],
+                                   &m_pSideRecords[m_pIndices[uiTriangle + 1]],
+                                   &m_pSideRecords[m_pIndices[uiTriangle + 2]]};
     for (int k = 0; k < 2; ++k)
         hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
                                    s[2]->m_afSurfaceCoords[k] * afW[2];
-    return true;
 }
 
 int32_t CNodeSkin::ClosestTriangle(const LumVector3& p, LumVector3& closest, float& fDistance, bool bBothSides) const

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumLuSolver.h"
@@ -258,8 +259,17 @@ TEST(MatrixRotationTest, TurnsAboutZGiveThePlainProductBitForBit)
         {1, 0, 0, 0, fInf, 0, 0, -0.0f, 1},
         {fNaN, 0, -0.0f, 0, 1, 0, 0, 0, 1},
     };
+    // One non-finite entry in each place, so that every entry is looked at by the zero turn.
+    std::vector<std::array<float, 9>> vCases(std::begin(aCases), std::end(aCases));
+    const float afBad[3] = {fNaN, fInf, -fInf};
+    for (int i = 0; i < 9; ++i)
+    {
+        std::array<float, 9> m = {-0.0f, 0.5f, -2, 3e38f, -0.0f, 1e-40f, 7, -0.0f, 1};
+        m[i] = afBad[i % 3];
+        vCases.push_back(m);
+    }
     const float afAngles[] = {0.0f, -0.0f, 1e-45f, 30.0f, -90.0f};
-    for (const std::array<float, 9>& m : aCases)
+    for (const std::array<float, 9>& m : vCases)
         for (float fAngle : afAngles)
         {
             const float c = std::cos(fAngle * kLumDegToRad), s = std::sin(fAngle * kLumDegToRad);

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/node_core/GeometricTests.h"
@@ -91,6 +92,16 @@ TEST_F(BranchSurfaceQueryTest, HintWindowGivesTheSameHitAndFallsBackToTheWholeSk
     // A hint index outside the spine is ignored.
     std::array<int32_t, 3> bad = {100000, 0, 0};
     EXPECT_TRUE(p->CastRayOnSkin(ray, near, h2, 1.5f, &bad));
+    // No first range then: for a bad hint, no hint, or a search length of 0 or NaN.
+    std::array<int32_t, 3> good = {1, 0, 0};
+    const float fNaN = std::nanf("");
+    for (auto [pHint, fSearch] : {std::pair{&bad, 1.5f}, {nullptr, 1.5f}, {&good, 0.0f}, {&good, fNaN}})
+    {
+        uint32_t uiFirst = 7, uiEnd = 7;
+        p->FindRayRange(fSearch, pHint, uiFirst, uiEnd);
+        EXPECT_EQ(uiFirst, 0u);
+        EXPECT_EQ(uiEnd, 0u);
+    }
     // No skin, no hit.
     CBranchNode* pEmpty = NewBranch();
     EXPECT_FALSE(pEmpty->CastRayOnSkin(ray, near, h2, 1.5f, nullptr));
@@ -141,12 +152,21 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
     ASSERT_GE(spine[2].m_nFirstTriangle, 0);
     ASSERT_NE(0, (spine[2].m_nFirstTriangle - spine[1].m_nFirstTriangle) / 3 % 4);
     int nHits = 0;
-    for (int nSetup = 0; nSetup < 3; ++nSetup)
+    const uint32_t uiLast = skin.m_uiNumIndices / 3 - 1;
+    for (int nSetup = 0; nSetup < 5; ++nSetup)
     {
         if (nSetup == 1)
             skin.SetAnchor({0.25f, -0.5f, 1.0f}, true);
         if (nSetup == 2)
             skin.m_pIndices[3 * 30 + 1] = skin.m_uiNumVertices + 5;  // one triangle near the middle
+        if (nSetup == 3)
+        {
+            // Bad indices in the first and the last group, one just past the vertices.
+            skin.m_pIndices[3 * 1 + 2] = skin.m_uiNumVertices;
+            skin.m_pIndices[3 * uiLast] = 0xFFFFFFFFu;
+        }
+        if (nSetup == 4)
+            skin.m_pIndices[3 * 17] = 0x80000000u;
         const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
         for (int i = 0; i < 120; ++i)
         {
@@ -175,6 +195,10 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
                     nLast = std::max(nLast, k + 1);
                 }
             ASSERT_LT(nFirst, nLast);
+            uint32_t uiFirst = 0, uiEnd = 0;
+            p->FindRayRange(1.5f, &hint, uiFirst, uiEnd);
+            EXPECT_EQ(uiFirst, uint32_t(spine[nFirst].m_nFirstTriangle)) << i;
+            EXPECT_EQ(uiEnd, uint32_t(spine[nLast].m_nFirstTriangle)) << i;
             bool bWindow = ReferenceHit(skin, ray, uint32_t(spine[nFirst].m_nFirstTriangle),
                                         uint32_t(spine[nLast].m_nFirstTriangle), expected, expectedHit);
             if (!bWindow)
@@ -183,6 +207,17 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
             if (bWindow)
             {
                 EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(CSkinVertex))) << nSetup << " " << i;
+            }
+            // The same window prepared once for many rays.
+            CBranchNode::SPreparedRayRange prepared;
+            p->PrepareRayRange(uiFirst, uiEnd, prepared);
+            CSkinVertex fromPrepared;
+            SSkinHitRecord preparedHit;
+            ASSERT_EQ(bWindow, p->CastRayOnSkinPrepared(ray, fromPrepared, preparedHit, prepared)) << nSetup << " " << i;
+            if (bWindow)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected, &fromPrepared, sizeof(CSkinVertex))) << nSetup << " " << i;
+                EXPECT_EQ(0, std::memcmp(&expectedHit, &preparedHit, sizeof(SSkinHitRecord))) << nSetup << " " << i;
             }
         }
     }

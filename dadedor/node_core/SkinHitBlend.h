@@ -1,0 +1,114 @@
+#pragma once
+// The hit vertex of a ray search: the three corners of the hit triangle blended by the hit's
+// barycentric weights. The four-lane form gives the plain form's bits (tested); plain values,
+// safe on any thread.
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "dadedor/node_core/SkinVertex.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace SkinHitBlend {
+
+// The colours' channels (bytes 0-3, each over 255) blended by w0, w1, w2, truncated to a byte.
+inline uint32_t BlendColorPlain(uint32_t c0, uint32_t c1, uint32_t c2, float w0, float w1, float w2)
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 4; ++s)
+    {
+        const float a = float((c0 >> (8 * s)) & 0xFFu) / 255.0f;
+        const float b = float((c1 >> (8 * s)) & 0xFFu) / 255.0f;
+        const float c = float((c2 >> (8 * s)) & 0xFFu) / 255.0f;
+        out |= (uint32_t((w0 * a + w1 * b + w2 * c) * 255.0f) & 0xFFu) << (8 * s);
+    }
+    return out;
+}
+
+// Position (with offset), words 3-6 (4-6 with bSkipWord3), 8-10 and 12-16, the colour, and the
+// wind data copied from windSource with the third float of each group blended. Every other
+// word of out is left as it was. out may be one of the corners or windSource.
+inline void BlendHitVertexPlain(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3],
+                                const LumVector3& offset, bool bSkipWord3, const CSkinVertex& windSource)
+{
+    out.m_vPosition = v[0]->m_vPosition * w[0] + v[1]->m_vPosition * w[1] + v[2]->m_vPosition * w[2] + offset;
+    auto blendWord = [&](int i) {
+        SetSkinWord(out, i, SkinWord(*v[0], i) * w[0] + SkinWord(*v[1], i) * w[1] + SkinWord(*v[2], i) * w[2]);
+    };
+    for (int i = bSkipWord3 ? 4 : 3; i <= 6; ++i)
+        blendWord(i);
+    for (int i = 8; i <= 10; ++i)
+        blendWord(i);
+    for (int i = 12; i <= 16; ++i)
+        blendWord(i);
+    out.m_uiColor = BlendColorPlain(v[0]->m_uiColor, v[1]->m_uiColor, v[2]->m_uiColor, w[0], w[1], w[2]);
+    std::memmove(out.m_afWindData, windSource.m_afWindData, sizeof(out.m_afWindData));
+    for (int i : {25, 28, 31, 34})
+        blendWord(i);
+}
+
+#if defined(__SSE2__)
+// BlendHitVertexPlain four words at a time. Each lane does the plain form's operations in its
+// order ((a w0 + b w1) + c w2, then + offset; a channel over 255 by a true division). A float
+// truncated to int32 and to uint32 agree in their low byte for every input (beyond 2^31 in size
+// both low bytes are 0), so the colour bytes match too. All reads of a group come before its
+// writes, group by group as in the plain form, so aliasing gives the same answer.
+inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3],
+                           const LumVector3& offset, bool bSkipWord3, const CSkinVertex& windSource)
+{
+    const __m128 w0 = _mm_set1_ps(w[0]), w1 = _mm_set1_ps(w[1]), w2 = _mm_set1_ps(w[2]);
+    const float* p0 = reinterpret_cast<const float*>(v[0]);
+    const float* p1 = reinterpret_cast<const float*>(v[1]);
+    const float* p2 = reinterpret_cast<const float*>(v[2]);
+    float* o = reinterpret_cast<float*>(&out);
+    auto blend4 = [&](int i) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p0 + i), w0), _mm_mul_ps(_mm_loadu_ps(p1 + i), w1)),
+                          _mm_mul_ps(_mm_loadu_ps(p2 + i), w2));
+    };
+    auto store3 = [](float* p, __m128 x) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), x);
+        _mm_store_ss(p + 2, _mm_movehl_ps(x, x));
+    };
+    auto blendWord = [&](int i) {
+        SetSkinWord(out, i, SkinWord(*v[0], i) * w[0] + SkinWord(*v[1], i) * w[1] + SkinWord(*v[2], i) * w[2]);
+    };
+    static_assert(sizeof(CSkinVertex) == 41 * sizeof(float), "a skin vertex is 41 words");
+
+    const __m128 offset4 = _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f);
+    store3(o, _mm_add_ps(blend4(0), offset4));
+    if (!bSkipWord3)
+        blendWord(3);
+    store3(o + 4, blend4(4));
+    store3(o + 8, blend4(8));
+    const __m128 words12 = blend4(12);
+    const float f16 = SkinWord(*v[0], 16) * w[0] + SkinWord(*v[1], 16) * w[1] + SkinWord(*v[2], 16) * w[2];
+    _mm_storeu_ps(o + 12, words12);
+    SetSkinWord(out, 16, f16);
+
+    const __m128i zero = _mm_setzero_si128();
+    auto channels = [&](uint32_t c) {
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
+    };
+    const __m128 a = channels(v[0]->m_uiColor), b = channels(v[1]->m_uiColor), c = channels(v[2]->m_uiColor);
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, a), _mm_mul_ps(w1, b)), _mm_mul_ps(w2, c));
+    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(255.0f))), _mm_set1_epi32(0xFF));
+    bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+    out.m_uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+
+    std::memmove(out.m_afWindData, windSource.m_afWindData, sizeof(out.m_afWindData));
+    for (int i : {25, 28, 31, 34})
+        blendWord(i);
+}
+#else
+inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3],
+                           const LumVector3& offset, bool bSkipWord3, const CSkinVertex& windSource)
+{
+    BlendHitVertexPlain(out, v, w, offset, bSkipWord3, windSource);
+}
+#endif
+
+}  // namespace SkinHitBlend
