@@ -367,6 +367,14 @@ public:
     void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
                   float fScaleAtLod);
     void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    // Registers the level's skins in the generator's render cache: kind 8 (wind group "1") or
+    // 10 (group "2"), the back copy with the back material. Nothing for a hidden, deleted,
+    // culled or invisible node, another column's node or an excluded level.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // Appends the level's first skin and, when in use, its back copy; nothing when the node or
+    // its generator is hidden, the node deleted or culled, or the level excluded.
+    void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
     float GetDynamicLodWeight() const { return GetFloatValue(LeafMeshValue::DYNAMIC_LOD_WEIGHT); }
     // The row of the mesh's level list to use, or -2 for the model's built-in simple mesh.
     int ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const;
