@@ -1,5 +1,6 @@
-// The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
-// branch started with the space bar and a click or a drag on the tree or the ground.
+// The tree window's own frame in a GL widget: the shadow map of the view, the leaves of every
+// leaf generator kind, and a hand-drawn branch started with the space bar and a click or a
+// drag on the tree or the ground.
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMouseState.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/GlTestWidget.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
@@ -122,6 +126,32 @@ bool GroundUnderPixel(const SViewParameters& view, int nX, int nY, float fGround
     const double t = (fGroundZ - a[2]) / (b[2] - a[2]);
     hit = {static_cast<float>(a[0] + t * (b[0] - a[0])), static_cast<float>(a[1] + t * (b[1] - a[1])), fGroundZ};
     return true;
+}
+
+// The triangles of the leaf chunks (leaf meshes and facing leaves) the export gathers.
+int64_t ExportedLeafTriangles(CTreeModel& model)
+{
+    CTreeGeometry geometry(&model, SExportSettings{});
+    model.GatherExportGeometry(geometry);
+    int64_t n = 0;
+    for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+        if (chunk.m_eGeometryType == kExportLeaf || chunk.m_eGeometryType == kExportFacingLeaf)
+            n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
+    return n;
+}
+
+// Pixels that differ by more than 12 grey levels, and how many of them lie in the lowest
+// third of the picture (the trunk's foot and the ground, below every branch of the samples).
+void CountChanged(const QImage& a, const QImage& b, int& nChanged, int& nLow)
+{
+    nChanged = nLow = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 12)
+            {
+                ++nChanged;
+                nLow += y >= a.height() * 2 / 3;
+            }
 }
 
 }  // namespace
@@ -555,4 +585,60 @@ TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOccl
     ASSERT_EQ(model.GetOcclusionGrid().size(), vBefore.size());
     EXPECT_FALSE(Same(model.GetOcclusionGrid(), vBefore));
     m_window.m_pGLWidget = nullptr;
+}
+
+// The leaf generators' rows of materials and meshes carry weight curves, which the
+// application's curve factory makes.
+class TreeWindowLeavesTest : public TreeWindowFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeWindowFrameTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
+
+// Every leaf generator kind is drawn and counted by the view: the overlay's leaf rows add up
+// to the leaf triangles the export holds, and the leaves show up in the crown (where the
+// branches end), not at the foot of the tree.
+TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
+{
+    constexpr uint32_t kLeafFlags = 0x3;  // facing leaf cards and leaf meshes
+    struct SCase
+    {
+        const char* m_pSample;
+        int m_anKinds[2];  // the geometry kinds the sample's leaves are counted under
+    };
+    const SCase aCases[] = {
+        {"leaf_tree.vpm", {8, 10}},     // Leaf Mesh
+        {"card_tree.vpm", {7, 9}},      // Card
+        {"batched_tree.vpm", {8, 10}},  // BatchedLeaf
+        {"legacy_tree.vpm", {7, 8}},    // Leaf: cards and mesh leaves of wind group "1"
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pSample);
+        Open(c.m_pSample);
+        CTreeModel& model = m_window.GetModel();
+        ASSERT_EQ(model.GetDrawFlags() & kLeafFlags, kLeafFlags);
+        // Without shadows, so that only the leaves themselves change the picture.
+        model.SetDrawFlags(model.GetDrawFlags() & ~kShadowFlag);
+        const QImage leaves = Frame();
+        const SSceneStatistics& stats = model.GetDrawState().m_sStatistics;
+        const int64_t nCounted = int64_t{stats.m_anPrimitives[c.m_anKinds[0]]} + stats.m_anPrimitives[c.m_anKinds[1]];
+        const int64_t nExported = ExportedLeafTriangles(model);
+        EXPECT_GT(nExported, 0);
+        EXPECT_EQ(nCounted, nExported);
+        EXPECT_EQ(int64_t{stats.m_anPrimitives[7]} + stats.m_anPrimitives[8] + stats.m_anPrimitives[9] +
+                      stats.m_anPrimitives[10],
+                  nExported);
+
+        model.SetDrawFlags(model.GetDrawFlags() & ~kLeafFlags);
+        const QImage bare = Frame();
+        int nChanged = 0, nLow = 0;
+        CountChanged(leaves, bare, nChanged, nLow);
+        EXPECT_GT(nChanged, kSide * kSide / 200);
+        EXPECT_LT(nLow, nChanged / 10);
+    }
 }
