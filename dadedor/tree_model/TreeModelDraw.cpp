@@ -575,9 +575,21 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
     state.m_anPickedPair[0] = state.m_anPickedPair[1] = -1;
     for (CGenerator* p : m_vGenerators)
     {
+        if (p == nullptr)
+            continue;
         uint32_t uiMaterial = 0;
         int32_t nProperty = -1;
-        if (p != nullptr && p->LookupNodeGeometry(state.m_nShownLod, uiId, uiMaterial, nProperty))
+        // A batched-leaf generator's leaves carry the pick ids of its batch node's buffers.
+        auto* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->IsBatchedKind()
+                           ? dynamic_cast<CBatchedLeafNode*>(p->m_pBatchNode)
+                           : nullptr;
+        int32_t nFirst = 0, nSecond = 0;
+        const bool bFound = pBatch != nullptr
+                                ? !p->IsHidden() && pBatch->LookupPickedGeometry(state.m_nShownLod,
+                                                                                 static_cast<int32_t>(uiId), nFirst,
+                                                                                 nSecond)
+                                : p->LookupNodeGeometry(state.m_nShownLod, uiId, uiMaterial, nProperty);
+        if (bFound)
         {
             pGenerator = p;
             break;
