@@ -1,6 +1,6 @@
 // The tree window's own frame in a GL widget: the shadow map of the view, the leaves of every
-// leaf generator kind, and a hand-drawn branch started with the space bar and a click or a
-// drag on the tree or the ground.
+// leaf generator kind with the fronds, fins and caps, and a hand-drawn branch started with the
+// space bar and a click or a drag on the tree or the ground.
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -128,16 +128,36 @@ bool GroundUnderPixel(const SViewParameters& view, int nX, int nY, float fGround
     return true;
 }
 
-// The triangles of the leaf chunks (leaf meshes and facing leaves) the export gathers.
-int64_t ExportedLeafTriangles(CTreeModel& model)
+// The overlay's rows that the test compares with the export: the geometry kinds each counts
+// and the export geometry types of the same triangles.
+struct SCountedRow
+{
+    const char* m_pLabel;
+    std::vector<int> m_vKinds;
+    std::vector<int32_t> m_vExportTypes;
+};
+const SCountedRow kCountedRows[] = {
+    {"leaf cards and leaf meshes", {7, 8, 9, 10}, {kExportLeaf, kExportFacingLeaf}},
+    {"fronds/fins", {6}, {kExportFrond}},
+    {"caps", {4}, {kExportCap}},
+};
+
+// The triangles of the export chunks of the given geometry types.
+std::vector<int64_t> ExportedTriangles(CTreeModel& model)
 {
     CTreeGeometry geometry(&model, SExportSettings{});
     model.GatherExportGeometry(geometry);
-    int64_t n = 0;
-    for (const SGeometryChunk& chunk : geometry.m_vecChunks)
-        if (chunk.m_eGeometryType == kExportLeaf || chunk.m_eGeometryType == kExportFacingLeaf)
-            n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
-    return n;
+    std::vector<int64_t> vCounts;
+    for (const SCountedRow& row : kCountedRows)
+    {
+        int64_t n = 0;
+        for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+            if (std::find(row.m_vExportTypes.begin(), row.m_vExportTypes.end(), chunk.m_eGeometryType) !=
+                row.m_vExportTypes.end())
+                n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
+        vCounts.push_back(n);
+    }
+    return vCounts;
 }
 
 // Pixels that differ by more than 12 grey levels, and how many of them lie in the lowest
@@ -599,22 +619,25 @@ protected:
     }
 };
 
-// Every leaf generator kind is drawn and counted by the view: the overlay's leaf rows add up
-// to the leaf triangles the export holds, and the leaves show up in the crown (where the
-// branches end), not at the foot of the tree.
+// Every leaf generator kind, and the fronds, fins, caps and knots beside them, are drawn and
+// counted by the view: the overlay's rows add up to the triangles the export holds, and the
+// leaves show up in the crown (where the branches end), not at the foot of the tree.
 TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
 {
     constexpr uint32_t kLeafFlags = 0x3;  // facing leaf cards and leaf meshes
     struct SCase
     {
         const char* m_pSample;
-        int m_anKinds[2];  // the geometry kinds the sample's leaves are counted under
+        int m_nRow;           // the row of kCountedRows the sample's generators fill
+        bool m_bLeafPicture;  // the leaves are most of what the leaf draw flags add
     };
     const SCase aCases[] = {
-        {"leaf_tree.vpm", {8, 10}},     // Leaf Mesh
-        {"card_tree.vpm", {7, 9}},      // Card
-        {"batched_tree.vpm", {8, 10}},  // BatchedLeaf
-        {"legacy_tree.vpm", {7, 8}},    // Leaf: cards and mesh leaves of wind group "1"
+        {"leaf_tree.vpm", 0, true},     // Leaf Mesh
+        {"card_tree.vpm", 0, true},     // Card
+        {"batched_tree.vpm", 0, true},  // BatchedLeaf
+        {"legacy_tree.vpm", 0, true},   // Leaf: cards and mesh leaves
+        {"frond_tree.vpm", 1, false},   // Frond, Knot (cores as caps) and a few leaf meshes
+        {"detail_tree.vpm", 2, false},  // Cap and Fin
     };
     for (const SCase& c : aCases)
     {
@@ -626,14 +649,17 @@ TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
         model.SetDrawFlags(model.GetDrawFlags() & ~kShadowFlag);
         const QImage leaves = Frame();
         const SSceneStatistics& stats = model.GetDrawState().m_sStatistics;
-        const int64_t nCounted = int64_t{stats.m_anPrimitives[c.m_anKinds[0]]} + stats.m_anPrimitives[c.m_anKinds[1]];
-        const int64_t nExported = ExportedLeafTriangles(model);
-        EXPECT_GT(nExported, 0);
-        EXPECT_EQ(nCounted, nExported);
-        EXPECT_EQ(int64_t{stats.m_anPrimitives[7]} + stats.m_anPrimitives[8] + stats.m_anPrimitives[9] +
-                      stats.m_anPrimitives[10],
-                  nExported);
-
+        const std::vector<int64_t> vExported = ExportedTriangles(model);
+        EXPECT_GT(vExported[static_cast<size_t>(c.m_nRow)], 0);
+        for (size_t r = 0; r < vExported.size(); ++r)
+        {
+            int64_t nCounted = 0;
+            for (int nKind : kCountedRows[r].m_vKinds)
+                nCounted += stats.m_anPrimitives[nKind];
+            EXPECT_EQ(nCounted, vExported[r]) << kCountedRows[r].m_pLabel;
+        }
+        if (!c.m_bLeafPicture)
+            continue;
         model.SetDrawFlags(model.GetDrawFlags() & ~kLeafFlags);
         const QImage bare = Frame();
         int nChanged = 0, nLow = 0;
