@@ -2,15 +2,15 @@
 // CLeafMeshNode: the node kind of the "Leaf Mesh" generator. Each node is one leaf built from
 // a mesh asset: it attaches to its parent, orients itself (local orientation, sensitivity,
 // final adjustments, forces, weld, fallen-leaf landing), deforms a copy of the chosen mesh
-// level into its skins and offers them to the export, the leaf-collision pass and the
-// children that grow on its mesh anchors.
+// level into its skins and offers them to the render caches, the export, the leaf-collision
+// pass and the children that grow on its mesh anchors.
 //
 // The class keeps one static property template of 89 records shared by every leaf-mesh node
 // and the template node (RegisterProperties builds it once, on the GUI thread, before any
 // compute). Files: LeafMeshNode.cpp (identity, values, rules, hooks), LeafMeshProperties.cpp
-// (the template), LeafMeshLod.cpp (handles, levels of detail, season), LeafMeshPlacement.cpp
-// (attachment and child services, collision, export), LeafMeshOrient.cpp, LeafMeshBuild.cpp,
-// LeafMeshGrowth.cpp, LeafMeshNodeDraw.cpp (GL drawing).
+// (the template), LeafMeshLod.cpp (handles, levels of detail, render cache, season),
+// LeafMeshPlacement.cpp (attachment and child services, collision, export),
+// LeafMeshOrient.cpp, LeafMeshBuild.cpp, LeafMeshGrowth.cpp, LeafMeshNodeDraw.cpp (GL drawing).
 //
 // Ownership: the node owns its level records, growth and weld records. Threads: one compute
 // thread per node at a time; the compute writes only the node's own members and reads its
