@@ -140,6 +140,7 @@ const SCountedRow kCountedRows[] = {
     {"leaf cards and leaf meshes", {7, 8, 9, 10}, {kExportLeaf, kExportFacingLeaf}},
     {"fronds/fins", {6}, {kExportFrond}},
     {"caps", {4}, {kExportCap}},
+    {"branches", {0, 1}, {kExportBranch}},
 };
 
 // The triangles of the export chunks of the given geometry types.
@@ -638,6 +639,7 @@ TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
         {"legacy_tree.vpm", 0, true},   // Leaf: cards and mesh leaves
         {"frond_tree.vpm", 1, false},   // Frond, Knot (cores as caps) and a few leaf meshes
         {"detail_tree.vpm", 2, false},  // Cap and Fin
+        {"mesh_tree.vpm", 3, false},    // BranchMesh
     };
     for (const SCase& c : aCases)
     {
