@@ -640,6 +640,7 @@ TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
         {"frond_tree.vpm", 1, false},   // Frond, Knot (cores as caps) and a few leaf meshes
         {"detail_tree.vpm", 2, false},  // Cap and Fin
         {"mesh_tree.vpm", 3, false},    // BranchMesh
+        {"stitch_mesh.vpm", 3, false},  // a BranchMesh that a Stitch cuts
     };
     for (const SCase& c : aCases)
     {
