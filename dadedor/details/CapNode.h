@@ -166,6 +166,9 @@ public:
 
     // ---- Output (CapNodeOutput.cpp) ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // The level's cap surface into the generator's render cache as a cap (kind 4) and its lip
+    // band as branch bark (kind 0).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Marks the cap surface for the collection meshes; FinishLevel hands it over.

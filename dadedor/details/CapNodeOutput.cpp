@@ -4,6 +4,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 using namespace CapValue;
@@ -24,6 +25,29 @@ void CCapNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
         return;
     vOut.push_back(&GetLodRecord(nLod)->m_cSecond);
+}
+
+void CCapNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || IsDeleted() || IsCulled())
+        return;
+    if ((GetModelFlags() & MODEL_COMPUTED) == 0 && !m_bBuiltWhileGrowing)
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice || IsHidden() || m_pGenerator->IsHidden())
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    pRecord->m_cFirst.SetBounds(GetBoundingBox());
+    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::CAP, nRow, 0, nLod, nSlice,
+                                               static_cast<uint32_t>(m_nCapMaterial), &pRecord->m_cFirst, 0, 0, 0);
+    if (pRecord->m_cSecond.m_uiNumIndices > 0)
+    {
+        pRecord->m_cSecond.SetBounds(GetBoundingBox());
+        m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, 0, nLod, nSlice,
+                                                   static_cast<uint32_t>(m_nBandMaterial), &pRecord->m_cSecond, 0, 0,
+                                                   0);
+    }
 }
 
 void CCapNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)

@@ -242,6 +242,8 @@ public:
 
     // ---- Output (FinNodeOutput.cpp) ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // The level's first skin into the generator's render cache as a fin (kind 6).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void UpdateMaterials() override;

@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 using namespace FinValue;
@@ -29,6 +30,21 @@ void CFinNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
         return;
     vOut.push_back(&pRecord->m_cFirst);
+}
+
+void CFinNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    pRecord->m_cFirst.SetBounds(GetBoundingBox());
+    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, 3, nLod, nSlice,
+                                               static_cast<uint32_t>(std::max(m_nMaterial, 0)), &pRecord->m_cFirst,
+                                               0, 0, 0);
 }
 
 void CFinNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { vSkins.push_back(&m_cLod0.m_cFirst); }

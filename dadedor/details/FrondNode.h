@@ -237,6 +237,8 @@ public:
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                              uint32_t& uiIndex) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // The level's first skin into the generator's render cache as a frond (kind 6).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void UpdateMaterials() override;

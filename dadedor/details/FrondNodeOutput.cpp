@@ -24,6 +24,7 @@
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -267,6 +268,21 @@ void CFrondNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
         return;
     vOut.push_back(&pRecord->m_cFirst);
+}
+
+void CFrondNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    pRecord->m_cFirst.SetBounds(GetBoundingBox());
+    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, GetMaterialValueIndex(), nLod, nSlice,
+                                               static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst,
+                                               0, 0, 0);
 }
 
 void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)

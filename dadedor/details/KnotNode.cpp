@@ -17,6 +17,7 @@
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TimelineSettings.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -416,6 +417,36 @@ void CKnotNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
         return;
     for (CNodeSkin& skin : pRecord->m_acSkins)
         vOut.push_back(&skin);
+}
+
+void CKnotNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsSkipped())
+        return;
+    // Outer and inner parts are drawn like bark, the core like a cap.
+    const struct
+    {
+        int nKind;
+        int nValue;
+        int32_t nMaterial;
+    } kParts[SThreeSkinLod::SKIN_COUNT] = {{GeometryKind::BRANCH, 0, m_nOuterMaterial},
+                                           {GeometryKind::BRANCH, 0, m_nInnerMaterial},
+                                           {GeometryKind::CAP, 1, m_nCoreMaterial}};
+    for (int k = 0; k < SThreeSkinLod::SKIN_COUNT; ++k)
+    {
+        CNodeSkin& skin = pRecord->m_acSkins[k];
+        if (skin.m_uiNumIndices == 0)
+            continue;
+        skin.SetBounds(GetBoundingBox());
+        m_pGenerator->FindOrCreateRenderCacheEntry(kParts[k].nKind, nRow, kParts[k].nValue, nLod, nSlice,
+                                                   static_cast<uint32_t>(std::max(kParts[k].nMaterial, 0)), &skin, 0,
+                                                   0, 0);
+    }
 }
 
 void CKnotNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry(0, vSkins); }

@@ -182,6 +182,9 @@ public:
     void ComputeGrowth() override;
     SThreeSkinLod* GetLodRecord(int nIndex);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // The level's outer and inner skins into the generator's render cache as branch bark
+    // (kind 0), the core as a cap (kind 4).
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void UpdateMaterials() override;

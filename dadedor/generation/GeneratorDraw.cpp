@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -51,6 +52,14 @@ SModelDrawState* DrawStateOf(CTreeModel* pModel)
     return pModel != nullptr ? &pModel->GetDrawState() : nullptr;
 }
 
+// The batch node that draws a batched-leaf generator's leaves, or null.
+CBatchedLeafNode* BatchOf(CGenerator& generator)
+{
+    if (generator.m_pTemplate == nullptr || !generator.m_pTemplate->IsBatchedKind())
+        return nullptr;
+    return dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode);
+}
+
 } // namespace
 
 void CGenerator::UploadRenderCache(int nLevel)
@@ -58,6 +67,8 @@ void CGenerator::UploadRenderCache(int nLevel)
     GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
         const_cast<CRenderCacheBuffer&>(buffer).UploadIfBuffered();
     });
+    if (CBatchedLeafNode* pBatch = BatchOf(*this))
+        pBatch->BuildBatchRenderData();
 }
 
 void CGenerator::UploadVertexBuffers(int nLevel)
@@ -146,6 +157,18 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
 {
     if (IsHidden())
         return false;
+    if (CBatchedLeafNode* pBatch = BatchOf(*this))
+    {
+        const bool bDraws = nPass == 0 || nPass == 3 || nPass == 4 || nPass == 7 ||
+                            ((nPass == 1 || nPass == 8) && IsSelected()) || (nPass == 2 && m_bDrawWholeEntries);
+        if (nSubPass == 0 && bDraws)
+        {
+            glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+            pBatch->Draw(nPass, uiPickCounter);
+            glPopAttrib();
+        }
+        return false;
+    }
     SModelDrawState* pState = DrawStateOf(m_pModel);
     SGeneratorRenderCache& cache = GetRenderCache();
     if (pState == nullptr || nLevel < 0 || nLevel >= static_cast<int>(cache.m_vLevels.size()))

@@ -239,6 +239,12 @@ bool CBatchedLeafNode::LookupPickedGeometry(int, int32_t nId, int32_t& nFirst, i
     return false;
 }
 
+int CBatchedLeafNode::GetRenderKind() const
+{
+    LumProperty* pGroup = Property(WIND_GROUP);
+    return pGroup != nullptr && pGroup->GetInt() == 1 ? 10 : 8;
+}
+
 void CBatchedLeafNode::AddStatistics(int64_t& nModelCount, int64_t& nSelectionCount, int32_t& nModelPrimitive,
                                      int32_t& nSelectionPrimitive, LumBoundingBox& modelBounds,
                                      LumBoundingBox& selectionBounds) const

@@ -300,10 +300,19 @@ public:
     void AddStatistics(int64_t& nModelCount, int64_t& nSelectionCount, int32_t& nModelPrimitive,
                        int32_t& nSelectionPrimitive, LumBoundingBox& modelBounds, LumBoundingBox& selectionBounds) const;
 
+    // The geometry kind the batch draws and counts under: 10 for "Wind:Group" "2", else 8.
+    int GetRenderKind() const;
+
     // ---- Drawing (BatchedLeafNodeDraw.cpp in the GL layer; GUI thread) ----
     // Makes every skin with content drawable through its render buffer and uploads them.
     void BuildBatchRenderData();
     void UploadVertices();
+    // Draws the batch for one render pass of the generator (0 shaded, 1 and 8 the selection,
+    // 2 and 9 the edited object, 3 pick, 4 shadow map, 7 wire overlay): nothing while the model
+    // hides leaf meshes, nor in passes 1 and 8 while the generator is not selected. The pick
+    // pass numbers every drawable front buffer from uiPickCounter. Shaded drawing of a selected
+    // generator adds the vertex frames and anchor crosses the draw flags ask for.
+    void Draw(int nPass, uint32_t& uiPickCounter);
 
     // ---- State ----
     SNodeValue m_aValues[BatchedLeafValue::COUNT];

@@ -453,6 +453,23 @@ void CCardNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumV
     }
 }
 
+void CCardNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
+        pGenerator->IsHidden())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    pRecord->m_cFirst.SetBounds(GetBoundingBox());
+    pGenerator->FindOrCreateRenderCacheEntry(GetEnumValue(WIND_GROUP) == 1 ? 9 : 7, nRow, TYPE, nLod, nSlice,
+                                             static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst, 0,
+                                             0, 0);
+}
+
 void CCardNode::CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins)
 {
     if (IsHidden() || IsDeleted() || IsCulled() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))

@@ -197,6 +197,11 @@ public:
     void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
     // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
+    // Registers the level's first skin in the generator's render cache: kind 7 (wind group "1")
+    // or 9 (group "2"). Nothing for a hidden, deleted, culled or invisible node, another
+    // column's node or an excluded level.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     // The mesh of an id: the built-in card mesh for -3, else the library's (or null).
     const SMeshAsset* FindMesh(int32_t nId) const;
     STwoSkinLod* GetLodRecord(int nIndex);

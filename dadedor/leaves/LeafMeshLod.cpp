@@ -1,5 +1,5 @@
-// The leaf-mesh node's in-view handles, its level-of-detail records, the choice of the mesh
-// asset's level and the leaf's season state.
+// The leaf-mesh node's in-view handles, its level-of-detail records and their render-cache
+// entries, the choice of the mesh asset's level and the leaf's season state.
 #include <algorithm>
 #include <cmath>
 
@@ -253,6 +253,43 @@ void CLeafMeshNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const 
         v.m_vLodPosition = vecCentre + (p - vecCentre) * e - v.m_vAnchor;
         v.m_vPosition = vecCentre + (p - vecCentre) * ((fScaleNow - 1.0f) * w + 1.0f) - v.m_vAnchor;
     }
+}
+
+void CLeafMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    CGenerator* pGenerator = GetGenerator();
+    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
+        pGenerator->IsHidden())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    const int nKind = GetEnumValue(WIND_GROUP) == 1 ? 10 : 8;
+    pRecord->m_cFirst.SetBounds(GetBoundingBox());
+    pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, TYPE, nLod, nSlice,
+                                             static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst, 0,
+                                             0, 0);
+    if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0 && pRecord->m_cSecond.m_uiNumVertices > 0)
+    {
+        pRecord->m_cSecond.SetBounds(GetBoundingBox());
+        pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, TYPE, nLod, nSlice,
+                                                 static_cast<uint32_t>(std::max(m_nBackMaterialId, 0)),
+                                                 &pRecord->m_cSecond, 0, 0, 0);
+    }
+}
+
+void CLeafMeshNode::CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins)
+{
+    if (IsHidden() || IsDeleted() || IsCulled() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
+        return;
+    STwoSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return;
+    vSkins.push_back(&pRecord->m_cFirst);
+    if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0 && pRecord->m_cSecond.m_uiNumVertices > 0)
+        vSkins.push_back(&pRecord->m_cSecond);
 }
 
 int CLeafMeshNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const

@@ -2,15 +2,15 @@
 // CLeafMeshNode: the node kind of the "Leaf Mesh" generator. Each node is one leaf built from
 // a mesh asset: it attaches to its parent, orients itself (local orientation, sensitivity,
 // final adjustments, forces, weld, fallen-leaf landing), deforms a copy of the chosen mesh
-// level into its skins and offers them to the export, the leaf-collision pass and the
-// children that grow on its mesh anchors.
+// level into its skins and offers them to the render caches, the export, the leaf-collision
+// pass and the children that grow on its mesh anchors.
 //
 // The class keeps one static property template of 89 records shared by every leaf-mesh node
 // and the template node (RegisterProperties builds it once, on the GUI thread, before any
 // compute). Files: LeafMeshNode.cpp (identity, values, rules, hooks), LeafMeshProperties.cpp
-// (the template), LeafMeshLod.cpp (handles, levels of detail, season), LeafMeshPlacement.cpp
-// (attachment and child services, collision, export), LeafMeshOrient.cpp, LeafMeshBuild.cpp,
-// LeafMeshGrowth.cpp, LeafMeshNodeDraw.cpp (GL drawing).
+// (the template), LeafMeshLod.cpp (handles, levels of detail, render cache, season),
+// LeafMeshPlacement.cpp (attachment and child services, collision, export),
+// LeafMeshOrient.cpp, LeafMeshBuild.cpp, LeafMeshGrowth.cpp, LeafMeshNodeDraw.cpp (GL drawing).
 //
 // Ownership: the node owns its level records, growth and weld records. Threads: one compute
 // thread per node at a time; the compute writes only the node's own members and reads its
@@ -367,6 +367,14 @@ public:
     void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
                   float fScaleAtLod);
     void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    // Registers the level's skins in the generator's render cache: kind 8 (wind group "1") or
+    // 10 (group "2"), the back copy with the back material. Nothing for a hidden, deleted,
+    // culled or invisible node, another column's node or an excluded level.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // Appends the level's first skin and, when in use, its back copy; nothing when the node or
+    // its generator is hidden, the node deleted or culled, or the level excluded.
+    void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
     float GetDynamicLodWeight() const { return GetFloatValue(LeafMeshValue::DYNAMIC_LOD_WEIGHT); }
     // The row of the mesh's level list to use, or -2 for the model's built-in simple mesh.
     int ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const;

@@ -2,6 +2,7 @@
 // the property rules and tabs, file data and the output to render caches and export.
 #include "dadedor/surfaces/BranchMeshNode.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -337,6 +339,22 @@ void CBranchMeshNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     for (int k = 0; k < 2; ++k)
         if (m_cLod0.m_acSkins[k].m_uiNumIndices > 0)
             vOut.push_back(&m_cLod0.m_acSkins[k]);
+}
+
+void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || nLod != 0 || IsHiddenOrGone(*this) || !HasValidPosition() || m_cLod0.IsSkipped())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    const uint32_t uiMaterial = static_cast<uint32_t>(std::max(m_nMaterialId, 0));
+    for (int k = 0; k < 2; ++k)
+    {
+        CNodeSkin& skin = m_cLod0.m_acSkins[k];
+        skin.SetBounds(GetBoundingBox());
+        m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, GetMaterialValueIndex(), nLod, nSlice,
+                                                   uiMaterial, &skin, 0, 0, k == 0 ? m_nRemovedTriangles : 0);
+    }
 }
 
 void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)

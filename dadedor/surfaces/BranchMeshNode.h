@@ -188,6 +188,9 @@ public:
 
     // ---- Output (BranchMeshNode.cpp) ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // Skins 0 and 1 of the level into the generator's render cache as branch bark (kind 0),
+    // skin 0 carrying the count of triangles a stitch took out of it.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Selection overlays: the weld rings and failure lines (BranchMeshNodeDraw.cpp, GL).

@@ -125,4 +125,7 @@ public:
     virtual void CollectStreamedTextures(CTreeModel& model) {}
     // Makes the application's context current and refills the vertex buffers that exist.
     virtual void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) {}
+    // Adds the leaves of a batched-leaf generator's batch node (drawn from render buffers that
+    // exist only with GL) to the model and selection records.
+    virtual void AddBatchStatistics(CGenerator& generator, SSceneStatistics& totals, SSceneStatistics& selection) {}
 };

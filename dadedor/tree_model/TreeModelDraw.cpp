@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
@@ -11,6 +12,7 @@
 #include "dadedor/branch/BranchNodeDraw.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/spine/SpineNode.h"
@@ -60,6 +62,35 @@ public:
     {
         if (glUseProgram != nullptr)
             model.GetAssets().CollectStreamedTextures();
+    }
+    void AddBatchStatistics(CGenerator& generator, SSceneStatistics& totals, SSceneStatistics& selection) override
+    {
+        auto* pBatch = generator.m_pTemplate != nullptr && generator.m_pTemplate->IsBatchedKind()
+                           ? dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode)
+                           : nullptr;
+        CTreeModel* pModel = generator.m_pModel;
+        if (pBatch == nullptr || pModel == nullptr || !generator.UsesBatchedRendering())
+            return;
+        const int nKind = pBatch->GetRenderKind();
+        if ((kGeometryKindDrawBits[nKind] & pModel->GetDrawFlags()) == 0)
+            return;
+        int64_t nModelCount = 0, nSelectionCount = 0;
+        int32_t nModelPrimitive = totals.m_anPrimitiveTypes[nKind];
+        int32_t nSelectionPrimitive = selection.m_anPrimitiveTypes[nKind];
+        LumBoundingBox modelBounds, selectionBounds;
+        pBatch->AddStatistics(nModelCount, nSelectionCount, nModelPrimitive, nSelectionPrimitive, modelBounds,
+                              selectionBounds);
+        const auto Add = [](int32_t& nWord, int64_t nCount) {
+            nWord = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(nWord) + nCount, INT32_MAX));
+        };
+        Add(totals.m_anPrimitives[nKind], nModelCount);
+        totals.m_anPrimitiveTypes[nKind] = nModelPrimitive;
+        if (modelBounds.IsValid())
+            totals.GrowBounds(modelBounds);
+        Add(selection.m_anPrimitives[nKind], nSelectionCount);
+        selection.m_anPrimitiveTypes[nKind] = nSelectionPrimitive;
+        if (selectionBounds.IsValid())
+            selection.GrowBounds(selectionBounds);
     }
     void UploadVertices(const std::vector<CMeshRenderBuffer*>& vBuffers) override
     {
@@ -544,9 +575,21 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
     state.m_anPickedPair[0] = state.m_anPickedPair[1] = -1;
     for (CGenerator* p : m_vGenerators)
     {
+        if (p == nullptr)
+            continue;
         uint32_t uiMaterial = 0;
         int32_t nProperty = -1;
-        if (p != nullptr && p->LookupNodeGeometry(state.m_nShownLod, uiId, uiMaterial, nProperty))
+        // A batched-leaf generator's leaves carry the pick ids of its batch node's buffers.
+        auto* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->IsBatchedKind()
+                           ? dynamic_cast<CBatchedLeafNode*>(p->m_pBatchNode)
+                           : nullptr;
+        int32_t nFirst = 0, nSecond = 0;
+        const bool bFound = pBatch != nullptr
+                                ? !p->IsHidden() && pBatch->LookupPickedGeometry(state.m_nShownLod,
+                                                                                 static_cast<int32_t>(uiId), nFirst,
+                                                                                 nSecond)
+                                : p->LookupNodeGeometry(state.m_nShownLod, uiId, uiMaterial, nProperty);
+        if (bFound)
         {
             pGenerator = p;
             break;

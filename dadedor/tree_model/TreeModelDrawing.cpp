@@ -113,6 +113,9 @@ void CTreeModel::UpdateStatistics()
     for (CForceObject* pForce : m_vForces)
         if (pForce != nullptr)
             pForce->AddToStatistics(state.m_nShownLod, state.m_sStatistics, state.m_sSelectionStatistics);
+    for (CGenerator* pGenerator : m_vGenerators)
+        if (pGenerator != nullptr && pGenerator->m_pBatchNode != nullptr)
+            CModelDrawHooks::Get().AddBatchStatistics(*pGenerator, state.m_sStatistics, state.m_sSelectionStatistics);
     state.m_bStatisticsDirty = false;
 }
 

@@ -7,6 +7,7 @@
 // them, image_failures/ receives actual, expected and difference pictures on a mismatch.
 #include <omp.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include <QtCore/QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
@@ -485,4 +487,58 @@ TEST_F(ModelDrawingTest, BrushConstantsReachTheBoundProgram)
     UnbindShaderProgram();
     EXPECT_NE(glGetUniformLocation(samplerFirst.m_uiProgram, "a_samFirst"), samplerFirst.m_nConstantsLocation);
     glDeleteProgram(samplerFirst.m_uiProgram);
+}
+
+// A click on a leaf picks what draws it: a leaf-mesh or card leaf is a node of its generator;
+// the leaves of a batched-leaf generator pick the generator (its batch has no nodes to pick).
+TEST_F(ModelDrawingTest, LeavesPickTheirNodeOrTheirBatchedGenerator)
+{
+    InstallCurvePropertyFactory(RecordingSysApp::Get());
+    constexpr uint32_t kLeafFlags = 0x3;
+    struct SCase
+    {
+        const char* m_pSample;
+        const char* m_pGenerator;
+        bool m_bNode;  // the pick answers one of the generator's nodes
+    };
+    const SCase aCases[] = {
+        {"leaf_tree.vpm", "Leaves", true},
+        {"card_tree.vpm", "Cards", true},
+        {"batched_tree.vpm", "Batched leaves", false},
+    };
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pSample);
+        SDrawnSample sample(host, c.m_pSample);
+        ASSERT_TRUE(sample.bLoaded);
+        CTreeModel& model = sample.Model();
+        const uint32_t uiFlags = model.GetDrawFlags();
+        const QImage leaves = host.Draw(model);
+        model.SetDrawFlags(uiFlags & ~kLeafFlags);
+        const QImage bare = host.Draw(model);
+        model.SetDrawFlags(uiFlags);
+        // The first pixel, in reading order, that only the leaves cover (with a margin of one
+        // pixel of leaf around it).
+        const auto Covered = [&](int x, int y) {
+            const QRgb a = leaves.pixel(x, y), b = bare.pixel(x, y);
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+        };
+        int nX = -1, nY = -1;
+        for (int y = 1; y + 1 < leaves.height() && nX < 0; ++y)
+            for (int x = 1; x + 1 < leaves.width() && nX < 0; ++x)
+                if (Covered(x, y) && Covered(x - 1, y) && Covered(x + 1, y) && Covered(x, y - 1) && Covered(x, y + 1))
+                {
+                    nX = x;
+                    nY = y;
+                }
+        ASSERT_GE(nX, 0);
+        const ModelDrawHost::SPick pick = host.Pick(model, nX, nY);
+        ASSERT_NE(pick.pGenerator, nullptr);
+        EXPECT_EQ(pick.pGenerator->GetName(), c.m_pGenerator);
+        const std::vector<CNode*>& vNodes = pick.pGenerator->m_vNodes;
+        const bool bNode = std::find(vNodes.begin(), vNodes.end(), pick.pObject) != vNodes.end();
+        EXPECT_EQ(bNode, c.m_bNode);
+    }
 }

@@ -1,5 +1,6 @@
-// The tree window's own frame in a GL widget: the shadow map of the view and a hand-drawn
-// branch started with the space bar and a click or a drag on the tree or the ground.
+// The tree window's own frame in a GL widget: the shadow map of the view, the leaves of every
+// leaf generator kind with the fronds, fins and caps, and a hand-drawn branch started with the
+// space bar and a click or a drag on the tree or the ground.
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMouseState.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/GlTestWidget.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
@@ -122,6 +126,53 @@ bool GroundUnderPixel(const SViewParameters& view, int nX, int nY, float fGround
     const double t = (fGroundZ - a[2]) / (b[2] - a[2]);
     hit = {static_cast<float>(a[0] + t * (b[0] - a[0])), static_cast<float>(a[1] + t * (b[1] - a[1])), fGroundZ};
     return true;
+}
+
+// The overlay's rows that the test compares with the export: the geometry kinds each counts
+// and the export geometry types of the same triangles.
+struct SCountedRow
+{
+    const char* m_pLabel;
+    std::vector<int> m_vKinds;
+    std::vector<int32_t> m_vExportTypes;
+};
+const SCountedRow kCountedRows[] = {
+    {"leaf cards and leaf meshes", {7, 8, 9, 10}, {kExportLeaf, kExportFacingLeaf}},
+    {"fronds/fins", {6}, {kExportFrond}},
+    {"caps", {4}, {kExportCap}},
+    {"branches", {0, 1}, {kExportBranch}},
+};
+
+// The triangles of the export chunks of the given geometry types.
+std::vector<int64_t> ExportedTriangles(CTreeModel& model)
+{
+    CTreeGeometry geometry(&model, SExportSettings{});
+    model.GatherExportGeometry(geometry);
+    std::vector<int64_t> vCounts;
+    for (const SCountedRow& row : kCountedRows)
+    {
+        int64_t n = 0;
+        for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+            if (std::find(row.m_vExportTypes.begin(), row.m_vExportTypes.end(), chunk.m_eGeometryType) !=
+                row.m_vExportTypes.end())
+                n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
+        vCounts.push_back(n);
+    }
+    return vCounts;
+}
+
+// Pixels that differ by more than 12 grey levels, and how many of them lie in the lowest
+// third of the picture (the trunk's foot and the ground, below every branch of the samples).
+void CountChanged(const QImage& a, const QImage& b, int& nChanged, int& nLow)
+{
+    nChanged = nLow = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 12)
+            {
+                ++nChanged;
+                nLow += y >= a.height() * 2 / 3;
+            }
 }
 
 }  // namespace
@@ -555,4 +606,68 @@ TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOccl
     ASSERT_EQ(model.GetOcclusionGrid().size(), vBefore.size());
     EXPECT_FALSE(Same(model.GetOcclusionGrid(), vBefore));
     m_window.m_pGLWidget = nullptr;
+}
+
+// The leaf generators' rows of materials and meshes carry weight curves, which the
+// application's curve factory makes.
+class TreeWindowLeavesTest : public TreeWindowFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeWindowFrameTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
+
+// Every leaf generator kind, and the fronds, fins, caps and knots beside them, are drawn and
+// counted by the view: the overlay's rows add up to the triangles the export holds, and the
+// leaves show up in the crown (where the branches end), not at the foot of the tree.
+TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
+{
+    constexpr uint32_t kLeafFlags = 0x3;  // facing leaf cards and leaf meshes
+    struct SCase
+    {
+        const char* m_pSample;
+        int m_nRow;           // the row of kCountedRows the sample's generators fill
+        bool m_bLeafPicture;  // the leaves are most of what the leaf draw flags add
+    };
+    const SCase aCases[] = {
+        {"leaf_tree.vpm", 0, true},     // Leaf Mesh
+        {"card_tree.vpm", 0, true},     // Card
+        {"batched_tree.vpm", 0, true},  // BatchedLeaf
+        {"legacy_tree.vpm", 0, true},   // Leaf: cards and mesh leaves
+        {"frond_tree.vpm", 1, false},   // Frond, Knot (cores as caps) and a few leaf meshes
+        {"detail_tree.vpm", 2, false},  // Cap and Fin
+        {"mesh_tree.vpm", 3, false},    // BranchMesh
+        {"stitch_mesh.vpm", 3, false},  // a BranchMesh that a Stitch cuts
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pSample);
+        Open(c.m_pSample);
+        CTreeModel& model = m_window.GetModel();
+        ASSERT_EQ(model.GetDrawFlags() & kLeafFlags, kLeafFlags);
+        // Without shadows, so that only the leaves themselves change the picture.
+        model.SetDrawFlags(model.GetDrawFlags() & ~kShadowFlag);
+        const QImage leaves = Frame();
+        const SSceneStatistics& stats = model.GetDrawState().m_sStatistics;
+        const std::vector<int64_t> vExported = ExportedTriangles(model);
+        EXPECT_GT(vExported[static_cast<size_t>(c.m_nRow)], 0);
+        for (size_t r = 0; r < vExported.size(); ++r)
+        {
+            int64_t nCounted = 0;
+            for (int nKind : kCountedRows[r].m_vKinds)
+                nCounted += stats.m_anPrimitives[nKind];
+            EXPECT_EQ(nCounted, vExported[r]) << kCountedRows[r].m_pLabel;
+        }
+        if (!c.m_bLeafPicture)
+            continue;
+        model.SetDrawFlags(model.GetDrawFlags() & ~kLeafFlags);
+        const QImage bare = Frame();
+        int nChanged = 0, nLow = 0;
+        CountChanged(leaves, bare, nChanged, nLow);
+        EXPECT_GT(nChanged, kSide * kSide / 200);
+        EXPECT_LT(nLow, nChanged / 10);
+    }
 }
