@@ -293,13 +293,19 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns,
-        // kept while consecutive rings have the same count; the cells of the ring's height.
+        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
+        // groups of four (the last group padded with the last displaced vertex), kept while consecutive
+        // rings have the same count; the cells of the ring's height; the ring's noise values.
         std::vector<float> vRingCos, vRingSin;
         const int nOctaves = noise.OctaveCount();
-        std::vector<CGradientNoise::SColumn> vMainColumns, vFineColumns;
+        std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
         std::vector<CGradientNoise::SHeight> vMainHeights(static_cast<size_t>(nOctaves)), vFineHeights(vMainHeights.size());
+        std::vector<float> vMainNoise, vFineNoise;
         int nTableCount = -1;
+        int nGroups = 0;
+        // A plain skin's last ring vertex takes the first one's position below, so it is not
+        // displaced; a subdivision skin keeps every vertex's displacement.
+        const int nSeamSkip = bSubd ? 0 : 1;
         for (size_t j = 0; j < nSpine; ++j)
         {
             if (pWeld != nullptr && j == 0)
@@ -318,33 +324,56 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 vRingCos.resize(static_cast<size_t>(n));
                 vRingSin.resize(vRingCos.size());
-                vMainColumns.resize(static_cast<size_t>(n * nOctaves));
-                vFineColumns.resize(vMainColumns.size());
-                for (int l = 0; l < n; ++l)
+                for (int l = 0; l < n - nSeamSkip; ++l)
                 {
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
                     vRingCos[l] = std::cos(a);
                     vRingSin[l] = std::sin(a);
+                }
+                nGroups = (n - nSeamSkip + 3) / 4;
+                vMainColumns.resize(static_cast<size_t>(nGroups * nOctaves));
+                vFineColumns.resize(vMainColumns.size());
+                vMainNoise.resize(static_cast<size_t>(4 * nGroups));
+                vFineNoise.resize(vMainNoise.size());
+                for (int g = 0; g < nGroups; ++g)
+                {
+                    float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int l = std::min(4 * g + i, n - 1 - nSeamSkip);
+                        afMainX[i] = vRingCos[l] * u;
+                        afMainY[i] = vRingSin[l] * u;
+                        afFineX[i] = vRingCos[l] * fFine + o1;
+                        afFineY[i] = vRingSin[l] * fFine + o2;
+                    }
                     // Lattice cells only for the noise that is read below.
                     if (nSource == -2)
-                        noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
+                        noise.Column4(afMainX, afMainY, vMainColumns.data() + g * nOctaves);
                     if (fFineAmount != 0.0f)
-                        noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
+                        noise.Column4(afFineX, afFineY, vFineColumns.data() + g * nOctaves);
                 }
                 nTableCount = n;
             }
             if (nSource == -2)
+            {
                 noise.Height(vScale * u * t * fk, vMainHeights.data());
+                for (int g = 0; g < nGroups; ++g)
+                    noise.Fractal3D4(vMainColumns.data() + g * nOctaves, vMainHeights.data(), vMainNoise.data() + 4 * g);
+            }
             if (fFineHere != 0.0f)
+            {
                 noise.Height(fFine * t * fk, vFineHeights.data());
-            for (int l = 0; l < n; ++l)
+                for (int g = 0; g < nGroups; ++g)
+                    noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
+            }
+            for (int l = 0; l < n - nSeamSkip; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
-                    const float q = noise.Fractal3D(vMainColumns.data() + l * nOctaves, vMainHeights.data());
+                    const float q = vMainNoise[l];
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
@@ -363,7 +392,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(vFineColumns.data() + l * nOctaves, vFineHeights.data());
+                    const float q2 = vFineNoise[l];
                     fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
