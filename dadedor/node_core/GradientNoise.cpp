@@ -65,9 +65,12 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
         for (float& c : t.m_afGradient2[i])
             c = DrawRandomSigned(position);
         Normalize(t.m_afGradient2[i]);
-        for (float& c : t.m_afGradient3[i])
+        float afGradient3[3];
+        for (float& c : afGradient3)
             c = DrawRandomSigned(position);
-        Normalize(t.m_afGradient3[i]);
+        Normalize(afGradient3);
+        for (int c = 0; c < 3; ++c)
+            t.m_afGradient3[i][c] = afGradient3[c];
     }
     for (int i = kLattice - 1; i > 0; --i)
     {
@@ -76,12 +79,6 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
     }
     for (int i = 0; i < kLattice; ++i)
         t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
-    for (int i = 0; i < kLattice; ++i)
-        for (int c = 0; c < 3; ++c)
-        {
-            t.m_afGradientPair[i][c] = t.m_afGradient3[i][c];
-            t.m_afGradientPair[i][4 + c] = t.m_afGradient3[(i + 1) & kMask][c];
-        }
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
@@ -252,8 +249,8 @@ inline SRows3 Transpose3(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
 #if defined(__SSE2__)
-    const char* pPairs = reinterpret_cast<const char*>(m_pTables->m_afGradientPair);
-    static_assert(sizeof(m_pTables->m_afGradientPair[0]) == 32, "rows of 32 bytes");
+    const char* pRows = reinterpret_cast<const char*>(m_pTables->m_afGradient3);
+    static_assert(sizeof(m_pTables->m_afGradient3[0]) == 16, "rows of 16 bytes");
     const __m128i mask = _mm_set1_epi32(kMask);
     __m128 w = _mm_set1_ps(m_fAmplitude), sum = _mm_setzero_ps();
     for (int i = 0; i < m_nOctaves; ++i)
@@ -263,21 +260,21 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
         const __m128 rx0 = _mm_load_ps(c.rx0), rx1 = _mm_load_ps(c.rx1), ry0 = _mm_load_ps(c.ry0),
                      ry1 = _mm_load_ps(c.ry1);
         const __m128 rz0 = _mm_set1_ps(h.r0), rz1 = _mm_set1_ps(h.r1);
-        const __m128i bz = _mm_set1_epi32(h.b0);
-        // The corner's dot products in the lower and the upper layer.
-        auto corner = [&](const int32_t* pb, __m128 a, __m128 b, __m128& low, __m128& high) __attribute__((always_inline)) {
-            // Byte offsets of the four lanes' rows.
+        const __m128i bz0 = _mm_set1_epi32(h.b0), bz1 = _mm_set1_epi32(h.b1);
+        // The corner's dot product in one layer: the four lanes' gradient rows, transposed.
+        auto dot = [&](__m128i pb, __m128i bz, __m128 a, __m128 b, __m128 rz) __attribute__((always_inline)) {
             alignas(16) uint32_t auiRow[4];
-            const __m128i k = _mm_and_si128(_mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)), bz), mask);
-            _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(k, 5));
-            const float* p0 = reinterpret_cast<const float*>(pPairs + auiRow[0]);
-            const float* p1 = reinterpret_cast<const float*>(pPairs + auiRow[1]);
-            const float* p2 = reinterpret_cast<const float*>(pPairs + auiRow[2]);
-            const float* p3 = reinterpret_cast<const float*>(pPairs + auiRow[3]);
-            const SRows3 gl = Transpose3(_mm_load_ps(p0), _mm_load_ps(p1), _mm_load_ps(p2), _mm_load_ps(p3));
-            low = Dot4(gl.x, gl.y, gl.z, a, b, rz0);
-            const SRows3 gh = Transpose3(_mm_load_ps(p0 + 4), _mm_load_ps(p1 + 4), _mm_load_ps(p2 + 4), _mm_load_ps(p3 + 4));
-            high = Dot4(gh.x, gh.y, gh.z, a, b, rz1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(pb, bz), mask), 4));
+            const SRows3 g = Transpose3(_mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[0])),
+                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[1])),
+                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[2])),
+                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[3])));
+            return Dot4(g.x, g.y, g.z, a, b, rz);
+        };
+        auto corner = [&](const int32_t* pb, __m128 a, __m128 b, __m128& low, __m128& high) __attribute__((always_inline)) {
+            const __m128i b4 = _mm_load_si128(reinterpret_cast<const __m128i*>(pb));
+            low = dot(b4, bz0, a, b, rz0);
+            high = dot(b4, bz1, a, b, rz1);
         };
         __m128 d00l, d00h, d10l, d10h, d01l, d01h, d11l, d11h;
         corner(c.b00, rx0, ry0, d00l, d00h);

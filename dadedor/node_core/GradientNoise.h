@@ -56,9 +56,9 @@ public:
     float Fractal3D(const SColumn* pColumns, const SHeight* pHeights) const;
 
     // Four columns side by side, one per lane: Column4 writes lane i of record k as Column(afX[i],
-    // afY[i]) writes its record k. Fractal3D4 answers Fractal3D(column of lane i, heights) in
-    // afOut[i] for heights made by Height, with the same float operations in the same order in
-    // every lane (SSE2 lanes where the target has them), so bit for bit.
+    // afY[i]) writes its record k. Fractal3D4 writes Fractal3D(column of lane i, pHeights) to
+    // pfOut[i] (four floats), with the same float operations in the same order in every lane
+    // (SSE2 lanes where the target has them), so bit for bit.
     struct alignas(16) SColumn4
     {
         int32_t b00[4], b10[4], b01[4], b11[4];
@@ -75,11 +75,9 @@ private:
     struct STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient3[kLattice][3] = {};
+        // Word 3 of a row is 0 (rows of four for the four-lane loads).
+        alignas(16) float m_afGradient3[kLattice][4] = {};
         float m_afGradient2[kLattice][2] = {};
-        // Row k: gradient k in words 0-2 and gradient k + 1 (modulo 64) in words 4-6, for the
-        // four-lane corner loads (the upper layer's index is the lower one's plus 1).
-        alignas(16) float m_afGradientPair[kLattice][8] = {};
     };
 
     // The tables drawn from one start position, built on first use.
