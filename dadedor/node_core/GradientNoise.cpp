@@ -107,11 +107,6 @@ void CGradientNoise::Init(SRandomPosition& position)
     const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
     m_pTables = &SharedTables(start);
     position = (start + kDraws) % kRandomTableSize;
-    // Most start positions serve one branch, so their tables are out of the cache by the next
-    // compute; ask for every line at once instead of missing them one by one.
-    const char* pBytes = reinterpret_cast<const char*>(m_pTables);
-    for (size_t i = 0; i < sizeof(STables); i += 64)
-        __builtin_prefetch(pBytes + i);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const

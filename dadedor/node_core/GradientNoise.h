@@ -72,13 +72,12 @@ private:
 
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
-    // The permutation and the 2-D gradients lie together in the first nine cache lines.
-    struct alignas(64) STables
+    struct STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient2[kLattice][2] = {};
         // Word 3 of a row is 0 (rows of four for the four-lane loads).
         alignas(16) float m_afGradient3[kLattice][4] = {};
+        float m_afGradient2[kLattice][2] = {};
     };
 
     // The tables drawn from one start position, built on first use.
