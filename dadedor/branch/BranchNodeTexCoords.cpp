@@ -658,10 +658,12 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     if (!(q > 0.0f))
         q = 1.0f;
 
-    auto interpolate = [](const CSkinVertex& p, const CSkinVertex& r, float f) {
-        CSkinVertex out;
+    // Into a default vertex (Interpolate keeps out's vertex id), built where it is kept: a
+    // vertex assembled on the stack by word stores and then copied stalls every wide load.
+    const CSkinVertex blankVertex;
+    auto interpolate = [&blankVertex](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
+        out = blankVertex;
         CSkinVertex::Interpolate(out, p, r, f, 7);
-        return out;
     };
     auto blendWeight = [&](float e, float m, int n) {
         float w = 1.0f - e / ap;
@@ -694,24 +696,23 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             {
                 // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
                 // column n of ring k; its texture coordinates come from its ring neighbours below.
-                CSkinVertex extra = interpolate(ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
-                blend.m_pVertices[uiOut] = extra;
+                interpolate(blend.m_pVertices[uiOut], ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
                 blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
                 blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, m, n);
                 ++uiOut;
             }
-            CSkinVertex vertex = ringVertex(k, n);
-            const CSkinSideRecord side = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+            CSkinVertex& vertex = blend.m_pVertices[uiOut];
             float e = m;
             if (bCut)
             {
-                vertex = interpolate(ringVertex(k - 1, n), ringVertex(k, n), cp);
+                interpolate(vertex, ringVertex(k - 1, n), ringVertex(k, n), cp);
                 e = ap;
             }
+            else
+                vertex = ringVertex(k, n);
             texCoords(vertex, n);
             vertex.m_fRefineWeight = blendWeight(e, m, n);
-            blend.m_pVertices[uiOut] = vertex;
-            blend.m_pSideRecords[uiOut] = side;
+            blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
             ++uiOut;
         }
     }
