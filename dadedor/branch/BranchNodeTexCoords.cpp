@@ -294,8 +294,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
         // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
-        // groups of four (the last group padded with the last displaced vertex), kept while consecutive
-        // rings have the same count; the cells of the ring's height; the ring's noise values.
+        // groups of four (the last group padded with the last displaced vertex), kept while
+        // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
         std::vector<float> vRingCos, vRingSin;
         const int nOctaves = noise.OctaveCount();
         std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
