@@ -72,6 +72,8 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
         for (int c = 0; c < 3; ++c)
             t.m_afGradient3[i][c] = afGradient3[c];
     }
+    for (int c = 0; c < 3; ++c)
+        t.m_afGradient3[kLattice][c] = t.m_afGradient3[0][c];
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * DrawRandom(position));
@@ -260,21 +262,22 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
         const __m128 rx0 = _mm_load_ps(c.rx0), rx1 = _mm_load_ps(c.rx1), ry0 = _mm_load_ps(c.ry0),
                      ry1 = _mm_load_ps(c.ry1);
         const __m128 rz0 = _mm_set1_ps(h.r0), rz1 = _mm_set1_ps(h.r1);
-        const __m128i bz0 = _mm_set1_epi32(h.b0), bz1 = _mm_set1_epi32(h.b1);
-        // The corner's dot product in one layer: the four lanes' gradient rows, transposed.
-        auto dot = [&](__m128i pb, __m128i bz, __m128 a, __m128 b, __m128 rz) __attribute__((always_inline)) {
-            alignas(16) uint32_t auiRow[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(pb, bz), mask), 4));
-            const SRows3 g = Transpose3(_mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[0])),
-                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[1])),
-                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[2])),
-                                        _mm_load_ps(reinterpret_cast<const float*>(pRows + auiRow[3])));
-            return Dot4(g.x, g.y, g.z, a, b, rz);
-        };
+        const __m128i bz = _mm_set1_epi32(h.b0);
+        // The corner's dot products in the lower and the upper layer: the four lanes' gradient
+        // rows, transposed. The upper layer's index is the lower one's plus 1 modulo 64 (Height
+        // makes b1 so), which is the next row.
         auto corner = [&](const int32_t* pb, __m128 a, __m128 b, __m128& low, __m128& high) __attribute__((always_inline)) {
-            const __m128i b4 = _mm_load_si128(reinterpret_cast<const __m128i*>(pb));
-            low = dot(b4, bz0, a, b, rz0);
-            high = dot(b4, bz1, a, b, rz1);
+            alignas(16) uint32_t auiRow[4];
+            const __m128i k = _mm_and_si128(_mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)), bz), mask);
+            _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(k, 4));
+            const float* p0 = reinterpret_cast<const float*>(pRows + auiRow[0]);
+            const float* p1 = reinterpret_cast<const float*>(pRows + auiRow[1]);
+            const float* p2 = reinterpret_cast<const float*>(pRows + auiRow[2]);
+            const float* p3 = reinterpret_cast<const float*>(pRows + auiRow[3]);
+            const SRows3 gl = Transpose3(_mm_load_ps(p0), _mm_load_ps(p1), _mm_load_ps(p2), _mm_load_ps(p3));
+            low = Dot4(gl.x, gl.y, gl.z, a, b, rz0);
+            const SRows3 gh = Transpose3(_mm_load_ps(p0 + 4), _mm_load_ps(p1 + 4), _mm_load_ps(p2 + 4), _mm_load_ps(p3 + 4));
+            high = Dot4(gh.x, gh.y, gh.z, a, b, rz1);
         };
         __m128 d00l, d00h, d10l, d10h, d01l, d01h, d11l, d11h;
         corner(c.b00, rx0, ry0, d00l, d00h);

@@ -57,8 +57,8 @@ public:
 
     // Four columns side by side, one per lane: Column4 writes lane i of record k as Column(afX[i],
     // afY[i]) writes its record k. Fractal3D4 writes Fractal3D(column of lane i, pHeights) to
-    // pfOut[i] (four floats), with the same float operations in the same order in every lane
-    // (SSE2 lanes where the target has them), so bit for bit.
+    // pfOut[i] (four floats) for heights made by Height, with the same float operations in the
+    // same order in every lane (SSE2 lanes where the target has them), so bit for bit.
     struct alignas(16) SColumn4
     {
         int32_t b00[4], b10[4], b01[4], b11[4];
@@ -75,8 +75,9 @@ private:
     struct STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        // Word 3 of a row is 0 (rows of four for the four-lane loads).
-        alignas(16) float m_afGradient3[kLattice][4] = {};
+        // Word 3 of a row is 0 (rows of four for the four-lane loads); row 64 repeats row 0, so
+        // that the row after any row is the next one up the lattice.
+        alignas(16) float m_afGradient3[kLattice + 1][4] = {};
         float m_afGradient2[kLattice][2] = {};
     };
 
