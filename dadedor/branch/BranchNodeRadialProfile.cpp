@@ -358,7 +358,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             if (j == 0 && pWeld != nullptr && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
                 p = pWeld->m_vRing0[nSlot].m_vPosition;
             if (fSquashHere > 0.0f)
-                p = p + (ProjectOnLine(p, sv.m_vecPosition, squashPoint) - p) * fSquashHere;
+            {
+                // The copy goes to the call, so that p itself stays in registers.
+                const LumVector3 q = p;
+                p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
+            }
             vertex.m_vPosition = p;
             vertex.m_fOcclusion = 1.0f;
             vertex.m_vLodPosition = p;

@@ -293,13 +293,19 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns,
-        // kept while consecutive rings have the same count; the cells of the ring's height.
+        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
+        // groups of four (the last group padded with the last displaced vertex), kept while
+        // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
         std::vector<float> vRingCos, vRingSin;
         const int nOctaves = noise.OctaveCount();
-        std::vector<CGradientNoise::SColumn> vMainColumns, vFineColumns;
+        std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
         std::vector<CGradientNoise::SHeight> vMainHeights(static_cast<size_t>(nOctaves)), vFineHeights(vMainHeights.size());
+        std::vector<float> vMainNoise, vFineNoise;
         int nTableCount = -1;
+        int nGroups = 0;
+        // A plain skin's last ring vertex takes the first one's position below, so it is not
+        // displaced; a subdivision skin keeps every vertex's displacement.
+        const int nSeamSkip = bSubd ? 0 : 1;
         for (size_t j = 0; j < nSpine; ++j)
         {
             if (pWeld != nullptr && j == 0)
@@ -318,33 +324,56 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 vRingCos.resize(static_cast<size_t>(n));
                 vRingSin.resize(vRingCos.size());
-                vMainColumns.resize(static_cast<size_t>(n * nOctaves));
-                vFineColumns.resize(vMainColumns.size());
-                for (int l = 0; l < n; ++l)
+                for (int l = 0; l < n - nSeamSkip; ++l)
                 {
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
                     vRingCos[l] = std::cos(a);
                     vRingSin[l] = std::sin(a);
+                }
+                nGroups = (n - nSeamSkip + 3) / 4;
+                vMainColumns.resize(static_cast<size_t>(nGroups * nOctaves));
+                vFineColumns.resize(vMainColumns.size());
+                vMainNoise.resize(static_cast<size_t>(4 * nGroups));
+                vFineNoise.resize(vMainNoise.size());
+                for (int g = 0; g < nGroups; ++g)
+                {
+                    float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int l = std::min(4 * g + i, n - 1 - nSeamSkip);
+                        afMainX[i] = vRingCos[l] * u;
+                        afMainY[i] = vRingSin[l] * u;
+                        afFineX[i] = vRingCos[l] * fFine + o1;
+                        afFineY[i] = vRingSin[l] * fFine + o2;
+                    }
                     // Lattice cells only for the noise that is read below.
                     if (nSource == -2)
-                        noise.Column(vRingCos[l] * u, vRingSin[l] * u, vMainColumns.data() + l * nOctaves);
+                        noise.Column4(afMainX, afMainY, vMainColumns.data() + g * nOctaves);
                     if (fFineAmount != 0.0f)
-                        noise.Column(vRingCos[l] * fFine + o1, vRingSin[l] * fFine + o2, vFineColumns.data() + l * nOctaves);
+                        noise.Column4(afFineX, afFineY, vFineColumns.data() + g * nOctaves);
                 }
                 nTableCount = n;
             }
             if (nSource == -2)
+            {
                 noise.Height(vScale * u * t * fk, vMainHeights.data());
+                for (int g = 0; g < nGroups; ++g)
+                    noise.Fractal3D4(vMainColumns.data() + g * nOctaves, vMainHeights.data(), vMainNoise.data() + 4 * g);
+            }
             if (fFineHere != 0.0f)
+            {
                 noise.Height(fFine * t * fk, vFineHeights.data());
-            for (int l = 0; l < n; ++l)
+                for (int g = 0; g < nGroups; ++g)
+                    noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
+            }
+            for (int l = 0; l < n - nSeamSkip; ++l)
             {
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
                 float fMain = 0.0f;
                 if (nSource == -2)
                 {
-                    const float q = noise.Fractal3D(vMainColumns.data() + l * nOctaves, vMainHeights.data());
+                    const float q = vMainNoise[l];
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 else
@@ -363,7 +392,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 float fFineNoise = 0.0f;
                 if (fFineHere != 0.0f)
                 {
-                    const float q2 = noise.Fractal3D(vFineColumns.data() + l * nOctaves, vFineHeights.data());
+                    const float q2 = vFineNoise[l];
                     fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
                 const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
@@ -629,10 +658,12 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     if (!(q > 0.0f))
         q = 1.0f;
 
-    auto interpolate = [](const CSkinVertex& p, const CSkinVertex& r, float f) {
-        CSkinVertex out;
+    // Into a default vertex (Interpolate keeps out's vertex id), built where it is kept: a
+    // vertex assembled on the stack by word stores and then copied stalls every wide load.
+    const CSkinVertex blankVertex;
+    auto interpolate = [&blankVertex](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
+        out = blankVertex;
         CSkinVertex::Interpolate(out, p, r, f, 7);
-        return out;
     };
     auto blendWeight = [&](float e, float m, int n) {
         float w = 1.0f - e / ap;
@@ -665,24 +696,23 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             {
                 // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
                 // column n of ring k; its texture coordinates come from its ring neighbours below.
-                CSkinVertex extra = interpolate(ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
-                blend.m_pVertices[uiOut] = extra;
+                interpolate(blend.m_pVertices[uiOut], ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
                 blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
                 blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, m, n);
                 ++uiOut;
             }
-            CSkinVertex vertex = ringVertex(k, n);
-            const CSkinSideRecord side = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+            CSkinVertex& vertex = blend.m_pVertices[uiOut];
             float e = m;
             if (bCut)
             {
-                vertex = interpolate(ringVertex(k - 1, n), ringVertex(k, n), cp);
+                interpolate(vertex, ringVertex(k - 1, n), ringVertex(k, n), cp);
                 e = ap;
             }
+            else
+                vertex = ringVertex(k, n);
             texCoords(vertex, n);
             vertex.m_fRefineWeight = blendWeight(e, m, n);
-            blend.m_pVertices[uiOut] = vertex;
-            blend.m_pSideRecords[uiOut] = side;
+            blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
             ++uiOut;
         }
     }

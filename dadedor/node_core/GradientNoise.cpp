@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMask = 63;
@@ -61,10 +65,15 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
         for (float& c : t.m_afGradient2[i])
             c = DrawRandomSigned(position);
         Normalize(t.m_afGradient2[i]);
-        for (float& c : t.m_afGradient3[i])
+        float afGradient3[3];
+        for (float& c : afGradient3)
             c = DrawRandomSigned(position);
-        Normalize(t.m_afGradient3[i]);
+        Normalize(afGradient3);
+        for (int c = 0; c < 3; ++c)
+            t.m_afGradient3[i][c] = afGradient3[c];
     }
+    for (int c = 0; c < 3; ++c)
+        t.m_afGradient3[kLattice][c] = t.m_afGradient3[0][c];
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * DrawRandom(position));
@@ -187,6 +196,116 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
         w *= 0.5f;
     }
     return fSum;
+}
+
+void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const
+{
+    float f = m_fFrequency;
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        SColumn4& c4 = pColumns[i];
+        for (int l = 0; l < 4; ++l)
+        {
+            const SColumn c = MakeColumn(f * afX[l], f * afY[l]);
+            c4.b00[l] = c.b00;
+            c4.b10[l] = c.b10;
+            c4.b01[l] = c.b01;
+            c4.b11[l] = c.b11;
+            c4.rx0[l] = c.rx0;
+            c4.rx1[l] = c.rx1;
+            c4.ry0[l] = c.ry0;
+            c4.ry1[l] = c.ry1;
+            c4.sx[l] = c.sx;
+            c4.sy[l] = c.sy;
+        }
+        f *= 2.0f;
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+inline __m128 Lerp4(__m128 t, __m128 a, __m128 b) { return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))); }
+
+// a * g0 + b * g1 + z * g2 as the scalar dot associates it.
+inline __m128 Dot4(__m128 g0, __m128 g1, __m128 g2, __m128 a, __m128 b, __m128 z)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, g0), _mm_mul_ps(b, g1)), _mm_mul_ps(z, g2));
+}
+
+// Words 0-2 of four rows, one row per lane.
+struct SRows3
+{
+    __m128 x, y, z;
+};
+inline SRows3 Transpose3(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
+{
+    const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);
+    const __m128 t2 = _mm_unpackhi_ps(r0, r1), t3 = _mm_unpackhi_ps(r2, r3);
+    return {_mm_movelh_ps(t0, t1), _mm_movehl_ps(t1, t0), _mm_movelh_ps(t2, t3)};
+}
+
+} // namespace
+#endif
+
+void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
+{
+#if defined(__SSE2__)
+    const char* pRows = reinterpret_cast<const char*>(m_pTables->m_afGradient3);
+    static_assert(sizeof(m_pTables->m_afGradient3[0]) == 16, "rows of 16 bytes");
+    const __m128i mask = _mm_set1_epi32(kMask);
+    __m128 w = _mm_set1_ps(m_fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < m_nOctaves; ++i)
+    {
+        const SColumn4& c = pColumns[i];
+        const SHeight& h = pHeights[i];
+        const __m128 rx0 = _mm_load_ps(c.rx0), rx1 = _mm_load_ps(c.rx1), ry0 = _mm_load_ps(c.ry0),
+                     ry1 = _mm_load_ps(c.ry1);
+        const __m128 rz0 = _mm_set1_ps(h.r0), rz1 = _mm_set1_ps(h.r1);
+        const __m128i bz = _mm_set1_epi32(h.b0);
+        // The corner's dot products in the lower and the upper layer: the four lanes' gradient
+        // rows, transposed. The upper layer's index is the lower one's plus 1 modulo 64 (Height
+        // makes b1 so), which is the next row.
+        auto corner = [&](const int32_t* pb, __m128 a, __m128 b, __m128& low, __m128& high) __attribute__((always_inline)) {
+            alignas(16) uint32_t auiRow[4];
+            const __m128i k = _mm_and_si128(_mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)), bz), mask);
+            _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(k, 4));
+            const float* p0 = reinterpret_cast<const float*>(pRows + auiRow[0]);
+            const float* p1 = reinterpret_cast<const float*>(pRows + auiRow[1]);
+            const float* p2 = reinterpret_cast<const float*>(pRows + auiRow[2]);
+            const float* p3 = reinterpret_cast<const float*>(pRows + auiRow[3]);
+            const SRows3 gl = Transpose3(_mm_load_ps(p0), _mm_load_ps(p1), _mm_load_ps(p2), _mm_load_ps(p3));
+            low = Dot4(gl.x, gl.y, gl.z, a, b, rz0);
+            const SRows3 gh = Transpose3(_mm_load_ps(p0 + 4), _mm_load_ps(p1 + 4), _mm_load_ps(p2 + 4), _mm_load_ps(p3 + 4));
+            high = Dot4(gh.x, gh.y, gh.z, a, b, rz1);
+        };
+        __m128 d00l, d00h, d10l, d10h, d01l, d01h, d11l, d11h;
+        corner(c.b00, rx0, ry0, d00l, d00h);
+        corner(c.b10, rx1, ry0, d10l, d10h);
+        corner(c.b01, rx0, ry1, d01l, d01h);
+        corner(c.b11, rx1, ry1, d11l, d11h);
+        const __m128 sx = _mm_load_ps(c.sx), sy = _mm_load_ps(c.sy);
+        const __m128 fLow = Lerp4(sy, Lerp4(sx, d00l, d10l), Lerp4(sx, d01l, d11l));
+        const __m128 fHigh = Lerp4(sy, Lerp4(sx, d00h, d10h), Lerp4(sx, d01h, d11h));
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(_mm_set1_ps(h.s), fLow, fHigh)));
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+#else
+    for (int l = 0; l < 4; ++l)
+    {
+        float w = m_fAmplitude, fSum = 0.0f;
+        for (int i = 0; i < m_nOctaves; ++i)
+        {
+            const SColumn4& c4 = pColumns[i];
+            const SColumn c{c4.b00[l], c4.b10[l], c4.b01[l], c4.b11[l], c4.rx0[l], c4.rx1[l],
+                            c4.ry0[l], c4.ry1[l], c4.sx[l],  c4.sy[l]};
+            fSum += w * Noise3D(c, pHeights[i]);
+            w *= 0.5f;
+        }
+        pfOut[l] = fSum;
+    }
+#endif
 }
 
 float CGradientNoise::Fractal2D(float x, float y) const

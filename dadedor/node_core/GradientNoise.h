@@ -55,6 +55,18 @@ public:
     void Height(float z, SHeight* pHeights) const;
     float Fractal3D(const SColumn* pColumns, const SHeight* pHeights) const;
 
+    // Four columns side by side, one per lane: Column4 writes lane i of record k as Column(afX[i],
+    // afY[i]) writes its record k. Fractal3D4 writes Fractal3D(column of lane i, pHeights) to
+    // pfOut[i] (four floats) for heights made by Height, with the same float operations in the
+    // same order in every lane (SSE2 lanes where the target has them), so bit for bit.
+    struct alignas(16) SColumn4
+    {
+        int32_t b00[4], b10[4], b01[4], b11[4];
+        float rx0[4], rx1[4], ry0[4], ry1[4], sx[4], sy[4];
+    };
+    void Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const;
+    void Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
+
 private:
     static constexpr int kLattice = 64;
 
@@ -63,7 +75,9 @@ private:
     struct STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient3[kLattice][3] = {};
+        // Word 3 of a row is 0 (rows of four for the four-lane loads); row 64 repeats row 0, so
+        // that the row after any row is the next one up the lattice.
+        alignas(16) float m_afGradient3[kLattice + 1][4] = {};
         float m_afGradient2[kLattice][2] = {};
     };
 

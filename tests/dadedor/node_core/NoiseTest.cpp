@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/Noise1D.h"
+#include "tests/dadedor/node_core/SkinTestMeshes.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -15,6 +17,10 @@ uint32_t Bits(float f)
     std::memcpy(&u, &f, sizeof(u));
     return u;
 }
+
+// Word for word; a NaN matches any NaN (two NaN operands give either one's payload, by the
+// operand order the compiler picks).
+bool SameBits(float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
 
 TEST(Noise1DTest, DrawsInterleaveTheOctaves)
 {
@@ -268,6 +274,70 @@ TEST(GradientNoiseTest, ColumnsAndHeightsGiveFractal3DBitForBit)
             }
     }
     EXPECT_GT(nNonZero, 1000);
+}
+
+TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
+{
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+        float m_fAmplitude;
+    };
+    // An infinite amplitude makes NaN sums where a noise is 0 (lattice points).
+    const SCase cases[] = {{0, 0.8f, 1.0f},  {1, 0.8f, 1.0f},   {2, 0.8f, 1.0f}, {3, -0.3f, 0.37f},
+                           {4, 2.5f, -2.0f}, {2, 1e-30f, 1.0f}, {2, 0.8f, std::numeric_limits<float>::infinity()}};
+    // Lattice points, cell edges, signed zeros, denormals, below the lattice shift and large.
+    const float kSpecial[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.0f, -1.0f, 63.0f, 64.0f, 0.99999994f,
+                              -4096.0f, -5000.3f, 1e6f, -1e6f, 0.5f};
+    skintest::CRandom rnd(45);
+    auto coordinate = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
+    };
+    int nNaN = 0, nNonZero = 0;
+    for (const SCase& c : cases)
+    {
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
+        SRandomPosition position = 0;
+        FoldSeed(position, 77);
+        noise.Init(position);
+        const size_t nOctaves = static_cast<size_t>(noise.OctaveCount());
+        std::vector<CGradientNoise::SColumn4> vColumns4(nOctaves);
+        std::vector<CGradientNoise::SColumn> vColumn(nOctaves);
+        std::vector<CGradientNoise::SHeight> vHeight(nOctaves);
+        for (int nRound = 0; nRound < 3000; ++nRound)
+        {
+            float afX[4], afY[4];
+            for (int l = 0; l < 4; ++l)
+            {
+                afX[l] = coordinate();
+                afY[l] = coordinate();
+            }
+            noise.Column4(afX, afY, vColumns4.data());
+            // One set of columns at several heights, as a ring's vertices share them.
+            for (int nHeight = 0; nHeight < 3; ++nHeight)
+            {
+                const float z = coordinate();
+                noise.Height(z, vHeight.data());
+                float afOut[4];
+                noise.Fractal3D4(vColumns4.data(), vHeight.data(), afOut);
+                for (int l = 0; l < 4; ++l)
+                {
+                    noise.Column(afX[l], afY[l], vColumn.data());
+                    const float fOne = noise.Fractal3D(vColumn.data(), vHeight.data());
+                    const float fDirect = noise.Fractal3D(afX[l], afY[l], z);
+                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
+                                       << " " << z << ": " << afOut[l] << " against " << fOne;
+                    ASSERT_TRUE(SameBits(fOne, fDirect)) << "the one-column form itself";
+                    nNaN += std::isnan(fOne);
+                    nNonZero += fOne != 0.0f;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nNaN, 10);
+    EXPECT_GT(nNonZero, 50000);
 }
 
 } // namespace
