@@ -336,7 +336,7 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     };
     for (const SCase& c : cases)
     {
-        // The view consumes an earlier occlusion request on its next frame (software GL on a loaded
+        // The view takes an earlier occlusion request on its next frame (software GL on a loaded
         // machine can take long over it).
         ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000)) << c.target;
         AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
@@ -353,10 +353,15 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
                 pDialog->reject();
             });
         window.SlotExport(false);
+        const int nDrawPasses = window.DrawPassCount();
         EXPECT_EQ(shownFor, "obj") << c.target;
         EXPECT_EQ(bUnwrapShown, c.unwrap) << c.target;
         EXPECT_EQ(std::filesystem::exists(PathOf(c.target)), c.written) << c.target;
         EXPECT_EQ(pTree->IsAmbientOcclusionRequested(), c.occlusion) << c.target;
+        // The request asks for the view's next frame itself: a closing dialog's repaint of the
+        // window may not come.
+        if (c.occlusion)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.DrawPassCount() > nDrawPasses; }, 30000)) << c.target;
     }
     // The options last accepted are the ones stored for OBJ.
     EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
@@ -19,22 +18,9 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "lumcommon_source/LumQuestion.h"
 #include "tests/support/DialogAnswers.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
-
-inline std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-// Runs the event loop for about nMilliseconds.
-inline void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class ShellWindowTest : public SylvaFileTest
 {
