@@ -89,8 +89,8 @@ void MainWindow::SlotExport(bool bSelected)
     const bool bShow = pExporter == nullptr || pExporter->PrepareDialog(&dialog);
     if (bShow && dialog.exec() != QDialog::Accepted)
     {
-        // The request is taken by the view's next frame, which must be asked for: the frame
-        // that the closing window's uncovered area may bring is not sure to come.
+        // The view takes the request on its next frame: ask for one (a repaint after the
+        // dialog closed is not sure to come).
         if (pWindow != nullptr)
             pWindow->RequestAmbientOcclusion();
         RequestUpdate();

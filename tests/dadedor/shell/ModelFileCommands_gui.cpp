@@ -385,6 +385,33 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
 }
 
+// While another program is active the MDI area may have no active sub-window (as a modal
+// dialog's focus can leave it, when the window is not activated again after the dialog); the
+// current tree's view still draws the frames it is asked for.
+TEST_F(ModelFileCommandsTest, AnInactiveWindowStillDrawsItsCurrentView)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000));
+    // The window's activation has come (or another program is active), then another program
+    // takes the focus and the area is left without an active sub-window; the repaints this
+    // brings are over before the request.
+    static_cast<void>(QTest::qWaitForWindowActive(&window, 5000));
+    QApplication::setActiveWindow(nullptr);
+    window.MdiArea()->setActiveSubWindow(nullptr);
+    ASSERT_TRUE(WaitForTimersDue(100));
+    ASSERT_FALSE(window.isActiveWindow());
+    ASSERT_EQ(window.MdiArea()->activeSubWindow(), nullptr);
+    ASSERT_EQ(window.FindCurrentTreeWindow(), pTree);
+    pTree->RequestAmbientOcclusion();
+    window.RequestUpdate();
+    EXPECT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 30000));
+}
+
 // File > Import camera sets the chosen FBX file as the current view's camera file.
 TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
 {

@@ -22,6 +22,16 @@
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
+// Asks the window for an idle pass and waits until one ran: a pass handles every pending
+// request, so the deferred work asked for before the call is done. False when no pass came
+// within nTimeout milliseconds (a pass that returned at once is not counted).
+inline bool RunIdlePass(MainWindow& window, int nTimeout = 30000)
+{
+    const int nPasses = window.IdlePassCount();
+    window.RequestIdle(1.0f);
+    return QTest::qWaitFor([&window, nPasses] { return window.IdlePassCount() > nPasses; }, nTimeout);
+}
+
 class ShellWindowTest : public SylvaFileTest
 {
 protected:
