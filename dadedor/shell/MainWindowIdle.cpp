@@ -309,8 +309,8 @@ void MainWindow::OnIdle()
             RetabifyDocks();
     }
 
-    // The current sub-window also while another program is active (the active one is null
-    // then, and the pass would drop the view's requests).
+    // The current sub-window, also while another program is active (the active one can be
+    // null then, and the pass would drop the view's requests).
     QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr;
     CTreeDocument* pTree = DocumentOf(pSub);
     const auto itOpen = m_mapOpenTrees.find(pSub);

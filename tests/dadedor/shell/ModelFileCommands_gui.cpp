@@ -385,9 +385,9 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
 }
 
-// While another program is active the MDI area may have no active sub-window (as a modal
-// dialog's focus can leave it, when the window is not activated again after the dialog); the
-// current tree's view still draws the frames it is asked for.
+// While another program is active the MDI area can be left without an active sub-window (as
+// when another program takes the focus around a modal dialog); the current tree's view still
+// draws the frames it is asked for.
 TEST_F(ModelFileCommandsTest, AnInactiveWindowStillDrawsItsCurrentView)
 {
     MainWindow window(true, false);
@@ -398,12 +398,17 @@ TEST_F(ModelFileCommandsTest, AnInactiveWindowStillDrawsItsCurrentView)
     ASSERT_NE(pTree, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000));
     // The window's activation has come (or another program is active), then another program
-    // takes the focus and the area is left without an active sub-window; the repaints this
-    // brings are over before the request.
+    // takes the focus and the area is left without an active sub-window. A late activation
+    // may still come: repeat until the state holds after the repaints it brings are over.
     static_cast<void>(QTest::qWaitForWindowActive(&window, 5000));
-    QApplication::setActiveWindow(nullptr);
-    window.MdiArea()->setActiveSubWindow(nullptr);
-    ASSERT_TRUE(WaitForTimersDue(100));
+    QElapsedTimer clock;
+    clock.start();
+    do
+    {
+        QApplication::setActiveWindow(nullptr);
+        window.MdiArea()->setActiveSubWindow(nullptr);
+        ASSERT_TRUE(WaitForTimersDue(100));
+    } while ((window.isActiveWindow() || window.MdiArea()->activeSubWindow() != nullptr) && clock.elapsed() < 20000);
     ASSERT_FALSE(window.isActiveWindow());
     ASSERT_EQ(window.MdiArea()->activeSubWindow(), nullptr);
     ASSERT_EQ(window.FindCurrentTreeWindow(), pTree);
