@@ -89,8 +89,11 @@ void MainWindow::SlotExport(bool bSelected)
     const bool bShow = pExporter == nullptr || pExporter->PrepareDialog(&dialog);
     if (bShow && dialog.exec() != QDialog::Accepted)
     {
+        // The view takes the request on its next frame: ask for one (a repaint after the
+        // dialog closed is not sure to come).
         if (pWindow != nullptr)
             pWindow->RequestAmbientOcclusion();
+        RequestUpdate();
         return;
     }
     QSettings().setValue(filterKey, selected);

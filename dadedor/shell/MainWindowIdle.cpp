@@ -309,7 +309,9 @@ void MainWindow::OnIdle()
             RetabifyDocks();
     }
 
-    QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
+    // The current sub-window, also while another program is active (the active one can be
+    // null then, and the pass would drop the view's requests).
+    QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr;
     CTreeDocument* pTree = DocumentOf(pSub);
     const auto itOpen = m_mapOpenTrees.find(pSub);
     QWidget* pView = itOpen != m_mapOpenTrees.end() ? itOpen->second.m_pView.data() : nullptr;
@@ -455,7 +457,7 @@ void MainWindow::OnIdleDraw()
     if (m_bConstructing || m_bClosing || m_bInModalDialog || CExportManager::GetInstance()->IsExporting())
         return;
     ++m_nDrawPasses;
-    QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->activeSubWindow() : nullptr;
+    QMdiSubWindow* pSub = m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr;
     const auto it = m_mapOpenTrees.find(pSub);
     QWidget* pView = it != m_mapOpenTrees.end() ? it->second.m_pView.data() : nullptr;
     // While the tree window or the timeline animates (as the last idle pass found, which took

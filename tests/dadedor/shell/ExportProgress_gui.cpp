@@ -58,9 +58,11 @@ TEST_F(ExportProgressTest, CancelFailsTheExportAndTheNextOneRuns)
     ASSERT_NE(pPanel, nullptr);
     EXPECT_EQ(pPanel->parentWidget(), &window);
 
-    // At the third poll: the panel shows the export; timers asked for now stay still; Cancel.
+    // At the third poll: the panel shows the export; timers asked for now fire but their
+    // passes do nothing; Cancel.
     int nPolls = 0;
     bool bShown = false;
+    bool bTimersFired = false;
     int nIdleDelta = -1, nDrawDelta = -1;
     manager.SetPollHook([&] {
         if (++nPolls != 3)
@@ -69,7 +71,7 @@ TEST_F(ExportProgressTest, CancelFailsTheExportAndTheNextOneRuns)
         const int nIdle = window.IdlePassCount(), nDraw = window.DrawPassCount();
         window.RequestIdle(1.0f);
         window.RequestIdleDraw(1.0f);
-        Wait(30);
+        bTimersFired = WaitForTimersDue(1);
         nIdleDelta = window.IdlePassCount() - nIdle;
         nDrawDelta = window.DrawPassCount() - nDraw;
         QTest::mouseClick(pPanel->CancelButton(), Qt::LeftButton);
@@ -78,6 +80,7 @@ TEST_F(ExportProgressTest, CancelFailsTheExportAndTheNextOneRuns)
     EXPECT_FALSE(manager.Export(&model, ObjSettings(model, target), QString::fromStdString(target)));
     EXPECT_GE(nPolls, 3);
     EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bTimersFired);
     EXPECT_EQ(nIdleDelta, 0);
     EXPECT_EQ(nDrawDelta, 0);
     EXPECT_FALSE(pPanel->isVisible());
@@ -92,6 +95,5 @@ TEST_F(ExportProgressTest, CancelFailsTheExportAndTheNextOneRuns)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(target)));
     const int nIdle = window.IdlePassCount();
     window.RequestIdle(1.0f);
-    Wait(30);
-    EXPECT_GT(window.IdlePassCount(), nIdle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IdlePassCount() > nIdle; }, 30000));
 }

@@ -116,8 +116,8 @@ TEST_F(MainWindowInteractiveTest, ALaterWindowBuildsTheLabelFontAgain)
         MainWindow window(true, false);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        Wait(100);
-        EXPECT_TRUE(LumTextureText::IsFontBuilt());
+        // The views build it on their first frame.
+        EXPECT_TRUE(QTest::qWaitFor([] { return LumTextureText::IsFontBuilt(); }, 30000));
     }
     EXPECT_FALSE(LumTextureText::IsFontBuilt());
 }
@@ -132,6 +132,8 @@ TEST_F(MainWindowInteractiveTest, LooksLikeItsReferencePicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.LoadModelFile(SampleModel("two_level_tree.vpm"), false);
     Wait(300);
+    // However late a busy machine serves it, the load's deferred work is in the picture.
+    ASSERT_TRUE(RunIdlePass(window));
     window.Form().textOutput->Refresh();
     Wait(100);
     // The widgets as Qt paints them, with each GL view's own frame put in its place.
@@ -307,7 +309,7 @@ TEST_F(MainWindowInteractiveTest, ConsoleRefreshesAtMostEvery50Milliseconds)
         EXPECT_EQ(console.RefreshCount(), 1);
         EXPECT_EQ(console.toPlainText().toStdString(), "first\n");
     }
-    Wait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&console] { return console.RefreshCount() >= 2; }, 30000));
     EXPECT_EQ(console.RefreshCount(), 2);
     EXPECT_EQ(console.toPlainText().toStdString(), "first\nsecond\n");
     console.AddText("<error>broken<flush>\n");
@@ -320,16 +322,19 @@ TEST_F(MainWindowInteractiveTest, IdleWindowRearmsNoTimer)
 {
     StoreWindowSize(1200, 800);
     MainWindow window(true, false);
-    Wait(300);
+    // The start's own passes, however late they come, and what they asked for.
+    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(WaitForTimersDue(100));
     const int nIdle = window.IdlePassCount();
     const int nDraw = window.DrawPassCount();
     Wait(1000);
     EXPECT_EQ(window.IdlePassCount(), nIdle);
     EXPECT_EQ(window.DrawPassCount(), nDraw);
-    // One request, one pass.
+    // One request, one pass: the pass comes, and no second one after it.
     window.RequestIdle(1.0f);
     window.RequestIdle(1.0f);
-    Wait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IdlePassCount() > nIdle; }, 30000));
+    ASSERT_TRUE(WaitForTimersDue(100));
     EXPECT_EQ(window.IdlePassCount(), nIdle + 1);
 }
 

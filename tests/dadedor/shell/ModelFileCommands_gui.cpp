@@ -336,7 +336,7 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     };
     for (const SCase& c : cases)
     {
-        // The view consumes an earlier occlusion request on its next frame (software GL on a loaded
+        // The view takes an earlier occlusion request on its next frame (software GL on a loaded
         // machine can take long over it).
         ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000)) << c.target;
         AnswerFileDialog(QString::fromStdString(PathOf(c.target)), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
@@ -353,10 +353,15 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
                 pDialog->reject();
             });
         window.SlotExport(false);
+        const int nDrawPasses = window.DrawPassCount();
         EXPECT_EQ(shownFor, "obj") << c.target;
         EXPECT_EQ(bUnwrapShown, c.unwrap) << c.target;
         EXPECT_EQ(std::filesystem::exists(PathOf(c.target)), c.written) << c.target;
         EXPECT_EQ(pTree->IsAmbientOcclusionRequested(), c.occlusion) << c.target;
+        // The request asks for the view's next frame itself: a closing dialog's repaint of the
+        // window may not come.
+        if (c.occlusion)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.DrawPassCount() > nDrawPasses; }, 30000)) << c.target;
     }
     // The options last accepted are the ones stored for OBJ.
     EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());
@@ -378,6 +383,38 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     }
     EXPECT_EQ(RunTool({"gzip", "-t", PathOf("engine.vxe")}), 0);
     EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
+}
+
+// While another program is active the MDI area can be left without an active sub-window (as
+// when another program takes the focus around a modal dialog); the current tree's view still
+// draws the frames it is asked for.
+TEST_F(ModelFileCommandsTest, AnInactiveWindowStillDrawsItsCurrentView)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000));
+    // The window's activation has come (or another program is active), then another program
+    // takes the focus and the area is left without an active sub-window. A late activation
+    // may still come: repeat until the state holds after the repaints it brings are over.
+    static_cast<void>(QTest::qWaitForWindowActive(&window, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    do
+    {
+        QApplication::setActiveWindow(nullptr);
+        window.MdiArea()->setActiveSubWindow(nullptr);
+        ASSERT_TRUE(WaitForTimersDue(100));
+    } while ((window.isActiveWindow() || window.MdiArea()->activeSubWindow() != nullptr) && clock.elapsed() < 20000);
+    ASSERT_FALSE(window.isActiveWindow());
+    ASSERT_EQ(window.MdiArea()->activeSubWindow(), nullptr);
+    ASSERT_EQ(window.FindCurrentTreeWindow(), pTree);
+    pTree->RequestAmbientOcclusion();
+    window.RequestUpdate();
+    EXPECT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 30000));
 }
 
 // File > Import camera sets the chosen FBX file as the current view's camera file.

@@ -5,7 +5,6 @@
 // Each test runs in its own process (ctest), with its own settings folder.
 #include <string>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -26,18 +25,11 @@
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class PropertyBarInWindowTest : public SylvaFileTest
 {
@@ -63,6 +55,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
         Wait(300);
+        // The property bar is filled by the load's idle pass, however late it comes.
+        ASSERT_TRUE(RunIdlePass(window));
         pDocument = window.FindCurrentTreeWindow();
         ASSERT_NE(pDocument, nullptr);
         RecordingSysApp& app = RecordingSysApp::Get();
@@ -227,7 +221,8 @@ TEST_F(PropertyBarInWindowTest, ValuesCopiedFromOneGeneratorPasteOntoAnotherAsOn
         model.SetAllSelected(false);
         pGenerator->SetSelected(true);
         window.SceneChanged(true);
-        Wait(200);
+        // The pass that follows rebuilds the property bar for the selection.
+        ASSERT_TRUE(RunIdlePass(window));
     };
     CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
     ASSERT_NE(pToolbox, nullptr);

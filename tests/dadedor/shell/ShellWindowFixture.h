@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
@@ -19,21 +18,18 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "lumcommon_source/LumQuestion.h"
 #include "tests/support/DialogAnswers.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
-inline std::string SampleModel(const std::string& name)
+// Asks the window for an idle pass and waits until one ran: a pass handles every pending
+// request, so the deferred work asked for before the call is done. False when no pass came
+// within nTimeout milliseconds (a pass that returned at once is not counted).
+inline bool RunIdlePass(MainWindow& window, int nTimeout = 30000)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
-}
-
-// Runs the event loop for about nMilliseconds.
-inline void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int nPasses = window.IdlePassCount();
+    window.RequestIdle(1.0f);
+    return QTest::qWaitFor([&window, nPasses] { return window.IdlePassCount() > nPasses; }, nTimeout);
 }
 
 class ShellWindowTest : public SylvaFileTest
