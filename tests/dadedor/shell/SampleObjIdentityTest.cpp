@@ -79,7 +79,9 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
                 EXPECT_TRUE(bytes == first) << "the OBJ differs between one and eight threads";
         }
         if (Sha256(ReadFileBytes(model)) == sample.m_sModelHash)
+        {
             EXPECT_EQ(Sha256(first), sample.m_sObjHash);
+        }
     }
     omp_set_num_threads(nThreads);
 }

@@ -115,7 +115,9 @@ TEST(TreeBaseDisc, SkinsOfTheSampleTree)
             EXPECT_EQ(buffer.GetIndexCount(), 2 * n + 2);
         }
         if (key.m_nKind == GeometryKind::GROUND_SHADOW)
+        {
             EXPECT_FALSE(buffer.m_bDrawAsLines);
+        }
     });
     EXPECT_EQ(nGround, 1);
 }
@@ -135,7 +137,9 @@ TEST(GeneratorRenderCache, SameBuffersWithOneAndEightThreads)
             const SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
             EXPECT_EQ(cache.m_vLevels.size(), 1u);
             if (!cache.m_vLevels.empty())
+            {
                 EXPECT_EQ(cache.m_vLevels[0].size(), static_cast<size_t>(kRenderCacheColumns));
+            }
             cache.ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
                 uint64_t uHash = 1469598103934665603ull;
                 for (uint8_t b : buffer.m_vVertices)
@@ -398,6 +402,8 @@ TEST(TreeBaseDisc, RaysMeetTheGroundPlane)
         float fDistance = -1.0f;
         EXPECT_EQ(pTree->IntersectRay(c.origin, c.direction, fDistance), c.bHit);
         if (c.bHit)
+        {
             EXPECT_FLOAT_EQ(fDistance, c.fDistance);
+        }
     }
 }
