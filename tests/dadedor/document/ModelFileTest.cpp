@@ -1,7 +1,6 @@
 // Model files: a real model saved and read back, the file's form checked by gzip and xmllint,
 // which nodes a save writes, the incremental names, the title, the version rules, and failed
 // saves that keep the document as it was.
-#include <omp.h>
 
 #include <algorithm>
 #include <map>
@@ -22,6 +21,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/TreeBytes.h"
 
 namespace {
@@ -233,7 +233,6 @@ TEST_F(ModelFileTest, CommittedSamplesLoad)
 // again, and its messages are those of a load on one thread.
 TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
 {
-    const int nThreadsBefore = omp_get_max_threads();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
     {
         SCOPED_TRACE(shape.m_sName);
@@ -241,7 +240,7 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
         std::string texts[2], messages[2];
         for (int nRun = 0; nRun < 2; ++nRun)
         {
-            omp_set_num_threads(nRun == 0 ? 1 : 4);
+            const SylvaThreadCount threads(nRun == 0 ? 1 : 4);
             App().Reset();
             auto pReader = MakeReader();
             ASSERT_TRUE(pReader->Load(path)) << App().AllText();
@@ -253,7 +252,6 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
         EXPECT_EQ(FirstDifference(texts[1], texts[0]), "");
         EXPECT_EQ(messages[1], messages[0]);
     }
-    omp_set_num_threads(nThreadsBefore);
 }
 
 // A sample read while the application reports loading (as the program's window does for the

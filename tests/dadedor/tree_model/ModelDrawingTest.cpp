@@ -1,7 +1,6 @@
 // The GL-free half of drawing the model: the render caches built after a compute, the Tree
 // node's base disc, the statistics, the common shader defines, the render-mode listing and the
 // material shader parameters.
-#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +25,7 @@
 #include "runtime_core/WindStateMgr.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -127,10 +127,8 @@ TEST(TreeBaseDisc, SkinsOfTheSampleTree)
 TEST(GeneratorRenderCache, SameBuffersWithOneAndEightThreads)
 {
     auto describe = [](int nThreads) {
-        const int nSaved = omp_get_max_threads();
-        omp_set_num_threads(nThreads);
+        const SylvaThreadCount threads(nThreads);
         SComputedSample sample("large_tree.vpm");
-        omp_set_num_threads(nSaved);
         std::vector<std::string> vRows;
         for (CGenerator* pGenerator : sample.Model().GetGenerators())
         {
