@@ -65,7 +65,8 @@ public:
     // For a large document built to be saved compressed: from here on, the text before the
     // cursor is taken as finished, printed and gzip-compressed on two worker threads while the
     // document is still being written, so the next SaveFile(path, true) has little left to do.
-    // The file's bytes are the same as without it. Writes may still go anywhere; one that would
+    // The threads start once a few thousand elements have been added; a smaller document is
+    // compressed by SaveFile alone. The file's bytes are the same as without it. Writes may still go anywhere; one that would
     // change text already compressed (an attribute on an element whose children were passed, a
     // child in an element already passed) drops the work, and SaveFile compresses the whole
     // document as usual. Nothing reaches the disk before SaveFile. Ended (the workers joined) by
