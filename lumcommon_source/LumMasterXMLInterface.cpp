@@ -926,13 +926,13 @@ public:
     }
 
     // The child element, or null; pszText its text ("" when it has none).
-    pugi::xml_node Child(const char* pszName) const
+    pugi::xml_node Child(LumXMLName name) const
     {
-        return m_root ? m_cursor.child(pszName) : pugi::xml_node();
+        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
     }
-    pugi::xml_attribute Attribute(const char* pszName) const
+    pugi::xml_attribute Attribute(LumXMLName name) const
     {
-        return m_root ? m_cursor.attribute(pszName) : pugi::xml_attribute();
+        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
     }
 
     LumMasterXMLInterface* m_pOwner;
@@ -1168,15 +1168,10 @@ bool LumMasterXMLInterface::GoToNextSibling()
     return true;
 }
 
-bool LumMasterXMLInterface::GoToChild(const std::string& name)
-{
-    return GoToChild(name.c_str());
-}
-
-bool LumMasterXMLInterface::GoToChild(const char* pszName)
+bool LumMasterXMLInterface::GoToChild(LumXMLName name)
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(pszName);
+    const pugi::xml_node child = d.Child(name);
     if (!child)
         return false;
     d.m_cursor = child;
@@ -1244,111 +1239,66 @@ std::string LumMasterXMLInterface::GetElementText() const
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
-bool LumMasterXMLInterface::ReadChildBool(const std::string& name, bool bDefault) const
+bool LumMasterXMLInterface::ReadChildBool(LumXMLName name, bool bDefault) const
 {
-    return ReadChildBool(name.c_str(), bDefault);
-}
-
-bool LumMasterXMLInterface::ReadChildBool(const char* pszName, bool bDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
 }
 
-int LumMasterXMLInterface::ReadChildInt(const std::string& name, int nDefault) const
+int LumMasterXMLInterface::ReadChildInt(LumXMLName name, int nDefault) const
 {
-    return ReadChildInt(name.c_str(), nDefault);
-}
-
-int LumMasterXMLInterface::ReadChildInt(const char* pszName, int nDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? LumToInt(child.text().get()) : nDefault;
 }
 
-float LumMasterXMLInterface::ReadChildFloat(const std::string& name, float fDefault) const
+float LumMasterXMLInterface::ReadChildFloat(LumXMLName name, float fDefault) const
 {
-    return ReadChildFloat(name.c_str(), fDefault);
-}
-
-float LumMasterXMLInterface::ReadChildFloat(const char* pszName, float fDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     float f = 0.0f;
     return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
 }
 
-double LumMasterXMLInterface::ReadChildDouble(const std::string& name, double dDefault) const
+double LumMasterXMLInterface::ReadChildDouble(LumXMLName name, double dDefault) const
 {
-    return ReadChildDouble(name.c_str(), dDefault);
-}
-
-double LumMasterXMLInterface::ReadChildDouble(const char* pszName, double dDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? LumToDouble(child.text().get()) : dDefault;
 }
 
-std::string LumMasterXMLInterface::ReadChildString(const std::string& name, const std::string& sDefault) const
+std::string LumMasterXMLInterface::ReadChildString(LumXMLName name, const std::string& sDefault) const
 {
-    return ReadChildString(name.c_str(), sDefault);
-}
-
-std::string LumMasterXMLInterface::ReadChildString(const char* pszName, const std::string& sDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? std::string(child.text().get()) : sDefault;
 }
 
-bool LumMasterXMLInterface::ReadAttributeBool(const std::string& name, bool bDefault) const
+bool LumMasterXMLInterface::ReadAttributeBool(LumXMLName name, bool bDefault) const
 {
-    return ReadAttributeBool(name.c_str(), bDefault);
-}
-
-bool LumMasterXMLInterface::ReadAttributeBool(const char* pszName, bool bDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? EqualsTrueIgnoringCase(attribute.value()) : bDefault;
 }
 
-int LumMasterXMLInterface::ReadAttributeInt(const std::string& name, int nDefault) const
+int LumMasterXMLInterface::ReadAttributeInt(LumXMLName name, int nDefault) const
 {
-    return ReadAttributeInt(name.c_str(), nDefault);
-}
-
-int LumMasterXMLInterface::ReadAttributeInt(const char* pszName, int nDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? LumToInt(attribute.value()) : nDefault;
 }
 
-float LumMasterXMLInterface::ReadAttributeFloat(const std::string& name, float fDefault) const
+float LumMasterXMLInterface::ReadAttributeFloat(LumXMLName name, float fDefault) const
 {
-    return ReadAttributeFloat(name.c_str(), fDefault);
-}
-
-float LumMasterXMLInterface::ReadAttributeFloat(const char* pszName, float fDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     float f = 0.0f;
     return attribute ? (LumParseFloat(attribute.value(), f) ? f : 0.0f) : fDefault;
 }
 
-std::string LumMasterXMLInterface::ReadAttributeString(const std::string& name, const std::string& sDefault) const
+std::string LumMasterXMLInterface::ReadAttributeString(LumXMLName name, const std::string& sDefault) const
 {
-    return ReadAttributeString(name.c_str(), sDefault);
-}
-
-std::string LumMasterXMLInterface::ReadAttributeString(const char* pszName, const std::string& sDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? std::string(attribute.value()) : sDefault;
 }
 
 bool LumMasterXMLInterface::ReadChildBinary(const std::string& name, void* pBuffer, size_t nSize)
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(name.c_str());
+    const pugi::xml_node child = d.Child(name);
     if (!child)
         return false;
     const std::string_view text = child.text().get();
