@@ -403,8 +403,8 @@ void CGenerator::CaptureComputeSettings()
         return true;
     };
     // The set of properties seldom changes between captures: the last capture's entries move
-    // over with their new values, so only new properties allocate; entries of properties no
-    // longer listed stay behind in the old map.
+    // over with their new values, so only a new property makes an entry; entries of properties
+    // no longer listed stay behind in the old map.
     std::unordered_map<const LumProperty*, int32_t> mapLast;
     mapLast.swap(m_sSettings.m_mapValues);
     s.m_mapValues.reserve(mapLast.size());
