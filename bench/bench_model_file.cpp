@@ -1,6 +1,8 @@
 // Saving and loading a large model file: the large sample tree with a fan of extra branch
 // generators below its trunk (about 7.8 MB of XML), saved gzip-compressed with SmartSave (every
 // save sets it) and read back into a fresh document. Reports the time of each and the file size.
+// The save is timed for smaller models too (argument 0: a new model with its tree alone, 1: the
+// two-level sample tree, 2: the large model).
 //
 // Each iteration also times what gzip does with the same bytes, in the same process and right
 // after the save or load: the save against deflating the file's text at gzip's level 6 into a
@@ -51,14 +53,22 @@ CBenchApp& App()
 // Extra branch generators below the trunk of the large sample.
 constexpr int kExtraGenerators = 40;
 
-std::unique_ptr<CTreeDocument> MakeLargeModel()
+// nSize 0: a new model, 1: the two-level sample tree, 2: the large model.
+std::unique_ptr<CTreeDocument> MakeModel(int nSize)
 {
     auto pDoc = std::make_unique<CTreeDocument>();
-    SampleModels::BuildSample(*pDoc, SampleModels::GetSampleShapes().back());
     CTreeModel& model = pDoc->GetModel();
-    CGenerator* pTrunk = model.GetGenerators().size() > 1 ? model.GetGenerators()[1] : nullptr;
-    for (int i = 0; i < kExtraGenerators; ++i)
-        SampleModels::AddBranchGenerator(model, pTrunk, 3.0f);
+    if (nSize == 0)
+        SampleModels::PrepareModel(model);
+    else
+        SampleModels::BuildSample(*pDoc, nSize == 1 ? SampleModels::GetSampleShapes().front()
+                                                    : SampleModels::GetSampleShapes().back());
+    if (nSize == 2)
+    {
+        CGenerator* pTrunk = model.GetGenerators().size() > 1 ? model.GetGenerators()[1] : nullptr;
+        for (int i = 0; i < kExtraGenerators; ++i)
+            SampleModels::AddBranchGenerator(model, pTrunk, 3.0f);
+    }
     model.Compute();
     return pDoc;
 }
@@ -136,7 +146,7 @@ double Seconds(Fn&& fn)
 void BM_SaveModel(benchmark::State& state)
 {
     App();
-    auto pDoc = MakeLargeModel();
+    auto pDoc = MakeModel(static_cast<int>(state.range(0)));
     const std::string path = BenchPath();
     pDoc->Save(path, false, false);
     const std::string text = Inflate(ReadBytes(path), true);
@@ -163,14 +173,14 @@ void BM_SaveModel(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveModel)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveModel)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadModel(benchmark::State& state)
 {
     App();
     const std::string path = BenchPath();
     {
-        auto pDoc = MakeLargeModel();
+        auto pDoc = MakeModel(2);
         pDoc->Save(path, false, false);
     }
     const std::string bytes = ReadBytes(path);

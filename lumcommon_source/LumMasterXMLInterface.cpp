@@ -311,13 +311,17 @@ constexpr const char* kSaveIndent = "\t";
 
 // Elements appended between two hand-overs of finished text to the printer.
 constexpr size_t kAheadInterval = 2048;
+// Elements appended before the first hand-over, which starts the threads. A smaller document
+// (a new model has about 4,000) saves in half the time when SaveFile compresses it alone.
+constexpr size_t kAheadStart = 6144;
 
 // The document's text produced ahead of SaveFile, while the document is still being built.
-// Every kAheadInterval new elements, whatever lies before the element receiving the next one
-// is taken as finished. That element and its ancestors become the open elements: their start
-// tags are written, and the children each one has so far (for an ancestor, those before its
-// open child) are queued for printing. A printer thread prints the queued subtrees in
-// pugixml's own layout into a gzip worker, which deflates on a third thread.
+// Once kAheadStart new elements are in, and every kAheadInterval new ones after, whatever lies
+// before the element receiving the next one is taken as finished. That element and its
+// ancestors become the open elements: their start tags are written, and the children each one
+// has so far (for an ancestor, those before its open child) are queued for printing. A printer
+// thread prints the queued subtrees in pugixml's own layout into a gzip worker, which deflates
+// on a third thread.
 //
 // pugixml prints an element with element children as: indentation, start tag, a line break,
 // each child printed one level deeper (indentation, child, line break), then indentation and
@@ -335,6 +339,68 @@ public:
     CWriteAhead& operator=(const CWriteAhead&) = delete;
     ~CWriteAhead() { Break(); }
 
+    bool Broken() const { return m_bBroken; }
+
+    // Before target receives a child (bAttribute false) or an attribute.
+    void BeforeWrite(pugi::xml_node target, bool bAttribute)
+    {
+        if (m_bBroken)
+            return;
+        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) && !Check(target, bAttribute))
+        {
+            Break();
+            return;
+        }
+        if (!bAttribute && ++m_nAppends >= (m_bStarted ? kAheadInterval : kAheadStart))
+            HandOver(target);
+    }
+    // A child just appended at a checked place: it is new, so anything may be written to it.
+    void Appended(pugi::xml_node child)
+    {
+        m_checked = child;
+        m_bCheckedAttribute = true;
+    }
+
+    // Queues the rest, waits for both threads and moves the gzip bytes into out; false (out
+    // empty) when the stream broke or failed, or was never started.
+    bool Finish(std::string& out)
+    {
+        out.clear();
+        // A started stream has had a hand-over, so the root is open.
+        if (m_bBroken || !m_bStarted || m_vecOpen.empty())
+            return false;
+        const pugi::xml_node root = m_vecOpen[0].element;
+        while (!m_vecOpen.empty() && !m_bBroken)
+            Close();
+        for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
+            Queue(x, 0);
+        if (m_bBroken)
+            return false;
+        Submit(true);
+        m_printer.join();
+        const bool bOk = m_worker.Finish(out);
+        m_bBroken = true;  // used up
+        return bOk;
+    }
+
+private:
+    // A subtree to print at a depth, or a piece of text.
+    struct SPrint
+    {
+        pugi::xml_node node;
+        unsigned uiDepth;
+        std::string text;
+    };
+    // An element whose start tag is written, with its last child queued (null: none) and the
+    // latest child known to come after that one.
+    struct SOpen
+    {
+        pugi::xml_node element;
+        pugi::xml_node done;
+        pugi::xml_node after;
+    };
+
+    // Starts the gzip worker and the printer; false (nothing running) when either fails.
     bool Start()
     {
         if (!m_worker.Start())
@@ -348,65 +414,9 @@ public:
             m_worker.Stop();
             return false;
         }
+        m_bStarted = true;
         return true;
     }
-    bool Broken() const { return m_bBroken; }
-
-    // Before target receives a child (bAttribute false) or an attribute.
-    void BeforeWrite(pugi::xml_node target, bool bAttribute)
-    {
-        if (m_bBroken)
-            return;
-        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) && !Check(target, bAttribute))
-        {
-            Break();
-            return;
-        }
-        if (!bAttribute && ++m_nAppends >= kAheadInterval)
-            HandOver(target);
-    }
-    // A child just appended at a checked place: it is new, so anything may be written to it.
-    void Appended(pugi::xml_node child)
-    {
-        m_checked = child;
-        m_bCheckedAttribute = true;
-    }
-
-    // Queues the rest, waits for both threads and moves the gzip bytes into out; false (out
-    // empty) when the stream broke or failed.
-    bool Finish(std::string& out)
-    {
-        out.clear();
-        if (m_bBroken)
-            return false;
-        if (m_vecOpen.empty())
-            m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::string(), true});  // nothing queued yet
-        else
-        {
-            const pugi::xml_node root = m_vecOpen[0];
-            while (!m_vecOpen.empty() && !m_bBroken)
-                Close();
-            for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
-                Queue(x, 0);
-        }
-        if (m_bBroken)
-            return false;
-        Submit(true);
-        m_printer.join();
-        const bool bOk = m_worker.Finish(out);
-        m_bBroken = true;  // used up
-        return bOk;
-    }
-
-private:
-    // A subtree to print at a depth, or a piece of text, or the whole document.
-    struct SPrint
-    {
-        pugi::xml_node node;
-        unsigned uiDepth;
-        std::string text;
-        bool bDocument;
-    };
 
     // Stops both threads; nothing more is printed.
     void Break()
@@ -444,9 +454,7 @@ private:
             }
             for (const SPrint& print : batch)
             {
-                if (print.bDocument)
-                    m_doc.save(m_writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
-                else if (print.node)
+                if (print.node)
                     print.node.print(m_writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8, print.uiDepth);
                 else
                     m_worker.Put(print.text.data(), print.text.size());
@@ -458,9 +466,9 @@ private:
 
     void Queue(pugi::xml_node node, size_t nDepth)
     {
-        m_vecBatch.push_back(SPrint{node, static_cast<unsigned>(nDepth), std::string(), false});
+        m_vecBatch.push_back(SPrint{node, static_cast<unsigned>(nDepth), std::string()});
     }
-    void QueueText(std::string text) { m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::move(text), false}); }
+    void QueueText(std::string text) { m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::move(text)}); }
 
     // Passes the queued batch to the printer.
     void Submit(bool bEnd)
@@ -483,6 +491,14 @@ private:
             m_vecChain.push_back(node);
         std::reverse(m_vecChain.begin(), m_vecChain.end());
     }
+    // How many elements from the root m_vecChain and the open elements share.
+    size_t CommonDepth() const
+    {
+        size_t n = 0;
+        while (n < m_vecChain.size() && n < m_vecOpen.size() && m_vecChain[n] == m_vecOpen[n].element)
+            ++n;
+        return n;
+    }
 
     // Whether target may receive a child without touching queued text; the answer for an
     // attribute is kept beside it.
@@ -493,22 +509,20 @@ private:
         if (!m_vecOpen.empty())
         {
             Chain(target);
-            size_t n = 0;
-            while (n < m_vecChain.size() && n < m_vecOpen.size() && m_vecChain[n] == m_vecOpen[n])
-                ++n;
+            const size_t n = CommonDepth();
             if (n == 0)
                 bAppend = bAttr = false;
             else if (n == m_vecChain.size())
                 bAttr = false;  // open: its start tag is written
-            else if (m_vecDone[n - 1])
+            else if (m_vecOpen[n - 1].done)
             {
                 // Under an open element: fine after its last queued child. Children only
                 // grow at the end, so the search starts at the latest one found after it.
                 const pugi::xml_node child = m_vecChain[n];
-                pugi::xml_node& after = m_vecAfter[n - 1];
+                pugi::xml_node& after = m_vecOpen[n - 1].after;
                 if (after && (child == after || Follows(after, child)))
                     after = child;
-                else if (Follows(m_vecDone[n - 1], child))
+                else if (Follows(m_vecOpen[n - 1].done, child))
                     after = after ? after : child;
                 else
                     bAppend = false;
@@ -535,14 +549,13 @@ private:
         m_nAppends = 0;
         m_checked = pugi::xml_node();
         Chain(target);
-        if (m_vecChain.empty() || (!m_vecOpen.empty() && m_vecChain[0] != m_vecOpen[0]))
+        if (m_vecChain.empty() || (!m_vecOpen.empty() && m_vecChain[0] != m_vecOpen[0].element) ||
+            (!m_bStarted && !Start()))
         {
             Break();
             return;
         }
-        size_t nCommon = 0;
-        while (nCommon < m_vecOpen.size() && nCommon < m_vecChain.size() && m_vecChain[nCommon] == m_vecOpen[nCommon])
-            ++nCommon;
+        const size_t nCommon = CommonDepth();
         while (m_vecOpen.size() > nCommon && !m_bBroken)
             Close();
         while (m_vecOpen.size() < m_vecChain.size() && !m_bBroken)
@@ -557,7 +570,8 @@ private:
     // false when stop is not among them.
     bool QueueUntil(size_t i, pugi::xml_node stop)
     {
-        pugi::xml_node x = m_vecDone[i] ? m_vecDone[i].next_sibling() : m_vecOpen[i].first_child();
+        SOpen& open = m_vecOpen[i];
+        pugi::xml_node x = open.done ? open.done.next_sibling() : open.element.first_child();
         for (; x && x != stop; x = x.next_sibling())
         {
             // Text beside elements is laid out differently.
@@ -567,8 +581,8 @@ private:
                 return false;
             }
             Queue(x, i + 1);
-            m_vecDone[i] = x;
-            m_vecAfter[i] = pugi::xml_node();
+            open.done = x;
+            open.after = pugi::xml_node();
         }
         if (x != stop)
             Break();
@@ -610,27 +624,23 @@ private:
         }
         text.replace(text.size() - 4, 4, ">\n");
         QueueText(std::move(text));
-        m_vecOpen.push_back(element);
-        m_vecDone.push_back(pugi::xml_node());
-        m_vecAfter.push_back(pugi::xml_node());
+        m_vecOpen.push_back(SOpen{element, pugi::xml_node(), pugi::xml_node()});
     }
 
     // Queues the rest of the innermost open element and its end tag.
     void Close()
     {
         const size_t i = m_vecOpen.size() - 1;
-        const pugi::xml_node element = m_vecOpen[i];
+        const pugi::xml_node element = m_vecOpen[i].element;
         if (!element.first_child())
             Break();  // printed as an empty-element tag
         else if (QueueUntil(i, pugi::xml_node()))
             QueueText(std::string(i, '\t') + "</" + element.name() + ">\n");
-        m_vecDone.pop_back();
-        m_vecAfter.pop_back();
         m_vecOpen.pop_back();
         if (i > 0)
         {
-            m_vecDone[i - 1] = element;
-            m_vecAfter[i - 1] = pugi::xml_node();
+            m_vecOpen[i - 1].done = element;
+            m_vecOpen[i - 1].after = pugi::xml_node();
         }
     }
 
@@ -638,13 +648,12 @@ private:
     LumGzipWorker m_worker;
     WorkerXmlWriter m_writer;  // the printer's
     pugi::xml_document m_scratch;
-    std::vector<pugi::xml_node> m_vecOpen;   // root .. the latest receiver at the last hand-over
-    std::vector<pugi::xml_node> m_vecDone;   // per open element: its last child queued (null: none)
-    std::vector<pugi::xml_node> m_vecAfter;  // ... and the latest child known to come after that
+    std::vector<SOpen> m_vecOpen;            // root .. the latest receiver at the last hand-over
     std::vector<pugi::xml_node> m_vecChain;  // scratch
     pugi::xml_node m_checked;                // known fine to receive children
     bool m_bCheckedAttribute = false;        // ... and attributes
     size_t m_nAppends = 0;
+    bool m_bStarted = false;  // the threads run from the first hand-over
     bool m_bBroken = false;
 
     std::vector<SPrint> m_vecBatch;  // being queued
@@ -917,13 +926,13 @@ public:
     }
 
     // The child element, or null; pszText its text ("" when it has none).
-    pugi::xml_node Child(const char* pszName) const
+    pugi::xml_node Child(LumXMLName name) const
     {
-        return m_root ? m_cursor.child(pszName) : pugi::xml_node();
+        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
     }
-    pugi::xml_attribute Attribute(const char* pszName) const
+    pugi::xml_attribute Attribute(LumXMLName name) const
     {
-        return m_root ? m_cursor.attribute(pszName) : pugi::xml_attribute();
+        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
     }
 
     LumMasterXMLInterface* m_pOwner;
@@ -1013,9 +1022,7 @@ void LumMasterXMLInterface::BeginCompressedSave()
     d.m_pAhead.reset();
     if (!d.m_root || d.m_bView)
         return;
-    auto pAhead = std::make_unique<CWriteAhead>(d.m_doc);
-    if (pAhead->Start())
-        d.m_pAhead = std::move(pAhead);
+    d.m_pAhead = std::make_unique<CWriteAhead>(d.m_doc);
 }
 
 bool LumMasterXMLInterface::IsCompressingAhead() const
@@ -1161,15 +1168,10 @@ bool LumMasterXMLInterface::GoToNextSibling()
     return true;
 }
 
-bool LumMasterXMLInterface::GoToChild(const std::string& name)
-{
-    return GoToChild(name.c_str());
-}
-
-bool LumMasterXMLInterface::GoToChild(const char* pszName)
+bool LumMasterXMLInterface::GoToChild(LumXMLName name)
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(pszName);
+    const pugi::xml_node child = d.Child(name);
     if (!child)
         return false;
     d.m_cursor = child;
@@ -1237,111 +1239,66 @@ std::string LumMasterXMLInterface::GetElementText() const
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
-bool LumMasterXMLInterface::ReadChildBool(const std::string& name, bool bDefault) const
+bool LumMasterXMLInterface::ReadChildBool(LumXMLName name, bool bDefault) const
 {
-    return ReadChildBool(name.c_str(), bDefault);
-}
-
-bool LumMasterXMLInterface::ReadChildBool(const char* pszName, bool bDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
 }
 
-int LumMasterXMLInterface::ReadChildInt(const std::string& name, int nDefault) const
+int LumMasterXMLInterface::ReadChildInt(LumXMLName name, int nDefault) const
 {
-    return ReadChildInt(name.c_str(), nDefault);
-}
-
-int LumMasterXMLInterface::ReadChildInt(const char* pszName, int nDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? LumToInt(child.text().get()) : nDefault;
 }
 
-float LumMasterXMLInterface::ReadChildFloat(const std::string& name, float fDefault) const
+float LumMasterXMLInterface::ReadChildFloat(LumXMLName name, float fDefault) const
 {
-    return ReadChildFloat(name.c_str(), fDefault);
-}
-
-float LumMasterXMLInterface::ReadChildFloat(const char* pszName, float fDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     float f = 0.0f;
     return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
 }
 
-double LumMasterXMLInterface::ReadChildDouble(const std::string& name, double dDefault) const
+double LumMasterXMLInterface::ReadChildDouble(LumXMLName name, double dDefault) const
 {
-    return ReadChildDouble(name.c_str(), dDefault);
-}
-
-double LumMasterXMLInterface::ReadChildDouble(const char* pszName, double dDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? LumToDouble(child.text().get()) : dDefault;
 }
 
-std::string LumMasterXMLInterface::ReadChildString(const std::string& name, const std::string& sDefault) const
+std::string LumMasterXMLInterface::ReadChildString(LumXMLName name, const std::string& sDefault) const
 {
-    return ReadChildString(name.c_str(), sDefault);
-}
-
-std::string LumMasterXMLInterface::ReadChildString(const char* pszName, const std::string& sDefault) const
-{
-    const pugi::xml_node child = Def().Child(pszName);
+    const pugi::xml_node child = Def().Child(name);
     return child ? std::string(child.text().get()) : sDefault;
 }
 
-bool LumMasterXMLInterface::ReadAttributeBool(const std::string& name, bool bDefault) const
+bool LumMasterXMLInterface::ReadAttributeBool(LumXMLName name, bool bDefault) const
 {
-    return ReadAttributeBool(name.c_str(), bDefault);
-}
-
-bool LumMasterXMLInterface::ReadAttributeBool(const char* pszName, bool bDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? EqualsTrueIgnoringCase(attribute.value()) : bDefault;
 }
 
-int LumMasterXMLInterface::ReadAttributeInt(const std::string& name, int nDefault) const
+int LumMasterXMLInterface::ReadAttributeInt(LumXMLName name, int nDefault) const
 {
-    return ReadAttributeInt(name.c_str(), nDefault);
-}
-
-int LumMasterXMLInterface::ReadAttributeInt(const char* pszName, int nDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? LumToInt(attribute.value()) : nDefault;
 }
 
-float LumMasterXMLInterface::ReadAttributeFloat(const std::string& name, float fDefault) const
+float LumMasterXMLInterface::ReadAttributeFloat(LumXMLName name, float fDefault) const
 {
-    return ReadAttributeFloat(name.c_str(), fDefault);
-}
-
-float LumMasterXMLInterface::ReadAttributeFloat(const char* pszName, float fDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     float f = 0.0f;
     return attribute ? (LumParseFloat(attribute.value(), f) ? f : 0.0f) : fDefault;
 }
 
-std::string LumMasterXMLInterface::ReadAttributeString(const std::string& name, const std::string& sDefault) const
+std::string LumMasterXMLInterface::ReadAttributeString(LumXMLName name, const std::string& sDefault) const
 {
-    return ReadAttributeString(name.c_str(), sDefault);
-}
-
-std::string LumMasterXMLInterface::ReadAttributeString(const char* pszName, const std::string& sDefault) const
-{
-    const pugi::xml_attribute attribute = Def().Attribute(pszName);
+    const pugi::xml_attribute attribute = Def().Attribute(name);
     return attribute ? std::string(attribute.value()) : sDefault;
 }
 
 bool LumMasterXMLInterface::ReadChildBinary(const std::string& name, void* pBuffer, size_t nSize)
 {
     LumXMLInterfaceDef& d = Def();
-    const pugi::xml_node child = d.Child(name.c_str());
+    const pugi::xml_node child = d.Child(name);
     if (!child)
         return false;
     const std::string_view text = child.text().get();

@@ -17,6 +17,19 @@
 
 class LumXMLInterfaceDef;
 
+// The name of an element or attribute to look up: a literal or a std::string, taken without a
+// copy. It points into the caller's text, so it lives no longer than the call it is passed to.
+class LumXMLName
+{
+public:
+    LumXMLName(const char* pszName) : m_pszName(pszName) {}
+    LumXMLName(const std::string& name) : m_pszName(name.c_str()) {}
+    const char* c_str() const { return m_pszName; }
+
+private:
+    const char* m_pszName;
+};
+
 // Base class: owns the private implementation and deletes it.
 class LumXMLInterface
 {
@@ -65,7 +78,8 @@ public:
     // For a large document built to be saved compressed: from here on, the text before the
     // cursor is taken as finished, printed and gzip-compressed on two worker threads while the
     // document is still being written, so the next SaveFile(path, true) has little left to do.
-    // The file's bytes are the same as without it. Writes may still go anywhere; one that would
+    // The threads start once a few thousand elements have been added; a smaller document is
+    // compressed by SaveFile alone. The file's bytes are the same as without it. Writes may still go anywhere; one that would
     // change text already compressed (an attribute on an element whose children were passed, a
     // child in an element already passed) drops the work, and SaveFile compresses the whole
     // document as usual. Nothing reaches the disk before SaveFile. Ended (the workers joined) by
@@ -98,8 +112,7 @@ public:
     bool GoToFirstChild();
     bool GoToNextSibling();
     // To the first element directly under the cursor with exactly this name.
-    bool GoToChild(const std::string& name);
-    bool GoToChild(const char* pszName);
+    bool GoToChild(LumXMLName name);
     // Appends an element as the cursor's last child and moves into it. False without a
     // document, for an empty name, or when the cursor is not an element.
     bool AddChild(const std::string& name);
@@ -126,25 +139,15 @@ public:
 
     // --- reads at the cursor: the default when there is no document or no such item ---
     // A child present without text gives false, 0 or "" (not the default).
-    // The const char* forms read the same; they spare the caller's literal a string.
-    bool ReadChildBool(const std::string& name, bool bDefault) const;      // "true", any case
-    bool ReadChildBool(const char* pszName, bool bDefault) const;
-    int ReadChildInt(const std::string& name, int nDefault) const;         // leading decimal number
-    int ReadChildInt(const char* pszName, int nDefault) const;
-    float ReadChildFloat(const std::string& name, float fDefault) const;   // leading number
-    float ReadChildFloat(const char* pszName, float fDefault) const;
-    double ReadChildDouble(const std::string& name, double dDefault) const;
-    double ReadChildDouble(const char* pszName, double dDefault) const;
-    std::string ReadChildString(const std::string& name, const std::string& sDefault) const;
-    std::string ReadChildString(const char* pszName, const std::string& sDefault) const;
-    bool ReadAttributeBool(const std::string& name, bool bDefault) const;
-    bool ReadAttributeBool(const char* pszName, bool bDefault) const;
-    int ReadAttributeInt(const std::string& name, int nDefault) const;
-    int ReadAttributeInt(const char* pszName, int nDefault) const;
-    float ReadAttributeFloat(const std::string& name, float fDefault) const;
-    float ReadAttributeFloat(const char* pszName, float fDefault) const;
-    std::string ReadAttributeString(const std::string& name, const std::string& sDefault) const;
-    std::string ReadAttributeString(const char* pszName, const std::string& sDefault) const;
+    bool ReadChildBool(LumXMLName name, bool bDefault) const;     // "true", any case
+    int ReadChildInt(LumXMLName name, int nDefault) const;        // leading decimal number
+    float ReadChildFloat(LumXMLName name, float fDefault) const;  // leading number
+    double ReadChildDouble(LumXMLName name, double dDefault) const;
+    std::string ReadChildString(LumXMLName name, const std::string& sDefault) const;
+    bool ReadAttributeBool(LumXMLName name, bool bDefault) const;
+    int ReadAttributeInt(LumXMLName name, int nDefault) const;
+    float ReadAttributeFloat(LumXMLName name, float fDefault) const;
+    std::string ReadAttributeString(LumXMLName name, const std::string& sDefault) const;
     // Decodes the child's Base64 text into exactly nSize bytes (see DecodeBase64). False when
     // there is no document, no such child, its text is missing or empty, too short for nSize
     // bytes, or holds a character outside the alphabet (GetLastError then says which).

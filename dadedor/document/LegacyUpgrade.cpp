@@ -376,6 +376,11 @@ void FillRowMaterial(CTreeModel& model, CGenerator& parent, CGenerator& target, 
 
 struct SUpgradeRun
 {
+    SUpgradeRun(CTreeDocument& rDocument, CTreeModel& rModel, const SUpgradeOptions& rOptions)
+        : document(rDocument), model(rModel), options(rOptions)
+    {
+    }
+
     CTreeDocument& document;
     CTreeModel& model;
     SUpgradeOptions options;

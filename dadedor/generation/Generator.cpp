@@ -402,33 +402,24 @@ void CGenerator::CaptureComputeSettings()
             return false;
         return true;
     };
-    // The set of properties seldom changes between captures: the values are written into the
-    // last capture's entries, and the map is rebuilt only when the set differs.
-    s.m_mapValues.swap(m_sSettings.m_mapValues);
-    size_t nSame = 0;
-    bool bSame = true;
+    // The set of properties seldom changes between captures: the last capture's entries move
+    // over with their new values, so only a new property makes an entry; entries of properties
+    // no longer listed stay behind in the old map.
+    std::unordered_map<const LumProperty*, int32_t> mapLast;
+    mapLast.swap(m_sSettings.m_mapValues);
+    s.m_mapValues.reserve(mapLast.size());
     for (LumProperty* pProperty : vAll)
     {
         int32_t nValue = 0;
         if (!valueOf(pProperty, nValue))
             continue;
-        const auto it = s.m_mapValues.find(pProperty);
-        if (it == s.m_mapValues.end())
+        auto entry = mapLast.extract(pProperty);
+        if (entry.empty())
+            s.m_mapValues.emplace(pProperty, nValue);
+        else
         {
-            bSame = false;
-            break;
-        }
-        it->second = nValue;
-        ++nSame;
-    }
-    if (!bSame || nSame != s.m_mapValues.size())
-    {
-        s.m_mapValues.clear();
-        for (LumProperty* pProperty : vAll)
-        {
-            int32_t nValue = 0;
-            if (valueOf(pProperty, nValue))
-                s.m_mapValues[pProperty] = nValue;
+            entry.mapped() = nValue;
+            s.m_mapValues.insert(std::move(entry));
         }
     }
     m_sSettings = std::move(s);

@@ -638,15 +638,19 @@ void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
 
 void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
 {
+    if (ReadsAnyCollection(setIds))
+        Invalidate();
+    ForEachChildNode(*this, [&](CNode& child) { child.CollectCollectionIds(setIds); });
+}
+
+bool CNode::ReadsAnyCollection(const std::set<int32_t>& setIds) const
+{
     std::vector<int32_t> vIds;
     GetReadCollectionIds(vIds);
     for (int32_t nId : vIds)
         if (setIds.count(nId) != 0)
-        {
-            Invalidate();
-            break;
-        }
-    ForEachChildNode(*this, [&](CNode& child) { child.CollectCollectionIds(setIds); });
+            return true;
+    return false;
 }
 
 void CNode::GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const

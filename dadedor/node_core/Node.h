@@ -1054,6 +1054,8 @@ protected:
     void AddFrameOffset(float fX, float fY, float fZ);
     // Appends the collection ids switched on in the node's generator (none without one).
     void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
+    // Whether the node reads one of the collection ids (GetReadCollectionIds).
+    bool ReadsAnyCollection(const std::set<int32_t>& setIds) const;
     // Hands the skin to each of those collections (CTreeModel::AddCollectionMesh); nothing
     // without a model or a generator. For the level's finish, one node at a time.
     void AddSkinToCollections(const CNodeSkin* pSkin, const LumVector3& origin, int nKind, bool bSpineFilter);

@@ -60,12 +60,6 @@ LumProperty* Property(CForceObject& force, int nIndex)
     return nIndex >= 0 && static_cast<size_t>(nIndex) < v.size() ? v[static_cast<size_t>(nIndex)] : nullptr;
 }
 
-bool BoolOf(CForceObject& force, int nIndex)
-{
-    LumProperty* p = Property(force, nIndex);
-    return p != nullptr && p->GetRawValue().m_ucBool != 0;
-}
-
 void MeshColor(CForceObject& force, float afColor[4])
 {
     LumProperty* p = Property(force, ForceProperty::MESH_MATERIAL_COLOR);

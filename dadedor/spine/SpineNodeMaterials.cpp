@@ -52,14 +52,6 @@ void SetGeneratorState(LumProperty* p, bool bEnabled, float fMinimum)
     }
 }
 
-bool AnyInSet(const std::vector<int32_t>& vIds, const std::set<int32_t>& setIds)
-{
-    for (int32_t nId : vIds)
-        if (setIds.count(nId) != 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void CSpineNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures)
@@ -142,9 +134,7 @@ bool CSpineNode::NeedsSequentialCollection(bool bEarly, const std::set<int32_t>&
     GetGeneratorCollectionIds(vGenerator);
     if (bEarly && !vGenerator.empty())
         return true;
-    std::vector<int32_t> vIds;
-    GetReadCollectionIds(vIds);
-    return AnyInSet(vIds, setIds);
+    return ReadsAnyCollection(setIds);
 }
 
 bool CSpineNode::AcceptsPass(int nPass) const

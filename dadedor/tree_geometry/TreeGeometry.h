@@ -111,7 +111,8 @@ public:
     // Appends the chunk's faces and export vertices to the object.
     void BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk);
     // How many passes BuildObjectGeometry makes over the chunk: 2 with a seam mesh to blend.
-    int PassCount(SGeometryChunk& chunk);
+    // pGroup is the chunk's bake group (FindBakeGroup), may be null.
+    int PassCount(const SGeometryChunk& chunk, const SBakeGroup* pGroup) const;
     // Room an object needs for chunks: export vertices, and faces per exported material id.
     struct SExportBounds
     {

@@ -466,9 +466,8 @@ void CTreeGeometry::BuildObjects()
     }
 }
 
-int CTreeGeometry::PassCount(SGeometryChunk& chunk)
+int CTreeGeometry::PassCount(const SGeometryChunk& chunk, const SBakeGroup* pGroup) const
 {
-    const SBakeGroup* pGroup = FindBakeGroup(chunk);
     if (pGroup != nullptr && pGroup->m_bUnwrapped)
         return 1;
     return m_Settings.m_bIncludeBranchSeamBlending && chunk.m_eGeometryType == kExportBranch &&
@@ -506,7 +505,7 @@ size_t FaceBound(const SIndexRange& range, bool bGameExport)
 
 void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
 {
-    const int nPasses = PassCount(chunk);
+    const int nPasses = PassCount(chunk, FindBakeGroup(chunk));
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
         const CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
@@ -522,8 +521,8 @@ void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
 void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk)
 {
     const size_t uVertexCountAtEntry = object.m_vecVertices.size();
-    const int nPasses = PassCount(chunk);
     const SBakeGroup* pGroup = FindBakeGroup(chunk);
+    const int nPasses = PassCount(chunk, pGroup);
 
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {

@@ -25,60 +25,31 @@
 
 namespace
 {
+// The calls and predefined ids of libhdf5 that the encoder uses.
+#define SYLVA_HDF5_CALLS(X) \
+    X(H5open) X(H5check_version) X(H5Aclose) X(H5Acreate2) X(H5Adelete) X(H5Aexists) X(H5Awrite) \
+    X(H5Dclose) X(H5Dcreate2) X(H5Dget_space) X(H5Dopen2) X(H5Dread) X(H5Dwrite) X(H5Eset_auto2) \
+    X(H5Fclose) X(H5Fcreate) X(H5Fflush) X(H5Fget_access_plist) X(H5Fget_obj_count) \
+    X(H5Fget_obj_ids) X(H5Gclose) X(H5Gcreate2) X(H5Lcreate_hard) X(H5Oclose) X(H5Pclose) \
+    X(H5Pcreate) X(H5Pset_libver_bounds) X(H5Pset_link_creation_order) X(H5Pset_obj_track_times) \
+    X(H5Sclose) X(H5Screate) X(H5Screate_simple) X(H5Sget_simple_extent_npoints) X(H5Tclose) \
+    X(H5Tcopy) X(H5Tset_size)
+#define SYLVA_HDF5_IDS(X) \
+    X(H5P_CLS_FILE_ACCESS_ID_g) X(H5P_CLS_GROUP_CREATE_ID_g) X(H5P_CLS_DATASET_CREATE_ID_g) \
+    X(H5T_C_S1_g) X(H5T_IEEE_F32LE_g) X(H5T_IEEE_F64LE_g) X(H5T_STD_I16LE_g) X(H5T_STD_I32LE_g) \
+    X(H5T_STD_I64LE_g) X(H5T_STD_I8LE_g) X(H5T_STD_U16LE_g) X(H5T_STD_U32LE_g) X(H5T_STD_U64LE_g) \
+    X(H5T_STD_U8LE_g)
+
 // libhdf5 is loaded on first use: with the libraries it needs (about 36) it would cost every
 // start of the program, and only HDF5 archives use it.
 struct SHdf5Api
 {
-    decltype(&::H5open) pH5open;
-    decltype(&::H5check_version) pH5check_version;
-    decltype(&::H5Aclose) pH5Aclose;
-    decltype(&::H5Acreate2) pH5Acreate2;
-    decltype(&::H5Adelete) pH5Adelete;
-    decltype(&::H5Aexists) pH5Aexists;
-    decltype(&::H5Awrite) pH5Awrite;
-    decltype(&::H5Dclose) pH5Dclose;
-    decltype(&::H5Dcreate2) pH5Dcreate2;
-    decltype(&::H5Dget_space) pH5Dget_space;
-    decltype(&::H5Dopen2) pH5Dopen2;
-    decltype(&::H5Dread) pH5Dread;
-    decltype(&::H5Dwrite) pH5Dwrite;
-    decltype(&::H5Eset_auto2) pH5Eset_auto2;
-    decltype(&::H5Fclose) pH5Fclose;
-    decltype(&::H5Fcreate) pH5Fcreate;
-    decltype(&::H5Fflush) pH5Fflush;
-    decltype(&::H5Fget_access_plist) pH5Fget_access_plist;
-    decltype(&::H5Fget_obj_count) pH5Fget_obj_count;
-    decltype(&::H5Fget_obj_ids) pH5Fget_obj_ids;
-    decltype(&::H5Gclose) pH5Gclose;
-    decltype(&::H5Gcreate2) pH5Gcreate2;
-    decltype(&::H5Lcreate_hard) pH5Lcreate_hard;
-    decltype(&::H5Oclose) pH5Oclose;
-    decltype(&::H5Pclose) pH5Pclose;
-    decltype(&::H5Pcreate) pH5Pcreate;
-    decltype(&::H5Pset_libver_bounds) pH5Pset_libver_bounds;
-    decltype(&::H5Pset_link_creation_order) pH5Pset_link_creation_order;
-    decltype(&::H5Pset_obj_track_times) pH5Pset_obj_track_times;
-    decltype(&::H5Sclose) pH5Sclose;
-    decltype(&::H5Screate) pH5Screate;
-    decltype(&::H5Screate_simple) pH5Screate_simple;
-    decltype(&::H5Sget_simple_extent_npoints) pH5Sget_simple_extent_npoints;
-    decltype(&::H5Tclose) pH5Tclose;
-    decltype(&::H5Tcopy) pH5Tcopy;
-    decltype(&::H5Tset_size) pH5Tset_size;
-    const hid_t* pH5P_CLS_FILE_ACCESS_ID_g;
-    const hid_t* pH5P_CLS_GROUP_CREATE_ID_g;
-    const hid_t* pH5P_CLS_DATASET_CREATE_ID_g;
-    const hid_t* pH5T_C_S1_g;
-    const hid_t* pH5T_IEEE_F32LE_g;
-    const hid_t* pH5T_IEEE_F64LE_g;
-    const hid_t* pH5T_STD_I16LE_g;
-    const hid_t* pH5T_STD_I32LE_g;
-    const hid_t* pH5T_STD_I64LE_g;
-    const hid_t* pH5T_STD_I8LE_g;
-    const hid_t* pH5T_STD_U16LE_g;
-    const hid_t* pH5T_STD_U32LE_g;
-    const hid_t* pH5T_STD_U64LE_g;
-    const hid_t* pH5T_STD_U8LE_g;
+#define SYLVA_HDF5_CALL_MEMBER(name) decltype(&::name) p##name;
+#define SYLVA_HDF5_ID_MEMBER(name) const hid_t* p##name;
+    SYLVA_HDF5_CALLS(SYLVA_HDF5_CALL_MEMBER)
+    SYLVA_HDF5_IDS(SYLVA_HDF5_ID_MEMBER)
+#undef SYLVA_HDF5_CALL_MEMBER
+#undef SYLVA_HDF5_ID_MEMBER
 };
 
 template <typename T>
@@ -94,57 +65,9 @@ const SHdf5Api* LoadHdf5()
     if (pLibrary == nullptr)
         return nullptr;
     static SHdf5Api api;
-    const bool bLoaded = true
-        && Load(pLibrary, "H5open", api.pH5open)
-        && Load(pLibrary, "H5check_version", api.pH5check_version)
-        && Load(pLibrary, "H5Aclose", api.pH5Aclose)
-        && Load(pLibrary, "H5Acreate2", api.pH5Acreate2)
-        && Load(pLibrary, "H5Adelete", api.pH5Adelete)
-        && Load(pLibrary, "H5Aexists", api.pH5Aexists)
-        && Load(pLibrary, "H5Awrite", api.pH5Awrite)
-        && Load(pLibrary, "H5Dclose", api.pH5Dclose)
-        && Load(pLibrary, "H5Dcreate2", api.pH5Dcreate2)
-        && Load(pLibrary, "H5Dget_space", api.pH5Dget_space)
-        && Load(pLibrary, "H5Dopen2", api.pH5Dopen2)
-        && Load(pLibrary, "H5Dread", api.pH5Dread)
-        && Load(pLibrary, "H5Dwrite", api.pH5Dwrite)
-        && Load(pLibrary, "H5Eset_auto2", api.pH5Eset_auto2)
-        && Load(pLibrary, "H5Fclose", api.pH5Fclose)
-        && Load(pLibrary, "H5Fcreate", api.pH5Fcreate)
-        && Load(pLibrary, "H5Fflush", api.pH5Fflush)
-        && Load(pLibrary, "H5Fget_access_plist", api.pH5Fget_access_plist)
-        && Load(pLibrary, "H5Fget_obj_count", api.pH5Fget_obj_count)
-        && Load(pLibrary, "H5Fget_obj_ids", api.pH5Fget_obj_ids)
-        && Load(pLibrary, "H5Gclose", api.pH5Gclose)
-        && Load(pLibrary, "H5Gcreate2", api.pH5Gcreate2)
-        && Load(pLibrary, "H5Lcreate_hard", api.pH5Lcreate_hard)
-        && Load(pLibrary, "H5Oclose", api.pH5Oclose)
-        && Load(pLibrary, "H5Pclose", api.pH5Pclose)
-        && Load(pLibrary, "H5Pcreate", api.pH5Pcreate)
-        && Load(pLibrary, "H5Pset_libver_bounds", api.pH5Pset_libver_bounds)
-        && Load(pLibrary, "H5Pset_link_creation_order", api.pH5Pset_link_creation_order)
-        && Load(pLibrary, "H5Pset_obj_track_times", api.pH5Pset_obj_track_times)
-        && Load(pLibrary, "H5Sclose", api.pH5Sclose)
-        && Load(pLibrary, "H5Screate", api.pH5Screate)
-        && Load(pLibrary, "H5Screate_simple", api.pH5Screate_simple)
-        && Load(pLibrary, "H5Sget_simple_extent_npoints", api.pH5Sget_simple_extent_npoints)
-        && Load(pLibrary, "H5Tclose", api.pH5Tclose)
-        && Load(pLibrary, "H5Tcopy", api.pH5Tcopy)
-        && Load(pLibrary, "H5Tset_size", api.pH5Tset_size)
-        && Load(pLibrary, "H5P_CLS_FILE_ACCESS_ID_g", api.pH5P_CLS_FILE_ACCESS_ID_g)
-        && Load(pLibrary, "H5P_CLS_GROUP_CREATE_ID_g", api.pH5P_CLS_GROUP_CREATE_ID_g)
-        && Load(pLibrary, "H5P_CLS_DATASET_CREATE_ID_g", api.pH5P_CLS_DATASET_CREATE_ID_g)
-        && Load(pLibrary, "H5T_C_S1_g", api.pH5T_C_S1_g)
-        && Load(pLibrary, "H5T_IEEE_F32LE_g", api.pH5T_IEEE_F32LE_g)
-        && Load(pLibrary, "H5T_IEEE_F64LE_g", api.pH5T_IEEE_F64LE_g)
-        && Load(pLibrary, "H5T_STD_I16LE_g", api.pH5T_STD_I16LE_g)
-        && Load(pLibrary, "H5T_STD_I32LE_g", api.pH5T_STD_I32LE_g)
-        && Load(pLibrary, "H5T_STD_I64LE_g", api.pH5T_STD_I64LE_g)
-        && Load(pLibrary, "H5T_STD_I8LE_g", api.pH5T_STD_I8LE_g)
-        && Load(pLibrary, "H5T_STD_U16LE_g", api.pH5T_STD_U16LE_g)
-        && Load(pLibrary, "H5T_STD_U32LE_g", api.pH5T_STD_U32LE_g)
-        && Load(pLibrary, "H5T_STD_U64LE_g", api.pH5T_STD_U64LE_g)
-        && Load(pLibrary, "H5T_STD_U8LE_g", api.pH5T_STD_U8LE_g);
+#define SYLVA_HDF5_LOAD(name) &&Load(pLibrary, #name, api.p##name)
+    const bool bLoaded = true SYLVA_HDF5_CALLS(SYLVA_HDF5_LOAD) SYLVA_HDF5_IDS(SYLVA_HDF5_LOAD);
+#undef SYLVA_HDF5_LOAD
     return bLoaded ? &api : nullptr;
 }
 
@@ -157,59 +80,35 @@ const SHdf5Api& Hdf5()
     return *s_pApi;
 }
 
-}  // namespace
+// A call of the loaded library, and a predefined id read from it. The code below names them as
+// the library does: an object of the same name hides the library's declaration there, and, not
+// being a function, keeps argument-dependent lookup from finding that declaration again.
+template <typename T, T SHdf5Api::*pMember>
+struct SHdf5Call
+{
+    template <typename... TArgs>
+    auto operator()(TArgs... args) const
+    {
+        return (Hdf5().*pMember)(args...);
+    }
+    // As a function pointer (a handle's close function).
+    operator T() const { return Hdf5().*pMember; }
+};
 
-// Every call and predefined id below goes through the loaded library.
-#define H5open (Hdf5().pH5open)
-#define H5check_version (Hdf5().pH5check_version)
-#define H5Aclose (Hdf5().pH5Aclose)
-#define H5Acreate2 (Hdf5().pH5Acreate2)
-#define H5Adelete (Hdf5().pH5Adelete)
-#define H5Aexists (Hdf5().pH5Aexists)
-#define H5Awrite (Hdf5().pH5Awrite)
-#define H5Dclose (Hdf5().pH5Dclose)
-#define H5Dcreate2 (Hdf5().pH5Dcreate2)
-#define H5Dget_space (Hdf5().pH5Dget_space)
-#define H5Dopen2 (Hdf5().pH5Dopen2)
-#define H5Dread (Hdf5().pH5Dread)
-#define H5Dwrite (Hdf5().pH5Dwrite)
-#define H5Eset_auto2 (Hdf5().pH5Eset_auto2)
-#define H5Fclose (Hdf5().pH5Fclose)
-#define H5Fcreate (Hdf5().pH5Fcreate)
-#define H5Fflush (Hdf5().pH5Fflush)
-#define H5Fget_access_plist (Hdf5().pH5Fget_access_plist)
-#define H5Fget_obj_count (Hdf5().pH5Fget_obj_count)
-#define H5Fget_obj_ids (Hdf5().pH5Fget_obj_ids)
-#define H5Gclose (Hdf5().pH5Gclose)
-#define H5Gcreate2 (Hdf5().pH5Gcreate2)
-#define H5Lcreate_hard (Hdf5().pH5Lcreate_hard)
-#define H5Oclose (Hdf5().pH5Oclose)
-#define H5Pclose (Hdf5().pH5Pclose)
-#define H5Pcreate (Hdf5().pH5Pcreate)
-#define H5Pset_libver_bounds (Hdf5().pH5Pset_libver_bounds)
-#define H5Pset_link_creation_order (Hdf5().pH5Pset_link_creation_order)
-#define H5Pset_obj_track_times (Hdf5().pH5Pset_obj_track_times)
-#define H5Sclose (Hdf5().pH5Sclose)
-#define H5Screate (Hdf5().pH5Screate)
-#define H5Screate_simple (Hdf5().pH5Screate_simple)
-#define H5Sget_simple_extent_npoints (Hdf5().pH5Sget_simple_extent_npoints)
-#define H5Tclose (Hdf5().pH5Tclose)
-#define H5Tcopy (Hdf5().pH5Tcopy)
-#define H5Tset_size (Hdf5().pH5Tset_size)
-#define H5P_CLS_FILE_ACCESS_ID_g (*Hdf5().pH5P_CLS_FILE_ACCESS_ID_g)
-#define H5P_CLS_GROUP_CREATE_ID_g (*Hdf5().pH5P_CLS_GROUP_CREATE_ID_g)
-#define H5P_CLS_DATASET_CREATE_ID_g (*Hdf5().pH5P_CLS_DATASET_CREATE_ID_g)
-#define H5T_C_S1_g (*Hdf5().pH5T_C_S1_g)
-#define H5T_IEEE_F32LE_g (*Hdf5().pH5T_IEEE_F32LE_g)
-#define H5T_IEEE_F64LE_g (*Hdf5().pH5T_IEEE_F64LE_g)
-#define H5T_STD_I16LE_g (*Hdf5().pH5T_STD_I16LE_g)
-#define H5T_STD_I32LE_g (*Hdf5().pH5T_STD_I32LE_g)
-#define H5T_STD_I64LE_g (*Hdf5().pH5T_STD_I64LE_g)
-#define H5T_STD_I8LE_g (*Hdf5().pH5T_STD_I8LE_g)
-#define H5T_STD_U16LE_g (*Hdf5().pH5T_STD_U16LE_g)
-#define H5T_STD_U32LE_g (*Hdf5().pH5T_STD_U32LE_g)
-#define H5T_STD_U64LE_g (*Hdf5().pH5T_STD_U64LE_g)
-#define H5T_STD_U8LE_g (*Hdf5().pH5T_STD_U8LE_g)
+struct SHdf5Id
+{
+    const hid_t* SHdf5Api::*pMember;
+    operator hid_t() const { return *(Hdf5().*pMember); }
+};
+
+#define SYLVA_HDF5_CALL_OBJECT(name) constexpr SHdf5Call<decltype(&::name), &SHdf5Api::p##name> name{};
+#define SYLVA_HDF5_ID_OBJECT(name) constexpr SHdf5Id name{&SHdf5Api::p##name};
+SYLVA_HDF5_CALLS(SYLVA_HDF5_CALL_OBJECT)
+SYLVA_HDF5_IDS(SYLVA_HDF5_ID_OBJECT)
+#undef SYLVA_HDF5_CALL_OBJECT
+#undef SYLVA_HDF5_ID_OBJECT
+
+}  // namespace
 
 namespace
 {

@@ -214,8 +214,9 @@ TEST_F(CompressedSaveTest, SameBytesAsTheUsualCompressedSave)
     }
 }
 
-// Random documents: nesting, texts, attributes, navigation and reads in any order. Half of the
-// seeds only ever write forward, so that the work is kept to the end.
+// Random documents: nesting, texts, attributes, navigation and reads in any order, long enough
+// to start the threads and hand text over again. Half of the seeds only ever write forward, so
+// that the work is kept to the end.
 TEST_F(CompressedSaveTest, RandomWritesGiveTheSameBytes)
 {
     int nKept = 0;
@@ -228,7 +229,7 @@ TEST_F(CompressedSaveTest, RandomWritesGiveTheSameBytes)
         xml.NewDocument("R");
         xml.BeginCompressedSave();
         int nDepth = 0;
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < 24000; ++i)
         {
             const std::string name = std::string(1, static_cast<char>('a' + random() % 4));
             switch (random() % (bForward ? 10 : 12))
@@ -287,6 +288,32 @@ TEST_F(CompressedSaveTest, RandomWritesGiveTheSameBytes)
         ASSERT_TRUE(SameGzip(ReadFileBytes(PathOf("ahead.vpm")), ReadFileBytes(PathOf("usual.vpm"))));
     }
     EXPECT_LT(nKept, 24) << "no seed wrote back into passed text";
+}
+
+// The threads start only once the document is large enough to gain from them (each object
+// written forward adds 53 elements); a smaller one is compressed by SaveFile alone.
+TEST_F(CompressedSaveTest, ThreadsStartOnlyForALargeDocument)
+{
+    const size_t nThreads = ThreadCount();
+    const struct
+    {
+        int nObjects;
+        bool bThreads;
+    } cases[] = {{3, false}, {100, false}, {300, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nObjects);
+        LumMasterXMLInterface xml;
+        xml.NewDocument("Model");
+        xml.BeginCompressedSave();
+        WriteForward(xml, c.nObjects);
+        EXPECT_TRUE(xml.IsCompressingAhead());
+        EXPECT_EQ(ThreadCount() > nThreads, c.bThreads);
+        ASSERT_TRUE(xml.SaveFile(PathOf("ahead.vpm"), true));
+        EXPECT_EQ(ThreadCountSettled(nThreads), nThreads);
+        ASSERT_TRUE(xml.SaveFile(PathOf("usual.vpm"), true));
+        EXPECT_TRUE(SameGzip(ReadFileBytes(PathOf("ahead.vpm")), ReadFileBytes(PathOf("usual.vpm"))));
+    }
 }
 
 TEST_F(CompressedSaveTest, FailuresReportAsBeforeAndLeaveNoThread)

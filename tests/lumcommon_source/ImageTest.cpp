@@ -1,9 +1,8 @@
-#include <omp.h>
-
 #include <vector>
 
 #include "lumcommon_source/LumImage.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -76,16 +75,14 @@ TEST_F(ImageTest, FailedLoadLeavesTheImageEmptyAndSilent)
 
 TEST_F(ImageTest, LoadDoesNotDependOnTheThreadCount)
 {
-    const int nThreads = omp_get_max_threads();
     std::vector<std::vector<unsigned char>> results;
     for (int n : {1, 4})
     {
-        omp_set_num_threads(n);
+        const SylvaThreadCount threads(n);
         LumImage image;
         ASSERT_TRUE(image.Load(ImagePath("rgb24.png")));
         results.push_back(Bytes(image));
     }
-    omp_set_num_threads(nThreads);
     EXPECT_EQ(results[0], results[1]);
 }
 

@@ -599,7 +599,9 @@ TEST_F(ThumbnailExtensionTest, InitializeEdgeCases)
         EXPECT_EQ(provider.Initialize(c.bytes, c.options), c.hr);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
         if (c.bNoRead)
+        {
             EXPECT_EQ(provider.m_nReads, 0);
+        }
         if (c.hr != S_OK)
         {
             EXPECT_EQ(provider.Take(), E_NOTIMPL);

@@ -1,5 +1,3 @@
-#include <omp.h>
-
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -8,6 +6,7 @@
 
 #include "dadedor/assets/AssetImages.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -116,15 +115,13 @@ TEST_F(AssetImagesTest, BlurKeepsFlatPicturesFlatAndDoesNotDependOnThreads)
         ASSERT_NEAR(grid[i], 0.4f, 1e-5f) << i;  // the kernel sums to 1 and wraps
 
     const std::string path = WritePng("blur.png", 64, 48, [](int x, int y) { return qRgb((x * 37 + y * 11) & 255, 0, 0); });
-    const int nThreads = omp_get_max_threads();
     std::vector<std::vector<float>> results;
     for (int t : {1, 4})
     {
-        omp_set_num_threads(t);
+        const SylvaThreadCount threads(t);
         ASSERT_TRUE(LoadImageChannel(grid, w, h, path, IMAGE_CHANNEL_RED, 0.5f));
         results.emplace_back(grid.get(), grid.get() + w * h);
     }
-    omp_set_num_threads(nThreads);
     EXPECT_EQ(results[0], results[1]);
 }
 

@@ -1,9 +1,8 @@
-#include <omp.h>
-
 #include <vector>
 
 #include "dadedor/assets/MeshLod.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -147,16 +146,14 @@ TEST_F(FaceListsTest, PairingOfAGridWithTiesIsTheSameForAnyThreadCount)
             const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
             vTriangles.insert(vTriangles.end(), {a, b, c, a, c, d});
         }
-    const int nThreads = omp_get_max_threads();
     std::vector<std::vector<uint32_t>> results;
     for (int t : {1, 3, 8})
     {
-        omp_set_num_threads(t);
+        const SylvaThreadCount threads(t);
         SMeshLod level = LevelWith(vPositions, vTriangles);
         level.BuildQuadsFromTriangles();
         results.push_back(level.m_vQuadIndices);
     }
-    omp_set_num_threads(nThreads);
     EXPECT_EQ(results[0].size(), size_t(n) * n * 4);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);

@@ -1,5 +1,3 @@
-#include <omp.h>
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -11,6 +9,7 @@
 
 #include "dadedor/assets/TextureStreamer.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -144,10 +143,9 @@ TEST_F(TextureStreamerTest, AlphaStatisticsDoNotDependOnTheThreads)
     request.m_nAlphaChannel = 2;
     std::vector<float> vStats;
     std::vector<uint32_t> vFirstChain;
-    const int nThreads = omp_get_max_threads();
     for (int n : {1, 8})
     {
-        omp_set_num_threads(n);
+        const SylvaThreadCount threads(n);
         STextureLoadRequest r = request;
         CTextureStreamer::LoadTexture(r);
         vStats.insert(vStats.end(), {r.m_fAlphaMin, r.m_fAlphaMax, r.m_fAlphaAverage});
@@ -159,7 +157,6 @@ TEST_F(TextureStreamerTest, AlphaStatisticsDoNotDependOnTheThreads)
             EXPECT_EQ(vChain, vFirstChain);
         delete[] r.m_puiPixels;
     }
-    omp_set_num_threads(nThreads);
     EXPECT_EQ(vStats[0], vStats[3]);
     EXPECT_EQ(vStats[1], vStats[4]);
     EXPECT_EQ(vStats[2], vStats[5]);

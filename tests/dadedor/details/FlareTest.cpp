@@ -42,7 +42,9 @@ TEST(FlareTest, EvaluateTable)
         const float f = flare.Evaluate(c.a, c.h, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f);
         EXPECT_TRUE(std::isfinite(f)) << c.pszName;
         if (c.fExpected >= 0.0f)
+        {
             EXPECT_NEAR(f, c.fExpected, 1e-4f) << c.pszName;
+        }
     }
 }
 

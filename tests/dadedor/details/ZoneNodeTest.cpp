@@ -543,7 +543,9 @@ TEST_F(ZoneNodeTest, MaskCodesPreFilterAndTheNodeCoreTest)
         LumVector3 P;
         LumMatrix3 F;
         if (pZone->FindMeshAttachPoint(0.1f * c, 0.05f * c, P, F, c, {nLow}, &assets))
+        {
             EXPECT_LE(P.z, 0.2f * 4.0f + 1e-4f);
+        }
     }
     EXPECT_EQ(pZone->GetMaskCacheSize(), 1u);
     pZone->OnMasksChanged(false);

@@ -105,7 +105,7 @@ TEST_F(DeletionUndoTest, UndoRestoresIdsAndPlacesAndRedoRepeats)
         const char* m_pszStep;
         std::function<void(DeletionUndoTest&)> m_fnEdit;
         // Changes the tree before the edit (none: the sample as it is).
-        std::function<void(DeletionUndoTest&)> m_fnPrepare;
+        std::function<void(DeletionUndoTest&)> m_fnPrepare = nullptr;
     };
     const SCase cases[] = {
         {"generator", "object deletion",

@@ -62,7 +62,7 @@ TEST_F(ModelCommandsTest, ScalingByTwoThenAHalfRestoresTheDistances)
         bool bCapsule = false;
         std::string user;
         pCapsule->GetShape(start, fRadius, bCapsule, end, user);
-        return std::vector<float>{pSize->m_fValue, pNear->GetFloat(), fRadius, end.z,
+        return std::vector<float>{pSize->m_fValue, static_cast<float>(pNear->GetFloat()), fRadius, end.z,
                                   pGround->GetTranslation().z};
     };
     const std::vector<float> vBefore = Distances();

@@ -157,7 +157,9 @@ TEST_F(ModelDropsTest, MeshesWarnOnKindsWithoutAMeshAndOfferAForceElsewhere)
         EXPECT_EQ(host.m_vForceKinds, c.vKinds);
         ASSERT_EQ(vAsked.size(), c.bAlt ? 0u : 1u);
         if (!c.bAlt)
+        {
             EXPECT_EQ(vAsked[0].m_vButtons, (std::vector<std::string>{"Add mesh force to the scene", "Cancel"}));
+        }
     }
     App().Reset();
 }

@@ -1,7 +1,6 @@
 // Model files: a real model saved and read back, the file's form checked by gzip and xmllint,
 // which nodes a save writes, the incremental names, the title, the version rules, and failed
 // saves that keep the document as it was.
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +25,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/TreeBytes.h"
 
 namespace {
@@ -237,7 +237,6 @@ TEST_F(ModelFileTest, CommittedSamplesLoad)
 // again, and its messages are those of a load on one thread.
 TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
 {
-    const int nThreadsBefore = omp_get_max_threads();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
     {
         SCOPED_TRACE(shape.m_sName);
@@ -247,7 +246,7 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
         std::string texts[3], messages[3];
         for (int nRun = 0; nRun < 3; ++nRun)
         {
-            omp_set_num_threads(anThreads[nRun]);
+            const SylvaThreadCount threads(anThreads[nRun]);
             App().Reset();
             auto pReader = MakeReader();
             ASSERT_TRUE(pReader->Load(path)) << App().AllText();
@@ -263,7 +262,6 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
             EXPECT_EQ(messages[nRun], messages[0]);
         }
     }
-    omp_set_num_threads(nThreadsBefore);
 }
 
 // A file read ahead while the program starts: a load of that file reads the same model from

@@ -178,7 +178,9 @@ TEST_F(ExportMeshOptionsTest, RulesDisableAndClear)
         {
             EXPECT_FALSE(options.IsEnabled(K(key))) << c.target << " " << key;
             if (std::string(key) != "AnimationLength" && std::string(key) != "AnimationFPS")
+            {
                 EXPECT_EQ(options.GetValueAt(K(key)), 0.0) << c.target << " " << key;
+            }
         }
         for (const char* key : c.enabled)
             EXPECT_TRUE(options.IsEnabled(K(key))) << c.target << " " << key;

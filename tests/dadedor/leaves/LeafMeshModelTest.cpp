@@ -195,7 +195,9 @@ TEST_F(LeafMeshModelTest, SameLeavesOnOneAndManyThreads)
                 model.SetCurrentFrame(150);
             }));
             if (bGrowth)
+            {
                 ASSERT_TRUE(tree.document.GetModel().Compute());
+            }
             trees[n++] = LeafBytes(tree.document.GetModel());
             EXPECT_EQ(trees[n - 1]["Leaves"].size(), 12u);
         }
@@ -251,7 +253,9 @@ TEST_F(LeafMeshModelTest, DegenerateSettingsGiveEmptyOrFiniteLeaves)
             EXPECT_TRUE(FiniteSkin(pLeaf->m_sLod0.m_cFirst));
             EXPECT_TRUE(std::isfinite(pLeaf->m_vecLeafPosition.x) && std::isfinite(pLeaf->m_fSize));
             if (c.bExpectEmpty)
+            {
                 EXPECT_EQ(pLeaf->m_sLod0.m_cFirst.m_uiNumVertices, 0u);
+            }
         }
     }
 }

@@ -51,9 +51,13 @@ TEST(LeafMeshTemplateTest, EveryValueAndDisplayPositionOnce)
     for (const SPropertyRecord& r : v)
     {
         if (r.m_nUpdateGroup == 1)
+        {
             EXPECT_EQ(r.m_sPath.rfind("Dynamic LOD:", 0), 0u) << r.m_sPath;
+        }
         if (r.m_nUpdateGroup == 2)
+        {
             EXPECT_EQ(r.m_sPath.rfind("Vertex Color:", 0), 0u) << r.m_sPath;
+        }
     }
 }
 

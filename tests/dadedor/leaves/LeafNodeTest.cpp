@@ -321,7 +321,9 @@ TEST_F(LeafNodeTest, DegenerateSettingsNeverGiveNaN)
                 {
                     ASSERT_TRUE(FiniteSkin(*record.m_pSkin)) << nCase;
                     if (nCase == 3)
+                    {
                         EXPECT_EQ(record.m_pSkin->m_uiNumVertices, 0u);
+                    }
                 }
         }
         EXPECT_EQ(ExportObj(model, "degenerate.obj").find("nan"), std::string::npos) << nCase;

@@ -315,7 +315,9 @@ TEST_F(SplineEditorTest, GesturesLeaveTheseControlPoints)
         ExpectPoints(Own(pCurve), c.m_vExpected, c.m_pszCase);
         EXPECT_EQ(CurveEditSteps(), c.m_nUndo);
         if (c.m_pszSelection != nullptr)
+        {
             EXPECT_EQ(Selection(), c.m_pszSelection);
+        }
         if (c.m_fnCheck)
             c.m_fnCheck(Editor());
         m_pDialog->hide();

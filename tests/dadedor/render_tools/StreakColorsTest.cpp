@@ -1,10 +1,10 @@
 // Streak colours: transparent pixels take the colour of the nearest opaque one, and the map and
 // the image are the same whatever the number of threads.
-#include <omp.h>
 
 #include <gtest/gtest.h>
 
 #include "dadedor/render_tools/StreakColors.h"
+#include "tests/support/ThreadCount.h"
 
 namespace
 {
@@ -45,15 +45,13 @@ struct SStreakResult
 
 SStreakResult Streak(int nThreads)
 {
-    const int nBefore = omp_get_max_threads();
-    omp_set_num_threads(nThreads);
+    const SylvaThreadCount threads(nThreads);
     const std::vector<uint8_t> mask = Mask();
     SStreakResult result;
     result.m_vPixels = Colours();
     BuildStreakMap(mask.data(), kWidth * 4, kWidth, kHeight, result.m_vMap);
     ApplyStreakColors(result.m_vPixels.data(), kWidth * 3, kWidth, kHeight, 3, false, mask.data(), kWidth * 4,
                       result.m_vMap);
-    omp_set_num_threads(nBefore);
     return result;
 }
 

@@ -197,6 +197,8 @@ TEST(AlignFrameToDirection, TurnsTheAxisOntoTheDirection)
         // Still a rotation: right-handed and orthonormal (also for the opposite direction).
         EXPECT_NEAR(frame.GetRow(0).Cross(frame.GetRow(1)).Dot(frame.GetRow(2)), 1.0f, 1e-4f);
         if (std::string(c.m_pszName) == "already along")
+        {
             EXPECT_EQ(frame, c.m_frame);
+        }
     }
 }

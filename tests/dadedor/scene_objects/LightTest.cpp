@@ -119,7 +119,9 @@ TEST_F(LightTest, PresetKeepsTheAzimuthAndClampsTheAltitude)
         const LumVector3 z = ZAxis();
         EXPECT_NEAR(std::acos(std::clamp(z.z, -1.0f, 1.0f)) * 57.2957795f, c.m_fElevationDegrees, 0.01f);
         if (c.m_fElevationDegrees > 0.0f)
+        {
             EXPECT_NEAR(Azimuth(), c.m_fAzimuth, 0.01f);
+        }
     }
     // The first preset's values.
     EXPECT_EQ(Packed(P("Environment:Directional:Color")), 0xff0000ffu);

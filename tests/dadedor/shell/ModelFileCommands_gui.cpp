@@ -183,7 +183,7 @@ TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
         window.show();
         // The window system activates windows in its own time: wait for it, never a fixed time.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWaitForWindowActive(&window, 2000);
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
         for (const char* name : {"a.vpm", "b.vpm", "c.vpm"})
         {
             ASSERT_TRUE(window.LoadModelFile(CopyOfSample(name), false));
@@ -203,7 +203,7 @@ TEST_F(ModelFileCommandsTest, ClosingTheWindowAsksForEveryModifiedTree)
             do
             {
                 other.activateWindow();
-                QTest::qWaitForWindowActive(&other, 500);
+                static_cast<void>(QTest::qWaitForWindowActive(&other, 500));
                 Wait(50);
             } while ((window.isActiveWindow() || !other.isActiveWindow()) && clock.elapsed() < 20000);
             ASSERT_FALSE(window.isActiveWindow());

@@ -2,8 +2,6 @@
 // eight, and, for a sample file that is still the listed one, the bytes the list records.
 #include <gtest/gtest.h>
 
-#include <omp.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 
 #include "dadedor/shell/CommandLineExport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -56,7 +55,6 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
 {
     const std::vector<SListedSample> vSamples = ListedSamples();
     ASSERT_GE(vSamples.size(), 13u);
-    const int nThreads = omp_get_max_threads();
     for (const SListedSample& sample : vSamples)
     {
         SCOPED_TRACE(sample.m_sName);
@@ -64,7 +62,7 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
         std::string first;
         for (int threads : {1, 8})
         {
-            omp_set_num_threads(threads);
+            const SylvaThreadCount threadCount(threads);
             const std::string folder = PathOf(std::to_string(threads));
             std::filesystem::create_directories(folder);
             const std::string target = folder + "/" + sample.m_sName + ".obj";
@@ -79,7 +77,8 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
                 EXPECT_TRUE(bytes == first) << "the OBJ differs between one and eight threads";
         }
         if (Sha256(ReadFileBytes(model)) == sample.m_sModelHash)
+        {
             EXPECT_EQ(Sha256(first), sample.m_sObjHash);
+        }
     }
-    omp_set_num_threads(nThreads);
 }

@@ -73,7 +73,9 @@ TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
         EXPECT_EQ(objs[0].find("nan"), std::string::npos);
         EXPECT_GT(CountLines(objs[0], "f "), c.uiMinFaces);
         if (c.material != nullptr)
+        {
             EXPECT_NE(objs[0].find(c.material), std::string::npos);
+        }
     }
 }
 // The stitch samples: the same OBJ on one and several threads, read by assimp, no NaN, and more

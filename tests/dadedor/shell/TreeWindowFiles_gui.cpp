@@ -107,7 +107,9 @@ TEST_F(TreeWindowFilesTest, RecentListMovesToTheFrontAndHoldsSixteen)
     EXPECT_EQ(pSub->windowTitle().toStdString(), "old oak.vpm[*]");
     const QList<QTabBar*> bars = window.MdiArea()->findChildren<QTabBar*>();
     if (bars.size() == 1)
+    {
         EXPECT_EQ(bars[0]->tabToolTip(bars[0]->currentIndex()).toStdString(), "C:/trees/old oak.vpm");
+    }
 
     window.ClearCurrentFileName();
     EXPECT_EQ(pSub->windowTitle().toStdString(), "New Sylvaform[*]");

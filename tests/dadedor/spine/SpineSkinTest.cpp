@@ -908,7 +908,9 @@ TEST_F(SpineSkinTest, BranchesAndLeavesGrowOnSpineParents)
         exported.insert(chunk.m_pGenerator);
     for (CGenerator* pGenerator : model.GetGenerators())
         if (!SpineNodes(*pGenerator).empty())
+        {
             EXPECT_EQ(exported.count(pGenerator), 1u) << pGenerator->GetName();
+        }
 }
 
 // Highlight dots along a stretch: a walk of dots for a normal node, one dot when the base

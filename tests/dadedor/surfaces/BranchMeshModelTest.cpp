@@ -300,7 +300,9 @@ TEST_F(BranchMeshNodeCases, WeldFailuresKeepOrRemoveTheMesh)
         EXPECT_EQ(m_pNode->HasValidPosition(), c.bValid);
         EXPECT_EQ(m_pNode->m_cLod0.m_acSkins[1].m_uiNumIndices, 0u);
         if (!c.bValid)
+        {
             EXPECT_EQ(m_pNode->m_cLod0.m_acSkins[0].m_uiNumVertices, 0u);
+        }
         m_pNode->GetGenerator()->m_cMessages.Merge();
         bool bFound = false;
         for (const auto& e : m_pNode->GetGenerator()->m_cMessages.GetEntries())

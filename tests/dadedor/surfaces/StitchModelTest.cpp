@@ -209,7 +209,9 @@ TEST_F(StitchModelTest, JoiningStylesSkipTheWeldAndOnlyBlendGeometryShapesTheChi
         ASSERT_FALSE(pChild->m_sLod0.m_vSpine.empty());
         EXPECT_EQ(pStitch->IsStitchModeNotTwo(), c.bJoins);
         if (c.bJoins)
+        {
             EXPECT_FALSE(pChild->IsWelded());
+        }
         const float fStart = pChild->m_sLod0.m_vSpine.front().m_fRadius;
         const float R = pStitch->m_sShape.m_fOuterRadius;
         if (c.bShaped)
@@ -259,7 +261,9 @@ TEST_F(StitchModelTest, SealPullsTheBlendRegionTowardTheChildAndStaysFinite)
         const LumVector3 p = sa.m_pVertices[i].m_vPosition;
         const float s = PlaneDistance(a->m_sShape.m_afBasePlane, p);
         if (!(s > 0.0f))
+        {
             EXPECT_EQ((sb.m_pVertices[i].m_vPosition - p).Length(), 0.0f) << i;
+        }
         nMoved += (sb.m_pVertices[i].m_vPosition - p).Length() > 1e-5f ? 1 : 0;
     }
     EXPECT_GT(nMoved, 0u);

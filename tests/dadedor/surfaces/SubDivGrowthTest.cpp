@@ -112,7 +112,9 @@ TEST_F(SubDivGrowthTest, DrawnSpineSamples)
         p->PlaceHandDrawn();
         ASSERT_NE(p->m_pHandDrawnSpine, nullptr);
         if (pRecord != nullptr)
+        {
             EXPECT_EQ(p->m_pHandDrawnSpine.get(), pRecord);
+        }
         pRecord = p->m_pHandDrawnSpine.get();
         const std::vector<LumVector3>& C = pRecord->m_vControlPoints;
         const std::vector<LumVector3>& Q = pRecord->m_vSamples;

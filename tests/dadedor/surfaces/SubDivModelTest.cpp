@@ -216,14 +216,18 @@ TEST_F(SubDivModelTest, SkinsAreTheSameOnOneAndEightThreadsAlsoWithOverlappingSi
             for (CSubDivNode* p : SubDivNodes(document.GetModel(), "SubDiv branches"))
                 ++(p->HasFailedCageAttach() ? nUnjoined : nJoined)[t];
             if (bOverlap && t == 0)
+            {
                 EXPECT_TRUE(HasMessage(document.GetModel(), CSubDivNode::kUnjoinedMessage));
+            }
             // A cut that failed put its faces back: the trunk lacks exactly the joined holes.
             CSubDivNode* pTrunk = SubDivNodes(document.GetModel(), "SubDiv trunk")[0];
             std::vector<uint8_t> vCut(pTrunk->m_vCageFaces.size(), 0);
             for (CSubDivNode* p : SubDivNodes(document.GetModel(), "SubDiv branches"))
             {
                 if (p->HasFailedCageAttach())
+                {
                     EXPECT_TRUE(p->m_vJunctionFaces.empty());
+                }
                 for (uint32_t f : p->m_vJunctionFaces)
                     if (f < vCut.size())
                         vCut[f] = 1;
@@ -295,7 +299,9 @@ TEST_F(SubDivModelTest, DegenerateValuesGiveDefinedResults)
                     ASSERT_TRUE(Finite(p->GetSkin(nSkin)->m_pVertices[v].m_vPosition));
         }
         if (c.pszMessage != nullptr)
+        {
             EXPECT_TRUE(HasMessage(model, c.pszMessage));
+        }
     }
 }
 

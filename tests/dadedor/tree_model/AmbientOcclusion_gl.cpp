@@ -1,7 +1,6 @@
 // Ambient occlusion drawn for real: a stick standing in an open box of walls. Its buried part
 // comes out darker than its open top, the values do not depend on the thread count, and a clear
 // makes every vertex open again.
-#include <omp.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/ModelDrawHost.h"
+#include "tests/support/ThreadCount.h"
 
 namespace
 {
@@ -114,10 +114,11 @@ protected:
     }
     bool Compute(int nThreads)
     {
-        const int nSaved = omp_get_max_threads();
-        omp_set_num_threads(nThreads);
-        const bool bDone = m_document.GetModel().ComputeAmbientOcclusion(0, nullptr, &m_host.Gl().Widget());
-        omp_set_num_threads(nSaved);
+        bool bDone = false;
+        {
+            const SylvaThreadCount threads(nThreads);
+            bDone = m_document.GetModel().ComputeAmbientOcclusion(0, nullptr, &m_host.Gl().Widget());
+        }
         m_host.Gl().MakeCurrent();
         return bDone;
     }

@@ -1,7 +1,6 @@
 // The GL-free half of drawing the model: the render caches built after a compute, the Tree
 // node's base disc, the statistics, the common shader defines, the render-mode listing and the
 // material shader parameters.
-#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +25,7 @@
 #include "runtime_core/WindStateMgr.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -115,7 +115,9 @@ TEST(TreeBaseDisc, SkinsOfTheSampleTree)
             EXPECT_EQ(buffer.GetIndexCount(), 2 * n + 2);
         }
         if (key.m_nKind == GeometryKind::GROUND_SHADOW)
+        {
             EXPECT_FALSE(buffer.m_bDrawAsLines);
+        }
     });
     EXPECT_EQ(nGround, 1);
 }
@@ -125,17 +127,17 @@ TEST(TreeBaseDisc, SkinsOfTheSampleTree)
 TEST(GeneratorRenderCache, SameBuffersWithOneAndEightThreads)
 {
     auto describe = [](int nThreads) {
-        const int nSaved = omp_get_max_threads();
-        omp_set_num_threads(nThreads);
+        const SylvaThreadCount threads(nThreads);
         SComputedSample sample("large_tree.vpm");
-        omp_set_num_threads(nSaved);
         std::vector<std::string> vRows;
         for (CGenerator* pGenerator : sample.Model().GetGenerators())
         {
             const SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
             EXPECT_EQ(cache.m_vLevels.size(), 1u);
             if (!cache.m_vLevels.empty())
+            {
                 EXPECT_EQ(cache.m_vLevels[0].size(), static_cast<size_t>(kRenderCacheColumns));
+            }
             cache.ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
                 uint64_t uHash = 1469598103934665603ull;
                 for (uint8_t b : buffer.m_vVertices)
@@ -398,6 +400,8 @@ TEST(TreeBaseDisc, RaysMeetTheGroundPlane)
         float fDistance = -1.0f;
         EXPECT_EQ(pTree->IntersectRay(c.origin, c.direction, fDistance), c.bHit);
         if (c.bHit)
+        {
             EXPECT_FLOAT_EQ(fDistance, c.fDistance);
+        }
     }
 }

@@ -34,6 +34,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -60,12 +61,11 @@ struct SDrawnSample
         bLoaded = document.Load(SampleModel(name));
         if (!bLoaded)
             return;
-        const int nSaved = omp_get_max_threads();
-        if (nThreads > 0)
-            omp_set_num_threads(nThreads);
-        Model().Compute();
-        Model().UpdateRenderCaches(0, false);
-        omp_set_num_threads(nSaved);
+        {
+            const SylvaThreadCount threads(nThreads > 0 ? nThreads : omp_get_max_threads());
+            Model().Compute();
+            Model().UpdateRenderCaches(0, false);
+        }
         host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
     }
     CTreeModel& Model() { return document.GetModel(); }

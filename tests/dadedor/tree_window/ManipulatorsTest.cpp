@@ -102,7 +102,9 @@ TEST_F(ManipulatorsTest, AMoveDragFollowsTheArmUnlessTheOnlyTargetIsLocked)
         EXPECT_NEAR(first.GetTranslation().x, c.m_fExpected, 1e-4f) << c.m_bFirstLocked << c.m_bTwoTargets << c.m_fSnap;
         EXPECT_NEAR(first.GetTranslation().y, 0.0f, 1e-6f);
         if (c.m_bTwoTargets)
+        {
             EXPECT_NEAR(second.GetTranslation().x, c.m_fExpected, 1e-4f);
+        }
         gizmo.ClearDrag();
         EXPECT_FALSE(gizmo.HasActiveHandle());
     }

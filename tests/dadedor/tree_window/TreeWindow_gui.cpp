@@ -156,7 +156,6 @@ TEST_F(TreeWindowTest, AClickOnTheTrunkSelectsItsGenerator)
 
     const QPoint trunk = TrunkPoint(picture);
     ASSERT_GE(trunk.y(), 0);
-    CDisplaySystemWidget* pView = CurrentView(window);
     const auto anySelected = [pTree] {
         for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
             if (pGenerator->IsSelected())
@@ -217,11 +216,12 @@ TEST_F(TreeWindowTest, DeleteRemovesWhatWasClickedFromThePictureAndUndoRestoresI
     // The restored branches are drawn by the next frames, without anything else recomputing
     // (waited for: a loaded machine takes more than a few frames for the compute).
     QImage restored;
-    QTest::qWaitFor(
+    // A timeout is reported by the check below.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             restored = ViewPicture(window);
             return DifferingPixels(before, restored) < before.width() * before.height() / 1000;
         },
-        10000);
+        10000));
     EXPECT_LT(DifferingPixels(before, restored), before.width() * before.height() / 1000);
 }

@@ -161,11 +161,17 @@ TEST_F(FanFileTest, DamagedFanElementLoadsWithoutNaN)
         state.Advance(1.0f, true);
         SCOPED_TRACE(nType);
         if (nType == kWindTypeVfx)
+        {
             EXPECT_TRUE(AllFinite(state.GetVfxConfig().Floats(), SWindConfigVfx::kFloatCount));
+        }
         else if (nType == kWindTypeSdk)
+        {
             EXPECT_TRUE(AllFinite(state.GetSdkConfig().Floats(), SWindConfigSdk::kFloatCount));
+        }
         else if (nType != kWindTypeLumberyard)
+        {
             EXPECT_TRUE(AllFinite(state.GetLegacyConfig().Floats(), SWindConfigLegacy::kFloatCount));
+        }
         ASSERT_NE(nullptr, state.GetRuntimeBlock());
         EXPECT_TRUE(AllFinite(state.GetRuntimeBlock(), state.GetRuntimeBlockSize()));
     }
