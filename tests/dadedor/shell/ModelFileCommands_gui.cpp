@@ -361,7 +361,9 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
         // The request asks for the view's next frame itself: a closing dialog's repaint of the
         // window may not come.
         if (c.occlusion)
+        {
             EXPECT_TRUE(QTest::qWaitFor([&] { return window.DrawPassCount() > nDrawPasses; }, 30000)) << c.target;
+        }
     }
     // The options last accepted are the ones stored for OBJ.
     EXPECT_FALSE(QSettings().value(QStringLiteral("ExportMeshDialog2_obj/TextureUnwrapUVs")).toBool());
