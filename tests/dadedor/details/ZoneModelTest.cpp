@@ -204,14 +204,17 @@ TEST_F(ZoneModelTest, ExportIsTheSameOnOneAndManyThreads)
     }
 }
 
-// The kinds a generator's zones put into its render cache for the view.
+// The kinds a generator's zones put into its render cache for the view (a rebuild keeps the
+// emptied entries of the last one).
 std::set<int> CachedKinds(CGenerator& generator)
 {
     generator.ResetRenderCache(1);
     generator.BuildRenderCache(0, 1);
     std::set<int> kinds;
-    generator.GetRenderCache().ForEach(
-        0, [&kinds](const SRenderCacheKey& key, const CRenderCacheBuffer&) { kinds.insert(key.m_nKind); });
+    generator.GetRenderCache().ForEach(0, [&kinds](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+        if (buffer.GetVertexCount() > 0)
+            kinds.insert(key.m_nKind);
+    });
     return kinds;
 }
 
