@@ -22,6 +22,8 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -509,9 +511,48 @@ const std::array<float, 2>* CZoneNode::GetLodBasis(const CGenerator* pGenerator)
 
 // ---- Output ----
 
+bool CZoneNode::IsSkippedForDrawing() const
+{
+    if (IsHiddenOrGone(*this) || !IsVisibleFlagSet() || !HasValidPosition())
+        return true;
+    // A zone mesh that is part of the model is drawn everywhere; a disc or an excluded mesh is
+    // only a guide.
+    if (m_bMeshMode && GetBoolValue(INCLUDE_IN_MODEL))
+        return false;
+    const CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && pModel->GetDrawState().m_bOcclusionPass)
+        return true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp != nullptr && (pApp->IsRenderingOffscreen() || pApp->IsBKeyHeld());
+}
+
+void CZoneNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (m_pGenerator == nullptr || IsSkippedForDrawing())
+        return;
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return;
+    if (m_bMeshMode)
+    {
+        if (m_vZoneSkins.empty())
+            return;
+        CNodeSkin& skin = m_vZoneSkins[0];
+        skin.SetBounds(GetBoundingBox());
+        const int nKind = GetBoolValue(APPLY_WIND) ? GeometryKind::BRANCH : GeometryKind::ZONE;
+        const int32_t nMaterial = GetBoolValue(INCLUDE_IN_MODEL) ? GetZoneMaterialId() : 0;
+        m_pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, 14, nLod, nSlice,
+                                                   static_cast<uint32_t>(std::max(nMaterial, 0)), &skin, 0, 0, 0);
+        return;
+    }
+    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::GROUND_LINES, nRow, -1, nLod, nSlice, 0, &m_cDiscOutline,
+                                               0, 0, 0);
+    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::GROUND_SHADOW, nRow, -1, nLod, nSlice, 0, &m_cDiscFill,
+                                               0, 0, 0);
+}
+
 void CZoneNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    if (IsHiddenOrGone(*this) || !HasValidPosition())
+    if (IsSkippedForDrawing())
         return;
     if (m_bMeshMode)
     {

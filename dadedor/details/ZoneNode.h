@@ -250,6 +250,12 @@ public:
 
     // ---- Output ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // Mesh mode: the zone mesh under kind 0 (wind applied) or 15; disc mode: outline and fill
+    // under kinds 16 and 17.
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // True when the zone gives the view nothing now: hidden, unplaced, or an overlay-only zone
+    // during the occlusion pass, an off-screen render or the held-key preview.
+    bool IsSkippedForDrawing() const;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Zones add no export instance; with the world-building bit they widen the extents.

@@ -54,9 +54,9 @@ void main()
     vec3 position = in_vPosition.xyz;
     vec3 normal = in_vNormal.xyz;
 #if defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
-    // Facing cards: the corner is an offset from the anchor, turned to face the camera.
+    // Facing cards: the corner is an offset from the anchor, turned to face the camera. The
+    // normal frame is the card's lighting frame in world space and stays as it is.
     position = in_vAnchor.xyz + (M1_VIEW_TO_WORLD * vec4(position, 0.0)).xyz;
-    normal = (M1_VIEW_TO_WORLD * vec4(normal, 0.0)).xyz;
 #elif defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2)
     // Leaf meshes: positions are stored relative to the vertex's anchor.
     position += in_vAnchor.xyz;

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
@@ -199,6 +201,69 @@ TEST_F(ZoneModelTest, ExportIsTheSameOnOneAndManyThreads)
         EXPECT_NE(objs[0].find("usemtl Ground_patch"), std::string::npos) << "the included zone mesh";
         EXPECT_EQ(objs[0].find("nan"), std::string::npos);
         EXPECT_TRUE(objs[0] == objs[1]) << (bLoaded ? "loaded" : "built");
+    }
+}
+
+// The kinds a generator's zones put into its render cache for the view (a rebuild keeps the
+// emptied entries of the last one).
+std::set<int> CachedKinds(CGenerator& generator)
+{
+    generator.ResetRenderCache(1);
+    generator.BuildRenderCache(0, 1);
+    std::set<int> kinds;
+    generator.GetRenderCache().ForEach(0, [&kinds](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+        if (buffer.GetVertexCount() > 0)
+            kinds.insert(key.m_nKind);
+    });
+    return kinds;
+}
+
+// The view gets a zone mesh that is part of the model always, under the zone kind without wind
+// and the branch kind with it; the disc and an excluded mesh are guides, left out of the
+// occlusion pass, off-screen renders and the held-key preview.
+TEST_F(ZoneModelTest, TheViewGetsZoneMeshesAlwaysAndGuidesOnlyOnScreen)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, ZoneShape()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pDisc = Named(model, "Ground disc");
+    CGenerator* pPatch = Named(model, "Ground patch");
+    ASSERT_NE(pDisc, nullptr);
+    ASSERT_NE(pPatch, nullptr);
+    RecordingSysApp& app = App();
+    bool& bOcclusion = model.GetDrawState().m_bOcclusionPass;
+    const std::set<int> kNone, kDisc{16, 17}, kZone{15}, kWind{0};
+    const struct
+    {
+        const char* m_pLabel;
+        bool* m_pFlag;
+        float m_fInclude;
+        float m_fWind;
+        std::set<int> m_Disc;
+        std::set<int> m_Patch;
+    } kCases[] = {
+        {"on screen", nullptr, 1.0f, 0.0f, kDisc, kZone},
+        {"occlusion pass", &bOcclusion, 1.0f, 0.0f, kNone, kZone},
+        {"held-key preview", &app.m_bBKeyHeld, 1.0f, 0.0f, kNone, kZone},
+        {"off-screen", &app.m_bRenderingOffscreen, 1.0f, 0.0f, kNone, kZone},
+        {"with wind", nullptr, 1.0f, 1.0f, kDisc, kWind},
+        {"excluded on screen", nullptr, 0.0f, 0.0f, kDisc, kZone},
+        {"excluded, occlusion pass", &bOcclusion, 0.0f, 0.0f, kNone, kNone},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pLabel);
+        SetValue(*pPatch, "Meshes:Include in model", c.m_fInclude);
+        SetValue(*pPatch, "Meshes:Apply wind", c.m_fWind);
+        for (CNode* pNode : pPatch->m_vNodes)
+            pNode->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        if (c.m_pFlag != nullptr)
+            *c.m_pFlag = true;
+        EXPECT_EQ(CachedKinds(*pDisc), c.m_Disc);
+        EXPECT_EQ(CachedKinds(*pPatch), c.m_Patch);
+        if (c.m_pFlag != nullptr)
+            *c.m_pFlag = false;
     }
 }
 

@@ -129,18 +129,20 @@ bool GroundUnderPixel(const SViewParameters& view, int nX, int nY, float fGround
 }
 
 // The overlay's rows that the test compares with the export: the geometry kinds each counts
-// and the export geometry types of the same triangles.
+// and the export geometry types of the same triangles (only the zones' chunks for the zones).
 struct SCountedRow
 {
     const char* m_pLabel;
     std::vector<int> m_vKinds;
     std::vector<int32_t> m_vExportTypes;
+    bool m_bZonesOnly = false;
 };
 const SCountedRow kCountedRows[] = {
     {"leaf cards and leaf meshes", {7, 8, 9, 10}, {kExportLeaf, kExportFacingLeaf}},
     {"fronds/fins", {6}, {kExportFrond}},
     {"caps", {4}, {kExportCap}},
     {"branches", {0, 1}, {kExportBranch}},
+    {"zones", {15}, {kExportMesh}, true},
 };
 
 // The triangles of the export chunks of the given geometry types.
@@ -154,7 +156,8 @@ std::vector<int64_t> ExportedTriangles(CTreeModel& model)
         int64_t n = 0;
         for (const SGeometryChunk& chunk : geometry.m_vecChunks)
             if (std::find(row.m_vExportTypes.begin(), row.m_vExportTypes.end(), chunk.m_eGeometryType) !=
-                row.m_vExportTypes.end())
+                    row.m_vExportTypes.end() &&
+                (!row.m_bZonesOnly || (chunk.m_pNode != nullptr && chunk.m_pNode->IsZoneKind())))
                 n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
         vCounts.push_back(n);
     }
@@ -641,6 +644,7 @@ TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
         {"detail_tree.vpm", 2, false},  // Cap and Fin
         {"mesh_tree.vpm", 3, false},    // BranchMesh
         {"stitch_mesh.vpm", 3, false},  // a BranchMesh that a Stitch cuts
+        {"zone_tree.vpm", 4, false},    // a Zone mesh in the model, without wind, beside a disc
     };
     for (const SCase& c : aCases)
     {
@@ -669,5 +673,47 @@ TEST_F(TreeWindowLeavesTest, TheViewDrawsAndCountsTheLeavesTheExportHolds)
         CountChanged(leaves, bare, nChanged, nLow);
         EXPECT_GT(nChanged, kSide * kSide / 200);
         EXPECT_LT(nLow, nChanged / 10);
+    }
+}
+
+// Camera-facing cards are lit by their own lighting normals, whichever way the view turns them:
+// from every side, few of the pixels the cards add are near black.
+TEST_F(TreeWindowLeavesTest, CameraFacingCardsAreLitFromEverySide)
+{
+    constexpr uint32_t kLeafFlags = 0x3;
+    Open("card_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    model.SetDrawFlags(model.GetDrawFlags() & ~kShadowFlag);
+    const uint32_t uiWith = model.GetDrawFlags();
+    auto* pCamera = dynamic_cast<C3dCamera*>(m_window.Display().GetCurrentProjectionCamera());
+    ASSERT_NE(pCamera, nullptr);
+    RecordingSysApp& app = RecordingSysApp::Get();
+    for (int nTurn = 0; nTurn < 4; ++nTurn)
+    {
+        SCOPED_TRACE(nTurn);
+        if (nTurn > 0)
+        {
+            // Round the tree, and a little from above.
+            app.m_bRotateGesture = true;
+            LumMouseState drag;
+            bool bHandled = false;
+            pCamera->OnDrag(drag, 90.0f, 8.0f, &bHandled);
+            app.m_bRotateGesture = false;
+        }
+        model.SetDrawFlags(uiWith);
+        const QImage cards = Frame();
+        model.SetDrawFlags(uiWith & ~kLeafFlags);
+        const QImage bare = Frame();
+        int nCard = 0, nBlack = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (std::abs(qGray(cards.pixel(x, y)) - qGray(bare.pixel(x, y))) > 12)
+                {
+                    ++nCard;
+                    nBlack += qGray(cards.pixel(x, y)) < 40;
+                }
+        ASSERT_GT(nCard, kSide * kSide / 200);
+        // Stated tolerance: at most 10 % of the card pixels darker than grey 40.
+        EXPECT_LE(nBlack * 10, nCard) << nBlack << " of " << nCard;
     }
 }
