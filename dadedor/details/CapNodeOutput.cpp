@@ -33,12 +33,11 @@ void CCapNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
         return;
     if ((GetModelFlags() & MODEL_COMPUTED) == 0 && !m_bBuiltWhileGrowing)
         return;
-    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice || IsHidden() || m_pGenerator->IsHidden())
+    if (IsHidden() || m_pGenerator->IsHidden())
         return;
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsExcluded())
+    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    if (pRecord == nullptr)
         return;
-    pRecord->m_cFirst.SetBounds(GetBoundingBox());
     m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::CAP, nRow, 0, nLod, nSlice,
                                                static_cast<uint32_t>(m_nCapMaterial), &pRecord->m_cFirst, 0, 0, 0);
     if (pRecord->m_cSecond.m_uiNumIndices > 0)

@@ -274,12 +274,9 @@ void CFrondNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
         return;
-    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    if (pRecord == nullptr)
         return;
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsExcluded())
-        return;
-    pRecord->m_cFirst.SetBounds(GetBoundingBox());
     m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, GetMaterialValueIndex(), nLod, nSlice,
                                                static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst,
                                                0, 0, 0);

@@ -459,12 +459,9 @@ void CCardNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
     if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
         pGenerator->IsHidden())
         return;
-    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    if (pRecord == nullptr)
         return;
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsExcluded())
-        return;
-    pRecord->m_cFirst.SetBounds(GetBoundingBox());
     pGenerator->FindOrCreateRenderCacheEntry(GetEnumValue(WIND_GROUP) == 1 ? 9 : 7, nRow, TYPE, nLod, nSlice,
                                              static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst, 0,
                                              0, 0);

@@ -261,13 +261,10 @@ void CLeafMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount
     if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
         pGenerator->IsHidden())
         return;
-    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
-        return;
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsExcluded())
+    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    if (pRecord == nullptr)
         return;
     const int nKind = GetEnumValue(WIND_GROUP) == 1 ? 10 : 8;
-    pRecord->m_cFirst.SetBounds(GetBoundingBox());
     pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, TYPE, nLod, nSlice,
                                              static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst, 0,
                                              0, 0);

@@ -25,3 +25,18 @@ struct STwoSkinLod
                               : static_cast<uint8_t>(m_ucFlags & ~FLAG_EXCLUDED);
     }
 };
+
+// The record a node registers for render row nRow of slice nSlice (rows are dealt to the slices
+// in turn), its first skin bounded by the node's box; null when the row is another slice's or
+// the record is missing or excluded.
+template <class TNode>
+STwoSkinLod* SliceRecord(TNode& node, int nLod, int nRow, int nSlice, int nSliceCount)
+{
+    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+        return nullptr;
+    STwoSkinLod* pRecord = node.GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsExcluded())
+        return nullptr;
+    pRecord->m_cFirst.SetBounds(node.GetBoundingBox());
+    return pRecord;
+}
