@@ -13,7 +13,10 @@
 
 namespace ObjectManager {
 
-CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
+namespace {
+
+// A new generator added to the model, in the model's force groups.
+CGenerator* AddNewGenerator(CTreeModel* pModel, CNode* pTemplate)
 {
     LUM_ASSERT(pModel != NULL);
     if (pModel == nullptr)
@@ -21,6 +24,16 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
     auto* pGenerator = new CGenerator(pModel, pTemplate);
     pModel->AddGenerator(pGenerator);
     pGenerator->SyncForceGroups(pModel->GetForces());
+    return pGenerator;
+}
+
+}  // namespace
+
+CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
+{
+    CGenerator* pGenerator = AddNewGenerator(pModel, pTemplate);
+    if (pGenerator == nullptr)
+        return nullptr;
     pModel->RefreshMaterialChoices(true, false);
     pModel->RefreshDisplacementChoices(true, false);
     pModel->RefreshMeshChoices(true, false);
@@ -29,12 +42,9 @@ CGenerator* CreateGenerator(CTreeModel* pModel, CNode* pTemplate)
 
 CGenerator* CreateGeneratorForRead(CTreeModel* pModel, CNode* pTemplate)
 {
-    LUM_ASSERT(pModel != NULL);
-    if (pModel == nullptr)
+    CGenerator* pGenerator = AddNewGenerator(pModel, pTemplate);
+    if (pGenerator == nullptr)
         return nullptr;
-    auto* pGenerator = new CGenerator(pModel, pTemplate);
-    pModel->AddGenerator(pGenerator);
-    pGenerator->SyncForceGroups(pModel->GetForces());
     AssetChoiceList vMaterials, vDisplacements, vMeshes;
     pModel->GetAssetChoices(vMaterials, vDisplacements, vMeshes);
     pGenerator->UpdateMaterialProperties(vMaterials);
