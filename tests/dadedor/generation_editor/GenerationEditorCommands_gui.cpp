@@ -263,6 +263,11 @@ protected:
         else if (type == QEvent::MouseButtonRelease)
             m_eButtons &= ~Qt::MouseButtons(button);
         App().m_abMouseButtons[0] = (m_eButtons & Qt::LeftButton) != 0;
+        // The test programs share one display without a window manager: another program taking
+        // the focus deactivates this window whenever events are processed, and the widget drops
+        // moves outside the active window. A user's input goes to the active window.
+        if (!m_pWidget->isActiveWindow())
+            QApplication::setActiveWindow(m_pWidget.get());
         QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : button, m_eButtons, Qt::NoModifier);
         QApplication::sendEvent(m_pWidget.get(), &event);
     }

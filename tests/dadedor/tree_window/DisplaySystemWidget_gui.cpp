@@ -29,13 +29,22 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
         QApplication::setActiveWindow(m_pWidget);  // no window manager needed
         QApplication::processEvents();
+        Activate();
         ASSERT_TRUE(m_pWidget->isActiveWindow());
+    }
+    // The test programs share one display: another program taking the focus deactivates this
+    // window whenever events are processed, and the widget drops moves outside the active window.
+    void Activate()
+    {
+        if (!m_pWidget->isActiveWindow())
+            QApplication::setActiveWindow(m_pWidget);
     }
     void TearDown() override { delete m_pWidget; }
 
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        Activate();
         QMouseEvent event(type, at, m_pWidget->mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(m_pWidget, &event);
     }
