@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinHitBlend.h"
 
 namespace {
 
@@ -36,19 +37,6 @@ bool ReadCorners(const CNodeSkin& mesh, uint32_t uiTri, STriangleCorners& c)
 }
 
 LumVector3 Offset(const CNodeSkin& mesh) { return mesh.m_bAnchorAdded ? mesh.m_vAnchor : LumVector3{}; }
-
-uint32_t BlendColor(uint32_t c0, uint32_t c1, uint32_t c2, float w0, float w1, float w2)
-{
-    uint32_t out = 0;
-    for (int s = 0; s < 4; ++s)
-    {
-        const float a = float((c0 >> (8 * s)) & 0xFFu) / 255.0f;
-        const float b = float((c1 >> (8 * s)) & 0xFFu) / 255.0f;
-        const float c = float((c2 >> (8 * s)) & 0xFFu) / 255.0f;
-        out |= (uint32_t((w0 * a + w1 * b + w2 * c) * 255.0f) & 0xFFu) << (8 * s);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -256,7 +244,7 @@ bool COctree::IntersectRay(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord&
     out.m_vTangent = blend(&CSkinVertex::m_vTangent);
     for (int k = 0; k < 2; ++k)
         out.m_afTexCoords[k] = a.m_afTexCoords[k] * w0 + b.m_afTexCoords[k] * w1 + c.m_afTexCoords[k] * w2;
-    out.m_uiColor = BlendColor(a.m_uiColor, b.m_uiColor, c.m_uiColor, w0, w1, w2);
+    out.m_uiColor = SkinHitBlend::BlendColorPlain(a.m_uiColor, b.m_uiColor, c.m_uiColor, w0, w1, w2);
     const CSkinSideRecord& sa = mesh.m_pSideRecords[best.i[0]];
     const CSkinSideRecord& sb = mesh.m_pSideRecords[best.i[1]];
     const CSkinSideRecord& sc = mesh.m_pSideRecords[best.i[2]];
