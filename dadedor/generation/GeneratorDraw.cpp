@@ -114,11 +114,7 @@ void CGenerator::DrawCacheEntry(int nPass, int nKind, CRenderCacheBuffer& buffer
     case 3:
     {
         buffer.m_uiPickId = uiPickCounter++;
-        const uint32_t id = buffer.m_uiPickId;
-        g_ShaderConstants[379] = static_cast<float>(id & 255) / 255.0f;
-        g_ShaderConstants[380] = static_cast<float>((id >> 8) & 255) / 255.0f;
-        g_ShaderConstants[381] = static_cast<float>((id >> 16) & 255) / 255.0f;
-        g_ShaderConstants[382] = static_cast<float>(id >> 24) / 255.0f;
+        g_ShaderConstants.SetPickId(buffer.m_uiPickId);
         programs.m_Depth.Use();
         buffer.Draw();
         break;

@@ -103,11 +103,7 @@ void CBatchedLeafNode::Draw(int nPass, uint32_t& uiPickCounter)
                 if (nPass == 3 && nSide == 0)
                 {
                     geometry.m_nRenderId = static_cast<int32_t>(uiPickCounter++);
-                    const uint32_t id = static_cast<uint32_t>(geometry.m_nRenderId);
-                    g_ShaderConstants[379] = static_cast<float>(id & 255) / 255.0f;
-                    g_ShaderConstants[380] = static_cast<float>((id >> 8) & 255) / 255.0f;
-                    g_ShaderConstants[381] = static_cast<float>((id >> 16) & 255) / 255.0f;
-                    g_ShaderConstants[382] = static_cast<float>(id >> 24) / 255.0f;
+                    g_ShaderConstants.SetPickId(static_cast<uint32_t>(geometry.m_nRenderId));
                 }
                 glPolygonOffset(1.0f, 2.0f);
                 glEnable(GL_POLYGON_OFFSET_FILL);

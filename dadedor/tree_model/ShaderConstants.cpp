@@ -95,3 +95,9 @@ float SrgbToLinear(float c)
         return c / 12.92f;
     return std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
+
+void CShaderConstants::SetPickId(uint32_t id)
+{
+    for (int k = 0; k < 4; ++k)
+        m_afValues[kPickId + k] = static_cast<float>((id >> (8 * k)) & 255) / 255.0f;
+}

@@ -21,6 +21,7 @@ public:
     static constexpr int kMatrixObjectToWorld = 32;  // M2, transposed on upload
     static constexpr int kMatrixLight = 48;          // M3, transposed on upload
     static constexpr int kMatrixViewRotation = 64;   // M4
+    static constexpr int kPickId = 379;              // four bytes of the drawn pick id, each over 255
     static constexpr int kKernelFirst = 411;         // 25 records of (x, y, 0, 0)
     static constexpr int kKernelRecords = 25;
     static constexpr int kWindFirst = 511;           // up to 97 floats of wind block
@@ -40,6 +41,8 @@ public:
     void CopyWindBlock(const void* pBlock, int nShaderMode);
     // The byte count CopyWindBlock copies for a mode.
     static size_t WindBlockBytes(int nShaderMode);
+    // Writes the pick id the next draw of the pick pass encodes, low byte first.
+    void SetPickId(uint32_t id);
 
     // Transposes M0, M2 and M3 in place, uploads 152 vectors at the location and transposes
     // them back (GL layer). A location of -1 uploads nothing, by GL rules.
