@@ -31,6 +31,8 @@ inline void SampleTables(const float* const (&apTables)[N], float x, float (&afS
     float t = x - std::trunc(x);
     if (t < 0.0f)
         t += 1.0f;  // keeps the indices in range for negative parameters
+    else if (!(t >= 0.0f))
+        t = 0.0f;  // NaN or infinite x: the table's start, not an index out of range
     for (float& f : afSums)
         f = 0.0f;
 #pragma GCC unroll 4

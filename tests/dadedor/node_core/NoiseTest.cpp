@@ -67,6 +67,10 @@ TEST(Noise1DTest, SamplingIsPeriodicAndInterpolates)
         {0.5f, 2.0f},    // octave 1 halfway between samples 2 and 3; the others are 0 there
         {-0.5f, 2.0f},   // negative parameters fold like positive ones
         {1.5f, 2.0f},
+        // Non-finite parameters read the start of the table instead of outside it.
+        {std::numeric_limits<float>::quiet_NaN(), fAtZero},
+        {std::numeric_limits<float>::infinity(), fAtZero},
+        {-std::numeric_limits<float>::infinity(), fAtZero},
     };
     for (const auto& c : kCases)
         EXPECT_FLOAT_EQ(SampleNoise1D(table, c.m_fX), c.m_fValue) << "x " << c.m_fX;
