@@ -580,7 +580,7 @@ void CBranchNode::AttachToParent()
     }
     // 18. The node's box: the master spine grown by the start radius.
     LumBoundingBox box;
-    for (const SSpineVertex& v : m_vSpineSamples)
+    for (const SBranchSpineSample& v : m_vSpineSamples)
         box.GrowToInclude(v.m_vecPosition);
     if (box.IsValid())
     {
