@@ -108,6 +108,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 n = 2;
             pWeld->m_nWeldSegments = n;
             const int nCount = fLodFraction > 0.0f ? 2 : n;
+            spine.reserve(static_cast<size_t>(nCount) + vList.size());
             for (int j = 0; j < nCount; ++j)
             {
                 SSpineVertex v = first;
