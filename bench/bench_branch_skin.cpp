@@ -47,7 +47,7 @@ struct STrunk
         CBranchNode& n = *m_pNode;
         for (int i = 0; i <= 200; ++i)
         {
-            SSpineVertex v;
+            SBranchSpineSample v;
             const float t = static_cast<float>(i) / 200.0f;
             v.m_vecPosition = {0.3f * std::sin(6.0f * t), 0.0f, 20.0f * t};
             n.m_vSpineSamples.push_back(v);

@@ -24,6 +24,7 @@
 
 #include "dadedor/branch/BranchGrowthRecord.h"
 #include "dadedor/branch/BranchLodRecord.h"
+#include "dadedor/branch/BranchSpineSample.h"
 #include "dadedor/branch/BranchSubdivisionCage.h"
 #include "dadedor/branch/BranchSubdivisionInput.h"
 #include "dadedor/branch/BranchWeld.h"
@@ -466,7 +467,7 @@ public:
     int GetArmIndex() const { return m_nPlacementKey; }
 
     // The master spine the placement pass leaves (positions and frames).
-    SpineVertexList m_vSpineSamples;
+    SpineSampleList m_vSpineSamples;
     SBranchLodRecord m_sLod0;
     // Levels 1 and up; null while the model keeps one level.
     std::unique_ptr<std::vector<SBranchLodRecord>> m_pLodRecords;

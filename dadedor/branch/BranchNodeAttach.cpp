@@ -229,6 +229,10 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || !(uiFirst < uiEnd))
         return;
     uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
+    // Room for every triangle of the range at once (groups of four lanes, 36 floats a group).
+    const size_t nGroups = (static_cast<size_t>(uiEnd > uiFirst ? uiEnd - uiFirst : 0) / 3 + 3) / 4;
+    range.m_vLanes.reserve(4 * nGroups);
+    range.m_vGroups.reserve(36 * nGroups);
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
     const float* apCorner[4][3];
@@ -580,7 +584,7 @@ void CBranchNode::AttachToParent()
     }
     // 18. The node's box: the master spine grown by the start radius.
     LumBoundingBox box;
-    for (const SSpineVertex& v : m_vSpineSamples)
+    for (const SBranchSpineSample& v : m_vSpineSamples)
         box.GrowToInclude(v.m_vecPosition);
     if (box.IsValid())
     {

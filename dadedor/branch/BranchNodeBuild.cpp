@@ -213,10 +213,10 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
     const uint32_t uiWeldCount = pWeldSkin != nullptr ? std::min(uiLimit, pWeldSkin->m_uiNumVertices) : 0;
     CNodeSkin& skin = record.m_cSkin;
     CNodeSkin& weld = record.m_cBlendSkin;
-    skin.ReserveVertices(uiSkinCount);
+    skin.ReserveVerticesForOverwrite(uiSkinCount);
     std::copy(pSkin->m_pVertices, pSkin->m_pVertices + uiSkinCount, skin.m_pVertices);
     std::copy(pSkin->m_pSideRecords, pSkin->m_pSideRecords + uiSkinCount, skin.m_pSideRecords);
-    weld.ReserveVertices(uiWeldCount);
+    weld.ReserveVerticesForOverwrite(uiWeldCount);
     if (uiWeldCount > 0)
     {
         std::copy(pWeldSkin->m_pVertices, pWeldSkin->m_pVertices + uiWeldCount, weld.m_pVertices);
@@ -291,7 +291,7 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
         BuildQuadIndices(record);
     if (pWeldSkin != nullptr && uiWeldCount > 0)
     {
-        weld.ReserveIndices(pWeldSkin->m_uiNumIndices);
+        weld.ReserveIndicesForOverwrite(pWeldSkin->m_uiNumIndices);
         std::copy(pWeldSkin->m_pIndices, pWeldSkin->m_pIndices + pWeldSkin->m_uiNumIndices, weld.m_pIndices);
         weld.SetIndexCount(pWeldSkin->m_uiNumIndices);
         if (bQuads && pWeldSkin->m_uiNumQuadIndices > 0)

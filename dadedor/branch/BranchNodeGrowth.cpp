@@ -186,7 +186,7 @@ float CBranchNode::GrowSpine()
     for (int i = 0; i < n; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-        SSpineVertex& sample = m_vSpineSamples[static_cast<size_t>(i)];
+        SBranchSpineSample& sample = m_vSpineSamples[static_cast<size_t>(i)];
         sample.m_vecPosition = P;
         if (bGroundPruning && P.z <= 0.0f)
         {
@@ -431,7 +431,7 @@ void CBranchNode::ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelat
     for (size_t i = 0; i < n; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-        SSpineVertex& sample = m_vSpineSamples[i];
+        SBranchSpineSample& sample = m_vSpineSamples[i];
         sample.m_vecPosition = P;
         const LumVector3 d0 = F.GetRow(2);
         if (!forces.vActive.empty() && !bPrune)
@@ -463,7 +463,7 @@ void CBranchNode::ApplyForcesAndCollisions(const std::vector<LumMatrix3>& vRelat
     }
 
     // Frames from the sample positions.
-    SpineVertexList& v = m_vSpineSamples;
+    SpineSampleList& v = m_vSpineSamples;
     for (int k = 0; k < 3; ++k)
         v[0].m_matFrame.SetRow(k, v[0].m_matFrame.GetRow(k).Normalized());
     const float fRoll = GetFloatValue(ROLL);

@@ -215,7 +215,7 @@ void CBranchNode::SetBreakPoint(int nCutIndex)
 void CBranchNode::ApplyLateNoise(float fAmount)
 {
     using namespace BranchSpineValue;
-    SpineVertexList& v = m_vSpineSamples;
+    SpineSampleList& v = m_vSpineSamples;
     const size_t n = v.size();
     if (n < 2)
         return;
@@ -252,7 +252,7 @@ void CBranchNode::ApplyLateNoise(float fAmount)
 void CBranchNode::ApplyStraightness()
 {
     const float fThreshold = GetFloatValue(BranchSpineValue::STRAIGHTNESS) * 45.0f;
-    SpineVertexList& v = m_vSpineSamples;
+    SpineSampleList& v = m_vSpineSamples;
     const size_t n = v.size();
     if (!(fThreshold > 0.0f) || n < 2)
         return;

@@ -190,7 +190,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
         return false;
     }
-    skin.ReserveVertices(static_cast<uint32_t>(uiTotal));
+    // Every vertex and side record of every ring is written in full below.
+    skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
 
     // Roll; a subdivision skin with cage records searches the roll that fits the cage best.
     const float fRoll = GetFloatValue(SKIN_ROLL) * 180.0f;

@@ -36,7 +36,7 @@ void CBranchNode::UpdateShapeControl()
     using namespace BranchValue;
     m_bHasShapeControl = false;
     const int nStyle = GetEnumValue(SHAPE_CONTROL_STYLE);
-    const SpineVertexList& spine = m_vSpineSamples;
+    const SpineSampleList& spine = m_vSpineSamples;
     if (nStyle == 2)
         m_bHasShapeControl = true;
     if (nStyle != 1 || spine.empty())

@@ -278,7 +278,7 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     uint64_t uiNeeded = 0;
     for (size_t k = 0; k + 1 < spine.size(); ++k)
         uiNeeded += 3u * static_cast<uint64_t>(spine[k].m_nRingCount + spine[k + 1].m_nRingCount - 2);
-    skin.ReserveIndices(static_cast<uint32_t>(uiNeeded));
+    skin.ReserveIndicesForOverwrite(static_cast<uint32_t>(uiNeeded));
     uint32_t uiWrite = 0;
     for (size_t k = 0; k + 1 < spine.size(); ++k)
     {
@@ -384,7 +384,7 @@ void CBranchNode::BuildQuadIndices(SBranchLodRecord& record)
     skin.m_uiNumQuadIndices = uiWrite;
     // Triangles from the quads: (q0, q1, q3) and (q3, q1, q2).
     const uint32_t uiQuadCount = uiWrite / 4;
-    skin.ReserveIndices(6 * uiQuadCount);
+    skin.ReserveIndicesForOverwrite(6 * uiQuadCount);
     for (uint32_t q = 0; q < uiQuadCount; ++q)
     {
         const uint32_t* p = skin.m_pQuadIndices + 4 * q;

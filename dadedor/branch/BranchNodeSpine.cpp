@@ -98,7 +98,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     {
         const int Z = static_cast<int>(m_vSpineSamples.size()) - 1;
         const int d = std::min(std::max(m_nFirstMasterIndex, 0), Z);
-        const SSpineVertex& first = m_vSpineSamples[d];
+        const SSpineVertex first = m_vSpineSamples[d].AsSpineVertex();
         if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
         {
             const double fLead = std::trunc(static_cast<double>(GetFloatValue(WELD_SCALAR)) *
@@ -108,6 +108,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 n = 2;
             pWeld->m_nWeldSegments = n;
             const int nCount = fLodFraction > 0.0f ? 2 : n;
+            spine.reserve(static_cast<size_t>(nCount) + vList.size());
             for (int j = 0; j < nCount; ++j)
             {
                 SSpineVertex v = first;
@@ -135,14 +136,14 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 const float g = static_cast<float>(G - d) / fSpan;
                 B = (K - h) / (g - h);
             }
-            const SSpineVertex& a = m_vSpineSamples[F];
-            const SSpineVertex& b = m_vSpineSamples[G];
-            SSpineVertex v;
+            const SBranchSpineSample& a = m_vSpineSamples[F];
+            const SBranchSpineSample& b = m_vSpineSamples[G];
+            // Built where it is kept (the spine's room is reserved above).
+            SSpineVertex& v = spine.emplace_back();
             v.m_vecPosition = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * B;
             for (int i = 0; i < 9; ++i)
                 v.m_matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * B;
             v.m_matFrame.Orthonormalize();
-            spine.push_back(v);
         }
         for (size_t j = 0; j < spine.size(); ++j)
         {
@@ -238,19 +239,21 @@ void CBranchNode::OptimizeSpine(SBranchLodRecord& record, float fLodFraction)
     size_t nStart = 1;
     if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
         nStart = static_cast<size_t>(std::max(pWeld->m_nWeldSegments, 0)) + 1;
-    SpineVertexList kept;
-    kept.reserve(spine.size());
+    // Kept vertices move down in place (vertex 0 always stays), so the spine keeps its storage.
+    size_t nKept = 0;
     for (size_t i = 0; i < spine.size(); ++i)
     {
         if (i >= nStart && i + 1 < spine.size())
         {
-            const float fAngle = AngleBetween(kept.back().m_matFrame.GetRow(2), spine[i].m_matFrame.GetRow(2));
+            const float fAngle = AngleBetween(spine[nKept - 1].m_matFrame.GetRow(2), spine[i].m_matFrame.GetRow(2));
             if (fAngle < SampleCurve(LENGTH_OPTIMIZATION, spine[i].m_fParameter) * fThreshold)
                 continue;
         }
-        kept.push_back(spine[i]);
+        if (nKept != i)
+            spine[nKept] = spine[i];
+        ++nKept;
     }
-    spine.swap(kept);
+    spine.erase(spine.begin() + static_cast<std::ptrdiff_t>(nKept), spine.end());
 }
 
 void CBranchNode::GetVertexColorAt(float afColor[3], float fParameter, bool bUseLastVertex) const

@@ -644,7 +644,8 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             return empty();
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    blend.ReserveVertices(uiCount);
+    // The rings below write all b * d + (b - 1) vertices and side records in full (d >= 2).
+    blend.ReserveVerticesForOverwrite(uiCount);
     blend.SetAnchor(skin.m_vAnchor, false);
     const float c = GetFloatValue(131);
     CGradientNoise noise(1, GetFloatValue(132), 1.0f);
@@ -741,7 +742,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     // Indices: the main skin's triangles of rings 0..d-2, then a strip to the interleaved ring.
     const uint32_t uiCopied = static_cast<uint32_t>((b - 1) * std::max(d - 2, 0) * 6);
     const uint32_t uiStrip = static_cast<uint32_t>(3 * (b + (2 * b - 1) - 2));
-    blend.ReserveIndices(uiCopied + uiStrip);
+    blend.ReserveIndicesForOverwrite(uiCopied + uiStrip);
     uint32_t uiWrite = 0;
     for (uint32_t i = 0; i < uiCopied && i < skin.m_uiNumIndices; ++i)
         blend.m_pIndices[uiWrite++] = skin.m_pIndices[i];

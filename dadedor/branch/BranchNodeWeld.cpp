@@ -624,7 +624,7 @@ void CBranchNode::WeldHandDrawn()
     SBranchWeld& weld = *m_pWeld;
     weld.m_vecCentre = LumVector3{};
     SetFirstFreeSample(0);
-    const SpineVertexList& spine = m_vSpineSamples;
+    const SpineSampleList& spine = m_vSpineSamples;
     auto fail = [&](const char* pszHint) {
         QueueMessage(pszHint);
         SetFirstFreeSample(0);

@@ -1,6 +1,7 @@
 // Container operations of CNodeSkin: construction, copying, growth, counts, anchor, strips.
 #include "dadedor/node_core/NodeSkin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,15 +18,19 @@ size_t SideRecordOffset(uint32_t uiCapacity)
     return (nBytes + alignof(CSkinSideRecord) - 1) / alignof(CSkinSideRecord) * alignof(CSkinSideRecord);
 }
 
-uint32_t* AllocateIndices(uint32_t n) { return static_cast<uint32_t*>(std::calloc(n ? n : 1, sizeof(uint32_t))); }
+uint32_t* AllocateIndices(uint32_t n, bool bZero)
+{
+    const size_t nCount = n ? n : 1;
+    return static_cast<uint32_t*>(bZero ? std::calloc(nCount, sizeof(uint32_t)) : std::malloc(nCount * sizeof(uint32_t)));
+}
 
 // Grows an index list to exactly n when its capacity is smaller (contents not kept).
-void GrowIndexList(uint32_t*& pList, uint32_t& uiCapacity, uint32_t n)
+void GrowIndexList(uint32_t*& pList, uint32_t& uiCapacity, uint32_t n, bool bZero = true)
 {
     if (uiCapacity >= n)
         return;
     std::free(pList);
-    pList = AllocateIndices(n);
+    pList = AllocateIndices(n, bZero);
     uiCapacity = n;
 }
 
@@ -153,14 +158,14 @@ CNodeSkin& CNodeSkin::Assign(const CNodeSkin& other)
     return *this;
 }
 
-void CNodeSkin::ReserveVertices(uint32_t n)
+void CNodeSkin::GrowVertexBlock(uint32_t n, bool bZero)
 {
     if (m_uiVertexCapacity < n)
     {
         std::free(m_pVertices);
         const size_t nOffset = SideRecordOffset(n);
-        const size_t nBytes = nOffset + size_t(n) * sizeof(CSkinSideRecord);
-        unsigned char* pBlock = static_cast<unsigned char*>(std::calloc(nBytes ? nBytes : 1, 1));
+        const size_t nBytes = std::max<size_t>(nOffset + size_t(n) * sizeof(CSkinSideRecord), 1);
+        unsigned char* pBlock = static_cast<unsigned char*>(bZero ? std::calloc(nBytes, 1) : std::malloc(nBytes));
         m_pVertices = reinterpret_cast<CSkinVertex*>(pBlock);
         m_pSideRecords = reinterpret_cast<CSkinSideRecord*>(pBlock + nOffset);
         m_uiVertexCapacity = n;
@@ -168,9 +173,19 @@ void CNodeSkin::ReserveVertices(uint32_t n)
     m_uiNumVertices = n;
 }
 
+void CNodeSkin::ReserveVertices(uint32_t n) { GrowVertexBlock(n, true); }
+
+void CNodeSkin::ReserveVerticesForOverwrite(uint32_t n) { GrowVertexBlock(n, false); }
+
 void CNodeSkin::ReserveIndices(uint32_t n)
 {
     GrowIndexList(m_pIndices, m_uiIndexCapacity, n);
+    m_uiNumIndices = n;
+}
+
+void CNodeSkin::ReserveIndicesForOverwrite(uint32_t n)
+{
+    GrowIndexList(m_pIndices, m_uiIndexCapacity, n, false);
     m_uiNumIndices = n;
 }
 

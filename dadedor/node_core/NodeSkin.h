@@ -12,9 +12,10 @@
 // over OpenMP threads internally and return when all are done.
 //
 // Growth never keeps contents: a reserve that has to grow frees the old storage and makes a
-// new block (zero-filled here, so render copies never carry stray bytes). Callers keep counts
-// within capacities; the index-count setters hold a count to the capacity and report the
-// caller's fault as an internal error.
+// new block, zero-filled so that render copies never carry stray bytes; the ...ForOverwrite
+// forms leave a new block as it comes, for builders that write every word they count. Callers
+// keep counts within capacities; the index-count setters hold a count to the capacity and
+// report the caller's fault as an internal error.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,9 +65,16 @@ public:
     // Capacity below n: the old block is freed and a new zeroed one for n vertices and side
     // records made. In every case the vertex count becomes n.
     void ReserveVertices(uint32_t n);
+    // ReserveVertices without zeroing a new block: for a caller that writes every word of
+    // vertices and side records 0 to n - 1 before anything reads them (a reused block keeps the
+    // previous contents either way).
+    void ReserveVerticesForOverwrite(uint32_t n);
     // The same for the triangle and quad index lists.
     void ReserveIndices(uint32_t n);
     void ReserveQuadIndices(uint32_t n);
+    // ReserveIndices without zeroing a new list: for a caller that writes every index below the
+    // count it finally sets (SetIndexCount).
+    void ReserveIndicesForOverwrite(uint32_t n);
     // With bRelease the storage is freed (null, count and capacity 0); otherwise count 0.
     void ClearVertices(bool bRelease);
     void ClearIndices(bool bRelease);
@@ -272,6 +280,7 @@ public:
 
 private:
     void FreeVertexBlock();
+    void GrowVertexBlock(uint32_t n, bool bZero);
     // Position of vertex i as the anchored operations see it.
     LumVector3 AnchoredPosition(uint32_t i) const;
 };

@@ -160,7 +160,7 @@ protected:
         frame.SetRow(2, dir);
         for (int i = 0; i < nSamples; ++i)
         {
-            SSpineVertex v;
+            SBranchSpineSample v;
             v.m_matFrame = frame;
             v.m_vecPosition = base + dir * (fLength * static_cast<float>(i) / static_cast<float>(nSamples - 1));
             p->m_vSpineSamples.push_back(v);

@@ -268,7 +268,7 @@ TEST_F(GrowSpineTest, LateNoiseAndStraightness)
 {
     CBranchNode* p = NewChild(10.0f, 0.5f);
     p->GrowSpine();
-    const SpineVertexList straight = p->m_vSpineSamples;
+    const SpineSampleList straight = p->m_vSpineSamples;
     p->ApplyLateNoise(2.0f);
     float fMoved = 0.0f;
     for (size_t i = 0; i < straight.size(); ++i)
@@ -285,7 +285,7 @@ TEST_F(GrowSpineTest, LateNoiseAndStraightness)
     SetFloat(pBent, SHAPE_GRAVITY, 0.05f);
     SetFloat(pBent, START_ANGLE, 0.5f);
     pBent->GrowSpine();
-    const SpineVertexList bent = pBent->m_vSpineSamples;
+    const SpineSampleList bent = pBent->m_vSpineSamples;
     pBent->ApplyStraightness();
     for (size_t i = 0; i < bent.size(); ++i)
         EXPECT_EQ(pBent->m_vSpineSamples[i].m_vecPosition, bent[i].m_vecPosition) << i;
@@ -467,7 +467,7 @@ TEST_F(GrowSpineTest, HandDrawnSpine)
     EXPECT_TRUE(p->m_pHandDrawn->m_bPlaced);
     for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
     {
-        const SSpineVertex& v = p->m_vSpineSamples[i];
+        const SBranchSpineSample& v = p->m_vSpineSamples[i];
         EXPECT_NEAR(v.m_vecPosition.y, 6.0f * static_cast<float>(i) / 19.0f, 1e-3f) << i;
         EXPECT_NEAR(v.m_vecPosition.z, 10.0f, 1e-4f) << i;
         EXPECT_NEAR(std::fabs(v.m_matFrame.GetRow(2).y), 1.0f, 1e-4f) << i;
@@ -573,8 +573,8 @@ TEST_F(GrowSpineTest, ParallelGrowthMatchesSerial)
         vParallel[static_cast<size_t>(k)]->GrowSpine();
     for (int k = 0; k < kCount; ++k)
     {
-        const SpineVertexList& a = vSerial[static_cast<size_t>(k)]->m_vSpineSamples;
-        const SpineVertexList& b = vParallel[static_cast<size_t>(k)]->m_vSpineSamples;
+        const SpineSampleList& a = vSerial[static_cast<size_t>(k)]->m_vSpineSamples;
+        const SpineSampleList& b = vParallel[static_cast<size_t>(k)]->m_vSpineSamples;
         ASSERT_EQ(a.size(), b.size()) << k;
         for (size_t i = 0; i < a.size(); ++i)
         {

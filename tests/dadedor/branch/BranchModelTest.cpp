@@ -360,3 +360,103 @@ TEST_F(BranchModelTest, ExtensionsShareTheTrunksTipRing)
     }
     EXPECT_TRUE(trees[0] == trees[1]);
 }
+
+namespace {
+
+// Every word of both level-0 skins of each branch (vertices and side records up to the vertex
+// count, indices up to the index count), by generator, sorted.
+std::map<std::string, std::vector<std::string>> SkinWords(CTreeModel& model)
+{
+    std::map<std::string, std::vector<std::string>> tree;
+    for (auto& entry : BranchesByGenerator(model))
+    {
+        std::vector<std::string>& v = tree[entry.first];
+        for (const CBranchNode* pBranch : entry.second)
+        {
+            std::string bytes;
+            for (const CNodeSkin* pSkin : {&pBranch->m_sLod0.m_cSkin, &pBranch->m_sLod0.m_cBlendSkin})
+            {
+                const uint32_t n = pSkin->m_uiNumVertices;
+                bytes.append(reinterpret_cast<const char*>(pSkin->m_pVertices), sizeof(CSkinVertex) * n);
+                bytes.append(reinterpret_cast<const char*>(pSkin->m_pSideRecords), sizeof(CSkinSideRecord) * n);
+                bytes.append(reinterpret_cast<const char*>(pSkin->m_pIndices), sizeof(uint32_t) * pSkin->m_uiNumIndices);
+            }
+            v.push_back(bytes);
+        }
+        std::sort(v.begin(), v.end());
+    }
+    return tree;
+}
+
+// Fills the whole storage of both level-0 skins of every branch with a pattern no builder
+// writes; answers how many skins hold vertices.
+size_t FillSkinStorage(CTreeModel& model, unsigned char ucPattern)
+{
+    size_t uiSkins = 0;
+    for (auto& entry : BranchesByGenerator(model))
+        for (CBranchNode* pBranch : entry.second)
+            for (CNodeSkin* pSkin : {&pBranch->m_sLod0.m_cSkin, &pBranch->m_sLod0.m_cBlendSkin})
+            {
+                const uint32_t uiVertices = pSkin->m_uiVertexCapacity;
+                if (pSkin->m_pVertices != nullptr)
+                {
+                    std::memset(pSkin->m_pVertices, ucPattern, sizeof(CSkinVertex) * uiVertices);
+                    std::memset(pSkin->m_pSideRecords, ucPattern, sizeof(CSkinSideRecord) * uiVertices);
+                    uiSkins += uiVertices > 0 ? 1 : 0;
+                }
+                if (pSkin->m_pIndices != nullptr)
+                    std::memset(pSkin->m_pIndices, ucPattern, sizeof(uint32_t) * pSkin->m_uiIndexCapacity);
+            }
+    return uiSkins;
+}
+
+}  // namespace
+
+// The branch builders take skin storage without zeroing it and write every word they count:
+// a recompute over storage filled with a foreign pattern (kept, as the counts do not change)
+// gives the same words as a recompute over the previous skins. Welded branches with blend
+// skins, quads, and extensions that join their parent's seam.
+TEST_F(BranchModelTest, SkinBuildsWriteEveryWordTheyCount)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bQuads;
+        bool bExtended;
+    };
+    const SCase aCases[] = {{"welded", false, false}, {"welded quads", true, false}, {"extensions", false, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::map<std::string, std::vector<std::string>> trees[2];
+        for (int nFilled = 0; nFilled < 2; ++nFilled)
+        {
+            CTreeDocument document;
+            CTreeModel& model = document.GetModel();
+            if (c.bExtended)
+            {
+                BuildExtendedTrunk(document, 4);
+                if (HasFatalFailure())
+                    return;
+            }
+            else
+            {
+                model.m_sTreeSettings.m_nBranchGeometryType = c.bQuads ? 1 : 0;
+                ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
+            }
+            if (nFilled == 1)
+                EXPECT_GT(FillSkinStorage(model, 0xA5), 2u);
+            model.MarkTreeDirty();
+            ASSERT_TRUE(model.Compute());
+            trees[nFilled] = SkinWords(model);
+        }
+        ASSERT_EQ(trees[0].size(), trees[1].size());
+        for (const auto& entry : trees[0])
+        {
+            const std::vector<std::string>& other = trees[1].at(entry.first);
+            ASSERT_EQ(entry.second.size(), other.size()) << entry.first;
+            for (size_t i = 0; i < other.size(); ++i)
+                EXPECT_TRUE(entry.second[i] == other[i]) << entry.first << " branch " << i;
+        }
+    }
+}

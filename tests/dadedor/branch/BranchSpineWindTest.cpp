@@ -20,7 +20,7 @@ void PlaceBent(CBranchNode* p)
     p->m_vSpineSamples.clear();
     for (int i = 0; i <= 20; ++i)
     {
-        SSpineVertex v;
+        SBranchSpineSample v;
         v.m_vecPosition = i <= 10 ? LumVector3{0, 0, static_cast<float>(i)} : LumVector3{static_cast<float>(i - 10), 0, 10};
         p->m_vSpineSamples.push_back(v);
     }
