@@ -754,61 +754,65 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
 
     // Shared points: one per (element, position); SubDBranch vertices (key 0) share with any
     // vertex at their position, and any vertex shares with a key-0 point at its position.
+    // The tables and the vertex-to-point map are freed before the faces are worked on and
+    // before the children are finished, so that no two objects' tables are held at once.
     const size_t uVertexCount = object.m_vecVertices.size();
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
-    CPointTable tableKeyed(uVertexCount);
-    CPointTable tableAnyKey(uVertexCount);
-    CPointTable tableZeroKey(0);
-    object.m_vecPoints.clear();
-    for (size_t i = 0; i < uVertexCount; ++i)
     {
-        const SExportVertex& v = object.m_vecVertices[i];
-        const LumVector3 p = v.GetPosition();
-        const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
-        if (IsLeafType(v.m_ucGeometryType))
+        CPointTable tableKeyed(uVertexCount);
+        CPointTable tableAnyKey(uVertexCount);
+        CPointTable tableZeroKey(0);
+        object.m_vecPoints.clear();
+        for (size_t i = 0; i < uVertexCount; ++i)
         {
-            vecVertexPoint[i] = nNewPoint;
-            object.m_vecPoints.push_back(static_cast<int32_t>(i));
-            if (v.m_ucGeometryType == kExportFacingLeaf)
+            const SExportVertex& v = object.m_vecVertices[i];
+            const LumVector3 p = v.GetPosition();
+            const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
+            if (IsLeafType(v.m_ucGeometryType))
             {
-                const float r = v.m_vecOffset.Length();
-                for (int a = 0; a < 3; ++a)
-                    for (float s : {-r, r})
-                    {
-                        LumVector3 q = v.m_vecAnchor;
-                        q[a] += s;
-                        object.m_boxBounds.GrowToInclude(q);
-                    }
+                vecVertexPoint[i] = nNewPoint;
+                object.m_vecPoints.push_back(static_cast<int32_t>(i));
+                if (v.m_ucGeometryType == kExportFacingLeaf)
+                {
+                    const float r = v.m_vecOffset.Length();
+                    for (int a = 0; a < 3; ++a)
+                        for (float s : {-r, r})
+                        {
+                            LumVector3 q = v.m_vecAnchor;
+                            q[a] += s;
+                            object.m_boxBounds.GrowToInclude(q);
+                        }
+                }
+                else
+                {
+                    object.m_boxBounds.GrowToInclude(p);
+                }
+                continue;
+            }
+            const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
+            int32_t nPoint = -1;
+            if (uKey == 0)
+            {
+                nPoint = tableAnyKey.Find(0, p);
             }
             else
             {
+                nPoint = tableKeyed.Find(uKey, p);
+                if (nPoint < 0)
+                    nPoint = tableZeroKey.Find(0, p);
+            }
+            if (nPoint < 0)
+            {
+                nPoint = nNewPoint;
+                object.m_vecPoints.push_back(static_cast<int32_t>(i));
+                tableKeyed.Insert(uKey, p, nPoint);
+                tableAnyKey.Insert(0, p, nPoint);
+                if (uKey == 0)
+                    tableZeroKey.Insert(0, p, nPoint);
                 object.m_boxBounds.GrowToInclude(p);
             }
-            continue;
+            vecVertexPoint[i] = nPoint;
         }
-        const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
-        int32_t nPoint = -1;
-        if (uKey == 0)
-        {
-            nPoint = tableAnyKey.Find(0, p);
-        }
-        else
-        {
-            nPoint = tableKeyed.Find(uKey, p);
-            if (nPoint < 0)
-                nPoint = tableZeroKey.Find(0, p);
-        }
-        if (nPoint < 0)
-        {
-            nPoint = nNewPoint;
-            object.m_vecPoints.push_back(static_cast<int32_t>(i));
-            tableKeyed.Insert(uKey, p, nPoint);
-            tableAnyKey.Insert(0, p, nPoint);
-            if (uKey == 0)
-                tableZeroKey.Insert(0, p, nPoint);
-            object.m_boxBounds.GrowToInclude(p);
-        }
-        vecVertexPoint[i] = nPoint;
     }
 
     for (auto& entry : object.m_mapFaces)
@@ -821,6 +825,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 face.m_anPoints[k] = (n >= 0 && static_cast<size_t>(n) < uVertexCount) ? vecVertexPoint[static_cast<size_t>(n)] : -1;
             }
     }
+    std::vector<int32_t>().swap(vecVertexPoint);
 
     if (m_Settings.m_bTextureFlipV)
     {
@@ -853,21 +858,33 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         }
     }
 
-    // Triangles before quads, unblended before blended; equal faces keep their order.
+    // Triangles before quads, unblended before blended; equal faces keep their order. The
+    // four classes are placed by counting (a stable sort by class); a list already in order
+    // stays where it is.
+    std::vector<uint8_t> vecClass;
     for (auto& entry : object.m_mapFaces)
     {
         std::vector<SExportFace>& faces = entry.second;
-        std::vector<std::pair<int, size_t>> vecOrder(faces.size());
+        vecClass.resize(faces.size());
+        size_t auCount[4] = {0, 0, 0, 0};
+        bool bOrdered = true;
         for (size_t i = 0; i < faces.size(); ++i)
-            vecOrder[i] = {(faces[i].IsQuad() ? 2 : 0) + (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0), i};
-        std::stable_sort(vecOrder.begin(), vecOrder.end(),
-                         [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) { return a.first < b.first; });
-        std::vector<SExportFace> sorted;
-        sorted.reserve(faces.size());
-        for (const auto& entryOrder : vecOrder)
-            sorted.push_back(faces[entryOrder.second]);
+        {
+            const uint8_t c = static_cast<uint8_t>((faces[i].IsQuad() ? 2 : 0) +
+                                                   (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0));
+            vecClass[i] = c;
+            ++auCount[c];
+            bOrdered = bOrdered && (i == 0 || vecClass[i - 1] <= c);
+        }
+        if (bOrdered)
+            continue;
+        size_t auNext[4] = {0, auCount[0], auCount[0] + auCount[1], auCount[0] + auCount[1] + auCount[2]};
+        std::vector<SExportFace> sorted(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            sorted[auNext[vecClass[i]]++] = faces[i];
         faces.swap(sorted);
     }
+    std::vector<uint8_t>().swap(vecClass);
 
     object.m_vecRelPosition = object.m_vecAbsPosition - parentPosition;
     object.m_boxTotalBounds = object.m_boxBounds;
