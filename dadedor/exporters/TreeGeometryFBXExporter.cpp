@@ -133,9 +133,10 @@ bool CTreeGeometryFBXExporter::WriteFile()
             WriteNode(m_pGeometry->m_RootObject, nullptr);
             m_pScene->CreateMissingBindPoses();
             // A scene cut short by a cancel is not written: it would pass for a finished export.
-            std::string bytes;
-            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, bytes))
-                bResult = file.Write(bytes.data(), bytes.size()) && file.Commit();
+            // The encoded bytes go to the file piece by piece.
+            const fbx::ByteSink sink = [&file](const char* pData, size_t uiBytes) { return file.Write(pData, uiBytes); };
+            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, sink))
+                bResult = file.Commit();
         }
     }
     if (!bResult)
