@@ -311,9 +311,19 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
     const std::vector<int32_t>& points = object.m_vecPoints;
     pMesh->InitControlPoints(static_cast<int>(points.size()));
     size_t uiFaces = 0;
+    size_t uiCorners = 0;
     for (const auto& group : object.m_mapFaces)
+    {
         uiFaces += group.second.size();
+        for (const SExportFace& face : group.second)
+            uiCorners += face.IsQuad() ? 4 : 3;
+    }
     pMaterials->GetIndexArray().resize(uiFaces, 0);
+    // Room for every corner at once: grown one at a time, each list held its old and new copy.
+    pMesh->ReservePolygons(uiFaces, uiCorners);
+    for (fbx::LayerElement* p : {static_cast<fbx::LayerElement*>(pNormals), static_cast<fbx::LayerElement*>(pUVs),
+                                 static_cast<fbx::LayerElement*>(pColors), static_cast<fbx::LayerElement*>(pBlendAo)})
+        p->GetIndexArray().reserve(uiCorners);
     fbx::Layer& layer0 = *pMesh->GetLayer(0);
     layer0.SetMaterials(pMaterials);
     layer0.SetNormals(pNormals);

@@ -338,6 +338,8 @@ public:
     void AddPolygon(int nControlPoint, int nTextureUV = -1);
     // Ends the polygon; one without corners is dropped.
     void EndPolygon();
+    // Room for this many polygons and corners in all, so that adding them moves nothing.
+    void ReservePolygons(size_t uiPolygons, size_t uiCorners);
     int GetPolygonCount() const { return static_cast<int>(m_vecPolygonStarts.size()) - 1; }
     int GetPolygonSize(int nPolygon) const;
     int GetPolygonStart(int nPolygon) const;
