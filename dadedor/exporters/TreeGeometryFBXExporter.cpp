@@ -319,11 +319,14 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
             uiCorners += face.IsQuad() ? 4 : 3;
     }
     pMaterials->GetIndexArray().resize(uiFaces, 0);
+    // Normals, colours and blend/AO are indexed by corner as the texture coordinates are: the
+    // corners' vertex list that AddPolygon fills serves all four.
+    for (fbx::LayerElement* p : {static_cast<fbx::LayerElement*>(pNormals), static_cast<fbx::LayerElement*>(pColors),
+                                 static_cast<fbx::LayerElement*>(pBlendAo)})
+        p->ShareIndexArray(pUVs);
     // Room for every corner at once: grown one at a time, each list held its old and new copy.
     pMesh->ReservePolygons(uiFaces, uiCorners);
-    for (fbx::LayerElement* p : {static_cast<fbx::LayerElement*>(pNormals), static_cast<fbx::LayerElement*>(pUVs),
-                                 static_cast<fbx::LayerElement*>(pColors), static_cast<fbx::LayerElement*>(pBlendAo)})
-        p->GetIndexArray().reserve(uiCorners);
+    pUVs->GetIndexArray().reserve(uiCorners);
     fbx::Layer& layer0 = *pMesh->GetLayer(0);
     layer0.SetMaterials(pMaterials);
     layer0.SetNormals(pNormals);
@@ -391,9 +394,6 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
             {
                 const int k = anKeep[j];
                 pMesh->AddPolygon(face.m_anPoints[k], face.m_anVertices[k]);
-                pNormals->GetIndexArray().push_back(face.m_anVertices[k]);
-                pColors->GetIndexArray().push_back(face.m_anVertices[k]);
-                pBlendAo->GetIndexArray().push_back(face.m_anVertices[k]);
             }
             pMesh->EndPolygon();
         }

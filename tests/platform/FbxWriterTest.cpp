@@ -364,6 +364,57 @@ TEST_F(FbxWriterTest, PolygonEndsAreMarkedAcrossPieces)
     EXPECT_EQ(pCorners->m_vecProperties.at(0).m_vecInts, expected);
 }
 
+// Elements indexed alike may hold one index array: the file is the same as with a copy in
+// each, and a sharing element reads and writes the array it shares.
+TEST_F(FbxWriterTest, SharedIndexArraysWriteAsCopies)
+{
+    const auto write = [](bool bShared) {
+        fbx::Scene scene;
+        fbx::Node* pNode = scene.Create<fbx::Node>("Card");
+        scene.GetRootNode()->AddChild(pNode);
+        fbx::Mesh* pMesh = scene.Create<fbx::Mesh>("Card");
+        pNode->SetNodeAttribute(pMesh);
+        pMesh->CreateLayer();
+        auto* pUVs = pMesh->CreateElement<fbx::LayerElementUV>("uv0");
+        auto* pNormals = pMesh->CreateElement<fbx::LayerElementNormal>("normal");
+        for (fbx::LayerElement* p : std::initializer_list<fbx::LayerElement*>{pUVs, pNormals})
+        {
+            p->SetMappingMode(fbx::MappingMode::ByPolygonVertex);
+            p->SetReferenceMode(fbx::ReferenceMode::IndexToDirect);
+        }
+        pMesh->GetLayer(0)->SetUVs(pUVs);
+        pMesh->GetLayer(0)->SetNormals(pNormals);
+        if (bShared)
+            pNormals->ShareIndexArray(pUVs);
+        pMesh->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i)
+        {
+            pUVs->GetDirectArray().push_back({0.25 * i, 0.5});
+            pNormals->GetDirectArray().push_back({0, 0, 1, 1});
+        }
+        pMesh->BeginPolygon(-1, -1, -1, false);
+        for (int i : {0, 1, 2, 3})
+        {
+            pMesh->AddPolygon(i, 3 - i);
+            if (!bShared)
+                pNormals->GetIndexArray().push_back(3 - i);
+        }
+        pMesh->EndPolygon();
+        EXPECT_EQ(pNormals->GetIndexArray(), (std::vector<int32_t>{3, 2, 1, 0}));
+        std::string bytes;
+        EXPECT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+        return bytes;
+    };
+    EXPECT_EQ(write(true), write(false));
+
+    fbx::LayerElementUV a("a"), b("b");
+    b.ShareIndexArray(&a);
+    b.GetIndexArray().push_back(7);
+    EXPECT_EQ(a.GetIndexArray(), std::vector<int32_t>{7});
+    b.ShareIndexArray(&b);
+    EXPECT_TRUE(b.GetIndexArray().empty());
+}
+
 // A scene of every kind of object is written in a layout the walker accepts, in both file
 // versions, and assimp reads back its nodes, corners, materials, texture names, weights, camera
 // and axis settings.
