@@ -133,9 +133,10 @@ bool CTreeGeometryFBXExporter::WriteFile()
             WriteNode(m_pGeometry->m_RootObject, nullptr);
             m_pScene->CreateMissingBindPoses();
             // A scene cut short by a cancel is not written: it would pass for a finished export.
-            std::string bytes;
-            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, bytes))
-                bResult = file.Write(bytes.data(), bytes.size()) && file.Commit();
+            // The encoded bytes go to the file piece by piece.
+            const fbx::ByteSink sink = [&file](const char* pData, size_t uiBytes) { return file.Write(pData, uiBytes); };
+            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, sink))
+                bResult = file.Commit();
         }
     }
     if (!bResult)
@@ -310,9 +311,22 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
     const std::vector<int32_t>& points = object.m_vecPoints;
     pMesh->InitControlPoints(static_cast<int>(points.size()));
     size_t uiFaces = 0;
+    size_t uiCorners = 0;
     for (const auto& group : object.m_mapFaces)
+    {
         uiFaces += group.second.size();
+        for (const SExportFace& face : group.second)
+            uiCorners += face.IsQuad() ? 4 : 3;
+    }
     pMaterials->GetIndexArray().resize(uiFaces, 0);
+    // Normals, colours and blend/AO are indexed by corner as the texture coordinates are: the
+    // corners' vertex list that AddPolygon fills serves all four.
+    for (fbx::LayerElement* p : {static_cast<fbx::LayerElement*>(pNormals), static_cast<fbx::LayerElement*>(pColors),
+                                 static_cast<fbx::LayerElement*>(pBlendAo)})
+        p->ShareIndexArray(pUVs);
+    // Room for every corner at once: grown one at a time, each list held its old and new copy.
+    pMesh->ReservePolygons(uiFaces, uiCorners);
+    pUVs->GetIndexArray().reserve(uiCorners);
     fbx::Layer& layer0 = *pMesh->GetLayer(0);
     layer0.SetMaterials(pMaterials);
     layer0.SetNormals(pNormals);
@@ -380,9 +394,6 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
             {
                 const int k = anKeep[j];
                 pMesh->AddPolygon(face.m_anPoints[k], face.m_anVertices[k]);
-                pNormals->GetIndexArray().push_back(face.m_anVertices[k]);
-                pColors->GetIndexArray().push_back(face.m_anVertices[k]);
-                pBlendAo->GetIndexArray().push_back(face.m_anVertices[k]);
             }
             pMesh->EndPolygon();
         }

@@ -109,7 +109,10 @@ bool CTreeGeometryOBJExporter::WriteFile()
     LumSaveFile file;
     if (!file.Open(m_sTargetPath))
         return false;
+    // Lines are flushed once the buffer holds kFlushBytes: room for that and a last line keeps
+    // the buffer from doubling.
     std::string buffer;
+    buffer.reserve(kFlushBytes + 64 * 1024);
     buffer += "# Wavefront Object File\n# Generated using Sylvaform tools\n\n";
     buffer += "mtllib " + FileNameOf(BasePath(m_sTargetPath)) + ".mtl\n\n";
 
@@ -184,6 +187,8 @@ bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::str
             const LumVector3 p = nPoint >= 0 && nPoint < nVertices ? object.m_vecVertices[nPoint].GetPosition()
                                                                    : LumVector3{};
             AppendTriple(buffer, "v ", Transform(matrix, p));
+            if (!Flush(*m_pFile, buffer, false))
+                return false;
         }
         for (const SExportVertex& vertex : object.m_vecVertices)
         {
@@ -197,6 +202,8 @@ bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::str
             buffer += ' ';
             AppendReal(buffer, vertex.m_afTexCoords[1]);
             buffer += '\n';
+            if (!Flush(*m_pFile, buffer, false))
+                return false;
         }
         buffer += "g " + object.m_sName + "SG\n";
         for (const auto& group : object.m_mapFaces)

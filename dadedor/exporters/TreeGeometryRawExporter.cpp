@@ -1,5 +1,6 @@
 #include "dadedor/exporters/TreeGeometryRawExporter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -83,20 +84,55 @@ void WriteBounds(LumXMLStreamWriter& writer, const LumMatrix3& m, const LumBound
     WriteTriple(writer, "BoundsMax", Transform(m, box.m_vecMax));
 }
 
+// A list goes into its element in pieces of about this size, so that the list of a large object
+// is never held whole.
+constexpr size_t kListPieceBytes = 64 * 1024;
+
+// The element "name" holding what item(i, text) appends for i = 0 .. uiCount - 1 (the same
+// bytes as WriteElement with the whole list). An item answering false ends the list there,
+// and so does the call: false.
+template <class TItem>
+bool WriteList(LumXMLStreamWriter& writer, const char* pszName, size_t uiCount, TItem item)
+{
+    std::string text;
+    text.reserve(std::min(kListPieceBytes, uiCount * 12) + 64);
+    writer.BeginElement(pszName);
+    bool bComplete = true;
+    for (size_t i = 0; i < uiCount && bComplete; ++i)
+    {
+        bComplete = item(i, text);
+        if (text.size() >= kListPieceBytes)
+        {
+            writer.WriteText(text);
+            text.clear();
+        }
+    }
+    // Called at least once: an empty list is written as "<name></name>".
+    writer.WriteText(text);
+    writer.EndElement();
+    return bComplete;
+}
+
+// The element "name" listing value(i) for every i, a blank after each.
+template <class TValue>
+void WriteIntList(LumXMLStreamWriter& writer, const char* pszName, size_t uiCount, TValue value)
+{
+    WriteList(writer, pszName, uiCount, [&](size_t i, std::string& text) {
+        AppendInt(text, value(i));
+        return true;
+    });
+}
+
 // One list element per component of n items: component(i, k) for k = 0 .. nComponents - 1.
 template <class TValue>
 void WriteRealLists(LumXMLStreamWriter& writer, const char* const* ppszNames, int nComponents, size_t uiCount,
                     TValue value)
 {
-    std::string list;
     for (int k = 0; k < nComponents; ++k)
-    {
-        list.clear();
-        list.reserve(uiCount * 12);
-        for (size_t i = 0; i < uiCount; ++i)
-            AppendReal(list, value(i, k));
-        writer.WriteElement(ppszNames[k], list);
-    }
+        WriteList(writer, ppszNames[k], uiCount, [&](size_t i, std::string& text) {
+            AppendReal(text, value(i, k));
+            return true;
+        });
 }
 
 bool IsLeafChunk(const SGeometryChunk& chunk)
@@ -320,14 +356,10 @@ void CTreeGeometryRawExporter::WriteMeshes(LumXMLStreamWriter& writer, CTreeGeom
             WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vertices[i].m_afColor[c]; });
             writer.EndElement();
 
-            std::string list;
-            for (uint32_t uiIndex : lod.m_vIndices)
-                AppendInt(list, uiIndex);
-            writer.WriteElement("TriangleIndices", list);
-            list.clear();
-            for (uint32_t uiIndex : lod.m_vQuadIndices)
-                AppendInt(list, uiIndex);
-            writer.WriteElement("QuadIndices", list);
+            WriteIntList(writer, "TriangleIndices", lod.m_vIndices.size(),
+                         [&](size_t i) { return static_cast<long long>(lod.m_vIndices[i]); });
+            WriteIntList(writer, "QuadIndices", lod.m_vQuadIndices.size(),
+                         [&](size_t i) { return static_cast<long long>(lod.m_vQuadIndices[i]); });
             writer.EndElement();
         }
         writer.EndElement();
@@ -391,21 +423,13 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
             return c < 2 ? v.m_afTexCoords[c] : (c == 2 ? v.m_fAmbientOcclusion : v.m_fBlend);
         });
         WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vertices[i].m_afColor[c]; });
-        std::string list;
-        for (const SExportVertex& v : vertices)
-            AppendInt(list, v.m_ucGeometryType);
-        writer.WriteElement("GeometryType", list);
+        WriteIntList(writer, "GeometryType", n,
+                     [&](size_t i) { return static_cast<long long>(vertices[i].m_ucGeometryType); });
         if (bBones)
-        {
-            list.clear();
-            for (const SExportVertex& v : vertices)
-                AppendInt(list, static_cast<long long>(v.m_nBoneId) - 1);
-            writer.WriteElement("BoneID", list);
-        }
+            WriteIntList(writer, "BoneID", n,
+                         [&](size_t i) { return static_cast<long long>(vertices[i].m_nBoneId) - 1; });
         writer.EndElement();
 
-        std::string pointList;
-        std::string vertexList;
         for (const auto& group : object.m_mapFaces)
         {
             for (const bool bQuads : {false, true})
@@ -418,24 +442,25 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
                 writer.BeginElement(bQuads ? "Quads" : "Triangles");
                 writer.WriteAttributeInt("Material", group.first);
                 writer.WriteAttributeInt("Count", nCount);
-                pointList.clear();
-                vertexList.clear();
+                const std::vector<SExportFace>& faces = group.second;
                 const int nCorners = bQuads ? 4 : 3;
-                for (const SExportFace& face : group.second)
-                {
-                    if (face.IsQuad() != bQuads)
-                        continue;
+                // Each face steps the progress and polls for a cancel once, with its points.
+                const bool bPoints = WriteList(writer, "PointIndices", faces.size(), [&](size_t i, std::string& text) {
+                    if (faces[i].IsQuad() != bQuads)
+                        return true;
                     for (int k = 0; k < nCorners; ++k)
-                    {
-                        AppendInt(pointList, face.m_anPoints[k]);
-                        AppendInt(vertexList, face.m_anVertices[k]);
-                    }
+                        AppendInt(text, faces[i].m_anPoints[k]);
                     StepExportProgress();
-                    if (IsExportCancelled())
-                        return false;
-                }
-                writer.WriteElement("PointIndices", pointList);
-                writer.WriteElement("VertexIndices", vertexList);
+                    return !IsExportCancelled();
+                });
+                if (!bPoints)
+                    return false;
+                WriteList(writer, "VertexIndices", faces.size(), [&](size_t i, std::string& text) {
+                    if (faces[i].IsQuad() == bQuads)
+                        for (int k = 0; k < nCorners; ++k)
+                            AppendInt(text, faces[i].m_anVertices[k]);
+                    return true;
+                });
                 writer.EndElement();
             }
         }
@@ -485,22 +510,12 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
                 const SLumAxisAngle& r = vecRotations[i];
                 return c == 0 ? r.m_fX : (c == 1 ? r.m_fY : (c == 2 ? r.m_fZ : r.m_fAngle));
             });
-            std::string list;
-            for (int32_t nMeshId : vecMeshIds)
-                AppendInt(list, nMeshId);
-            writer.WriteElement("MeshID", list);
-            list.clear();
-            for (const SGeometryChunk* pLeaf : leaves)
-                AppendInt(list, pLeaf->m_nMeshLod);
-            writer.WriteElement("MeshLOD", list);
+            WriteIntList(writer, "MeshID", n, [&](size_t i) { return static_cast<long long>(vecMeshIds[i]); });
+            WriteIntList(writer, "MeshLOD", n,
+                         [&](size_t i) { return static_cast<long long>(leaves[i]->m_nMeshLod); });
             WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vecColors[i][c]; });
             if (bBones)
-            {
-                list.clear();
-                for (int32_t nBoneId : vecBoneIds)
-                    AppendInt(list, nBoneId);
-                writer.WriteElement("BoneID", list);
-            }
+                WriteIntList(writer, "BoneID", n, [&](size_t i) { return static_cast<long long>(vecBoneIds[i]); });
             writer.EndElement();
         }
     }

@@ -55,22 +55,33 @@ uint32_t CanonicalBits(float f)
 }
 
 // Points by (element key, position), positions compared by CanonicalBits: an open-addressing
-// table in which the first insertion of a key wins.
+// table in which the first insertion of a key wins. A slot holds a point and the 32-bit hash of
+// its key; the key itself is read back from the point's vertex (its element key, 0 for
+// SubDBranch vertices, or always 0 in a table of positions alone), which keeps a slot at 8
+// bytes for tables as large as an object's vertices.
 class CPointTable
 {
 public:
-    explicit CPointTable(size_t uExpected) { Resize(Capacity(uExpected)); }
+    // The points index vertices (SExportObject::m_vecPoints); both lists must outlive the
+    // table, and a point must be in the list before it is inserted.
+    CPointTable(size_t uExpected, bool bKeyed, const std::vector<int32_t>& vecPoints,
+                const std::vector<SExportVertex>& vecVertices)
+        : m_bKeyed(bKeyed), m_vecPoints(vecPoints), m_vecVertices(vecVertices)
+    {
+        Resize(Capacity(uExpected));
+    }
 
     // The point of (key, position), or -1.
     int32_t Find(uint64_t uKey, const LumVector3& p) const
     {
-        const SSlot probe = MakeSlot(uKey, p, -1);
-        for (size_t i = Hash(probe) & m_uMask;; i = (i + 1) & m_uMask)
+        const SKey probe = MakeKey(uKey, p);
+        const uint32_t uHash = Hash(probe);
+        for (size_t i = uHash & m_uMask;; i = (i + 1) & m_uMask)
         {
             const SSlot& slot = m_vecSlots[i];
             if (slot.m_nPoint < 0)
                 return -1;
-            if (SameKey(slot, probe))
+            if (slot.m_uHash == uHash && SameKey(KeyOf(slot.m_nPoint), probe))
                 return slot.m_nPoint;
         }
     }
@@ -79,15 +90,20 @@ public:
     {
         if ((m_uCount + 1) * 10 > m_vecSlots.size() * 7)
             Resize(m_vecSlots.size() * 2);
-        if (Place(MakeSlot(uKey, p, nPoint)))
+        const SKey key = MakeKey(uKey, p);
+        if (Place({Hash(key), nPoint}, &key))
             ++m_uCount;
     }
 
 private:
-    struct SSlot
+    struct SKey
     {
         uint64_t m_uKey;
         uint32_t m_auBits[3];
+    };
+    struct SSlot
+    {
+        uint32_t m_uHash;
         int32_t m_nPoint;  // -1: empty
     };
 
@@ -98,25 +114,33 @@ private:
             uCapacity *= 2;
         return uCapacity;
     }
-    static SSlot MakeSlot(uint64_t uKey, const LumVector3& p, int32_t nPoint)
+    static SKey MakeKey(uint64_t uKey, const LumVector3& p)
     {
-        return {uKey, {CanonicalBits(p.x), CanonicalBits(p.y), CanonicalBits(p.z)}, nPoint};
+        return {uKey, {CanonicalBits(p.x), CanonicalBits(p.y), CanonicalBits(p.z)}};
     }
-    static bool SameKey(const SSlot& a, const SSlot& b)
+    static bool SameKey(const SKey& a, const SKey& b)
     {
         return a.m_uKey == b.m_uKey && a.m_auBits[0] == b.m_auBits[0] && a.m_auBits[1] == b.m_auBits[1] &&
                a.m_auBits[2] == b.m_auBits[2];
     }
-    static size_t Hash(const SSlot& s)
+    static uint32_t Hash(const SKey& s)
     {
         uint64_t h = s.m_uKey * 0x9E3779B97F4A7C15ull;
         for (uint32_t u : s.m_auBits)
             h = (h ^ u) * 0xFF51AFD7ED558CCDull;
-        return static_cast<size_t>(h ^ (h >> 32));
+        return static_cast<uint32_t>(h ^ (h >> 32));
     }
-    bool Place(const SSlot& entry)
+    // The key the point was filed under, from its vertex.
+    SKey KeyOf(int32_t nPoint) const
     {
-        for (size_t i = Hash(entry) & m_uMask;; i = (i + 1) & m_uMask)
+        const SExportVertex& v = m_vecVertices[static_cast<size_t>(m_vecPoints[static_cast<size_t>(nPoint)])];
+        const uint64_t uKey = m_bKeyed && v.m_ucGeometryType != kExportSubDBranch ? v.m_uElementKey : 0;
+        return MakeKey(uKey, v.GetPosition());
+    }
+    // Places the slot unless a slot of the same key is there; pKey null: known to be new.
+    bool Place(const SSlot& entry, const SKey* pKey)
+    {
+        for (size_t i = entry.m_uHash & m_uMask;; i = (i + 1) & m_uMask)
         {
             SSlot& slot = m_vecSlots[i];
             if (slot.m_nPoint < 0)
@@ -124,7 +148,7 @@ private:
                 slot = entry;
                 return true;
             }
-            if (SameKey(slot, entry))
+            if (pKey != nullptr && slot.m_uHash == entry.m_uHash && SameKey(KeyOf(slot.m_nPoint), *pKey))
                 return false;
         }
     }
@@ -132,13 +156,16 @@ private:
     {
         std::vector<SSlot> vecOld;
         vecOld.swap(m_vecSlots);
-        m_vecSlots.assign(uCapacity, SSlot{0, {0, 0, 0}, -1});
+        m_vecSlots.assign(uCapacity, SSlot{0, -1});
         m_uMask = uCapacity - 1;
         for (const SSlot& slot : vecOld)
             if (slot.m_nPoint >= 0)
-                Place(slot);
+                Place(slot, nullptr);
     }
 
+    bool m_bKeyed;
+    const std::vector<int32_t>& m_vecPoints;
+    const std::vector<SExportVertex>& m_vecVertices;
     std::vector<SSlot> m_vecSlots;
     size_t m_uMask = 0;
     size_t m_uCount = 0;
@@ -754,61 +781,65 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
 
     // Shared points: one per (element, position); SubDBranch vertices (key 0) share with any
     // vertex at their position, and any vertex shares with a key-0 point at its position.
+    // The tables and the vertex-to-point map are freed before the faces are worked on and
+    // before the children are finished, so that no two objects' tables are held at once.
     const size_t uVertexCount = object.m_vecVertices.size();
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
-    CPointTable tableKeyed(uVertexCount);
-    CPointTable tableAnyKey(uVertexCount);
-    CPointTable tableZeroKey(0);
-    object.m_vecPoints.clear();
-    for (size_t i = 0; i < uVertexCount; ++i)
     {
-        const SExportVertex& v = object.m_vecVertices[i];
-        const LumVector3 p = v.GetPosition();
-        const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
-        if (IsLeafType(v.m_ucGeometryType))
+        object.m_vecPoints.clear();
+        CPointTable tableKeyed(uVertexCount, true, object.m_vecPoints, object.m_vecVertices);
+        CPointTable tableAnyKey(uVertexCount, false, object.m_vecPoints, object.m_vecVertices);
+        CPointTable tableZeroKey(0, false, object.m_vecPoints, object.m_vecVertices);
+        for (size_t i = 0; i < uVertexCount; ++i)
         {
-            vecVertexPoint[i] = nNewPoint;
-            object.m_vecPoints.push_back(static_cast<int32_t>(i));
-            if (v.m_ucGeometryType == kExportFacingLeaf)
+            const SExportVertex& v = object.m_vecVertices[i];
+            const LumVector3 p = v.GetPosition();
+            const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
+            if (IsLeafType(v.m_ucGeometryType))
             {
-                const float r = v.m_vecOffset.Length();
-                for (int a = 0; a < 3; ++a)
-                    for (float s : {-r, r})
-                    {
-                        LumVector3 q = v.m_vecAnchor;
-                        q[a] += s;
-                        object.m_boxBounds.GrowToInclude(q);
-                    }
+                vecVertexPoint[i] = nNewPoint;
+                object.m_vecPoints.push_back(static_cast<int32_t>(i));
+                if (v.m_ucGeometryType == kExportFacingLeaf)
+                {
+                    const float r = v.m_vecOffset.Length();
+                    for (int a = 0; a < 3; ++a)
+                        for (float s : {-r, r})
+                        {
+                            LumVector3 q = v.m_vecAnchor;
+                            q[a] += s;
+                            object.m_boxBounds.GrowToInclude(q);
+                        }
+                }
+                else
+                {
+                    object.m_boxBounds.GrowToInclude(p);
+                }
+                continue;
+            }
+            const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
+            int32_t nPoint = -1;
+            if (uKey == 0)
+            {
+                nPoint = tableAnyKey.Find(0, p);
             }
             else
             {
+                nPoint = tableKeyed.Find(uKey, p);
+                if (nPoint < 0)
+                    nPoint = tableZeroKey.Find(0, p);
+            }
+            if (nPoint < 0)
+            {
+                nPoint = nNewPoint;
+                object.m_vecPoints.push_back(static_cast<int32_t>(i));
+                tableKeyed.Insert(uKey, p, nPoint);
+                tableAnyKey.Insert(0, p, nPoint);
+                if (uKey == 0)
+                    tableZeroKey.Insert(0, p, nPoint);
                 object.m_boxBounds.GrowToInclude(p);
             }
-            continue;
+            vecVertexPoint[i] = nPoint;
         }
-        const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
-        int32_t nPoint = -1;
-        if (uKey == 0)
-        {
-            nPoint = tableAnyKey.Find(0, p);
-        }
-        else
-        {
-            nPoint = tableKeyed.Find(uKey, p);
-            if (nPoint < 0)
-                nPoint = tableZeroKey.Find(0, p);
-        }
-        if (nPoint < 0)
-        {
-            nPoint = nNewPoint;
-            object.m_vecPoints.push_back(static_cast<int32_t>(i));
-            tableKeyed.Insert(uKey, p, nPoint);
-            tableAnyKey.Insert(0, p, nPoint);
-            if (uKey == 0)
-                tableZeroKey.Insert(0, p, nPoint);
-            object.m_boxBounds.GrowToInclude(p);
-        }
-        vecVertexPoint[i] = nPoint;
     }
 
     for (auto& entry : object.m_mapFaces)
@@ -821,6 +852,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 face.m_anPoints[k] = (n >= 0 && static_cast<size_t>(n) < uVertexCount) ? vecVertexPoint[static_cast<size_t>(n)] : -1;
             }
     }
+    std::vector<int32_t>().swap(vecVertexPoint);
 
     if (m_Settings.m_bTextureFlipV)
     {
@@ -853,21 +885,33 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         }
     }
 
-    // Triangles before quads, unblended before blended; equal faces keep their order.
+    // Triangles before quads, unblended before blended; equal faces keep their order. The
+    // four classes are placed by counting (a stable sort by class); a list already in order
+    // stays where it is.
+    std::vector<uint8_t> vecClass;
     for (auto& entry : object.m_mapFaces)
     {
         std::vector<SExportFace>& faces = entry.second;
-        std::vector<std::pair<int, size_t>> vecOrder(faces.size());
+        vecClass.resize(faces.size());
+        size_t auCount[4] = {0, 0, 0, 0};
+        bool bOrdered = true;
         for (size_t i = 0; i < faces.size(); ++i)
-            vecOrder[i] = {(faces[i].IsQuad() ? 2 : 0) + (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0), i};
-        std::stable_sort(vecOrder.begin(), vecOrder.end(),
-                         [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) { return a.first < b.first; });
-        std::vector<SExportFace> sorted;
-        sorted.reserve(faces.size());
-        for (const auto& entryOrder : vecOrder)
-            sorted.push_back(faces[entryOrder.second]);
+        {
+            const uint8_t c = static_cast<uint8_t>((faces[i].IsQuad() ? 2 : 0) +
+                                                   (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0));
+            vecClass[i] = c;
+            ++auCount[c];
+            bOrdered = bOrdered && (i == 0 || vecClass[i - 1] <= c);
+        }
+        if (bOrdered)
+            continue;
+        size_t auNext[4] = {0, auCount[0], auCount[0] + auCount[1], auCount[0] + auCount[1] + auCount[2]};
+        std::vector<SExportFace> sorted(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            sorted[auNext[vecClass[i]]++] = faces[i];
         faces.swap(sorted);
     }
+    std::vector<uint8_t>().swap(vecClass);
 
     object.m_vecRelPosition = object.m_vecAbsPosition - parentPosition;
     object.m_boxTotalBounds = object.m_boxBounds;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -30,44 +31,98 @@ void AppendLittle(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(bytes), sizeof(T));
 }
 
-// Raw little-endian bytes of an array.
-template <class T>
-std::string ArrayBytes(const T* pValues, size_t uiCount)
+// Values taken into an array at a time: the raw bytes of a piece are held, never of the whole.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+void PutLittle(unsigned char* pOut, uint32_t uiValue)
 {
-    std::string raw;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    raw.reserve(uiCount * sizeof(T));
-    for (size_t i = 0; i < uiCount; ++i)
-        AppendLittle(raw, pValues[i]);
-#else
-    if (uiCount > 0)
-        raw.assign(reinterpret_cast<const char*>(pValues), uiCount * sizeof(T));
-#endif
-    return raw;
+    for (int i = 0; i < 4; ++i)
+        pOut[i] = static_cast<unsigned char>(uiValue >> (8 * i));
 }
 
-void AppendArray(Record& record, char cType, size_t uiCount, const std::string& raw)
+// Appends an array of uiCount values of type T, taken piece by piece from fill(uiFirst, uiCount,
+// pOut), to the record: zlib-compressed (level 1, the bytes compress2 gives, as deflate's output
+// does not depend on how its input is split) when the raw data is longer than kCompressAbove,
+// else raw; raw too should compression fail.
+template <class T>
+void AppendArray(Record& record, char cType, size_t uiCount, const std::function<void(size_t, size_t, T*)>& fill)
 {
-    std::string data;
-    uint32_t uiEncoding = 0;
-    if (raw.size() > kCompressAbove)
-    {
-        uLongf uiLength = compressBound(static_cast<uLong>(raw.size()));
-        data.resize(uiLength);
-        if (compress2(reinterpret_cast<Bytef*>(&data[0]), &uiLength, reinterpret_cast<const Bytef*>(raw.data()),
-                      static_cast<uLong>(raw.size()), 1) == Z_OK)
-        {
-            data.resize(uiLength);
-            uiEncoding = 1;
-        }
-    }
-    const std::string& payload = uiEncoding == 1 ? data : raw;
-    record.m_sProperties += cType;
-    AppendLittle(record.m_sProperties, static_cast<uint32_t>(uiCount));
-    AppendLittle(record.m_sProperties, uiEncoding);
-    AppendLittle(record.m_sProperties, static_cast<uint32_t>(payload.size()));
-    record.m_sProperties += payload;
+    std::string& out = record.m_sProperties;
+    const size_t uiHeader = out.size();
+    out += cType;
+    AppendLittle(out, static_cast<uint32_t>(uiCount));
+    out.append(8, '\0');  // encoding and byte length, set below
     ++record.m_uiPropertyCount;
+
+    const size_t uiPieceValues = kPieceBytes / sizeof(T);
+    std::vector<T> vecPiece(std::min(uiCount, uiPieceValues));
+    // The piece from uiFirst as little-endian bytes.
+    const auto piece = [&](size_t uiFirst, size_t uiValues) {
+        fill(uiFirst, uiValues, vecPiece.data());
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        for (size_t i = 0; i < uiValues; ++i)
+        {
+            unsigned char* p = reinterpret_cast<unsigned char*>(&vecPiece[i]);
+            std::reverse(p, p + sizeof(T));
+        }
+#endif
+        return reinterpret_cast<const Bytef*>(vecPiece.data());
+    };
+    const size_t uiRawBytes = uiCount * sizeof(T);
+    const size_t uiPayload = out.size();
+
+    uint32_t uiEncoding = 0;
+    z_stream stream{};
+    if (uiRawBytes > kCompressAbove && deflateInit(&stream, 1) == Z_OK)
+    {
+        int nResult = Z_OK;
+        bool bFailed = false;
+        for (size_t uiFirst = 0; !bFailed;)
+        {
+            const size_t uiValues = std::min(uiPieceValues, uiCount - uiFirst);
+            stream.next_in = const_cast<Bytef*>(piece(uiFirst, uiValues));
+            stream.avail_in = static_cast<uInt>(uiValues * sizeof(T));
+            uiFirst += uiValues;
+            const int nFlush = uiFirst == uiCount ? Z_FINISH : Z_NO_FLUSH;
+            // The compressed bytes go straight behind the header, a piece of room at a time.
+            do
+            {
+                const size_t uiAt = out.size();
+                out.resize(uiAt + kPieceBytes);
+                stream.next_out = reinterpret_cast<Bytef*>(&out[uiAt]);
+                stream.avail_out = static_cast<uInt>(kPieceBytes);
+                nResult = deflate(&stream, nFlush);
+                out.resize(uiAt + kPieceBytes - stream.avail_out);
+                bFailed = nResult == Z_STREAM_ERROR;
+            } while (!bFailed && stream.avail_out == 0);
+            if (nFlush == Z_FINISH)
+                break;
+        }
+        deflateEnd(&stream);
+        if (!bFailed && nResult == Z_STREAM_END)
+            uiEncoding = 1;
+        else
+            out.resize(uiPayload);
+    }
+    if (uiEncoding == 0)
+        for (size_t uiFirst = 0; uiFirst < uiCount;)
+        {
+            const size_t uiValues = std::min(uiPieceValues, uiCount - uiFirst);
+            out.append(reinterpret_cast<const char*>(piece(uiFirst, uiValues)), uiValues * sizeof(T));
+            uiFirst += uiValues;
+        }
+    unsigned char* pHeader = reinterpret_cast<unsigned char*>(&out[uiHeader + 5]);
+    PutLittle(pHeader, uiEncoding);
+    PutLittle(pHeader + 4, static_cast<uint32_t>(out.size() - uiPayload));
+}
+
+// An array held in memory, as pieces.
+template <class T>
+void AppendArray(Record& record, char cType, const T* pValues, size_t uiCount)
+{
+    AppendArray<T>(record, cType, uiCount, [pValues](size_t uiFirst, size_t uiValues, T* pOut) {
+        std::copy(pValues + uiFirst, pValues + uiFirst + uiValues, pOut);
+    });
 }
 
 void AppendScalarCode(Record& record, char cType)
@@ -93,19 +148,73 @@ uint64_t RecordSize(const Record& record, bool bLast)
     return uiSize;
 }
 
-void WriteRecord(std::string& out, const Record& record, bool bLast)
+// The file's bytes on their way to the sink: small pieces gathered, large ones passed through;
+// the offset counts every byte so far.
+class COutput
 {
-    const uint64_t uiEnd = out.size() + RecordSize(record, bLast);
-    AppendLittle(out, static_cast<uint32_t>(uiEnd));
-    AppendLittle(out, record.m_uiPropertyCount);
-    AppendLittle(out, static_cast<uint32_t>(record.m_sProperties.size()));
-    out += static_cast<char>(static_cast<unsigned char>(record.m_sName.size()));
-    out += record.m_sName;
-    out += record.m_sProperties;
-    for (size_t i = 0; i < record.m_vecChildren.size(); ++i)
+public:
+    explicit COutput(const ByteSink& sink) : m_sink(sink) { m_sBuffer.reserve(kBufferBytes); }
+
+    uint64_t Offset() const { return m_uiOffset; }
+    bool IsGood() const { return m_bGood; }
+    void Append(const char* pData, size_t uiBytes)
+    {
+        m_uiOffset += uiBytes;
+        if (uiBytes >= kBufferBytes)
+        {
+            Flush();
+            m_bGood = m_bGood && m_sink(pData, uiBytes);
+            return;
+        }
+        m_sBuffer.append(pData, uiBytes);
+        if (m_sBuffer.size() >= kBufferBytes)
+            Flush();
+    }
+    void Append(const std::string& text) { Append(text.data(), text.size()); }
+    void AppendZeros(size_t uiBytes)
+    {
+        static const char kZeros[128] = {};
+        for (; uiBytes > 0; uiBytes -= std::min(uiBytes, sizeof kZeros))
+            Append(kZeros, std::min(uiBytes, sizeof kZeros));
+    }
+    template <class T>
+    void AppendValue(T value)
+    {
+        std::string bytes;
+        AppendLittle(bytes, value);
+        Append(bytes);
+    }
+    // Hands the gathered bytes to the sink; false once any write failed.
+    bool Flush()
+    {
+        if (!m_sBuffer.empty())
+            m_bGood = m_bGood && m_sink(m_sBuffer.data(), m_sBuffer.size());
+        m_sBuffer.clear();
+        return m_bGood;
+    }
+
+private:
+    static constexpr size_t kBufferBytes = 256 * 1024;
+    const ByteSink& m_sink;
+    std::string m_sBuffer;
+    uint64_t m_uiOffset = 0;
+    bool m_bGood = true;
+};
+
+void WriteRecord(COutput& out, const Record& record, bool bLast)
+{
+    const uint64_t uiEnd = out.Offset() + RecordSize(record, bLast);
+    out.AppendValue(static_cast<uint32_t>(uiEnd));
+    out.AppendValue(record.m_uiPropertyCount);
+    out.AppendValue(static_cast<uint32_t>(record.m_sProperties.size()));
+    const char cNameLength = static_cast<char>(static_cast<unsigned char>(record.m_sName.size()));
+    out.Append(&cNameLength, 1);
+    out.Append(record.m_sName);
+    out.Append(record.m_sProperties);
+    for (size_t i = 0; i < record.m_vecChildren.size() && out.IsGood(); ++i)
         WriteRecord(out, record.m_vecChildren[i], i + 1 == record.m_vecChildren.size());
     if (NeedsSentinel(record, bLast))
-        out.append(kSentinelBytes, '\0');
+        out.AppendZeros(kSentinelBytes);
 }
 
 bool NamesFit(const Record& record)
@@ -185,13 +294,25 @@ Record& Record::AddRaw(const std::string& bytes)
 
 Record& Record::AddArray(const double* pValues, size_t uiCount)
 {
-    AppendArray(*this, 'd', uiCount, ArrayBytes(pValues, uiCount));
+    AppendArray(*this, 'd', pValues, uiCount);
     return *this;
 }
 
 Record& Record::AddArray(const int32_t* pValues, size_t uiCount)
 {
-    AppendArray(*this, 'i', uiCount, ArrayBytes(pValues, uiCount));
+    AppendArray(*this, 'i', pValues, uiCount);
+    return *this;
+}
+
+Record& Record::AddDoubleArray(size_t uiCount, const std::function<void(size_t, size_t, double*)>& fill)
+{
+    AppendArray<double>(*this, 'd', uiCount, fill);
+    return *this;
+}
+
+Record& Record::AddInt32Array(size_t uiCount, const std::function<void(size_t, size_t, int32_t*)>& fill)
+{
+    AppendArray<int32_t>(*this, 'i', uiCount, fill);
     return *this;
 }
 
@@ -202,7 +323,7 @@ Record& Record::AddArray(const std::vector<double>& values)
 
 Record& Record::AddArray(const std::vector<float>& values)
 {
-    AppendArray(*this, 'f', values.size(), ArrayBytes(values.data(), values.size()));
+    AppendArray(*this, 'f', values.data(), values.size());
     return *this;
 }
 
@@ -213,23 +334,21 @@ Record& Record::AddArray(const std::vector<int32_t>& values)
 
 Record& Record::AddArray(const std::vector<int64_t>& values)
 {
-    AppendArray(*this, 'l', values.size(), ArrayBytes(values.data(), values.size()));
+    AppendArray(*this, 'l', values.data(), values.size());
     return *this;
 }
 
 Record& Record::AddBoolArray(const std::vector<bool>& values)
 {
-    std::string raw;
-    raw.reserve(values.size());
-    for (bool b : values)
-        raw += b ? '\1' : '\0';
-    AppendArray(*this, 'b', values.size(), raw);
+    AppendArray<unsigned char>(*this, 'b', values.size(), [&values](size_t uiFirst, size_t uiValues, unsigned char* pOut) {
+        for (size_t i = 0; i < uiValues; ++i)
+            pOut[i] = values[uiFirst + i] ? 1 : 0;
+    });
     return *this;
 }
 
-bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, std::string& out)
+bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, const ByteSink& sink)
 {
-    out.clear();
     if (nVersion < 7100 || nVersion >= kFirstWideVersion)
         return false;
     uint64_t uiTotal = sizeof kHeader - 1 + 4 + kSentinelBytes + 16 + 4 + 16 + 4 + 120 + 16;
@@ -241,25 +360,35 @@ bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, std::string
     }
     if (uiTotal >= std::numeric_limits<uint32_t>::max())
         return false;
-    out.reserve(static_cast<size_t>(uiTotal));
 
-    out.append(kHeader, sizeof kHeader - 1);
-    AppendLittle(out, static_cast<uint32_t>(nVersion));
+    COutput out(sink);
+    out.Append(kHeader, sizeof kHeader - 1);
+    out.AppendValue(static_cast<uint32_t>(nVersion));
     // The top level is a child list like any other, ended by its zero record.
-    for (size_t i = 0; i < topLevel.size(); ++i)
+    for (size_t i = 0; i < topLevel.size() && out.IsGood(); ++i)
         WriteRecord(out, topLevel[i], i + 1 == topLevel.size());
-    out.append(kSentinelBytes, '\0');
+    out.AppendZeros(kSentinelBytes);
 
-    out.append(reinterpret_cast<const char*>(kFooterId), sizeof kFooterId);
-    out.append(4, '\0');
-    size_t uiPad = ((out.size() + 15) & ~static_cast<size_t>(15)) - out.size();
+    out.Append(reinterpret_cast<const char*>(kFooterId), sizeof kFooterId);
+    out.AppendZeros(4);
+    size_t uiPad = ((out.Offset() + 15) & ~static_cast<uint64_t>(15)) - out.Offset();
     if (uiPad == 0)
         uiPad = 16;
-    out.append(uiPad, '\0');
-    AppendLittle(out, static_cast<uint32_t>(nVersion));
-    out.append(120, '\0');
-    out.append(reinterpret_cast<const char*>(kFooterMagic), sizeof kFooterMagic);
-    return true;
+    out.AppendZeros(uiPad);
+    out.AppendValue(static_cast<uint32_t>(nVersion));
+    out.AppendZeros(120);
+    out.Append(reinterpret_cast<const char*>(kFooterMagic), sizeof kFooterMagic);
+    return out.Flush();
+}
+
+bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, std::string& out)
+{
+    out.clear();
+    const ByteSink append = [&out](const char* pData, size_t uiBytes) {
+        out.append(pData, uiBytes);
+        return true;
+    };
+    return EncodeBinary(topLevel, nVersion, append);
 }
 
 } // namespace fbx

@@ -15,6 +15,7 @@
 //
 // Plain values; no shared state, safe on any thread for distinct records.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,27 @@ struct Record
     Record& AddArray(const std::vector<int64_t>& values);
     Record& AddArray(const double* pValues, size_t uiCount);
     Record& AddArray(const int32_t* pValues, size_t uiCount);
+    // An array of uiCount values that fill(uiFirst, uiValues, pOut) writes, values uiFirst to
+    // uiFirst + uiValues - 1, a piece of a few thousand at a time and in order (asked again
+    // from 0 should compression fail): the bytes AddArray gives for the whole list, which is
+    // never held.
+    Record& AddDoubleArray(size_t uiCount, const std::function<void(size_t, size_t, double*)>& fill);
+    Record& AddInt32Array(size_t uiCount, const std::function<void(size_t, size_t, int32_t*)>& fill);
     Record& AddBoolArray(const std::vector<bool>& values);
 };
 
 // The first version whose offsets are 64 bits wide; EncodeBinary refuses it and later ones.
 constexpr int kFirstWideVersion = 7500;
 
+// Receives an encoded file piece by piece, in order; false when the bytes could not be taken.
+using ByteSink = std::function<bool(const char* pData, size_t uiBytes)>;
+
 // Encodes the top-level records as a complete binary file of the version (7100 to 7499).
 // False, with out empty, for another version or when the file would reach 4 GiB.
 bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, std::string& out);
+// The same bytes handed to the sink in pieces, so that the file is never held whole. False,
+// before any byte reached the sink, for another version or a file that would reach 4 GiB;
+// false too when the sink refused a piece (no piece is offered after that one).
+bool EncodeBinary(const std::vector<Record>& topLevel, int nVersion, const ByteSink& sink);
 
 } // namespace fbx

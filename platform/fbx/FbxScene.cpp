@@ -135,6 +135,12 @@ void Mesh::EndPolygon()
         m_vecPolygonStarts.push_back(nEnd);
 }
 
+void Mesh::ReservePolygons(size_t uiPolygons, size_t uiCorners)
+{
+    m_vecPolygonStarts.reserve(uiPolygons + 1);
+    m_vecPolygonVertices.reserve(uiCorners);
+}
+
 int Mesh::GetPolygonSize(int nPolygon) const
 {
     if (nPolygon < 0 || nPolygon >= GetPolygonCount())

@@ -245,8 +245,18 @@ public:
     void SetMappingMode(MappingMode eMode) { m_eMapping = eMode; }
     ReferenceMode GetReferenceMode() const { return m_eReference; }
     void SetReferenceMode(ReferenceMode eMode) { m_eReference = eMode; }
-    std::vector<int32_t>& GetIndexArray() { return m_vecIndices; }
-    const std::vector<int32_t>& GetIndexArray() const { return m_vecIndices; }
+    std::vector<int32_t>& GetIndexArray()
+    {
+        return m_pIndexSource != nullptr ? m_pIndexSource->GetIndexArray() : m_vecIndices;
+    }
+    const std::vector<int32_t>& GetIndexArray() const
+    {
+        return m_pIndexSource != nullptr ? m_pIndexSource->GetIndexArray() : m_vecIndices;
+    }
+    // From now on the element reads and writes the index array of pSource (an element of the
+    // same mesh, so it lives as long) instead of its own: elements that index their values
+    // alike hold one list. Null, or the element itself: its own array again.
+    void ShareIndexArray(LayerElement* pSource) { m_pIndexSource = pSource != this ? pSource : nullptr; }
 
 private:
     LayerElementType m_eType;
@@ -254,6 +264,7 @@ private:
     MappingMode m_eMapping = MappingMode::None;
     ReferenceMode m_eReference = ReferenceMode::Direct;
     std::vector<int32_t> m_vecIndices;
+    LayerElement* m_pIndexSource = nullptr;  // not owned
 };
 
 template <LayerElementType eType, class TValue>
@@ -338,6 +349,8 @@ public:
     void AddPolygon(int nControlPoint, int nTextureUV = -1);
     // Ends the polygon; one without corners is dropped.
     void EndPolygon();
+    // Room for this many polygons and corners in all, so that adding them moves nothing.
+    void ReservePolygons(size_t uiPolygons, size_t uiCorners);
     int GetPolygonCount() const { return static_cast<int>(m_vecPolygonStarts.size()) - 1; }
     int GetPolygonSize(int nPolygon) const;
     int GetPolygonStart(int nPolygon) const;

@@ -1,5 +1,6 @@
 #include "platform/fbx/FbxWriter.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -206,6 +207,31 @@ SLayerIndex IndexLayers(const Mesh& mesh)
     return index;
 }
 
+double Component(const Vector2& v, int k)
+{
+    return k == 0 ? v.x : v.y;
+}
+
+double Component(const Vector4& v, int k)
+{
+    return k == 0 ? v.x : (k == 1 ? v.y : (k == 2 ? v.z : v.w));
+}
+
+double Component(const Color4& c, int k)
+{
+    return k == 0 ? c.r : (k == 1 ? c.g : (k == 2 ? c.b : c.a));
+}
+
+// Fills an array of the first N components of every item (x, y, z, w or r, g, b, a), item after item.
+template <int N, class TItem>
+std::function<void(size_t, size_t, double*)> Components(const std::vector<TItem>& items)
+{
+    return [&items](size_t uiFirst, size_t uiCount, double* pOut) {
+        for (size_t i = 0; i < uiCount; ++i)
+            pOut[i] = Component(items[(uiFirst + i) / N], static_cast<int>((uiFirst + i) % N));
+    };
+}
+
 void WriteElementHeader(Record& element, const LayerElement& source, int nVersion)
 {
     element.AddChild("Version").AddInt32(nVersion);
@@ -229,16 +255,11 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
     {
         const auto& direct = static_cast<const LayerElementNormal&>(source).GetDirectArray();
         WriteElementHeader(element, source, 102);
-        std::vector<double> xyz, w;
-        xyz.reserve(direct.size() * 3);
-        w.reserve(direct.size());
-        for (const Vector4& n : direct)
-        {
-            xyz.insert(xyz.end(), {n.x, n.y, n.z});
-            w.push_back(n.w);
-        }
-        element.AddChild("Normals").AddArray(xyz);
-        element.AddChild("NormalsW").AddArray(w);
+        element.AddChild("Normals").AddDoubleArray(direct.size() * 3, Components<3>(direct));
+        element.AddChild("NormalsW").AddDoubleArray(direct.size(), [&direct](size_t uiFirst, size_t uiCount, double* pOut) {
+            for (size_t i = 0; i < uiCount; ++i)
+                pOut[i] = direct[uiFirst + i].w;
+        });
         if (UsesIndices(source))
             element.AddChild("NormalsIndex").AddArray(source.GetIndexArray());
         break;
@@ -247,11 +268,7 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
     {
         const auto& direct = static_cast<const LayerElementVertexColor&>(source).GetDirectArray();
         WriteElementHeader(element, source, 101);
-        std::vector<double> rgba;
-        rgba.reserve(direct.size() * 4);
-        for (const Color4& c : direct)
-            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
-        element.AddChild("Colors").AddArray(rgba);
+        element.AddChild("Colors").AddDoubleArray(direct.size() * 4, Components<4>(direct));
         if (UsesIndices(source))
             element.AddChild("ColorIndex").AddArray(source.GetIndexArray());
         break;
@@ -260,11 +277,7 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
     {
         const auto& direct = static_cast<const LayerElementUV&>(source).GetDirectArray();
         WriteElementHeader(element, source, 101);
-        std::vector<double> uv;
-        uv.reserve(direct.size() * 2);
-        for (const Vector2& t : direct)
-            uv.insert(uv.end(), {t.x, t.y});
-        element.AddChild("UV").AddArray(uv);
+        element.AddChild("UV").AddDoubleArray(direct.size() * 2, Components<2>(direct));
         if (UsesIndices(source))
             element.AddChild("UVIndex").AddArray(source.GetIndexArray());
         break;
@@ -283,20 +296,37 @@ void WriteMesh(Record& objects, const Mesh& mesh)
     geometry.AddChild("GeometryVersion").AddInt32(124);
 
     const std::vector<Vector4>& points = mesh.GetControlPointArray();
-    std::vector<double> xyz;
-    xyz.reserve(points.size() * 3);
-    for (const Vector4& p : points)
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    geometry.AddChild("Vertices").AddArray(xyz);
+    geometry.AddChild("Vertices").AddDoubleArray(points.size() * 3, Components<3>(points));
 
     // The last corner of each polygon is stored as its bitwise complement.
-    std::vector<int32_t> corners = mesh.GetPolygonVertices();
-    for (int i = 0; i < mesh.GetPolygonCount(); ++i)
-    {
-        int32_t& last = corners[static_cast<size_t>(mesh.GetPolygonStart(i) + mesh.GetPolygonSize(i) - 1)];
-        last = ~last;
-    }
-    geometry.AddChild("PolygonVertexIndex").AddArray(corners);
+    const std::vector<int32_t>& corners = mesh.GetPolygonVertices();
+    const int nPolygons = mesh.GetPolygonCount();
+    const auto polygonEnd = [&mesh](int i) { return static_cast<size_t>(mesh.GetPolygonStart(i) + mesh.GetPolygonSize(i)); };
+    geometry.AddChild("PolygonVertexIndex")
+        .AddInt32Array(corners.size(), [&](size_t uiFirst, size_t uiCount, int32_t* pOut) {
+            // The first polygon that ends after uiFirst.
+            int nLow = 0, nHigh = nPolygons;
+            while (nLow < nHigh)
+            {
+                const int nMiddle = nLow + (nHigh - nLow) / 2;
+                if (polygonEnd(nMiddle) > uiFirst)
+                    nHigh = nMiddle;
+                else
+                    nLow = nMiddle + 1;
+            }
+            int nPolygon = nLow;
+            for (size_t i = 0; i < uiCount; ++i)
+            {
+                const size_t uiCorner = uiFirst + i;
+                int32_t nValue = corners[uiCorner];
+                if (nPolygon < nPolygons && uiCorner + 1 == polygonEnd(nPolygon))
+                {
+                    nValue = ~nValue;
+                    ++nPolygon;
+                }
+                pOut[i] = nValue;
+            }
+        });
 
     const SLayerIndex index = IndexLayers(mesh);
     for (const auto& entry : index.m_vecElements)
@@ -736,6 +766,11 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
 bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& out)
 {
     return EncodeBinary(BuildRecords(scene, options), options.m_nVersion, out);
+}
+
+bool WriteBinary(const Scene& scene, const WriteOptions& options, const ByteSink& sink)
+{
+    return EncodeBinary(BuildRecords(scene, options), options.m_nVersion, sink);
 }
 
 } // namespace fbx

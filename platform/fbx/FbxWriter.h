@@ -41,5 +41,7 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
 
 // The bytes of the file; false (out empty) when it cannot be encoded in that version.
 bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& out);
+// The same bytes handed to the sink in pieces (EncodeBinary), so that the file is never held whole.
+bool WriteBinary(const Scene& scene, const WriteOptions& options, const ByteSink& sink);
 
 } // namespace fbx

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -225,6 +227,192 @@ TEST_F(FbxWriterTest, RecordsAndTheirZeroRecords)
     EXPECT_FALSE(fbx::EncodeBinary({arrays}, 7500, out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(fbx::EncodeBinary({arrays}, 6100, out));
+}
+
+// The property bytes of an array as the layout gives them, from one compression of the whole
+// raw list: the reference for arrays taken in pieces.
+template <class T>
+std::string WholeArrayBytes(char cType, const std::vector<T>& values)
+{
+    const std::string raw(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    std::string payload = raw;
+    uint32_t uiEncoding = 0;
+    if (raw.size() > 128)
+    {
+        uLongf uiLength = compressBound(static_cast<uLong>(raw.size()));
+        payload.assign(uiLength, '\0');
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&payload[0]), &uiLength,
+                            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 1),
+                  Z_OK);
+        payload.resize(uiLength);
+        uiEncoding = 1;
+    }
+    std::string bytes(1, cType);
+    for (uint32_t u : {static_cast<uint32_t>(values.size()), uiEncoding, static_cast<uint32_t>(payload.size())})
+        bytes.append(reinterpret_cast<const char*>(&u), 4);
+    return bytes + payload;
+}
+
+// Arrays are compressed a piece at a time, from memory or from a filler: the bytes equal one
+// compression of the whole list, for lengths around the piece sizes (8192 doubles, 16384
+// integers) and the raw limit, and for data that compresses well and badly.
+TEST_F(FbxWriterTest, ArraysInPiecesEqualOneWholeCompression)
+{
+    for (const size_t uiCount : {size_t(0), size_t(16), size_t(17), size_t(8191), size_t(8192), size_t(8193),
+                                 size_t(16385), size_t(70001)})
+    {
+        for (const bool bNoisy : {false, true})
+        {
+            uint32_t uiSeed = 12345;
+            const auto next = [&uiSeed] { return uiSeed = uiSeed * 1103515245u + 12345u; };
+            std::vector<double> reals(uiCount);
+            std::vector<int32_t> ints(uiCount);
+            for (size_t i = 0; i < uiCount; ++i)
+            {
+                reals[i] = bNoisy ? static_cast<double>(next()) / 7.0 : static_cast<double>(i % 5) * 0.25;
+                ints[i] = bNoisy ? static_cast<int32_t>(next()) : static_cast<int32_t>(i / 3);
+            }
+            const std::string what = std::to_string(uiCount) + (bNoisy ? " noisy" : " plain");
+            EXPECT_EQ(fbx::Record("A").AddArray(reals).m_sProperties, WholeArrayBytes('d', reals)) << what;
+            EXPECT_EQ(fbx::Record("A").AddArray(ints).m_sProperties, WholeArrayBytes('i', ints)) << what;
+            std::vector<std::pair<size_t, size_t>> pieces;
+            const fbx::Record filled = fbx::Record("A").AddDoubleArray(
+                uiCount, [&](size_t uiFirst, size_t uiValues, double* pOut) {
+                    pieces.emplace_back(uiFirst, uiValues);
+                    std::copy(reals.begin() + static_cast<std::ptrdiff_t>(uiFirst),
+                              reals.begin() + static_cast<std::ptrdiff_t>(uiFirst + uiValues), pOut);
+                });
+            EXPECT_EQ(filled.m_sProperties, WholeArrayBytes('d', reals)) << what;
+            // The pieces cover the list once, in order.
+            size_t uiNext = 0;
+            for (const auto& piece : pieces)
+            {
+                EXPECT_EQ(piece.first, uiNext) << what;
+                uiNext += piece.second;
+            }
+            EXPECT_EQ(uiNext, uiCount) << what;
+        }
+    }
+}
+
+// A file handed to a sink in pieces has the bytes of the whole; a sink that refuses a piece
+// ends the encoding there, false, with no piece after it; a version the layout cannot hold
+// reaches the sink not at all.
+TEST_F(FbxWriterTest, FilesGoToTheSinkInPieces)
+{
+    std::vector<fbx::Record> top;
+    top.emplace_back("Big").AddRaw(std::string(600 * 1024, 'x'));
+    for (int i = 0; i < 20000; ++i)
+        top.emplace_back("Small").AddInt32(i);
+    const std::string whole = Encode(top);
+    std::string pieces;
+    size_t uiPieces = 0;
+    const fbx::ByteSink take = [&](const char* pData, size_t uiBytes) {
+        pieces.append(pData, uiBytes);
+        ++uiPieces;
+        return true;
+    };
+    ASSERT_TRUE(fbx::EncodeBinary(top, 7400, take));
+    EXPECT_EQ(pieces, whole);
+    ASSERT_GT(uiPieces, 2u);
+
+    for (const size_t uiRefused : {size_t(0), size_t(1), uiPieces - 1})
+    {
+        size_t uiCalls = 0;
+        const fbx::ByteSink refuse = [&](const char*, size_t) { return uiCalls++ != uiRefused; };
+        EXPECT_FALSE(fbx::EncodeBinary(top, 7400, refuse)) << uiRefused;
+        EXPECT_EQ(uiCalls, uiRefused + 1) << uiRefused;
+    }
+    size_t uiCalls = 0;
+    const fbx::ByteSink count = [&](const char*, size_t) { return ++uiCalls > 0; };
+    EXPECT_FALSE(fbx::EncodeBinary(top, 7500, count));
+    EXPECT_EQ(uiCalls, 0u);
+}
+
+// The last corner of every polygon is complemented in a corner list that spans several
+// pieces: polygons of 3, 4 and 5 corners, some ending on a piece's last value.
+TEST_F(FbxWriterTest, PolygonEndsAreMarkedAcrossPieces)
+{
+    fbx::Scene scene;
+    fbx::Node* pNode = scene.Create<fbx::Node>("Grid");
+    scene.GetRootNode()->AddChild(pNode);
+    fbx::Mesh* pMesh = scene.Create<fbx::Mesh>("Grid");
+    pNode->SetNodeAttribute(pMesh);
+    pMesh->InitControlPoints(100);
+    std::vector<int64_t> expected;
+    int nCorner = 0;
+    for (int nPolygon = 0; nCorner < 50000; ++nPolygon)
+    {
+        const int nSize = 3 + nPolygon % 3;
+        pMesh->BeginPolygon(-1, -1, -1, false);
+        for (int k = 0; k < nSize; ++k, ++nCorner)
+        {
+            pMesh->AddPolygon(nCorner % 100);
+            expected.push_back(k + 1 == nSize ? ~(nCorner % 100) : nCorner % 100);
+        }
+        pMesh->EndPolygon();
+    }
+    std::string bytes;
+    ASSERT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+    SFbxFile file;
+    std::string error;
+    ASSERT_TRUE(WalkFbx(bytes, file, error)) << error;
+    const SFbxRecord* pGeometry = file.m_Top.Find("Objects")->Find("Geometry");
+    ASSERT_NE(pGeometry, nullptr);
+    const SFbxRecord* pCorners = pGeometry->Find("PolygonVertexIndex");
+    ASSERT_NE(pCorners, nullptr);
+    EXPECT_EQ(pCorners->m_vecProperties.at(0).m_vecInts, expected);
+}
+
+// Elements indexed alike may hold one index array: the file is the same as with a copy in
+// each, and a sharing element reads and writes the array it shares.
+TEST_F(FbxWriterTest, SharedIndexArraysWriteAsCopies)
+{
+    const auto write = [](bool bShared) {
+        fbx::Scene scene;
+        fbx::Node* pNode = scene.Create<fbx::Node>("Card");
+        scene.GetRootNode()->AddChild(pNode);
+        fbx::Mesh* pMesh = scene.Create<fbx::Mesh>("Card");
+        pNode->SetNodeAttribute(pMesh);
+        pMesh->CreateLayer();
+        auto* pUVs = pMesh->CreateElement<fbx::LayerElementUV>("uv0");
+        auto* pNormals = pMesh->CreateElement<fbx::LayerElementNormal>("normal");
+        for (fbx::LayerElement* p : std::initializer_list<fbx::LayerElement*>{pUVs, pNormals})
+        {
+            p->SetMappingMode(fbx::MappingMode::ByPolygonVertex);
+            p->SetReferenceMode(fbx::ReferenceMode::IndexToDirect);
+        }
+        pMesh->GetLayer(0)->SetUVs(pUVs);
+        pMesh->GetLayer(0)->SetNormals(pNormals);
+        if (bShared)
+            pNormals->ShareIndexArray(pUVs);
+        pMesh->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i)
+        {
+            pUVs->GetDirectArray().push_back({0.25 * i, 0.5});
+            pNormals->GetDirectArray().push_back({0, 0, 1, 1});
+        }
+        pMesh->BeginPolygon(-1, -1, -1, false);
+        for (int i : {0, 1, 2, 3})
+        {
+            pMesh->AddPolygon(i, 3 - i);
+            if (!bShared)
+                pNormals->GetIndexArray().push_back(3 - i);
+        }
+        pMesh->EndPolygon();
+        EXPECT_EQ(pNormals->GetIndexArray(), (std::vector<int32_t>{3, 2, 1, 0}));
+        std::string bytes;
+        EXPECT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+        return bytes;
+    };
+    EXPECT_EQ(write(true), write(false));
+
+    fbx::LayerElementUV a("a"), b("b");
+    b.ShareIndexArray(&a);
+    b.GetIndexArray().push_back(7);
+    EXPECT_EQ(a.GetIndexArray(), std::vector<int32_t>{7});
+    b.ShareIndexArray(&b);
+    EXPECT_TRUE(b.GetIndexArray().empty());
 }
 
 // A scene of every kind of object is written in a layout the walker accepts, in both file

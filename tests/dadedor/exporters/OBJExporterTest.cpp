@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
@@ -180,4 +182,44 @@ TEST_F(OBJExporterTest, PathWithoutExtension)
     const std::vector<std::string> files = {"tree", "tree.mtl", "tree.vxmat"};
     EXPECT_EQ(Listing(), files);
     EXPECT_NE(ReadFileBytes(PathOf("tree")).find("mtllib tree.mtl\n"), std::string::npos);
+}
+
+// An object whose vertex lines run past several flushes of the file's buffer: every point,
+// normal and texture line is written once, in order.
+TEST_F(OBJExporterTest, LongObjectsKeepEveryLine)
+{
+    constexpr int kVertices = 40000;
+    auto pGeometry = MakeGeometry();
+    SExportObject& root = pGeometry->m_RootObject;
+    root.m_vecVertices.clear();
+    root.m_vecPoints.clear();
+    for (int i = 0; i < kVertices; ++i)
+    {
+        root.m_vecVertices.push_back(Vertex(static_cast<float>(i), static_cast<float>(i % 7), 0, 0.5f, 0.25f));
+        root.m_vecPoints.push_back(i);
+    }
+    root.m_mapFaces[1] = {Face({0, 1, 2, 3})};
+    const std::string path = PathOf("long.obj");
+    ASSERT_TRUE(TheOBJExporter().Export(pGeometry.get(), path));
+
+    std::istringstream in(ReadFileBytes(path));
+    int nPoints = 0, nNormals = 0, nTexCoords = 0;
+    bool bInOrder = true;
+    for (std::string line; std::getline(in, line);)
+    {
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "v %f %f %f", &x, &y, &z) == 3)
+        {
+            if (nPoints < kVertices)
+                bInOrder = bInOrder && x == static_cast<float>(nPoints) && y == static_cast<float>(nPoints % 7);
+            ++nPoints;
+        }
+        nNormals += line.rfind("vn ", 0) == 0 ? 1 : 0;
+        nTexCoords += line == "vt 0.5 0.25" ? 1 : 0;
+    }
+    // The root's vertices, then the child's three.
+    EXPECT_EQ(nPoints, kVertices + 3);
+    EXPECT_EQ(nNormals, kVertices + 3);
+    EXPECT_EQ(nTexCoords, kVertices);
+    EXPECT_TRUE(bInOrder);
 }

@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 
 #include <sys/resource.h>
 
@@ -419,4 +421,60 @@ TEST_F(RawExporterTest, LeafRotationsAsAxisAndAngle)
             EXPECT_EQ(axis, LumVector3{});
         }
     }
+}
+
+// An object whose lists run far beyond a written piece: every list holds its Count of items,
+// and the face lists hold the object's points and vertices in face order.
+TEST_F(RawExporterTest, LongListsKeepEveryItem)
+{
+    constexpr uint32_t kSide = 130;
+    std::vector<LumVector3> positions;
+    for (uint32_t z = 0; z < kSide; ++z)
+        for (uint32_t x = 0; x < kSide; ++x)
+            positions.push_back({static_cast<float>(x), 0.0f, static_cast<float>(z)});
+    std::vector<uint32_t> quads;
+    for (uint32_t z = 0; z + 1 < kSide; ++z)
+        for (uint32_t x = 0; x + 1 < kSide; ++x)
+            quads.insert(quads.end(), {z * kSide + x, z * kSide + x + 1, (z + 1) * kSide + x + 1, (z + 1) * kSide + x});
+    CTreeGeometry geometry(m_pModel.get(), SExportSettings());
+    SGeometryChunk grid;
+    grid.m_eGeometryType = kExportBranch;
+    grid.m_nMaterialId = 1;
+    grid.m_pMesh = MakeSkin(positions, quads);
+    geometry.AddChunk(grid);
+    geometry.CollectMaterials(nullptr);
+    const std::string path = PathOf("grid.xml");
+    ASSERT_TRUE(geometry.Export(path));
+
+    const SRawTotals totals = ReadRawTotals(path);
+    EXPECT_TRUE(totals.listErrors.empty()) << totals.listErrors.front();
+    EXPECT_EQ(totals.vertices, static_cast<long>(kSide * kSide));
+    EXPECT_EQ(totals.faces, static_cast<long>((kSide - 1) * (kSide - 1)));
+
+    std::vector<int32_t> points, vertices;
+    const std::function<void(const SExportObject&)> gather = [&](const SExportObject& object) {
+        for (const auto& group : object.m_mapFaces)
+            for (const SExportFace& face : group.second)
+                for (int k = 0; k < 4; ++k)
+                {
+                    points.push_back(face.m_anPoints[k]);
+                    vertices.push_back(face.m_anVertices[k]);
+                }
+        for (const SExportObject* pChild : object.m_vecChildren)
+            gather(*pChild);
+    };
+    gather(geometry.m_RootObject);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(path.c_str()));
+    const pugi::xml_node quadsElement = document.select_node("/SylvaformRaw/Objects//Object/Quads").node();
+    ASSERT_TRUE(quadsElement);
+    const auto numbers = [](const pugi::xml_node& list) {
+        std::vector<int32_t> out;
+        std::istringstream in(list.text().get());
+        for (int32_t n = 0; in >> n;)
+            out.push_back(n);
+        return out;
+    };
+    EXPECT_EQ(numbers(quadsElement.child("PointIndices")), points);
+    EXPECT_EQ(numbers(quadsElement.child("VertexIndices")), vertices);
 }

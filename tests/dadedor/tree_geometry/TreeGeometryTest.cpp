@@ -1,5 +1,6 @@
 // The export geometry: export matrix, gathering (chunk ranges, seam parts, bones) and the
 // object tree built from directly filled skins.
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 
@@ -311,6 +312,64 @@ TEST_F(GeometryTest, PointsJoinPositionsThatCompareEqual)
     }
 }
 
+// Objects far larger than a point table's first size: the tables grow while points are
+// filed, and a point is found again by the key and position of the vertex that made it.
+// A grid of kSide x kSide vertices filed by three chunks of one node, in the given order.
+TEST_F(GeometryTest, PointsOfALargeObjectFollowTheirChunks)
+{
+    constexpr uint32_t kSide = 80;
+    struct SPass
+    {
+        int32_t m_nPart;
+        int32_t m_nType;
+    };
+    struct SCase
+    {
+        const char* m_pszWhat;
+        std::vector<SPass> m_vecPasses;
+        size_t m_uGrids;  // points, in grids of kSide * kSide
+    };
+    const SCase cases[] = {
+        {"two parts", {{0, kExportBranch}, {1, kExportBranch}}, 2},
+        {"one part twice", {{0, kExportBranch}, {0, kExportBranch}}, 1},
+        {"subdivision first", {{0, kExportSubDBranch}, {1, kExportBranch}, {2, kExportBranch}}, 1},
+        {"subdivision joins", {{0, kExportBranch}, {1, kExportSubDBranch}, {2, kExportBranch}}, 2},
+    };
+    std::vector<LumVector3> vecPositions;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x)
+            vecPositions.push_back({static_cast<float>(x), static_cast<float>(y), 0.5f * static_cast<float>(x % 3)});
+    std::vector<uint32_t> vecQuads;
+    for (uint32_t y = 0; y + 1 < kSide; ++y)
+        for (uint32_t x = 0; x + 1 < kSide; ++x)
+            vecQuads.insert(vecQuads.end(), {y * kSide + x, y * kSide + x + 1, (y + 1) * kSide + x + 1, (y + 1) * kSide + x});
+    alignas(16) static char s_acNode[16];
+    for (const SCase& c : cases)
+    {
+        SExportSettings settings;
+        settings.m_eGrouping = 1;
+        CTreeGeometry geometry(nullptr, settings);
+        for (const SPass& pass : c.m_vecPasses)
+        {
+            SGeometryChunk chunk = Chunk(MakeSkin(vecPositions, {}, vecQuads), pass.m_nType);
+            chunk.m_pNode = reinterpret_cast<CNode*>(s_acNode);
+            chunk.m_nPart = pass.m_nPart;
+            geometry.AddChunk(chunk);
+        }
+        Build(geometry);
+        const SExportObject& object = OnlyChild(geometry);
+        ASSERT_EQ(object.m_vecVertices.size(), c.m_vecPasses.size() * kSide * kSide) << c.m_pszWhat;
+        EXPECT_EQ(object.m_vecPoints.size(), c.m_uGrids * kSide * kSide) << c.m_pszWhat;
+        for (const SExportFace& face : object.m_mapFaces.at(1))
+            for (int k = 0; k < 4; ++k)
+            {
+                const SExportVertex& carrier = object.m_vecVertices.at(object.m_vecPoints.at(face.m_anPoints[k]));
+                ASSERT_EQ(carrier.GetPosition(), object.m_vecVertices.at(face.m_anVertices[k]).GetPosition())
+                    << c.m_pszWhat;
+            }
+    }
+}
+
 TEST_F(GeometryTest, OddFlipsReverseTheWinding)
 {
     struct SCase
@@ -371,6 +430,48 @@ TEST_F(GeometryTest, FacesSortTrianglesFirstThenUnblendedFirst)
     EXPECT_TRUE(!faces[1].IsQuad() && blended(faces[1]));
     EXPECT_TRUE(faces[2].IsQuad() && !blended(faces[2]));
     EXPECT_TRUE(faces[3].IsQuad() && blended(faces[3]));
+}
+
+// Faces of one class keep their mesh order when the classes are put in order: a run of
+// quads, triangles (quads with a repeated corner) and blended faces, interleaved.
+TEST_F(GeometryTest, FacesKeepTheirMeshOrderWithinTheirClass)
+{
+    constexpr uint32_t kFaces = 60;
+    std::vector<LumVector3> vecPositions;
+    std::vector<uint32_t> vecQuads;
+    for (uint32_t f = 0; f < kFaces; ++f)
+    {
+        const float fX = 2.0f * static_cast<float>(f);
+        const uint32_t uiFirst = static_cast<uint32_t>(vecPositions.size());
+        vecPositions.insert(vecPositions.end(), {{fX, 0, 0}, {fX + 1, 0, 0}, {fX + 1, 1, 0}, {fX, 1, 0}});
+        const bool bTriangle = f % 3 == 1;
+        vecQuads.insert(vecQuads.end(), {uiFirst, uiFirst + 1, uiFirst + 2, bTriangle ? uiFirst + 2 : uiFirst + 3});
+    }
+    CNodeSkin* pSkin = MakeSkin(vecPositions, {}, vecQuads);
+    for (uint32_t f = 0; f < kFaces; ++f)
+        if (f % 4 >= 2)
+            for (uint32_t k = 0; k < 4; ++k)
+                pSkin->m_pVertices[4 * f + k].m_fRefineWeight = 0.5f;
+    SExportSettings settings;
+    settings.m_eGrouping = 2;
+    CTreeGeometry geometry(nullptr, settings);
+    geometry.AddChunk(Chunk(pSkin));
+    Build(geometry);
+    const SExportObject& object = OnlyChild(geometry);
+    const std::vector<SExportFace>& faces = object.m_mapFaces.at(1);
+    ASSERT_EQ(faces.size(), kFaces);
+    // Export vertices are made in mesh order, so a face's first vertex tells its place.
+    std::vector<std::pair<int, int32_t>> vecSeen;
+    for (const SExportFace& face : faces)
+    {
+        const bool bBlended = object.m_vecVertices.at(face.m_anVertices[0]).m_fBlend < 1.0f;
+        vecSeen.emplace_back((face.IsQuad() ? 2 : 0) + (bBlended ? 1 : 0), face.m_anVertices[0]);
+    }
+    EXPECT_TRUE(std::is_sorted(vecSeen.begin(), vecSeen.end()));
+    std::vector<int> vecClassCounts(4, 0);
+    for (const auto& seen : vecSeen)
+        ++vecClassCounts[static_cast<size_t>(seen.first)];
+    EXPECT_EQ(vecClassCounts, (std::vector<int>{10, 10, 20, 20}));
 }
 
 TEST_F(GeometryTest, FlipVTurnsBothCoordinateSets)
