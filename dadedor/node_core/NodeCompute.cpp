@@ -683,8 +683,21 @@ void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
 
 void CNode::UpdateVisibleFlag(bool bParentVisible)
 {
-    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
-                          IsEditable(true) && (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
+    UpdateVisibleFlagBelow(bParentVisible, nullptr);
+}
+
+// pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
+// every test IsEditable makes of the ancestors, so only this node's own tests remain.
+void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
+{
+    const auto Editable = [&] {
+        if (pVisibleParent == nullptr || GetParentNode() != pVisibleParent)
+            return IsEditable(true);
+        return HasValidPosition() && !IsDeleted() && !IsSuppressed() && !IsCulled() &&
+               (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
+    };
+    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible && Editable() &&
+                          (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
     const bool bWasVisible = IsVisibleFlagSet();
     if (bVisible)
         m_ucModelFlags |= MODEL_VISIBLE;
@@ -700,6 +713,6 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
     for (LumDisplayObject* pChild : GetChildList())
     {
         if (pChild->IsNode())
-            static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible);
+            static_cast<CNode*>(pChild)->UpdateVisibleFlagBelow(bVisible, bVisible ? this : nullptr);
     }
 }

@@ -46,6 +46,13 @@ LumSysApp* App()
     return LumSysApp::GetInstance();
 }
 
+// The level steps' progress text, built once: the parallel step reports it for every node.
+const std::string& ComputingText()
+{
+    static const std::string text("Computing...");
+    return text;
+}
+
 bool IsViewBusy(LumSysApp* pApp)
 {
     return pApp != nullptr && (pApp->IsSaving() || pApp->IsUndoRedo() || pApp->IsReadingObject());
@@ -725,7 +732,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 for (int j = 0; j < nCount && !bCancel && !IsComputeStopped(); ++j)
                 {
                     if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, "Computing..."))
+                        !pApp->UpdateProgress(0, ComputingText()))
                     {
                         bCancel = true;
                         break;
@@ -747,7 +754,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 for (int j = 0; j < nCount; ++j)
                 {
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, "Computing..."))
+                        !pApp->UpdateProgress(0, ComputingText()))
                         bSharedCancel.store(true, std::memory_order_relaxed);
                     if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
                         continue;
@@ -796,10 +803,21 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             bool bAnyDeferredChild = false;
             if (!IsAllHidden(vCurrent.front()->GetGenerator()))
             {
+                // The nodes of a frontier come in runs of one generator: each run looks its walk
+                // state up once (the map does not change during the walk).
+                const CGenerator* pNodeGenerator = nullptr;
+                SGeneratorWalkState* pNodeState = nullptr;
+                const CGenerator* pChildGenerator = nullptr;
+                bool bChildAllHidden = false;
                 for (CNode* pNode : vCurrent)
                 {
-                    if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
-                        pState->m_bReached = true;
+                    if (pNode->GetGenerator() != pNodeGenerator || pNodeGenerator == nullptr)
+                    {
+                        pNodeGenerator = pNode->GetGenerator();
+                        pNodeState = FindWalkState(pNodeGenerator);
+                    }
+                    if (pNodeState != nullptr)
+                        pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
                     if (pNode->ComputesSequentially())
@@ -809,7 +827,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         if (pChildObject == nullptr || !pChildObject->IsNode())
                             continue;
                         CNode* pChild = static_cast<CNode*>(pChildObject);
-                        if (IsAllHidden(pChild->GetGenerator()))
+                        if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
+                        {
+                            pChildGenerator = pChild->GetGenerator();
+                            bChildAllHidden = IsAllHidden(pChildGenerator);
+                        }
+                        if (bChildAllHidden)
                             continue;
                         if (IsDeferredNode(pChild))
                             bAnyDeferredChild = true;
@@ -860,14 +883,50 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
 // that are not in the scene graph keep their order behind the others.
 void CTreeModel::NormalizeNodeOrder()
 {
-    std::unordered_map<CGenerator*, std::vector<CNode*>> mapOrder;
-    std::vector<CNode*> vQueue{m_pRootNode};
+    size_t uNodes = 1;
+    for (const CGenerator* pGenerator : m_vGenerators)
+        uNodes += pGenerator->m_vNodes.size();
+    std::vector<CNode*> vQueue;
+    vQueue.reserve(uNodes);
+    vQueue.push_back(m_pRootNode);
+    // Usually every list is in order already: the walk only checks each node against the next
+    // one its generator's list expects (one cursor per generator, the last one cached).
+    std::vector<std::pair<CGenerator*, size_t>> vCursors;
+    vCursors.reserve(m_vGenerators.size());
+    size_t uLast = 0;
+    bool bInOrder = true;
     for (size_t i = 0; i < vQueue.size(); ++i)
     {
         CNode* pNode = vQueue[i];
+        if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && bInOrder)
+        {
+            if (uLast >= vCursors.size() || vCursors[uLast].first != pGenerator)
+            {
+                uLast = 0;
+                while (uLast < vCursors.size() && vCursors[uLast].first != pGenerator)
+                    ++uLast;
+                if (uLast == vCursors.size())
+                    vCursors.emplace_back(pGenerator, 0);
+            }
+            size_t& uNext = vCursors[uLast].second;
+            if (uNext < pGenerator->m_vNodes.size() && pGenerator->m_vNodes[uNext] == pNode)
+                ++uNext;
+            else
+                bInOrder = false;
+        }
+        AppendChildNodes(pNode, vQueue);
+    }
+    for (const auto& cursor : vCursors)
+        if (cursor.second != cursor.first->m_vNodes.size())
+            bInOrder = false;
+    if (bInOrder)
+        return;
+
+    std::unordered_map<CGenerator*, std::vector<CNode*>> mapOrder;
+    for (CNode* pNode : vQueue)
+    {
         if (pNode->GetGenerator() != nullptr)
             mapOrder[pNode->GetGenerator()].push_back(pNode);
-        AppendChildNodes(pNode, vQueue);
     }
     for (CGenerator* pGenerator : m_vGenerators)
     {
@@ -917,7 +976,7 @@ bool CTreeModel::ComputeGrowthPass()
         for (int j = 0; j < nCount; ++j)
         {
             if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                !pApp->UpdateProgress(0, "Computing..."))
+                !pApp->UpdateProgress(0, ComputingText()))
                 bCancel.store(true, std::memory_order_relaxed);
             if (!bCancel.load(std::memory_order_relaxed))
                 vCurrent[j]->ComputeGrowth();
