@@ -124,6 +124,12 @@ bool ForceRecompute(const CTreeModel* pModel)
 
 bool CNode::ComputeStep(int nPass)
 {
+    // A clean node that has computed before: the step would change nothing (every test below
+    // only reads).
+    if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY |
+                           STATE_MESSAGES_CLEARED)) == 0 &&
+        (m_ucModelFlags & MODEL_COMPUTED) != 0 && !ForceRecompute(GetModel()))
+        return false;
     const bool bSubdivided = IsSubdivided();
     const bool bDeferred = ComputesInDeferredPass() || bSubdivided;
     if ((nPass == -1) != bDeferred)

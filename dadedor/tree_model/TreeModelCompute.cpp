@@ -750,7 +750,30 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0)
                         ++nDirty;
                 std::atomic<bool> bSharedCancel{false};
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged) if (nDirty >= 2)
+                if (nDirty < 2)
+                {
+                    // The parallel loop's body, in its order, without the team's scheduling.
+                    for (int j = 0; j < nCount; ++j)
+                    {
+                        if (!m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, ComputingText()))
+                            bSharedCancel.store(true, std::memory_order_relaxed);
+                        if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
+                            continue;
+                        try
+                        {
+                            if (vCurrent[j]->ComputeStep(nPass))
+                                bChanged = true;
+                        }
+                        catch (const std::bad_alloc&)
+                        {
+                            StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the "
+                                                            "compute stopped. The model stays editable: lower the "
+                                                            "generators' counts.\n");
+                        }
+                    }
+                }
+                else
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                 for (int j = 0; j < nCount; ++j)
                 {
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
