@@ -693,14 +693,14 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
 }
 
 // pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
-// every test IsEditable makes of the ancestors, so only this node's own tests remain.
+// every test IsEditable makes of the ancestors, so only this node's own tests remain (those
+// before it in the expression below have passed already).
 void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
 {
     const auto Editable = [&] {
         if (pVisibleParent == nullptr || GetParentNode() != pVisibleParent)
             return IsEditable(true);
-        return HasValidPosition() && !IsDeleted() && !IsSuppressed() && !IsCulled() &&
-               (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
+        return !IsCulled() && (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
     };
     const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible && Editable() &&
                           (m_ucModelFlags & MODEL_NOT_GROWN) == 0;

@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/wind/Fan.h"
+#include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -105,6 +107,32 @@ bool HasDirtyDeferredNodes(const std::vector<CGenerator*>& vWalkOrder)
                 return true;
     }
     return false;
+}
+
+// LumBoundingBox::GrowToInclude(box), inlined for the walk's once-per-node call: the same
+// tests and updates in the same order.
+inline void GrowBounds(LumBoundingBox& bounds, const LumBoundingBox& box)
+{
+    const LumVector3 a = box.m_vecMin;
+    const LumVector3 b = box.m_vecMax;
+    if (a.x == FLT_MAX || b.x == -FLT_MAX || !(a.x <= b.x) || a.y == FLT_MAX || b.y == -FLT_MAX || !(a.y <= b.y) ||
+        a.z == FLT_MAX || b.z == -FLT_MAX || !(a.z <= b.z))
+        return;
+    for (const LumVector3& p : {a, b})
+    {
+        if (p.x < bounds.m_vecMin.x)
+            bounds.m_vecMin.x = p.x;
+        if (p.x > bounds.m_vecMax.x)
+            bounds.m_vecMax.x = p.x;
+        if (p.y < bounds.m_vecMin.y)
+            bounds.m_vecMin.y = p.y;
+        if (p.y > bounds.m_vecMax.y)
+            bounds.m_vecMax.y = p.y;
+        if (p.z < bounds.m_vecMin.z)
+            bounds.m_vecMin.z = p.z;
+        if (p.z > bounds.m_vecMax.z)
+            bounds.m_vecMax.z = p.z;
+    }
 }
 
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
@@ -713,6 +741,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     vNext.reserve(uiReserve);
     const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
 
+    const std::string& text = ComputingText();
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
     for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
@@ -732,7 +761,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 for (int j = 0; j < nCount && !bCancel && !IsComputeStopped(); ++j)
                 {
                     if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, ComputingText()))
+                        !pApp->UpdateProgress(0, text))
                     {
                         bCancel = true;
                         break;
@@ -755,7 +784,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     // The parallel loop's body, in its order, without the team's scheduling.
                     for (int j = 0; j < nCount; ++j)
                     {
-                        if (!m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, ComputingText()))
+                        if (!m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, text))
                             bSharedCancel.store(true, std::memory_order_relaxed);
                         if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
                             continue;
@@ -777,7 +806,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 for (int j = 0; j < nCount; ++j)
                 {
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, ComputingText()))
+                        !pApp->UpdateProgress(0, text))
                         bSharedCancel.store(true, std::memory_order_relaxed);
                     if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
                         continue;
@@ -810,11 +839,14 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return false;
             }
 
+            // The bounds grow in a local box (no level end reads the model's).
+            LumBoundingBox bounds = m_boxModelBounds;
             for (CNode* pNode : vCurrent)
             {
                 pNode->FinishLevel();
-                m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
+                GrowBounds(bounds, pNode->GetBoundingBox());
             }
+            m_boxModelBounds = bounds;
             // Over the node budget: the walk ends here, the model keeps what it has.
             if (IsComputeStopped())
                 return true;
