@@ -698,7 +698,8 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
 void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
 {
     const auto Editable = [&] {
-        if (pVisibleParent == nullptr || GetParentNode() != pVisibleParent)
+        // GetParentNode() is the parent when the parent object is a node, as the visible one is.
+        if (pVisibleParent == nullptr || GetParent() != pVisibleParent)
             return IsEditable(true);
         return !IsCulled() && (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
     };
