@@ -79,7 +79,9 @@ CNode* CBranchNode::GetCageNode() const
 
 bool CBranchNode::ComputesSequentially() const
 {
-    return IsSubdSkin() && m_pCage && !m_pCage->m_vFaces.empty();
+    // The cage first: the level walk asks every node, and most have none (the skin type is a
+    // lookup in the node's values and edits).
+    return m_pCage && !m_pCage->m_vFaces.empty() && IsSubdSkin();
 }
 
 void CBranchNode::CopyRingToCageRecords(const std::vector<SCageVertexRecord>& vRing,

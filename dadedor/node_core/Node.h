@@ -973,6 +973,7 @@ public:
     // 100000 x (seed id + 1) plus the same for every ancestor with the weight divided by 3
     // at each step (never below 1), in unsigned 32-bit arithmetic.
     uint32_t GetSeedHash() const;
+    // Sets the visible model flag of the node and its subtree; bParentVisible is the parent's.
     void UpdateVisibleFlag(bool bParentVisible);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
@@ -1100,6 +1101,7 @@ protected:
     uint8_t m_ucBonesPrepared = 0;
 
 private:
+    void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);
     void RenumberSlotsAfterRemoval(int nRemoved);
     bool IsEditNeutral(int nEdit, int& nOwnerKind, int& nOwnerIndex) const;
     void RemoveEditRecord(int nEdit);

@@ -124,6 +124,12 @@ bool ForceRecompute(const CTreeModel* pModel)
 
 bool CNode::ComputeStep(int nPass)
 {
+    // A clean node that has computed before: the step would change nothing (every test below
+    // only reads).
+    if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY |
+                           STATE_MESSAGES_CLEARED)) == 0 &&
+        (m_ucModelFlags & MODEL_COMPUTED) != 0 && !ForceRecompute(GetModel()))
+        return false;
     const bool bSubdivided = IsSubdivided();
     const bool bDeferred = ComputesInDeferredPass() || bSubdivided;
     if ((nPass == -1) != bDeferred)
@@ -683,8 +689,22 @@ void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
 
 void CNode::UpdateVisibleFlag(bool bParentVisible)
 {
-    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
-                          IsEditable(true) && (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
+    UpdateVisibleFlagBelow(bParentVisible, nullptr);
+}
+
+// pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
+// every test IsEditable makes of the ancestors, so only this node's own tests remain (those
+// before it in the expression below have passed already).
+void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
+{
+    const auto Editable = [&] {
+        // GetParentNode() is the parent when the parent object is a node, as the visible one is.
+        if (pVisibleParent == nullptr || GetParent() != pVisibleParent)
+            return IsEditable(true);
+        return !IsCulled() && (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
+    };
+    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible && Editable() &&
+                          (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
     const bool bWasVisible = IsVisibleFlagSet();
     if (bVisible)
         m_ucModelFlags |= MODEL_VISIBLE;
@@ -700,6 +720,6 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
     for (LumDisplayObject* pChild : GetChildList())
     {
         if (pChild->IsNode())
-            static_cast<CNode*>(pChild)->UpdateVisibleFlag(bVisible);
+            static_cast<CNode*>(pChild)->UpdateVisibleFlagBelow(bVisible, bVisible ? this : nullptr);
     }
 }

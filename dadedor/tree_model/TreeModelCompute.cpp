@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/wind/Fan.h"
+#include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -44,6 +46,13 @@ constexpr int kProgressStride = 10;
 LumSysApp* App()
 {
     return LumSysApp::GetInstance();
+}
+
+// The level steps' progress text, built once: the parallel step reports it for every node.
+const std::string& ComputingText()
+{
+    static const std::string text("Computing...");
+    return text;
 }
 
 bool IsViewBusy(LumSysApp* pApp)
@@ -98,6 +107,32 @@ bool HasDirtyDeferredNodes(const std::vector<CGenerator*>& vWalkOrder)
                 return true;
     }
     return false;
+}
+
+// LumBoundingBox::GrowToInclude(box), inlined for the walk's once-per-node call: the same
+// tests and updates in the same order.
+inline void GrowBounds(LumBoundingBox& bounds, const LumBoundingBox& box)
+{
+    const LumVector3 a = box.m_vecMin;
+    const LumVector3 b = box.m_vecMax;
+    if (a.x == FLT_MAX || b.x == -FLT_MAX || !(a.x <= b.x) || a.y == FLT_MAX || b.y == -FLT_MAX || !(a.y <= b.y) ||
+        a.z == FLT_MAX || b.z == -FLT_MAX || !(a.z <= b.z))
+        return;
+    for (const LumVector3& p : {a, b})
+    {
+        if (p.x < bounds.m_vecMin.x)
+            bounds.m_vecMin.x = p.x;
+        if (p.x > bounds.m_vecMax.x)
+            bounds.m_vecMax.x = p.x;
+        if (p.y < bounds.m_vecMin.y)
+            bounds.m_vecMin.y = p.y;
+        if (p.y > bounds.m_vecMax.y)
+            bounds.m_vecMax.y = p.y;
+        if (p.z < bounds.m_vecMin.z)
+            bounds.m_vecMin.z = p.z;
+        if (p.z > bounds.m_vecMax.z)
+            bounds.m_vecMax.z = p.z;
+    }
 }
 
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
@@ -706,6 +741,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     vNext.reserve(uiReserve);
     const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
 
+    const std::string& text = ComputingText();
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
     for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
@@ -725,7 +761,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 for (int j = 0; j < nCount && !bCancel && !IsComputeStopped(); ++j)
                 {
                     if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, "Computing..."))
+                        !pApp->UpdateProgress(0, text))
                     {
                         bCancel = true;
                         break;
@@ -743,11 +779,34 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0)
                         ++nDirty;
                 std::atomic<bool> bSharedCancel{false};
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged) if (nDirty >= 2)
+                if (nDirty < 2)
+                {
+                    // The parallel loop's body, in its order, without the team's scheduling.
+                    for (int j = 0; j < nCount; ++j)
+                    {
+                        if (!m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, text))
+                            bSharedCancel.store(true, std::memory_order_relaxed);
+                        if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
+                            continue;
+                        try
+                        {
+                            if (vCurrent[j]->ComputeStep(nPass))
+                                bChanged = true;
+                        }
+                        catch (const std::bad_alloc&)
+                        {
+                            StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the "
+                                                            "compute stopped. The model stays editable: lower the "
+                                                            "generators' counts.\n");
+                        }
+                    }
+                }
+                else
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                 for (int j = 0; j < nCount; ++j)
                 {
                     if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, "Computing..."))
+                        !pApp->UpdateProgress(0, text))
                         bSharedCancel.store(true, std::memory_order_relaxed);
                     if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
                         continue;
@@ -780,11 +839,14 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return false;
             }
 
+            // The bounds grow in a local box (no level end reads the model's).
+            LumBoundingBox bounds = m_boxModelBounds;
             for (CNode* pNode : vCurrent)
             {
                 pNode->FinishLevel();
-                m_boxModelBounds.GrowToInclude(pNode->GetBoundingBox());
+                GrowBounds(bounds, pNode->GetBoundingBox());
             }
+            m_boxModelBounds = bounds;
             // Over the node budget: the walk ends here, the model keeps what it has.
             if (IsComputeStopped())
                 return true;
@@ -796,10 +858,21 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             bool bAnyDeferredChild = false;
             if (!IsAllHidden(vCurrent.front()->GetGenerator()))
             {
+                // The nodes of a frontier come in runs of one generator: each run looks its walk
+                // state up once (the map does not change during the walk).
+                const CGenerator* pNodeGenerator = nullptr;
+                SGeneratorWalkState* pNodeState = nullptr;
+                const CGenerator* pChildGenerator = nullptr;
+                bool bChildAllHidden = false;
                 for (CNode* pNode : vCurrent)
                 {
-                    if (SGeneratorWalkState* pState = FindWalkState(pNode->GetGenerator()))
-                        pState->m_bReached = true;
+                    if (pNode->GetGenerator() != pNodeGenerator || pNodeGenerator == nullptr)
+                    {
+                        pNodeGenerator = pNode->GetGenerator();
+                        pNodeState = FindWalkState(pNodeGenerator);
+                    }
+                    if (pNodeState != nullptr)
+                        pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
                     if (pNode->ComputesSequentially())
@@ -809,7 +882,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         if (pChildObject == nullptr || !pChildObject->IsNode())
                             continue;
                         CNode* pChild = static_cast<CNode*>(pChildObject);
-                        if (IsAllHidden(pChild->GetGenerator()))
+                        if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
+                        {
+                            pChildGenerator = pChild->GetGenerator();
+                            bChildAllHidden = IsAllHidden(pChildGenerator);
+                        }
+                        if (bChildAllHidden)
                             continue;
                         if (IsDeferredNode(pChild))
                             bAnyDeferredChild = true;
@@ -860,14 +938,50 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
 // that are not in the scene graph keep their order behind the others.
 void CTreeModel::NormalizeNodeOrder()
 {
-    std::unordered_map<CGenerator*, std::vector<CNode*>> mapOrder;
-    std::vector<CNode*> vQueue{m_pRootNode};
+    size_t uNodes = 1;
+    for (const CGenerator* pGenerator : m_vGenerators)
+        uNodes += pGenerator->m_vNodes.size();
+    std::vector<CNode*> vQueue;
+    vQueue.reserve(uNodes);
+    vQueue.push_back(m_pRootNode);
+    // Usually every list is in order already: the walk only checks each node against the next
+    // one its generator's list expects (one cursor per generator, the last one cached).
+    std::vector<std::pair<CGenerator*, size_t>> vCursors;
+    vCursors.reserve(m_vGenerators.size());
+    size_t uLast = 0;
+    bool bInOrder = true;
     for (size_t i = 0; i < vQueue.size(); ++i)
     {
         CNode* pNode = vQueue[i];
+        if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && bInOrder)
+        {
+            if (uLast >= vCursors.size() || vCursors[uLast].first != pGenerator)
+            {
+                uLast = 0;
+                while (uLast < vCursors.size() && vCursors[uLast].first != pGenerator)
+                    ++uLast;
+                if (uLast == vCursors.size())
+                    vCursors.emplace_back(pGenerator, 0);
+            }
+            size_t& uNext = vCursors[uLast].second;
+            if (uNext < pGenerator->m_vNodes.size() && pGenerator->m_vNodes[uNext] == pNode)
+                ++uNext;
+            else
+                bInOrder = false;
+        }
+        AppendChildNodes(pNode, vQueue);
+    }
+    for (const auto& cursor : vCursors)
+        if (cursor.second != cursor.first->m_vNodes.size())
+            bInOrder = false;
+    if (bInOrder)
+        return;
+
+    std::unordered_map<CGenerator*, std::vector<CNode*>> mapOrder;
+    for (CNode* pNode : vQueue)
+    {
         if (pNode->GetGenerator() != nullptr)
             mapOrder[pNode->GetGenerator()].push_back(pNode);
-        AppendChildNodes(pNode, vQueue);
     }
     for (CGenerator* pGenerator : m_vGenerators)
     {
@@ -917,7 +1031,7 @@ bool CTreeModel::ComputeGrowthPass()
         for (int j = 0; j < nCount; ++j)
         {
             if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                !pApp->UpdateProgress(0, "Computing..."))
+                !pApp->UpdateProgress(0, ComputingText()))
                 bCancel.store(true, std::memory_order_relaxed);
             if (!bCancel.load(std::memory_order_relaxed))
                 vCurrent[j]->ComputeGrowth();
