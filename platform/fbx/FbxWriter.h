@@ -8,7 +8,8 @@
 // from the name. Skeleton nodes are written as limb nodes (the root bones too, whose
 // attribute keeps the root type), so that readers take every bone into their armature.
 //
-// Pure functions of their input, safe on any thread for distinct scenes. Nothing is printed.
+// Pure functions of their input (but WriteBinaryReleasing, which empties the scene's meshes),
+// safe on any thread for distinct scenes. Nothing is printed.
 #include <string>
 #include <vector>
 
