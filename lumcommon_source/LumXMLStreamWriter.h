@@ -43,7 +43,8 @@ public:
     void WriteAttributeFloat(const std::string& name, float fValue);
     void WriteAttributeInt(const std::string& name, int nValue);
     void WriteAttributeString(const std::string& name, const std::string& value);
-    // Closes an open start tag with ">" and writes the escaped text.
+    // Closes an open start tag with ">" and writes the escaped text. Called again, it appends
+    // to the same element: a long text may be written in pieces (split between characters).
     void WriteText(const std::string& text);
     // Ends the innermost open element (" />" when it has no content); nothing when none is open.
     void EndElement();

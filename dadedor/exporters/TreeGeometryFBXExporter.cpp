@@ -133,9 +133,11 @@ bool CTreeGeometryFBXExporter::WriteFile()
             WriteNode(m_pGeometry->m_RootObject, nullptr);
             m_pScene->CreateMissingBindPoses();
             // A scene cut short by a cancel is not written: it would pass for a finished export.
-            // The encoded bytes go to the file piece by piece.
+            // The encoded bytes go to the file piece by piece; the scene, dropped below, gives
+            // up its meshes' arrays as they are encoded.
             const fbx::ByteSink sink = [&file](const char* pData, size_t uiBytes) { return file.Write(pData, uiBytes); };
-            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() && fbx::WriteBinary(*m_pScene, options, sink))
+            if (!m_bCancelled && !m_bCacheFailed && !IsExportCancelled() &&
+                fbx::WriteBinaryReleasing(*m_pScene, options, sink))
                 bResult = file.Commit();
         }
     }

@@ -886,9 +886,11 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     }
 
     // Triangles before quads, unblended before blended; equal faces keep their order. The
-    // four classes are placed by counting (a stable sort by class); a list already in order
-    // stays where it is.
+    // four classes are placed by counting (a stable sort by class), and the faces moved to
+    // their places in the list itself, along the cycles of the permutation: room for a place
+    // per face, not for a second face list. A list already in order stays where it is.
     std::vector<uint8_t> vecClass;
+    std::vector<uint32_t> vecPlace;
     for (auto& entry : object.m_mapFaces)
     {
         std::vector<SExportFace>& faces = entry.second;
@@ -906,12 +908,19 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         if (bOrdered)
             continue;
         size_t auNext[4] = {0, auCount[0], auCount[0] + auCount[1], auCount[0] + auCount[1] + auCount[2]};
-        std::vector<SExportFace> sorted(faces.size());
+        vecPlace.resize(faces.size());
         for (size_t i = 0; i < faces.size(); ++i)
-            sorted[auNext[vecClass[i]]++] = faces[i];
-        faces.swap(sorted);
+            vecPlace[i] = static_cast<uint32_t>(auNext[vecClass[i]]++);
+        for (size_t i = 0; i < faces.size(); ++i)
+            while (vecPlace[i] != i)
+            {
+                const uint32_t j = vecPlace[i];
+                std::swap(faces[i], faces[j]);
+                std::swap(vecPlace[i], vecPlace[j]);
+            }
     }
     std::vector<uint8_t>().swap(vecClass);
+    std::vector<uint32_t>().swap(vecPlace);
 
     object.m_vecRelPosition = object.m_vecAbsPosition - parentPosition;
     object.m_boxTotalBounds = object.m_boxBounds;

@@ -245,7 +245,16 @@ bool UsesIndices(const LayerElement& element)
     return element.GetReferenceMode() != ReferenceMode::Direct;
 }
 
-void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedIndex)
+// Frees a direct array that is written (a scene encoded for the last time).
+template <class TValue>
+void Release(const std::vector<TValue>& values)
+{
+    std::vector<TValue>().swap(const_cast<std::vector<TValue>&>(values));
+}
+
+// With bRelease the element's direct array is freed once it is encoded; its index array may
+// serve other elements and stays.
+void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedIndex, bool bRelease)
 {
     Record& element = geometry.AddChild(ElementRecordName(source.GetType()));
     element.AddInt32(nTypedIndex);
@@ -260,6 +269,8 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
             for (size_t i = 0; i < uiCount; ++i)
                 pOut[i] = direct[uiFirst + i].w;
         });
+        if (bRelease)
+            Release(direct);
         if (UsesIndices(source))
             element.AddChild("NormalsIndex").AddArray(source.GetIndexArray());
         break;
@@ -269,6 +280,8 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
         const auto& direct = static_cast<const LayerElementVertexColor&>(source).GetDirectArray();
         WriteElementHeader(element, source, 101);
         element.AddChild("Colors").AddDoubleArray(direct.size() * 4, Components<4>(direct));
+        if (bRelease)
+            Release(direct);
         if (UsesIndices(source))
             element.AddChild("ColorIndex").AddArray(source.GetIndexArray());
         break;
@@ -278,6 +291,8 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
         const auto& direct = static_cast<const LayerElementUV&>(source).GetDirectArray();
         WriteElementHeader(element, source, 101);
         element.AddChild("UV").AddDoubleArray(direct.size() * 2, Components<2>(direct));
+        if (bRelease)
+            Release(direct);
         if (UsesIndices(source))
             element.AddChild("UVIndex").AddArray(source.GetIndexArray());
         break;
@@ -289,7 +304,9 @@ void WriteLayerElement(Record& geometry, const LayerElement& source, int nTypedI
     }
 }
 
-void WriteMesh(Record& objects, const Mesh& mesh)
+// With bRelease the control points, the corners and the layers' direct arrays are freed as
+// they are encoded.
+void WriteMesh(Record& objects, const Mesh& mesh, bool bRelease)
 {
     Record& geometry = objects.AddChild("Geometry");
     geometry.AddInt64(mesh.GetId()).AddString(ClassName(mesh.GetName(), "Geometry")).AddString("Mesh");
@@ -297,6 +314,8 @@ void WriteMesh(Record& objects, const Mesh& mesh)
 
     const std::vector<Vector4>& points = mesh.GetControlPointArray();
     geometry.AddChild("Vertices").AddDoubleArray(points.size() * 3, Components<3>(points));
+    if (bRelease)
+        Release(points);
 
     // The last corner of each polygon is stored as its bitwise complement.
     const std::vector<int32_t>& corners = mesh.GetPolygonVertices();
@@ -328,9 +347,12 @@ void WriteMesh(Record& objects, const Mesh& mesh)
             }
         });
 
+    if (bRelease)
+        Release(corners);
+
     const SLayerIndex index = IndexLayers(mesh);
     for (const auto& entry : index.m_vecElements)
-        WriteLayerElement(geometry, *entry.first, entry.second);
+        WriteLayerElement(geometry, *entry.first, entry.second, bRelease);
     for (int i = 0; i < mesh.GetLayerCount(); ++i)
     {
         const Layer& layer = *mesh.GetLayer(i);
@@ -668,7 +690,10 @@ std::string CleanName(const std::string& name)
     return out;
 }
 
-std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options)
+namespace
+{
+// The record tree; with bRelease the meshes' arrays are freed as they are encoded.
+std::vector<Record> BuildRecordsOf(const Scene& scene, const WriteOptions& options, bool bRelease)
 {
     const std::vector<const Object*> inUse = scene.GetObjectsInUse();
     const std::set<const Object*> held(inUse.begin(), inUse.end());
@@ -713,7 +738,7 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
         switch (p->GetType())
         {
         case ObjectType::Node: WriteModel(objects, *static_cast<const Node*>(p)); break;
-        case ObjectType::Mesh: WriteMesh(objects, *static_cast<const Mesh*>(p)); break;
+        case ObjectType::Mesh: WriteMesh(objects, *static_cast<const Mesh*>(p), bRelease); break;
         case ObjectType::NurbsCurve: WriteNurbsCurve(objects, *static_cast<const NurbsCurve*>(p)); break;
         case ObjectType::Skeleton: WriteSkeleton(objects, *static_cast<const Skeleton*>(p)); break;
         case ObjectType::Camera: WriteCamera(objects, *static_cast<const Camera*>(p)); break;
@@ -761,6 +786,18 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
         take.AddChild("ReferenceTime").AddInt64(stack.m_nReferenceStart).AddInt64(stack.m_nReferenceStop);
     }
     return top;
+}
+
+}  // namespace
+
+std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options)
+{
+    return BuildRecordsOf(scene, options, false);
+}
+
+bool WriteBinaryReleasing(Scene& scene, const WriteOptions& options, const ByteSink& sink)
+{
+    return EncodeBinary(BuildRecordsOf(scene, options, true), options.m_nVersion, sink);
 }
 
 bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& out)

@@ -8,7 +8,8 @@
 // from the name. Skeleton nodes are written as limb nodes (the root bones too, whose
 // attribute keeps the root type), so that readers take every bone into their armature.
 //
-// Pure functions of their input, safe on any thread for distinct scenes. Nothing is printed.
+// Pure functions of their input (but WriteBinaryReleasing, which empties the scene's meshes),
+// safe on any thread for distinct scenes. Nothing is printed.
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
 bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& out);
 // The same bytes handed to the sink in pieces (EncodeBinary), so that the file is never held whole.
 bool WriteBinary(const Scene& scene, const WriteOptions& options, const ByteSink& sink);
+// The same again for a scene that is dropped afterwards: every mesh's control points, corners
+// and layer values (not its index arrays) are freed as soon as they are encoded, so that the
+// scene and its records are not both held whole. After the call the scene's meshes are empty
+// and the scene is fit only to be destroyed.
+bool WriteBinaryReleasing(Scene& scene, const WriteOptions& options, const ByteSink& sink);
 
 } // namespace fbx

@@ -364,6 +364,31 @@ TEST_F(FbxWriterTest, PolygonEndsAreMarkedAcrossPieces)
     EXPECT_EQ(pCorners->m_vecProperties.at(0).m_vecInts, expected);
 }
 
+// A scene written for the last time gives up its meshes' arrays as they are encoded: the
+// file has the bytes of a plain write, in both versions.
+TEST_F(FbxWriterTest, ReleasingWriteGivesThePlainBytes)
+{
+    for (const int nVersion : {fbx::kVersion74, fbx::kVersion73})
+    {
+        fbx::WriteOptions options;
+        options.m_nVersion = nVersion;
+        SSampleScene plain;
+        std::string expected;
+        ASSERT_TRUE(fbx::WriteBinary(plain.scene, options, expected));
+        SSampleScene released;
+        std::string bytes;
+        const fbx::ByteSink take = [&bytes](const char* pData, size_t uiBytes) {
+            bytes.append(pData, uiBytes);
+            return true;
+        };
+        ASSERT_TRUE(fbx::WriteBinaryReleasing(released.scene, options, take));
+        EXPECT_EQ(bytes, expected) << nVersion;
+        const fbx::Mesh* pMesh = static_cast<const fbx::Mesh*>(released.pTrunk->GetNodeAttribute());
+        ASSERT_NE(pMesh, nullptr);
+        EXPECT_EQ(pMesh->GetControlPointsCount(), 0);
+    }
+}
+
 // Elements indexed alike may hold one index array: the file is the same as with a copy in
 // each, and a sharing element reads and writes the array it shares.
 TEST_F(FbxWriterTest, SharedIndexArraysWriteAsCopies)
