@@ -400,8 +400,8 @@ size_t FillSkinStorage(CTreeModel& model, unsigned char ucPattern)
                 const uint32_t uiVertices = pSkin->m_uiVertexCapacity;
                 if (pSkin->m_pVertices != nullptr)
                 {
-                    std::memset(pSkin->m_pVertices, ucPattern, sizeof(CSkinVertex) * uiVertices);
-                    std::memset(pSkin->m_pSideRecords, ucPattern, sizeof(CSkinSideRecord) * uiVertices);
+                    std::memset(static_cast<void*>(pSkin->m_pVertices), ucPattern, sizeof(CSkinVertex) * uiVertices);
+                    std::memset(static_cast<void*>(pSkin->m_pSideRecords), ucPattern, sizeof(CSkinSideRecord) * uiVertices);
                     uiSkins += uiVertices > 0 ? 1 : 0;
                 }
                 if (pSkin->m_pIndices != nullptr)
@@ -445,7 +445,9 @@ TEST_F(BranchModelTest, SkinBuildsWriteEveryWordTheyCount)
                 ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().front()));
             }
             if (nFilled == 1)
+            {
                 EXPECT_GT(FillSkinStorage(model, 0xA5), 2u);
+            }
             model.MarkTreeDirty();
             ASSERT_TRUE(model.Compute());
             trees[nFilled] = SkinWords(model);
