@@ -877,7 +877,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
-                    if (pNode->ComputesSequentially())
+                    if (bWithCollections && pNode->ComputesSequentially())
                         bSequential = true;
                     for (LumDisplayObject* pChildObject : pNode->GetChildList())
                     {
@@ -909,6 +909,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                             vNext.push_back(pChild);
                     }
                 }
+                // Without collections the flag only tells how the next frontier steps, so it is
+                // asked only when there is one (not below the last level, most of the nodes).
+                if (!bWithCollections && !vNext.empty())
+                    bSequential = std::any_of(vCurrent.begin(), vCurrent.end(), [](const CNode* pNode) {
+                        return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
+                    });
             }
             bool bSort = bAnyDeferredChild;
             if (bWithCollections)
