@@ -802,25 +802,27 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     }
                 }
                 else
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
-                for (int j = 0; j < nCount; ++j)
                 {
-                    if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, text))
-                        bSharedCancel.store(true, std::memory_order_relaxed);
-                    if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
-                        continue;
-                    // An exception may not leave a worker: allocation failure stops the compute.
-                    try
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
+                    for (int j = 0; j < nCount; ++j)
                     {
-                        if (vCurrent[j]->ComputeStep(nPass))
-                            bChanged = true;
-                    }
-                    catch (const std::bad_alloc&)
-                    {
-                        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute "
-                                                        "stopped. The model stays editable: lower the generators' "
-                                                        "counts.\n");
+                        if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
+                            !pApp->UpdateProgress(0, text))
+                            bSharedCancel.store(true, std::memory_order_relaxed);
+                        if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
+                            continue;
+                        // An exception may not leave a worker: allocation failure stops the compute.
+                        try
+                        {
+                            if (vCurrent[j]->ComputeStep(nPass))
+                                bChanged = true;
+                        }
+                        catch (const std::bad_alloc&)
+                        {
+                            StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the "
+                                                            "compute stopped. The model stays editable: lower the "
+                                                            "generators' counts.\n");
+                        }
                     }
                 }
                 bCancel = bSharedCancel.load();
@@ -875,7 +877,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
-                    if (pNode->ComputesSequentially())
+                    if (bWithCollections && pNode->ComputesSequentially())
                         bSequential = true;
                     for (LumDisplayObject* pChildObject : pNode->GetChildList())
                     {
@@ -907,6 +909,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                             vNext.push_back(pChild);
                     }
                 }
+                // Without collections the flag only tells how the next frontier steps, so it is
+                // asked only when there is one (not below the last level, most of the nodes).
+                if (!bWithCollections && !vNext.empty())
+                    bSequential = std::any_of(vCurrent.begin(), vCurrent.end(), [](const CNode* pNode) {
+                        return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
+                    });
             }
             bool bSort = bAnyDeferredChild;
             if (bWithCollections)

@@ -54,7 +54,8 @@ CGenerator* LastLevel(CTreeModel& model)
 {
     CGenerator* pLast = nullptr;
     for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->FindProperty(kEdited) != nullptr && (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel()))
+        if (pGenerator->FindProperty(kEdited) != nullptr &&
+            (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel()))
             pLast = pGenerator;
     return pLast;
 }
