@@ -91,6 +91,25 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
         return 0.0f;
     if (!pProperty->m_bHasParentCurves || pNode == nullptr)
         return pProperty->m_fValue;
+    const size_t nCurves = pProperty->m_vecParentCurves.size();
+    if (pContext != nullptr && pContext->m_pFrameNode == pNode &&
+        (nCurves <= pContext->m_nChain || pContext->m_bChainComplete))
+    {
+        // The same walk over the values the frame took of the node and its ancestors.
+        float fProduct = 1.0f;
+        const size_t n = std::min(nCurves, pContext->m_nChain);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float r = pContext->m_afChain[i];
+            if (r > -100.0f)
+                fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
+        }
+        const float h = pContext->m_fParentHash;
+        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
+        const float fOffset = h / 1000.0f + fExtra + g / 1000.0f;
+        return pProperty->EvaluateRandomized(fProduct, pContext->m_fNoiseU, pContext->m_fNoiseV, fOffset, pPosition,
+                                             &m_cNoise);
+    }
     float fProduct = 1.0f;
     const CNode* pCurrent = pNode;
     for (size_t i = 0; i < pProperty->m_vecParentCurves.size() && pCurrent != nullptr; ++i)
