@@ -52,6 +52,7 @@ class LumBoundingBox;
 class LumMultiProperty;
 class CMeshRenderBuffer;
 class CNodeSkin;
+struct SNodeValue;
 class CRenderCacheBuffer;
 struct SGeneratorRenderCache;
 struct SSceneStatistics;
@@ -573,11 +574,18 @@ protected:
         float m_fParentHash = 0.0f;
         std::array<SRandomPosition*, kSeedSlots> m_apSeeds{};
         size_t m_nSeeds = 0;
+        // The node's value array (m_nValues of them) when it writes its values in place.
+        SNodeValue* m_pValues = nullptr;
+        int m_nValues = 0;
+        bool m_bValuesInPlace = false;
     };
     // Fills the context's frame for pNode.
     void PrepareNodeFrame(CNode* pNode, SApplyContext& context) const;
     // pNode's position of seed slot nSlot, through the context's frame when it holds it.
     static SRandomPosition* SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context);
+    // pNode->SetNodeValue / SetNodeValueFloat, into the frame's value array when it holds it.
+    static void WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context);
+    static void WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, const SApplyContext& context);
     // The seed hash of pNode's parent (0 without one), through the context's copy when it
     // belongs to pNode.
     static uint32_t ParentSeedHash(const CNode* pNode, SApplyContext* pContext);

@@ -193,7 +193,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
                                                  pNode->GetAngleStartPercent(), 0.0f, nullptr, nullptr);
             if (pPosition != nullptr)
                 v *= DrawRandom(*pPosition);
-            pNode->SetNodeValueFloat(nValueIndex, v);
+            WriteNodeValueFloat(pNode, nValueIndex, v, context);
         }
         else
         {
@@ -204,11 +204,11 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
             {
                 SNodeValue value;
                 value.SetRawInt(LumSaturateInt(v));
-                pNode->SetNodeValue(nValueIndex, value);
+                WriteNodeValue(pNode, nValueIndex, value, context);
             }
             else
             {
-                pNode->SetNodeValueFloat(nValueIndex, v);
+                WriteNodeValueFloat(pNode, nValueIndex, v, context);
             }
         }
         if (record.m_bCurveFlagC7)
@@ -223,7 +223,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         SNodeValue value;
         if (static_cast<size_t>(nValueIndex) < m_sSettings.m_vRecordValues.size())
             value.SetRawInt(m_sSettings.m_vRecordValues[static_cast<size_t>(nValueIndex)].m_nInt);
-        pNode->SetNodeValue(nValueIndex, value);
+        WriteNodeValue(pNode, nValueIndex, value, context);
     }
     if (!m_bSuppressInvalidate)
     {

@@ -117,6 +117,25 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
     for (size_t i = 0; i < context.m_nSeeds; ++i)
         context.m_apSeeds[i] = pNode->GetSeedIndex(static_cast<int>(i));
+    context.m_bValuesInPlace = pNode->WritesValuesInPlace();
+    context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
+    context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;
+}
+
+void CGenerator::WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context)
+{
+    if (context.m_pFrameNode != pNode || !context.m_bValuesInPlace)
+        pNode->SetNodeValue(nIndex, value);
+    else if (context.m_pValues != nullptr && nIndex >= 0 && nIndex < context.m_nValues)
+        context.m_pValues[nIndex].Assign(value);
+}
+
+void CGenerator::WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, const SApplyContext& context)
+{
+    if (context.m_pFrameNode != pNode || !context.m_bValuesInPlace)
+        pNode->SetNodeValueFloat(nIndex, fValue);
+    else if (context.m_pValues != nullptr && nIndex >= 0 && nIndex < context.m_nValues)
+        context.m_pValues[nIndex].SetRawFloat(fValue);
 }
 
 SRandomPosition* CGenerator::SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context)
