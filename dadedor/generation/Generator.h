@@ -52,6 +52,7 @@ class LumBoundingBox;
 class LumMultiProperty;
 class CMeshRenderBuffer;
 class CNodeSkin;
+struct SNodeValue;
 class CRenderCacheBuffer;
 struct SGeneratorRenderCache;
 struct SSceneStatistics;
@@ -556,7 +557,35 @@ protected:
         // the ancestors once (ParentSeedHash).
         const CNode* m_pHashedNode = nullptr;
         uint32_t m_uParentSeedHash = 0;
+        // What every record of m_pFrameNode reads of it, taken once (PrepareNodeFrame): the
+        // relative start percents of the node and its ancestors (m_nChain of them, the whole
+        // walk when m_bChainComplete), its noise coordinates, the parent's seed hash as a
+        // float and the node's positions of the first seed slots (m_nSeeds of them).
+        static constexpr size_t kChainDepth = 16;
+        static constexpr size_t kSeedSlots = 8;
+        const CNode* m_pFrameNode = nullptr;
+        std::array<float, kChainDepth> m_afChain{};
+        size_t m_nChain = 0;
+        bool m_bChainComplete = false;
+        float m_fRelative = 0.0f;
+        float m_fAngle = 0.0f;
+        float m_fNoiseU = 0.0f;
+        float m_fNoiseV = 0.0f;
+        float m_fParentHash = 0.0f;
+        std::array<SRandomPosition*, kSeedSlots> m_apSeeds{};
+        size_t m_nSeeds = 0;
+        // The node's value array (m_nValues of them) when it writes its values in place.
+        SNodeValue* m_pValues = nullptr;
+        int m_nValues = 0;
+        bool m_bValuesInPlace = false;
     };
+    // Fills the context's frame for pNode.
+    void PrepareNodeFrame(CNode* pNode, SApplyContext& context) const;
+    // pNode's position of seed slot nSlot, through the context's frame when it holds it.
+    static SRandomPosition* SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context);
+    // pNode->SetNodeValue / SetNodeValueFloat, into the frame's value array when it holds it.
+    static void WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context);
+    static void WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, const SApplyContext& context);
     // The seed hash of pNode's parent (0 without one), through the context's copy when it
     // belongs to pNode.
     static uint32_t ParentSeedHash(const CNode* pNode, SApplyContext* pContext);

@@ -91,6 +91,25 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
         return 0.0f;
     if (!pProperty->m_bHasParentCurves || pNode == nullptr)
         return pProperty->m_fValue;
+    const size_t nCurves = pProperty->m_vecParentCurves.size();
+    if (pContext != nullptr && pContext->m_pFrameNode == pNode &&
+        (nCurves <= pContext->m_nChain || pContext->m_bChainComplete))
+    {
+        // The same walk over the values the frame took of the node and its ancestors.
+        float fProduct = 1.0f;
+        const size_t n = std::min(nCurves, pContext->m_nChain);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float r = pContext->m_afChain[i];
+            if (r > -100.0f)
+                fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
+        }
+        const float h = pContext->m_fParentHash;
+        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
+        const float fOffset = h / 1000.0f + fExtra + g / 1000.0f;
+        return pProperty->EvaluateRandomized(fProduct, pContext->m_fNoiseU, pContext->m_fNoiseV, fOffset, pPosition,
+                                             &m_cNoise);
+    }
     float fProduct = 1.0f;
     const CNode* pCurrent = pNode;
     for (size_t i = 0; i < pProperty->m_vecParentCurves.size() && pCurrent != nullptr; ++i)
@@ -174,7 +193,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
                                                  pNode->GetAngleStartPercent(), 0.0f, nullptr, nullptr);
             if (pPosition != nullptr)
                 v *= DrawRandom(*pPosition);
-            pNode->SetNodeValueFloat(nValueIndex, v);
+            WriteNodeValueFloat(pNode, nValueIndex, v, context);
         }
         else
         {
@@ -185,11 +204,11 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
             {
                 SNodeValue value;
                 value.SetRawInt(LumSaturateInt(v));
-                pNode->SetNodeValue(nValueIndex, value);
+                WriteNodeValue(pNode, nValueIndex, value, context);
             }
             else
             {
-                pNode->SetNodeValueFloat(nValueIndex, v);
+                WriteNodeValueFloat(pNode, nValueIndex, v, context);
             }
         }
         if (record.m_bCurveFlagC7)
@@ -204,7 +223,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         SNodeValue value;
         if (static_cast<size_t>(nValueIndex) < m_sSettings.m_vRecordValues.size())
             value.SetRawInt(m_sSettings.m_vRecordValues[static_cast<size_t>(nValueIndex)].m_nInt);
-        pNode->SetNodeValue(nValueIndex, value);
+        WriteNodeValue(pNode, nValueIndex, value, context);
     }
     if (!m_bSuppressInvalidate)
     {

@@ -2,6 +2,9 @@
 // node, the dispatch of one record's value to one node and the per-compute preparation.
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -49,11 +52,12 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
     if (pNode->IsHidden() || (m_pModel != nullptr && m_pModel->m_bLocked))
         return;
     const uint32_t h = pNode->GetSeedHash();
+    PrepareNodeFrame(pNode, context);
     for (size_t i = 0; i < m_vSlotSeeds.size() && i < m_sSettings.m_vSlotSeeds.size(); ++i)
     {
         if (!m_vSlotSeeds[i].m_bChanged && !bAll)
             continue;
-        if (SRandomPosition* pSeed = pNode->GetSeedIndex(static_cast<int>(i)))
+        if (SRandomPosition* pSeed = SeedPosition(pNode, static_cast<int>(i), context))
             *pSeed = (h * m_sSettings.m_vSlotSeeds[i]) % 9999u;
     }
     if (pNode->IsTreeRoot())
@@ -80,6 +84,65 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
         pNode->SetForceProperty(static_cast<int>(i), pGroup->m_bEnabled && bAllow, v, pGroup->m_pProfileCurve.get());
     }
     pNode->Invalidate();
+}
+
+void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
+{
+    context.m_pFrameNode = pNode;
+    context.m_nChain = 0;
+    context.m_bChainComplete = false;
+    const CNode* pCurrent = pNode;
+    while (pCurrent != nullptr && context.m_nChain < SApplyContext::kChainDepth)
+    {
+        context.m_afChain[context.m_nChain++] = pCurrent->GetRelativeStartPercent();
+        pCurrent = pCurrent->GetParentNode();
+    }
+    context.m_bChainComplete = pCurrent == nullptr;
+    const float r = pNode->GetRelativeStartPercent();
+    const float a = pNode->GetAngleStartPercent();
+    context.m_fRelative = r;
+    context.m_fAngle = a;
+    if (m_nLevel == 1)
+    {
+        const float fTheta = 6.2831855f * a;
+        context.m_fNoiseU = r * std::cos(fTheta);
+        context.m_fNoiseV = r * std::sin(fTheta);
+    }
+    else
+    {
+        context.m_fNoiseU = r;
+        context.m_fNoiseV = a;
+    }
+    context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
+    context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
+    for (size_t i = 0; i < context.m_nSeeds; ++i)
+        context.m_apSeeds[i] = pNode->GetSeedIndex(static_cast<int>(i));
+    context.m_bValuesInPlace = pNode->WritesValuesInPlace();
+    context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
+    context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;
+}
+
+void CGenerator::WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context)
+{
+    if (context.m_pFrameNode != pNode || !context.m_bValuesInPlace)
+        pNode->SetNodeValue(nIndex, value);
+    else if (context.m_pValues != nullptr && nIndex >= 0 && nIndex < context.m_nValues)
+        context.m_pValues[nIndex].Assign(value);
+}
+
+void CGenerator::WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, const SApplyContext& context)
+{
+    if (context.m_pFrameNode != pNode || !context.m_bValuesInPlace)
+        pNode->SetNodeValueFloat(nIndex, fValue);
+    else if (context.m_pValues != nullptr && nIndex >= 0 && nIndex < context.m_nValues)
+        context.m_pValues[nIndex].SetRawFloat(fValue);
+}
+
+SRandomPosition* CGenerator::SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context)
+{
+    if (context.m_pFrameNode == pNode && nSlot >= 0 && static_cast<size_t>(nSlot) < context.m_nSeeds)
+        return context.m_apSeeds[static_cast<size_t>(nSlot)];
+    return pNode->GetSeedIndex(nSlot);
 }
 
 void CGenerator::ApplyRecordToNode(CNode* pNode, int nRecord)
@@ -114,7 +177,7 @@ void CGenerator::ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& con
             LumSysApp::PrintMessage(kSeedReferenceMessage, record.m_sPath.c_str());
             return;
         }
-        pPosition = pNode->GetSeedIndex(nSeed);
+        pPosition = SeedPosition(pNode, nSeed, context);
     }
     if (GeneratorRecord::IsRow(record))
         ApplyMultiPropertyToNode(pNode, nRecord, record, pPosition, context);

@@ -127,6 +127,7 @@ public:
     void SetNodeValue(int nIndex, const SNodeValue& value) override;
     // Stores the float; the dynamic level-of-detail values also reset the model to one level.
     void SetNodeValueFloat(int nIndex, float fValue) override;
+    bool WritesValuesInPlace() const override { return false; }
     // The raw 4-byte value of a record, 0 outside the table.
     const SNodeValue& GetValue(int nIndex) const;
 

@@ -274,9 +274,13 @@ public:
     virtual SRandomPosition* GetSeedIndex(int nSlot) { return nullptr; }
     // Builds the kind's static property template once.
     virtual void RegisterProperties() {}
-    // The generator writes the node's own values through these.
+    // The generator writes the node's own values through these. A kind that overrides either
+    // must also answer false to WritesValuesInPlace.
     virtual void SetNodeValue(int nIndex, const SNodeValue& value);
     virtual void SetNodeValueFloat(int nIndex, float fValue);
+    // True while both setters above are CNode's (they write into GetNodeValue): the generator
+    // then writes a node's values into its array directly.
+    virtual bool WritesValuesInPlace() const { return true; }
 
     // ---- Column overrides (geometry or mesh choices of material records) ----
     virtual void SetColumnOverrideOneBased(int nIndex, int32_t nValue);

@@ -235,6 +235,49 @@ TEST_F(EvaluationTest, RandomFractionScalesTheValue)
     EXPECT_EQ(pNode->m_auiSeeds[0], 41u);
 }
 
+// Seeding a whole node reads its ancestry once; each curve value must equal the record applied
+// alone, which walks the ancestors itself: on both level kinds, with an ancestor without a
+// position, and with more curves and ancestors than the seeding keeps at hand.
+TEST_F(EvaluationTest, SeedingANodeGivesTheValuesOfSingleRecords)
+{
+    struct
+    {
+        const char* m_pszName;
+        int m_nDepth;
+        size_t m_nCurves;
+        int m_nLevel;
+    } cases[] = {{"root", 1, 3, 2},         {"shallow", 3, 3, 2},  {"first level", 3, 3, 1},
+                 {"fewer curves", 6, 2, 2}, {"deep", 20, 24, 2},   {"deep, few curves", 20, 3, 1},
+                 {"long chain", 17, 17, 2}, {"short chain", 4, 24, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CGenerator* pGenerator = Generator();
+        pGenerator->SetLevel(c.m_nLevel);
+        CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+        p->m_fVariance = 0.5f;
+        p->m_fCohesion = 0.5f;
+        p->EnsureCurveCount(static_cast<int>(c.m_nCurves));
+        for (size_t i = 0; i < c.m_nCurves; ++i)
+            p->m_vecParentCurves[i].SetPreset(i % 2 == 0 ? 4 : 1);
+        std::vector<CGenTestNode*> vChain = AddNodes(pGenerator, nullptr, c.m_nDepth);
+        for (size_t i = 0; i < vChain.size(); ++i)
+        {
+            vChain[i]->LinkTo(i > 0 ? static_cast<LumDisplayObject*>(vChain[i - 1]) : m_pModel.get(), true);
+            vChain[i]->SetRelativeStart(i == 1 ? -100.0f : 0.1f + 0.04f * static_cast<float>(i));
+            vChain[i]->m_fAngleStartPercent = 0.3f;
+        }
+        CGenTestNode* pNode = vChain.back();
+        pGenerator->ApplySeedsAndCurves(pNode, false, true);
+        const float fSeeded = pNode->m_aValues[GREC_CURVE].GetRawFloat();
+        // The record drew one entry of slot 0: draw it again alone.
+        ASSERT_GT(pNode->m_auiSeeds[0], 0u);
+        --pNode->m_auiSeeds[0];
+        pGenerator->ApplyRecordToNode(pNode, GREC_CURVE);
+        EXPECT_EQ(pNode->m_aValues[GREC_CURVE].GetRawFloat(), fSeeded);
+    }
+}
+
 // Chain depth counts the generators below one that starts a chain; a graph with a cycle still
 // gives an answer.
 TEST_F(EvaluationTest, ChainDepthAndFlag)

@@ -214,6 +214,7 @@ public:
         fRadius = 0.1f;
         return true;
     }
+    bool WritesValuesInPlace() const override { return false; }
     void SetNodeValue(int nIndex, const SNodeValue& value) override
     {
         ++m_nValueWrites;
