@@ -779,51 +779,38 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0)
                         ++nDirty;
                 std::atomic<bool> bSharedCancel{false};
+                // One node's step, with the progress report when bReports; an exception may not
+                // leave a worker: allocation failure stops the compute.
+                const auto Step = [&](int j, bool bReports) {
+                    if (bReports && !m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, text))
+                        bSharedCancel.store(true, std::memory_order_relaxed);
+                    if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
+                        return false;
+                    try
+                    {
+                        return vCurrent[j]->ComputeStep(nPass);
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute "
+                                                        "stopped. The model stays editable: lower the generators' "
+                                                        "counts.\n");
+                        return false;
+                    }
+                };
                 if (nDirty < 2)
                 {
                     // The parallel loop's body, in its order, without the team's scheduling.
                     for (int j = 0; j < nCount; ++j)
-                    {
-                        if (!m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, text))
-                            bSharedCancel.store(true, std::memory_order_relaxed);
-                        if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
-                            continue;
-                        try
-                        {
-                            if (vCurrent[j]->ComputeStep(nPass))
-                                bChanged = true;
-                        }
-                        catch (const std::bad_alloc&)
-                        {
-                            StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the "
-                                                            "compute stopped. The model stays editable: lower the "
-                                                            "generators' counts.\n");
-                        }
-                    }
+                        if (Step(j, true))
+                            bChanged = true;
                 }
                 else
                 {
 #pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                     for (int j = 0; j < nCount; ++j)
-                    {
-                        if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
-                            !pApp->UpdateProgress(0, text))
-                            bSharedCancel.store(true, std::memory_order_relaxed);
-                        if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
-                            continue;
-                        // An exception may not leave a worker: allocation failure stops the compute.
-                        try
-                        {
-                            if (vCurrent[j]->ComputeStep(nPass))
-                                bChanged = true;
-                        }
-                        catch (const std::bad_alloc&)
-                        {
-                            StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the "
-                                                            "compute stopped. The model stays editable: lower the "
-                                                            "generators' counts.\n");
-                        }
-                    }
+                        if (Step(j, omp_get_thread_num() == 0))
+                            bChanged = true;
                 }
                 bCancel = bSharedCancel.load();
             }
