@@ -567,8 +567,6 @@ protected:
         std::array<float, kChainDepth> m_afChain{};
         size_t m_nChain = 0;
         bool m_bChainComplete = false;
-        float m_fRelative = 0.0f;
-        float m_fAngle = 0.0f;
         float m_fNoiseU = 0.0f;
         float m_fNoiseV = 0.0f;
         float m_fParentHash = 0.0f;
@@ -581,6 +579,9 @@ protected:
     };
     // Fills the context's frame for pNode.
     void PrepareNodeFrame(CNode* pNode, SApplyContext& context) const;
+    // The noise coordinates of pNode's curve values: its relative and angle start percents,
+    // turned into a disc on the first level.
+    void NoiseCoordinates(const CNode* pNode, float& fU, float& fV) const;
     // pNode's position of seed slot nSlot, through the context's frame when it holds it.
     static SRandomPosition* SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context);
     // pNode->SetNodeValue / SetNodeValueFloat, into the frame's value array when it holds it.

@@ -92,11 +92,12 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
     if (!pProperty->m_bHasParentCurves || pNode == nullptr)
         return pProperty->m_fValue;
     const size_t nCurves = pProperty->m_vecParentCurves.size();
+    float fProduct = 1.0f;
+    float fHash = 0.0f, fU = 0.0f, fV = 0.0f;
     if (pContext != nullptr && pContext->m_pFrameNode == pNode &&
         (nCurves <= pContext->m_nChain || pContext->m_bChainComplete))
     {
         // The same walk over the values the frame took of the node and its ancestors.
-        float fProduct = 1.0f;
         const size_t n = std::min(nCurves, pContext->m_nChain);
         for (size_t i = 0; i < n; ++i)
         {
@@ -104,33 +105,41 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
             if (r > -100.0f)
                 fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
         }
-        const float h = pContext->m_fParentHash;
-        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
-        const float fOffset = h / 1000.0f + fExtra + g / 1000.0f;
-        return pProperty->EvaluateRandomized(fProduct, pContext->m_fNoiseU, pContext->m_fNoiseV, fOffset, pPosition,
-                                             &m_cNoise);
+        fHash = pContext->m_fParentHash;
+        fU = pContext->m_fNoiseU;
+        fV = pContext->m_fNoiseV;
     }
-    float fProduct = 1.0f;
-    const CNode* pCurrent = pNode;
-    for (size_t i = 0; i < pProperty->m_vecParentCurves.size() && pCurrent != nullptr; ++i)
+    else
     {
-        const float r = pCurrent->GetRelativeStartPercent();
-        if (r > -100.0f)
-            fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
-        pCurrent = pCurrent->GetParentNode();
+        const CNode* pCurrent = pNode;
+        for (size_t i = 0; i < nCurves && pCurrent != nullptr; ++i)
+        {
+            const float r = pCurrent->GetRelativeStartPercent();
+            if (r > -100.0f)
+                fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
+            pCurrent = pCurrent->GetParentNode();
+        }
+        fHash = static_cast<float>(ParentSeedHash(pNode, pContext));
+        NoiseCoordinates(pNode, fU, fV);
     }
-    const float h = static_cast<float>(ParentSeedHash(pNode, pContext));
     const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
-    const float fOffset = h / 1000.0f + fExtra + g / 1000.0f;
+    const float fOffset = fHash / 1000.0f + fExtra + g / 1000.0f;
+    return pProperty->EvaluateRandomized(fProduct, fU, fV, fOffset, pPosition, &m_cNoise);
+}
+
+void CGenerator::NoiseCoordinates(const CNode* pNode, float& fU, float& fV) const
+{
     const float r = pNode->GetRelativeStartPercent();
     const float a = pNode->GetAngleStartPercent();
     if (m_nLevel == 1)
     {
         const float fTheta = 6.2831855f * a;
-        return pProperty->EvaluateRandomized(fProduct, r * std::cos(fTheta), r * std::sin(fTheta), fOffset, pPosition,
-                                             &m_cNoise);
+        fU = r * std::cos(fTheta);
+        fV = r * std::sin(fTheta);
+        return;
     }
-    return pProperty->EvaluateRandomized(fProduct, r, a, fOffset, pPosition, &m_cNoise);
+    fU = r;
+    fV = a;
 }
 
 float CGenerator::EvaluateVariedCurve(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,

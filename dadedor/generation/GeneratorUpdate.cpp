@@ -3,7 +3,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
@@ -98,21 +97,7 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
         pCurrent = pCurrent->GetParentNode();
     }
     context.m_bChainComplete = pCurrent == nullptr;
-    const float r = pNode->GetRelativeStartPercent();
-    const float a = pNode->GetAngleStartPercent();
-    context.m_fRelative = r;
-    context.m_fAngle = a;
-    if (m_nLevel == 1)
-    {
-        const float fTheta = 6.2831855f * a;
-        context.m_fNoiseU = r * std::cos(fTheta);
-        context.m_fNoiseV = r * std::sin(fTheta);
-    }
-    else
-    {
-        context.m_fNoiseU = r;
-        context.m_fNoiseV = a;
-    }
+    NoiseCoordinates(pNode, context.m_fNoiseU, context.m_fNoiseV);
     context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
     for (size_t i = 0; i < context.m_nSeeds; ++i)
