@@ -19,12 +19,34 @@ struct LumBoundingBox
     // True when no minimum component is +FLT_MAX, no maximum component is -FLT_MAX and the
     // minimum is not above the maximum on any axis. An invalid box has nothing to draw or
     // include.
-    bool IsValid() const;
+    bool IsValid() const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (m_vecMin[i] == FLT_MAX || m_vecMax[i] == -FLT_MAX || !(m_vecMin[i] <= m_vecMax[i]))
+                return false;
+        return true;
+    }
 
     // Component-wise minimum and maximum with the point, or with both corners of a valid box
     // (an invalid box includes nothing and changes nothing).
-    void GrowToInclude(LumVector3 p);
-    void GrowToInclude(const LumBoundingBox& box);
+    // Inline: the compute grows the model's bounds by every node's box.
+    void GrowToInclude(LumVector3 p)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (p[i] < m_vecMin[i])
+                m_vecMin[i] = p[i];
+            if (p[i] > m_vecMax[i])
+                m_vecMax[i] = p[i];
+        }
+    }
+    void GrowToInclude(const LumBoundingBox& box)
+    {
+        if (!box.IsValid())
+            return;
+        GrowToInclude(box.m_vecMin);
+        GrowToInclude(box.m_vecMax);
+    }
 
     // Corner i: bit 0 picks the maximum x, bit 1 the maximum y, bit 2 the maximum z.
     LumVector3 GetCorner(int i) const;

@@ -11,7 +11,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -107,32 +106,6 @@ bool HasDirtyDeferredNodes(const std::vector<CGenerator*>& vWalkOrder)
                 return true;
     }
     return false;
-}
-
-// LumBoundingBox::GrowToInclude(box), inlined for the walk's once-per-node call: the same
-// tests and updates in the same order.
-inline void GrowBounds(LumBoundingBox& bounds, const LumBoundingBox& box)
-{
-    const LumVector3 a = box.m_vecMin;
-    const LumVector3 b = box.m_vecMax;
-    if (a.x == FLT_MAX || b.x == -FLT_MAX || !(a.x <= b.x) || a.y == FLT_MAX || b.y == -FLT_MAX || !(a.y <= b.y) ||
-        a.z == FLT_MAX || b.z == -FLT_MAX || !(a.z <= b.z))
-        return;
-    for (const LumVector3& p : {a, b})
-    {
-        if (p.x < bounds.m_vecMin.x)
-            bounds.m_vecMin.x = p.x;
-        if (p.x > bounds.m_vecMax.x)
-            bounds.m_vecMax.x = p.x;
-        if (p.y < bounds.m_vecMin.y)
-            bounds.m_vecMin.y = p.y;
-        if (p.y > bounds.m_vecMax.y)
-            bounds.m_vecMax.y = p.y;
-        if (p.z < bounds.m_vecMin.z)
-            bounds.m_vecMin.z = p.z;
-        if (p.z > bounds.m_vecMax.z)
-            bounds.m_vecMax.z = p.z;
-    }
 }
 
 void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
@@ -833,7 +806,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             for (CNode* pNode : vCurrent)
             {
                 pNode->FinishLevel();
-                GrowBounds(bounds, pNode->GetBoundingBox());
+                bounds.GrowToInclude(pNode->GetBoundingBox());
             }
             m_boxModelBounds = bounds;
             // Over the node budget: the walk ends here, the model keeps what it has.
