@@ -66,5 +66,16 @@ protected:
         geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
     }
 
+    // The geometry of one chunk of the skin, grouped by material and blend (grouping 2), built.
+    static std::unique_ptr<CTreeGeometry> BuildGrouped(CNodeSkin* pSkin)
+    {
+        SExportSettings settings;
+        settings.m_eGrouping = 2;
+        auto pGeometry = std::make_unique<CTreeGeometry>(nullptr, settings);
+        pGeometry->AddChunk(Chunk(pSkin));
+        Build(*pGeometry);
+        return pGeometry;
+    }
+
     std::vector<std::unique_ptr<CNodeSkin>> m_vecSkins;
 };

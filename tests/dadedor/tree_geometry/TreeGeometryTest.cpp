@@ -415,12 +415,8 @@ TEST_F(GeometryTest, FacesSortTrianglesFirstThenUnblendedFirst)
                                 {}, {0, 1, 2, 3, 4, 5, 6, 6, 0, 1, 2, 2, 4, 5, 6, 7});
     for (uint32_t i = 4; i < 8; ++i)
         pSkin->m_pVertices[i].m_fRefineWeight = 0.5f;
-    SExportSettings settings;
-    settings.m_eGrouping = 2;
-    CTreeGeometry geometry(nullptr, settings);
-    geometry.AddChunk(Chunk(pSkin));
-    Build(geometry);
-    const SExportObject& object = OnlyChild(geometry);
+    const std::unique_ptr<CTreeGeometry> pGeometry = BuildGrouped(pSkin);
+    const SExportObject& object = OnlyChild(*pGeometry);
     const std::vector<SExportFace>& faces = object.m_mapFaces.at(1);
     ASSERT_EQ(faces.size(), 4u);
     const auto blended = [&](const SExportFace& face) {
@@ -452,12 +448,8 @@ TEST_F(GeometryTest, FacesKeepTheirMeshOrderWithinTheirClass)
         if (f % 4 >= 2)
             for (uint32_t k = 0; k < 4; ++k)
                 pSkin->m_pVertices[4 * f + k].m_fRefineWeight = 0.5f;
-    SExportSettings settings;
-    settings.m_eGrouping = 2;
-    CTreeGeometry geometry(nullptr, settings);
-    geometry.AddChunk(Chunk(pSkin));
-    Build(geometry);
-    const SExportObject& object = OnlyChild(geometry);
+    const std::unique_ptr<CTreeGeometry> pGeometry = BuildGrouped(pSkin);
+    const SExportObject& object = OnlyChild(*pGeometry);
     const std::vector<SExportFace>& faces = object.m_mapFaces.at(1);
     ASSERT_EQ(faces.size(), kFaces);
     // Export vertices are made in mesh order, so a face's first vertex tells its place.
