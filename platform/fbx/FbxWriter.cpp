@@ -805,9 +805,4 @@ bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& o
     return EncodeBinary(BuildRecords(scene, options), options.m_nVersion, out);
 }
 
-bool WriteBinary(const Scene& scene, const WriteOptions& options, const ByteSink& sink)
-{
-    return EncodeBinary(BuildRecords(scene, options), options.m_nVersion, sink);
-}
-
 } // namespace fbx

@@ -42,12 +42,10 @@ std::vector<Record> BuildRecords(const Scene& scene, const WriteOptions& options
 
 // The bytes of the file; false (out empty) when it cannot be encoded in that version.
 bool WriteBinary(const Scene& scene, const WriteOptions& options, std::string& out);
-// The same bytes handed to the sink in pieces (EncodeBinary), so that the file is never held whole.
-bool WriteBinary(const Scene& scene, const WriteOptions& options, const ByteSink& sink);
-// The same again for a scene that is dropped afterwards: every mesh's control points, corners
-// and layer values (not its index arrays) are freed as soon as they are encoded, so that the
-// scene and its records are not both held whole. After the call the scene's meshes are empty
-// and the scene is fit only to be destroyed.
+// The same bytes handed to the sink in pieces (EncodeBinary), for a scene that is dropped
+// afterwards: every mesh's control points, corners and layer values (not its index arrays) are
+// freed as soon as they are encoded, so that the scene and its records are not both held whole.
+// After the call the scene's meshes are empty and the scene is fit only to be destroyed.
 bool WriteBinaryReleasing(Scene& scene, const WriteOptions& options, const ByteSink& sink);
 
 } // namespace fbx
