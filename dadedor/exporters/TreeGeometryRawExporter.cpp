@@ -123,6 +123,13 @@ void WriteIntList(LumXMLStreamWriter& writer, const char* pszName, size_t uiCoun
     });
 }
 
+// The element "name" listing the values, a blank after each.
+template <class T>
+void WriteIntList(LumXMLStreamWriter& writer, const char* pszName, const std::vector<T>& values)
+{
+    WriteIntList(writer, pszName, values.size(), [&values](size_t i) { return values[i]; });
+}
+
 // One list element per component of n items: component(i, k) for k = 0 .. nComponents - 1.
 template <class TValue>
 void WriteRealLists(LumXMLStreamWriter& writer, const char* const* ppszNames, int nComponents, size_t uiCount,
@@ -356,10 +363,8 @@ void CTreeGeometryRawExporter::WriteMeshes(LumXMLStreamWriter& writer, CTreeGeom
             WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vertices[i].m_afColor[c]; });
             writer.EndElement();
 
-            WriteIntList(writer, "TriangleIndices", lod.m_vIndices.size(),
-                         [&](size_t i) { return static_cast<long long>(lod.m_vIndices[i]); });
-            WriteIntList(writer, "QuadIndices", lod.m_vQuadIndices.size(),
-                         [&](size_t i) { return static_cast<long long>(lod.m_vQuadIndices[i]); });
+            WriteIntList(writer, "TriangleIndices", lod.m_vIndices);
+            WriteIntList(writer, "QuadIndices", lod.m_vQuadIndices);
             writer.EndElement();
         }
         writer.EndElement();
@@ -423,8 +428,7 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
             return c < 2 ? v.m_afTexCoords[c] : (c == 2 ? v.m_fAmbientOcclusion : v.m_fBlend);
         });
         WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vertices[i].m_afColor[c]; });
-        WriteIntList(writer, "GeometryType", n,
-                     [&](size_t i) { return static_cast<long long>(vertices[i].m_ucGeometryType); });
+        WriteIntList(writer, "GeometryType", n, [&](size_t i) { return vertices[i].m_ucGeometryType; });
         if (bBones)
             WriteIntList(writer, "BoneID", n,
                          [&](size_t i) { return static_cast<long long>(vertices[i].m_nBoneId) - 1; });
@@ -510,12 +514,11 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
                 const SLumAxisAngle& r = vecRotations[i];
                 return c == 0 ? r.m_fX : (c == 1 ? r.m_fY : (c == 2 ? r.m_fZ : r.m_fAngle));
             });
-            WriteIntList(writer, "MeshID", n, [&](size_t i) { return static_cast<long long>(vecMeshIds[i]); });
-            WriteIntList(writer, "MeshLOD", n,
-                         [&](size_t i) { return static_cast<long long>(leaves[i]->m_nMeshLod); });
+            WriteIntList(writer, "MeshID", vecMeshIds);
+            WriteIntList(writer, "MeshLOD", n, [&](size_t i) { return leaves[i]->m_nMeshLod; });
             WriteRealLists(writer, kColorLists, 3, n, [&](size_t i, int c) { return vecColors[i][c]; });
             if (bBones)
-                WriteIntList(writer, "BoneID", n, [&](size_t i) { return static_cast<long long>(vecBoneIds[i]); });
+                WriteIntList(writer, "BoneID", vecBoneIds);
             writer.EndElement();
         }
     }
