@@ -837,8 +837,6 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
-                    if (bWithCollections && pNode->ComputesSequentially())
-                        bSequential = true;
                     for (LumDisplayObject* pChildObject : pNode->GetChildList())
                     {
                         if (pChildObject == nullptr || !pChildObject->IsNode())
@@ -869,9 +867,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                             vNext.push_back(pChild);
                     }
                 }
-                // Without collections the flag only tells how the next frontier steps, so it is
-                // asked only when there is one (not below the last level, most of the nodes).
-                if (!bWithCollections && !vNext.empty())
+                // The flag tells how the next frontier steps (and whether it is sorted), so the
+                // nodes are asked only when there is one (not below the last level, most of them).
+                if (!bSequential && !vNext.empty())
                     bSequential = std::any_of(vCurrent.begin(), vCurrent.end(), [](const CNode* pNode) {
                         return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
                     });
