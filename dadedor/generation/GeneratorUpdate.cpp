@@ -89,7 +89,6 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
 {
     context.m_pFrameNode = pNode;
     context.m_nChain = 0;
-    context.m_bChainComplete = false;
     const CNode* pCurrent = pNode;
     while (pCurrent != nullptr && context.m_nChain < SApplyContext::kChainDepth)
     {

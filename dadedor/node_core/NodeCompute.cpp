@@ -693,18 +693,15 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
 }
 
 // pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
-// every test IsEditable makes of the ancestors, so only this node's own tests remain (those
-// before it in the expression below have passed already).
+// every test IsEditable makes of the ancestors (GetParentNode() is the parent when the parent
+// object is a node, as the visible one is), so of IsEditable only the node's culled and hidden
+// tests remain; its other tests are made here anyway.
 void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
 {
-    const auto Editable = [&] {
-        // GetParentNode() is the parent when the parent object is a node, as the visible one is.
-        if (pVisibleParent == nullptr || GetParent() != pVisibleParent)
-            return IsEditable(true);
-        return !IsCulled() && (m_ucModelFlags & MODEL_NOT_GROWN) == 0 && !IsHidden();
-    };
-    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible && Editable() &&
-                          (m_ucModelFlags & MODEL_NOT_GROWN) == 0;
+    const bool bParentChecked = pVisibleParent != nullptr && GetParent() == pVisibleParent;
+    const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
+                          (m_ucModelFlags & MODEL_NOT_GROWN) == 0 &&
+                          (bParentChecked ? !IsCulled() && !IsHidden() : IsEditable(true));
     const bool bWasVisible = IsVisibleFlagSet();
     if (bVisible)
         m_ucModelFlags |= MODEL_VISIBLE;
