@@ -27,6 +27,8 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/3d_display_system/Projection.h"
+#include "dadedor/asset_panes/AssetMaterialPane.h"
+#include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
@@ -201,7 +203,8 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     m_pCurveEditor = new CSplineEditorDialog(this);
 
     // Right: the material pane with the output console below it.
-    m_pMaterialPane = AddEmptyDock("AssetMaterialPane", "Materials");
+    m_pMaterialPane = new CAssetMaterialPane(this);
+    m_pMaterialPane->setFloating(false);
     addDockWidget(Qt::RightDockWidgetArea, m_pMaterialPane);
     m_pMaterialPane->show();
     ConnectDockAction("actionMaterials", m_pMaterialPane);
@@ -210,14 +213,17 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     m_ui.dockOutput->parentWidget()->resize(m_ui.dockOutput->parentWidget()->width(), 250);
 
     // The other asset panes tabbed behind the material pane.
+    m_pMaterialSetPane = new CAssetMaterialSetPane(this);
+    m_pMaterialSetPane->setFloating(false);
+    tabifyDockWidget(m_pMaterialPane, m_pMaterialSetPane);
+    m_pMaterialSetPane->show();
+    ConnectDockAction("actionMaterial_sets", m_pMaterialSetPane);
     const SPaneDock aPanes[] = {
-        {"AssetMaterialSetPane", "Material sets", &MainWindow::m_pMaterialSetPane},
         {"AssetMeshPane", "Meshes", &MainWindow::m_pMeshPane},
         {"AssetMaskPane", "Masks", &MainWindow::m_pMaskPane},
         {"AssetDisplacementPane", "Displacements", &MainWindow::m_pDisplacementPane},
     };
-    const char* const apszPaneActions[] = {"actionMaterial_sets", "actionMeshes", "actionMasks",
-                                           "actionDisplacements"};
+    const char* const apszPaneActions[] = {"actionMeshes", "actionMasks", "actionDisplacements"};
     for (size_t i = 0; i < std::size(aPanes); ++i)
     {
         QDockWidget* pPane = AddEmptyDock(aPanes[i].m_pszName, aPanes[i].m_pszTitle);

@@ -31,7 +31,10 @@
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
+class CAssetMaterialPane;
+class CAssetMaterialSetPane;
 class CGenerationEditor;
+class CMiniColorDialog;
 struct CFbxSceneHolder;
 class CGenerationEditorDockWidget;
 class CMdiAreaWithImage;
@@ -272,7 +275,18 @@ public:
     void StartAutosaveTimer();
     // Points the asset panes at the current model (nothing in batch mode).
     void AttachAssetPanes();
+    // The same for the material-set pane alone.
+    void AttachMaterialSetPane();
+    // Every asset pane refills from its library.
     void RefreshAssetPanes();
+    // The material pane's previews (nothing in batch mode).
+    void RepaintMaterialPreviews() override;
+    // The shared colour picker, opened with the title and colour at the global position; its
+    // colorChanged(QColor) goes to the receiver's slot (a SLOT() signature). Nothing in batch mode.
+    void ShowColorDialog(const QString& title, const QColor& color, const QPoint& position, QObject* pReceiver,
+                         const char* pszSlot);
+    CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
+    CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
     // A synthetic left-button release to the window, so a drag begun before a dialog ends.
     void SendMouseRelease();
     // The format of every GL widget: multisampling from m_nSamples, depth 24, stencil 8,
@@ -505,8 +519,9 @@ private:
     std::unique_ptr<CTreeWindow> m_pOwnedBatchWindow;
     bool m_bRepaintPending = false;
     QDockWidget* m_pMeshPane = nullptr;
-    QDockWidget* m_pMaterialPane = nullptr;
-    QDockWidget* m_pMaterialSetPane = nullptr;
+    CAssetMaterialPane* m_pMaterialPane = nullptr;
+    CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
+    CMiniColorDialog* m_pColorDialog = nullptr;
     QDockWidget* m_pMaskPane = nullptr;
     QDockWidget* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;

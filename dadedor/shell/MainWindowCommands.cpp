@@ -13,6 +13,8 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTabWidget>
 
+#include "dadedor/asset_panes/AssetMaterialPane.h"
+#include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -62,7 +64,11 @@ void MainWindow::SlotRecentFile()
         LoadModelFile(pAction->data().toString().toStdString(), false);
 }
 
-void MainWindow::ImportMaterialAsset() { NotAvailable("Importing material assets"); }
+void MainWindow::ImportMaterialAsset()
+{
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->AddSpecial();
+}
 void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
 void MainWindow::SlotImportCamera()
 {
@@ -215,7 +221,8 @@ void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
     {
         if (nIndex < 0)
             return;
-        pPane = assets.GetMaterials()[static_cast<size_t>(nIndex)].m_bIsGroup ? m_pMaterialSetPane : m_pMaterialPane;
+        pPane = assets.GetMaterials()[static_cast<size_t>(nIndex)].m_bIsGroup ? static_cast<QDockWidget*>(m_pMaterialSetPane)
+                                                                           : static_cast<QDockWidget*>(m_pMaterialPane);
         if (pPane == nullptr)
             return;
         if (auto* pCombo = pPane->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo")))

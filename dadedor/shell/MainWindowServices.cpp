@@ -22,6 +22,8 @@
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/asset_panes/AssetMaterialPane.h"
+#include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -30,6 +32,7 @@
 #include "dadedor/shell/ConsoleView.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/MiniColorDialog.h"
 #include "dadedor/property_ui/SplineEditorDialog.h"
 #include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -515,12 +518,47 @@ bool MainWindow::IsZoomGesture(bool bAnyScheme)
 
 void MainWindow::AttachAssetPanes()
 {
-    // The five asset panes take the current model's asset library once they are part of the
-    // program.
+    if (m_bBatchMode)
+        return;
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    CTreeModel* pModel = pTree != nullptr ? &pTree->GetModel() : nullptr;
+    // The mesh pane comes first once it is part of the program.
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->SetModel(pModel);
+    if (m_pMaterialSetPane != nullptr)
+        m_pMaterialSetPane->SetModel(pModel);
+}
+
+void MainWindow::AttachMaterialSetPane()
+{
+    if (m_bBatchMode || m_pMaterialSetPane == nullptr)
+        return;
+    CTreeDocument* pTree = FindCurrentTreeWindow();
+    m_pMaterialSetPane->SetModel(pTree != nullptr ? &pTree->GetModel() : nullptr);
 }
 
 void MainWindow::RefreshAssetPanes()
 {
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->UpdateFromAssets();
+    if (m_pMaterialSetPane != nullptr)
+        m_pMaterialSetPane->UpdateFromAssets();
+}
+
+void MainWindow::RepaintMaterialPreviews()
+{
+    if (!m_bBatchMode && m_pMaterialPane != nullptr)
+        m_pMaterialPane->RepaintPreviews();
+}
+
+void MainWindow::ShowColorDialog(const QString& title, const QColor& color, const QPoint& position, QObject* pReceiver,
+                                 const char* pszSlot)
+{
+    if (m_bBatchMode)
+        return;
+    if (m_pColorDialog == nullptr)
+        m_pColorDialog = new CMiniColorDialog(this);
+    m_pColorDialog->OpenFor(title, color, pReceiver, pszSlot, position);
 }
 
 void MainWindow::GetTimelineRange(int& nFirst, int& nLast) const

@@ -1,10 +1,11 @@
 // Writes the window's images into a data folder (data/app_data): the sub-window and dock
 // button icons of AppStyle/, the Help menu's link icons, the MDI background and the two
-// manipulator cursors (1-bit image and mask). Only shapes are drawn, with no font, so the
+// manipulator cursors (1-bit image and mask), the asset panes' button icons and their drag cursor. Only shapes are drawn, with no font, so the
 // files are the same on every run:
 //     SylvaformMakeAppData data/app_data
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -209,6 +210,99 @@ QPainterPath RotateShape()
     return arc.united(head).united(dot).simplified();
 }
 
+// The asset panes' buttons: 0 drag handle (four arrows), 1 copy/paste (two sheets), 2 move up,
+// 3 move down (triangles), 4 go to (an arrow to the right), 5 import (a plus on a sheet).
+QImage AssetBarIcon(int nKind)
+{
+    const int nSide = nKind == 0 ? 32 : 16;
+    QImage image = Canvas(nSide);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor light(215, 215, 215);
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    switch (nKind)
+    {
+    case 0:
+    {
+        p.setPen(QPen(light, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 6), QPointF(16, 26));
+        p.drawLine(QPointF(6, 16), QPointF(26, 16));
+        p.setPen(Qt::NoPen);
+        const QPointF heads[4][3] = {{{16, 2}, {11, 8}, {21, 8}},
+                                     {{16, 30}, {11, 24}, {21, 24}},
+                                     {{2, 16}, {8, 11}, {8, 21}},
+                                     {{30, 16}, {24, 11}, {24, 21}}};
+        for (const auto& head : heads)
+            p.drawPolygon(head, 3);
+        break;
+    }
+    case 1:
+        p.setPen(QPen(light, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(2.5, 2.5, 7, 9));
+        p.setBrush(QColor(90, 90, 90));
+        p.drawRect(QRectF(6.5, 5.5, 7, 9));
+        break;
+    case 2:
+    {
+        const QPointF up[3] = {{8, 3}, {14, 12}, {2, 12}};
+        p.drawPolygon(up, 3);
+        break;
+    }
+    case 3:
+    {
+        const QPointF down[3] = {{8, 13}, {14, 4}, {2, 4}};
+        p.drawPolygon(down, 3);
+        break;
+    }
+    case 4:
+    {
+        p.setPen(QPen(light, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(2.5, 8), QPointF(10, 8));
+        p.setPen(Qt::NoPen);
+        const QPointF head[3] = {{14.5, 8}, {9, 3}, {9, 13}};
+        p.drawPolygon(head, 3);
+        break;
+    }
+    default:
+        p.setPen(QPen(light, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        p.setPen(QPen(light, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        break;
+    }
+    return image;
+}
+
+// The drag cursor of an asset drag: an arrow with a plus badge, black with a white border.
+QImage DragCursor()
+{
+    QImage image = Canvas(32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1, 1);
+    arrow.lineTo(1, 19);
+    arrow.lineTo(6, 14.5);
+    arrow.lineTo(9.5, 22);
+    arrow.lineTo(12.5, 20.5);
+    arrow.lineTo(9, 13.5);
+    arrow.lineTo(15, 13.5);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::white, 1.2));
+    p.setBrush(Qt::black);
+    p.drawPath(arrow);
+    p.setBrush(QColor(40, 140, 60));
+    p.drawEllipse(QRectF(17.5, 17.5, 13, 13));
+    p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(24, 20.5), QPointF(24, 27.5));
+    p.drawLine(QPointF(20.5, 24), QPointF(27.5, 24));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,6 +324,11 @@ int main(int argc, char** argv)
     bOk &= Save(LinkIcon(2), "facebook.png");
     bOk &= Save(LinkIcon(3), "sylvaform.png");
     bOk &= Save(Background(), "background_dark.png");
+    const char* const apszAssetBar[] = {"drag.png",      "copy_paste.png", "move_up.png",
+                                        "move_down.png", "goto.png",       "add_special.png"};
+    for (int i = 0; i < 6; ++i)
+        bOk &= Save(AssetBarIcon(i), (std::string("Asset Bars/") + apszAssetBar[i]).c_str());
+    bOk &= Save(DragCursor(), "Cursors/dragdrop_true.png");
     SaveCursor(SizeAllShape(), "Cursors/size_all.bmp", "Cursors/size_all_mask.bmp");
     SaveCursor(RotateShape(), "Cursors/rotate.bmp", "Cursors/rotate_mask.bmp");
     return bOk ? 0 : 1;

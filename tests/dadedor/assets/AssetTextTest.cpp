@@ -77,3 +77,95 @@ TEST_F(AssetTextTest, SplitAtTheLastCharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AssetTextTest, PathPartsAtTheLastSeparatorOfASet)
+{
+    struct SCase
+    {
+        const char* m_pszText;
+        const char* m_pszSet;
+        const char* m_pszThrough;  // TextThroughLastOf
+        const char* m_pszAfter;    // TextAfterLastOfOrAll
+    };
+    const SCase kCases[] = {
+        {"C:\\maps/bark.png", "/\\", "C:\\maps/", "bark.png"},
+        {"C:/maps\\bark.png", "/\\", "C:/maps\\", "bark.png"},
+        {"bark.png", "/\\", "", "bark.png"},
+        {"/maps/", "/\\", "/maps/", ""},
+        {"", "/\\", "", ""},
+        {"a/b", "", "", "a/b"},
+        {"tree.bark.png", ".", "tree.bark.", "png"},
+    };
+    for (const SCase& c : kCases)
+    {
+        EXPECT_EQ(TextThroughLastOf(c.m_pszText, c.m_pszSet), c.m_pszThrough) << c.m_pszText;
+        EXPECT_EQ(TextAfterLastOfOrAll(c.m_pszText, c.m_pszSet), c.m_pszAfter) << c.m_pszText;
+    }
+    EXPECT_EQ(TextAfterLast("tree.bark.png", '.'), "png");
+    EXPECT_EQ(TextBeforeLast("tree.bark.png", '.'), "tree.bark");
+    // An asset named after its file.
+    EXPECT_EQ(TextAfterLastOfOrAll(TextBeforeLast("C:\\maps/bark.v2.png", '.'), "/\\"), "bark.v2");
+}
+
+TEST_F(AssetTextTest, LowerCaseTouchesOnlyAsciiCapitals)
+{
+    std::string text = "AbZ@[`{\xC4\xD6 09";
+    MakeLowerCase(text);
+    EXPECT_EQ(text, "abz@[`{\xC4\xD6 09");
+    std::string empty;
+    MakeLowerCase(empty);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST_F(AssetTextTest, FloatTokensOfTheUsualNotation)
+{
+    struct SCase
+    {
+        const char* m_pszText;
+        std::vector<float> m_vValues;
+    };
+    const SCase kCases[] = {
+        {" -12.5e-1 7", {-1.25f, 7.0f}},
+        {"3e2", {300.0f}},
+        {"1e+3", {1000.0f}},
+        {"+", {0.0f}},
+        {"\t\r\n", {}},
+        {"", {}},
+    };
+    for (const SCase& c : kCases)
+    {
+        const std::string text = c.m_pszText;
+        const char* p = text.data();
+        const char* pEnd = p + text.size();
+        std::vector<float> vRead;
+        float f = 0.0f;
+        while (ReadFloatToken(&p, pEnd, f))
+            vRead.push_back(f);
+        EXPECT_EQ(vRead, c.m_vValues) << "'" << c.m_pszText << "'";
+        EXPECT_EQ(p, pEnd);
+    }
+}
+
+TEST_F(AssetTextTest, SrgbComponentsToLinearLight)
+{
+    struct SCase
+    {
+        float m_fIn, m_fOut;
+    };
+    const SCase kCases[] = {
+        {0.0f, 0.0f}, {0.04045f, 0.04045f / 12.92f}, {1.0f, 1.0f}, {0.5f, 0.2140411f},
+    };
+    for (const SCase& c : kCases)
+    {
+        const LumVector3 rgb = ColorToLinearRgb(LumVector3{c.m_fIn, c.m_fIn, c.m_fIn});
+        EXPECT_FLOAT_EQ(rgb.x, c.m_fOut) << c.m_fIn;
+        EXPECT_FLOAT_EQ(rgb.z, c.m_fOut) << c.m_fIn;
+    }
+    const LumVector4 rgba = ColorToLinearRgba(LumVector4{1.0f, 0.5f, 0.0f, 0.5f});
+    EXPECT_FLOAT_EQ(rgba.y, 0.2140411f);
+    EXPECT_EQ(rgba.w, 0.5f);  // alpha unchanged
+}
+
+} // namespace
