@@ -687,8 +687,14 @@ void CAssetMaterialPane::AddSpecial()
     if (m_pAssets == nullptr)
         return;
     m_pUi->m_pwAddSpecial->setDown(false);
-    const QStringList vFiles =
-        PaneGetOpenFileNames(this, QStringLiteral("Open Map"), QString::fromStdString(LumImage::FileFilter()));
+    ImportImageFiles(
+        PaneGetOpenFileNames(this, QStringLiteral("Open Map"), QString::fromStdString(LumImage::FileFilter())));
+}
+
+void CAssetMaterialPane::ImportImageFiles(const QStringList& vFiles)
+{
+    if (m_pAssets == nullptr)
+        return;
     int32_t nLastId = -1;
     for (const QString& file : vFiles)
     {
@@ -810,7 +816,7 @@ void CAssetMaterialPane::Drag()
     if (m_bUpdating || m_pAssets == nullptr || Current() == nullptr)
         return;
     m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Material", SAssetDragPayload{1, m_nCurrent, m_nCurrentId});
+    RunAssetDrag(this, "VX_Material", DragPayload());
 }
 
 void CAssetMaterialPane::EndScroll() { m_bScrolling = false; }

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 #include <QtWidgets/QDockWidget>
 
+#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
 #include "dadedor/asset_panes/PendingPreviews.h"
 #include "dadedor/assets/MaterialAsset.h"
@@ -94,6 +96,10 @@ public:
     // Binds the pane to the model's library (null: unbound) and refills it.
     void SetModel(CTreeModel* pModel);
     void UpdateFromAssets();
+    // Adds one material per image file, named after it, with the sibling maps found beside
+    // it, one "add material" undo step each; names with bytes outside 32..126 are skipped with
+    // an error. Then selects the last one. AddSpecial asks for the files.
+    void ImportImageFiles(const QStringList& vFiles);
     // Repaints the previews without a refill.
     void RepaintPreviews();
     // Whether the sibling file of fileName with the suffix exists; with bStore it becomes the
@@ -119,6 +125,8 @@ public:
     CMapDialog* MapDialog() const { return m_pMapDialog; }
     const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
     int RefillCount() const { return m_nRefills; }
+    // What a drag of the current asset carries (kind 1, index, ID; -1 and -1 without one).
+    SAssetDragPayload DragPayload() const { return SAssetDragPayload{1, m_nCurrent, m_nCurrentId}; }
 
 public slots:
     void NameComboChange(int iCurrentIndex);

@@ -641,5 +641,5 @@ void CAssetMaterialSetPane::Drag()
     if (m_bUpdating || m_pAssets == nullptr || Current() == nullptr)
         return;
     m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Material", SAssetDragPayload{1, m_nCurrent, m_nCurrentId});
+    RunAssetDrag(this, "VX_Material", DragPayload());
 }

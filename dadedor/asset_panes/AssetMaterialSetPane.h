@@ -12,6 +12,7 @@
 #include <QtCore/QList>
 #include <QtWidgets/QDockWidget>
 
+#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "lumcommon_source/LumPropertyContainer.h"
@@ -71,6 +72,8 @@ public:
     const std::vector<CMaterialGroupChildWidget*>& Rows() const { return m_vChildren; }
     const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
     int RefillCount() const { return m_nRefills; }
+    // What a drag of the current asset carries (kind 1, index, ID; -1 and -1 without one).
+    SAssetDragPayload DragPayload() const { return SAssetDragPayload{1, m_nCurrent, m_nCurrentId}; }
     // The image a member row shows for PNG bytes: decoded only when the declared size is at
     // most 1024 x 1024, scaled to nWidth; null otherwise.
     static QPixmap PreviewPixmap(const std::vector<unsigned char>& vPng, int nWidth);

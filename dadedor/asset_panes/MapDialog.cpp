@@ -327,6 +327,7 @@ void CMapDialog::StartEmitTimer()
         m_pEmitTimer = new QTimer(this);
         m_pEmitTimer->setSingleShot(true);
         m_pEmitTimer->setInterval(100);
+        m_pEmitTimer->setTimerType(Qt::PreciseTimer);  // a batch ends 100 ms after its first edit
         connect(m_pEmitTimer, &QTimer::timeout, this, &CMapDialog::EmitTimer);
     }
     if (!m_pEmitTimer->isActive())

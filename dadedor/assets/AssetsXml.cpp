@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "dadedor/assets/Assets.h"
@@ -30,6 +32,8 @@ struct SLegacyColorSet
 struct CAssets::SReadState
 {
     std::set<int32_t> m_materialIds, m_meshIds, m_displacementIds, m_maskIds;
+    // The material IDs in the order the element lists them.
+    std::vector<int32_t> m_vMaterialOrder;
     std::vector<SLegacyColorSet> m_vColorSets;
     bool m_bLegacyMaterialRead = false;
 };
@@ -407,6 +411,22 @@ void RemoveUnlisted(std::vector<TRecord>& vRecords, const std::set<int32_t>& ids
     }
 }
 
+// Orders the records as vOrder lists their IDs (first listing counts); unlisted records keep
+// their order after the listed ones.
+template <class TRecord>
+void OrderAsListed(std::vector<TRecord>& vRecords, const std::vector<int32_t>& vOrder)
+{
+    std::map<int32_t, size_t> rank;
+    for (size_t i = 0; i < vOrder.size(); ++i)
+        rank.emplace(vOrder[i], i);
+    std::stable_sort(vRecords.begin(), vRecords.end(), [&rank](const TRecord& a, const TRecord& b) {
+        const auto ia = rank.find(a.m_nID), ib = rank.find(b.m_nID);
+        const size_t ra = ia != rank.end() ? ia->second : rank.size();
+        const size_t rb = ib != rank.end() ? ib->second : rank.size();
+        return ra < rb;
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------- writing
@@ -635,6 +655,12 @@ void CAssets::ReadXml(LumMasterXMLInterface& xml)
     RemoveUnlisted(m_vDisplacements, state.m_displacementIds,
                    [&](size_t i) { RemoveDisplacement(static_cast<uint32_t>(i)); });
     RemoveUnlisted(m_vMasks, state.m_maskIds, [&](size_t i) { RemoveMask(static_cast<uint32_t>(i)); });
+    if (pApp && pApp->IsUndoRedo())
+    {
+        // A merge finds material records by ID where they stand: put them back in the
+        // snapshot's order (the material panes reorder them).
+        OrderAsListed(m_vMaterials, state.m_vMaterialOrder);
+    }
     RebuildIdMaps();
     ClearStaleCutoutIds();
     m_bLoaded = true;
@@ -655,6 +681,7 @@ void CAssets::ReadMaterialXml(LumMasterXMLInterface& xml, SReadState& state)
         return;
     SMaterialAsset& m = m_vMaterials[AddMaterial(name, nId)];
     state.m_materialIds.insert(nId);
+    state.m_vMaterialOrder.push_back(nId);
     if (xml.GoToChild("SeasonCurve"))
     {
         ReadSeasonCurveXml(xml, m.m_SeasonCurve.Get());
@@ -953,6 +980,7 @@ void CAssets::ReadLegacyMaterialXml(LumMasterXMLInterface& xml, SReadState& stat
     }
     SMaterialAsset& m = m_vMaterials[AddMaterial(name, nId)];
     state.m_materialIds.insert(nId);
+    state.m_vMaterialOrder.push_back(nId);
     m.m_sUserData = userData;
     m.m_fUnwrapScale = fUnwrapScale;
     m.m_aMaps[MAP_COLOR].m_sTexFilename = layers[0];
