@@ -105,7 +105,7 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     m_pwAddSpecial->setLayoutDirection(Qt::RightToLeft);
     m_pwAddSpecial->setAutoFillBackground(false);
 
-    m_pwPreview = new CAssetPreviewWidget(dockWidgetContents);
+    m_pwPreview = new COpenGLPreview(dockWidgetContents);
     m_pwPreview->setObjectName(QStringLiteral("m_pwPreview"));
     m_pwPreview->setMinimumSize(10, 0);
     verticalLayout_3->addWidget(m_pwPreview);
@@ -369,12 +369,12 @@ void CAssetMaterialPane::CreateMapBox(const char* pszTitle, int nSlot, bool bCol
         m_pMapValues[nSlot] = pNumber;
     }
     pLayout->addWidget(m_pMapValues[nSlot]);
-    auto* pTexture = new CMapTextureButton(pBox);
+    auto* pTexture = new COpenGLPushButton(pBox);
     pTexture->setObjectName(QStringLiteral("MapTexture"));
     pTexture->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    pTexture->setAcceptDrops(true);
+    pTexture->SetAcceptDrops(true);
     connect(pTexture, &QPushButton::clicked, this, &CAssetMaterialPane::MapImageButton);
-    connect(pTexture, &CMapTextureButton::FileDropped, this, &CAssetMaterialPane::TextureFileDropped);
+    connect(pTexture, &COpenGLPushButton::FileDropped, this, &CAssetMaterialPane::TextureFileDropped);
     pLayout->addWidget(pTexture);
     m_pMapTextures[nSlot] = pTexture;
     auto* pEnabled = new QToolButton(pBox);
@@ -636,7 +636,7 @@ void CAssetMaterialPane::RepaintPreviews()
     // The records may have been replaced since the last refill: point the previews again.
     PointPreviews();
     m_pUi->m_pwPreview->Invalidate();
-    for (CMapTextureButton* pButton : m_pMapTextures)
+    for (COpenGLPushButton* pButton : m_pMapTextures)
         pButton->RepaintPreview();
     if (m_pMapDialog != nullptr && m_pMapDialog->isVisible())
         m_pMapDialog->UpdatePreview();

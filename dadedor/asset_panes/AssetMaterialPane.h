@@ -16,7 +16,8 @@
 
 #include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
-#include "dadedor/asset_panes/PendingPreviews.h"
+#include "dadedor/render_tools/OpenGLPreview.h"
+#include "dadedor/render_tools/OpenGLPushButton.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 
@@ -46,7 +47,7 @@ struct Ui_AssetMaterialPane : SAssetPaneHeader
 {
     QWidget* dockWidgetContents = nullptr;
     QVBoxLayout* verticalLayout_3 = nullptr;
-    CAssetPreviewWidget* m_pwPreview = nullptr;
+    COpenGLPreview* m_pwPreview = nullptr;
     QGridLayout* gridLayout = nullptr;
     QGroupBox* groupBox = nullptr;
     QLabel* label = nullptr;
@@ -121,7 +122,7 @@ public:
     QGroupBox* MapBox(int nSlot) const { return m_pMapBoxes[nSlot]; }
     QWidget* MapValue(int nSlot) const { return m_pMapValues[nSlot]; }
     QToolButton* MapEnabled(int nSlot) const { return m_pMapEnabled[nSlot]; }
-    CMapTextureButton* MapTexture(int nSlot) const { return m_pMapTextures[nSlot]; }
+    COpenGLPushButton* MapTexture(int nSlot) const { return m_pMapTextures[nSlot]; }
     CMapDialog* MapDialog() const { return m_pMapDialog; }
     const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
     int RefillCount() const { return m_nRefills; }
@@ -199,7 +200,7 @@ private:
     QGroupBox* m_pMapBoxes[NUM_MATERIAL_MAPS] = {};
     QWidget* m_pMapValues[NUM_MATERIAL_MAPS] = {};
     QToolButton* m_pMapEnabled[NUM_MATERIAL_MAPS] = {};
-    CMapTextureButton* m_pMapTextures[NUM_MATERIAL_MAPS] = {};
+    COpenGLPushButton* m_pMapTextures[NUM_MATERIAL_MAPS] = {};
     CMapDialog* m_pMapDialog = nullptr;
     CColorButton* m_pVariationButton = nullptr;
     bool m_bPendingUndo = false;

@@ -150,7 +150,7 @@ void Ui_CMapDialog::setupUi(QWidget* pDialog)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(4);
     verticalLayout->setContentsMargins(4, 4, 4, 4);
-    m_pPreview = new CAssetPreviewWidget(m_pMapLabel);
+    m_pPreview = new COpenGLPreview(m_pMapLabel);
     m_pPreview->setObjectName(QStringLiteral("m_pPreview"));
     verticalLayout->addWidget(m_pPreview);
     m_pSplitter->addWidget(m_pAdjustmentsLabel);

@@ -12,7 +12,8 @@
 #include <QtCore/QPoint>
 
 #include "dadedor/asset_panes/MapSlotValues.h"
-#include "dadedor/asset_panes/PendingPreviews.h"
+#include "dadedor/render_tools/OpenGLPreview.h"
+#include "dadedor/render_tools/OpenGLPushButton.h"
 #include "dadedor/property_ui/ClickAwayDialog.h"
 
 class CAssets;
@@ -63,7 +64,7 @@ struct Ui_CMapDialog
     QPushButton* m_apResets[8] = {};
     QGroupBox* m_pMapLabel = nullptr;
     QVBoxLayout* verticalLayout = nullptr;
-    CAssetPreviewWidget* m_pPreview = nullptr;
+    COpenGLPreview* m_pPreview = nullptr;
 
     void setupUi(QWidget* pDialog);
     void retranslateUi(QWidget* pDialog);

@@ -258,7 +258,7 @@ TEST_F(MaterialPaneTest, MapValuesColoursAndDrops)
     EXPECT_EQ(m_vUndoTexts, std::vector<std::string>{"ao change"});
 
     // Drops: an unusable name changes nothing; a local file is stored.
-    CMapTextureButton* pNormal = m_pPane->MapTexture(MAP_NORMAL);
+    COpenGLPushButton* pNormal = m_pPane->MapTexture(MAP_NORMAL);
     emit pNormal->FileDropped(QString());
     emit pNormal->FileDropped(QStringLiteral("/maps/n\x02rm.png"));
     EXPECT_EQ(Assets().GetMaterial(m_nBark)->m_aMaps[MAP_NORMAL].m_sTexFilename, "");
