@@ -717,14 +717,10 @@ void CAssetMaterialPane::ImportImageFiles(const QStringList& vFiles)
     if (m_pModel != nullptr)
         m_pModel->RefreshMaterialChoices(true, true);
     PaneShowAssetInPane(1, nLastId, false);
-    if (PaneMainWindow() == nullptr)
-    {
-        // Without the main window, select the new material here.
-        const int nIndex = MaterialIndexOf(*m_pAssets, nLastId);
-        const int nItem = m_pUi->m_pwNameCombo->findData(nIndex, Qt::UserRole);
-        if (nItem >= 0)
-            m_pUi->m_pwNameCombo->setCurrentIndex(nItem);
-    }
+    // Selected here too: the pane may stand without a main window.
+    const int nItem = m_pUi->m_pwNameCombo->findData(MaterialIndexOf(*m_pAssets, nLastId), Qt::UserRole);
+    if (nItem >= 0)
+        m_pUi->m_pwNameCombo->setCurrentIndex(nItem);
     PaneAttachAssetPanes();
 }
 

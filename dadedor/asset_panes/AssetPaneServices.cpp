@@ -4,18 +4,12 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/property_ui/MiniColorDialog.h"
-#include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
-CAssetPaneHost* g_pHost = nullptr;
-
-MainWindow* Window()
-{
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
-    return pWindow != nullptr && !pWindow->IsBatchMode() ? pWindow : nullptr;
-}
+CAssetPaneHost g_bareHost;
+CAssetPaneHost* g_pHost = &g_bareHost;
 
 std::string ApplicationFolder()
 {
@@ -25,7 +19,28 @@ std::string ApplicationFolder()
 
 } // namespace
 
-void SetAssetPaneHost(CAssetPaneHost* pHost) { g_pHost = pHost; }
+void CAssetPaneHost::ShowColorDialog(const QString& title, const QColor& color, const QPoint& position,
+                                     QObject* pReceiver, const char* pszSlot)
+{
+    static CMiniColorDialog* s_pDialog = nullptr;
+    if (s_pDialog == nullptr)
+        s_pDialog = new CMiniColorDialog();
+    s_pDialog->OpenFor(title, color, pReceiver, pszSlot, position);
+}
+
+QStringList CAssetPaneHost::GetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(pParent, caption, QString(), filter, nullptr,
+                                         QFileDialog::DontUseNativeDialog);
+}
+
+QString CAssetPaneHost::GetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                                        const QString& startPath)
+{
+    return QFileDialog::getOpenFileName(pParent, caption, startPath, filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+void SetAssetPaneHost(CAssetPaneHost* pHost) { g_pHost = pHost != nullptr ? pHost : &g_bareHost; }
 
 std::string AssetBarFolder() { return ApplicationFolder() + "/../app_data/Asset Bars/"; }
 
@@ -39,7 +54,7 @@ float PaneDisplayScale()
     return pApp != nullptr ? pApp->GetDisplayScale() : 1.0f;
 }
 
-QWidget* PaneMainWindow() { return Window(); }
+QWidget* PaneMainWindow() { return g_pHost->DialogParent(); }
 
 void PaneUndoStep(CAssets* pAssets, const std::string& text)
 {
@@ -53,73 +68,33 @@ void PaneRequestUpdate()
         LumSysApp::GetInstance()->RequestUpdate();
 }
 
-void PaneAttachAssetPanes()
-{
-    if (MainWindow* pWindow = Window())
-        pWindow->AttachAssetPanes();
-    else if (g_pHost != nullptr)
-        g_pHost->AttachAssetPanes();
-}
+void PaneAttachAssetPanes() { g_pHost->AttachAssetPanes(); }
 
-void PaneAttachMaterialSetPane()
-{
-    if (MainWindow* pWindow = Window())
-        pWindow->AttachMaterialSetPane();
-    else if (g_pHost != nullptr)
-        g_pHost->AttachMaterialSetPane();
-}
+void PaneAttachMaterialSetPane() { g_pHost->AttachMaterialSetPane(); }
 
-void PaneShowAssetInPane(int nKind, int nId, bool bByIndex)
-{
-    if (MainWindow* pWindow = Window())
-        pWindow->ShowAssetInPane(nKind, nId, bByIndex);
-    else if (g_pHost != nullptr)
-        g_pHost->ShowAssetInPane(nKind, nId, bByIndex);
-}
+void PaneShowAssetInPane(int nKind, int nId, bool bByIndex) { g_pHost->ShowAssetInPane(nKind, nId, bByIndex); }
 
-void PaneEditCutout(int nMaterialId)
-{
-    // The main window's cutout editor belongs to the mesh pane, which is not part of the
-    // program yet: only a host hears the request.
-    if (Window() == nullptr && g_pHost != nullptr)
-        g_pHost->EditCutout(nMaterialId);
-}
+void PaneEditCutout(int nMaterialId) { g_pHost->EditCutout(nMaterialId); }
 
 void PaneShowColorDialog(const QString& title, const QColor& color, const QPoint& position, QObject* pReceiver,
                          const char* pszSlot)
 {
-    if (MainWindow* pWindow = Window())
-    {
-        pWindow->ShowColorDialog(title, color, position, pReceiver, pszSlot);
-        return;
-    }
-    static CMiniColorDialog* s_pDialog = nullptr;
-    if (s_pDialog == nullptr)
-        s_pDialog = new CMiniColorDialog();
-    s_pDialog->OpenFor(title, color, pReceiver, pszSlot, position);
+    g_pHost->ShowColorDialog(title, color, position, pReceiver, pszSlot);
 }
 
 void PaneShowCurveEditor(const std::vector<LumProperty*>& vProperties, const QPoint& position)
 {
-    if (MainWindow* pWindow = Window())
-        pWindow->ShowCurveEditor(vProperties, 2, position, 0.0f, 1.0f, -1);
-    else if (g_pHost != nullptr)
-        g_pHost->ShowCurveEditor(vProperties, position);
+    g_pHost->ShowCurveEditor(vProperties, position);
 }
 
 QStringList PaneGetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter)
 {
-    if (MainWindow* pWindow = Window())
-        return pWindow->GetOpenFileNames(pParent, caption, filter, QString());
-    return QFileDialog::getOpenFileNames(pParent, caption, QString(), filter, nullptr,
-                                         QFileDialog::DontUseNativeDialog);
+    return g_pHost->GetOpenFileNames(pParent, caption, filter);
 }
 
 QString PaneGetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter, const QString& startPath)
 {
-    if (MainWindow* pWindow = Window())
-        return pWindow->GetOpenFileName(pParent, caption, filter, startPath);
-    return QFileDialog::getOpenFileName(pParent, caption, startPath, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    return g_pHost->GetOpenFileName(pParent, caption, filter, startPath);
 }
 
 std::string PaneText(const QString& text) { return text.toUtf8().toStdString(); }

@@ -29,6 +29,7 @@
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
@@ -203,6 +204,7 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     m_pCurveEditor = new CSplineEditorDialog(this);
 
     // Right: the material pane with the output console below it.
+    InstallAssetPaneHost();
     m_pMaterialPane = new CAssetMaterialPane(this);
     m_pMaterialPane->setFloating(false);
     addDockWidget(Qt::RightDockWidgetArea, m_pMaterialPane);
@@ -300,6 +302,7 @@ MainWindow::~MainWindow()
     }
     if (m_bBatchMode)
         return;
+    SetAssetPaneHost(nullptr);
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
     CExportManager::GetInstance()->SetProgressPanelFactory(nullptr);
     qApp->removeEventFilter(this);

@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumTimer.h"
 
 class CAssetMaterialPane;
+class CAssetPaneHost;
 class CAssetMaterialSetPane;
 class CGenerationEditor;
 class CMiniColorDialog;
@@ -438,6 +439,8 @@ protected:
 private:
     void BuildWindow(bool bOfferStartDialog);
     QDockWidget* AddEmptyDock(const char* pszObjectName, const char* pszTitle);
+    // Makes the window the host of the asset panes' requests (MainWindowServices.cpp).
+    void InstallAssetPaneHost();
     void CreateActions();
     void ConnectDockAction(const char* pszAction, QDockWidget* pDock);
     void CreateSharedGLWidget();
@@ -522,6 +525,8 @@ private:
     CAssetMaterialPane* m_pMaterialPane = nullptr;
     CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
+    // What the asset panes ask of the window (installed while the window is interactive).
+    std::unique_ptr<CAssetPaneHost> m_pPaneHost;
     QDockWidget* m_pMaskPane = nullptr;
     QDockWidget* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;

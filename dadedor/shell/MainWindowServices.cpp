@@ -24,6 +24,7 @@
 #include "dadedor/wind/Fan.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/assets/AssetPaths.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -515,6 +516,50 @@ bool MainWindow::IsZoomGesture(bool bAnyScheme)
 }
 
 // ---- panes and timeline ----
+
+namespace {
+
+// The asset panes' requests, served by the window.
+class CMainWindowPaneHost : public CAssetPaneHost
+{
+public:
+    explicit CMainWindowPaneHost(MainWindow& window) : m_window(window) {}
+    void AttachAssetPanes() override { m_window.AttachAssetPanes(); }
+    void AttachMaterialSetPane() override { m_window.AttachMaterialSetPane(); }
+    void ShowAssetInPane(int nKind, int nId, bool bByIndex) override { m_window.ShowAssetInPane(nKind, nId, bByIndex); }
+    // The cutout editor belongs to the mesh pane, which is not part of the program yet.
+    void EditCutout(int) override {}
+    void ShowCurveEditor(const std::vector<LumProperty*>& vProperties, const QPoint& position) override
+    {
+        m_window.ShowCurveEditor(vProperties, 2, position, 0.0f, 1.0f, -1);
+    }
+    void ShowColorDialog(const QString& title, const QColor& color, const QPoint& position, QObject* pReceiver,
+                         const char* pszSlot) override
+    {
+        m_window.ShowColorDialog(title, color, position, pReceiver, pszSlot);
+    }
+    QStringList GetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter) override
+    {
+        return m_window.GetOpenFileNames(pParent, caption, filter, QString());
+    }
+    QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& startPath) override
+    {
+        return m_window.GetOpenFileName(pParent, caption, filter, startPath);
+    }
+    QWidget* DialogParent() override { return &m_window; }
+
+private:
+    MainWindow& m_window;
+};
+
+} // namespace
+
+void MainWindow::InstallAssetPaneHost()
+{
+    m_pPaneHost = std::make_unique<CMainWindowPaneHost>(*this);
+    SetAssetPaneHost(m_pPaneHost.get());
+}
 
 void MainWindow::AttachAssetPanes()
 {
