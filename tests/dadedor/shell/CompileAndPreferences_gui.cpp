@@ -156,15 +156,15 @@ TEST_F(CompileAndPreferencesTest, AssetPanesAndCollections)
     const int nMeshes = static_cast<int>(assets.GetMeshes().size());
     const int nMaterials = static_cast<int>(assets.GetMaterials().size());
     ASSERT_GE(nMaterials, 2);
-    // Stand-ins for the panes' own name lists.
+    // A stand-in for the mesh pane's name list; the material pane has its own.
     auto* pMeshes = new QComboBox(window.Dock("AssetMeshPane")->widget());
     pMeshes->setObjectName(QStringLiteral("m_pwNameCombo"));
     for (int i = 0; i <= nMeshes; ++i)
         pMeshes->addItem(QString::number(i));
-    auto* pMaterials = new QComboBox(window.Dock("AssetMaterialPane")->widget());
-    pMaterials->setObjectName(QStringLiteral("m_pwNameCombo"));
-    for (int i = nMaterials - 1; i >= 0; --i)
-        pMaterials->addItem(QString::number(i), i);
+    auto* pMaterials = window.Dock("AssetMaterialPane")->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
+    ASSERT_NE(pMaterials, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_FALSE(assets.GetMaterials()[static_cast<size_t>(i)].m_bIsGroup);
 
     pMeshes->setCurrentIndex(nMeshes);
     window.ShowAssetInPane(2, 987654, false);
