@@ -380,6 +380,8 @@ void CAssetMaterialPane::CreateMapBox(const char* pszTitle, int nSlot, bool bCol
     auto* pEnabled = new QToolButton(pBox);
     pEnabled->setObjectName(QStringLiteral("MapEnabled"));
     pEnabled->setCheckable(true);
+    pEnabled->setFixedSize(16, 16);
+    pEnabled->setToolTip(QStringLiteral("Use the map's image"));
     pEnabled->raise();
     connect(pEnabled, &QToolButton::clicked, this, &CAssetMaterialPane::MapEnabledButton);
     m_pMapEnabled[nSlot] = pEnabled;

@@ -12,6 +12,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 
@@ -21,6 +22,7 @@
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "tests/dadedor/asset_panes/AssetPaneFixture.h"
+#include "tests/support/ImageCompare.h"
 
 namespace {
 
@@ -408,6 +410,48 @@ TEST_F(MapPopupTest, RepeatedOpeningsAndClosings)
     }
     EXPECT_FLOAT_EQ(Assets().GetMaterial(m_nBark)->m_aMaps[MAP_OPACITY].m_fTexContrast,
                     SignedSliderToField(980));
+}
+
+} // namespace
+
+namespace {
+
+// The ten map boxes of a fixture material laid out for two viewports: three columns of
+// 96 x 129 boxes in 300 x 600, two columns of 146 x 196 boxes in 300 x 2000.
+TEST_F(MaterialPaneTest, MapBoxesAgainstTheirPictures)
+{
+    SMaterialAsset& bark = *Assets().GetMaterial(m_nBark);
+    bark.m_aMaps[MAP_COLOR].m_fColorX = 0.55f;
+    bark.m_aMaps[MAP_COLOR].m_fColorY = 0.35f;
+    bark.m_aMaps[MAP_COLOR].m_fColorZ = 0.2f;
+    bark.m_aMaps[MAP_AO].Set(MAP_TEX_ENABLED, false);
+    struct SCase
+    {
+        int m_nHeight;
+        const char* m_pszReference;
+        QSize m_boxSize;
+    };
+    const SCase kCases[] = {
+        {600, "material_maps_300x600.png", QSize(96, 129)},
+        {2000, "material_maps_300x2000.png", QSize(146, 196)},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszReference);
+        QScrollArea* pScroll = m_pPane->Form()->m_pMapsScroll;
+        pScroll->setFrameShape(QFrame::NoFrame);
+        pScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pScroll->setFixedSize(300, c.m_nHeight);
+        m_pPane->resize(320, c.m_nHeight + 520);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pScroll->viewport()->size(), QSize(300, c.m_nHeight));
+        m_pPane->UpdateFromAssets();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_pPane->MapBox(MAP_CUSTOM)->size(), c.m_boxSize);
+        const QImage picture = m_pPane->Form()->m_pMaps->grab().toImage();
+        EXPECT_TRUE(MatchesReferenceImage(picture, std::string(SYLVA_TEST_DATA_DIR) + "/images/asset_panes/" +
+                                                       c.m_pszReference));
+    }
 }
 
 } // namespace
