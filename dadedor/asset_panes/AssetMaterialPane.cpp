@@ -635,9 +635,11 @@ void CAssetMaterialPane::RenderPreviewImage()
 
 void CAssetMaterialPane::RepaintPreviews()
 {
-    // The records may have been replaced since the last refill: point the previews again.
-    PointPreviews();
-    m_pUi->m_pwPreview->Invalidate();
+    // An add, removal or undo since the last refill may have moved the record: the previews
+    // are pointed at it again (and only then, which resets their views).
+    if (Current() != m_pShownMaterial)
+        PointPreviews();
+    m_pUi->m_pwPreview->update();
     for (COpenGLPushButton* pButton : m_pMapTextures)
         pButton->RepaintPreview();
     if (m_pMapDialog != nullptr && m_pMapDialog->isVisible())
