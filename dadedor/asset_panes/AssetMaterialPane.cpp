@@ -240,6 +240,7 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     m_pMapsScroll = new QScrollArea(dockWidgetContents);
     m_pMapsScroll->setObjectName(QStringLiteral("m_pMapsScroll"));
     m_pMapsScroll->setWidgetResizable(true);
+    m_pMapsScroll->setMinimumHeight(1);  // the pane may shrink to its settings; the maps scroll
     scrollAreaWidgetContents = new QWidget();
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     scrollAreaWidgetContents->setGeometry(0, 0, 445, 480);

@@ -316,10 +316,13 @@ protected:
     {
         m_pPane->MapTexture(nSlot)->click();
         EXPECT_NE(m_pPane->MapDialog(), nullptr);
+        // The tests share one display: another program's window must not close the popup.
+        m_pPane->MapDialog()->m_bHideOnDeactivate = false;
         return *m_pPane->MapDialog();
     }
     static void Close(CMapDialog& dialog)
     {
+        dialog.m_bHideOnDeactivate = true;
         QEvent deactivate(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(&dialog, &deactivate);
         dialog.hide();
