@@ -96,6 +96,8 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     pPane->setAcceptDrops(true);
     dockWidgetContents = new QWidget();
     dockWidgetContents->setObjectName(QStringLiteral("dockWidgetContents"));
+    // The dock area keeps the width it is given; the pane squeezes rather than widening it.
+    dockWidgetContents->setMinimumSize(200, 120);
     verticalLayout_3 = new QVBoxLayout(dockWidgetContents);
     verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
     verticalLayout_3->setSpacing(4);

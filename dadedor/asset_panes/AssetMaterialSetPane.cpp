@@ -45,6 +45,8 @@ void Ui_AssetMaterialSetPane::setupUi(QDockWidget* pPane)
     pPane->setFocusPolicy(Qt::StrongFocus);
     dockWidgetContents = new QWidget();
     dockWidgetContents->setObjectName(QStringLiteral("dockWidgetContents"));
+    // The dock area keeps the width it is given; the pane squeezes rather than widening it.
+    dockWidgetContents->setMinimumSize(200, 120);
     verticalLayout_3 = new QVBoxLayout(dockWidgetContents);
     verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
     verticalLayout_3->setSpacing(4);
