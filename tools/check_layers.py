@@ -28,7 +28,7 @@ LAYER_FOLDERS = [
     ("generators", ["dadedor/generators", "dadedor/branch", "dadedor/leaves", "dadedor/spine",
                     "dadedor/details", "dadedor/surfaces"]),
     ("document", ["dadedor/document"]),
-    ("gl", ["dadedor/3d_camera", "dadedor/3d_display_system"]),
+    ("gl", ["dadedor/draw", "dadedor/3d_camera", "dadedor/3d_display_system"]),
     ("ui", ["dadedor/shell", "dadedor/tree_window", "dadedor/property_ui", "dadedor/generation_editor",
             "dadedor/asset_panes", "dadedor/dialogs", "dadedor/render_tools"]),
 ]
