@@ -3,6 +3,7 @@
 // ("Roughness") and masks ("Mask"), plus the older material forms ("Material", "ColorSet").
 // Reading merges by id. Everything read is untrusted: counts are checked against the Base64
 // data before anything is sized from them, and malformed blocks are reported and skipped.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
