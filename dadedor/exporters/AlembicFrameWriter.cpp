@@ -456,7 +456,14 @@ void CTreeGeometryAlembicExporter::WriteSpineCurves(const SExportObject& object,
         Put3(positions, u, ToExportSpace(m_vecSpinePositions[u], object));
         widths[u] = object.m_vecSpinePoints[u].m_fRadius * fScale;
     }
-    const std::vector<int32_t> counts = {static_cast<int32_t>(nPoints)};
+    // One curve per branch filed into the object.
+    std::vector<int32_t> counts;
+    for (size_t k = 0; k < object.GetSpineCount(); ++k)
+    {
+        size_t uFirst = 0, uEnd = 0;
+        object.GetSpineRange(k, uFirst, uEnd);
+        counts.push_back(static_cast<int32_t>(uEnd - uFirst));
+    }
     SAbcCurvesSample sample;
     sample.m_Positions = positions;
     sample.m_VertexCounts = counts;
