@@ -189,6 +189,13 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
             Put3(velocities, u, d);
         }
     }
+    if (!m_bFramesMoved)
+    {
+        if (nFrame == 0)
+            m_mapFirstPositions[&object] = positions;
+        else
+            m_bFramesMoved = positions != m_mapFirstPositions[&object];
+    }
     SAbcPolyMeshSample sample;
     sample.m_Positions = positions;
     if (bVelocities)

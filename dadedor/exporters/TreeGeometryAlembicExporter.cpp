@@ -15,6 +15,7 @@
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -150,6 +151,7 @@ void CTreeGeometryAlembicExporter::CleanUp()
     m_vecPrevPointPositions.clear();
     m_vecVelocities.clear();
     m_vecSpinePositions.clear();
+    m_mapFirstPositions.clear();
     m_mapInstances.clear();
     m_vecInstanceOrder.clear();
     m_mapVertexKeys.clear();
@@ -190,6 +192,9 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
                 SetExportMessage("Exporting geometry");
                 bool bCancelled = false;
                 m_pFrameSource->BeginAnimation(*m_pGeometry);
+                m_mapFirstPositions.clear();
+                m_bFramesMoved = false;
+                int32_t nFrames = 0;
                 for (int32_t i = 0;; ++i)
                 {
                     if (!m_pFrameSource->NextFrame(*m_pGeometry) && i != 0)
@@ -201,7 +206,14 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
                     }
                     const bool bPositionsOnly = i != 0 && !settings.m_bAnimationGrowth;
                     WriteFrame(m_pGeometry->m_RootObject, archive.GetTop(), uTimeSampling, bPositionsOnly, i);
+                    nFrames = i + 1;
                 }
+                m_mapFirstPositions.clear();
+                // Frames that all hold the same points: the model's wind moves nothing.
+                if (settings.m_bAnimationWind && nFrames > 1 && !m_bFramesMoved && !bCancelled)
+                    LumSysApp::PrintMessage("<warning>The wind animation exported to \"%s\" holds still: the model's "
+                                            "wind moves none of its points in any frame (is its wind off?).\n",
+                                            m_sTargetPath.c_str());
                 // A cancel inside a frame leaves it incomplete: the archive is not kept.
                 bCancelled = bCancelled || IsExportCancelled();
                 m_mapObjectSets.clear();

@@ -183,6 +183,15 @@ TEST_F(WindExportTest, WindOffModelWarnsThatItsAnimationHoldsStill)
         if (row.Text(0) == "TimeSpanStop")
             nStop = row.m_vecProperties.at(4).m_nInt;
     EXPECT_EQ(nStop, 2 * 46186158000LL);
+
+    // The Alembic archive of the same animation says so too.
+    App().ClearMessages();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ExportCommandLineTree(SampleModel("leaf_tree.vpm"), PathOf("leaf.abc"), PathOf("wind.ini")), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(App().AllText().find("<warning>The wind animation exported to \"" + PathOf("leaf.abc") + "\" holds still"),
+              std::string::npos)
+        << App().AllText();
 }
 
 // The sample's FBX in Blender: every mesh with a PC2 takes a Mesh Cache modifier of it, the
