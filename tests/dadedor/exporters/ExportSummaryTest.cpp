@@ -13,7 +13,8 @@
 
 namespace
 {
-// An object of nVertices points (and one more export vertex: the summary counts the points).
+// An object of nVertices points and one more export vertex (the summary counts the export
+// vertices for a raw XML file, the points for OBJ, FBX and Alembic files).
 SExportObject* AddObject(SExportObject& parent, const std::string& name, int nVertices, int nPolygons,
                          const std::map<int32_t, int>& groups)
 {
@@ -108,7 +109,7 @@ TEST_F(ExportSummaryTest, SummaryText)
         "\t{\n"
         "\t\tTrunk\n"
         "\t\t{\n"
-        "\t\t\tVertices: 3\n"
+        "\t\t\tVertices: 4\n"
         "\t\t\tPolygons: 1,024\n"
         "\t\t\tDraw calls: 2\n"
         "\t\t\t\tMaterialID 1 - 2 polygons\n"
@@ -116,7 +117,7 @@ TEST_F(ExportSummaryTest, SummaryText)
         "\t\t\t\n"
         "\t\t\tBranch\n"
         "\t\t\t{\n"
-        "\t\t\t\tVertices: 1\n"
+        "\t\t\t\tVertices: 2\n"
         "\t\t\t\tPolygons: 1\n"
         "\t\t\t\tDraw calls: 1\n"
         "\t\t\t\t\tMaterialID 1 - 1 polygons\n"
