@@ -7,8 +7,9 @@ inline constexpr const char* kTagWarning = "<warning>";
 inline constexpr const char* kTagAlert = "<alert>";
 inline constexpr const char* kTagFlush = "<flush>";
 inline constexpr const char* kTagFatal = "<fatal>";
-// The prefix of error lines written to standard output on the command line.
+// The prefixes of error and warning lines written to standard output on the command line.
 inline constexpr const char* kTagCommandLineError = "<sylvaform error>";
+inline constexpr const char* kTagCommandLineWarning = "<sylvaform warning>";
 
 enum class ELumMessageKind
 {

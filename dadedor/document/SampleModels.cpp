@@ -163,6 +163,10 @@ bool AddSampleForces(CTreeModel& model)
     pGround->SetAttractAndObstruct();
     pGround->FindProperty("Mesh:Force action")->SetInt(CForceObject::MESH_AVOID);
     pGround->DropMaterial(nMaterial);
+    // The ground is an obstacle the branches avoid, not part of the tree: dropping the material
+    // included it in the model, so exports wrote it; they leave it out now.
+    if (LumProperty* pInclude = pGround->FindProperty("Mesh:Include in model"))
+        pInclude->SetBool(false);
     pGround->SetTranslation(LumVector3{0.0f, 0.0f, 3.0f});
 
     pCapsule->SetName("Trunk capsule");

@@ -43,6 +43,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
     catch (const std::bad_alloc&)
     {
         m_vecLastTextures.clear();
+        m_vecLastCacheFiles.clear();
         delete m_pGeometry;
         m_pGeometry = nullptr;
         if (CExportProgressPanel* pPanel = GetProgressPanel())
@@ -72,6 +73,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     m_nTotalSteps = 1;
     m_nCurrentStep = 0;
     m_vecLastTextures.clear();
+    m_vecLastCacheFiles.clear();
     CExportProgressPanel* pPanel = GetProgressPanel();
     if (pPanel != nullptr && pStartApp != nullptr && !pStartApp->IsBatchMode())
     {
@@ -178,7 +180,10 @@ void CExportManager::Done()
     m_bDialogVisible = false;
     m_TotalTimer.Stop();
     if (m_pGeometry != nullptr)
+    {
         m_vecLastTextures = m_pGeometry->m_vecExportedTextures;
+        m_vecLastCacheFiles = m_pGeometry->m_vecExportedCacheFiles;
+    }
     delete m_pGeometry;
     m_pGeometry = nullptr;
     if (LumSysApp* pApp = LumSysApp::GetInstance())

@@ -148,11 +148,20 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
         const SMaterialMap& colour = material.m_aMaps[MAP_COLOR];
         const SMaterialMap& opacity = material.m_aMaps[MAP_OPACITY];
         const SMaterialMap& normal = material.m_aMaps[MAP_NORMAL];
-        if (colour.Has(MAP_TEX_ENABLED))
+        // Only the maps the material has: a line without a file name makes readers look for
+        // a texture called "" (or drop the material). The diffuse colour is white under a
+        // colour map, which it multiplies, and the slot's colour without one.
+        auto hasFile = [](const SMaterialMap& map) { return map.Has(MAP_TEX_ENABLED) && !map.m_sTexFilename.empty(); };
+        if (hasFile(colour))
+            buffer += "Kd 1 1 1\n";
+        else
+            buffer += "Kd " + LumPrintG(colour.m_fColorX) + " " + LumPrintG(colour.m_fColorY) + " " +
+                      LumPrintG(colour.m_fColorZ) + "\n";
+        if (hasFile(colour))
             buffer += "map_Kd " + colour.m_sTexFilename + "\n";
-        if (opacity.Has(MAP_TEX_ENABLED))
+        if (hasFile(opacity))
             buffer += "map_d " + opacity.m_sTexFilename + "\n";
-        if (normal.Has(MAP_TEX_ENABLED))
+        if (hasFile(normal))
         {
             buffer += "map_bump " + normal.m_sTexFilename + "\n";
             buffer += "bump " + normal.m_sTexFilename + " -bm 1\n";

@@ -108,6 +108,9 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     for (const SExportedTexture& texture : CExportManager::GetInstance()->GetLastExportedTextures())
         std::printf("  texture \"%s\" (%s, %d x %d)\n", texture.m_sPath.c_str(), texture.m_sFormat.c_str(),
                     texture.m_nWidth, texture.m_nHeight);
+    for (const std::string& cache : CExportManager::GetInstance()->GetLastExportedCacheFiles())
+        std::printf("  point cache \"%s\"\n",
+                    QFileInfo(QString::fromStdString(cache)).absoluteFilePath().toStdString().c_str());
     std::fflush(stdout);
     return 0;
 }

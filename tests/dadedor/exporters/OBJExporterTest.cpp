@@ -73,6 +73,11 @@ std::unique_ptr<CTreeGeometry> MakeGeometry(const SExportSettings& settings = {}
             map.m_sTexFilename.clear();
         }
     leaf.m_aMaps[MAP_GLOSS].m_fColorX = 0.1f;
+    leaf.m_aMaps[MAP_COLOR].m_fColorX = 0.25f;
+    leaf.m_aMaps[MAP_COLOR].m_fColorY = 0.5f;
+    // Enabled, but without a file: no texture to name.
+    leaf.m_aMaps[MAP_OPACITY].Set(MAP_TEX_ENABLED, true);
+    leaf.m_aMaps[MAP_NORMAL].Set(MAP_TEX_ENABLED, true);
     pGeometry->BuildMaterialNames();
     return pGeometry;
 }
@@ -114,7 +119,8 @@ TEST_F(OBJExporterTest, WritesObjMtlAndMaterialFile)
 
     const std::string mtl = ReadFileBytes(PathOf("tree.mtl"));
     EXPECT_EQ(mtl, "# Wavefront Object Material File\n# Generated using Sylvaform tools\n\n"
-                   "newmtl Bark_Mat\nNs 128\nillum 2\n\n\nnewmtl Leaf_Mat\nNs 60.1111\nillum 2\n\n\n");
+                   "newmtl Bark_Mat\nKd 1 1 1\nNs 128\nillum 2\n\n\n"
+                   "newmtl Leaf_Mat\nKd 0.25 0.5 1\nNs 60.1111\nillum 2\n\n\n");
     EXPECT_EQ(RunTool({"xmllint", "--noout", PathOf("tree.vxmat")}), 0);
 
     // assimp reads the object tree: one mesh per object and material with the corners of its

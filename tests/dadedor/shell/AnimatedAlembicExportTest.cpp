@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -159,6 +160,12 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
     WriteFileBytes(PathOf("o5.ini"), options + "CacheAlembicFormat=1\n");
     std::vector<std::pair<std::string, const SOgawaProperty*>> meshes;
     SOgawaArchive archives[2];
+    // The archive's date written, pinned so that the thread counts can give equal files.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    struct SUnpin
+    {
+        ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
+    } unpin;
     for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
     {
         SCOPED_TRACE(sample);
