@@ -184,6 +184,22 @@ void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, f
     const float fTangentLength = std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
     if (fTangentLength != 0.0f)
         tangent = tangent * (1.0f / fTangentLength);
+    AppendControlPoint(position, tangent, fLength);
+}
+
+void LumBezierSpline::AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
+    // A normalised float tangent is within a few units in the last place of length 1; the six
+    // digits of older files are further off and are normalised as they always were.
+    const double dX = tangent.x, dY = tangent.y;
+    if (std::fabs(std::sqrt(dX * dX + dY * dY) - 1.0) <= 4e-7)
+        AppendControlPoint(position, tangent, fLength);
+    else
+        AddControlPoint(position, tangent, fLength);
+}
+
+void LumBezierSpline::AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
     if (!m_vecControlPoints.empty())
     {
         const SLumControlPoint& prev = m_vecControlPoints.back();

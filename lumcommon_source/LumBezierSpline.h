@@ -59,6 +59,10 @@ public:
     void Reset();
     // Appends a control point; the tangent is normalised unless it is zero. Empties the table.
     void AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
+    // A control point read back from a file or a snapshot: a tangent already of unit length
+    // (within float rounding, as a normalised one is stored) is kept bit for bit, any other is
+    // normalised as AddControlPoint does, so a curve read back is the curve that was written.
+    void AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
     // Replaces the curve by preset nCode (1 to 23, see the preset list). Code 0 keeps a curve of
     // at least two points; 0 on a shorter curve and codes outside 0..23 give preset 1.
     void SetPreset(int nCode);
@@ -150,6 +154,8 @@ public:
 private:
     // After a write into the drawn curve's table: range, class and version follow it.
     void SamplesWritten();
+    // Appends a control point with its tangent as given, and its handles to the polygon.
+    void AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
 
     enum : uint8_t
     {

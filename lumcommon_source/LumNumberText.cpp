@@ -237,6 +237,48 @@ std::string LumPrintSevenDigits(double dValue)
     return text;
 }
 
+std::string LumPrintFloatExact(float fValue)
+{
+    if (!std::isfinite(fValue))
+        return LumPrintG(static_cast<double>(fValue));
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
+    // The fixed form of a large whole number spells out all its digits ("1383795261440"): more
+    // than the float holds. The exponent form then has only the shortest digits.
+    int nDigits = 0;
+    bool bLeading = true;
+    int nZeros = 0;
+    for (const char* p = buffer; p < result.ptr && *p != 'e'; ++p)
+    {
+        if (*p < '0' || *p > '9' || (bLeading && *p == '0'))
+            continue;
+        bLeading = false;
+        nZeros = *p == '0' ? nZeros + 1 : 0;
+        ++nDigits;
+    }
+    if (nDigits - nZeros > 9)
+        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::scientific);
+    // Readers that take the text as a double and then cast it round twice; for a handful of
+    // floats the shortest text then lands on the neighbour, and nine digits do not.
+    double dBack = 0.0;
+    if (!LumParseDouble(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), dBack) ||
+        static_cast<float>(dBack) != fValue)
+        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::general, 9);
+    return std::string(buffer, result.ptr);
+}
+
+std::string LumPrintRealExact(double dValue)
+{
+    if (!std::isfinite(dValue))
+        return LumPrintG(dValue);
+    const float fValue = static_cast<float>(dValue);
+    if (static_cast<double>(fValue) == dValue)
+        return LumPrintFloatExact(fValue);
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), dValue);
+    return std::string(buffer, result.ptr);
+}
+
 bool LumParseDouble(std::string_view text, double& dOut, size_t* pnConsumed)
 {
     return ParseFloating(text, dOut, pnConsumed);

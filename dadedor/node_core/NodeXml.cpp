@@ -45,7 +45,7 @@ void ReadCurve(LumMasterXMLInterface& xml, LumBezierSpline& curve)
             continue;
         const LumVector2 position{xml.ReadChildFloat("X", 0.0f), xml.ReadChildFloat("Y", 0.0f)};
         const LumVector2 tangent{xml.ReadChildFloat("TangentX", 1.0f), xml.ReadChildFloat("TangentY", 0.0f)};
-        curve.AddControlPoint(position, tangent, xml.ReadChildFloat("Length", 0.001f));
+        curve.AddStoredControlPoint(position, tangent, xml.ReadChildFloat("Length", 0.001f));
     } while (xml.GoToNextSibling());
     xml.GoToParent();
 }

@@ -356,7 +356,7 @@ void ApplyCurveText(const CSplineProperty::SCurveText& text, LumBezierSpline& cu
 {
     curve.Reset();
     for (const std::array<float, 5>& p : text.m_vPoints)
-        curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
+        curve.AddStoredControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
     if (!text.m_bDrawMode)
         return;
     if (text.m_vDrawn.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
@@ -497,7 +497,7 @@ void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const Lum
         std::string text;
         for (const LumVector2& s : curve.GetSamples())
         {
-            text += LumGcvt(s.y, 7);
+            text += LumPrintFloatExact(s.y);
             text += ' ';
         }
         xml.WriteChildString("DrawnCurve", text);

@@ -603,3 +603,43 @@ TEST(BezierSplineTest, PicksBesideEvaluationsDoNotChangeValues)
 }
 
 } // namespace
+
+// A curve read back keeps a stored unit tangent bit for bit (normalising it again would move it
+// by a unit in the last place); a tangent of another length, as older files hold with their six
+// digits, is normalised as AddControlPoint does.
+TEST(BezierSplineTest, StoredControlPointsKeepUnitTangents)
+{
+    LumBezierSpline made;
+    made.AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.3f);
+    made.AddControlPoint({1.0f, 1.0f}, {0.25f, 1.0f}, 0.45f);
+    const SLumControlPoint& normalised = made.GetControlPoints()[1];
+
+    const struct
+    {
+        LumVector2 m_tangent;
+        bool m_bKept;
+    } cases[] = {
+        {{normalised.m_fTangentX, normalised.m_fTangentY}, true},
+        {{1.0f, 0.0f}, true},
+        {{0.242536f, 0.970143f}, false},  // six digits of the same tangent
+        {{0.25f, 1.0f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        LumBezierSpline stored, added;
+        stored.AddStoredControlPoint({0.5f, 0.5f}, c.m_tangent, 0.45f);
+        added.AddControlPoint({0.5f, 0.5f}, c.m_tangent, 0.45f);
+        const SLumControlPoint& p = stored.GetControlPoints().front();
+        const SLumControlPoint& q = added.GetControlPoints().front();
+        if (c.m_bKept)
+        {
+            EXPECT_EQ(p.m_fTangentX, c.m_tangent.x);
+            EXPECT_EQ(p.m_fTangentY, c.m_tangent.y);
+        }
+        else
+        {
+            EXPECT_EQ(p.m_fTangentX, q.m_fTangentX) << c.m_tangent.x;
+            EXPECT_EQ(p.m_fTangentY, q.m_fTangentY) << c.m_tangent.y;
+        }
+    }
+}
