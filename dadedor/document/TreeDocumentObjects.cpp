@@ -571,9 +571,10 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
         CNode* pTemplate = m_cModel.FindNodeTemplateByName(xml.ReadAttributeString("Type", kUnknownText));
         if (pTemplate == nullptr)
             return nullptr;
-        // A model file's load refreshes every generator's choices at its end.
-        return m_bLoadingModelFile ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
-                                   : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
+        // A model file's load, and an undo or redo, refresh every generator's choices at their
+        // end: a generator read back lists its properties as the one that was written.
+        return m_bLoadingModelFile || m_bApplyingUndo ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
+                                                      : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
     }
     if (element == "Link")
     {
