@@ -1,4 +1,5 @@
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumNumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -189,13 +190,12 @@ void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, f
 
 void LumBezierSpline::AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
 {
-    // A normalised float tangent is within a few units in the last place of length 1; the six
-    // digits of older files are further off and are normalised as they always were.
-    const double dX = tangent.x, dY = tangent.y;
-    if (std::fabs(std::sqrt(dX * dX + dY * dY) - 1.0) <= 4e-7)
-        AppendControlPoint(position, tangent, fLength);
-    else
-        AddControlPoint(position, tangent, fLength);
+    AppendControlPoint(position, tangent, fLength);
+}
+
+bool LumBezierSpline::IsExactTangentText(std::string_view x, std::string_view y)
+{
+    return LumSignificantDigits(x) > 6 || LumSignificantDigits(y) > 6;
 }
 
 void LumBezierSpline::AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength)

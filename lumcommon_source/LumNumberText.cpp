@@ -245,18 +245,7 @@ std::string LumPrintFloatExact(float fValue)
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
     // The fixed form of a large whole number spells out all its digits ("1383795261440"): more
     // than the float holds. The exponent form then has only the shortest digits.
-    int nDigits = 0;
-    bool bLeading = true;
-    int nZeros = 0;
-    for (const char* p = buffer; p < result.ptr && *p != 'e'; ++p)
-    {
-        if (*p < '0' || *p > '9' || (bLeading && *p == '0'))
-            continue;
-        bLeading = false;
-        nZeros = *p == '0' ? nZeros + 1 : 0;
-        ++nDigits;
-    }
-    if (nDigits - nZeros > 9)
+    if (LumSignificantDigits(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))) > 9)
         result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::scientific);
     // Readers that take the text as a double and then cast it round twice; for a handful of
     // floats the shortest text then lands on the neighbour, and nine digits do not.
@@ -265,6 +254,23 @@ std::string LumPrintFloatExact(float fValue)
         static_cast<float>(dBack) != fValue)
         result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::general, 9);
     return std::string(buffer, result.ptr);
+}
+
+size_t LumSignificantDigits(std::string_view text)
+{
+    size_t nDigits = 0, nZeros = 0;
+    bool bLeading = true;
+    for (char c : text)
+    {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9' || (bLeading && c == '0'))
+            continue;
+        bLeading = false;
+        nZeros = c == '0' ? nZeros + 1 : 0;
+        ++nDigits;
+    }
+    return nDigits - nZeros;
 }
 
 std::string LumPrintRealExact(double dValue)

@@ -26,6 +26,9 @@ std::string LumPrintSevenDigits(double dValue);
 // cast to float): at most nine significant digits, fixed or exponent form, whichever is shorter
 // ("0.242535844", "1234567", "1e+10", "-0"). NaN and infinities as LumPrintG.
 std::string LumPrintFloatExact(float fValue);
+// The significant digits of a number's text: those of its mantissa from the first non-zero
+// one to the last non-zero one ("0.0250" and "2.5e-2" have 2, "0" has 0).
+size_t LumSignificantDigits(std::string_view text);
 // A double that holds a float value as LumPrintFloatExact; any other double in the shortest
 // text that reads back as the same double.
 std::string LumPrintRealExact(double dValue);

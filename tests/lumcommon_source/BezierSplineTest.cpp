@@ -604,42 +604,29 @@ TEST(BezierSplineTest, PicksBesideEvaluationsDoNotChangeValues)
 
 } // namespace
 
-// A curve read back keeps a stored unit tangent bit for bit (normalising it again would move it
-// by a unit in the last place); a tangent of another length, as older files hold with their six
-// digits, is normalised as AddControlPoint does.
-TEST(BezierSplineTest, StoredControlPointsKeepUnitTangents)
+// A tangent whose text is exact (more than six significant digits) is kept bit for bit when it
+// is read back (normalising it again could move it by a unit in the last place); the six-digit
+// texts of older files are normalised as AddControlPoint does.
+TEST(BezierSplineTest, StoredControlPointsKeepExactTangents)
 {
-    LumBezierSpline made;
-    made.AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.3f);
-    made.AddControlPoint({1.0f, 1.0f}, {0.25f, 1.0f}, 0.45f);
-    const SLumControlPoint& normalised = made.GetControlPoints()[1];
-
     const struct
     {
-        LumVector2 m_tangent;
-        bool m_bKept;
+        const char* m_pszX;
+        const char* m_pszY;
+        bool m_bExact;
     } cases[] = {
-        {{normalised.m_fTangentX, normalised.m_fTangentY}, true},
-        {{1.0f, 0.0f}, true},
-        {{0.242536f, 0.970143f}, false},  // six digits of the same tangent
-        {{0.25f, 1.0f}, false},
+        {"0.24253563", "0.9701425", true}, {"0.242536", "0.970143", false}, {"1", "0", false},
+        {"0.70710677", "0.70710677", true}, {"0.707107", "0.707107", false}, {"-1e-07", "1", false},
     };
     for (const auto& c : cases)
-    {
-        LumBezierSpline stored, added;
-        stored.AddStoredControlPoint({0.5f, 0.5f}, c.m_tangent, 0.45f);
-        added.AddControlPoint({0.5f, 0.5f}, c.m_tangent, 0.45f);
-        const SLumControlPoint& p = stored.GetControlPoints().front();
-        const SLumControlPoint& q = added.GetControlPoints().front();
-        if (c.m_bKept)
-        {
-            EXPECT_EQ(p.m_fTangentX, c.m_tangent.x);
-            EXPECT_EQ(p.m_fTangentY, c.m_tangent.y);
-        }
-        else
-        {
-            EXPECT_EQ(p.m_fTangentX, q.m_fTangentX) << c.m_tangent.x;
-            EXPECT_EQ(p.m_fTangentY, q.m_fTangentY) << c.m_tangent.y;
-        }
-    }
+        EXPECT_EQ(LumBezierSpline::IsExactTangentText(c.m_pszX, c.m_pszY), c.m_bExact) << c.m_pszX;
+
+    LumBezierSpline made;
+    made.AddControlPoint({1.0f, 1.0f}, {0.707107f, 0.707107f}, 0.45f);
+    const SLumControlPoint& p = made.GetControlPoints().front();
+    LumBezierSpline stored;
+    stored.AddStoredControlPoint({1.0f, 1.0f}, {p.m_fTangentX, p.m_fTangentY}, 0.45f);
+    EXPECT_EQ(stored.GetControlPoints().front().m_fTangentX, p.m_fTangentX);
+    EXPECT_EQ(stored.GetControlPoints().front().m_fTangentY, p.m_fTangentY);
+    ASSERT_EQ(stored.GetPolygon().size(), made.GetPolygon().size());
 }

@@ -211,6 +211,10 @@ TEST(NumberTextTest, ExactRealsReadBackToTheSameBits)
     EXPECT_EQ(LumPrintRealExact(static_cast<double>(0.1f)), "0.1");
     EXPECT_EQ(LumPrintRealExact(1.0 / 3.0), "0.3333333333333333");
     EXPECT_EQ(LumPrintRealExact(1e-5), "1e-05");
+    EXPECT_EQ(LumSignificantDigits("0.0250"), 2u);
+    EXPECT_EQ(LumSignificantDigits("-2.5e-2"), 2u);
+    EXPECT_EQ(LumSignificantDigits("1200"), 2u);
+    EXPECT_EQ(LumSignificantDigits("0"), 0u);
 
     uint64_t uState = 0x2545F4914F6CDD1Dull;
     for (int i = 0; i < 200000; ++i)
@@ -229,14 +233,7 @@ TEST(NumberTextTest, ExactRealsReadBackToTheSameBits)
         const float fCast = static_cast<float>(dBack);
         EXPECT_EQ(std::memcmp(&fBack, &f, sizeof f), 0) << text;
         EXPECT_EQ(std::memcmp(&fCast, &f, sizeof f), 0) << text;
-        // Significant digits: those of the mantissa from its first non-zero one on.
-        std::string digits;
-        for (char ch : text.substr(0, text.find('e')))
-            if (ch >= '0' && ch <= '9' && (ch != '0' || !digits.empty()))
-                digits += ch;
-        while (!digits.empty() && digits.back() == '0')
-            digits.pop_back();
-        EXPECT_LE(digits.size(), 9u) << text;
+        EXPECT_LE(LumSignificantDigits(text), 9u) << text;
     }
 }
 
