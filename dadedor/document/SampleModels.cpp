@@ -13,6 +13,7 @@
 #include "dadedor/wind/Fan.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -869,6 +870,38 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     // The generation editor's order values, so that opening the sample changes none.
+    model.UpdateOrderValues();
+    return model.Compute();
+}
+
+bool BuildLegacyUpgradeSample(CTreeDocument& document)
+{
+    SSampleShape shape = GetLegacySampleShapes().front();
+    shape.m_sName = "legacy_upgrade";
+    shape.m_vBranchCounts = {4.0f, 3.0f};
+    if (!BuildSample(document, shape))
+        return false;
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTree = model.FindTreeGenerator();
+    CGenerator* pSpine = AddGenerator(model, pTree, NODE_KIND_SPINE, 1.0f);
+    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, NODE_KIND_SPINE, 3.0f) : nullptr;
+    CGenerator* pSubDiv = AddGenerator(model, pTree, NODE_KIND_SUBDIV, 1.0f);
+    if (pSpine == nullptr || pTwigs == nullptr || pSubDiv == nullptr)
+        return false;
+    pSpine->SetName("Spine trunk");
+    pTwigs->SetName("Spine twigs");
+    pSubDiv->SetName("Subdivision trunk");
+    SetGeneratorValues(*pSpine, {{"Spine:Length style", 0.0f},
+                                 {"Spine:Length", 12.0f},
+                                 {"Spine:Start angle", 0.1f},
+                                 {"Branch:Radius", 0.6f},
+                                 {"Geometry Types:Cap", 1.0f},
+                                 {"Geometry Types:Frond", 1.0f}});
+    SetGeneratorValues(*pTwigs, {{"Geometry Types:Cap", 0.0f}, {"Geometry Types:Frond", 0.0f}});
+    SetGeneratorValues(*pSubDiv, {{"Spine:Start angle", 0.3f}, {"Branch:Intersection:Upper spread", 1.5f}});
+    // Legacy and current generators alternate in the list.
+    model.MoveGeneratorTo(pSpine, 2);
+    RandomizeSeeds(model, shape.m_uSeed);
     model.UpdateOrderValues();
     return model.Compute();
 }

@@ -124,6 +124,11 @@ const std::vector<SSampleShape>& GetLegacySampleShapes();
 CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
 // The zone sample the tool writes: a trunk with one branch level, zones, targets and proxies.
 const std::vector<SSampleShape>& GetZoneSampleShapes();
+// The model of the legacy-upgrade tests the tool writes (legacy_upgrade.vpm among the test
+// models): the legacy-leaf sample's tree with a "Leaf" generator, a spine trunk ("Geometry
+// Types:Cap" and "Frond" on) with spine twigs, and a subdivision trunk, legacy and current
+// generators alternating in the list. Computed; false when the model lacks a kind.
+bool BuildLegacyUpgradeSample(CTreeDocument& document);
 // Adds the zone sample's generators to a model whose "Trunk" exists; false when one is missing.
 bool AddSampleZones(CTreeModel& model);
 

@@ -3,8 +3,9 @@
 // build writes the same files. Some samples are also saved, without their Tree generator, as
 // the templates of the generation editor's menu (default data/templates); the hand-drawn
 // templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
+// The models that only the tests read go to the test models folder (default tests/data/models).
 //
-//   build/bin/SylvaformMakeSamples [folder [templates folder]]
+//   build/bin/SylvaformMakeSamples [folder [templates folder [test models folder]]]
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     const std::string templates = argc > 2 ? argv[2] : "data/templates";
+    const std::string testModels = argc > 3 ? argv[3] : "tests/data/models";
     int nFailed = 0;
     std::vector<SampleModels::SSampleShape> vShapes = SampleModels::GetSampleShapes();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetLeafSampleShapes())
@@ -203,5 +205,18 @@ int main(int argc, char** argv)
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
+    {
+        CTreeDocument document;
+        std::error_code error;
+        std::filesystem::create_directories(testModels, error);
+        const std::string path = testModels + "/legacy_upgrade.vpm";
+        if (!SampleModels::BuildLegacyUpgradeSample(document) || !document.Save(path, false, false))
+        {
+            std::printf("<error> The test model [%s] was not written.\n", path.c_str());
+            ++nFailed;
+        }
+        else
+            std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
+    }
     return nFailed == 0 ? 0 : 1;
 }
