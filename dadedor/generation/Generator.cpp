@@ -356,6 +356,7 @@ void CGenerator::CaptureComputeSettings()
         s.m_nAnchors = m_pAnchorsProperty->GetInt();
     if (m_pAllowForcesProperty != nullptr)
         s.m_bAllowForces = m_pAllowForcesProperty->GetRawValue().m_ucBool != 0;
+    s.m_bSharesPrimaryChoice = m_pTemplate != nullptr && m_pTemplate->SharesPrimaryChoice(m_vProperties);
     for (const SSlotSeed& seed : m_vSlotSeeds)
         s.m_vSlotSeeds.push_back(seed.m_pProperty != nullptr ? static_cast<uint32_t>(seed.m_pProperty->GetInt()) : 0u);
     s.m_vRecordValues.resize(m_vProperties.size());
