@@ -33,6 +33,7 @@
 class CNode;
 class CNodeSkin;
 class CTreeModel;
+class LumSaveFileGroup;
 class LumXMLStreamWriter;
 struct STimelineSettings;
 
@@ -180,6 +181,9 @@ public:
     float m_nNodeBakeWidth = 0.0f;
     float m_nNodeBakeHeight = 0.0f;
     std::vector<SExportedTexture> m_vecExportedTextures;
+    // The files of the running export (mesh, materials, textures) are put in place together
+    // through this group when it is set (the export manager's); not owned.
+    LumSaveFileGroup* m_pSaveGroup = nullptr;
 
 private:
     // Kind row of the model's wind type (type 1 row 4, 2 row 3, 3 row 2, 4 row 1, 5 row 5,
