@@ -253,17 +253,18 @@ void CGenerator::RemoveNode(CNode* pNode)
 {
 #pragma omp critical(SylvaGeneratorRemoveNode)
     {
-        auto it = std::find(m_vNodes.begin(), m_vNodes.end(), pNode);
-        if (it != m_vNodes.end())
+        // From the back: teardown removes the newest nodes first, which keeps it linear.
+        auto it = std::find(m_vNodes.rbegin(), m_vNodes.rend(), pNode);
+        if (it != m_vNodes.rend())
         {
-            m_vNodes.erase(it);
+            m_vNodes.erase(std::prev(it.base()));
             m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
             m_bChanged = true;
         }
-        it = std::find(m_vVisibleNodes.begin(), m_vVisibleNodes.end(), pNode);
-        if (it != m_vVisibleNodes.end())
+        it = std::find(m_vVisibleNodes.rbegin(), m_vVisibleNodes.rend(), pNode);
+        if (it != m_vVisibleNodes.rend())
         {
-            m_vVisibleNodes.erase(it);
+            m_vVisibleNodes.erase(std::prev(it.base()));
             m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
         }
     }

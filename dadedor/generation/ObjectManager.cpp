@@ -125,26 +125,36 @@ void DeleteNodeDescendants(CNode* pNode, bool bRemoveFromGenerator, bool bKeepPa
 {
     if (pNode == nullptr)
         return;
-    while (pNode->GetChildCount() > 0)
+    // Leaves first, the last child of each object before the others: each object is taken out
+    // of its parent's list (the last entry) and deleted childless. Nothing is allocated, so this
+    // also runs after the compute ran out of memory, and the work is linear in the nodes.
+    LumDisplayObject* pCursor = pNode;
+    while (true)
     {
-        LumDisplayObject* pChild = pNode->GetChild(0);
-        // Detached: its parent reference cleared and its entry removed.
-        pNode->RemoveChild(pChild, true);
-
-        std::vector<LumDisplayObject*> vSubtree;
-        LumDisplayObject::CollectObjects(pChild, vSubtree, false);
-        for (auto it = vSubtree.rbegin(); it != vSubtree.rend(); ++it)
+        const unsigned int uiChildren = pCursor->GetChildCount();
+        if (uiChildren > 0)
         {
-            LumDisplayObject* pObject = *it;
-            if (pObject->IsNode())
-            {
-                CNode* pSubNode = static_cast<CNode*>(pObject);
-                if (pSubNode->GetGenerator() != nullptr)
-                    pSubNode->GetGenerator()->RemoveNode(pSubNode);
-            }
-            pObject->ClearPropertyChanges();
-            delete pObject;
+            LumDisplayObject* pChild = pCursor->GetChild(uiChildren - 1);
+            // An entry whose object has another parent is only dropped from the list.
+            if (pChild == nullptr || pChild->GetParent() != pCursor)
+                pCursor->RemoveChild(pChild, false);
+            else
+                pCursor = pChild;
+            continue;
         }
+        if (pCursor == pNode)
+            break;
+        LumDisplayObject* pParent = pCursor->GetParent();
+        pParent->RemoveChild(pCursor, true);
+        if (pCursor->IsNode())
+        {
+            CNode* pSubNode = static_cast<CNode*>(pCursor);
+            if (pSubNode->GetGenerator() != nullptr)
+                pSubNode->GetGenerator()->RemoveNode(pSubNode);
+        }
+        pCursor->ClearPropertyChanges();
+        delete pCursor;
+        pCursor = pParent;
     }
     if (bRemoveFromGenerator && pNode->GetGenerator() != nullptr)
         pNode->GetGenerator()->RemoveNode(pNode);
