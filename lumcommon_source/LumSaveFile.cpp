@@ -10,7 +10,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -87,6 +86,25 @@ bool IsTempNameOf(const std::string& entry, const std::string& name)
     return true;
 }
 
+// Open file description locks: held by the descriptor (and its duplicates) until the last is
+// closed, seen by every other open of the file, this process's too, and independent of the
+// flock locks that libraries writing the file by name may take (HDF5 does).
+void LockAsLive(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    (void)fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool IsLockedByWriter(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
 // Removes the temporary files of target that no writer holds any more (their lock is free):
 // those of a writer that was killed.
 void RemoveStaleTemps(const std::string& target)
@@ -110,7 +128,7 @@ void RemoveStaleTemps(const std::string& target)
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (!IsLockedByWriter(fd))
             unlink(path.c_str());
         close(fd);
     }
@@ -252,7 +270,7 @@ bool LumSaveFile::Open(const std::string& path)
         return false;
     }
     // The lock tells a later writer of the same target that this file is live.
-    (void)flock(fd, LOCK_EX | LOCK_NB);
+    LockAsLive(fd);
     m_nSlot = RegisterTemp(m_sTemp);
     if (bExists)
         (void)fchmod(fd, st.st_mode & 07777);

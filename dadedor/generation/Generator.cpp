@@ -253,20 +253,30 @@ void CGenerator::RemoveNode(CNode* pNode)
 {
 #pragma omp critical(SylvaGeneratorRemoveNode)
     {
-        // From the back: teardown removes the newest nodes first, which keeps it linear.
-        auto it = std::find(m_vNodes.rbegin(), m_vNodes.rend(), pNode);
-        if (it != m_vNodes.rend())
+        // Searched from both ends at once: a teardown takes nodes from the front or the back.
+        const auto Remove = [pNode](std::vector<CNode*>& v) {
+            for (size_t lo = 0, hi = v.size(); lo < hi; ++lo)
+            {
+                if (v[lo] == pNode)
+                {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(lo));
+                    return true;
+                }
+                if (v[--hi] == pNode)
+                {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(hi));
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (Remove(m_vNodes))
         {
-            m_vNodes.erase(std::prev(it.base()));
             m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
             m_bChanged = true;
         }
-        it = std::find(m_vVisibleNodes.rbegin(), m_vVisibleNodes.rend(), pNode);
-        if (it != m_vVisibleNodes.rend())
-        {
-            m_vVisibleNodes.erase(std::prev(it.base()));
+        if (Remove(m_vVisibleNodes))
             m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
-        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
@@ -113,13 +114,16 @@ public:
           m_Next(m_Start + std::chrono::seconds(kProgressSeconds))
     {
         CExportManager* pManager = CExportManager::GetInstance();
+        m_fnOuter = pManager->GetPollHook();
         pManager->SetPollHook([this, pManager] { Poll(*pManager); });
     }
-    ~CExportPolling() { CExportManager::GetInstance()->SetPollHook(nullptr); }
+    ~CExportPolling() { CExportManager::GetInstance()->SetPollHook(m_fnOuter); }
 
 private:
     void Poll(CExportManager& manager)
     {
+        if (m_fnOuter)
+            m_fnOuter();
         if (CSignalScope::IsInterrupted())
             manager.Cancel();
         const auto now = std::chrono::steady_clock::now();
@@ -133,6 +137,7 @@ private:
     }
 
     std::string m_sTarget;
+    std::function<void()> m_fnOuter;  // the hook installed before, called first
     std::chrono::steady_clock::time_point m_Start;
     std::chrono::steady_clock::time_point m_Next;
 };

@@ -260,6 +260,9 @@ TEST_F(ExportRobustnessTest, DegenerateCountsFailTheExport)
 // message and exit code 1, not a crash.
 TEST_F(ExportRobustnessTest, RaisedCountsStopWithinTheAddressSpace)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
     const struct
     {
