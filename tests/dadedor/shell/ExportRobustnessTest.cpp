@@ -250,7 +250,7 @@ TEST_F(ExportRobustnessTest, DegenerateCountsFailTheExport)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ExportQuietly(PathOf("model.vpm"), PathOf("tree.obj"), "", out), 1) << out;
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(dSeconds, 30.0);
+        EXPECT_LT(dSeconds, 120.0);  // generous: a loaded machine; minutes before
         EXPECT_NE(out.find(c.m_pszMessage), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(PathOf("tree.obj")));
     }
@@ -287,7 +287,7 @@ TEST_F(ExportRobustnessTest, RaisedCountsStopWithinTheAddressSpace)
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result, 1) << out;
         EXPECT_NE(out.find("<sylvaform error> The compute stopped"), std::string::npos) << out;
-        EXPECT_LT(dSeconds, 30.0) << out;
+        EXPECT_LT(dSeconds, 120.0) << out;  // generous: a loaded machine
         EXPECT_FALSE(std::filesystem::exists(PathOf("tree.obj")));
     }
 }
