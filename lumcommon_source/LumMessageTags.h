@@ -1,5 +1,6 @@
 #pragma once
 // The tags that open or end a message text, and their reading by message sinks.
+#include <cstddef>
 #include <string>
 
 inline constexpr const char* kTagError = "<error>";
@@ -30,3 +31,7 @@ struct SLumMessage
 
 // Reads the leading kind tag (the first one wins) and strips every known tag from the text.
 SLumMessage ParseLumMessage(const std::string& text);
+
+// How many error, alert and fatal messages went through LumSysApp::SendMessage so far (any
+// thread): two readings tell whether the work between them reported a failure.
+size_t LumErrorMessageCount();

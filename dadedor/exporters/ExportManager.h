@@ -105,6 +105,7 @@ public:
     // Called at every cancel poll, before the flag is read (the progress display's Cancel
     // button while it has none of its own; tests cancel at a chosen poll). Empty: none.
     void SetPollHook(std::function<void()> hook) { m_fnPollHook = std::move(hook); }
+    const std::function<void()>& GetPollHook() const { return m_fnPollHook; }
 
     // The export summary of finished exports: one block per name i (the file folder + "/" +
     // name + extension, written from geometry i), when the first geometry's settings ask for

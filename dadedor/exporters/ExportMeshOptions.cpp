@@ -419,6 +419,13 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
         const QVariant stored = settings.value(key);
         const QString text = stored.type() == QVariant::StringList ? QString() : stored.toString();
         double dValue = 0.0;
+        if (i == K_SCALE && stored.type() != QVariant::StringList && ParseValue(kKeys[i], text, dValue) &&
+            !(dValue > 0.0))
+        {
+            error = "Export option file \"" + path + "\": option \"TransformScale\" must be above 0, not \"" +
+                    text.trimmed().toStdString() + "\".";
+            return false;
+        }
         if (stored.type() == QVariant::StringList || !ParseValue(kKeys[i], text, dValue))
         {
             error = "Export option file \"" + path + "\": option \"" + kKeys[i].m_pszKey + "\" has the bad value \"" +

@@ -176,6 +176,7 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
     m_fFps = settings.m_fAnimationFPS > 0.0f ? settings.m_fAnimationFPS : kDefaultFps;
     bool bResult = false;
     LumSaveFile target;
+    target.JoinGroup(m_pGeometry->m_pSaveGroup);
     if (target.Open(m_sTargetPath))
     {
         try

@@ -146,6 +146,7 @@ bool CTreeGeometryFBXExporter::WriteFile()
 
     // Opening the file first finds an unwritable target before anything else is written.
     LumSaveFile file;
+    file.JoinGroup(m_pGeometry->m_pSaveGroup);
     bool bResult = false;
     if (file.Open(m_sTargetPath))
     {

@@ -760,6 +760,8 @@ public:
     virtual int GetRowTriggerIndex() const { return -1; }
     virtual bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
     virtual bool AllowsNoMaterial() const { return false; }
+    // Whether linked row records take the primary row's choice. May refresh properties: asked
+    // on the generator's thread when it captures its compute settings, never by a worker.
     virtual bool SharesPrimaryChoice(const NodePropertyTable& vTable) const { return false; }
     // The node's season value and whether the season drops it; 0 and kept by default.
     virtual void EvaluateSeason(float& fSeason, bool& bDropped) const

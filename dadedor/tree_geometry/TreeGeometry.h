@@ -33,6 +33,7 @@
 class CNode;
 class CNodeSkin;
 class CTreeModel;
+class LumSaveFileGroup;
 class LumXMLStreamWriter;
 struct STimelineSettings;
 
@@ -182,6 +183,9 @@ public:
     std::vector<SExportedTexture> m_vecExportedTextures;
     // The point-cache files a finished export wrote beside its file, in the order written.
     std::vector<std::string> m_vecExportedCacheFiles;
+    // The files of the running export (mesh, materials, textures) are put in place together
+    // through this group when it is set (the export manager's); not owned.
+    LumSaveFileGroup* m_pSaveGroup = nullptr;
 
 private:
     // Kind row of the model's wind type (type 1 row 4, 2 row 3, 3 row 2, 4 row 1, 5 row 5,
