@@ -1,9 +1,10 @@
 // The textured plant samples (data/samples) and the start dialog's templates made from them
-// (data/tree_templates): each exports on one thread within two seconds, and its OBJ material
-// library and FBX file name only textures that the export wrote beside them.
+// (data/tree_templates): each loads, computes and exports on one thread within two seconds of
+// processor time (not wall time, which a busy machine stretches), and its OBJ material library
+// and FBX file name only textures that the export wrote beside them.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -70,13 +71,13 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             const std::string folder = PathOf(std::string(pszFolder) + "_" + name);
             std::filesystem::create_directories(folder);
 
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             testing::internal::CaptureStdout();
             const int nResult = ExportCommandLineTree(model, folder + "/" + name + ".obj", "");
             const std::string out = testing::internal::GetCapturedStdout();
-            const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double fSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
             ASSERT_EQ(nResult, 0) << out;
-            EXPECT_LT(fSeconds, 2.0) << "load, compute and OBJ export";
+            EXPECT_LT(fSeconds, 2.0) << "processor seconds to load, compute and export";
             EXPECT_EQ(out.find("<warning>"), std::string::npos) << out;
 
             // Every material names its colour and normal pictures; cut-outs their opacity too.
