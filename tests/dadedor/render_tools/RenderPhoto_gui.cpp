@@ -243,3 +243,32 @@ TEST_F(RenderPhotoTest, AFileThatCannotBeWrittenKeepsTheDialogOpen)
     for (const std::string& name : Listing())
         EXPECT_EQ(name.find("photo"), std::string::npos) << name;  // no temporary file left
 }
+
+// Ok in each of the five formats: ImageMagick reads every file with the chosen size and format
+// (BMP3: the Windows 3 bitmap FreeImage writes).
+TEST_F(RenderPhotoTest, OkWritesEachOfTheFiveFormats)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderPhotoDialog dialog(&window);
+    const struct
+    {
+        const char* m_pszName;
+        const char* m_pszFormat;
+    } cases[] = {{"photo.bmp", "BMP3"}, {"photo.jpg", "JPEG"}, {"photo.png", "PNG"}, {"photo.tga", "TGA"},
+                 {"photo.tif", "TIFF"}};
+    for (const auto& c : cases)
+    {
+        Start(dialog, pTree, 72, 40);
+        ASSERT_TRUE(WaitForPreview(dialog)) << c.m_pszName;
+        const std::string path = PathOf(c.m_pszName);
+        SetSaveFileNameHook([&path](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(path);
+        });
+        dialog.Form()->m_pOk->click();
+        std::string output;
+        ASSERT_EQ(RunTool({"identify", "-format", "%m %w %h", path}, output), 0) << c.m_pszName;
+        EXPECT_EQ(output, std::string(c.m_pszFormat) + " 72 40");
+    }
+}
