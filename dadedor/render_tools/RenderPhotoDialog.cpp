@@ -393,6 +393,9 @@ void CRenderPhotoDialog::NeedsProcess(double)
 
 void CRenderPhotoDialog::OnTimer()
 {
+    // A tick still due after Cancel finds the dialog hidden: nothing to show.
+    if (!isVisible())
+        return;
     if (QApplication::mouseButtons() != Qt::NoButton)
     {
         m_pTimer->start(500);
