@@ -72,6 +72,48 @@ std::string TextBeforeLast(std::string_view text, char cChar)
     return std::string(n == std::string_view::npos ? text : text.substr(0, n));
 }
 
+std::string TextThroughLastOf(std::string_view text, std::string_view set)
+{
+    if (set.empty())
+        return std::string();
+    const size_t n = text.find_last_of(set);
+    return n == std::string_view::npos ? std::string() : std::string(text.substr(0, n + 1));
+}
+
+std::string TextAfterLastOfOrAll(std::string_view text, std::string_view set)
+{
+    if (set.empty())
+        return std::string(text);
+    const size_t n = text.find_last_of(set);
+    return std::string(n == std::string_view::npos ? text : text.substr(n + 1));
+}
+
+void MakeLowerCase(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+namespace {
+
+float SrgbToLinear(float c)
+{
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+} // namespace
+
+LumVector3 ColorToLinearRgb(const LumVector3& color)
+{
+    return LumVector3{SrgbToLinear(color.x), SrgbToLinear(color.y), SrgbToLinear(color.z)};
+}
+
+LumVector4 ColorToLinearRgba(const LumVector4& color)
+{
+    return LumVector4{SrgbToLinear(color.x), SrgbToLinear(color.y), SrgbToLinear(color.z), color.w};
+}
+
 bool ReadFloatToken(const char** ppCursor, const char* pEnd, float& fOut)
 {
     fOut = 0.0f;

@@ -100,7 +100,6 @@ void MainWindow::SlotExportViz()
     options.Save(settings);
 }
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
-void MainWindow::SlotRenderPhoto() { NotAvailable("Rendering a photo"); }
 
 // ---- Edit ----
 
