@@ -113,6 +113,8 @@ CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& level
         return nullptr;
     model.RefreshMaterialChoices(true, false);
     pForce->DropMaterial(assets.GetMaterials()[uiMaterial].m_nID);
+    // Beside the trunk, so that the mesh shows.
+    pForce->SetTranslation(LumVector3{6.0f, 0.0f, 0.0f});
     pForce->SetName(name);
     return pForce;
 }

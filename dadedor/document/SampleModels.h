@@ -71,9 +71,10 @@ struct SSampleShape
 // The FBX mesh sample the tool writes: the two-level tree and a Mesh force whose mesh is the
 // box "Cube" of fbx_fixture.fbx beside the model (FbxSampleScenes::WriteMeshForceFixture).
 const std::vector<SSampleShape>& GetFbxSampleShapes();
-// A Mesh force without rotation, acting on no generator and included in the model with a new
-// material of its name ("FBX mesh"), whose new mesh asset (a file mesh, identity orientation,
-// no flip) has the level file; null when the force cannot be made.
+// A Mesh force without rotation, 6 units beside the trunk along X, acting on no generator and
+// included in the model with a new material of its name ("FBX mesh"), whose new mesh asset (a
+// file mesh, identity orientation, no flip) has the level file; null when the force cannot be
+// made.
 CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& levelFile);
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
