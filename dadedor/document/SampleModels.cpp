@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshLoading.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -72,6 +73,51 @@ const std::vector<SSampleShape>& GetCardSampleShapes()
         return std::vector<SSampleShape>{shape};
     }();
     return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetFbxSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"fbx_mesh_force", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1};
+        shape.m_sMeshForceFile = "fbx_fixture.fbx#Cube";
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
+CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& levelFile)
+{
+    CForceObject* pForce = ObjectManager::CreateForce(&model, CForceObject::FORCE_MESH);
+    if (pForce == nullptr)
+        return nullptr;
+    CAssets& assets = model.GetAssets();
+    const std::string name = "FBX mesh";
+    const uint32_t uiPosition = assets.AddMesh(name, -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return nullptr;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = false;
+    mesh.m_nOrient = 6;
+    mesh.m_nFlip = 0;
+    // The application makes a relative file absolute; the "#" part stays as it is.
+    std::string path, selection;
+    SplitMeshFilename(levelFile, path, selection);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        path = pApp->MakeAbsolutePath(path);
+    mesh.m_vLods[0].m_sFilename = selection.empty() ? path : path + "#" + selection;
+    LoadMeshAsset(mesh, 0);
+    model.RefreshMeshChoices(true, false);
+    pForce->FindProperty("Mesh:Mesh")->SetInt(mesh.m_nID);
+    // Included in the model (exported) with a material of its own.
+    const uint32_t uiMaterial = assets.AddMaterial(name, -1);
+    if (uiMaterial >= assets.GetMaterials().size())
+        return nullptr;
+    model.RefreshMaterialChoices(true, false);
+    pForce->DropMaterial(assets.GetMaterials()[uiMaterial].m_nID);
+    // Beside the trunk, so that the mesh shows.
+    pForce->SetTranslation(LumVector3{6.0f, 0.0f, 0.0f});
+    pForce->SetName(name);
+    return pForce;
 }
 
 const std::vector<SSampleShape>& GetLegacySampleShapes()
@@ -859,6 +905,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
         pFan->Refresh();
     }
     if (shape.m_bForces && !AddSampleForces(model))
+        return false;
+    if (!shape.m_sMeshForceFile.empty() && AddSampleFileMeshForce(model, shape.m_sMeshForceFile) == nullptr)
         return false;
     model.SetCollisionQuality(shape.m_nCollisionQuality);
     if (shape.m_bDetails && !AddSampleDetails(model))

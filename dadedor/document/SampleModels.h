@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CForceObject;
 class CGenerator;
 class CTreeDocument;
 class CTreeModel;
@@ -61,7 +62,20 @@ struct SSampleShape
     // An older "Leaf" generator on the last branch level whose "Leaves:Type" rows mix cards
     // (geometry 0) and the sample leaf mesh (AddSampleLegacyLeaves).
     bool m_bLegacyLeaves = false;
+    // A Mesh force used by no generator, included in the model, whose mesh asset reads this
+    // file level (a file mesh, "name.fbx#Node"; a relative name is made absolute by the
+    // application) (AddSampleFileMeshForce); "" for none.
+    std::string m_sMeshForceFile = std::string();
 };
+
+// The FBX mesh sample the tool writes: the two-level tree and a Mesh force whose mesh is the
+// box "Cube" of fbx_fixture.fbx beside the model (FbxSampleScenes::WriteMeshForceFixture).
+const std::vector<SSampleShape>& GetFbxSampleShapes();
+// A Mesh force without rotation, 6 units beside the trunk along X, acting on no generator and
+// included in the model with a new material of its name ("FBX mesh"), whose new mesh asset (a
+// file mesh, identity orientation, no flip) has the level file; null when the force cannot be
+// made.
+CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& levelFile);
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
 const std::vector<SSampleShape>& GetSampleShapes();

@@ -13,6 +13,7 @@
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/document/ModelFilePrefetch.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
@@ -45,6 +46,7 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();
+    InstallFbxMeshReader();
     LumInstallGlHooks();
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();

@@ -63,6 +63,13 @@ void RunRawXmlMesh(const uint8_t* pData, size_t nSize)
     RunMesh(pData, nSize, ".xml");
 }
 
+// An FBX mesh level through the asset library's scene reader: the helper's trial read, the
+// reader and the extraction.
+void RunFbx(const uint8_t* pData, size_t nSize)
+{
+    RunMesh(pData, nSize, ".fbx");
+}
+
 void RunSkd(const uint8_t* pData, size_t nSize)
 {
     const std::string path = AsFile(pData, nSize, ".skd");
@@ -99,7 +106,7 @@ const std::vector<SFuzzTarget>& FuzzTargets()
 {
     static const std::vector<SFuzzTarget> targets = {
         {"model", RunModelFile},       {"obj", RunObj}, {"vxm", RunVxm}, {"raw_xml_mesh", RunRawXmlMesh},
-        {"skd", RunSkd},               {"asset_library", RunAssetLibrary},
+        {"skd", RunSkd},               {"asset_library", RunAssetLibrary}, {"fbx", RunFbx},
         {"dds", RunDds},
     };
     return targets;
