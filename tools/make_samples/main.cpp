@@ -3,6 +3,8 @@
 // build writes the same files. Some samples are also saved, without their Tree generator, as
 // the templates of the generation editor's menu (default data/templates); the hand-drawn
 // templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
+// The textured plants are also saved as the start dialog's templates, in "tree_templates"
+// beside the samples folder.
 //
 //   build/bin/SylvaformMakeSamples [folder [templates folder]]
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/document/PlantSamples.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
@@ -203,5 +206,33 @@ int main(int argc, char** argv)
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
+    // The plants name their pictures relative to the model file ("../textures/..."), which fits
+    // the samples folder and the start dialog's templates beside it alike.
+    const std::string treeTemplates = folder + "/../tree_templates";
+    std::filesystem::create_directories(treeTemplates);
+    for (const std::string& name : PlantSamples::GetPlantSampleNames())
+    {
+        CTreeDocument document;
+        if (!PlantSamples::BuildPlantSample(document, name))
+        {
+            std::printf("<error> The sample [%s] was not built.\n", name.c_str());
+            ++nFailed;
+            continue;
+        }
+        for (const std::string& path : {folder + "/" + name + ".vpm", treeTemplates + "/" + name + ".vpm"})
+        {
+            if (!document.Save(path, false, false))
+            {
+                std::printf("<error> The sample [%s] was not written.\n", path.c_str());
+                ++nFailed;
+                continue;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+        size_t nNodes = 0;
+        for (const CGenerator* pGenerator : document.GetModel().GetGenerators())
+            nNodes += pGenerator->m_vNodes.size();
+        std::printf("%s: %zu generators, %zu nodes\n", name.c_str(), document.GetModel().GetGenerators().size(), nNodes);
+    }
     return nFailed == 0 ? 0 : 1;
 }
