@@ -15,8 +15,8 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QTabBar>
 
-#include "dadedor/document/SampleModels.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/dialogs/NewTreeDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"
@@ -320,16 +320,11 @@ void MainWindow::fileNew()
 {
     if (m_bBatchMode)
         return;
-    // Until the start dialog is part of the program, a new model starts from the starting tree.
-    auto pWindow = std::make_unique<CTreeWindow>();
-    CTreeModel& model = pWindow->GetModel();
-    if (SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f) == nullptr)
-        return;
-    model.RequestCompute();
-    pWindow->LumBase::SetName(kNewModelName);
-    pWindow->ClearUndo(true, true);
-    pWindow->MarkSaved();
-    ShowNewTreeWindow(std::move(pWindow));
+    CNewTreeDialog dialog(this);
+    m_bInModalDialog = true;
+    dialog.exec();
+    m_bInModalDialog = false;
+    QSettings().setValue(QStringLiteral("ShowNewOnStart"), dialog.IsShowOnStartupChecked());
 }
 
 void MainWindow::OpenModelFiles(const QString& startHint)

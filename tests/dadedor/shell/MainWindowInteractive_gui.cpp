@@ -55,6 +55,8 @@ protected:
         // The authored render modes and shaders for the views.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
         InstallApplicationFont();
+        // The start dialog is modal: closing the last model would wait for it.
+        QSettings().setValue(QStringLiteral("ShowNewOnStart"), false);
     }
     // A window of a known size at the top left (the virtual display has no window manager
     // that would maximise it).

@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
+#include "dadedor/dialogs/NewTreeDialog.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -32,6 +33,19 @@ inline bool RunIdlePass(MainWindow& window, int nTimeout = 30000)
     return QTest::qWaitFor([&window, nPasses] { return window.IdlePassCount() > nPasses; }, nTimeout);
 }
 
+// Answers the next "New Tree" dialog with a click on its template button nIndex (the templates
+// in name order), or rejects it when there is no such button.
+inline void AnswerNewTree(int nIndex = 0)
+{
+    AnswerNextModal<CNewTreeDialog>([nIndex](CNewTreeDialog* pDialog) {
+        const std::vector<COpenTreeButton*> vButtons = pDialog->TemplateButtons();
+        if (nIndex < static_cast<int>(vButtons.size()))
+            vButtons[static_cast<size_t>(nIndex)]->click();
+        else
+            pDialog->reject();
+    });
+}
+
 class ShellWindowTest : public SylvaFileTest
 {
 protected:
@@ -46,6 +60,8 @@ protected:
         settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
         settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
         settings.setValue(QStringLiteral("MainWindow/Height"), 700);
+        // The start dialog is modal: closing the last model would wait for it.
+        settings.setValue(QStringLiteral("ShowNewOnStart"), false);
         LumSetAnswerHook([this](const SLumQuestion& question) {
             m_vAsked.push_back(question);
             if (m_dAnswers.empty())
