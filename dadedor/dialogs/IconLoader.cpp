@@ -96,6 +96,10 @@ FIBITMAP* PostProcess(FIBITMAP* pBitmap)
 
 }  // namespace
 
+SIconRequest::SIconRequest() = default;
+
+SIconRequest::SIconRequest(std::string path) : m_sPath(std::move(path)) {}
+
 SIconRequest::SIconRequest(SIconRequest&& other) noexcept
     : m_sPath(std::move(other.m_sPath)), m_pBitmap(other.m_pBitmap), m_pMesh(std::move(other.m_pMesh))
 {

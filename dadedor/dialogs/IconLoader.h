@@ -20,8 +20,8 @@ struct SMeshLod;
 // One request and its result; whoever holds it owns the bitmap and the mesh.
 struct SIconRequest
 {
-    SIconRequest() = default;
-    explicit SIconRequest(std::string path) : m_sPath(std::move(path)) {}
+    SIconRequest();
+    explicit SIconRequest(std::string path);
     SIconRequest(SIconRequest&& other) noexcept;
     SIconRequest& operator=(SIconRequest&& other) noexcept;
     ~SIconRequest();

@@ -440,7 +440,7 @@ TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
     }
     EXPECT_EQ(CFbxCamera::CameraScene(), nullptr);
     SFileDialogSeen seen;
-    AnswerFileDialog(QString::fromStdString(fbx), &seen);
+    AnswerOpenDialog(QString::fromStdString(fbx), &seen);
     window.Form().Action("actionImport_camera_from_FBX")->trigger();
     EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
     EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");

@@ -14,6 +14,7 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "dadedor/dialogs/NewTreeDialog.h"
+#include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -43,6 +44,24 @@ inline void AnswerNewTree(int nIndex = 0)
             vButtons[static_cast<size_t>(nIndex)]->click();
         else
             pDialog->reject();
+    });
+}
+
+// Answers the next "Open" dialog with a file (records its caption and filter into pSeen, may be
+// null), or cancels it for an empty path.
+inline void AnswerOpenDialog(const QString& path, SFileDialogSeen* pSeen = nullptr)
+{
+    AnswerNextModal<COpenDialog>([path, pSeen](COpenDialog* pDialog) {
+        if (pSeen != nullptr)
+        {
+            pSeen->m_bShown = true;
+            pSeen->m_sCaption = pDialog->windowTitle();
+            pSeen->m_sSelectedFilter = pDialog->Filter();
+        }
+        if (path.isEmpty())
+            pDialog->reject();
+        else
+            pDialog->CurrentClicked(path);
     });
 }
 
