@@ -24,6 +24,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -515,7 +516,12 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     App().Reset();
     QWidget* pViewport = window.MdiArea()->viewport();
     SFileDialogSeen seen;
-    AnswerFileDialog(QString(), &seen);
+    AnswerNextModal<COpenDialog>([&seen](COpenDialog* pDialog) {
+        seen.m_bShown = true;
+        seen.m_sCaption = pDialog->windowTitle();
+        seen.m_sSelectedFilter = pDialog->Filter();
+        pDialog->reject();
+    });
     QTest::mouseDClick(pViewport, Qt::RightButton);
     Wait(100);
     EXPECT_FALSE(seen.m_bShown);
