@@ -283,8 +283,9 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     OutputMessage(m_strGLDescription + "\n");
     OutputMessage("\nReady.\n");
 
+    // Once the window is up: the start dialog is modal and belongs over it.
     if (bOfferStartDialog && settings.value(QStringLiteral("ShowNewOnStart"), true).toBool())
-        fileNew();
+        QTimer::singleShot(0, this, &MainWindow::fileNew);
     SlotChangeTheme(1);
 }
 

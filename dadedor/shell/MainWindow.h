@@ -386,6 +386,9 @@ public slots:
     void SlotSceneUnitConversion();
     void SlotWindWizard();
     void SlotGrowthWizard();
+    // The accepted wizard's work on a tree: batched leaves become leaf meshes, growth is
+    // switched on and the style applied, as one "growth wizard" undo step.
+    void ApplyGrowthWizard(CTreeWindow& window, bool bReveal);
     void SlotRemoveUnusedAssets();
     void SlotResetLightmapScalars();
     void SlotShowWindowProperties();

@@ -94,6 +94,7 @@ TEST_F(CompileAndPreferencesTest, MissingCompilerCancelAndUnsavedModel)
     EXPECT_FALSE(std::filesystem::exists(PathOf("tree.vrt")));
     EXPECT_TRUE(TempIsEmpty());
 
+    AnswerNewTree();
     window.fileNew();
     RecordingSysApp::Get().ClearMessages();
     window.CompileTree();
