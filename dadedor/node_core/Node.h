@@ -473,6 +473,8 @@ public:
     virtual void RestoreStoredPositions() {}
     virtual void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
     virtual void ClearGeometryRecursive();
+    // Sets placement flag 0x10; called by the collision pass.
+    virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
     virtual bool HasChanged() const { return false; }
     virtual int ComputeLods(CTreeModel* pModel) { return 0; }
     // Twelve floats: a node with a parent node answers the parent's parameters for a child at
