@@ -398,7 +398,8 @@ TEST_F(FbxMeshExtractionTest, DamagedFilesFailWithAReason)
         const char* m_pszReason;
     };
     const SCase kCases[] = {
-        {"damaged.fbx", "the file is damaged: the FBX reader stopped on it"},
+        // Caught by the record check or by the reader in its helper process, depending on the byte.
+        {"damaged.fbx", "the file is damaged"},
         {"text.fbx", ""},
         {"empty.fbx", "the file is empty"},
         {"folder.fbx", "not a regular file"},
