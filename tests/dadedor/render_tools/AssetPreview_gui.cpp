@@ -324,7 +324,9 @@ TEST(OpenGLPushButtonTest, PreviewFollowsTheButtonAndPassesClicks)
     QSignalSpy clicked(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.Preview()->geometry().center());
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(QApplication::widgetAt(button.mapToGlobal(button.Preview()->geometry().center())), &button);
+    // The preview takes no mouse event of its own: the button is what lies under the pointer
+    // (asked of the widget, not of the display server, whose window places lag under load).
+    EXPECT_EQ(button.childAt(button.Preview()->geometry().center()), nullptr);
 
     button.setEnabled(false);
     button.UpdatePreview(nullptr, 3);
