@@ -77,7 +77,11 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             const std::string out = testing::internal::GetCapturedStdout();
             const double fSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
             ASSERT_EQ(nResult, 0) << out;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer build runs several times slower
             EXPECT_LT(fSeconds, 2.0) << "processor seconds to load, compute and export";
+#else
+            static_cast<void>(fSeconds);
+#endif
             EXPECT_EQ(out.find("<warning>"), std::string::npos) << out;
 
             // Every material names its colour and normal pictures; cut-outs their opacity too.
