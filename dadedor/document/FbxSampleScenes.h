@@ -17,7 +17,7 @@ namespace FbxSampleScenes
 // One polygon mesh: control points, polygons as control point lists, and per-corner values
 // (polygon after polygon; an empty list leaves the element out). Normals may instead be given
 // per control point.
-struct SMeshSpec
+struct SMeshShape
 {
     std::string m_sName;
     std::vector<fbx::Vector3> m_vPoints;
@@ -32,19 +32,19 @@ struct SMeshSpec
 
 // A box of the size centred on the centre, six quads facing out with one normal per face and
 // every face corner its own texture coordinate (face f takes u in [f/6, (f+1)/6]).
-SMeshSpec Box(const std::string& name, const fbx::Vector3& centre, const fbx::Vector3& size);
+SMeshShape Box(const std::string& name, const fbx::Vector3& centre, const fbx::Vector3& size);
 // The same box with one smooth normal per corner point (the points' directions from the
 // centre) and no texture coordinates: corners that share a point share every value.
-SMeshSpec SmoothBox(const std::string& name, const fbx::Vector3& centre, const fbx::Vector3& size);
+SMeshShape SmoothBox(const std::string& name, const fbx::Vector3& centre, const fbx::Vector3& size);
 // A square of the side in the plane through the centre spanned by the first two axes of the
 // file (normal along the third), texture coordinates 0..1.
-SMeshSpec Quad(const std::string& name, const fbx::Vector3& centre, double dSide);
+SMeshShape Quad(const std::string& name, const fbx::Vector3& centre, double dSide);
 // One small triangle at the origin of its node (an anchor's marker).
-SMeshSpec Marker(const std::string& name);
+SMeshShape Marker(const std::string& name);
 
 // A node of that name under the parent (the root when null) at the translation, holding the
-// mesh; a material named in the spec is made once per scene by name.
-fbx::Node* AddMesh(fbx::Scene& scene, fbx::Node* pParent, const SMeshSpec& spec,
+// mesh; a material named in the shape is made once per scene by name.
+fbx::Node* AddMesh(fbx::Scene& scene, fbx::Node* pParent, const SMeshShape& shape,
                    const fbx::Vector3& translation = fbx::Vector3());
 
 // Writes the scene as binary FBX 7.4 with the axis system and unit scale set first; false when

@@ -105,7 +105,7 @@ TEST_F(FbxMeshExtractionTest, NodeChoiceAnchorsAndMerging)
          "", 6, 6, {1, 1}},
         {"groups Bark, Bark, none",
          [&](fbx::Scene& s) {
-             SMeshSpec bark = Marker("anchor_a");
+             SMeshShape bark = Marker("anchor_a");
              bark.m_sMaterial = "Bark";
              AddMesh(s, nullptr, bark);
              bark.m_sName = "anchor_b";
@@ -115,7 +115,7 @@ TEST_F(FbxMeshExtractionTest, NodeChoiceAnchorsAndMerging)
          "", 0, 0, {1, 1, 2}},
         {"groups Bark, none, Bark",
          [&](fbx::Scene& s) {
-             SMeshSpec bark = Marker("anchor_a");
+             SMeshShape bark = Marker("anchor_a");
              bark.m_sMaterial = "Bark";
              AddMesh(s, nullptr, bark);
              AddMesh(s, nullptr, Marker("anchor_b"));
@@ -197,15 +197,15 @@ TEST_F(FbxMeshExtractionTest, MissingChannelsTakeTheirDefaults)
     int nFile = 0;
     for (const SCase& c : kCases)
     {
-        SMeshSpec spec = Quad("Leaf", {0, 0, 0}, 1.0);
+        SMeshShape shape = Quad("Leaf", {0, 0, 0}, 1.0);
         if (!c.m_bUVs)
-            spec.m_vUVs.clear();
+            shape.m_vUVs.clear();
         if (c.m_bSecondUVs)
-            spec.m_vSecondUVs = {{0.5, 0.5}, {0.75, 0.5}, {0.75, 0.75}, {0.5, 0.75}};
+            shape.m_vSecondUVs = {{0.5, 0.5}, {0.75, 0.5}, {0.75, 0.75}, {0.5, 0.75}};
         if (c.m_bColors)
-            spec.m_vColors.assign(4, fbx::Color4{0.25, 0.5, 0.75, 1.0});
+            shape.m_vColors.assign(4, fbx::Color4{0.25, 0.5, 0.75, 1.0});
         fbx::Scene scene;
-        AddMesh(scene, nullptr, spec);
+        AddMesh(scene, nullptr, shape);
         const std::string path = PathOf("leaf" + std::to_string(nFile++) + ".fbx");
         Write(scene, path);
         const SMeshLod level = Extract(path);
@@ -334,9 +334,9 @@ TEST_F(FbxMeshExtractionTest, LoaderPreparesTheSceneOnce)
     int i = 0;
     for (const char* pszTexture : kTextures)
     {
-        SMeshSpec spec = Quad(std::string("Quad") + std::to_string(i), {2.0 * i, 0, 0}, 1.0);
-        spec.m_sMaterial = std::string("Material") + std::to_string(i++);
-        fbx::Node* pNode = AddMesh(scene, nullptr, spec);
+        SMeshShape shape = Quad(std::string("Quad") + std::to_string(i), {2.0 * i, 0, 0}, 1.0);
+        shape.m_sMaterial = std::string("Material") + std::to_string(i++);
+        fbx::Node* pNode = AddMesh(scene, nullptr, shape);
         fbx::FileTexture* pTexture = scene.Create<fbx::FileTexture>(pszTexture);
         pTexture->SetFileName(pszTexture);
         pTexture->SetRelativeFileName(pszTexture);
