@@ -1,4 +1,5 @@
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumNumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,21 @@ void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, f
     const float fTangentLength = std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
     if (fTangentLength != 0.0f)
         tangent = tangent * (1.0f / fTangentLength);
+    AppendControlPoint(position, tangent, fLength);
+}
+
+void LumBezierSpline::AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
+    AppendControlPoint(position, tangent, fLength);
+}
+
+bool LumBezierSpline::IsExactTangentText(std::string_view x, std::string_view y)
+{
+    return LumSignificantDigits(x) > 6 || LumSignificantDigits(y) > 6;
+}
+
+void LumBezierSpline::AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
     if (!m_vecControlPoints.empty())
     {
         const SLumControlPoint& prev = m_vecControlPoints.back();

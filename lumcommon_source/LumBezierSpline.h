@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "lumcommon_source/LumRandomTable.h"
@@ -59,6 +60,13 @@ public:
     void Reset();
     // Appends a control point; the tangent is normalised unless it is zero. Empties the table.
     void AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
+    // A control point read back from text that holds its exact values: the tangent, normalised
+    // when it was written, is kept bit for bit (normalising it again could move it by a unit in
+    // the last place), so a curve read back is the curve that was written.
+    void AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
+    // Whether the texts of a stored tangent are exact (more than the six significant digits
+    // the "%g" texts of older files have): AddStoredControlPoint takes it, else AddControlPoint.
+    static bool IsExactTangentText(std::string_view x, std::string_view y);
     // Replaces the curve by preset nCode (1 to 23, see the preset list). Code 0 keeps a curve of
     // at least two points; 0 on a shorter curve and codes outside 0..23 give preset 1.
     void SetPreset(int nCode);
@@ -150,6 +158,8 @@ public:
 private:
     // After a write into the drawn curve's table: range, class and version follow it.
     void SamplesWritten();
+    // Appends a control point with its tangent as given, and its handles to the polygon.
+    void AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
 
     enum : uint8_t
     {

@@ -6,6 +6,17 @@
 #include "lumcommon_source/LumGlHooks.h"
 #include "lumcommon_source/LumSysApp.h"
 
+namespace
+{
+// The entry of pChild in the list, searched from the back: teardown removes the last child
+// first, so that taking down a node of many children stays linear.
+std::vector<LumDisplayObject*>::iterator FindChildEntry(std::vector<LumDisplayObject*>& list, LumDisplayObject* pChild)
+{
+    const auto it = std::find(list.rbegin(), list.rend(), pChild);
+    return it == list.rend() ? list.end() : std::prev(it.base());
+}
+}  // namespace
+
 LumDisplayObject::LumDisplayObject() = default;
 
 LumDisplayObject::~LumDisplayObject()
@@ -138,7 +149,7 @@ bool LumDisplayObject::IsAncestorOrSelf(const LumDisplayObject* pObject) const
 
 bool LumDisplayObject::EraseChildEntry(LumDisplayObject* pChild)
 {
-    const auto it = std::find(m_listChildren.begin(), m_listChildren.end(), pChild);
+    const auto it = FindChildEntry(m_listChildren, pChild);
     if (it == m_listChildren.end())
         return false;
     m_listChildren.erase(it);
@@ -207,7 +218,7 @@ void LumDisplayObject::LinkTo(LumDisplayObject* pNewParent, bool bLink)
 
 void LumDisplayObject::RemoveChild(LumDisplayObject* pChild, bool bUnlink)
 {
-    const auto it = std::find(m_listChildren.begin(), m_listChildren.end(), pChild);
+    const auto it = FindChildEntry(m_listChildren, pChild);
     if (it == m_listChildren.end())
         return;
     if (bUnlink)

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumRegularFile.h"
 
 struct LumImage::SData
 {
@@ -160,6 +161,8 @@ bool LumImage::Resize(int nNewWidth, int nNewHeight)
 bool LumImage::Load(const std::string& path, bool /*bFlag*/)
 {
     Allocate(0, 0, 0);
+    if (!LumIsRegularFile(path))
+        return false;
 
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN)

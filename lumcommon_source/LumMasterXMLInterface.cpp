@@ -1330,12 +1330,12 @@ bool LumMasterXMLInterface::WriteChildInt(const std::string& name, int nValue)
 
 bool LumMasterXMLInterface::WriteChildFloat(const std::string& name, float fValue)
 {
-    return Def().WriteChildText(name, LumPrintG(static_cast<double>(fValue)).c_str());
+    return Def().WriteChildText(name, LumPrintFloatExact(fValue).c_str());
 }
 
 bool LumMasterXMLInterface::WriteChildDouble(const std::string& name, double dValue)
 {
-    return Def().WriteChildText(name, LumPrintG(dValue).c_str());
+    return Def().WriteChildText(name, LumPrintRealExact(dValue).c_str());
 }
 
 bool LumMasterXMLInterface::WriteChildString(const std::string& name, const std::string& value)
@@ -1362,7 +1362,7 @@ bool LumMasterXMLInterface::WriteAttributeInt(const std::string& name, int nValu
 
 bool LumMasterXMLInterface::WriteAttributeFloat(const std::string& name, float fValue)
 {
-    return Def().WriteAttribute(name, LumPrintG(static_cast<double>(fValue)).c_str());
+    return Def().WriteAttribute(name, LumPrintFloatExact(fValue).c_str());
 }
 
 bool LumMasterXMLInterface::WriteAttributeString(const std::string& name, const std::string& value)

@@ -157,8 +157,10 @@ public:
     // False without a document, for an empty name, or when the cursor is not an element.
     bool WriteChildBool(const std::string& name, bool bValue);
     bool WriteChildInt(const std::string& name, int nValue);              // "%d"
-    bool WriteChildFloat(const std::string& name, float fValue);          // "%g" of the double
-    bool WriteChildDouble(const std::string& name, double dValue);        // "%g"
+    // Reals in the shortest text that reads back to the same bits (LumPrintFloatExact and
+    // LumPrintRealExact), so a value saved and read again is the value that was saved.
+    bool WriteChildFloat(const std::string& name, float fValue);
+    bool WriteChildDouble(const std::string& name, double dValue);
     bool WriteChildString(const std::string& name, const std::string& value);
     // The Base64 encoding of nCount bytes; zero bytes give an element without text.
     bool WriteChildBinary(const std::string& name, const void* pData, size_t nCount);

@@ -1,5 +1,6 @@
 #pragma once
 // The tags that open or end a message text, and their reading by message sinks.
+#include <cstddef>
 #include <string>
 
 inline constexpr const char* kTagError = "<error>";
@@ -7,8 +8,9 @@ inline constexpr const char* kTagWarning = "<warning>";
 inline constexpr const char* kTagAlert = "<alert>";
 inline constexpr const char* kTagFlush = "<flush>";
 inline constexpr const char* kTagFatal = "<fatal>";
-// The prefix of error lines written to standard output on the command line.
+// The prefixes of error and warning lines written to standard output on the command line.
 inline constexpr const char* kTagCommandLineError = "<sylvaform error>";
+inline constexpr const char* kTagCommandLineWarning = "<sylvaform warning>";
 
 enum class ELumMessageKind
 {
@@ -29,3 +31,7 @@ struct SLumMessage
 
 // Reads the leading kind tag (the first one wins) and strips every known tag from the text.
 SLumMessage ParseLumMessage(const std::string& text);
+
+// How many error, alert and fatal messages went through LumSysApp::SendMessage so far (any
+// thread): two readings tell whether the work between them reported a failure.
+size_t LumErrorMessageCount();

@@ -237,6 +237,54 @@ std::string LumPrintSevenDigits(double dValue)
     return text;
 }
 
+std::string LumPrintFloatExact(float fValue)
+{
+    if (!std::isfinite(fValue))
+        return LumPrintG(static_cast<double>(fValue));
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
+    // The fixed form of a large whole number spells out all its digits ("1383795261440"): more
+    // than the float holds. The exponent form then has only the shortest digits.
+    if (LumSignificantDigits(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))) > 9)
+        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::scientific);
+    // Readers that take the text as a double and then cast it round twice; for a handful of
+    // floats the shortest text then lands on the neighbour, and nine digits do not.
+    double dBack = 0.0;
+    if (!LumParseDouble(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), dBack) ||
+        static_cast<float>(dBack) != fValue)
+        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::general, 9);
+    return std::string(buffer, result.ptr);
+}
+
+size_t LumSignificantDigits(std::string_view text)
+{
+    size_t nDigits = 0, nZeros = 0;
+    bool bLeading = true;
+    for (char c : text)
+    {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9' || (bLeading && c == '0'))
+            continue;
+        bLeading = false;
+        nZeros = c == '0' ? nZeros + 1 : 0;
+        ++nDigits;
+    }
+    return nDigits - nZeros;
+}
+
+std::string LumPrintRealExact(double dValue)
+{
+    if (!std::isfinite(dValue))
+        return LumPrintG(dValue);
+    const float fValue = static_cast<float>(dValue);
+    if (static_cast<double>(fValue) == dValue)
+        return LumPrintFloatExact(fValue);
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), dValue);
+    return std::string(buffer, result.ptr);
+}
+
 bool LumParseDouble(std::string_view text, double& dOut, size_t* pnConsumed)
 {
     return ParseFloating(text, dOut, pnConsumed);

@@ -22,6 +22,17 @@ std::string LumGcvt(double dValue, int nDigits = 6);
 void LumAppendSevenDigits(std::string& out, double dValue);
 std::string LumPrintSevenDigits(double dValue);
 
+// The shortest text that reads back as the same float (LumParseFloat, or LumParseDouble and a
+// cast to float): at most nine significant digits, fixed or exponent form, whichever is shorter
+// ("0.242535844", "1234567", "1e+10", "-0"). NaN and infinities as LumPrintG.
+std::string LumPrintFloatExact(float fValue);
+// The significant digits of a number's text: those of its mantissa from the first non-zero
+// one to the last non-zero one ("0.0250" and "2.5e-2" have 2, "0" has 0).
+size_t LumSignificantDigits(std::string_view text);
+// A double that holds a float value as LumPrintFloatExact; any other double in the shortest
+// text that reads back as the same double.
+std::string LumPrintRealExact(double dValue);
+
 // strtod/strtol in the C locale: leading white space is skipped, a leading '+' accepted.
 // On success the number and the count of characters read (white space included) are
 // returned; on failure false and nothing is written.

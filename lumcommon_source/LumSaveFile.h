@@ -4,10 +4,16 @@
 // succeeded. Until Commit succeeds the target stays as it was; a writer discarded or destroyed
 // without Commit removes its temporary file. A symbolic link is followed: the file it points
 // to is replaced. An existing target keeps its permission bits.
+// Temporary files are named "<target>.<8 letters or digits>.tmp" and locked while written;
+// Open removes unlocked ones of the same target (left by a killed writer), and
+// LumRemoveSaveFileTemporaries removes the live ones from a signal handler.
 // One owner, one thread; independent objects may run on different threads.
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+class LumSaveFileGroup;
 
 class LumSaveFile
 {
@@ -35,6 +41,12 @@ public:
     // Closes and removes the temporary file; the target is untouched.
     void Discard();
 
+    // Makes the file a member of pGroup (null: none), before Open. A member's Commit finishes
+    // the file (flush, sync, close) and hands it to the group, which puts it in place only
+    // with all the others (LumSaveFileGroup::CommitAll); a member's failure is also noted in
+    // the group. The group must outlive the file's Commit or Discard.
+    void JoinGroup(LumSaveFileGroup* pGroup) { m_pGroup = pGroup; }
+
     // Why the last Open, Write or Commit failed ("" when nothing failed).
     const std::string& GetError() const { return m_sError; }
     // The path being replaced (after following a symbolic link).
@@ -45,13 +57,58 @@ public:
 
 private:
     void Fail(const char* pszWhat, int nErrno);
+    void ReleaseTemp(bool bRemove);
 
     std::string m_sTarget;
     std::string m_sTemp;
     std::string m_sError;
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
+    LumSaveFileGroup* m_pGroup = nullptr;
+    int m_nSlot = -1;  // the temporary file's entry for LumRemoveSaveFileTemporaries
 };
+
+// Files replaced together (the mesh, material and texture files of one export): each member's
+// finished temporary file is renamed over its target only by CommitAll, once every member is
+// complete. Destroyed or discarded without CommitAll, the group removes the finished files and
+// every target stays as it was. One thread.
+class LumSaveFileGroup
+{
+public:
+    LumSaveFileGroup() = default;
+    LumSaveFileGroup(const LumSaveFileGroup&) = delete;
+    LumSaveFileGroup& operator=(const LumSaveFileGroup&) = delete;
+    ~LumSaveFileGroup();
+
+    // Renames the finished files over their targets, in the order they were finished. False,
+    // with GetError set, when a member failed before or a rename fails (the files renamed
+    // before it stay replaced, the rest are removed).
+    bool CommitAll();
+    // Removes every finished file; the targets are untouched.
+    void DiscardAll();
+    // The first failure of a member or of CommitAll ("" when none).
+    const std::string& GetError() const { return m_sError; }
+    // Keeps the first failure; for members that write their files by other means.
+    void NoteError(const std::string& text);
+    // Targets of the files finished so far.
+    std::vector<std::string> GetTargets() const;
+
+private:
+    friend class LumSaveFile;
+    struct SFinished
+    {
+        std::string m_sTemp;
+        std::string m_sTarget;
+        int m_nFd = -1;   // kept open: the lock marks the file as live
+        int m_nSlot = -1;
+    };
+    std::vector<SFinished> m_vFinished;
+    std::string m_sError;
+};
+
+// Removes the temporary file of every LumSaveFile and LumSaveFileGroup of the process that is
+// neither committed nor discarded. Async-signal-safe (for handlers of SIGINT and SIGTERM).
+void LumRemoveSaveFileTemporaries();
 
 // Why a new file at path could not be written, as far as its folder tells: "the folder \"d\"
 // does not exist", "... is not a folder", "... is not writable", "the disk holding \"d\" is

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdio>
 
+#include "lumcommon_source/LumMessageTags.h"
+
 namespace {
 
 std::atomic<LumSysApp*> s_pRegistered{nullptr};
+std::atomic<size_t> s_uErrorMessages{0};
 
 } // namespace
 
@@ -23,8 +26,16 @@ LumSysApp* LumSysApp::GetInstance()
     return s_pRegistered.load(std::memory_order_acquire);
 }
 
+size_t LumErrorMessageCount()
+{
+    return s_uErrorMessages.load();
+}
+
 void LumSysApp::SendMessage(const std::string& text)
 {
+    const ELumMessageKind eKind = ParseLumMessage(text).m_eKind;
+    if (eKind == ELumMessageKind::Error || eKind == ELumMessageKind::Alert || eKind == ELumMessageKind::Fatal)
+        s_uErrorMessages.fetch_add(1);
     if (LumSysApp* pApp = GetInstance())
         pApp->OutputMessage(text);
     else

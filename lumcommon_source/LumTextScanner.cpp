@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 LumTextScanner::LumTextScanner() : m_vecLine(1024, '\0')
@@ -25,7 +26,7 @@ bool LumTextScanner::Open(const char* pszPath)
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
-    m_pFile = std::fopen(pszPath, "r");
+    m_pFile = LumOpenRegularFile(pszPath, "r");
     if (m_pFile == nullptr)
         return false;
     m_nReadCount = m_nReadPos = 0;

@@ -60,6 +60,8 @@ public:
     void Discard();
     // Why the last Open or CloseAll failed ("" when nothing failed).
     const std::string& GetLastError() const { return m_sError; }
+    // The file of the next Open is put in place with the group's others (LumSaveFile::JoinGroup).
+    void JoinGroup(LumSaveFileGroup* pGroup) { m_file.JoinGroup(pGroup); }
 
 private:
     void Put(const std::string& text);

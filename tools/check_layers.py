@@ -1,124 +1,215 @@
 #!/usr/bin/env python3
-"""Checks the project's includes against its layer map.
+"""Checks the project against its layer map (cmake/LayerMap.cmake, the map the build uses).
 
-Every source file belongs to one layer (by folder; a drawing file *Draw.cpp or *Gl.cpp in a
-compute folder belongs to that folder's GL layer). A file may include headers of its own layer
-and of the layers listed for it below, nothing else of the project; the compute layers include
-no OpenGL, Qt Widgets or Qt OpenGL header. Prints one line per violation and exits 1 when there
-is any.
+- Every source file lies in a folder of the map; its layer is the longest map folder holding it.
+- A file includes headers of its own layer, of the layers it uses and the single headers the map
+  lists for it, nothing else of the project (an include is resolved as the compiler does: beside
+  the including file first, then from the project folder).
+- A compute layer includes no OpenGL, Qt Widgets or Qt OpenGL header and holds no drawing file
+  (*Draw.cpp, *Gl.cpp: those live in a GL layer's folder, dadedor/draw/<folder>/).
+- With --links FILE (written by the build, build/layer_links.txt): a compute layer's library
+  links, directly or through the project's libraries, no GL or Qt Widgets library and no library
+  of a layer it may not use.
+- With --symbols LIBRARY...: the static libraries (compute layers) need no GL, GLU, GLEW, Qt
+  Widgets or Qt OpenGL symbol (nm).
 
-    tools/check_layers.py [project folder]
+Prints one line per violation and exits 1 when there is any.
+
+    tools/check_layers.py [project folder] [--links FILE] [--symbols LIBRARY...]
 """
+import argparse
 import os
 import re
+import subprocess
 import sys
 
-# Layer -> folders (relative to the project). The first matching prefix wins, so longer
-# prefixes come first where folders nest.
-LAYER_FOLDERS = [
-    ("launcher", ["launcher"]),
-    ("shell_extension", ["shell_extension"]),
-    ("platform", ["platform"]),
-    ("runtime_core", ["runtime_core"]),
-    ("lumcommon_gl", ["lumcommon_source/gl"]),
-    ("lumcommon", ["lumcommon_source"]),
-    ("core", ["dadedor/node_core", "dadedor/assets", "dadedor/generation", "dadedor/tree_model",
-              "dadedor/scene_objects", "dadedor/wind"]),
-    ("export", ["dadedor/tree_geometry", "dadedor/exporters"]),
-    ("generators", ["dadedor/generators", "dadedor/branch", "dadedor/leaves", "dadedor/spine",
-                    "dadedor/details", "dadedor/surfaces"]),
-    ("document", ["dadedor/document"]),
-    ("gl", ["dadedor/3d_camera", "dadedor/3d_display_system"]),
-    ("ui", ["dadedor/shell", "dadedor/tree_window", "dadedor/property_ui", "dadedor/generation_editor",
-            "dadedor/asset_panes", "dadedor/dialogs", "dadedor/render_tools"]),
-]
-
-# What each layer may use besides itself.
-ALLOWED = {
-    "launcher": set(),
-    "platform": set(),
-    # The run-time wind state uses the framework's header-only vector type (see EXCEPTIONS).
-    "runtime_core": set(),
-    "shell_extension": {"platform", "lumcommon"},
-    "lumcommon": {"platform"},
-    "lumcommon_gl": {"platform", "lumcommon"},
-    "core": {"platform", "runtime_core", "lumcommon"},
-    "export": {"platform", "runtime_core", "lumcommon", "core"},
-    "generators": {"platform", "runtime_core", "lumcommon", "core", "export"},
-    "document": {"platform", "runtime_core", "lumcommon", "core", "export", "generators"},
-    "gl": {"platform", "runtime_core", "lumcommon", "lumcommon_gl", "core", "export", "generators",
-           "document"},
-    "ui": {"platform", "runtime_core", "lumcommon", "lumcommon_gl", "core", "export", "generators",
-           "document", "gl"},
-}
-
-# Single includes allowed across the map: (including layer, included header).
-EXCEPTIONS = {
-    ("runtime_core", "lumcommon_source/LumVector.h"),
-}
-
-COMPUTE_LAYERS = {"platform", "runtime_core", "lumcommon", "core", "export", "generators", "document",
-                  "launcher", "shell_extension"}
+MAP_FILE = "cmake/LayerMap.cmake"
 GL_FILE = re.compile(r"(Draw|Gl)\.cpp$")
 # Headers a compute layer must not include (OpenGL, widgets, Qt's GL classes).
 FORBIDDEN_SYSTEM = re.compile(
     r"^(GL/|QtWidgets|QtOpenGL|QGL|QOpenGL|QtGui/QOpenGL|QWidget|QApplication|QMainWindow|QDialog)")
+# Link items a compute layer must not have.
+FORBIDDEN_LINK = re.compile(r"(^Qt5?::(Widgets|OpenGL)$|^OpenGL::|^GLEW::|(^|/)lib(GL|GLU|GLEW|OpenGL|Qt5Widgets|Qt5OpenGL)\b)")
+# Symbols (demangled) a compute library must not need.
+FORBIDDEN_SYMBOL = re.compile(
+    r"^(gl[A-Z]\w*|glu[A-Z]\w*|glew\w*|__glew\w*|glX\w*)$"
+    r"|^(vtable for |typeinfo for )?(QWidget|QDialog|QMainWindow|QApplication|QAbstractButton|QLayout"
+    r"|QGLWidget|QGLContext|QGLFormat|QGLFramebufferObject|QGLPixelBuffer|QOpenGL\w*)\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SKIPPED_TOP = {"tests", "bench", "tools", "build", "data", "cmake", ".git", ".ci"}
+# Top folders outside the map (and build-*/, hidden folders).
+SKIPPED_TOP = {"tests", "bench", "tools", "build", "data", "cmake"}
+SOURCE_SUFFIXES = (".cpp", ".h", ".c")
 
 
-def layer_of(path):
-    """The layer of a project-relative path, or None for files outside the map."""
-    for layer, folders in LAYER_FOLDERS:
-        for folder in folders:
-            if path == folder or path.startswith(folder + "/"):
-                if layer in ("lumcommon", "core", "export", "generators", "document") and GL_FILE.search(path):
-                    return "lumcommon_gl" if layer == "lumcommon" else "gl"
-                return layer
+class Layer:
+    def __init__(self, name):
+        self.name = name
+        self.target = None
+        self.compute = False
+        self.folders = []
+        self.uses = set()
+        self.headers = set()
+
+
+def read_map(root):
+    """The layers of the map file: the sylva_layer(...) calls, comments aside."""
+    with open(os.path.join(root, MAP_FILE), encoding="utf-8") as f:
+        text = "\n".join(line.split("#", 1)[0] for line in f)
+    layers = {}
+    for call in re.finditer(r"\bsylva_layer\s*\(([^)]*)\)", text):
+        words = call.group(1).split()
+        layer = Layer(words[0])
+        key = None
+        for word in words[1:]:
+            if word in ("TARGET", "FOLDERS", "USES", "HEADERS"):
+                key = word
+            elif word == "COMPUTE":
+                layer.compute = True
+                key = None
+            elif key == "TARGET":
+                layer.target = word
+            elif key == "FOLDERS":
+                layer.folders.append(word)
+            elif key == "USES":
+                layer.uses.add(word)
+            elif key == "HEADERS":
+                layer.headers.add(word)
+            else:
+                raise SystemExit(f"{MAP_FILE}: unexpected '{word}' in sylva_layer({layer.name} ...)")
+        layers[layer.name] = layer
+    for layer in layers.values():
+        for used in layer.uses:
+            if used not in layers:
+                raise SystemExit(f"{MAP_FILE}: {layer.name} uses {used}, which is not a layer")
+    return layers
+
+
+def layer_of(layers, path):
+    """The layer of a project-relative path (the longest map folder holding it), or None."""
+    best, best_len = None, -1
+    for layer in layers.values():
+        for folder in layer.folders:
+            if (path == folder or path.startswith(folder + "/")) and len(folder) > best_len:
+                best, best_len = layer, len(folder)
+    return best
+
+
+def resolve(root, rel, header):
+    """The project path a quoted include names, as the compiler finds it, or None."""
+    for base in (os.path.dirname(rel), ""):
+        candidate = os.path.normpath(os.path.join(base, header)).replace(os.sep, "/")
+        if not candidate.startswith("../") and os.path.isfile(os.path.join(root, candidate)):
+            return candidate
     return None
 
 
-def check(root):
+def check_sources(root, layers):
     problems = []
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
         if rel_top == ".":
-            dirs[:] = sorted(d for d in dirs if d not in SKIPPED_TOP)
+            dirs[:] = sorted(d for d in dirs if d not in SKIPPED_TOP and not d.startswith(("build-", ".")))
         else:
             dirs.sort()
         for name in sorted(files):
-            if not name.endswith((".cpp", ".h", ".c")):
+            if not name.endswith(SOURCE_SUFFIXES):
                 continue
             rel = os.path.normpath(os.path.join(rel_top, name)).replace(os.sep, "/")
-            layer = layer_of(rel)
+            layer = layer_of(layers, rel)
             if layer is None:
+                problems.append(f"{rel}: in no folder of the layer map ({MAP_FILE})")
                 continue
+            if layer.compute and GL_FILE.search(rel):
+                problems.append(f"{rel}: a drawing file in the compute layer {layer.name} "
+                                f"(drawing files live in dadedor/draw/<folder>/)")
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
                     if not m:
                         continue
                     kind, header = m.groups()
-                    if kind == "<" or not os.path.exists(os.path.join(root, header)):
-                        if layer in COMPUTE_LAYERS and FORBIDDEN_SYSTEM.match(header):
-                            problems.append(f"{rel}:{number}: {layer} is a compute layer and includes <{header}>")
+                    target_path = resolve(root, rel, header) if kind == '"' else None
+                    if target_path is None:
+                        if layer.compute and FORBIDDEN_SYSTEM.match(header):
+                            problems.append(f"{rel}:{number}: {layer.name} is a compute layer and includes <{header}>")
                         continue
-                    target = layer_of(header)
-                    if target is None or target == layer or target in ALLOWED[layer]:
+                    target = layer_of(layers, target_path)
+                    if target is layer or target_path in layer.headers:
                         continue
-                    if (layer, header) in EXCEPTIONS:
-                        continue
-                    problems.append(f"{rel}:{number}: {layer} may not include {header} ({target})")
+                    if target is None:
+                        problems.append(f"{rel}:{number}: {layer.name} includes {target_path}, in no layer")
+                    elif target.name not in layer.uses:
+                        problems.append(f"{rel}:{number}: {layer.name} may not include {target_path} ({target.name})")
+    return problems
+
+
+def check_links(layers, links_file):
+    """Link lines "layer<TAB>item;item" of the build: the compute layers' closure over the
+    project's libraries links nothing forbidden."""
+    lines = {}
+    with open(links_file, encoding="utf-8") as f:
+        for line in f:
+            if "\t" in line:
+                name, items = line.rstrip("\n").split("\t", 1)
+                lines[name] = [i for i in items.split(";") if i]
+    by_target = {layer.target: layer for layer in layers.values() if layer.target}
+    problems = []
+    for name in sorted(lines):
+        layer = layers.get(name)
+        if layer is None or not layer.compute:
+            continue
+        seen, stack = set(), [(name, item) for item in lines[name]]
+        while stack:
+            via, item = stack.pop()
+            if (via, item) in seen:
+                continue
+            seen.add((via, item))
+            linked = by_target.get(item)
+            if linked is not None:
+                if linked is not layer and linked.name not in layer.uses:
+                    problems.append(f"{layer.target} links {item} (layer {linked.name}, not used by {name})")
+                stack.extend((linked.name, i) for i in lines.get(linked.name, []))
+            elif FORBIDDEN_LINK.search(item):
+                where = "" if via == name else f" through {layers[via].target}"
+                problems.append(f"{layer.target} is a compute library and links {item}{where}")
+    return problems
+
+
+def check_symbols(libraries):
+    problems = []
+    for library in libraries:
+        result = subprocess.run(["nm", "-u", "-C", library], capture_output=True, text=True)
+        if result.returncode != 0:
+            problems.append(f"{library}: nm failed: {result.stderr.strip()}")
+            continue
+        bad = set()
+        for line in result.stdout.splitlines():
+            symbol = line.strip()
+            if symbol.startswith("U "):
+                symbol = symbol[2:].strip()
+            if FORBIDDEN_SYMBOL.match(symbol):
+                bad.add(symbol)
+        for symbol in sorted(bad):
+            problems.append(f"{os.path.basename(library)} needs {symbol}")
     return problems
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    problems = check(root)
+    parser = argparse.ArgumentParser(description="Checks the project against its layer map.")
+    parser.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--links", help="the build's layer link lines (build/layer_links.txt)")
+    parser.add_argument("--symbols", nargs="+", default=[], help="compute static libraries to check with nm")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    layers = read_map(root)
+    problems = check_sources(root, layers)
+    if args.links:
+        problems += check_links(layers, args.links)
+    problems += check_symbols(args.symbols)
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) break the layer map (tools/check_layers.py).")
+        print(f"{len(problems)} problem(s) break the layer map ({MAP_FILE}).")
         return 1
     return 0
 

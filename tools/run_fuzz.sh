@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/ and fuzzes one target, starting from its seed corpus in tests/data/fuzz/<target>/
 # (new inputs go to build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/).
-#   tools/run_fuzz.sh <target> [seconds]     targets: model obj vxm raw_xml_mesh skd asset_library
+#   tools/run_fuzz.sh <target> [seconds]     targets: model obj vxm raw_xml_mesh skd asset_library dds fbx
 # A crash file can be replayed with: SYLVA_FUZZ_TARGET=<target> build-fuzz/bin/sylva_fuzz <file>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

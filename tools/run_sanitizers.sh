@@ -10,8 +10,8 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DSYLVA_BUILD_BENCH=OFF ${CMAKE_EXTRA_ARGS:-}
 cd "$here/build-asan"
-# Only the programs of the unit label (and the font tool one of them runs).
-targets="$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$|^cmake_') SylvaformMakeBitmapFont"
+# Only the programs of the unit label (and the font tool, the planted library and the archive dump that three of them use).
+targets="$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$|^cmake_') SylvaformMakeBitmapFont layer_check_planted SylvaformAbcDump"
 cmake --build . --parallel "$(nproc)" --target $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tools/sanitizer_suppressions.txt"

@@ -12,6 +12,7 @@ packages=(
   libosd-dev libnvtt-dev libnvtt-bin libglm-dev libassimp-dev assimp-utils hdf5-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils gzip locales fonts-dejavu-core imagemagick openexr
+  clang-format clang-tidy
 )
 
 missing=()

@@ -533,7 +533,9 @@ void CAssets::GetMissingMeshFiles(std::vector<std::string>& lines) const
         {
             if (lod.m_bFileConfirmed || lod.m_sFilename.empty())
                 continue;
-            if (!QFileInfo::exists(QString::fromStdString(TextBeforeLast(lod.m_sFilename, '#'))))
+            std::string path, selection;
+            SplitMeshFilename(lod.m_sFilename, path, selection);
+            if (!QFileInfo::exists(QString::fromStdString(path)))
                 lines.push_back(mesh.m_sName + ": " + lod.m_sFilename);
         }
     }

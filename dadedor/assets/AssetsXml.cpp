@@ -3,6 +3,7 @@
 // ("Roughness") and masks ("Mask"), plus the older material forms ("Material", "ColorSet").
 // Reading merges by id. Everything read is untrusted: counts are checked against the Base64
 // data before anything is sized from them, and malformed blocks are reported and skipped.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -110,6 +111,8 @@ void WriteEmbeddedData(LumMasterXMLInterface& xml, const SMeshLod& lod)
     xml.WriteAttributeInt("NumIndices", static_cast<int>(lod.m_vIndices.size()));
     xml.WriteAttributeInt("NumQuadIndices", static_cast<int>(lod.m_vQuadIndices.size()));
     xml.WriteAttributeInt("NumAnchors", static_cast<int>(lod.m_vAnchors.size()));
+    if (!lod.m_vLeafReferences.empty())
+        xml.WriteAttributeInt("NumLeafReferences", static_cast<int>(lod.m_vLeafReferences.size()));
     xml.WriteChildBinary("Vertices", lod.m_vVertices.data(), lod.m_vVertices.size() * kVertexBytes);
     xml.WriteChildBinary("Indices", lod.m_vIndices.data(), lod.m_vIndices.size() * 4);
     xml.WriteChildBinary("QuadIndices", lod.m_vQuadIndices.data(), lod.m_vQuadIndices.size() * 4);
@@ -118,7 +121,47 @@ void WriteEmbeddedData(LumMasterXMLInterface& xml, const SMeshLod& lod)
     xml.WriteChildFloat("OrigScale", lod.m_fOrigScale);
     if (!lod.m_vAnchors.empty())
         xml.WriteChildBinary("Anchors", lod.m_vAnchors.data(), lod.m_vAnchors.size() * sizeof(SMeshAnchor));
+    // The oriented anchors as snapped onto the level (triangle, barycentric weights, frame); a
+    // reader that does not know the child skips it.
+    if (!lod.m_vLeafReferences.empty())
+        xml.WriteChildBinary("LeafReferences", lod.m_vLeafReferences.data(),
+                             lod.m_vLeafReferences.size() * sizeof(SMeshLeafReference));
     xml.GoToParent();
+}
+
+// The oriented anchors of an embedded level. A reference whose triangle is not one of the
+// level's (a damaged or foreign file) is dropped with a warning.
+void ReadLeafReferences(LumMasterXMLInterface& xml, SMeshLod& lod, const std::string& meshName)
+{
+    lod.m_vLeafReferences.clear();
+    const int nCount = xml.ReadAttributeInt("NumLeafReferences", 0);
+    size_t uiCount = 0;
+    if (nCount <= 0)
+        return;
+    if (!CheckedCount(xml, nCount, "LeafReferences", sizeof(SMeshLeafReference), uiCount))
+    {
+        WarnMalformed("oriented anchors", meshName);
+        return;
+    }
+    std::vector<SMeshLeafReference> vRead(uiCount);
+    if (!ReadBlock(xml, "LeafReferences", vRead.data(), uiCount * sizeof(SMeshLeafReference)))
+    {
+        WarnMalformed("oriented anchors", meshName);
+        return;
+    }
+    size_t uiDropped = 0;
+    for (const SMeshLeafReference& ref : vRead)
+    {
+        const bool bTriangle = ref.m_nTriangle == -1 ||
+                               (ref.m_nTriangle >= 0 && static_cast<size_t>(ref.m_nTriangle) + 2 < lod.m_vIndices.size());
+        if (bTriangle)
+            lod.m_vLeafReferences.push_back(ref);
+        else
+            ++uiDropped;
+    }
+    if (uiDropped > 0)
+        LumSysApp::PrintMessage("<warning>Assets: %zu oriented anchors of [%s] name triangles that do not exist; dropped.\n",
+                                uiDropped, meshName.c_str());
 }
 
 bool ShouldEmbed(const SMeshLod& lod)
@@ -227,7 +270,8 @@ void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, 
         lod.m_vNormalizedRadii.clear();
     };
     bool bRead = false;
-    if (xml.GoToChild("EmbeddedData_v7"))
+    const bool bV7 = xml.GoToChild("EmbeddedData_v7");
+    if (bV7)
     {
         const int nV = xml.ReadAttributeInt("NumVertices", 0), nT = xml.ReadAttributeInt("NumIndices", 0);
         const int nA = xml.ReadAttributeInt("NumAnchors", 0), nQ = xml.ReadAttributeInt("NumQuadIndices", 0);
@@ -333,6 +377,11 @@ void ReadEmbeddedLevel(LumMasterXMLInterface& xml, SMeshLod& lod, bool bStrict, 
         if (BoxTakesStoredValues(afBox))
             std::memcpy(lod.m_afOrigExtents, afBox, 24);
         lod.m_fOrigScale = xml.ReadChildFloat("OrigScale", 1.0f);
+        // After the faces are final: the references name triangles by index position.
+        if (bV7)
+            ReadLeafReferences(xml, lod, meshName);
+        else
+            lod.m_vLeafReferences.clear();
     }
     xml.GoToParent();
 }

@@ -133,6 +133,7 @@ bool LoadFileLevel(SMeshAsset& mesh, int L)
             LumSysApp::PrintMessage("<warning>Mesh [%s] failed to load%s.\n", path.c_str(), "");
         lod.m_vVertices.clear();
         lod.m_vIndices.clear();
+        lod.m_vLeafReferences.clear();
         lod.m_vQuadIndices.clear();
         ZeroBox(lod.m_afExtents);
         ZeroBox(lod.m_afOrigExtents);
@@ -362,8 +363,15 @@ SMeshTransform BuildMeshTransform(int nOrient, int nFlip, bool bFlipNormals)
 
 void SplitMeshFilename(const std::string& filename, std::string& path, std::string& selection)
 {
-    path = TextBeforeLast(filename, '#');
-    selection = TextAfterLast(filename, '#');
+    const size_t nHash = filename.rfind('#');
+    if (nHash == std::string::npos || filename.find('/', nHash) != std::string::npos)
+    {
+        path = filename;
+        selection.clear();
+        return;
+    }
+    path = filename.substr(0, nHash);
+    selection = filename.substr(nHash + 1);
 }
 
 bool LoadMeshAsset(SMeshAsset& mesh, int nLevel)

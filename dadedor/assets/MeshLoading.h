@@ -27,11 +27,23 @@ SMeshTransform BuildMeshTransform(int nOrient, int nFlip, bool bFlipNormals);
 bool LoadMeshAsset(SMeshAsset& mesh, int nLevel);
 
 // Reads a file into a level with the reader its extension selects (".vxm", ".obj", ".xml";
-// anything else goes to the FBX importer). path is the file path without a selection suffix;
-// the readers take the selection from the level's Filename.
+// anything else goes to the scene reader installed below, the FBX loader of the export layer).
+// path is the file path without a selection suffix; the readers take the selection from the
+// level's Filename.
 void ReadMeshFile(SMeshLod& level, const std::string& path);
 
-// Splits a level file name into its path and its selection suffix (after the last "#").
+// The reader of the mesh files no reader of this library takes: appends the vertices,
+// triangles and leaf references of the file at path (the level's Filename holds the selection
+// suffix) to the level; false, with the level unchanged, when the file cannot be read (the
+// reader then prints why). Called on the loading thread; must be safe on any thread.
+using MeshSceneReader = bool (*)(SMeshLod& level, const std::string& path);
+// Installs the reader (null: none, such files then fail to load). Once at start-up, before
+// any mesh loads.
+void InstallMeshSceneReader(MeshSceneReader pfnReader);
+
+// Splits a level file name into its path and its selection suffix: the text after a "#" that
+// comes after the name's last "/" ("/data/#trees/leaf.fbx" has none). The suffix is "" without
+// one.
 void SplitMeshFilename(const std::string& filename, std::string& path, std::string& selection);
 
 // When the tangent or binormal is shorter than 0.1, rebuilds both from the normal. True when

@@ -84,6 +84,7 @@ struct SMeshLeafReference
     float m_afFrame[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // three rows of three
     int32_t m_nMaterial = 0;         // material number, counted from 1 in order of appearance
 };
+static_assert(sizeof(SMeshLeafReference) == 60, "the leaf reference record is stored byte for byte");
 
 struct SMeshLod
 {

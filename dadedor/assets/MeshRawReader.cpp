@@ -6,6 +6,7 @@
 
 #include "dadedor/assets/AssetText.h"
 #include "dadedor/assets/MeshFiles.h"
+#include "dadedor/assets/MeshLoading.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -241,8 +242,8 @@ struct SRawObjectReader
 
 void ReadRawMesh(SMeshLod& level)
 {
-    const std::string path = TextBeforeLast(level.m_sFilename, '#');
-    const std::string selection = TextAfterLast(level.m_sFilename, '#');
+    std::string path, selection;
+    SplitMeshFilename(level.m_sFilename, path, selection);
     LumMasterXMLInterface xml;
     if (!xml.LoadFile(path) || xml.GetTopName() != "SylvaformRaw" || !xml.GoToChild("Objects"))
         return;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -146,7 +147,9 @@ bool ReadMeshVertexFile(const std::string& fileName, SMeshAsset& mesh)
 
 void ReadObj(LumTextScanner& scanner, SMeshLod& level)
 {
-    CObjParser parser(level, TextAfterLast(level.m_sFilename, '#'));
+    std::string path, selection;
+    SplitMeshFilename(level.m_sFilename, path, selection);
+    CObjParser parser(level, selection);
     CLineWords words;
     while (scanner.ReadLine())
     {
@@ -156,7 +159,17 @@ void ReadObj(LumTextScanner& scanner, SMeshLod& level)
     parser.Finish();
     if (parser.GetSkippedFaceCount() > 0)
         LumSysApp::PrintMessage("<warning>Mesh [%s]: %zu faces name positions that do not exist; skipped.\n",
-                                TextBeforeLast(level.m_sFilename, '#').c_str(), parser.GetSkippedFaceCount());
+                                path.c_str(), parser.GetSkippedFaceCount());
+}
+
+namespace
+{
+std::atomic<MeshSceneReader> g_pfnSceneReader{nullptr};
+}  // namespace
+
+void InstallMeshSceneReader(MeshSceneReader pfnReader)
+{
+    g_pfnSceneReader.store(pfnReader);
 }
 
 void ReadMeshFile(SMeshLod& level, const std::string& path)
@@ -166,8 +179,8 @@ void ReadMeshFile(SMeshLod& level, const std::string& path)
         OpenAndRead(path, level, ext == "OBJ");
     else if (ext == "XML")
         ReadRawMesh(level);
-    // Other extensions belong to the FBX importer, which this build does not have: the level
-    // stays empty and the caller reports that the mesh failed to load.
+    else if (const MeshSceneReader pfnReader = g_pfnSceneReader.load())
+        pfnReader(level, path);
 }
 
 bool SMeshLod::LoadFile()
@@ -175,7 +188,9 @@ bool SMeshLod::LoadFile()
     if (m_sFilename.empty())
         return false;
     // The extension and the file come from the path before a selection suffix.
-    ReadMeshFile(*this, TextBeforeLast(m_sFilename, '#'));
+    std::string path, selection;
+    SplitMeshFilename(m_sFilename, path, selection);
+    ReadMeshFile(*this, path);
     DropFacesOutsideVertices(*this);
     AppendTrianglesFromQuads();
     m_vQuadIndices.clear();

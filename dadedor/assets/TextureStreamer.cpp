@@ -10,6 +10,7 @@
 
 #include "lumcommon_source/LumImage.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumRegularFile.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ uint64_t NextPowerOfTwo(uint64_t n)
 // Identifies and loads one file; null (with bFailed set) when that is not possible.
 FIBITMAP* LoadImageFile(const std::string& path, bool& bFailed, float& fWidth, float& fHeight)
 {
+    if (!LumIsRegularFile(path))
+    {
+        bFailed = true;
+        return nullptr;
+    }
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(path.c_str());

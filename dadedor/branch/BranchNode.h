@@ -901,8 +901,9 @@ public:
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;
-    // Deselects everything, empties the pending property filter and reports a scene change.
-    static void EditGlobalWind();
+    // Deselects everything, selects the model's wind object, empties the pending property
+    // filter and reports a scene change.
+    void EditGlobalWind();
     bool m_bHasShapeControl = false;
     bool m_bAppliesShapeControl = false;
     bool m_bShapeFallback = false;

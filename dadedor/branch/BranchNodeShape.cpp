@@ -8,6 +8,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -216,6 +217,9 @@ void CBranchNode::EditGlobalWind()
     if (pApp == nullptr)
         return;
     pApp->SelectAll(false);
+    if (CTreeModel* pModel = GetModel())
+        if (CFan* pFan = pModel->GetFan())
+            pFan->SetSelected(true);
     pApp->RequestPropertyFilter(std::string());
     pApp->SceneChanged();
 }

@@ -384,6 +384,10 @@ void CExportMeshDialog::PullFromControls()
         // A radio button switch passes through a state with none or two checked: skip it.
         if ((nIndex == nHierarchy || nIndex == nMaterial || nIndex == nGeometry) && nChecked != 1)
             continue;
+        // A disabled field shows the rules' cleared state, not a choice: the options keep
+        // their value for when the field applies again.
+        if (!pField->isEnabled())
+            continue;
         if (auto* pButton = qobject_cast<QAbstractButton*>(pField))
             m_Options.SetValueAt(nIndex, pButton->isChecked() ? 1.0 : 0.0);
         else if (auto* pCombo = qobject_cast<QComboBox*>(pField))

@@ -14,6 +14,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 const char* const kUpgradeUndoText = "Upgrade generator";
@@ -28,13 +29,41 @@ struct SUpgradeSwitch
 };
 
 
-// The value of a plain property into another, its type taken along between integer and real.
+bool IsNumberType(int32_t nType)
+{
+    return nType == LUM_PROPERTY_BOOLEAN || nType == LUM_PROPERTY_INTEGER || nType == LUM_PROPERTY_REAL;
+}
+
+// The value of a plain property into another, which keeps its own type: the same type copies
+// the value; between Boolean, integer and real the value is converted (a real rounds to the
+// nearest integer, a number is true when it is not 0, true is 1); any other pair of types is
+// skipped, and the target keeps its value (reported).
 void CopyValue(LumProperty& from, LumProperty& to)
 {
     from.Refresh();
-    if (from.GetType() != to.GetType())
-        to.ChangeType(from.GetType());
-    to.SetRawValue(from.GetRawValue());
+    const int32_t nFrom = from.GetType(), nTo = to.GetType();
+    if (nFrom == nTo)
+    {
+        to.SetRawValue(from.GetRawValue());
+        return;
+    }
+    if (!IsNumberType(nFrom) || !IsNumberType(nTo))
+    {
+        const LumPropertyContainer* pOwner = to.GetContainer();
+        LumSysApp::PrintMessage("<warning> Upgrade: [%s] of [%s] kept its value; the legacy value is of another type.\n",
+                                to.GetName().c_str(), pOwner != nullptr ? pOwner->GetName().c_str() : "");
+        return;
+    }
+    const LumPropertyValue raw = from.GetRawValue();
+    const double dValue = nFrom == LUM_PROPERTY_BOOLEAN   ? (raw.m_ucBool != 0 ? 1.0 : 0.0)
+                          : nFrom == LUM_PROPERTY_INTEGER ? static_cast<double>(raw.m_nInt)
+                                                          : static_cast<double>(raw.m_fReal);
+    if (nTo == LUM_PROPERTY_BOOLEAN)
+        to.SetBool(dValue != 0.0);
+    else if (nTo == LUM_PROPERTY_INTEGER)
+        to.SetInt(LumSaturateRound(dValue));
+    else
+        to.SetFloat(dValue);
 }
 
 void CopyCurveOrValue(LumProperty& from, LumProperty& to)
@@ -733,6 +762,23 @@ int UpgradeLegacyGenerators(CTreeDocument& document, const SUpgradeOptions& opti
     int nHighest = 0;
     for (const CGenerator* pGenerator : model.GetGenerators())
         nHighest = std::max(nHighest, pGenerator->GetLevel());
+    // A selected legacy generator whose replacement kind the model lacks stops the whole
+    // upgrade before anything changes.
+    for (const CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetLevel() < 1 || !pGenerator->IsSelected() || pGenerator->m_pTemplate == nullptr)
+            continue;
+        const std::string type = pGenerator->m_pTemplate->GetTypeName();
+        const bool bLeaf = type == "Leaf";
+        if (!bLeaf && type != "Spine" && type != "SubDiv")
+            continue;
+        if ((bLeaf ? run.pLeaf : run.pBranch) == nullptr)
+        {
+            LumSysApp::PrintMessage("<error> The legacy generators were not upgraded: the model has no [%s] generator kind.\n",
+                                    bLeaf ? (options.bLeafMeshes ? "Leaf Mesh" : "BatchedLeaf") : "Branch");
+            return 0;
+        }
+    }
     SUpgradeSwitch upgrading;
     // The deletions of the replaced generators belong to this step too.
     model.SetUndoRecorder(
@@ -740,6 +786,8 @@ int UpgradeLegacyGenerators(CTreeDocument& document, const SUpgradeOptions& opti
     document.AddUndoStep(&model, kUpgradeUndoText, false);
     if (CNode* pRoot = model.GetRootNode())
         document.AddUndoStep(pRoot, kUpgradeUndoText, false);
+    // The cutout pairings of the leaf and frond materials change the library.
+    document.AddUndoStep(&model.GetAssets(), kUpgradeUndoText, false);
 
     int nConverted = 0;
     for (int nLevel = 1; nLevel <= nHighest; ++nLevel)
@@ -754,13 +802,9 @@ int UpgradeLegacyGenerators(CTreeDocument& document, const SUpgradeOptions& opti
                 continue;
             const std::string type = pGenerator->m_pTemplate->GetTypeName();
             CNode* pTemplate = type == "Leaf" ? run.pLeaf : (type == "Spine" || type == "SubDiv") ? run.pBranch : nullptr;
+            // A generator of a current kind stays as it is.
             if (pTemplate == nullptr)
-            {
-                // Not a legacy kind: recorded, and its nodes grow again on the next compute.
-                document.AddUndoStep(pGenerator, kUpgradeUndoText, false);
-                pGenerator->DetachAndDeleteNodes();
                 continue;
-            }
             if (run.Replace(*pGenerator, *pTemplate, type) != nullptr)
                 ++nConverted;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshLoading.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -13,6 +14,7 @@
 #include "dadedor/wind/Fan.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -71,6 +73,51 @@ const std::vector<SSampleShape>& GetCardSampleShapes()
         return std::vector<SSampleShape>{shape};
     }();
     return s_vShapes;
+}
+
+const std::vector<SSampleShape>& GetFbxSampleShapes()
+{
+    static const std::vector<SSampleShape> s_vShapes = [] {
+        SSampleShape shape{"fbx_mesh_force", 1.0f, {6.0f, 4.0f}, 1.0f, 20.0f, 1};
+        shape.m_sMeshForceFile = "fbx_fixture.fbx#Cube";
+        return std::vector<SSampleShape>{shape};
+    }();
+    return s_vShapes;
+}
+
+CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& levelFile)
+{
+    CForceObject* pForce = ObjectManager::CreateForce(&model, CForceObject::FORCE_MESH);
+    if (pForce == nullptr)
+        return nullptr;
+    CAssets& assets = model.GetAssets();
+    const std::string name = "FBX mesh";
+    const uint32_t uiPosition = assets.AddMesh(name, -1);
+    if (uiPosition >= assets.GetMeshes().size())
+        return nullptr;
+    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+    mesh.m_bEmbedded = false;
+    mesh.m_nOrient = 6;
+    mesh.m_nFlip = 0;
+    // The application makes a relative file absolute; the "#" part stays as it is.
+    std::string path, selection;
+    SplitMeshFilename(levelFile, path, selection);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        path = pApp->MakeAbsolutePath(path);
+    mesh.m_vLods[0].m_sFilename = selection.empty() ? path : path + "#" + selection;
+    LoadMeshAsset(mesh, 0);
+    model.RefreshMeshChoices(true, false);
+    pForce->FindProperty("Mesh:Mesh")->SetInt(mesh.m_nID);
+    // Included in the model (exported) with a material of its own.
+    const uint32_t uiMaterial = assets.AddMaterial(name, -1);
+    if (uiMaterial >= assets.GetMaterials().size())
+        return nullptr;
+    model.RefreshMaterialChoices(true, false);
+    pForce->DropMaterial(assets.GetMaterials()[uiMaterial].m_nID);
+    // Beside the trunk, so that the mesh shows.
+    pForce->SetTranslation(LumVector3{6.0f, 0.0f, 0.0f});
+    pForce->SetName(name);
+    return pForce;
 }
 
 const std::vector<SSampleShape>& GetLegacySampleShapes()
@@ -163,6 +210,10 @@ bool AddSampleForces(CTreeModel& model)
     pGround->SetAttractAndObstruct();
     pGround->FindProperty("Mesh:Force action")->SetInt(CForceObject::MESH_AVOID);
     pGround->DropMaterial(nMaterial);
+    // The ground is an obstacle the branches avoid, not part of the tree: dropping the material
+    // included it in the model, so exports wrote it; they leave it out now.
+    if (LumProperty* pInclude = pGround->FindProperty("Mesh:Include in model"))
+        pInclude->SetBool(false);
     pGround->SetTranslation(LumVector3{0.0f, 0.0f, 3.0f});
 
     pCapsule->SetName("Trunk capsule");
@@ -855,6 +906,8 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     }
     if (shape.m_bForces && !AddSampleForces(model))
         return false;
+    if (!shape.m_sMeshForceFile.empty() && AddSampleFileMeshForce(model, shape.m_sMeshForceFile) == nullptr)
+        return false;
     model.SetCollisionQuality(shape.m_nCollisionQuality);
     if (shape.m_bDetails && !AddSampleDetails(model))
         return false;
@@ -865,6 +918,38 @@ bool BuildSample(CTreeDocument& document, const SSampleShape& shape)
     // Fixed seeds instead of the clock's, so that the same build writes the same files.
     RandomizeSeeds(model, shape.m_uSeed);
     // The generation editor's order values, so that opening the sample changes none.
+    model.UpdateOrderValues();
+    return model.Compute();
+}
+
+bool BuildLegacyUpgradeSample(CTreeDocument& document)
+{
+    SSampleShape shape = GetLegacySampleShapes().front();
+    shape.m_sName = "legacy_upgrade";
+    shape.m_vBranchCounts = {4.0f, 3.0f};
+    if (!BuildSample(document, shape))
+        return false;
+    CTreeModel& model = document.GetModel();
+    CGenerator* pTree = model.FindTreeGenerator();
+    CGenerator* pSpine = AddGenerator(model, pTree, NODE_KIND_SPINE, 1.0f);
+    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, NODE_KIND_SPINE, 3.0f) : nullptr;
+    CGenerator* pSubDiv = AddGenerator(model, pTree, NODE_KIND_SUBDIV, 1.0f);
+    if (pSpine == nullptr || pTwigs == nullptr || pSubDiv == nullptr)
+        return false;
+    pSpine->SetName("Spine trunk");
+    pTwigs->SetName("Spine twigs");
+    pSubDiv->SetName("Subdivision trunk");
+    SetGeneratorValues(*pSpine, {{"Spine:Length style", 0.0f},
+                                 {"Spine:Length", 12.0f},
+                                 {"Spine:Start angle", 0.1f},
+                                 {"Branch:Radius", 0.6f},
+                                 {"Geometry Types:Cap", 1.0f},
+                                 {"Geometry Types:Frond", 1.0f}});
+    SetGeneratorValues(*pTwigs, {{"Geometry Types:Cap", 0.0f}, {"Geometry Types:Frond", 0.0f}});
+    SetGeneratorValues(*pSubDiv, {{"Spine:Start angle", 0.3f}, {"Branch:Intersection:Upper spread", 1.5f}});
+    // Legacy and current generators alternate in the list.
+    model.MoveGeneratorTo(pSpine, 2);
+    RandomizeSeeds(model, shape.m_uSeed);
     model.UpdateOrderValues();
     return model.Compute();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CForceObject;
 class CGenerator;
 class CTreeDocument;
 class CTreeModel;
@@ -61,7 +62,20 @@ struct SSampleShape
     // An older "Leaf" generator on the last branch level whose "Leaves:Type" rows mix cards
     // (geometry 0) and the sample leaf mesh (AddSampleLegacyLeaves).
     bool m_bLegacyLeaves = false;
+    // A Mesh force used by no generator, included in the model, whose mesh asset reads this
+    // file level (a file mesh, "name.fbx#Node"; a relative name is made absolute by the
+    // application) (AddSampleFileMeshForce); "" for none.
+    std::string m_sMeshForceFile = std::string();
 };
+
+// The FBX mesh sample the tool writes: the two-level tree and a Mesh force whose mesh is the
+// box "Cube" of fbx_fixture.fbx beside the model (FbxSampleScenes::WriteMeshForceFixture).
+const std::vector<SSampleShape>& GetFbxSampleShapes();
+// A Mesh force without rotation, 6 units beside the trunk along X, acting on no generator and
+// included in the model with a new material of its name ("FBX mesh"), whose new mesh asset (a
+// file mesh, identity orientation, no flip) has the level file; null when the force cannot be
+// made.
+CForceObject* AddSampleFileMeshForce(CTreeModel& model, const std::string& levelFile);
 
 // The branch samples the tool writes: a trunk with two levels of branches, and a larger tree.
 const std::vector<SSampleShape>& GetSampleShapes();
@@ -124,6 +138,11 @@ const std::vector<SSampleShape>& GetLegacySampleShapes();
 CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float fCount);
 // The zone sample the tool writes: a trunk with one branch level, zones, targets and proxies.
 const std::vector<SSampleShape>& GetZoneSampleShapes();
+// The model of the legacy-upgrade tests the tool writes (legacy_upgrade.vpm among the test
+// models): the legacy-leaf sample's tree with a "Leaf" generator, a spine trunk ("Geometry
+// Types:Cap" and "Frond" on) with spine twigs, and a subdivision trunk, legacy and current
+// generators alternating in the list. Computed; false when the model lacks a kind.
+bool BuildLegacyUpgradeSample(CTreeDocument& document);
 // Adds the zone sample's generators to a model whose "Trunk" exists; false when one is missing.
 bool AddSampleZones(CTreeModel& model);
 

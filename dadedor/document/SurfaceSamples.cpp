@@ -128,7 +128,7 @@ int32_t AddSampleTubeMesh(CTreeModel& model)
 
 // Two oriented anchors per level of the tube on the side facing +X, at heights 0.5 and 0.8: on
 // the first triangle of the quad of column 0 there, their Y row pointing out of the side. The
-// model file does not keep them: a reloaded tube has none.
+// model file keeps them with the embedded levels.
 void AddTubeAnchors(SMeshAsset& mesh)
 {
     const int anRings[3] = {9, 5, 2};

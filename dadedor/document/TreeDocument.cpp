@@ -43,6 +43,7 @@ CTreeDocument::~CTreeDocument()
     m_cModel.SetHost(nullptr);
     ClearUndo(true, true);
     m_setTouched.clear();
+    m_setCreatedInStep.clear();
     m_mapIdText.clear();
     ClearSelectionHistory();
 }

@@ -320,7 +320,8 @@ private:
     // go back to the places their elements name.
     bool RestoreSnapshot(LumMasterXMLInterface& snapshot, std::vector<LumPropertyContainer*>& vRecreated);
     // In undo snapshots: the object's index in its list or its parent's child list, counted
-    // without the objects of m_setGoing.
+    // without the objects of m_setGoing and those the open step created (an undo deletes
+    // those before it puts anything back).
     void WriteUndoPlace(LumMasterXMLInterface& xml, LumPropertyContainer* pObject);
     void CloseStep(SUndoStep& step);
     uint64_t CurrentStateId() const;
@@ -350,6 +351,8 @@ private:
     // gone for the places written after them.
     std::set<const LumPropertyContainer*> m_setGoing;
     std::set<LumPropertyContainer*> m_setTouched;
+    // The objects the open step recorded as created.
+    std::set<const LumPropertyContainer*> m_setCreatedInStep;
     std::vector<SUndoStep> m_vUndoStack;
     std::vector<SUndoStep> m_vRedoStack;
     SelectionSet m_setRecordedSelection;

@@ -582,6 +582,7 @@ bool CTreeDocument::Load(const std::string& path)
     m_pLoadNodeIndex = &nodeIndex;
     ClearSelectionHistory();
     m_setTouched.clear();
+    m_setCreatedInStep.clear();
     m_cModel.DeleteAllObjects(true, false);
 
     ReadObject(xml, true, true);

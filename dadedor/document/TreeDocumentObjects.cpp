@@ -485,8 +485,10 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                     PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), name, "value " + LumPrintInt(nRead),
                                          fLower, fUpper, nValue);
                 }
-                // Outside a model file the asset library may lack the material.
-                if (!m_bLoadingModelFile && Contains(name, ":Material") &&
+                // Outside a model file the asset library may lack the material. Only a material
+                // cell: the mesh cell of a "...:Material" row holds a mesh or cutout choice.
+                const bool bMaterialCell = name.size() >= 8 && name.compare(name.size() - 8, 8, "Material") == 0;
+                if (!m_bLoadingModelFile && bMaterialCell &&
                     (m_cModel.m_pAssets == nullptr || m_cModel.m_pAssets->GetMaterial(nValue) == nullptr))
                     nValue = 0;
                 pProperty->SetInt(nValue);
@@ -569,9 +571,10 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
         CNode* pTemplate = m_cModel.FindNodeTemplateByName(xml.ReadAttributeString("Type", kUnknownText));
         if (pTemplate == nullptr)
             return nullptr;
-        // A model file's load refreshes every generator's choices at its end.
-        return m_bLoadingModelFile ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
-                                   : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
+        // A model file's load, and an undo or redo, refresh every generator's choices at their
+        // end: a generator read back lists its properties as the one that was written.
+        return m_bLoadingModelFile || m_bApplyingUndo ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
+                                                      : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
     }
     if (element == "Link")
     {
@@ -662,6 +665,10 @@ LumPropertyContainer* CTreeDocument::ReadNodeElement(LumMasterXMLInterface& xml,
         }
         m_cModel.m_pRootNode = pNode;
         m_cModel.AddChild(pNode, true);
+        // The Tree node's parent is the model: it takes the id the file names.
+        LumGuid modelGuid;
+        if (ReadGuid(xml, "ParentGUID", modelGuid))
+            m_cModel.SetUniqueId(modelGuid);
     }
     if (pNode->GetGenerator() == nullptr)
     {
@@ -686,11 +693,16 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
     {
         LUM_ASSERT(bInPlace);
         pObject = this;
+        // The window and the library keep their ids, so that a file saved again is the same.
+        if (bKeepIds && bHasGuid)
+            pObject->SetUniqueId(guid);
     }
     else if (element == "Assets")
     {
         LUM_ASSERT(bInPlace);
         pObject = m_cModel.m_pAssets;
+        if (pObject != nullptr && bKeepIds && bHasGuid)
+            pObject->SetUniqueId(guid);
     }
     else if (element == "Fan" && m_cModel.GetFan() != nullptr)
     {
@@ -716,14 +728,22 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
         if (bInPlace && bHasGuid)
             pObject = FindForceById(guid);
         if (pObject == nullptr)
+        {
             pObject = pResult = CreateObjectForElement(xml, element);
+            if (pObject != nullptr && bKeepIds && bHasGuid)
+                pObject->SetUniqueId(guid);
+        }
     }
     else if (element == "CollisionObject")
     {
         if (bInPlace && bHasGuid)
             pObject = FindCollisionObjectById(guid);
         if (pObject == nullptr)
+        {
             pObject = pResult = CreateObjectForElement(xml, element);
+            if (pObject != nullptr && bKeepIds && bHasGuid)
+                pObject->SetUniqueId(guid);
+        }
         if (pObject == nullptr)
         {
             LumSysApp::PrintMessage("<warning> A collision object was skipped: this build cannot make one.\n");
@@ -779,6 +799,8 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
         {
             pLink = static_cast<CLink*>(CreateObjectForElement(xml, element));
             pResult = pLink;
+            if (pLink != nullptr && bKeepIds && bHasGuid)
+                pLink->SetUniqueId(guid);
         }
         CGenerator* apEnds[2] = {nullptr, nullptr};
         for (int nEnd = 0; nEnd < 2; ++nEnd)

@@ -124,6 +124,7 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
     if (m_setTouched.empty() || m_vUndoStack.empty() || m_vUndoStack.back().m_pSnapshot == nullptr)
     {
         m_setTouched.clear();
+        m_setCreatedInStep.clear();
         SUndoStep step;
         step.m_sDescription = description;
         step.m_pSnapshot = std::make_unique<LumMasterXMLInterface>();
@@ -158,6 +159,7 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
         ref.m_guid = pObject->GetUniqueId();
         step.m_vCreated.push_back(ref);
         m_setTouched.insert(pObject);
+        m_setCreatedInStep.insert(pObject);
     }
 }
 
@@ -216,21 +218,25 @@ void CTreeDocument::CollectNodesGoingWith(LumPropertyContainer* pObject, std::ve
 
 void CTreeDocument::WriteUndoPlace(LumMasterXMLInterface& xml, LumPropertyContainer* pObject)
 {
+    // The objects the step made are gone when its undo puts this one back.
+    std::set<const LumPropertyContainer*> setAbsent = m_setGoing;
+    setAbsent.insert(m_setCreatedInStep.begin(), m_setCreatedInStep.end());
+    setAbsent.erase(pObject);
     if (CNode* pNode = dynamic_cast<CNode*>(pObject))
     {
         LumDisplayObject* pParent = pNode->GetParent();
-        const int nIndex = pParent != nullptr ? RemainingIndex(pParent->GetChildList(), pObject, m_setGoing) : -1;
+        const int nIndex = pParent != nullptr ? RemainingIndex(pParent->GetChildList(), pObject, setAbsent) : -1;
         if (nIndex >= 0)
             xml.WriteChildInt("ChildIndex", nIndex);
         return;
     }
     int nIndex = -1;
     if (dynamic_cast<CGenerator*>(pObject) != nullptr)
-        nIndex = RemainingIndex(m_cModel.GetGenerators(), pObject, m_setGoing);
+        nIndex = RemainingIndex(m_cModel.GetGenerators(), pObject, setAbsent);
     else if (dynamic_cast<CLink*>(pObject) != nullptr)
-        nIndex = RemainingIndex(m_cModel.GetLinks(), pObject, m_setGoing);
+        nIndex = RemainingIndex(m_cModel.GetLinks(), pObject, setAbsent);
     else if (dynamic_cast<CForceObject*>(pObject) != nullptr)
-        nIndex = RemainingIndex(m_cModel.GetForces(), pObject, m_setGoing);
+        nIndex = RemainingIndex(m_cModel.GetForces(), pObject, setAbsent);
     if (nIndex >= 0)
         xml.WriteChildInt("ListIndex", nIndex);
 }
@@ -256,6 +262,7 @@ void CTreeDocument::FinishUndoStep()
         m_bModified = true;
     }
     m_setTouched.clear();
+    m_setCreatedInStep.clear();
 }
 
 void CTreeDocument::ClearUndo(bool bUndo, bool bRedo)
@@ -265,6 +272,7 @@ void CTreeDocument::ClearUndo(bool bUndo, bool bRedo)
         m_uBaseStateId = CurrentStateId();
         m_vUndoStack.clear();
         m_setTouched.clear();
+        m_setCreatedInStep.clear();
     }
     if (bRedo)
         m_vRedoStack.clear();
@@ -584,6 +592,10 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             bFailed = true;
         }
         m_mapIdText.clear();
+        // Generators made again were read without their asset choices (as in a load).
+        if (std::any_of(vRecreated.begin(), vRecreated.end(),
+                        [](const LumPropertyContainer* p) { return dynamic_cast<const CGenerator*>(p) != nullptr; }))
+            RefreshChoicesAfterRead();
 
         if (pTo != nullptr)
         {

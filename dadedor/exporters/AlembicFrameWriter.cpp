@@ -189,6 +189,13 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
             Put3(velocities, u, d);
         }
     }
+    if (!m_bFramesMoved)
+    {
+        if (nFrame == 0)
+            m_mapFirstPositions[&object] = positions;
+        else
+            m_bFramesMoved = positions != m_mapFirstPositions[&object];
+    }
     SAbcPolyMeshSample sample;
     sample.m_Positions = positions;
     if (bVelocities)
@@ -456,7 +463,14 @@ void CTreeGeometryAlembicExporter::WriteSpineCurves(const SExportObject& object,
         Put3(positions, u, ToExportSpace(m_vecSpinePositions[u], object));
         widths[u] = object.m_vecSpinePoints[u].m_fRadius * fScale;
     }
-    const std::vector<int32_t> counts = {static_cast<int32_t>(nPoints)};
+    // One curve per branch filed into the object.
+    std::vector<int32_t> counts;
+    for (size_t k = 0; k < object.GetSpineCount(); ++k)
+    {
+        size_t uFirst = 0, uEnd = 0;
+        object.GetSpineRange(k, uFirst, uEnd);
+        counts.push_back(static_cast<int32_t>(uEnd - uFirst));
+    }
     SAbcCurvesSample sample;
     sample.m_Positions = positions;
     sample.m_VertexCounts = counts;

@@ -8,6 +8,8 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSaveFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace
@@ -34,6 +36,15 @@ void CExportManager::PumpEvents()
 
 bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
 {
+    // A scale of 0 or below would put every vertex at the origin or turn the tree inside out.
+    if (!(settings.m_fTransformScale > 0.0f))
+    {
+        LumSysApp::PrintMessage("<alert>The export scale (TransformScale) must be above 0, not %s; nothing was "
+                                "exported to [%s].\n",
+                                LumPrintG(static_cast<double>(settings.m_fTransformScale)).c_str(),
+                                path.toStdString().c_str());
+        return false;
+    }
     // Allocation failure ends the export with a message; the exporter's unfinished file is
     // discarded by its save file, so the user's files stay as they were.
     try
@@ -43,6 +54,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
     catch (const std::bad_alloc&)
     {
         m_vecLastTextures.clear();
+        m_vecLastCacheFiles.clear();
         delete m_pGeometry;
         m_pGeometry = nullptr;
         if (CExportProgressPanel* pPanel = GetProgressPanel())
@@ -72,6 +84,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     m_nTotalSteps = 1;
     m_nCurrentStep = 0;
     m_vecLastTextures.clear();
+    m_vecLastCacheFiles.clear();
     CExportProgressPanel* pPanel = GetProgressPanel();
     if (pPanel != nullptr && pStartApp != nullptr && !pStartApp->IsBatchMode())
     {
@@ -117,10 +130,22 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
 
     SetMessage("Preparing Export");
     PumpEvents();
+    // Every file of the export is put in place together once all are complete; a failed or
+    // cancelled export leaves the files of an earlier one as they were.
+    LumSaveFileGroup files;
+    m_pGeometry->m_pSaveGroup = &files;
     m_bRunResult = false;
     run();
+    m_pGeometry->m_pSaveGroup = nullptr;
     // A cancel that arrived while the exporter wrote counts as a failure, whatever it answered.
-    const bool bSucceeded = m_bRunResult && !TakePanelCancel();
+    bool bSucceeded = m_bRunResult && !TakePanelCancel();
+    if (bSucceeded)
+        bSucceeded = files.CommitAll();
+    else
+        files.DiscardAll();
+    if (!bSucceeded && !files.GetError().empty())
+        LumSysApp::PrintMessage("<error> The export to [%s] failed: %s.\n", path.toStdString().c_str(),
+                                files.GetError().c_str());
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RestoreCursor();
 
@@ -178,7 +203,10 @@ void CExportManager::Done()
     m_bDialogVisible = false;
     m_TotalTimer.Stop();
     if (m_pGeometry != nullptr)
+    {
         m_vecLastTextures = m_pGeometry->m_vecExportedTextures;
+        m_vecLastCacheFiles = m_pGeometry->m_vecExportedCacheFiles;
+    }
     delete m_pGeometry;
     m_pGeometry = nullptr;
     if (LumSysApp* pApp = LumSysApp::GetInstance())

@@ -105,6 +105,7 @@ public:
     // Called at every cancel poll, before the flag is read (the progress display's Cancel
     // button while it has none of its own; tests cancel at a chosen poll). Empty: none.
     void SetPollHook(std::function<void()> hook) { m_fnPollHook = std::move(hook); }
+    const std::function<void()>& GetPollHook() const { return m_fnPollHook; }
 
     // The export summary of finished exports: one block per name i (the file folder + "/" +
     // name + extension, written from geometry i), when the first geometry's settings ask for
@@ -117,12 +118,17 @@ public:
     static std::string SummaryText(const std::vector<CTreeGeometry*>& geometries, const std::vector<std::string>& names,
                                    const QString& folder, const QString& extension);
     // Appends the block of one export object and, inside it, those of its children.
-    static void SummaryLines(const SExportObject& object, std::string& text, int& nIndent);
+    // Objects without points or faces are left out, their children listed in their place. The
+    // vertices are the points with bPoints (OBJ, FBX and Alembic files hold those), else the
+    // export vertices (the raw XML file's).
+    static void SummaryLines(const SExportObject& object, std::string& text, int& nIndent, bool bPoints = false);
     // The main window installs the summary dialog here (interactive mode only).
     void SetSummaryPresenter(ExportSummaryPresenter presenter) { m_fnSummaryPresenter = std::move(presenter); }
 
     // The texture files the last export wrote (kept when its geometry is deleted).
     const std::vector<SExportedTexture>& GetLastExportedTextures() const { return m_vecLastTextures; }
+    // The point-cache files the last export wrote (kept when its geometry is deleted).
+    const std::vector<std::string>& GetLastExportedCacheFiles() const { return m_vecLastCacheFiles; }
 
 public slots:
     // Ends a single-tree export: the geometry is deleted, the timeline frame reset when the export
@@ -156,6 +162,7 @@ private:
     CExportProgressPanel* m_pPanel = nullptr;
     QPointer<QObject> m_pPanelObject;
     std::vector<SExportedTexture> m_vecLastTextures;
+    std::vector<std::string> m_vecLastCacheFiles;
     std::function<void()> m_fnPollHook;
     ExportSummaryPresenter m_fnSummaryPresenter;
 };

@@ -23,8 +23,20 @@ void AppendSummaryLine(const std::string& text, std::string& summary, int nInden
     summary += '\n';
 }
 
-void CExportManager::SummaryLines(const SExportObject& object, std::string& text, int& nIndent)
+void CExportManager::SummaryLines(const SExportObject& object, std::string& text, int& nIndent, bool bPoints)
 {
+    // An object without points or faces writes nothing a reader shows (the root of a hierarchy
+    // usually): its children stand in its place.
+    size_t uiFaces = 0;
+    for (const auto& group : object.m_mapFaces)
+        uiFaces += group.second.size();
+    if (object.m_vecPoints.empty() && uiFaces == 0)
+    {
+        for (const SExportObject* pChild : object.m_vecChildren)
+            if (pChild != nullptr)
+                SummaryLines(*pChild, text, nIndent, bPoints);
+        return;
+    }
     AppendSummaryLine(object.m_sName, text, nIndent);
     AppendSummaryLine("{", text, nIndent);
     ++nIndent;
@@ -32,8 +44,11 @@ void CExportManager::SummaryLines(const SExportObject& object, std::string& text
     int nDrawCalls = 0;
     for (const auto& group : object.m_mapFaces)
         nDrawCalls += group.second.empty() ? 0 : 1;
-    AppendSummaryLine("Vertices: " + FormatThousands(static_cast<int>(object.m_vecVertices.size())), text, nIndent);
-    AppendSummaryLine("Polygons: " + FormatThousands(object.m_nPolygonCount), text, nIndent);
+    // The vertices of OBJ, FBX and Alembic files are the object's points ("v" lines, control
+    // points, positions); the raw XML file lists the export vertices.
+    const size_t uVertices = bPoints ? object.m_vecPoints.size() : object.m_vecVertices.size();
+    AppendSummaryLine("Vertices: " + FormatThousands(static_cast<int>(uVertices)), text, nIndent);
+    AppendSummaryLine("Polygons: " + FormatThousands(static_cast<int>(uiFaces)), text, nIndent);
     AppendSummaryLine("Draw calls: " + FormatThousands(nDrawCalls), text, nIndent);
     ++nIndent;
     for (const auto& group : object.m_mapFaces)
@@ -47,7 +62,7 @@ void CExportManager::SummaryLines(const SExportObject& object, std::string& text
         AppendSummaryLine("", text, nIndent);
         for (const SExportObject* pChild : object.m_vecChildren)
             if (pChild != nullptr)
-                SummaryLines(*pChild, text, nIndent);
+                SummaryLines(*pChild, text, nIndent, bPoints);
     }
     --nIndent;
     AppendSummaryLine(kBlockEnd, text, nIndent);
@@ -73,9 +88,11 @@ std::string CExportManager::SummaryText(const std::vector<CTreeGeometry*>& geome
 
         AppendSummaryLine("Geometry", text, nIndent);
         AppendSummaryLine("{", text, nIndent++);
-        for (const SExportObject* pObject : pGeometry->m_RootObject.m_vecChildren)
-            if (pObject != nullptr)
-                SummaryLines(*pObject, text, nIndent);
+        // With the default grouping the whole mesh is the root object's.
+        const bool bPoints = extension.compare(".obj", Qt::CaseInsensitive) == 0 ||
+                             extension.compare(".fbx", Qt::CaseInsensitive) == 0 ||
+                             extension.compare(".abc", Qt::CaseInsensitive) == 0;
+        SummaryLines(pGeometry->m_RootObject, text, nIndent, bPoints);
         AppendSummaryLine(kBlockEnd, text, --nIndent);
 
         AppendSummaryLine("Materials", text, nIndent);
@@ -118,7 +135,13 @@ std::string CExportManager::SummaryText(const std::vector<CTreeGeometry*>& geome
 
         AppendSummaryLine("Other", text, nIndent);
         AppendSummaryLine("{", text, nIndent++);
-        AppendSummaryLine("Bones: " + FormatThousands(static_cast<int>(pGeometry->m_mapBones.size())), text, nIndent);
+        // The geometry always collects its bones; only an export that includes them writes them
+        // (OBJ and Alembic never do).
+        const bool bBonesWritten = pGeometry->m_Settings.m_bIncludeBones &&
+                                   extension.compare(".obj", Qt::CaseInsensitive) != 0 &&
+                                   extension.compare(".abc", Qt::CaseInsensitive) != 0;
+        const int nBones = bBonesWritten ? static_cast<int>(pGeometry->m_mapBones.size()) : 0;
+        AppendSummaryLine("Bones: " + FormatThousands(nBones), text, nIndent);
         AppendSummaryLine(
             "Collision objects: " + FormatThousands(static_cast<int>(pGeometry->m_vecCollisionObjects.size())), text,
             nIndent);

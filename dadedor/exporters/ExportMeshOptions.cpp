@@ -144,7 +144,7 @@ bool IsKnownElsewhere(const QString& key)
 CExportMeshOptions::CExportMeshOptions()
 {
     for (int i = 0; i < kKeyCount; ++i)
-        m_adValues[i] = kKeys[i].m_dDefault;
+        m_adValues[i] = m_adRuled[i] = kKeys[i].m_dDefault;
 }
 
 int CExportMeshOptions::GetKeyCount()
@@ -167,7 +167,7 @@ int CExportMeshOptions::GetKeyIndex(const std::string& key)
 
 double CExportMeshOptions::GetValueAt(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < kKeyCount ? m_adValues[nIndex] : 0.0;
+    return nIndex >= 0 && nIndex < kKeyCount ? m_adRuled[nIndex] : 0.0;
 }
 
 void CExportMeshOptions::SetValueAt(int nIndex, double dValue)
@@ -182,6 +182,7 @@ void CExportMeshOptions::SetValueAt(int nIndex, double dValue)
     else
         dValue = dValue != 0.0 ? 1.0 : 0.0;
     m_adValues[nIndex] = dValue;
+    UpdateRules();
 }
 
 void CExportMeshOptions::Apply()
@@ -192,7 +193,7 @@ void CExportMeshOptions::Apply()
 
 bool CExportMeshOptions::IsEnabled(int nIndex) const
 {
-    const double* v = m_adValues;
+    const double* v = m_adRuled;
     const bool bHierarchy = v[K_HIERARCHY] != 0.0;
     const bool bGrowthPossible = v[K_LEAFREFS] == 0.0 && !(bHierarchy && v[K_LEVEL] != 0.0);
     const bool bWindPossible = v[K_LEAFREFS] == 0.0;
@@ -224,13 +225,13 @@ bool CExportMeshOptions::IsLabelEnabled(int nIndex) const
 {
     // The strength row's label follows the wind; its field only a custom strength.
     if (nIndex == K_STRENGTH)
-        return m_adValues[K_LEAFREFS] == 0.0 && m_adValues[K_WIND] != 0.0;
+        return m_adRuled[K_LEAFREFS] == 0.0 && m_adRuled[K_WIND] != 0.0;
     return IsEnabled(nIndex);
 }
 
 bool CExportMeshOptions::IsAnimated() const
 {
-    const double* v = m_adValues;
+    const double* v = m_adRuled;
     const bool bGrowthPossible = v[K_LEAFREFS] == 0.0 && !(v[K_HIERARCHY] != 0.0 && v[K_LEVEL] != 0.0);
     const bool bWind = v[K_LEAFREFS] == 0.0 && v[K_WIND] != 0.0;
     return bWind || (bGrowthPossible && v[K_GROWTH] != 0.0);
@@ -238,9 +239,9 @@ bool CExportMeshOptions::IsAnimated() const
 
 std::string CExportMeshOptions::GetTotalFramesText() const
 {
-    if (m_adValues[K_GROWTH] != 0.0 || m_adValues[K_STRENGTHFROM] > 0.0)
+    if (m_adRuled[K_GROWTH] != 0.0 || m_adRuled[K_STRENGTHFROM] > 0.0)
         return std::to_string(m_uiEndFrame);
-    const float fFrames = static_cast<float>(m_adValues[K_LENGTH] * m_adValues[K_FPS]);
+    const float fFrames = static_cast<float>(m_adRuled[K_LENGTH] * m_adRuled[K_FPS]);
     return LumPrintG(static_cast<double>(std::ceil(fFrames)));
 }
 
@@ -307,6 +308,7 @@ void CExportMeshOptions::TakeModelWind(const CTreeModel* pModel)
     if (const CFan* pFan = pModel->GetFan())
         if (LumProperty* pQuality = pFan->FindProperty("Main:Quality"))
             m_bWindDraft = pQuality->GetInt() != 0;
+    UpdateRules();
 }
 
 SExportMeshLayout SExportMeshLayout::ForExtension(const std::string& ext)
@@ -351,7 +353,7 @@ double CExportMeshOptions::GetValue(const std::string& key) const
 {
     for (int i = 0; i < kKeyCount; ++i)
         if (key == kKeys[i].m_pszKey)
-            return m_adValues[i];
+            return m_adRuled[i];
     return 0.0;
 }
 
@@ -417,6 +419,13 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
         const QVariant stored = settings.value(key);
         const QString text = stored.type() == QVariant::StringList ? QString() : stored.toString();
         double dValue = 0.0;
+        if (i == K_SCALE && stored.type() != QVariant::StringList && ParseValue(kKeys[i], text, dValue) &&
+            !(dValue > 0.0))
+        {
+            error = "Export option file \"" + path + "\": option \"TransformScale\" must be above 0, not \"" +
+                    text.trimmed().toStdString() + "\".";
+            return false;
+        }
         if (stored.type() == QVariant::StringList || !ParseValue(kKeys[i], text, dValue))
         {
             error = "Export option file \"" + path + "\": option \"" + kKeys[i].m_pszKey + "\" has the bad value \"" +
@@ -433,7 +442,10 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
 
 void CExportMeshOptions::UpdateRules()
 {
-    double* v = m_adValues;
+    // The rules act on a copy: what the defaults, the stored options, a file or the user set is
+    // kept, and comes back when the option applies again.
+    std::copy(m_adValues, m_adValues + kKeyCount, m_adRuled);
+    double* v = m_adRuled;
     auto enable = [v](int key, bool bOn) {
         if (!bOn && kKeys[key].m_eKind != EKind::Real)
             v[key] = 0.0;
@@ -472,9 +484,9 @@ void CExportMeshOptions::UpdateRules()
 
 void CExportMeshOptions::AnimationChange()
 {
-    if (m_adValues[K_GROWTH] != 0.0 || m_adValues[K_STRENGTHFROM] > 0.0)
-        m_adValues[K_LENGTH] = HoldReal(kKeys[K_LENGTH], static_cast<double>(static_cast<float>(m_uiEndFrame)) /
-                                                             m_adValues[K_FPS]);
+    if (m_adRuled[K_GROWTH] != 0.0 || m_adRuled[K_STRENGTHFROM] > 0.0)
+        m_adValues[K_LENGTH] = m_adRuled[K_LENGTH] = HoldReal(
+            kKeys[K_LENGTH], static_cast<double>(static_cast<float>(m_uiEndFrame)) / m_adRuled[K_FPS]);
 }
 
 SExportSettings CExportMeshOptions::GetSettings() const
@@ -482,14 +494,14 @@ SExportSettings CExportMeshOptions::GetSettings() const
     SExportSettings s;
     s.m_eGrouping = 1;
     s.m_nGroupHierarchyLevel = 0;
-    if (m_adValues[K_GEOMTYPE] != 0.0)
+    if (m_adRuled[K_GEOMTYPE] != 0.0)
     {
         s.m_eGrouping = 2;
     }
-    else if (m_adValues[K_HIERARCHY] != 0.0)
+    else if (m_adRuled[K_HIERARCHY] != 0.0)
     {
         s.m_eGrouping = 0;
-        s.m_nGroupHierarchyLevel = static_cast<int32_t>(m_adValues[K_LEVEL]);
+        s.m_nGroupHierarchyLevel = static_cast<int32_t>(m_adRuled[K_LEVEL]);
     }
     for (int i = 0; i < kKeyCount; ++i)
     {
@@ -497,11 +509,11 @@ SExportSettings CExportMeshOptions::GetSettings() const
         if (i == K_LEVEL)
             continue;
         if (row.m_pBool != nullptr)
-            s.*row.m_pBool = m_adValues[i] != 0.0;
+            s.*row.m_pBool = m_adRuled[i] != 0.0;
         else if (row.m_pInt != nullptr)
-            s.*row.m_pInt = static_cast<int32_t>(m_adValues[i]);
+            s.*row.m_pInt = static_cast<int32_t>(m_adRuled[i]);
         else if (row.m_pFloat != nullptr)
-            s.*row.m_pFloat = static_cast<float>(m_adValues[i]);
+            s.*row.m_pFloat = static_cast<float>(m_adRuled[i]);
     }
     if (s.m_eGrouping != 0)
         s.m_bIncludeBranchSpines = false;

@@ -61,13 +61,15 @@ public:
     static const char* GetKeyName(int nIndex);
     static int GetKeyIndex(const std::string& key);
 
-    // By key index, for a form that mirrors the options. SetValueAt holds reals to their
-    // field's range and decimals; Apply then runs the rules and the frame count.
+    // By key index, for a form that mirrors the options. GetValueAt reads the value as the rules
+    // leave it; SetValueAt holds reals to their field's range and decimals and applies the
+    // rules; Apply then runs the rules and the frame count.
     double GetValueAt(int nIndex) const;
     void SetValueAt(int nIndex, double dValue);
     void Apply();
 
-    // Whether the rules leave a key's field (its label) enabled; a disabled key is cleared.
+    // Whether the rules leave a key's field (its label) enabled. A disabled key reads as
+    // cleared, but keeps the value it was set to (or its default) for when it applies again.
     bool IsEnabled(int nIndex) const;
     bool IsLabelEnabled(int nIndex) const;
     // True when wind or growth animates the export (frame rate and total frames enabled).
@@ -95,7 +97,8 @@ private:
     void UpdateRules();
     void AnimationChange();
 
-    double m_adValues[38];
+    double m_adValues[38];  // as set: form defaults, then stored options, a file, the form
+    double m_adRuled[38];   // the same with the rules applied: what the form shows and exports
     std::string m_sExtension;
     unsigned int m_uiEndFrame = 300;
     bool m_bTimelineWind = false;

@@ -1,7 +1,9 @@
 // The point caches of the FBX exporter: with wind animation, the points of every export object
 // and the control points of its spine curve, frame by frame, as PC2 files or Maya caches that
 // vertex cache deformers of the scene refer to.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -17,11 +19,6 @@ namespace
 {
 // Frames written by the program: the warm-up of every object's animation.
 constexpr float kCacheWarmUp = 10.0f;
-
-std::string SpineName(const SExportObject& object)
-{
-    return object.m_sName + "_Spine";
-}
 
 void MakeFolder(const std::string& folder)
 {
@@ -47,6 +44,11 @@ const float* Floats(const std::vector<LumVector3>& points)
 }
 }  // namespace
 
+std::string CTreeGeometryFBXExporter::SpineName(const SExportObject& object, size_t uSpine)
+{
+    return object.m_sName + "_Spine" + (uSpine == 0 ? std::string() : "_" + std::to_string(uSpine));
+}
+
 std::string CTreeGeometryFBXExporter::SafeCacheName(const std::string& name)
 {
     std::string out;
@@ -67,7 +69,7 @@ void CTreeGeometryFBXExporter::GetCacheFolders(const std::string& target, const 
     const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
     const size_t dot = file.rfind('.');
     relative = (dot == std::string::npos ? file : file.substr(0, dot)) + "_fpc/" + SafeCacheName(objectName) + "/";
-    absolute = slash == std::string::npos ? relative : target.substr(0, slash + 1) + "/" + relative;
+    absolute = slash == std::string::npos ? relative : target.substr(0, slash + 1) + relative;
 }
 
 int32_t CTreeGeometryFBXExporter::CacheSampleCount(float fFps, float fLength)
@@ -85,12 +87,13 @@ void CTreeGeometryFBXExporter::ReportCacheFailure(const std::string& text)
     LumSysApp::SendMessage(std::string(bBatch ? kTagError : kTagWarning) + text + "\n");
 }
 
-fbx::Cache* CTreeGeometryFBXExporter::DeclareSpineCache(const SExportObject& object, fbx::NurbsCurve* pCurve)
+fbx::Cache* CTreeGeometryFBXExporter::DeclareSpineCache(const SExportObject& object, size_t uSpine,
+                                                         fbx::NurbsCurve* pCurve)
 {
     std::string relative, absolute;
     GetCacheFolders(m_sTargetPath, object.m_sName, relative, absolute);
     MakeFolder(absolute);
-    const std::string name = SpineName(object);
+    const std::string name = SpineName(object, uSpine);
     const std::string file = SafeCacheName(name) + ".xml";
     fbx::Cache* pCache = m_pScene->CreateInScene<fbx::Cache>(name);
     pCache->SetCacheFileName(relative + file, absolute + file);
@@ -99,7 +102,8 @@ fbx::Cache* CTreeGeometryFBXExporter::DeclareSpineCache(const SExportObject& obj
     return pCache;
 }
 
-bool CTreeGeometryFBXExporter::WriteObjectCache(const SExportObject& object, fbx::Mesh* pMesh, fbx::Cache* pSpineCache)
+bool CTreeGeometryFBXExporter::WriteObjectCache(const SExportObject& object, fbx::Mesh* pMesh,
+                                                const std::vector<SSpineCache>& spines)
 {
     const SExportSettings& settings = m_pGeometry->m_Settings;
     std::string relative, absolute;
@@ -113,11 +117,11 @@ bool CTreeGeometryFBXExporter::WriteObjectCache(const SExportObject& object, fbx
         pObjectCache = m_pScene->CreateInScene<fbx::Cache>(object.m_sName);
     if (settings.m_nCacheFBXFormat == 2)
     {
-        if (pSpineCache != nullptr)
+        for (const SSpineCache& spine : spines)
         {
-            const std::string file = SafeCacheName(SpineName(object)) + ".pc2";
-            pSpineCache->SetCacheFileName(relative + file, absolute + file);
-            pSpineCache->SetCacheFileFormat(fbx::CacheFileFormat::MaxPointCacheV2);
+            const std::string file = SafeCacheName(SpineName(object, spine.m_uSpine)) + ".pc2";
+            spine.m_pCache->SetCacheFileName(relative + file, absolute + file);
+            spine.m_pCache->SetCacheFileFormat(fbx::CacheFileFormat::MaxPointCacheV2);
         }
         if (pObjectCache != nullptr)
         {
@@ -141,9 +145,13 @@ bool CTreeGeometryFBXExporter::WriteObjectCache(const SExportObject& object, fbx
     global.SetTimeMode(fbx::TimeMode::Frames30);
     if (!(settings.m_fAnimationFPS == 30.0f))
         global.SetTimeMode(fbx::TimeMode::Custom, static_cast<double>(settings.m_fAnimationFPS));
+    // The time line of a reader spans the animation: its last frame ends at the length.
+    global.m_nTimeSpanStart = 0;
+    global.m_nTimeSpanStop = std::llround(static_cast<double>(settings.m_fAnimationLength) *
+                                          static_cast<double>(fbx::kTicksPerSecond));
 
-    const bool bOk = settings.m_nCacheFBXFormat == 2 ? WritePc2Frames(object, pObjectCache, pSpineCache)
-                                                      : WriteMayaFrames(object, pObjectCache, pSpineCache);
+    const bool bOk = settings.m_nCacheFBXFormat == 2 ? WritePc2Frames(object, pObjectCache, spines)
+                                                      : WriteMayaFrames(object, pObjectCache, spines);
     if (!bOk)
         m_bCacheFailed = true;
     return bOk;
@@ -163,22 +171,41 @@ void CTreeGeometryFBXExporter::ComputeFramePoints(const SExportObject& object)
     }
 }
 
+void CTreeGeometryFBXExporter::NoteFrameMotion(int32_t nFrame)
+{
+    if (m_bCacheMoved)
+        return;
+    if (nFrame == 0)
+        m_vecFirstCachePoints = m_vecCachePoints;
+    else
+        m_bCacheMoved = m_vecCachePoints != m_vecFirstCachePoints;
+}
+
 void CTreeGeometryFBXExporter::ComputeFrameSpine(const SExportObject& object)
 {
     int nThreadsUsed = -1;
     m_pGeometry->ComputeWindData(2, object, -1, nThreadsUsed, SWindPlacement::Exporters(), m_vecCacheSpine);
-    const size_t n = m_vecCacheSpine.size();
+    const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
+    const long long nCount = static_cast<long long>(m_vecCacheSpine.size());
+#pragma omp parallel for schedule(static) if (nCount >= 1024)
+    for (long long k = 0; k < nCount; ++k)
+    {
+        LumVector3& p = m_vecCacheSpine[static_cast<size_t>(k)];
+        p = ToExport(bBones ? p : p - object.m_vecAbsPosition);
+    }
+}
+
+void CTreeGeometryFBXExporter::FrameSpineControls(const SExportObject& object, size_t uSpine)
+{
+    size_t uFirst = 0, uEnd = 0;
+    object.GetSpineRange(uSpine, uFirst, uEnd);
+    uEnd = std::min(uEnd, m_vecCacheSpine.size());
+    const size_t n = uEnd > uFirst ? uEnd - uFirst : 0;
     m_vecCacheControls.assign(n >= 2 ? 3 * n - 2 : 0, LumVector3{});
     if (n < 2)
         return;
-    const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
-    const long long nCount = static_cast<long long>(n);
-#pragma omp parallel for schedule(static) if (n >= 1024)
-    for (long long k = 0; k < nCount; ++k)
-    {
-        const LumVector3& p = m_vecCacheSpine[static_cast<size_t>(k)];
-        m_vecCacheControls[3 * static_cast<size_t>(k)] = ToExport(bBones ? p : p - object.m_vecAbsPosition);
-    }
+    for (size_t k = 0; k < n; ++k)
+        m_vecCacheControls[3 * k] = m_vecCacheSpine[uFirst + k];
     for (size_t k = 0; k + 1 < n; ++k)
     {
         const LumVector3 a = m_vecCacheControls[3 * k];
@@ -189,14 +216,14 @@ void CTreeGeometryFBXExporter::ComputeFrameSpine(const SExportObject& object)
 }
 
 bool CTreeGeometryFBXExporter::WritePc2Frames(const SExportObject& object, fbx::Cache* pObjectCache,
-                                              fbx::Cache* pSpineCache)
+                                              const std::vector<SSpineCache>& spines)
 {
     const SExportSettings& settings = m_pGeometry->m_Settings;
     const int32_t nSamples = CacheSampleCount(settings.m_fAnimationFPS, settings.m_fAnimationLength);
-    const size_t nSpine = object.m_vecSpinePoints.size();
     fbx::Pc2Writer objectFile;
-    fbx::Pc2Writer spineFile;
-    std::string objectPath, spinePath, relative;
+    std::vector<std::unique_ptr<fbx::Pc2Writer>> spineFiles;
+    std::vector<std::string> spinePaths(spines.size());
+    std::string objectPath, relative;
     auto openFile = [&](fbx::Cache* pCache, fbx::Pc2Writer& writer, size_t nPoints, std::string& path) {
         pCache->GetCacheFileName(relative, path);
         m_vecCacheFiles.push_back(path);
@@ -207,71 +234,14 @@ bool CTreeGeometryFBXExporter::WritePc2Frames(const SExportObject& object, fbx::
     };
     if (pObjectCache != nullptr && !openFile(pObjectCache, objectFile, object.m_vecPoints.size(), objectPath))
         return false;
-    if (pSpineCache != nullptr && !openFile(pSpineCache, spineFile, 3 * nSpine - 2, spinePath))
-        return false;
-
-    m_pGeometry->BeginAnimation(0.0f, kCacheWarmUp);
-    bool bOk = true;
-    while (bOk && m_pGeometry->NextFrame())
+    for (size_t i = 0; i < spines.size(); ++i)
     {
-        if (IsExportCancelled())
-        {
-            ReportCacheFailure("The FBX export was cancelled while its point caches were written.");
-            m_bCancelled = true;
-            bOk = false;
-            break;
-        }
-        if (pObjectCache != nullptr)
-        {
-            ComputeFramePoints(object);
-            bOk = objectFile.WriteSample(Floats(m_vecCachePoints), m_vecCachePoints.size());
-        }
-        if (bOk && pSpineCache != nullptr)
-        {
-            ComputeFrameSpine(object);
-            bOk = spineFile.WriteSample(Floats(m_vecCacheControls), m_vecCacheControls.size());
-        }
+        size_t uFirst = 0, uEnd = 0;
+        object.GetSpineRange(spines[i].m_uSpine, uFirst, uEnd);
+        spineFiles.push_back(std::make_unique<fbx::Pc2Writer>());
+        if (!openFile(spines[i].m_pCache, *spineFiles.back(), 3 * (uEnd - uFirst) - 2, spinePaths[i]))
+            return false;
     }
-    const bool bObjectClosed = pObjectCache == nullptr || objectFile.Close();
-    const bool bSpineClosed = pSpineCache == nullptr || spineFile.Close();
-    if (bOk && !(bObjectClosed && bSpineClosed))
-    {
-        ReportCacheFailure("The point cache \"" + (bObjectClosed ? spinePath : objectPath) +
-                           "\" could not be written; the FBX export fails.");
-        bOk = false;
-    }
-    else if (!bOk && !m_bCancelled)
-    {
-        ReportCacheFailure("The point caches of \"" + object.m_sName + "\" could not be written; the FBX export fails.");
-    }
-    return bOk;
-}
-
-bool CTreeGeometryFBXExporter::WriteMayaFrames(const SExportObject& object, fbx::Cache* pObjectCache,
-                                               fbx::Cache* pSpineCache)
-{
-    const SExportSettings& settings = m_pGeometry->m_Settings;
-    const fbx::MayaCacheFiles eFiles =
-        settings.m_bCacheFBXFilePerFrame ? fbx::MayaCacheFiles::OneFilePerFrame : fbx::MayaCacheFiles::OneFile;
-    const fbx::MayaCacheEncoding eEncoding =
-        settings.m_nCacheFBXFormat == 1 ? fbx::MayaCacheEncoding::Mcx : fbx::MayaCacheEncoding::Mcc;
-    const double dRate = static_cast<double>(settings.m_fAnimationFPS);
-    fbx::MayaCacheWriter objectCache;
-    fbx::MayaCacheWriter spineCache;
-    std::string relative, path;
-    auto openCache = [&](fbx::Cache* pCache, fbx::MayaCacheWriter& writer) {
-        pCache->GetCacheFileName(relative, path);
-        const bool bOpen = writer.Open(path, eFiles, dRate, pCache->GetName(), eEncoding);
-        for (const std::string& file : writer.GetFiles())
-            m_vecCacheFiles.push_back(file);
-        if (!bOpen)
-            ReportCacheFailure("The point cache \"" + path + "\" could not be written; the FBX export fails.");
-        return bOpen;
-    };
-    if (pObjectCache != nullptr && !openCache(pObjectCache, objectCache))
-        return false;
-    if (pSpineCache != nullptr && !openCache(pSpineCache, spineCache))
-        return false;
 
     m_pGeometry->BeginAnimation(0.0f, kCacheWarmUp);
     bool bOk = true;
@@ -287,21 +257,100 @@ bool CTreeGeometryFBXExporter::WriteMayaFrames(const SExportObject& object, fbx:
         if (pObjectCache != nullptr)
         {
             ComputeFramePoints(object);
-            bOk = objectCache.WriteSample(nFrame, Floats(m_vecCachePoints), m_vecCachePoints.size());
+            NoteFrameMotion(nFrame);
+            bOk = objectFile.WriteSample(Floats(m_vecCachePoints), m_vecCachePoints.size());
         }
-        if (bOk && pSpineCache != nullptr)
-        {
+        if (bOk && !spines.empty())
             ComputeFrameSpine(object);
-            bOk = spineCache.WriteSample(nFrame, Floats(m_vecCacheControls), m_vecCacheControls.size());
+        for (size_t i = 0; bOk && i < spines.size(); ++i)
+        {
+            FrameSpineControls(object, spines[i].m_uSpine);
+            bOk = spineFiles[i]->WriteSample(Floats(m_vecCacheControls), m_vecCacheControls.size());
         }
     }
-    const bool bObjectClosed = pObjectCache == nullptr || objectCache.Close();
-    const bool bSpineClosed = pSpineCache == nullptr || spineCache.Close();
+    std::string unclosed;
+    if (pObjectCache != nullptr && !objectFile.Close())
+        unclosed = objectPath;
+    for (size_t i = 0; i < spineFiles.size(); ++i)
+        if (!spineFiles[i]->Close() && unclosed.empty())
+            unclosed = spinePaths[i];
+    if (bOk && !unclosed.empty())
+    {
+        ReportCacheFailure("The point cache \"" + unclosed + "\" could not be written; the FBX export fails.");
+        bOk = false;
+    }
+    else if (!bOk && !m_bCancelled)
+    {
+        ReportCacheFailure("The point caches of \"" + object.m_sName + "\" could not be written; the FBX export fails.");
+    }
+    return bOk;
+}
+
+bool CTreeGeometryFBXExporter::WriteMayaFrames(const SExportObject& object, fbx::Cache* pObjectCache,
+                                               const std::vector<SSpineCache>& spines)
+{
+    const SExportSettings& settings = m_pGeometry->m_Settings;
+    const fbx::MayaCacheFiles eFiles =
+        settings.m_bCacheFBXFilePerFrame ? fbx::MayaCacheFiles::OneFilePerFrame : fbx::MayaCacheFiles::OneFile;
+    const fbx::MayaCacheEncoding eEncoding =
+        settings.m_nCacheFBXFormat == 1 ? fbx::MayaCacheEncoding::Mcx : fbx::MayaCacheEncoding::Mcc;
+    const double dRate = static_cast<double>(settings.m_fAnimationFPS);
+    fbx::MayaCacheWriter objectCache;
+    std::vector<std::unique_ptr<fbx::MayaCacheWriter>> spineCaches;
+    std::string relative, path;
+    auto openCache = [&](fbx::Cache* pCache, fbx::MayaCacheWriter& writer) {
+        pCache->GetCacheFileName(relative, path);
+        const bool bOpen = writer.Open(path, eFiles, dRate, pCache->GetName(), eEncoding);
+        for (const std::string& file : writer.GetFiles())
+            m_vecCacheFiles.push_back(file);
+        if (!bOpen)
+            ReportCacheFailure("The point cache \"" + path + "\" could not be written; the FBX export fails.");
+        return bOpen;
+    };
+    if (pObjectCache != nullptr && !openCache(pObjectCache, objectCache))
+        return false;
+    for (const SSpineCache& spine : spines)
+    {
+        spineCaches.push_back(std::make_unique<fbx::MayaCacheWriter>());
+        if (!openCache(spine.m_pCache, *spineCaches.back()))
+            return false;
+    }
+
+    m_pGeometry->BeginAnimation(0.0f, kCacheWarmUp);
+    bool bOk = true;
+    for (int32_t nFrame = 0; bOk && m_pGeometry->NextFrame(); ++nFrame)
+    {
+        if (IsExportCancelled())
+        {
+            ReportCacheFailure("The FBX export was cancelled while its point caches were written.");
+            m_bCancelled = true;
+            bOk = false;
+            break;
+        }
+        if (pObjectCache != nullptr)
+        {
+            ComputeFramePoints(object);
+            NoteFrameMotion(nFrame);
+            bOk = objectCache.WriteSample(nFrame, Floats(m_vecCachePoints), m_vecCachePoints.size());
+        }
+        if (bOk && !spines.empty())
+            ComputeFrameSpine(object);
+        for (size_t i = 0; bOk && i < spines.size(); ++i)
+        {
+            FrameSpineControls(object, spines[i].m_uSpine);
+            bOk = spineCaches[i]->WriteSample(nFrame, Floats(m_vecCacheControls), m_vecCacheControls.size());
+        }
+    }
+    bool bClosed = pObjectCache == nullptr || objectCache.Close();
+    for (const auto& pWriter : spineCaches)
+        bClosed = pWriter->Close() && bClosed;
     // Every file either writer made, the descriptions and per-frame files included.
-    for (fbx::MayaCacheWriter* pWriter : {&objectCache, &spineCache})
+    for (const std::string& file : objectCache.GetFiles())
+        m_vecCacheFiles.push_back(file);
+    for (const auto& pWriter : spineCaches)
         for (const std::string& file : pWriter->GetFiles())
             m_vecCacheFiles.push_back(file);
-    if (bOk && !(bObjectClosed && bSpineClosed))
+    if (bOk && !bClosed)
         bOk = false;
     if (!bOk && !m_bCancelled)
         ReportCacheFailure("The point caches of \"" + object.m_sName + "\" could not be written; the FBX export fails.");

@@ -1,5 +1,6 @@
 #include "dadedor/exporters/FbxSceneLoader.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,25 @@ void CollectCameras(fbx::Node* pNode, std::vector<fbx::Node*>& out)
     for (fbx::Node* pChild : pNode->GetChildren())
         CollectCameras(pChild, out);
 }
+
+// Textures are never loaded here; TGA files get the line that says so.
+void ReportTgaTextures(const fbx::Scene& scene)
+{
+    for (const auto& p : scene.GetObjects())
+    {
+        if (p->GetType() != fbx::ObjectType::FileTexture)
+            continue;
+        const std::string& name = static_cast<const fbx::FileTexture&>(*p).m_sFileName;
+        if (name.size() < 3)
+            continue;
+        std::string ext = name.substr(name.size() - 3);
+        for (char& c : ext)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == "TGA")
+            std::printf("Failed to load texture file: %s\n", name.c_str());
+    }
+    std::fflush(stdout);
+}
 }  // namespace
 
 CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nViewHeight, bool bFlag)
@@ -29,6 +49,10 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nV
         std::fclose(pFile);
         m_eStatus = kOpened;
     }
+    else
+    {
+        m_sError = "the file cannot be opened";
+    }
 }
 
 CFbxSceneLoader::~CFbxSceneLoader() = default;
@@ -37,14 +61,15 @@ bool CFbxSceneLoader::LoadFile()
 {
     if (m_eStatus != kOpened)
         return false;
-    std::string error;
-    if (!fbx::ReadFile(m_sFileName, *m_pScene, error))
+    m_sError.clear();
+    if (!fbx::ReadFile(m_sFileName, *m_pScene, m_sError))
     {
         m_pScene = std::make_unique<fbx::Scene>();
         m_eStatus = kUnloaded;
         return false;
     }
     m_eStatus = kLoaded;
+    fbx::ConvertAxisSystem(*m_pScene, fbx::AxisSystem::Max());
     m_vecCameraNodes.clear();
     CollectCameras(m_pScene->GetRootNode(), m_vecCameraNodes);
     for (const auto& p : m_pScene->GetObjects())
@@ -59,6 +84,10 @@ bool CFbxSceneLoader::LoadFile()
         }
         m_vecAnimStackNames.push_back(stack.GetName());
     }
+    for (const auto& p : m_pScene->GetObjects())
+        if (p->GetType() == fbx::ObjectType::Mesh)
+            static_cast<fbx::Mesh&>(*p).Triangulate();
+    ReportTgaTextures(*m_pScene);
     return true;
 }
 

@@ -1,19 +1,25 @@
 #pragma once
-// CFbxSceneLoader: one FBX scene read into our FBX object model (platform/fbx, through assimp)
-// and kept for camera views: the cameras with their static view values, the animation span and
-// the current time. Made and destroyed through the FBX scene holder (FbxSceneHolder.h).
+// CFbxSceneLoader: one FBX scene read into our FBX object model (platform/fbx, through assimp,
+// whose trial read runs in a helper process) and kept for two uses: the geometry of a mesh
+// asset's level of detail (ExtractMesh) and camera views (the cameras with their static view
+// values, the animation span and the current time). Made and destroyed through the FBX scene
+// holder (FbxSceneHolder.h).
 //
-// This loader offers what the holder's operations need; mesh extraction is not part of it.
-// The current camera is the scene's default camera name; the span is that of the first
-// animation stack (assimp reports an animation's length, so the span starts at 0), 0 to 0
-// without one; the current time is kept in ticks of the scene's own time mode.
+// Loading converts the scene to Z up, front -Y, right-handed (units stay the file's) and
+// triangulates every mesh. The current camera is the scene's default camera name; the span is
+// that of the first animation stack (assimp reports an animation's length, so the span starts
+// at 0), 0 to 0 without one; the current time is kept in ticks of the scene's own time mode.
+// Reading writes no file.
 //
-// One thread per loader; loaders share nothing. Failures leave the loader empty and usable;
-// nothing is printed and the process never ends here.
+// One thread per loader; loaders share nothing. Failures leave the loader empty and usable,
+// with the reason in GetError(); the only output is the texture report of LoadFile, and the
+// process never ends here.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct SMeshLod;
 
 namespace fbx
 {
@@ -39,10 +45,27 @@ public:
     CFbxSceneLoader& operator=(const CFbxSceneLoader&) = delete;
     ~CFbxSceneLoader();
 
-    // Reads the scene (once, from kOpened): collects the camera nodes in depth-first order and
-    // the span; true and kLoaded when it was read, false and kUnloaded when not (or when not
-    // kOpened, without changing anything).
+    // Reads the scene (once, from kOpened): converts it to Z up, collects the animation stack
+    // names, the camera nodes in depth-first order and the span, triangulates its meshes and
+    // writes "Failed to load texture file: <name>" to standard output for every file texture
+    // whose name ends in "tga" (any case; no image is opened). True and kLoaded when it was
+    // read, false and kUnloaded when not (or when not kOpened, without changing anything).
     bool LoadFile();
+
+    // Appends the scene's geometry to the level (kLoaded only; nothing otherwise): the text
+    // after a "#" that follows the level's Filename's last "/" chooses mesh nodes by name
+    // (ignoring case; a chosen node brings its subtree), none takes every mesh. Per mesh node,
+    // skinned in the pose at the current time, its corners merged into unique vertices numbered
+    // in key order (position, normal, both coordinate pairs, colour) and its triangles as
+    // indices into the level's whole vertex list; mesh nodes without children whose name
+    // holds "instance" or "anchor" (any case) become leaf references instead (position and
+    // frame of the node, group numbered from 1 by first material), whatever the choice. Every
+    // index from the file is checked (an invalid one gives the default value); non-finite
+    // values become 0.
+    void ExtractMesh(SMeshLod& level) const;
+
+    // Why the last LoadFile failed ("" otherwise).
+    const std::string& GetError() const { return m_sError; }
 
     // False for a null name; otherwise the name becomes the scene's current camera (whether a
     // camera of that name exists or not), the view is marked for redraw, true.
@@ -64,6 +87,7 @@ public:
     EStatus GetStatus() const { return m_eStatus; }
     const std::string& GetFileName() const { return m_sFileName; }
     const std::vector<fbx::Node*>& GetCameraNodes() const { return m_vecCameraNodes; }
+    const std::vector<std::string>& GetAnimStackNames() const { return m_vecAnimStackNames; }
     int64_t GetSpanStart() const { return m_nSpanStart; }
     int64_t GetSpanStop() const { return m_nSpanStop; }
     int64_t GetCurrentTime() const { return m_nCurrentTime; }
@@ -84,6 +108,7 @@ private:
     std::unique_ptr<fbx::Scene> m_pScene;
     std::vector<fbx::Node*> m_vecCameraNodes;
     std::vector<std::string> m_vecAnimStackNames;
+    std::string m_sError;
     int64_t m_nSpanStart = 0;
     int64_t m_nSpanStop = 0;
     int64_t m_nCurrentTime = 0;

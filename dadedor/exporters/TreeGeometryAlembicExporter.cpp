@@ -1,5 +1,8 @@
 #include "dadedor/exporters/TreeGeometryAlembicExporter.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 
 #include "dadedor/exporters/ExportFrameSource.h"
@@ -12,6 +15,7 @@
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -47,6 +51,34 @@ std::string CleanName(const std::string& name)
     return out.empty() ? std::string("_") : out;
 }
 
+
+// The archive information that readers show: the application, the date written (in the
+// form of ctime, English names whatever the locale; SOURCE_DATE_EPOCH, when set, stands for
+// the time, so that a build can make equal files) and the frame rate.
+CAbcMetaData ArchiveInfo(float fFps)
+{
+    std::time_t now = std::time(nullptr);
+    if (const char* pszEpoch = std::getenv("SOURCE_DATE_EPOCH"))
+    {
+        char* pEnd = nullptr;
+        const long long nEpoch = std::strtoll(pszEpoch, &pEnd, 10);
+        if (pEnd != pszEpoch && *pEnd == 0 && nEpoch >= 0)
+            now = static_cast<std::time_t>(nEpoch);
+    }
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[64];
+    std::snprintf(date, sizeof date, "%s %s %2d %02d:%02d:%02d %d", kDays[parts.tm_wday % 7], kMonths[parts.tm_mon % 12],
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, parts.tm_year + 1900);
+    CAbcMetaData info;
+    info.Set("_ai_Application", "Sylvaform Dadedor");
+    info.Set("_ai_DateWritten", date);
+    info.Set("_ai_DCC_FPS", LumPrintG(static_cast<double>(fFps)));
+    return info;
+}
 }  // namespace
 
 uint64_t CTreeGeometryAlembicExporter::VertexKeyOf(const SGeometryChunk& chunk)
@@ -119,6 +151,7 @@ void CTreeGeometryAlembicExporter::CleanUp()
     m_vecPrevPointPositions.clear();
     m_vecVelocities.clear();
     m_vecSpinePositions.clear();
+    m_mapFirstPositions.clear();
     m_mapInstances.clear();
     m_vecInstanceOrder.clear();
     m_mapVertexKeys.clear();
@@ -143,12 +176,14 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
     m_fFps = settings.m_fAnimationFPS > 0.0f ? settings.m_fAnimationFPS : kDefaultFps;
     bool bResult = false;
     LumSaveFile target;
+    target.JoinGroup(m_pGeometry->m_pSaveGroup);
     if (target.Open(m_sTargetPath))
     {
         try
         {
             CAbcArchive archive(target.GetTempPath(),
-                                settings.m_nCacheAlembicFormat == 0 ? EAbcFormat::Ogawa : EAbcFormat::Hdf5);
+                                settings.m_nCacheAlembicFormat == 0 ? EAbcFormat::Ogawa : EAbcFormat::Hdf5,
+                                ArchiveInfo(m_fFps));
             m_pTopObject = &archive.GetTop();
             const uint32_t uTimeSampling =
                 archive.AddTimeSampling(SAbcTimeSampling{1.0 / static_cast<double>(m_fFps), 0.0});
@@ -158,6 +193,9 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
                 SetExportMessage("Exporting geometry");
                 bool bCancelled = false;
                 m_pFrameSource->BeginAnimation(*m_pGeometry);
+                m_mapFirstPositions.clear();
+                m_bFramesMoved = false;
+                int32_t nFrames = 0;
                 for (int32_t i = 0;; ++i)
                 {
                     if (!m_pFrameSource->NextFrame(*m_pGeometry) && i != 0)
@@ -169,7 +207,14 @@ bool CTreeGeometryAlembicExporter::WriteArchive()
                     }
                     const bool bPositionsOnly = i != 0 && !settings.m_bAnimationGrowth;
                     WriteFrame(m_pGeometry->m_RootObject, archive.GetTop(), uTimeSampling, bPositionsOnly, i);
+                    nFrames = i + 1;
                 }
+                m_mapFirstPositions.clear();
+                // Frames that all hold the same points: the model's wind moves nothing.
+                if (settings.m_bAnimationWind && nFrames > 1 && !m_bFramesMoved && !bCancelled)
+                    LumSysApp::PrintMessage("<warning>The wind animation exported to \"%s\" holds still: the model's "
+                                            "wind moves none of its points in any frame (is its wind off?).\n",
+                                            m_sTargetPath.c_str());
                 // A cancel inside a frame leaves it incomplete: the archive is not kept.
                 bCancelled = bCancelled || IsExportCancelled();
                 m_mapObjectSets.clear();

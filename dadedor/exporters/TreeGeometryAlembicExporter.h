@@ -123,6 +123,9 @@ private:
     std::vector<LumMatrix4> m_vecAnchorTable;
     std::vector<std::string> m_vecSpineTable;
     float m_fFps = 30.0f;
+    // Frame 0's positions of each mesh, until a later frame moved some point.
+    std::map<const SExportObject*, std::vector<float>> m_mapFirstPositions;
+    bool m_bFramesMoved = false;
     std::unique_ptr<CExportFrameSource> m_pStaticSource;
     CExportFrameSource* m_pFrameSource = nullptr;
 };

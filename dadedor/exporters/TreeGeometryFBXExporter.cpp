@@ -1,5 +1,6 @@
 #include "dadedor/exporters/TreeGeometryFBXExporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,12 +9,15 @@
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
 #include "platform/fbx/FbxWriter.h"
 
 namespace
 {
 // The key under which "Default" is filed: the material id -1 as an unsigned number.
 constexpr uint32_t kDefaultMaterialKey = 0xFFFFFFFFu;
+// The file's unit in centimetres.
+constexpr double kCentimetresPerUnit = 100.0;
 
 fbx::Vector3 ToFbx(const LumVector3& v)
 {
@@ -57,6 +61,27 @@ bool HasTexture(const SMaterialAsset& asset, int nSlot)
 {
     const SMaterialMap& map = asset.m_aMaps[nSlot];
     return map.Has(MAP_TEX_ENABLED) && !map.m_sTexFilename.empty();
+}
+
+// The axis of the file's frame that v lies along (the largest component) and its sign.
+void NearestAxis(const LumVector3& v, int& nAxis, int& nSign)
+{
+    const float a[3] = {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+    nAxis = a[1] > a[0] ? (a[2] > a[1] ? 2 : 1) : (a[2] > a[0] ? 2 : 0);
+    const float f = nAxis == 0 ? v.x : (nAxis == 1 ? v.y : v.z);
+    nSign = f < 0.0f ? -1 : 1;
+}
+
+// The axis system of the data as written: the model's up (+Z), front (-Y) and right (+X)
+// taken through the export matrix, so that swapped or flipped exports still import upright.
+fbx::AxisSystem WrittenAxes(const LumMatrix3& m)
+{
+    auto row = [&m](int r, float s) { return LumVector3{s * m.At(r, 0), s * m.At(r, 1), s * m.At(r, 2)}; };
+    fbx::AxisSystem axes;
+    NearestAxis(row(2, 1.0f), axes.m_nUpAxis, axes.m_nUpSign);
+    NearestAxis(row(1, -1.0f), axes.m_nFrontAxis, axes.m_nFrontSign);
+    NearestAxis(row(0, 1.0f), axes.m_nCoordAxis, axes.m_nCoordSign);
+    return axes;
 }
 
 bool ValidFace(const SExportFace& face, int nCorners, size_t uiPoints, size_t uiVertices)
@@ -106,10 +131,13 @@ bool CTreeGeometryFBXExporter::WriteFile()
 {
     const SExportSettings& settings = m_pGeometry->m_Settings;
     m_pScene = std::make_unique<fbx::Scene>();
-    m_pScene->GetGlobalSettings().m_Axes = fbx::AxisSystem::Max();
-    m_pScene->GetGlobalSettings().m_OriginalAxes = fbx::AxisSystem::Max();
+    fbx::GlobalSettings& global = m_pScene->GetGlobalSettings();
+    global.m_Axes = global.m_OriginalAxes = WrittenAxes(m_pGeometry->m_matExport);
+    // Model units are metres (a tree of 20 units is 20 m tall, as an OBJ reader takes it).
+    global.m_dUnitScaleFactor = global.m_dOriginalUnitScaleFactor = kCentimetresPerUnit;
     m_bCancelled = false;
     m_bCacheFailed = false;
+    m_bCacheMoved = false;
     m_vecCacheFiles.clear();
 
     fbx::WriteOptions options;
@@ -118,6 +146,7 @@ bool CTreeGeometryFBXExporter::WriteFile()
 
     // Opening the file first finds an unwritable target before anything else is written.
     LumSaveFile file;
+    file.JoinGroup(m_pGeometry->m_pSaveGroup);
     bool bResult = false;
     if (file.Open(m_sTargetPath))
     {
@@ -148,8 +177,23 @@ bool CTreeGeometryFBXExporter::WriteFile()
         for (const std::string& path : m_vecCacheFiles)
             std::remove(path.c_str());
     }
+    else
+    {
+        // Frames that all hold the same points: the model's wind moves nothing (its wind is
+        // off, or no part of it takes wind), which the caches would not tell.
+        if (settings.m_bAnimationWind && !m_vecCacheFiles.empty() && !m_bCacheMoved)
+            LumSysApp::PrintMessage("<warning>The wind animation exported to \"%s\" holds still: the model's wind "
+                                    "moves none of its points in any frame (is its wind off?).\n",
+                                    m_sTargetPath.c_str());
+        // Once each (a writer that reopens a file names it again).
+        for (const std::string& path : m_vecCacheFiles)
+            if (std::find(m_pGeometry->m_vecExportedCacheFiles.begin(), m_pGeometry->m_vecExportedCacheFiles.end(),
+                          path) == m_pGeometry->m_vecExportedCacheFiles.end())
+                m_pGeometry->m_vecExportedCacheFiles.push_back(path);
+    }
     m_vecCacheFiles.clear();
     m_vecCachePoints.clear();
+    m_vecFirstCachePoints.clear();
     m_vecCacheSpine.clear();
     m_vecCacheControls.clear();
 
@@ -266,15 +310,17 @@ void CTreeGeometryFBXExporter::WriteNode(const SExportObject& object, fbx::Node*
     fbx::Mesh* pMesh = settings.m_bInclude3dGeometry ? WriteMesh(object, pNode) : nullptr;
     if (settings.m_bIncludeLeafReferences)
         WriteLeafGroups(object, pNode);
-    fbx::Cache* pSpineCache = nullptr;
-    if (settings.m_bIncludeBranchSpines && !object.m_vecSpinePoints.empty())
-    {
-        fbx::NurbsCurve* pCurve = WriteSpine(object, pParentNode);
-        if (settings.m_bAnimationWind && pCurve != nullptr)
-            pSpineCache = DeclareSpineCache(object, pCurve);
-    }
-    if (settings.m_bAnimationWind && (!object.m_vecVertices.empty() || pSpineCache != nullptr) &&
-        !WriteObjectCache(object, pMesh, pSpineCache))
+    // One curve per branch filed into the object.
+    std::vector<SSpineCache> spineCaches;
+    if (settings.m_bIncludeBranchSpines)
+        for (size_t k = 0; k < object.GetSpineCount(); ++k)
+        {
+            fbx::NurbsCurve* pCurve = WriteSpine(object, k, pParentNode);
+            if (settings.m_bAnimationWind && pCurve != nullptr)
+                spineCaches.push_back({k, DeclareSpineCache(object, k, pCurve)});
+        }
+    if (settings.m_bAnimationWind && (!object.m_vecVertices.empty() || !spineCaches.empty()) &&
+        !WriteObjectCache(object, pMesh, spineCaches))
         return;
     StepExportProgress();
     for (const SExportObject* pChild : object.m_vecChildren)
@@ -419,12 +465,14 @@ fbx::Mesh* CTreeGeometryFBXExporter::WriteMesh(const SExportObject& object, fbx:
 void CTreeGeometryFBXExporter::AddSkinWeight(const LumVector3& p, int32_t nBoneId, int nControlPoint,
                                              std::map<fbx::Node*, fbx::Cluster*, fbx::ById>& clusters)
 {
-    if (nBoneId == 0)
-        return;
-    auto clusterOf = [&](int32_t nId) -> fbx::Cluster* {
+    auto hasNode = [&](int32_t nId) {
         const auto it = m_mapBones.find(static_cast<uint32_t>(nId));
-        if (it == m_mapBones.end() || it->second.m_pStart == nullptr)
+        return nId != 0 && it != m_mapBones.end() && it->second.m_pStart != nullptr;
+    };
+    auto clusterOf = [&](int32_t nId) -> fbx::Cluster* {
+        if (!hasNode(nId))
             return nullptr;
+        const auto it = m_mapBones.find(static_cast<uint32_t>(nId));
         fbx::Cluster*& pCluster = clusters[it->second.m_pStart];
         if (pCluster == nullptr)
         {
@@ -434,10 +482,27 @@ void CTreeGeometryFBXExporter::AddSkinWeight(const LumVector3& p, int32_t nBoneI
         }
         return pCluster;
     };
+    // Readers do not normalise the weights: every point's sum is 1. A point without a bone of
+    // the skeleton (id 0, or a bone that no root reaches) follows the first root bone whole.
     fbx::Cluster* pCluster = clusterOf(nBoneId);
     if (pCluster == nullptr)
+    {
+        for (const auto& entry : m_pGeometry->m_mapBones)
+            if (entry.second.m_nParentId == 0 && m_mapBones.count(static_cast<uint32_t>(entry.first)) != 0)
+            {
+                if (fbx::Cluster* pRoot = clusterOf(entry.first))
+                    pRoot->AddControlPointIndex(nControlPoint, 1.0);
+                break;
+            }
         return;
+    }
     const SExportBone& bone = *m_mapBones[static_cast<uint32_t>(nBoneId)].m_pBone;
+    if (!m_pGeometry->m_Settings.m_bBonesSmooth || !hasNode(bone.m_nParentId))
+    {
+        pCluster->AddControlPointIndex(nControlPoint, 1.0);
+        return;
+    }
+    // Smoothing shares the point with the parent bone by its fraction along its own bone.
     const LumVector3 axis = bone.m_vecEnd - bone.m_vecStart;
     const float fLength = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
     const LumVector3 u = fLength != 0.0f ? axis * (1.0f / fLength) : axis;
@@ -447,10 +512,10 @@ void CTreeGeometryFBXExporter::AddSkinWeight(const LumVector3& p, int32_t nBoneI
         t = 1.0f;  // a NaN too
     else if (!(t > 0.0f))
         t = 0.0f;
-    pCluster->AddControlPointIndex(nControlPoint, t < 0.00001f ? 0.00001f : t);
-    if (m_pGeometry->m_Settings.m_bBonesSmooth && bone.m_nParentId != 0)
-        if (fbx::Cluster* pParent = clusterOf(bone.m_nParentId))
-            pParent->AddControlPointIndex(nControlPoint, 1.0f - t);
+    const double dWeight = t < 0.00001f ? 0.00001 : static_cast<double>(t);
+    pCluster->AddControlPointIndex(nControlPoint, dWeight);
+    if (dWeight < 1.0)
+        clusterOf(bone.m_nParentId)->AddControlPointIndex(nControlPoint, 1.0 - dWeight);
 }
 
 void CTreeGeometryFBXExporter::WriteLeafGroups(const SExportObject& object, fbx::Node* pNode)
@@ -510,14 +575,16 @@ void CTreeGeometryFBXExporter::WriteLeafGroups(const SExportObject& object, fbx:
     }
 }
 
-fbx::NurbsCurve* CTreeGeometryFBXExporter::WriteSpine(const SExportObject& object, fbx::Node* pParent)
+fbx::NurbsCurve* CTreeGeometryFBXExporter::WriteSpine(const SExportObject& object, size_t uSpine, fbx::Node* pParent)
 {
-    const size_t n = object.m_vecSpinePoints.size();
+    size_t uFirst = 0, uEnd = 0;
+    object.GetSpineRange(uSpine, uFirst, uEnd);
+    const size_t n = uEnd - uFirst;
     // One point makes no curve: an order-4 curve needs four control points.
     if (n < 2)
         return nullptr;
     const bool bBones = m_pGeometry->m_Settings.m_bIncludeBones;
-    const std::string name = object.m_sName + "_Spine";
+    const std::string name = SpineName(object, uSpine);
     fbx::NurbsCurve* pCurve = m_pScene->Create<fbx::NurbsCurve>(name);
     pCurve->SetOrder(4);
     pCurve->SetDimension(3);
@@ -525,7 +592,7 @@ fbx::NurbsCurve* CTreeGeometryFBXExporter::WriteSpine(const SExportObject& objec
     fbx::Vector4* pPoints = pCurve->GetControlPoints();
     for (size_t k = 0; k < n; ++k)
     {
-        const LumVector3& q = object.m_vecSpinePoints[k].m_vecPosition;
+        const LumVector3& q = object.m_vecSpinePoints[uFirst + k].m_vecPosition;
         pPoints[3 * k] = ToPoint(ToExport(bBones ? q : q - object.m_vecAbsPosition));
     }
     for (size_t k = 0; k + 1 < n; ++k)

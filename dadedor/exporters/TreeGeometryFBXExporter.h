@@ -54,14 +54,17 @@ public:
                         fbx::Node* pParentEnd);
     // The nodes of one export object, then of its children; nothing once a cancel is seen.
     void WriteNode(const SExportObject& object, fbx::Node* pParent);
-    // The skin weights of one control point at p (export frame) for the 1-based bone id: its
-    // fraction along the bone and, with smooth bones, the rest on the parent bone. A bone id
-    // (or a parent) that no bone node stands for adds no weight.
+    // The skin weights of one control point at p (export frame) for the 1-based bone id, which
+    // sum to 1: with smooth bones its fraction along the bone and the rest on the parent bone,
+    // otherwise (or without a parent bone node) 1 on the bone. A bone id that no bone node
+    // stands for (0 included) gives the weight 1 to the first root bone.
     void AddSkinWeight(const LumVector3& p, int32_t nBoneId, int nControlPoint,
                        std::map<fbx::Node*, fbx::Cluster*, fbx::ById>& clusters);
 
+    // The name of spine k of the object: "<name>_Spine", then "<name>_Spine_1" and so on.
+    static std::string SpineName(const SExportObject& object, size_t uSpine);
     // The cache folders of an object of the target: relative ("<base>_fpc/<name>/") and
-    // absolute (the target's folder, "/", the relative one; the relative one alone for a
+    // absolute (the target's folder with its "/", then the relative one; the relative one alone for a
     // target without a folder). The name is made safe first.
     static void GetCacheFolders(const std::string& target, const std::string& objectName, std::string& relative,
                                 std::string& absolute);
@@ -82,18 +85,28 @@ private:
 
     fbx::Mesh* WriteMesh(const SExportObject& object, fbx::Node* pNode);
     void WriteLeafGroups(const SExportObject& object, fbx::Node* pNode);
-    // The spine curve, or null when the spine has fewer than two points.
-    fbx::NurbsCurve* WriteSpine(const SExportObject& object, fbx::Node* pParent);
+    // A spine cache: the spine (its index in the object) and its cache.
+    struct SSpineCache
+    {
+        size_t m_uSpine = 0;
+        fbx::Cache* m_pCache = nullptr;
+    };
+    // The curve of spine k of the object, or null when the spine has fewer than two points.
+    fbx::NurbsCurve* WriteSpine(const SExportObject& object, size_t uSpine, fbx::Node* pParent);
     // The spine cache and its deformer on the curve (Maya names until the object's cache step).
-    fbx::Cache* DeclareSpineCache(const SExportObject& object, fbx::NurbsCurve* pCurve);
+    fbx::Cache* DeclareSpineCache(const SExportObject& object, size_t uSpine, fbx::NurbsCurve* pCurve);
     // The object's cache (when it has export vertices) and the frames of it and of its spine
-    // cache; false when a cache file failed or the frames were cancelled.
-    bool WriteObjectCache(const SExportObject& object, fbx::Mesh* pMesh, fbx::Cache* pSpineCache);
-    bool WritePc2Frames(const SExportObject& object, fbx::Cache* pObjectCache, fbx::Cache* pSpineCache);
-    bool WriteMayaFrames(const SExportObject& object, fbx::Cache* pObjectCache, fbx::Cache* pSpineCache);
-    // The points (and control points of the spine) of the current frame, in the export frame.
+    // caches; false when a cache file failed or the frames were cancelled.
+    bool WriteObjectCache(const SExportObject& object, fbx::Mesh* pMesh, const std::vector<SSpineCache>& spines);
+    bool WritePc2Frames(const SExportObject& object, fbx::Cache* pObjectCache, const std::vector<SSpineCache>& spines);
+    bool WriteMayaFrames(const SExportObject& object, fbx::Cache* pObjectCache, const std::vector<SSpineCache>& spines);
+    // The points and the spine points of the current frame, in the export frame; the control
+    // points of spine k from the latter.
     void ComputeFramePoints(const SExportObject& object);
     void ComputeFrameSpine(const SExportObject& object);
+    void FrameSpineControls(const SExportObject& object, size_t uSpine);
+    // Notes whether the points of frame nFrame differ from those of frame 0 of the object.
+    void NoteFrameMotion(int32_t nFrame);
     // Says why the export fails (an error line in batch mode, a warning otherwise).
     void ReportCacheFailure(const std::string& text);
     // The material of the id, "Default" when the map has none.
@@ -111,6 +124,8 @@ private:
     std::vector<LumVector3> m_vecCachePoints;
     std::vector<LumVector3> m_vecCacheSpine;
     std::vector<LumVector3> m_vecCacheControls;
+    std::vector<LumVector3> m_vecFirstCachePoints;  // frame 0 of the object being cached
+    bool m_bCacheMoved = false;                     // some cached point moved between frames
 };
 
 // The one FBX exporter (made and registered on first use).

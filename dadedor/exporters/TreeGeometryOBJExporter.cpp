@@ -6,6 +6,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -107,8 +108,9 @@ bool CTreeGeometryOBJExporter::WriteFile()
 
     SetExportMessage("Exporting geometry");
     LumSaveFile file;
+    file.JoinGroup(m_pGeometry->m_pSaveGroup);
     if (!file.Open(m_sTargetPath))
-        return false;
+        return ReportFileError(file);
     // Lines are flushed once the buffer holds kFlushBytes: room for that and a last line keeps
     // the buffer from doubling.
     std::string buffer;
@@ -125,9 +127,17 @@ bool CTreeGeometryOBJExporter::WriteFile()
     if (!bComplete || !Flush(file, buffer, true))
     {
         file.Discard();
-        return false;
+        return bComplete ? ReportFileError(file) : false;
     }
-    return file.Commit();
+    return file.Commit() || ReportFileError(file);
+}
+
+bool CTreeGeometryOBJExporter::ReportFileError(const LumSaveFile& file) const
+{
+    // In a group the export manager reports the group's first failure.
+    if (m_pGeometry->m_pSaveGroup == nullptr && !file.GetError().empty())
+        LumSysApp::PrintMessage("<error> The export failed: %s.\n", file.GetError().c_str());
+    return false;
 }
 
 bool CTreeGeometryOBJExporter::WriteMtlFile()
@@ -138,8 +148,9 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
         return false;
 
     LumSaveFile file;
+    file.JoinGroup(m_pGeometry->m_pSaveGroup);
     if (!file.Open(base + ".mtl"))
-        return false;
+        return ReportFileError(file);
     std::string buffer = "# Wavefront Object Material File\n# Generated using Sylvaform tools\n\n";
     for (const auto& entry : m_pGeometry->m_mapMaterialNames)
     {
@@ -148,11 +159,20 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
         const SMaterialMap& colour = material.m_aMaps[MAP_COLOR];
         const SMaterialMap& opacity = material.m_aMaps[MAP_OPACITY];
         const SMaterialMap& normal = material.m_aMaps[MAP_NORMAL];
-        if (colour.Has(MAP_TEX_ENABLED))
+        // Only the maps the material has: a line without a file name makes readers look for
+        // a texture called "" (or drop the material). The diffuse colour is white under a
+        // colour map, which it multiplies, and the slot's colour without one.
+        auto hasFile = [](const SMaterialMap& map) { return map.Has(MAP_TEX_ENABLED) && !map.m_sTexFilename.empty(); };
+        if (hasFile(colour))
+            buffer += "Kd 1 1 1\n";
+        else
+            buffer += "Kd " + LumPrintG(colour.m_fColorX) + " " + LumPrintG(colour.m_fColorY) + " " +
+                      LumPrintG(colour.m_fColorZ) + "\n";
+        if (hasFile(colour))
             buffer += "map_Kd " + colour.m_sTexFilename + "\n";
-        if (opacity.Has(MAP_TEX_ENABLED))
+        if (hasFile(opacity))
             buffer += "map_d " + opacity.m_sTexFilename + "\n";
-        if (normal.Has(MAP_TEX_ENABLED))
+        if (hasFile(normal))
         {
             buffer += "map_bump " + normal.m_sTexFilename + "\n";
             buffer += "bump " + normal.m_sTexFilename + " -bm 1\n";
@@ -169,9 +189,9 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
     if (!file.Write(buffer.data(), buffer.size()))
     {
         file.Discard();
-        return false;
+        return ReportFileError(file);
     }
-    return file.Commit();
+    return file.Commit() || ReportFileError(file);
 }
 
 bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::string& buffer)

@@ -37,6 +37,8 @@ public:
 private:
     // Writes the object and then its children, depth first; false when cancelled.
     bool WriteObject(const SExportObject& object, std::string& buffer);
+    // Prints why the file failed (outside a save group, whose owner reports); answers false.
+    bool ReportFileError(const LumSaveFile& file) const;
 
     CTreeGeometry* m_pGeometry = nullptr;
     LumSaveFile* m_pFile = nullptr;  // the open OBJ file while the geometry is written

@@ -253,19 +253,30 @@ void CGenerator::RemoveNode(CNode* pNode)
 {
 #pragma omp critical(SylvaGeneratorRemoveNode)
     {
-        auto it = std::find(m_vNodes.begin(), m_vNodes.end(), pNode);
-        if (it != m_vNodes.end())
+        // Searched from both ends at once: a teardown takes nodes from the front or the back.
+        const auto Remove = [pNode](std::vector<CNode*>& v) {
+            for (size_t lo = 0, hi = v.size(); lo < hi; ++lo)
+            {
+                if (v[lo] == pNode)
+                {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(lo));
+                    return true;
+                }
+                if (v[--hi] == pNode)
+                {
+                    v.erase(v.begin() + static_cast<std::ptrdiff_t>(hi));
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (Remove(m_vNodes))
         {
-            m_vNodes.erase(it);
             m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
             m_bChanged = true;
         }
-        it = std::find(m_vVisibleNodes.begin(), m_vVisibleNodes.end(), pNode);
-        if (it != m_vVisibleNodes.end())
-        {
-            m_vVisibleNodes.erase(it);
+        if (Remove(m_vVisibleNodes))
             m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
-        }
     }
 }
 
@@ -356,6 +367,7 @@ void CGenerator::CaptureComputeSettings()
         s.m_nAnchors = m_pAnchorsProperty->GetInt();
     if (m_pAllowForcesProperty != nullptr)
         s.m_bAllowForces = m_pAllowForcesProperty->GetRawValue().m_ucBool != 0;
+    s.m_bSharesPrimaryChoice = m_pTemplate != nullptr && m_pTemplate->SharesPrimaryChoice(m_vProperties);
     for (const SSlotSeed& seed : m_vSlotSeeds)
         s.m_vSlotSeeds.push_back(seed.m_pProperty != nullptr ? static_cast<uint32_t>(seed.m_pProperty->GetInt()) : 0u);
     s.m_vRecordValues.resize(m_vProperties.size());

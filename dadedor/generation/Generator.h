@@ -539,6 +539,8 @@ protected:
         int m_nExtendParent = 0;
         int m_nAnchors = 0;
         bool m_bAllowForces = true;
+        // The template's SharesPrimaryChoice over the generator's properties.
+        bool m_bSharesPrimaryChoice = false;
         std::vector<uint32_t> m_vSlotSeeds;
         // Per record: the plain value, or the rows of a row record.
         std::vector<LumPropertyValue> m_vRecordValues;

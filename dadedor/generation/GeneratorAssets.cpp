@@ -441,7 +441,7 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     {
         t_primary = SPrimaryHandOver{this, pNode, nChosen};
     }
-    else if (m_pTemplate != nullptr && m_pTemplate->SharesPrimaryChoice(m_vProperties) && t_primary.m_pGenerator == this &&
+    else if (m_sSettings.m_bSharesPrimaryChoice && t_primary.m_pGenerator == this &&
              t_primary.m_pNode == pNode && t_primary.m_nRow >= 0 && t_primary.m_nRow < static_cast<int>(vRows.size()) &&
              t_primary.m_nRow < static_cast<int>(vFirst.size()))
     {

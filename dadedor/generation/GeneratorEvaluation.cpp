@@ -340,7 +340,7 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
     const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nValueIndex)];
     if (nValueIndex == m_nPrimaryRowsIndex)
         context.m_nPrimaryRow = nChosen;
-    else if (m_pTemplate != nullptr && m_pTemplate->SharesPrimaryChoice(m_vProperties) && context.m_nPrimaryRow >= 0 &&
+    else if (m_sSettings.m_bSharesPrimaryChoice && context.m_nPrimaryRow >= 0 &&
              context.m_nPrimaryRow < static_cast<int>(vRows.size()))
         nChosen = context.m_nPrimaryRow;
 

@@ -121,31 +121,63 @@ CCollisionObject* CreateCollisionObject(CTreeModel* pModel)
     return pObject;
 }
 
+namespace
+{
+// Deletes pRoot (detached from its parent) and its subtree, leaves first and the last child of
+// each object before the others: every object leaves its parent's list as its last entry.
+void DeleteSubtree(LumDisplayObject* pRoot)
+{
+    LumDisplayObject* pCursor = pRoot;
+    while (true)
+    {
+        const unsigned int uiChildren = pCursor->GetChildCount();
+        if (uiChildren > 0)
+        {
+            LumDisplayObject* pChild = pCursor->GetChild(uiChildren - 1);
+            if (pChild == nullptr || pChild->GetParent() != pCursor)
+                pCursor->RemoveChild(pChild, false);
+            else
+                pCursor = pChild;
+            continue;
+        }
+        LumDisplayObject* pParent = pCursor == pRoot ? nullptr : pCursor->GetParent();
+        if (pParent != nullptr)
+            pParent->RemoveChild(pCursor, true);
+        if (pCursor->IsNode())
+        {
+            CNode* pSubNode = static_cast<CNode*>(pCursor);
+            if (pSubNode->GetGenerator() != nullptr)
+                pSubNode->GetGenerator()->RemoveNode(pSubNode);
+        }
+        pCursor->ClearPropertyChanges();
+        delete pCursor;
+        if (pParent == nullptr)
+            return;
+        pCursor = pParent;
+    }
+}
+}  // namespace
+
 void DeleteNodeDescendants(CNode* pNode, bool bRemoveFromGenerator, bool bKeepParentEntry)
 {
     if (pNode == nullptr)
         return;
-    while (pNode->GetChildCount() > 0)
+    // The children in order, each subtree last child first and its root last. Nothing is
+    // allocated, so this also runs after the compute ran out of memory, and the work is linear
+    // in the nodes: a child is unlinked before its subtree goes (its destruction then leaves
+    // this node's list alone) and the emptied list is cleared from the back.
+    const unsigned int uiChildren = pNode->GetChildCount();
+    for (unsigned int i = 0; i < uiChildren; ++i)
     {
-        LumDisplayObject* pChild = pNode->GetChild(0);
-        // Detached: its parent reference cleared and its entry removed.
-        pNode->RemoveChild(pChild, true);
-
-        std::vector<LumDisplayObject*> vSubtree;
-        LumDisplayObject::CollectObjects(pChild, vSubtree, false);
-        for (auto it = vSubtree.rbegin(); it != vSubtree.rend(); ++it)
-        {
-            LumDisplayObject* pObject = *it;
-            if (pObject->IsNode())
-            {
-                CNode* pSubNode = static_cast<CNode*>(pObject);
-                if (pSubNode->GetGenerator() != nullptr)
-                    pSubNode->GetGenerator()->RemoveNode(pSubNode);
-            }
-            pObject->ClearPropertyChanges();
-            delete pObject;
-        }
+        LumDisplayObject* pChild = pNode->GetChild(i);
+        // An entry whose object has another parent is only dropped from the list.
+        if (pChild == nullptr || pChild->GetParent() != pNode)
+            continue;
+        pChild->LinkTo(nullptr, false);
+        DeleteSubtree(pChild);
     }
+    while (pNode->GetChildCount() > 0)
+        pNode->RemoveChild(pNode->GetChild(pNode->GetChildCount() - 1), false);
     if (bRemoveFromGenerator && pNode->GetGenerator() != nullptr)
         pNode->GetGenerator()->RemoveNode(pNode);
     pNode->ClearPropertyChanges();

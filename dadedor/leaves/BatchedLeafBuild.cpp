@@ -15,6 +15,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/LoopFailure.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -556,100 +558,108 @@ void CBatchedLeafNode::BuildLeavesParallel(std::vector<SBatchedLeafRecord>* pOut
 
     const int nBuckets = static_cast<int>(m_vBuckets.size());
     std::vector<std::vector<SBatchedLeafRecord>> vBucketRecords(pOut != nullptr ? m_vBuckets.size() : 0);
+    CLoopFailure failure;
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < nBuckets; ++b)
     {
-        SLeafBucket& bucket = m_vBuckets[static_cast<size_t>(b)];
-        for (size_t k = 0; k < bucket.m_vTypes.size() && k < m_vTypes.size(); ++k)
-        {
-            const SLeafType& type = m_vTypes[k];
-            SLeafTypeGeometry& geometry = bucket.m_vTypes[k];
-            CNodeSkin& front = geometry.m_cFront;
-            // 1.
-            for (CNodeSkin* pSkin : {&geometry.m_cFront, &geometry.m_cBack})
+        failure.Run([&] {
+            SLeafBucket& bucket = m_vBuckets[static_cast<size_t>(b)];
+            for (size_t k = 0; k < bucket.m_vTypes.size() && k < m_vTypes.size(); ++k)
             {
-                pSkin->SetAnchor(LumVector3{}, false);
-                pSkin->m_bNoAnchor = true;
-            }
-            for (int c = 0; c < 3; ++c)
-            {
-                geometry.m_afBounds[c] = FLT_MAX;
-                geometry.m_afBounds[c + 3] = -FLT_MAX;
-            }
-            geometry.m_nBuilt = geometry.m_nFailed = 0;
-            geometry.m_cBack.ResetCounts();
-            // 2 - 4. Mesh and level (the type table names no second mesh: no back skin).
-            const SMeshAsset* pMesh = FindMesh(type.m_nMeshId);
-            if (pMesh == nullptr || bucket.m_vLeaves.empty() || geometry.m_nAssigned == 0)
-            {
-                front.ResetCounts();
-                continue;
-            }
-            int L = ChooseMeshLod(pMesh->m_bDraftIsSimple);
-            if (L == -2)
-            {
-                pMesh = &pModel->GetDefaultLeafMesh(0);
-                L = 0;
-            }
-            L = std::min(L, static_cast<int>(pMesh->m_vLods.size()) - 1);
-            while (L > 0 && pMesh->m_vLods[static_cast<size_t>(L)].m_vVertices.empty())
-                --L;
-            if (L < 0)
-            {
-                front.ResetCounts();
-                continue;
-            }
-            const SMeshLod& lod = pMesh->m_vLods[static_cast<size_t>(L)];
-            bool bIndicesValid = !lod.m_vVertices.empty() && !lod.m_vIndices.empty();
-            for (uint32_t i : lod.m_vIndices)
-                bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
-            for (uint32_t i : lod.m_vQuadIndices)
-                bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
-            if (!bIndicesValid)
-            {
-                front.ResetCounts();
-                continue;
-            }
-            // 5.
-            float fWidth = 1.0f;
-            if (type.m_nMeshId == -3 || pMesh == &pModel->GetDefaultLeafMesh(0))
-                fWidth = pModel->GetAssets().GetMaterialAspectRatio(type.m_nMaterialId);
-            if (!std::isfinite(fWidth))
-                fWidth = 1.0f;
-            // 7. Which leaves were removed (zero normal) before this rebuild.
-            std::vector<uint8_t> vRemoved;
-            if (pOut != nullptr)
-            {
-                vRemoved.resize(front.m_uiNumVertices);
-                for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
-                    vRemoved[i] = front.m_pVertices[i].m_vNormal == LumVector3{} ? 1 : 0;
-            }
-            // 8.
-            const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
-            front.ResetCounts();
-            front.ReserveVertices(static_cast<uint32_t>(geometry.m_nAssigned) * v);
-            // 10, 11.
-            SBuildCursor cursor;
-            for (SBatchedLeaf& leaf : bucket.m_vLeaves)
-                if (leaf.m_nType == static_cast<int32_t>(k) && (leaf.m_ucFlags & SBatchedLeaf::CULLED) == 0)
-                    BuildOneLeaf(in, leaf, geometry, *pMesh, lod, fWidth, cursor, pOut, b);
-            front.SetVertexCount(cursor.uiFirst);
-            // 12. Removed leaves stay removed.
-            for (uint32_t i = 0; i < std::min<uint32_t>(cursor.uiFirst, static_cast<uint32_t>(vRemoved.size())); ++i)
-                if (vRemoved[i] != 0)
+                const SLeafType& type = m_vTypes[k];
+                SLeafTypeGeometry& geometry = bucket.m_vTypes[k];
+                CNodeSkin& front = geometry.m_cFront;
+                // 1.
+                for (CNodeSkin* pSkin : {&geometry.m_cFront, &geometry.m_cBack})
                 {
-                    CSkinVertex& vertex = front.m_pVertices[i];
-                    vertex.m_vPosition = vertex.m_vNormal = vertex.m_vBinormal = vertex.m_vTangent = LumVector3{};
+                    pSkin->SetAnchor(LumVector3{}, false);
+                    pSkin->m_bNoAnchor = true;
                 }
-            // 13.
-            BuildLeafIndices(lod, front, static_cast<int>(cursor.uiBuilt), in.bFlip, cursor.vFlipBits, in.bFixWinding);
-            for (SBatchedLeafRecord& record : cursor.vRecords)
-                record.m_pType = &type;
-            if (pOut != nullptr)
-                vBucketRecords[static_cast<size_t>(b)].insert(vBucketRecords[static_cast<size_t>(b)].end(),
-                                                              cursor.vRecords.begin(), cursor.vRecords.end());
-        }
+                for (int c = 0; c < 3; ++c)
+                {
+                    geometry.m_afBounds[c] = FLT_MAX;
+                    geometry.m_afBounds[c + 3] = -FLT_MAX;
+                }
+                geometry.m_nBuilt = geometry.m_nFailed = 0;
+                geometry.m_cBack.ResetCounts();
+                // 2 - 4. Mesh and level (the type table names no second mesh: no back skin).
+                const SMeshAsset* pMesh = FindMesh(type.m_nMeshId);
+                if (pMesh == nullptr || bucket.m_vLeaves.empty() || geometry.m_nAssigned == 0)
+                {
+                    front.ResetCounts();
+                    continue;
+                }
+                int L = ChooseMeshLod(pMesh->m_bDraftIsSimple);
+                if (L == -2)
+                {
+                    pMesh = &pModel->GetDefaultLeafMesh(0);
+                    L = 0;
+                }
+                L = std::min(L, static_cast<int>(pMesh->m_vLods.size()) - 1);
+                while (L > 0 && pMesh->m_vLods[static_cast<size_t>(L)].m_vVertices.empty())
+                    --L;
+                if (L < 0)
+                {
+                    front.ResetCounts();
+                    continue;
+                }
+                const SMeshLod& lod = pMesh->m_vLods[static_cast<size_t>(L)];
+                bool bIndicesValid = !lod.m_vVertices.empty() && !lod.m_vIndices.empty();
+                for (uint32_t i : lod.m_vIndices)
+                    bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
+                for (uint32_t i : lod.m_vQuadIndices)
+                    bIndicesValid = bIndicesValid && i < lod.m_vVertices.size();
+                if (!bIndicesValid)
+                {
+                    front.ResetCounts();
+                    continue;
+                }
+                // 5.
+                float fWidth = 1.0f;
+                if (type.m_nMeshId == -3 || pMesh == &pModel->GetDefaultLeafMesh(0))
+                    fWidth = pModel->GetAssets().GetMaterialAspectRatio(type.m_nMaterialId);
+                if (!std::isfinite(fWidth))
+                    fWidth = 1.0f;
+                // 7. Which leaves were removed (zero normal) before this rebuild.
+                std::vector<uint8_t> vRemoved;
+                if (pOut != nullptr)
+                {
+                    vRemoved.resize(front.m_uiNumVertices);
+                    for (uint32_t i = 0; i < front.m_uiNumVertices; ++i)
+                        vRemoved[i] = front.m_pVertices[i].m_vNormal == LumVector3{} ? 1 : 0;
+                }
+                // 8.
+                const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
+                front.ResetCounts();
+                // A count past 32 bits is refused as the storage it would need.
+                const uint64_t uVertices = static_cast<uint64_t>(geometry.m_nAssigned) * v;
+                if (uVertices > UINT32_MAX)
+                    throw CSkinMemoryExceeded(static_cast<size_t>(uVertices) * sizeof(CSkinVertex), GetSkinMemoryLimit());
+                front.ReserveVertices(static_cast<uint32_t>(uVertices));
+                // 10, 11.
+                SBuildCursor cursor;
+                for (SBatchedLeaf& leaf : bucket.m_vLeaves)
+                    if (leaf.m_nType == static_cast<int32_t>(k) && (leaf.m_ucFlags & SBatchedLeaf::CULLED) == 0)
+                        BuildOneLeaf(in, leaf, geometry, *pMesh, lod, fWidth, cursor, pOut, b);
+                front.SetVertexCount(cursor.uiFirst);
+                // 12. Removed leaves stay removed.
+                for (uint32_t i = 0; i < std::min<uint32_t>(cursor.uiFirst, static_cast<uint32_t>(vRemoved.size())); ++i)
+                    if (vRemoved[i] != 0)
+                    {
+                        CSkinVertex& vertex = front.m_pVertices[i];
+                        vertex.m_vPosition = vertex.m_vNormal = vertex.m_vBinormal = vertex.m_vTangent = LumVector3{};
+                    }
+                // 13.
+                BuildLeafIndices(lod, front, static_cast<int>(cursor.uiBuilt), in.bFlip, cursor.vFlipBits, in.bFixWinding);
+                for (SBatchedLeafRecord& record : cursor.vRecords)
+                    record.m_pType = &type;
+                if (pOut != nullptr)
+                    vBucketRecords[static_cast<size_t>(b)].insert(vBucketRecords[static_cast<size_t>(b)].end(),
+                                                                  cursor.vRecords.begin(), cursor.vRecords.end());
+            }
+        });
     }
+    failure.Rethrow();
     // The node's bounds: the union of every type geometry's (min and max do not depend on the order).
     LumBoundingBox box;
     for (const SLeafBucket& bucket : m_vBuckets)

@@ -13,6 +13,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/node_core/LoopFailure.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -256,75 +257,88 @@ void CBatchedLeafNode::Generate()
     const int A = pModel->IsInteracting() ? 10 : 1;
 
     const int nNodes = static_cast<int>(vNodes.size());
+    CLoopFailure failure;
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < B; ++b)
     {
-        SLeafBucket& bucket = m_vBuckets[static_cast<size_t>(b)];
-        std::vector<SChildPlacement> vPlacements;
-        std::vector<float> vWeights(m_vTypes.size());
-        for (int i = b; i < nNodes; i += B)
-        {
-            CNode* pParent = vNodes[static_cast<size_t>(i)];
-            if (pParent == nullptr || !pParent->HasValidPosition() || pParent->IsDeleted() || pParent->IsCulled() ||
-                pParent->IsHidden())
-                continue;
-            const uint32_t uiSeed = pParent->GetSeedHash();
-            float s = pParent->GetSizeScalar();
-            if (s != 0.0f)
-                s = 1.0f / s;
-            vPlacements.clear();
-            m_pGenerator->PlaceChildren(uiSeed, vPlacements, pParent->GetLength() * s, pParent, true);
-            for (size_t j = 0; j < vPlacements.size(); ++j)
+        failure.Run([&] {
+            SLeafBucket& bucket = m_vBuckets[static_cast<size_t>(b)];
+            std::vector<SChildPlacement> vPlacements;
+            std::vector<float> vWeights(m_vTypes.size());
+            for (int i = b; i < nNodes && !pModel->IsComputeStopped(); i += B)
             {
-                SBatchedLeaf leaf;
-                leaf.m_sPlacement = vPlacements[j];
-                leaf.m_pParent = pParent;
-                leaf.m_uiParentIndex = static_cast<uint32_t>(i);
-                leaf.m_uiOrdinal = static_cast<uint32_t>(j);
-                if (leaf.m_sPlacement.IsRemoved())
-                    leaf.m_ucFlags |= SBatchedLeaf::CULLED;
-                if ((leaf.m_sPlacement.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION) != 0)
-                    leaf.m_ucFlags |= SBatchedLeaf::PARENT_GENERATION;
-                SRandomPosition R = 0;
-                const float fKey = (leaf.m_sPlacement.m_fAbsolutePercent + leaf.m_sPlacement.m_fAnglePercent) * 100.0f;
-                FoldSeed(R, static_cast<uint32_t>(LumSaturateInt(fKey)) + uiSeed);
-                bool bFallen = false, bGone = false;
-                leaf.m_fSeason = ComputeSeasonState(leaf, &R, bFallen, bGone);
-                if (bFallen)
-                    leaf.m_ucFlags |= SBatchedLeaf::FALLEN;
-                if (bGone)
-                    leaf.m_ucFlags |= SBatchedLeaf::GONE | SBatchedLeaf::CULLED;
-                const size_t uiIndex = bucket.m_vLeaves.size();
-                if (A != 1 && uiIndex % static_cast<size_t>(A) != 0)
-                    leaf.m_ucFlags |= SBatchedLeaf::CULLED;
-                if ((leaf.m_ucFlags & SBatchedLeaf::CULLED) == 0)
+                CNode* pParent = vNodes[static_cast<size_t>(i)];
+                if (pParent == nullptr || !pParent->HasValidPosition() || pParent->IsDeleted() || pParent->IsCulled() ||
+                    pParent->IsHidden())
+                    continue;
+                const uint32_t uiSeed = pParent->GetSeedHash();
+                float s = pParent->GetSizeScalar();
+                if (s != 0.0f)
+                    s = 1.0f / s;
+                vPlacements.clear();
+                m_pGenerator->PlaceChildren(uiSeed, vPlacements, pParent->GetLength() * s, pParent, true);
+                // Batched leaves are no nodes but count as nodes against the model's budget.
+                if (!vPlacements.empty() && !m_pGenerator->ReserveNodes(vPlacements.size(), pParent))
+                    break;
+                for (size_t j = 0; j < vPlacements.size(); ++j)
                 {
-                    for (size_t k = 0; k < m_vTypes.size(); ++k)
-                    {
-                        const SLeafType& type = m_vTypes[k];
-                        float w = EvaluateLeafProperty(TYPE, nullptr, leaf.m_sPlacement.m_fRelativePercent,
-                                                       leaf.m_sPlacement.m_fAnglePercent, pParent, type.m_pWeightProperty);
-                        if (!(w > 0.0f))
-                            w = 0.0f;
-                        w *= type.m_fWeight * type.m_firstSeasonCurve.SampleValue(leaf.m_fSeason) *
-                             type.m_secondSeasonCurve.SampleValue(leaf.m_fSeason);
-                        vWeights[k] = w > 0.0f && std::isfinite(w) ? w : 0.0f;
-                    }
-                    const int k = PickWeighted(vWeights, DrawRandom(R));
-                    if (k < 0)
-                    {
+                    SBatchedLeaf leaf;
+                    leaf.m_sPlacement = vPlacements[j];
+                    leaf.m_pParent = pParent;
+                    leaf.m_uiParentIndex = static_cast<uint32_t>(i);
+                    leaf.m_uiOrdinal = static_cast<uint32_t>(j);
+                    if (leaf.m_sPlacement.IsRemoved())
                         leaf.m_ucFlags |= SBatchedLeaf::CULLED;
-                        QueueMessage(kNoMaterialMessage);
-                    }
-                    else
+                    if ((leaf.m_sPlacement.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION) != 0)
+                        leaf.m_ucFlags |= SBatchedLeaf::PARENT_GENERATION;
+                    SRandomPosition R = 0;
+                    const float fKey = (leaf.m_sPlacement.m_fAbsolutePercent + leaf.m_sPlacement.m_fAnglePercent) * 100.0f;
+                    FoldSeed(R, static_cast<uint32_t>(LumSaturateInt(fKey)) + uiSeed);
+                    bool bFallen = false, bGone = false;
+                    leaf.m_fSeason = ComputeSeasonState(leaf, &R, bFallen, bGone);
+                    if (bFallen)
+                        leaf.m_ucFlags |= SBatchedLeaf::FALLEN;
+                    if (bGone)
+                        leaf.m_ucFlags |= SBatchedLeaf::GONE | SBatchedLeaf::CULLED;
+                    const size_t uiIndex = bucket.m_vLeaves.size();
+                    if (A != 1 && uiIndex % static_cast<size_t>(A) != 0)
+                        leaf.m_ucFlags |= SBatchedLeaf::CULLED;
+                    if ((leaf.m_ucFlags & SBatchedLeaf::CULLED) == 0)
                     {
-                        leaf.m_nType = k;
-                        ++bucket.m_vTypes[static_cast<size_t>(k)].m_nAssigned;
+                        for (size_t k = 0; k < m_vTypes.size(); ++k)
+                        {
+                            const SLeafType& type = m_vTypes[k];
+                            float w = EvaluateLeafProperty(TYPE, nullptr, leaf.m_sPlacement.m_fRelativePercent,
+                                                           leaf.m_sPlacement.m_fAnglePercent, pParent, type.m_pWeightProperty);
+                            if (!(w > 0.0f))
+                                w = 0.0f;
+                            w *= type.m_fWeight * type.m_firstSeasonCurve.SampleValue(leaf.m_fSeason) *
+                                 type.m_secondSeasonCurve.SampleValue(leaf.m_fSeason);
+                            vWeights[k] = w > 0.0f && std::isfinite(w) ? w : 0.0f;
+                        }
+                        const int k = PickWeighted(vWeights, DrawRandom(R));
+                        if (k < 0)
+                        {
+                            leaf.m_ucFlags |= SBatchedLeaf::CULLED;
+                            QueueMessage(kNoMaterialMessage);
+                        }
+                        else
+                        {
+                            leaf.m_nType = k;
+                            ++bucket.m_vTypes[static_cast<size_t>(k)].m_nAssigned;
+                        }
                     }
+                    bucket.m_vLeaves.push_back(leaf);
                 }
-                bucket.m_vLeaves.push_back(leaf);
             }
-        }
+        });
+    }
+    failure.Rethrow();
+    if (pModel->IsComputeStopped())
+    {
+        for (SLeafBucket& bucket : m_vBuckets)
+            bucket.m_vLeaves.clear();
+        return;
     }
     BuildLeavesParallel(nullptr);
 }

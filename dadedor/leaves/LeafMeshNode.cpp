@@ -433,6 +433,16 @@ void CLeafMeshNode::ClearGeometryRecursive()
         CNode::ClearGeometryRecursive();
 }
 
+void CLeafMeshNode::MarkCollisionChanged()
+{
+    CNode::MarkCollisionChanged();
+    if (!GetBoolValue(COLLISION_REMOVE_DESCENDANTS))
+        return;
+    for (LumDisplayObject* pChild : GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            static_cast<CNode*>(pChild)->MarkCollisionChanged();
+}
+
 void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
 {
     if (!HasValidPosition() || IsHidden() || IsDeleted())

@@ -326,6 +326,9 @@ public:
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     void ClearGeometryRecursive() override;
+    // The collision pass removed the leaf: it stays removed in growth frames, and so do the
+    // descendants its removal clears ("Collision:Remove descendants").
+    void MarkCollisionChanged() override;
     // Raises the maximum to the node's largest box extent, then asks the children.
     void GrowMaxExtent(float& fMaximum);
 

@@ -231,14 +231,11 @@ public:
     // ---- Render caches and drawing ----
     virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     virtual void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
-    virtual int GetLodElementCount(int nLod) const { return 0; }
     virtual bool IsProxyKind() const { return false; }
     // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
     // model's shown-level limit; otherwise passes the call to every child.
     virtual void BuildRenderData();
     virtual void DrawPoints(int nLod) {}
-    virtual void DrawCage() {}
-    virtual void DrawBrushFalloff(int nLod, bool bShow, float fCurrent, float fPrevious) {}
     // Appends the in-view handles of the value brush along the node: the child generator's
     // first and last boundary a and b at this node, the brush position c between them, the
     // brush radius r, the falloff f and the owner of the handles. The base adds none.
@@ -264,7 +261,6 @@ public:
     virtual void BindGeneratorIcon();
     // The names of the kind's random-seed properties; the generator sizes its seed table by it.
     virtual const std::vector<std::string>& GetSeedSlots() const = 0;
-    virtual int GetKindCode() const { return 0; }
     // The kind's class-wide record table (one record per per-node value), its property order
     // (record indices, as long as the table) and its path-to-index map.
     virtual PropertyRecordTable& GetPropertyRecords() const = 0;
@@ -291,7 +287,6 @@ public:
     virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
     virtual bool IsZoneKind() const { return false; }
     virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
-    virtual void OnGeneratorAssetRowAdded(NodePropertyTable& vTable) {}
 
     // ---- Placement values ----
     virtual void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
@@ -308,7 +303,6 @@ public:
     virtual float GetOwnIncrement() const { return 0.0f; }
     // Adds one for the node and passes the call to every child.
     virtual void CountNodes(unsigned int& uiCounter);
-    virtual CNode* GetSkinOwner() { return this; }
     // The parent's answer; null at a root.
     virtual CNode* FindBranchAncestor();
     virtual bool UsesMeshAnchors() const { return false; }
@@ -324,7 +318,6 @@ public:
     virtual float AdjustStitchValue(float fFactor, float fValue) const { return fValue; }
     virtual bool HasSkinPair() const { return false; }
     virtual void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) {}
-    virtual bool IsStitchModeZeroOrOne() const { return false; }
     virtual void SaveSkin() {}
     virtual void RestoreSkin() {}
 
@@ -335,7 +328,6 @@ public:
     virtual float GetSpineLength() const { return 0.0f; }
     virtual float GetBaseRadius() const { return 0.0f; }
     virtual float GetArea() const { return 0.0f; }
-    virtual float GetTemplateScale(CGenerator* pGenerator, const NodePropertyTable& vTable) const { return 1.0f; }
     // Stores the local value, invalidates the node and hands the new size scalar to every
     // child's SetInheritedSizeScalar.
     virtual void SetLocalSizeScalar(float f);
@@ -344,7 +336,6 @@ public:
     virtual void SetInheritedSizeScalar(float f);
     // inherited x (local + the "size_scalar" edit).
     virtual float GetSizeScalar() const;
-    virtual float GetSizeRange(const NodePropertyTable& vTable) const { return 1.0f; }
     // Scales the "x", "y", "z" and anchor offset edits by the factor, one undo step per group
     // present, then passes the call to every child.
     virtual void ApplyEditedValueGroups(float fFactor, const std::string& undoText);
@@ -383,7 +374,6 @@ public:
     virtual float GetGrowthTimeAt(float fLength) const { return -1.0f; }
     // A stitch node in the mode that keeps extensions from pulling toward their ancestors.
     virtual bool IsStitchPullBlocker() const { return false; }
-    virtual std::array<int32_t, 5> GetAuxRecord() const { return {}; }
     // Places the node on its parent (usually through ComputeFromParent).
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
@@ -403,8 +393,6 @@ public:
     virtual void RebuildSubtree();
     virtual void PostCompute() {}
     virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
-    virtual void PlaceBifurcationChildren(float fAngleA, float fAngleB, float fAngleC,
-                                          std::vector<SChildPlacement>& vPlacements) {}
     // The attachment of a child at position t along this node and angle r: position, frame,
     // the attach frame before the child's own anchor rotation, a parameter and the radius
     // there. False when the child cannot be attached. Runs for many children of one parent at
@@ -417,12 +405,10 @@ public:
     virtual bool AttachOnSubdivisionSurface(float fPosition, float fAngle, LumVector3& vecPosition,
                                             LumMatrix3& matFrame, float& fParameter, uint32_t uiSeedId,
                                             CGenerator* pGenerator);
-    virtual void ComputeMeshAnchorFrame() {}
     virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
     {
         return false;
     }
-    virtual bool IntersectBox(const LumBoundingBox& box, float& fDistance) { return false; }
     virtual bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                                      uint32_t& uiIndex)
     {
@@ -431,45 +417,31 @@ public:
     // The radius at a position; -1 for both radii by default.
     virtual float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     virtual void GetDefaultCountAndScale(int& nCount, float& fScale) const;
-    virtual int GetSegmentCount() const { return 1; }
-    virtual void GetSpinePointsForLevel(int nLod) {}
     // True makes a re-placed parent mark this node's subtree geometry dirty.
     virtual bool PropagatesGeometryChange() const { return false; }
     virtual int GetMaterialIndexFor(int nGeometryCode) const { return 0; }
-    virtual int GetSecondaryMaterialIndexFor(int nGeometryCode) const { return 0; }
-    virtual int GetGeometryCode() const { return 0; }
-    virtual void ResetTemplateCurves(NodePropertyTable& vTable) {}
     virtual void ForEachChildResetValues();
 
     // ---- Materials ----
-    virtual bool SupportsSeasons() const { return true; }
     virtual void UpdateMaterials() {}
     virtual void CollectMaterialIds(std::set<int32_t>& setIds);
-    virtual bool HasSubdivisionMaterials() const { return false; }
     virtual void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
-    virtual bool UsesMaterial(int32_t nMaterialId, const std::map<int32_t, int32_t>& mapUse) const { return false; }
     virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
     virtual bool HasActiveForceOfType(int nForceType) const;
-    virtual bool IsAssetUseValid(bool bFlag) const { return true; }
     virtual bool CanBeDeleted() const { return false; }
 
     // ---- Wind, levels of detail, skins ----
     virtual LumVector3 GetWindAnchor() const;
-    virtual float GetWindWeight() const { return 1.0f; }
     virtual bool IsCardFacing() const { return false; }
-    virtual float GetTipRadiusScale() const { return 1.0f; }
     virtual CNode* GetHighlightSource() const { return nullptr; }
     virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
     virtual void SetLodCount(int nCount) {}
     virtual void BuildLod(int nLevel, float fFactor) {}
-    virtual float GetLodScale() const { return 1.0f; }
     virtual int GetLodStyle() const { return 4; }
     virtual bool IsLodHidden(int nLevel) const { return false; }
-    virtual void ApplyStitch() {}
     // Grows the box by the node's own valid box, then every child does the same.
     virtual void GetBounds(LumBoundingBox& box) const;
-    virtual void GenerateBatch() {}
     // Empties the edit table, resets every value and rebuilds the properties of a selected
     // node; the node reappears when it was deleted.
     virtual void ResetNodeEdits();
@@ -477,18 +449,7 @@ public:
     // ---- Template hooks (work on a generator's property table) ----
     virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
     virtual bool IsSeedVisible(int nSlot) const { return true; }
-    virtual bool IsSpineTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
-    {
-        return false;
-    }
-    virtual bool HasCardGeometry(const NodePropertyTable& vTable) const { return false; }
-    virtual int GetSeedCountCode() const { return -1; }
     virtual void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) {}
-    virtual bool IsTemplateProperty(const LumProperty* pProperty, const NodePropertyTable& vTable) const
-    {
-        return false;
-    }
-    virtual void UpdateTemplateFlags(NodePropertyTable& vTable) {}
     // Enables or disables the node's own properties by its values.
     virtual void UpdatePropertyStates() {}
 
@@ -498,7 +459,6 @@ public:
     virtual bool IsSelectableForEdit2() const;
     virtual bool AreAncestorsSelectable() const;
     virtual int GetMaterialValueIndex() const { return -1; }
-    virtual int GetMaterialColumnCount() const { return -1; }
     // Option lists of the node's material, displacement and mesh properties from the asset
     // lists; with the flag for every descendant too.
     virtual void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
@@ -508,29 +468,15 @@ public:
     // to refresh and, with the flag, passes the news to every descendant.
     virtual void OnMasksChanged(bool bRecursive);
     virtual void ClearCachesRecursive();
-    virtual float GetGrowthStartTime() const { return 0.0f; }
-    virtual void CollectLeafData(std::map<int32_t, std::vector<float>>& mapData) {}
     // Adds the node's geometry to the compiled export geometry.
     virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
-    virtual float GetScaledRadius() const { return 0.0f; }
-    virtual int FindClosestSpinePoint(const LumVector3& vecPoint, float& fValue, bool& bFlag, LumVector3& vecOut,
-                                      int nIndex) const
-    {
-        return 0;
-    }
-    virtual float GetLeafSizeScale() const { return 1.0f; }
-    virtual float GetLeafSizeScale2() const { return 1.0f; }
-    virtual bool HasStoredPositions() const { return false; }
     virtual void RestoreStoredPositions() {}
-    virtual void CollectSpineRecords(std::set<const void*>& setRecords) {}
     virtual void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
     virtual void ClearGeometryRecursive();
     // Sets placement flag 0x10; called by the collision pass.
     virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
     virtual bool HasChanged() const { return false; }
-    virtual void CollectLodBasis() {}
     virtual int ComputeLods(CTreeModel* pModel) { return 0; }
-    virtual void UpdateChildCount() {}
     // Twelve floats: a node with a parent node answers the parent's parameters for a child at
     // its own clamped start and anchor; the root answers four triples (0.0001, 50.5099, 0),
     // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
@@ -555,16 +501,10 @@ public:
     virtual bool IsLeafKind() const { return false; }
     virtual bool AllowsInheritedMaterial() const { return false; }
     virtual bool HasSpine() const { return false; }
-    virtual std::array<float, 4> GetCardBounds() const { return {}; }
     virtual void SetCulled(bool bCulled) {}
     virtual bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
-    virtual void OrientToward(const LumVector3& vecPoint) {}
-    virtual void StoreOrientation() {}
     virtual void SetSuppressed(bool bSuppressed);
     virtual bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
-    virtual bool HasLeafGeometry(const NodePropertyTable& vTable) const { return false; }
-    virtual void UpdateLeafProperties(NodePropertyTable& vTable) {}
-    virtual bool HasRings() const { return false; }
     virtual bool IsCapKind() const { return false; }
     // Records the node's first handle index (the list's size); kinds append their handles.
     // Stores the list's length as the node's first-handle index; kinds with handles then grow
@@ -594,9 +534,6 @@ public:
                                     float fHardness, float fIgnored1, float fIgnored2, bool bSuppress)
     {
     }
-    virtual bool FindSpinePosition() const { return false; }
-    virtual float GetDistanceAlongSpine(const LumVector3& vecPoint) const { return 0.0f; }
-    virtual void SetMeshLod(int nLod) {}
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
@@ -618,12 +555,10 @@ public:
     virtual bool CanHaveChildGenerators() const;
     virtual bool IsBetaFeature() const;
     virtual bool AcceptsHiddenMeshes() const;
-    virtual bool HasEditableSpine() const { return false; }
     virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 
     // ---- Hand-drawn shapes (nothing without a record, except the two that create one) ----
     virtual LumMatrix3 GetRollFrame() const;
-    virtual void ResetHandDrawnProperty(NodePropertyTable& vTable) {}
     // With the flag and no record: creates one at the position with frame roll x frame;
     // with the flag and a record: nothing; without the flag: ClearHandDrawn.
     virtual void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
@@ -674,12 +609,10 @@ public:
     virtual float GetResampleCurveFitScalar() const { return 1.0f; }
     virtual int GetResampleControlPointStyle() const { return 1; }
     virtual void MarkControlPointsMoved();
-    virtual void GetHandDrawnTip(LumVector3& vecTip) const {}
     // Deletes the record and drops its control points; answers false.
     virtual bool ClearHandDrawn();
     // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
     virtual void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
-    virtual void CopyTemplateValue(const NodePropertyTable& vFrom, NodePropertyTable& vTo) {}
     virtual void FitToMesh() {}
     // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
     virtual float GetClampedStartPercent() const;
@@ -693,24 +626,11 @@ public:
     virtual void VisitSubtree(int nValue);
     virtual void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
-    virtual bool IsProxyKind2() const { return false; }
     virtual float GetProxyValue() const { return 0.0f; }
     virtual LumVector3 GetPosition() const { return m_vecPosition; }
     virtual bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
     virtual float GetProxyValue2() const { return 0.0f; }
-    virtual void GetMeshMatrix(LumMatrix4& matOut) const {}
     virtual bool HasSubdivisionSkin() const { return false; }
-    virtual bool GetTemplateBool(const NodePropertyTable& vTable) const { return false; }
-    virtual void SetTemplateBool(bool bValue, NodePropertyTable& vTable) {}
-    virtual int GetGeometryTypeCount() const { return -1; }
-    virtual void GetSpineEnd(LumVector3& vecPoint) const {}
-    virtual void ComputeProfileCurves(NodePropertyTable& vTable) {}
-    virtual SNodeGrowthRecord GetGrowthRecord() const { return {}; }
-    virtual float GetDecoratorPosition(float fValue) const { return -1.0f; }
-    virtual bool GetFrameAt(float fPosition, LumVector3& vecPoint, LumMatrix3& matFrame, LumVector3& vecOther) const
-    {
-        return false;
-    }
 
     // ---- Subdivision ----
     virtual bool IsSubdivided() const { return false; }
@@ -730,10 +650,7 @@ public:
     virtual bool IsCageDirty() const { return false; }
     // Four pairs of (0.0001, 50.5099).
     virtual void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
-    virtual const void* GetSubdivisionRecord() const { return nullptr; }
     virtual int BuildSubdivisionCage() { return 2; }
-    virtual void CollectCageFaces(std::vector<SCageFace>& vFaces) {}
-    virtual const void* GetSubdivisionData(bool bFlag) const { return nullptr; }
 
     // ---- Surface queries that children make when they attach and weld ----
     // The node whose skin answers surface queries made through this node; the node itself.
@@ -781,32 +698,22 @@ public:
     // false at the first that rejects. True without a generator or model.
     bool PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame, const CGenerator* pGenerator) const;
     virtual void ForEachChildResetValues2();
-    virtual void ResetTemplateScales(NodePropertyTable& vTable) {}
     virtual void ReleaseCachesRecursive();
 
     // ---- Leaf batches ----
     virtual bool IsBatchedKind() const { return false; }
     virtual void Generate() {}
-    virtual void GenerateBatchesParallel() {}
     virtual std::string GetBatchSummary() const { return std::string(); }
     virtual void BuildBatchGeometry() {}
-    virtual void UpdateBatchSelection(int nKind) {}
-    virtual void UpdateBatchMaterials() {}
     virtual void UpdateBatchMeshes() {}
-    virtual bool FindBatchLeaf(int nValue, int& nBatch, int& nLeaf) const { return false; }
     virtual void ClearBatches() {}
 
     // ---- Texture styles, branch queries ----
-    virtual void GetTextureCoordinateStyle(std::vector<float>& vStyle) const {}
-    virtual void GetFrondTextureStyle(std::vector<float>& vStyle) const {}
     virtual int GetSortPriority() const { return 3; }
     virtual bool IsBranchKind() const { return false; }
-    virtual bool HasBranchMarks() const { return false; }
     virtual float GetShapeLength(float fPosition) const { return 0.0f; }
     // Writes false to the second and, when the flag is clear, true to the first.
     virtual void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
-    virtual bool IsTemplateMode1(const NodePropertyTable& vTable) const { return false; }
-    virtual void WarnAbsoluteVCoords() const {}
     // Whether selection changes of this node are told to the tree window.
     virtual bool NotifiesTreeWindow() const;
     virtual LumVector3 GetBoxAttachOffset() const;
@@ -855,6 +762,8 @@ public:
     virtual int GetRowTriggerIndex() const { return -1; }
     virtual bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
     virtual bool AllowsNoMaterial() const { return false; }
+    // Whether linked row records take the primary row's choice. May refresh properties: asked
+    // on the generator's thread when it captures its compute settings, never by a worker.
     virtual bool SharesPrimaryChoice(const NodePropertyTable& vTable) const { return false; }
     // The node's season value and whether the season drops it; 0 and kept by default.
     virtual void EvaluateSeason(float& fSeason, bool& bDropped) const

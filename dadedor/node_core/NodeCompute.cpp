@@ -474,7 +474,9 @@ void CNode::ReconcileChildren()
                 vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
                 pChild->SetGenerator(pMaker);
                 pMaker->AddNode(pChild);
-                pChild->LinkTo(this, true);
+                // Listed above already: only its parent is set (a linking add would search the
+                // whole list for it, quadratic in the children of one node).
+                pChild->LinkTo(this, false);
                 bChanged = true;
             }
             ++nPos;

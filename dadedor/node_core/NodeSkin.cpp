@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dadedor/node_core/Octree.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -18,25 +19,36 @@ size_t SideRecordOffset(uint32_t uiCapacity)
     return (nBytes + alignof(CSkinSideRecord) - 1) / alignof(CSkinSideRecord) * alignof(CSkinSideRecord);
 }
 
-uint32_t* AllocateIndices(uint32_t n, bool bZero)
+// Bytes of an index list of that capacity (a list always holds at least one entry).
+size_t IndexListBytes(uint32_t uiCapacity)
 {
-    const size_t nCount = n ? n : 1;
-    return static_cast<uint32_t*>(bZero ? std::calloc(nCount, sizeof(uint32_t)) : std::malloc(nCount * sizeof(uint32_t)));
+    return size_t(uiCapacity ? uiCapacity : 1) * sizeof(uint32_t);
 }
 
-// Grows an index list to exactly n when its capacity is smaller (contents not kept).
+// Bytes of a vertex block of that capacity: the vertices, then the side records.
+size_t VertexBlockBytes(uint32_t uiCapacity)
+{
+    return std::max<size_t>(SideRecordOffset(uiCapacity) + size_t(uiCapacity) * sizeof(CSkinSideRecord), 1);
+}
+
+// Grows an index list to exactly n when its capacity is smaller (contents not kept). Throws
+// (SkinMemory.h) with the list empty when the storage cannot be had.
 void GrowIndexList(uint32_t*& pList, uint32_t& uiCapacity, uint32_t n, bool bZero = true)
 {
     if (uiCapacity >= n)
         return;
-    std::free(pList);
-    pList = AllocateIndices(n, bZero);
+    if (pList != nullptr)
+        GiveSkinMemory(pList, IndexListBytes(uiCapacity));
+    pList = nullptr;
+    uiCapacity = 0;
+    pList = static_cast<uint32_t*>(TakeSkinMemory(IndexListBytes(n), bZero));
     uiCapacity = n;
 }
 
 void FreeIndexList(uint32_t*& pList, uint32_t& uiCount, uint32_t& uiCapacity)
 {
-    std::free(pList);
+    if (pList != nullptr)
+        GiveSkinMemory(pList, IndexListBytes(uiCapacity));
     pList = nullptr;
     uiCount = 0;
     uiCapacity = 0;
@@ -83,15 +95,16 @@ CNodeSkin::CNodeSkin(const CNodeSkin& other) : CNodeSkin() { Assign(other); }
 CNodeSkin::~CNodeSkin()
 {
     FreeVertexBlock();
-    std::free(m_pIndices);
-    std::free(m_pQuadIndices);
+    FreeIndexList(m_pIndices, m_uiNumIndices, m_uiIndexCapacity);
+    FreeIndexList(m_pQuadIndices, m_uiNumQuadIndices, m_uiQuadIndexCapacity);
     delete m_pOctree;
     delete m_pTriangleCache;
 }
 
 void CNodeSkin::FreeVertexBlock()
 {
-    std::free(m_pVertices);
+    if (m_pVertices != nullptr)
+        GiveSkinMemory(m_pVertices, VertexBlockBytes(m_uiVertexCapacity));
     m_pVertices = nullptr;
     m_pSideRecords = nullptr;
     m_uiNumVertices = 0;
@@ -162,10 +175,10 @@ void CNodeSkin::GrowVertexBlock(uint32_t n, bool bZero)
 {
     if (m_uiVertexCapacity < n)
     {
-        std::free(m_pVertices);
+        // Emptied first: a refused block leaves a consistent, empty skin behind.
+        FreeVertexBlock();
         const size_t nOffset = SideRecordOffset(n);
-        const size_t nBytes = std::max<size_t>(nOffset + size_t(n) * sizeof(CSkinSideRecord), 1);
-        unsigned char* pBlock = static_cast<unsigned char*>(bZero ? std::calloc(nBytes, 1) : std::malloc(nBytes));
+        unsigned char* pBlock = static_cast<unsigned char*>(TakeSkinMemory(VertexBlockBytes(n), bZero));
         m_pVertices = reinterpret_cast<CSkinVertex*>(pBlock);
         m_pSideRecords = reinterpret_cast<CSkinSideRecord*>(pBlock + nOffset);
         m_uiVertexCapacity = n;

@@ -45,7 +45,11 @@ void ReadCurve(LumMasterXMLInterface& xml, LumBezierSpline& curve)
             continue;
         const LumVector2 position{xml.ReadChildFloat("X", 0.0f), xml.ReadChildFloat("Y", 0.0f)};
         const LumVector2 tangent{xml.ReadChildFloat("TangentX", 1.0f), xml.ReadChildFloat("TangentY", 0.0f)};
-        curve.AddControlPoint(position, tangent, xml.ReadChildFloat("Length", 0.001f));
+        const float fLength = xml.ReadChildFloat("Length", 0.001f);
+        if (LumBezierSpline::IsExactTangentText(xml.ReadChildString("TangentX", ""), xml.ReadChildString("TangentY", "")))
+            curve.AddStoredControlPoint(position, tangent, fLength);
+        else
+            curve.AddControlPoint(position, tangent, fLength);
     } while (xml.GoToNextSibling());
     xml.GoToParent();
 }

@@ -327,9 +327,13 @@ void DecodeCurveXml(LumMasterXMLInterface& xml, CSplineProperty::SCurveText& cur
         do
         {
             if (xml.IsElementNamed("ControlPoint"))
+            {
                 curve.m_vPoints.push_back({xml.ReadChildFloat("X", 0.0f), xml.ReadChildFloat("Y", 0.0f),
                                            xml.ReadChildFloat("TangentX", 1.0f), xml.ReadChildFloat("TangentY", 0.0f),
                                            xml.ReadChildFloat("Length", 0.001f)});
+                curve.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
+                    xml.ReadChildString("TangentX", std::string()), xml.ReadChildString("TangentY", std::string())));
+            }
         } while (xml.GoToNextSibling());
         xml.GoToParent();
     }
@@ -355,8 +359,14 @@ void DecodeCurveXml(LumMasterXMLInterface& xml, CSplineProperty::SCurveText& cur
 void ApplyCurveText(const CSplineProperty::SCurveText& text, LumBezierSpline& curve)
 {
     curve.Reset();
-    for (const std::array<float, 5>& p : text.m_vPoints)
-        curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
+    for (size_t i = 0; i < text.m_vPoints.size(); ++i)
+    {
+        const std::array<float, 5>& p = text.m_vPoints[i];
+        if (i < text.m_vExactTangents.size() && text.m_vExactTangents[i])
+            curve.AddStoredControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
+        else
+            curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
+    }
     if (!text.m_bDrawMode)
         return;
     if (text.m_vDrawn.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
@@ -497,7 +507,7 @@ void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const Lum
         std::string text;
         for (const LumVector2& s : curve.GetSamples())
         {
-            text += LumGcvt(s.y, 7);
+            text += LumPrintFloatExact(s.y);
             text += ' ';
         }
         xml.WriteChildString("DrawnCurve", text);

@@ -99,6 +99,7 @@ public:
     struct SCurveText
     {
         std::vector<std::array<float, 5>> m_vPoints;  // X, Y, TangentX, TangentY, Length
+        std::vector<bool> m_vExactTangents;           // per point: its tangent text is exact
         bool m_bDrawMode = false;
         std::vector<float> m_vDrawn;  // the "DrawnCurve" numbers, at most one past a table's
     };

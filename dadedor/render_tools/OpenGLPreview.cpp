@@ -70,20 +70,20 @@ constexpr SMapTexture kMapTextures[NUM_MATERIAL_MAPS] = {{0, false}, {0, true}, 
                                                          {2, false}, {2, true},  {3, false}, {3, true},
                                                          {4, true},  {4, false}};
 
-MainWindow* Main()
+MainWindow* Main(const QWidget* pNear = nullptr)
 {
-    return dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    return FindMainWindow(pNear);
 }
 
-QGLFormat PreviewFormat()
+QGLFormat PreviewFormat(const QWidget* pParent)
 {
-    MainWindow* pMain = Main();
+    MainWindow* pMain = Main(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
-QGLWidget* PreviewShareWidget()
+QGLWidget* PreviewShareWidget(const QWidget* pParent)
 {
-    MainWindow* pMain = Main();
+    MainWindow* pMain = Main(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetSharedGLWidget() : nullptr;
 }
 
@@ -242,7 +242,7 @@ void AnchorVertex(const SMeshLod& lod, int64_t nPosition, const float afWeights[
 }
 }  // namespace
 
-COpenGLPreview::COpenGLPreview(QWidget* pParent) : QGLWidget(PreviewFormat(), pParent, PreviewShareWidget())
+COpenGLPreview::COpenGLPreview(QWidget* pParent) : QGLWidget(PreviewFormat(pParent), pParent, PreviewShareWidget(pParent))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -996,7 +996,7 @@ void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
     const int dy = pEvent->pos().y() - m_ptPrevMouse.y();
     m_ptPrevMouse = pEvent->pos();
     const Qt::MouseButtons buttons = pEvent->buttons();
-    MainWindow* pMain = Main();
+    MainWindow* pMain = Main(this);
     bool bReversePanning = false, bReverseRotating = false, bReverseZooming = false;
     GetGlobalDisplayFlags(bReversePanning, bReverseRotating, bReverseZooming);
     if (buttons == Qt::NoButton)
@@ -1058,7 +1058,7 @@ QPixmap COpenGLPreview::RenderThumbnail()
 {
     if (!m_pThumbnailBuffer)
     {
-        QGLFormat format = PreviewFormat();
+        QGLFormat format = PreviewFormat(this);
         format.setRgba(true);
         format.setAlpha(false);
         format.setDoubleBuffer(false);
@@ -1066,7 +1066,7 @@ QPixmap COpenGLPreview::RenderThumbnail()
         format.setSampleBuffers(false);
         format.setStencil(false);
         format.setAccum(false);
-        QGLWidget* pShare = PreviewShareWidget();
+        QGLWidget* pShare = PreviewShareWidget(this);
         m_pThumbnailBuffer = std::make_unique<QGLPixelBuffer>(QSize(kThumbnailSize, kThumbnailSize), format,
                                                               pShare != nullptr ? pShare : this);
         if (!m_pThumbnailBuffer->isValid())

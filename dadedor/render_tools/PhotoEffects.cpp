@@ -50,15 +50,6 @@ float CornerAngle(float px, float py, const SApertureSample& a, const SApertureS
     return std::acos(c) * kDegrees;
 }
 
-// One line of n pixels (three floats each) nStep bytes apart, as the blurs read and write it.
-struct SLine
-{
-    char* m_pFirst;
-    int m_nStep;
-    int m_nCount;
-    float* At(int i) const { return reinterpret_cast<float*>(m_pFirst + static_cast<size_t>(m_nStep) * i); }
-};
-
 inline int Tap(int p, int n, bool bWrap)
 {
     if (bWrap)
@@ -71,28 +62,57 @@ inline int Tap(int p, int n, bool bWrap)
     return std::min(std::max(p, 0), n - 1);
 }
 
-// Runs fnLine over every row, then over every column, each thread with its own copy buffer.
+// Columns go through the column pass in strips of this many, copied out and back row by row,
+// so that the pass reads and writes whole cache lines.
+constexpr int kStripColumns = 16;
+
+// Runs fnLine(source, n, out, out stride in floats) over every row, then over every column: the
+// source is an unfiltered copy of the line (three floats per pixel, contiguous), the output the
+// line itself. Each thread has its own buffers; every strip and row is independent, so the result
+// does not depend on the thread count.
 template <typename FnLine>
 void SeparablePasses(float* pPixels, int nWidth, int nHeight, int nPitch, FnLine fnLine)
 {
-    char* pBase = reinterpret_cast<char*>(pPixels);
+    const int nStrips = (nWidth + kStripColumns - 1) / kStripColumns;
+    const size_t nStripStride = 3 * static_cast<size_t>(kStripColumns);
 #pragma omp parallel
     {
-        std::vector<float> source;
+        std::vector<float> source, strip;
 #pragma omp for schedule(static)
         for (int r = 0; r < nHeight; ++r)
-            fnLine(SLine{pBase + static_cast<size_t>(nPitch) * r, 3 * static_cast<int>(sizeof(float)), nWidth}, source);
+        {
+            float* pRow = Row(pPixels, nPitch, r);
+            source.assign(pRow, pRow + 3 * static_cast<size_t>(nWidth));
+            fnLine(source.data(), nWidth, pRow, size_t(3));
+        }
 #pragma omp for schedule(static)
-        for (int c = 0; c < nWidth; ++c)
-            fnLine(SLine{pBase + 3 * sizeof(float) * static_cast<size_t>(c), nPitch, nHeight}, source);
+        for (int nStrip = 0; nStrip < nStrips; ++nStrip)
+        {
+            const int c0 = nStrip * kStripColumns;
+            const int nColumns = std::min(kStripColumns, nWidth - c0);
+            strip.resize(nStripStride * static_cast<size_t>(nHeight));
+            source.resize(3 * static_cast<size_t>(nHeight));
+            for (int r = 0; r < nHeight; ++r)
+            {
+                const float* pRow = Row(pPixels, nPitch, r) + 3 * static_cast<size_t>(c0);
+                std::copy(pRow, pRow + 3 * nColumns, &strip[nStripStride * static_cast<size_t>(r)]);
+            }
+            for (int j = 0; j < nColumns; ++j)
+            {
+                for (int r = 0; r < nHeight; ++r)
+                {
+                    const float* pIn = &strip[nStripStride * static_cast<size_t>(r) + 3 * static_cast<size_t>(j)];
+                    std::copy(pIn, pIn + 3, &source[3 * static_cast<size_t>(r)]);
+                }
+                fnLine(source.data(), nHeight, &strip[3 * static_cast<size_t>(j)], nStripStride);
+            }
+            for (int r = 0; r < nHeight; ++r)
+            {
+                const float* pIn = &strip[nStripStride * static_cast<size_t>(r)];
+                std::copy(pIn, pIn + 3 * nColumns, Row(pPixels, nPitch, r) + 3 * static_cast<size_t>(c0));
+            }
+        }
     }
-}
-
-inline void CopyLine(const SLine& line, std::vector<float>& source)
-{
-    source.resize(3 * static_cast<size_t>(line.m_nCount));
-    for (int i = 0; i < line.m_nCount; ++i)
-        std::copy(line.At(i), line.At(i) + 3, &source[3 * static_cast<size_t>(i)]);
 }
 }  // namespace
 
@@ -188,21 +208,19 @@ void GaussianBlurRgbF(float fDiameter, float* pPixels, int nWidth, int nHeight, 
     for (TSum& w : g)
         w /= total;
     const int J = static_cast<int>(g.size()) - 1;
-    SeparablePasses(pPixels, nWidth, nHeight, nPitch, [&](const SLine& line, std::vector<float>& source) {
-        CopyLine(line, source);
-        const int n = line.m_nCount;
+    SeparablePasses(pPixels, nWidth, nHeight, nPitch, [&](const float* pSource, int n, float* pOut, size_t nStride) {
         for (int i = 0; i < n; ++i)
         {
             TSum s[3] = {0, 0, 0};
             for (int k = -J; k <= J; ++k)
             {
-                const float* p = &source[3 * static_cast<size_t>(Tap(i + k, n, bWrap))];
+                const float* p = pSource + 3 * static_cast<size_t>(Tap(i + k, n, bWrap));
                 const TSum w = g[static_cast<size_t>(std::abs(k))];
                 s[0] += w * p[0];
                 s[1] += w * p[1];
                 s[2] += w * p[2];
             }
-            float* q = line.At(i);
+            float* q = pOut + nStride * static_cast<size_t>(i);
             q[0] = static_cast<float>(s[0]);
             q[1] = static_cast<float>(s[1]);
             q[2] = static_cast<float>(s[2]);
@@ -218,17 +236,15 @@ void BoxBlurRgbF(int nBoxWidth, float* pPixels, int nWidth, int nHeight, int nPi
     const int k = nBoxWidth % 2 == 0 ? nBoxWidth + 1 : nBoxWidth;
     const int nRadius = k / 2;
     const TSum inverse = static_cast<TSum>(1) / static_cast<TSum>(k);
-    SeparablePasses(pPixels, nWidth, nHeight, nPitch, [&](const SLine& line, std::vector<float>& source) {
-        CopyLine(line, source);
-        const int n = line.m_nCount;
-        auto at = [&](int p) { return &source[3 * static_cast<size_t>(Tap(p, n, bWrap))]; };
+    SeparablePasses(pPixels, nWidth, nHeight, nPitch, [&](const float* pSource, int n, float* pOut, size_t nStride) {
+        auto at = [&](int p) { return pSource + 3 * static_cast<size_t>(Tap(p, n, bWrap)); };
         TSum s[3] = {0, 0, 0};
         for (int p = -nRadius; p <= nRadius; ++p)
             for (int ch = 0; ch < 3; ++ch)
                 s[ch] += at(p)[ch];
         for (int i = 0; i < n; ++i)
         {
-            float* q = line.At(i);
+            float* q = pOut + nStride * static_cast<size_t>(i);
             for (int ch = 0; ch < 3; ++ch)
                 q[ch] = static_cast<float>(s[ch] * inverse);
             const float* pIn = at(i + nRadius + 1);

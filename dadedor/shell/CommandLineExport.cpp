@@ -1,6 +1,12 @@
 #include "dadedor/shell/CommandLineExport.h"
 
+#include <csignal>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -12,6 +18,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -28,6 +35,112 @@ std::string BasePath(const std::string& path)
     const size_t slash = path.find_last_of("/\\");
     return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
 }
+
+// Signals during a command-line export. The first SIGINT asks the export to stop at its next
+// poll (a failure like any other); work that does not poll in time, a second SIGINT and
+// SIGTERM or SIGHUP end the program at once. Every way out removes the temporary files.
+constexpr unsigned kInterruptGraceSeconds = 5;
+volatile sig_atomic_t g_nInterrupts = 0;
+
+void EndAtOnce()
+{
+    LumRemoveSaveFileTemporaries();
+    static const char kText[] = "<sylvaform error>Interrupted; no file was written.\n";
+    (void)!write(STDOUT_FILENO, kText, sizeof kText - 1);
+    _exit(130);
+}
+
+void OnInterrupt(int)
+{
+    if (g_nInterrupts++ == 0)
+        alarm(kInterruptGraceSeconds);
+    else
+        EndAtOnce();
+}
+
+void OnGraceOver(int)
+{
+    EndAtOnce();
+}
+
+void OnTerminate(int nSignal)
+{
+    LumRemoveSaveFileTemporaries();
+    std::signal(nSignal, SIG_DFL);
+    std::raise(nSignal);
+}
+
+class CSignalScope
+{
+public:
+    CSignalScope()
+    {
+        g_nInterrupts = 0;
+        Install(0, SIGINT, OnInterrupt);
+        Install(1, SIGALRM, OnGraceOver);
+        Install(2, SIGTERM, OnTerminate);
+        Install(3, SIGHUP, OnTerminate);
+    }
+    ~CSignalScope()
+    {
+        alarm(0);
+        for (int i = 0; i < 4; ++i)
+            sigaction(m_anSignals[i], &m_aOld[i], nullptr);
+    }
+    static bool IsInterrupted() { return g_nInterrupts != 0; }
+
+private:
+    void Install(int i, int nSignal, void (*pfnHandler)(int))
+    {
+        struct sigaction action = {};
+        action.sa_handler = pfnHandler;
+        sigemptyset(&action.sa_mask);
+        m_anSignals[i] = nSignal;
+        sigaction(nSignal, &action, &m_aOld[i]);
+    }
+    int m_anSignals[4] = {};
+    struct sigaction m_aOld[4];
+};
+
+// A progress line every kProgressSeconds of a long export, and the cancel of a SIGINT, at the
+// export's polls.
+constexpr int kProgressSeconds = 10;
+
+class CExportPolling
+{
+public:
+    explicit CExportPolling(const std::string& target)
+        : m_sTarget(target), m_Start(std::chrono::steady_clock::now()),
+          m_Next(m_Start + std::chrono::seconds(kProgressSeconds))
+    {
+        CExportManager* pManager = CExportManager::GetInstance();
+        m_fnOuter = pManager->GetPollHook();
+        pManager->SetPollHook([this, pManager] { Poll(*pManager); });
+    }
+    ~CExportPolling() { CExportManager::GetInstance()->SetPollHook(m_fnOuter); }
+
+private:
+    void Poll(CExportManager& manager)
+    {
+        if (m_fnOuter)
+            m_fnOuter();
+        if (CSignalScope::IsInterrupted())
+            manager.Cancel();
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_Next)
+            return;
+        m_Next = now + std::chrono::seconds(kProgressSeconds);
+        const long long nSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - m_Start).count();
+        std::printf("Exporting \"%s\": %d%% after %lld s (%s)\n", m_sTarget.c_str(),
+                    static_cast<int>(std::floor(manager.GetFraction() * 100.0f)), nSeconds, manager.GetMessage().c_str());
+        std::fflush(stdout);
+    }
+
+    std::string m_sTarget;
+    std::function<void()> m_fnOuter;  // the hook installed before, called first
+    std::chrono::steady_clock::time_point m_Start;
+    std::chrono::steady_clock::time_point m_Next;
+};
 }  // namespace
 
 int ExportCommandLineTree(const std::string& modelPath, const std::string& exportPath,
@@ -41,6 +154,7 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
                     "\" files; the mesh file's extension chooses the format (" + GetExporterFileFilter(false) + ").");
     }
 
+    CSignalScope signalScope;
     CTreeDocument document;
     // The program's window answers for the document while it is read and exported: its
     // reading state and the folder that the model's relative asset paths start from.
@@ -61,8 +175,14 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     if (!document.Load(modelPath))
         return Fail("The model file \"" + modelPath + "\" could not be loaded.");
     CTreeModel& model = document.GetModel();
+    const size_t uErrorsBefore = LumErrorMessageCount();
     if (!model.Compute())
         return Fail("The model \"" + modelPath + "\" could not be computed.");
+    if (CSignalScope::IsInterrupted())
+        return Fail("Interrupted; no file was written.");
+    // An error reported while computing leaves a model that is not what the file describes.
+    if (LumErrorMessageCount() != uErrorsBefore)
+        return Fail("The model \"" + modelPath + "\" was computed with errors (see above); nothing was exported.");
 
     // As the export dialog prepares itself: the model's wind, then the options last stored for
     // the extension, then the options file on top.
@@ -87,7 +207,14 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     std::string problem = LumDescribeWriteProblem(exportPath);
     if (!problem.empty())
         return Fail("The export to \"" + exportPath + "\" failed: " + problem + "; no file was written there.");
-    if (!CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(exportPath)))
+    bool bExported = false;
+    {
+        CExportPolling polling(exportPath);
+        bExported = CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(exportPath));
+    }
+    if (!bExported && CSignalScope::IsInterrupted())
+        return Fail("The export to \"" + exportPath + "\" was interrupted; no file was written there.");
+    if (!bExported)
     {
         problem = LumDescribeWriteProblem(exportPath);
         return Fail("The export to \"" + exportPath + "\" failed" + (problem.empty() ? std::string() : ": " + problem) +
@@ -108,6 +235,9 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     for (const SExportedTexture& texture : CExportManager::GetInstance()->GetLastExportedTextures())
         std::printf("  texture \"%s\" (%s, %d x %d)\n", texture.m_sPath.c_str(), texture.m_sFormat.c_str(),
                     texture.m_nWidth, texture.m_nHeight);
+    for (const std::string& cache : CExportManager::GetInstance()->GetLastExportedCacheFiles())
+        std::printf("  point cache \"%s\"\n",
+                    QFileInfo(QString::fromStdString(cache)).absoluteFilePath().toStdString().c_str());
     std::fflush(stdout);
     return 0;
 }

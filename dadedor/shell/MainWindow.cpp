@@ -40,6 +40,7 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/VersionStrings.h"
 #include "lumcommon_source/LumAssert.h"
+#include "lumcommon_source/LumNavigationFlags.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 #include "runtime_core/WindStateMgr.h"
 
@@ -275,6 +276,9 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 
     m_Preferences.Load(settings);
     ApplyNodeBudget(m_Preferences);
+    // The views turn mouse motion the way the stored preferences say from the first drag on.
+    SetGlobalDisplayFlags(m_Preferences.m_bReversePanning, m_Preferences.m_bReverseRotating,
+                          m_Preferences.m_bReverseZooming);
     SlotChangeTheme(1);
     SetThreadCount(true);
     StartAutosaveTimer();
@@ -287,8 +291,9 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     OutputMessage(m_strGLDescription + "\n");
     OutputMessage("\nReady.\n");
 
+    // Once the window is up: the start dialog is modal and belongs over it.
     if (bOfferStartDialog && settings.value(QStringLiteral("ShowNewOnStart"), true).toBool())
-        fileNew();
+        QTimer::singleShot(0, this, &MainWindow::fileNew);
     SlotChangeTheme(1);
 }
 

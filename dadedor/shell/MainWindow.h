@@ -11,8 +11,8 @@
 // them like the others.
 //
 // In batch mode (command-line export) nothing is shown: no form, dock or menu exists, every
-// request returns at once and error messages become "<sylvaform error>" lines on standard
-// output.
+// request returns at once and error and warning messages become "<sylvaform error>" and
+// "<sylvaform warning>" lines on standard output.
 //
 // Deferred work: services only set a pending flag and start the single-shot idle or draw
 // timer; OnIdle handles every set flag once, in a fixed order, and re-arms only while
@@ -157,7 +157,8 @@ public:
     void NewUniqueId(LumGuid& guidOut) override;
     // Interactive: the message goes whole to the output console (one critical section for all
     // threads); an "<alert>" also shows a message box, later, on the GUI thread. Batch: error
-    // and alert texts become "<sylvaform error>" lines on standard output, the rest is dropped.
+    // and alert texts become "<sylvaform error>" lines on standard output, warnings
+    // "<sylvaform warning>" lines, the rest is dropped.
     void OutputMessage(const std::string& text) override;
     bool IsBatchMode() override;
     // The light's ambient-occlusion buttons run the Tools menu's commands.
@@ -400,6 +401,9 @@ public slots:
     void SlotSceneUnitConversion();
     void SlotWindWizard();
     void SlotGrowthWizard();
+    // The accepted wizard's work on a tree: batched leaves become leaf meshes, growth is
+    // switched on and the style applied, as one "growth wizard" undo step.
+    void ApplyGrowthWizard(CTreeWindow& window, bool bReveal);
     void SlotRemoveUnusedAssets();
     void SlotResetLightmapScalars();
     void SlotShowWindowProperties();

@@ -16,6 +16,11 @@
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/Assets.h"
+#include "dadedor/dialogs/GrowthWizardDialog.h"
+#include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/property_ui/TimelineDockWidget.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -106,7 +111,6 @@ void MainWindow::SlotExportViz()
     options.Save(settings);
 }
 void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
-void MainWindow::SlotRenderPhoto() { NotAvailable("Rendering a photo"); }
 
 // ---- Edit ----
 
@@ -308,7 +312,48 @@ void MainWindow::SlotArbitrarySceneScale()
 }
 void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion"); }
 void MainWindow::SlotWindWizard() { NotAvailable("The wind wizard"); }
-void MainWindow::SlotGrowthWizard() { NotAvailable("The growth wizard"); }
+void MainWindow::SlotGrowthWizard()
+{
+    // Without a tree there is nothing to convert or animate.
+    if (m_bBatchMode || dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true)) == nullptr)
+        return;
+    CGrowthWizardDialog dialog(nullptr);
+    m_bInModalDialog = true;
+    const bool bAccepted = dialog.exec() == QDialog::Accepted;
+    m_bInModalDialog = false;
+    // The tree asked about may have gone while the dialog was open.
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    if (bAccepted && pWindow != nullptr)
+        ApplyGrowthWizard(*pWindow, dialog.IsRevealChecked());
+}
+
+void MainWindow::ApplyGrowthWizard(CTreeWindow& window, bool bReveal)
+{
+    // The conversion, the growth switch and the style are one undo step: the generators that
+    // stay and the document's timeline are recorded first; converted generators are recorded
+    // as deleted and their replacements as created by the conversion itself.
+    window.FinishUndoStep();
+    CTreeModel& model = window.GetModel();
+    const size_t nSteps = window.GetUndoStack().size();
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->m_pTemplate == nullptr || pGenerator->m_pTemplate->GetTypeName() != "BatchedLeaf")
+            window.AddUndoStep(pGenerator, "growth wizard", false);
+    window.AddUndoStep(&window, "growth wizard", false);
+    if (CGenerationEditor* pEditor = GetGenerationEditor())
+        pEditor->ConvertBatchedLeavesToLeafMesh();
+    if (m_pTimeline != nullptr)
+        m_pTimeline->StartGrowthWizard();
+    model.ApplyGrowthWizard(bReveal);
+    if (window.GetUndoStack().size() > nSteps)
+        window.UndoStack().back().m_sDescription = "growth wizard";
+    window.FinishUndoStep();
+    if (CNode* pRoot = model.GetRootNode())
+        pRoot->Invalidate();
+    model.RequestCompute();
+    SceneChanged(true);
+    RequestPropertyBarRefresh(true, false);
+    RequestUpdate();
+}
 void MainWindow::SlotRemoveUnusedAssets() { NotAvailable("Removing unused assets"); }
 void MainWindow::SlotResetLightmapScalars()
 {

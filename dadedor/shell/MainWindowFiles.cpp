@@ -15,8 +15,9 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QTabBar>
 
-#include "dadedor/document/SampleModels.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/dialogs/NewTreeDialog.h"
+#include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"
@@ -234,10 +235,9 @@ QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& captio
     }
     else
     {
-        // Qt's own dialog stands in for the program's own, which gives one file at most.
-        files = RunFileDialog(pParent, caption, start, filter, true, false, false, nullptr, nullptr);
-        while (files.size() > 1)
-            files.removeLast();
+        m_bInModalDialog = true;
+        files = COpenDialog::GetOpenFileNames(this, caption, filter, start);
+        m_bInModalDialog = false;
     }
     if (!files.isEmpty())
         QSettings().setValue(FilterKey(filter), QFileInfo(files.front()).absolutePath());
@@ -257,10 +257,18 @@ QString MainWindow::GetOpenFileName(QWidget* pParent, const QString& caption, co
         if (!startHint.isEmpty())
             start += QStringLiteral("/") + startHint;
     }
-    const bool bNative = m_Preferences.m_bAlwaysUseNativeFileDialog;
-    const QStringList files =
-        RunFileDialog(pParent, caption, start, filter, true, false, bNative, bNative ? pOptions : nullptr, nullptr);
-    const QString file = files.isEmpty() ? QString() : files.front();
+    QString file;
+    if (m_Preferences.m_bAlwaysUseNativeFileDialog)
+    {
+        const QStringList files = RunFileDialog(pParent, caption, start, filter, true, false, true, pOptions, nullptr);
+        file = files.isEmpty() ? QString() : files.front();
+    }
+    else
+    {
+        m_bInModalDialog = true;
+        file = COpenDialog::GetOpenFileName(this, caption, filter, start);
+        m_bInModalDialog = false;
+    }
     if (!file.isEmpty())
         QSettings().setValue(FilterKey(filter), QFileInfo(file).absolutePath());
     RequestUpdate();
@@ -320,16 +328,11 @@ void MainWindow::fileNew()
 {
     if (m_bBatchMode)
         return;
-    // Until the start dialog is part of the program, a new model starts from the starting tree.
-    auto pWindow = std::make_unique<CTreeWindow>();
-    CTreeModel& model = pWindow->GetModel();
-    if (SampleModels::StartTree(model, 1.0f, 1.0f, 20.0f) == nullptr)
-        return;
-    model.RequestCompute();
-    pWindow->LumBase::SetName(kNewModelName);
-    pWindow->ClearUndo(true, true);
-    pWindow->MarkSaved();
-    ShowNewTreeWindow(std::move(pWindow));
+    CNewTreeDialog dialog(this);
+    m_bInModalDialog = true;
+    dialog.exec();
+    m_bInModalDialog = false;
+    QSettings().setValue(QStringLiteral("ShowNewOnStart"), dialog.IsShowOnStartupChecked());
 }
 
 void MainWindow::OpenModelFiles(const QString& startHint)

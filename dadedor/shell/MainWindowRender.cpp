@@ -1,10 +1,11 @@
 // The main window's image and ambient-occlusion commands: the three tasks of the "Render
-// Images" dialog (Screenshot, Export Material, Image Sequence) and the Tools menu's compute and
-// clear of the current model's ambient occlusion.
+// Images" dialog (Screenshot, Export Material, Image Sequence), "Render Photo", and the Tools
+// menu's compute and clear of the current model's ambient occlusion.
 #include <QtOpenGL/QGLFormat>
 #include <QtWidgets/QApplication>
 
 #include "dadedor/render_tools/RenderModeImageDialog.h"
+#include "dadedor/render_tools/RenderPhotoDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 
@@ -30,6 +31,22 @@ void MainWindow::RunRenderImagesDialog(int nTask)
 }
 
 void MainWindow::SlotScreenshot() { RunRenderImagesDialog(0); }
+
+// "Render photo..." (F9): the one photo dialog, a child of the window made on first use and
+// kept, so that its settings last while the program runs.
+void MainWindow::SlotRenderPhoto()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow());
+    if (pWindow == nullptr || m_bBatchMode)
+        return;
+    auto* pDialog = findChild<CRenderPhotoDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (pDialog == nullptr)
+        pDialog = new CRenderPhotoDialog(this);
+    m_bRenderInProgress = true;
+    pDialog->Open(pWindow);
+    m_bRenderInProgress = false;
+    RequestUpdate();
+}
 void MainWindow::SlotExportMaterial() { RunRenderImagesDialog(1); }
 void MainWindow::SlotImageSequence() { RunRenderImagesDialog(2); }
 

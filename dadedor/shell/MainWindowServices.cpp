@@ -83,9 +83,11 @@ void MainWindow::OutputMessage(const std::string& text)
     const SLumMessage message = ParseLumMessage(text);
     if (m_bBatchMode)
     {
-        // Command-line failures must not become silent: errors and alerts go to standard
-        // output as "<sylvaform error>" lines, everything else is dropped.
-        if (message.m_eKind != ELumMessageKind::Error && message.m_eKind != ELumMessageKind::Alert &&
+        // Command-line failures and doubts must not become silent: errors and alerts go to
+        // standard output as "<sylvaform error>" lines, warnings as "<sylvaform warning>"
+        // lines, everything else is dropped.
+        const bool bWarning = message.m_eKind == ELumMessageKind::Warning;
+        if (!bWarning && message.m_eKind != ELumMessageKind::Error && message.m_eKind != ELumMessageKind::Alert &&
             message.m_eKind != ELumMessageKind::Fatal)
             return;
         std::string line = message.m_sText;
@@ -93,7 +95,7 @@ void MainWindow::OutputMessage(const std::string& text)
             line.pop_back();
 #pragma omp critical(LumMessageSink)
         {
-            std::fprintf(stdout, "%s%s\n", kTagCommandLineError, line.c_str());
+            std::fprintf(stdout, "%s%s\n", bWarning ? kTagCommandLineWarning : kTagCommandLineError, line.c_str());
             std::fflush(stdout);
         }
         return;

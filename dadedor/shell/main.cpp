@@ -1,4 +1,5 @@
 // Entry point of the GUI program, in the program library.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/document/ModelFilePrefetch.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
@@ -20,9 +22,22 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/OutputFifo.h"
 #include "lumcommon_source/LumMessageTags.h"
+#include "lumcommon_source/LumSaveFile.h"
 #include "dadedor/tree_model/ComputeMemory.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
+
+namespace
+{
+// The window ended by a signal leaves no temporary file of a save or export in progress (the
+// command-line export installs its own handling while it runs).
+void OnEndingSignal(int nSignal)
+{
+    LumRemoveSaveFileTemporaries();
+    std::signal(nSignal, SIG_DFL);
+    std::raise(nSignal);
+}
+}  // namespace
 
 // Called by the executable (start/ProgramStart.c) once the thread wait policy is chosen.
 extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc, char** argv)
@@ -31,6 +46,7 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();
+    InstallFbxMeshReader();
     LumInstallGlHooks();
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();
@@ -76,6 +92,8 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     CApplication application;
     if (bInteractive)
     {
+        for (int nSignal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(nSignal, OnEndingSignal);
         InstallMessageBoxAnswers();
         InstallShaderErrorDialog();
     }

@@ -8,6 +8,7 @@
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/spine/SpineSkinOctree.h"
 #include "lumcommon_source/LumRay.h"
 
 using namespace SpineValue;
@@ -25,7 +26,11 @@ bool CastSkin(const CNodeSkin* pSkin, const SLumRay& ray, float fStop, uint32_t 
     if (pSkin == nullptr || pSkin->m_uiNumIndices < 3 || pSkin->m_pVertices == nullptr || uiFirst >= pSkin->m_uiNumIndices)
         return false;
     float d = 0.0f;
-    if (!pSkin->WalkTriangles(ray, out, hit, d, fStop, uiFirst - uiFirst % 3, false, true, fFacing))
+    const uint32_t uiStart = uiFirst - uiFirst % 3;
+    const bool bHit = pSkin->m_pOctree != nullptr
+                          ? WalkSpineSkinOctree(*pSkin, ray, out, hit, d, fStop, uiStart, fFacing)
+                          : pSkin->WalkTriangles(ray, out, hit, d, fStop, uiStart, false, true, fFacing);
+    if (!bHit)
         return false;
     fDistance = d;
     return true;

@@ -14,6 +14,7 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/spine/SpineSkinOctree.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -604,6 +605,10 @@ void CSpineNode::BuildBranchSkin(SSpineLod& record, float t)
         BuildEndCapMesh(record, t, k);
     if (IsBifurcated())
         CompleteBifurcation(record);
+    // The children's casts come later, from other nodes' steps.
+    for (int k = 0; k < PartCount(); ++k)
+        if (SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get(); pPart != nullptr && pPart->m_pBranchSkin)
+            RefreshSpineSkinOctree(*pPart->m_pBranchSkin);
     if (bLevel0 && bBuilt)
         m_ucStateFlags |= STATE_HAS_SKIN;
 }

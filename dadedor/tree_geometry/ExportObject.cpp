@@ -19,6 +19,7 @@ void SExportObject::Clear()
     m_mapFaces.clear();
     m_mapLeafReferences.clear();
     m_vecSpinePoints.clear();
+    m_vecSpineStarts.clear();
     m_nQuadCount = 0;
     m_nTriangleCount = 0;
     m_nPolygonCount = 0;

@@ -88,6 +88,18 @@ struct SExportObject
     // nulls the hierarchy key and empties both boxes. Name and kind stay.
     void Clear();
 
+    // The number of branch spines and the points [first, end) of spine k; spine points
+    // without starts are one spine.
+    size_t GetSpineCount() const
+    {
+        return m_vecSpineStarts.empty() ? (m_vecSpinePoints.empty() ? 0 : 1) : m_vecSpineStarts.size();
+    }
+    void GetSpineRange(size_t k, size_t& first, size_t& end) const
+    {
+        first = k < m_vecSpineStarts.size() ? m_vecSpineStarts[k] : 0;
+        end = k + 1 < m_vecSpineStarts.size() ? m_vecSpineStarts[k + 1] : m_vecSpinePoints.size();
+    }
+
     int32_t m_nId = 0;                          // pre-order number, the root 0
     std::string m_sName;
     LumVector3 m_vecAbsPosition;
@@ -104,7 +116,10 @@ struct SExportObject
     int32_t m_nPolygonCount = 0;
     int32_t m_nLeafReferenceCount = 0;
     std::map<int32_t, std::vector<SGeometryChunk*>> m_mapLeafReferences;
+    // The spine points of every branch filed here, one branch after the other; spine k runs
+    // from m_vecSpineStarts[k] up to the next start (or the end).
     std::vector<SExportSpinePoint> m_vecSpinePoints;
+    std::vector<size_t> m_vecSpineStarts;
     CNode* m_pHierarchyKey = nullptr;           // node the object stands for (hierarchy grouping)
     int32_t m_nKind = kExportKindNone;
 };

@@ -10,6 +10,8 @@
 
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
+#include "lumcommon_source/LumRegularFile.h"
+#include "lumcommon_source/LumSaveFile.h"
 
 namespace
 {
@@ -103,6 +105,8 @@ const float* FindVariationColour(const SMaterialAsset& material)
 
 FIBITMAP* LoadSource(const std::string& path)
 {
+    if (!LumIsRegularFile(path))
+        return nullptr;
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(path.c_str());
@@ -436,7 +440,7 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
 }
 
 bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImage& image, bool bColourMap,
-                      SExportedTexture& record)
+                      SExportedTexture& record, LumSaveFileGroup* pGroup)
 {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN)
@@ -511,7 +515,7 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
                 b[FI_RGBA_ALPHA] = 255;
         }
     }
-    const bool bWritten = WriteTextureFile(pBitmap, path, record);
+    const bool bWritten = WriteTextureFile(pBitmap, path, record, pGroup);
     FreeImage_Unload(pBitmap);
     return bWritten;
 }
@@ -601,17 +605,12 @@ bool WriteDds(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& reco
     compressor.enableCudaAcceleration(false);
     return compressor.process(input, compression, output);
 }
-}  // namespace
 
-bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record)
+// The bitmap in the format fif, written to path.
+bool WriteTextureData(FIBITMAP* pBitmap, FREE_IMAGE_FORMAT fif, const std::string& path, SExportedTexture& record)
 {
-    if (pBitmap == nullptr)
-        return false;
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_DDS)
         return WriteDds(pBitmap, path, record);
-    if (fif == FIF_UNKNOWN)
-        return false;
     int flags = 0;
     switch (fif)
     {
@@ -628,4 +627,30 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTextu
     record.m_nWidth = static_cast<int32_t>(FreeImage_GetWidth(pBitmap));
     record.m_nHeight = static_cast<int32_t>(FreeImage_GetHeight(pBitmap));
     return FreeImage_Save(fif, pBitmap, path.c_str(), flags) != 0;
+}
+}  // namespace
+
+bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record,
+                      LumSaveFileGroup* pGroup)
+{
+    if (pBitmap == nullptr)
+        return false;
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
+    if (fif == FIF_UNKNOWN)
+        return false;
+    // The writers open the temporary file by name; the save file puts it in place.
+    LumSaveFile file;
+    file.JoinGroup(pGroup);
+    if (!file.Open(path))
+        return false;
+    if (!WriteTextureData(pBitmap, fif, file.GetTempPath(), record))
+    {
+        record.m_sPath = path;
+        file.Discard();
+        if (pGroup != nullptr)
+            pGroup->NoteError("cannot write the texture " + path);
+        return false;
+    }
+    record.m_sPath = path;
+    return file.Commit();
 }

@@ -13,6 +13,7 @@
 #include "dadedor/tree_geometry/ExportedTexture.h"
 
 struct FIBITMAP;
+class LumSaveFileGroup;
 struct SExportSettings;
 struct SMaterialAsset;
 
@@ -51,9 +52,12 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
 // bSingleValue writes one grey channel (not for DDS); bColourMap converts linear to sRGB for
 // 8-bit formats. False for a format FreeImage cannot write or a failed write.
 bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImage& image, bool bColourMap,
-                      SExportedTexture& record);
+                      SExportedTexture& record, LumSaveFileGroup* pGroup = nullptr);
 
 // Writes the bitmap: DDS (by the file name) as DXT5 from a 32-bit bitmap whose first scan line
 // is the top row, with the program's own box-filtered mip levels; other formats through
 // FreeImage with the format's save flags. Fills the record; false when nothing was written.
-bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record);
+// The file is written beside the target and put in place when complete, with pGroup's other
+// files when given (a failure is then noted in the group).
+bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record,
+                      LumSaveFileGroup* pGroup = nullptr);

@@ -33,6 +33,7 @@
 class CNode;
 class CNodeSkin;
 class CTreeModel;
+class LumSaveFileGroup;
 class LumXMLStreamWriter;
 struct STimelineSettings;
 
@@ -129,7 +130,7 @@ public:
     // Numbers the objects in pre-order, builds points and bounds, maps faces onto points,
     // flips V and winding as asked, sorts the faces and sets positions; recursive.
     void FinalizeObject(SExportObject& object, const LumVector3& parentPosition);
-    // Copies the spine into the object unless the spine is null or the object has one already.
+    // Appends the spine (one branch's) to the object's spines unless it is null or empty.
     void AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine);
     // Kind index 0..3 of a chunk under the given kind row (0..5).
     int32_t GetKindIndex(const SGeometryChunk& chunk, int nRow) const;
@@ -180,6 +181,11 @@ public:
     float m_nNodeBakeWidth = 0.0f;
     float m_nNodeBakeHeight = 0.0f;
     std::vector<SExportedTexture> m_vecExportedTextures;
+    // The point-cache files a finished export wrote beside its file, in the order written.
+    std::vector<std::string> m_vecExportedCacheFiles;
+    // The files of the running export (mesh, materials, textures) are put in place together
+    // through this group when it is set (the export manager's); not owned.
+    LumSaveFileGroup* m_pSaveGroup = nullptr;
 
 private:
     // Kind row of the model's wind type (type 1 row 4, 2 row 3, 3 row 2, 4 row 1, 5 row 5,

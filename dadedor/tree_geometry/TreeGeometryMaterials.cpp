@@ -212,6 +212,7 @@ bool CTreeGeometry::WriteMaterialFile(const std::string& materialPath, const std
     if (bOwnWriter)
     {
         pWriter = &ownWriter;
+        ownWriter.JoinGroup(m_pSaveGroup);
         // Without a file the writer ignores every write, so the textures are still produced.
         bResult = ownWriter.Open(materialPath, "Generated using Sylvaform tools", false);
     }

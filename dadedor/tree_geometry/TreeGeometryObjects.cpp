@@ -2,9 +2,11 @@
 // into export vertices and faces, and the finishing pass (ids, shared points, bounds, V flip,
 // winding, face order, positions).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -471,13 +473,17 @@ void CTreeGeometry::BuildObjects()
             }
         }
     }
+    std::set<std::pair<const SExportObject*, const void*>> setSpines;
     for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
     {
         SGeometryChunk& chunk = m_vecChunks[uChunk];
         SExportObject* pObject = bFileFirst ? vecFiled[uChunk] : FileChunk(chunk, mapNames, nRow);
 
+        // Every branch filed into an object adds its spine, once (a branch may come in several
+        // chunks, its seam part for one).
         if (m_Settings.m_bIncludeBranchSpines && m_Settings.m_eGrouping == 0 &&
-            (chunk.m_eGeometryType == kExportBranch || chunk.m_eGeometryType == kExportSubDBranch))
+            (chunk.m_eGeometryType == kExportBranch || chunk.m_eGeometryType == kExportSubDBranch) &&
+            setSpines.insert({pObject, chunk.m_pSpine}).second)
             AddSpinePoints(*pObject, chunk.m_pSpine);
 
         if (m_Settings.m_bIncludeLeafReferences && IsLeafType(chunk.m_eGeometryType))
@@ -609,12 +615,30 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         const uint32_t uiStep = range.m_uiStep;
         for (uint32_t i = range.m_uiFirst; i + uiStep <= range.m_uiEnd; i += uiStep)
         {
-            const uint32_t* pFace = range.m_pIndices + i;
+            const uint32_t* pIndices = range.m_pIndices + i;
             bool bValid = true;
             for (uint32_t k = 0; k < uiStep; ++k)
-                bValid = bValid && pFace[k] < uiVertexCount;
+                bValid = bValid && pIndices[k] < uiVertexCount;
             if (!bValid)
                 continue;
+            // Readers light a face from the side its winding faces: a face wound against its
+            // vertex normals (some generators build cards and fins the other way round) is
+            // turned over, keeping its first corner.
+            uint32_t auiFace[4] = {pIndices[0], pIndices[1], pIndices[2], uiStep == 4 ? pIndices[3] : 0u};
+            {
+                const LumVector3 a = pVertices[auiFace[0]].m_vPosition;
+                LumVector3 winding = (pVertices[auiFace[1]].m_vPosition - a).Cross(pVertices[auiFace[2]].m_vPosition - a);
+                LumVector3 normals = pVertices[auiFace[0]].m_vNormal + pVertices[auiFace[1]].m_vNormal +
+                                     pVertices[auiFace[2]].m_vNormal;
+                if (uiStep == 4)
+                {
+                    winding += (pVertices[auiFace[2]].m_vPosition - a).Cross(pVertices[auiFace[3]].m_vPosition - a);
+                    normals += pVertices[auiFace[3]].m_vNormal;
+                }
+                if (winding.x * normals.x + winding.y * normals.y + winding.z * normals.z < 0.0f)
+                    std::swap(auiFace[1], auiFace[uiStep - 1]);
+            }
+            const uint32_t* pFace = auiFace;
             const LumVector3 pA = pVertices[pFace[0]].m_vPosition;
             const LumVector3 pB = pVertices[pFace[1]].m_vPosition;
             const LumVector3 pC = pVertices[pFace[2]].m_vPosition;
@@ -842,15 +866,46 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         }
     }
 
+    // A face of a material on the same points as one before it (in any corner order) is a
+    // duplicate that readers drop or draw twice; a triangle with two corners at one place has no
+    // area. Neither is kept. (Seam-blend parts, of their own material, may lie on the faces they
+    // blend.)
     for (auto& entry : object.m_mapFaces)
     {
-        m_nPolygonTotal += static_cast<int32_t>(entry.second.size());
-        for (SExportFace& face : entry.second)
+        std::set<std::array<int32_t, 4>> setFaces;
+        std::vector<SExportFace>& faces = entry.second;
+        size_t uKept = 0;
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            SExportFace face = faces[i];
             for (int k = 0; k < 4; ++k)
             {
                 const int32_t n = face.m_anVertices[k];
                 face.m_anPoints[k] = (n >= 0 && static_cast<size_t>(n) < uVertexCount) ? vecVertexPoint[static_cast<size_t>(n)] : -1;
             }
+            const bool bQuad = face.IsQuad();
+            std::array<int32_t, 4> key = {face.m_anPoints[0], face.m_anPoints[1], face.m_anPoints[2],
+                                          bQuad ? face.m_anPoints[3] : -1};
+            std::sort(key.begin(), key.end());
+            const bool bMapped = key[bQuad ? 0 : 1] >= 0;
+            // Points of other elements may lie at one place: a triangle on two of them is flat too.
+            auto at = [&object](int32_t nPoint) {
+                return object.m_vecVertices[static_cast<size_t>(object.m_vecPoints[static_cast<size_t>(nPoint)])]
+                    .GetPosition();
+            };
+            const bool bFlat = !bQuad && bMapped &&
+                               (key[1] == key[2] || key[2] == key[3] || at(key[1]) == at(key[2]) ||
+                                at(key[2]) == at(key[3]) || at(key[1]) == at(key[3]));
+            if (bMapped && (bFlat || !setFaces.insert(key).second))
+            {
+                --object.m_nPolygonCount;
+                --(bQuad ? object.m_nQuadCount : object.m_nTriangleCount);
+                continue;
+            }
+            faces[uKept++] = face;
+        }
+        faces.resize(uKept);
+        m_nPolygonTotal += static_cast<int32_t>(faces.size());
     }
     std::vector<int32_t>().swap(vecVertexPoint);
 
@@ -934,15 +989,17 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
 
 void CTreeGeometry::AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine)
 {
-    if (pSpine == nullptr || !object.m_vecSpinePoints.empty())
+    if (pSpine == nullptr || pSpine->empty())
         return;
+    const size_t uFirst = object.m_vecSpinePoints.size();
     const int64_t nCount = static_cast<int64_t>(pSpine->size());
-    object.m_vecSpinePoints.resize(pSpine->size());
+    object.m_vecSpineStarts.push_back(uFirst);
+    object.m_vecSpinePoints.resize(uFirst + pSpine->size());
 #pragma omp parallel for
     for (int64_t i = 0; i < nCount; ++i)
     {
         const SSpineVertex& sv = (*pSpine)[static_cast<size_t>(i)];
-        SExportSpinePoint& point = object.m_vecSpinePoints[static_cast<size_t>(i)];
+        SExportSpinePoint& point = object.m_vecSpinePoints[uFirst + static_cast<size_t>(i)];
         point.m_vecPosition = sv.m_vecPosition;
         point.m_fRadius = sv.m_fRadius;
         for (int k = 0; k < 3; ++k)

@@ -4,6 +4,7 @@
 
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -81,7 +82,12 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
                          m_mapBakedMaterials.count(static_cast<uint32_t>(material.m_nID)) != 0);
     SMapImage image;
     if (!m_Settings.m_bTextureSkipWriting && !BuildMapImage(m_Settings, material, nSlot, bBaked, image))
+    {
+        LumSysApp::PrintMessage("<warning>The texture [%s] of material [%s] could not be read; the export names "
+                                "it but writes no file for it.\n",
+                                map.m_sTexFilename.c_str(), material.m_sName.c_str());
         return false;
+    }
 
     std::string base = m_Settings.m_bTextureUnwrapUVs ? WithoutFolderAndExtension(map.m_sTexFilename)
                                                       : ExportBaseName(material.m_sName) + slotSuffix;
@@ -109,5 +115,6 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
     if (m_Settings.m_bTextureSkipWriting)
         return true;
     record.m_nMaterialId = material.m_nID;
-    return SaveTextureImage(prefix + name + extension, map.m_nTexSource != 0, image, IsColourMapSlot(nSlot), record);
+    return SaveTextureImage(prefix + name + extension, map.m_nTexSource != 0, image, IsColourMapSlot(nSlot), record,
+                            m_pSaveGroup);
 }

@@ -1,8 +1,27 @@
 #include "dadedor/tree_model/ComputeMemory.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
+
+#include "dadedor/node_core/SkinMemory.h"
+
+size_t DefaultSkinMemoryLimit()
+{
+    size_t uSpace = SIZE_MAX;
+    struct rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        uSpace = static_cast<size_t>(limit.rlim_cur);
+    const long nPages = sysconf(_SC_PHYS_PAGES);
+    const long nPageSize = sysconf(_SC_PAGESIZE);
+    if (nPages > 0 && nPageSize > 0)
+        uSpace = std::min(uSpace, static_cast<size_t>(nPages) * static_cast<size_t>(nPageSize));
+    return uSpace == SIZE_MAX ? SIZE_MAX : uSpace / 100 * kSkinMemoryPercent;
+}
 
 void ConfigureComputeMemory()
 {
@@ -13,5 +32,6 @@ void ConfigureComputeMemory()
         // the sliding one's ceiling.
         mallopt(M_TOP_PAD, 64 << 20);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        SetSkinMemoryLimit(DefaultSkinMemoryLimit());
     });
 }

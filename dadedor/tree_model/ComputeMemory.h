@@ -1,8 +1,18 @@
 #pragma once
+#include <cstddef>
+
 // Process-wide allocator settings for the compute, made once before the first model is computed.
 
 // Each thread's malloc arena gets its whole heap writable at once (one mprotect instead of one
 // per page as it grows, each taken under the process memory lock while the other threads fault
 // in their pages), and blocks up to 32 MiB come from the heaps instead of fresh mappings.
-// Changes no result. Safe to call more than once; only the first call acts.
+// Skins may take kSkinMemoryPercent of the memory the process can have (the smaller of its
+// address-space limit and the machine's memory; SkinMemory.h): the rest is left to the nodes,
+// the render data and an export's copy of the geometry. Changes no result that fits. Safe to
+// call more than once; only the first call acts.
 void ConfigureComputeMemory();
+
+inline constexpr size_t kSkinMemoryPercent = 35;
+// The skin memory limit ConfigureComputeMemory sets: kSkinMemoryPercent of what the process may
+// have; SIZE_MAX when neither limit is known.
+size_t DefaultSkinMemoryLimit();

@@ -49,3 +49,20 @@ struct STimelineSettings
     // The model's "Wind Strength" curve; not owned, may be null.
     CSplineProperty* m_pWindCurve = nullptr;
 };
+
+// The season selector's slider runs from 0 to this many steps.
+constexpr int kSeasonSliderMax = 10000;
+// The slider step of a season position: the integer part of (steps x position + 0.5) in single
+// precision, the position first clamped to 0..1 (NaN gives 0), so a season read from a file
+// can never overflow the conversion.
+int SeasonToSliderValue(float fSeason);
+// The season position of a slider step: step / steps in single precision.
+float SliderValueToSeason(int nValue);
+// The label that stepping back from season x reaches: searching from the last label, the first
+// whose position is at most x - 0.001; none qualifying wraps to the last label. -1 without labels.
+int PreviousSeasonLabel(const std::vector<SSeasonLabel>& vLabels, float x);
+// The label that stepping on reaches: from the first label, the first whose position is at least
+// x + 0.001; none qualifying wraps to the first label. -1 without labels.
+int NextSeasonLabel(const std::vector<SSeasonLabel>& vLabels, float x);
+// Orders labels by ascending position; labels of equal position keep their order.
+void SortSeasonLabels(std::vector<SSeasonLabel>& vLabels);

@@ -468,6 +468,8 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                 {
                     e.m_pLeaf->MarkChildrenDirty();
                     e.m_pLeaf->ClearGeometryRecursive();
+                    // Growth frames rebuild a leaf from its growth record: the flag keeps it removed.
+                    e.m_pLeaf->MarkCollisionChanged();
                 }
                 else if (e.m_pIndices != nullptr && e.m_pVertices != nullptr)
                 {
@@ -482,7 +484,10 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                     m_uiCulledFaces += static_cast<uint32_t>(e.m_nIndexCount / (e.m_ucQuads != 0 ? 4 : 3));
                 }
                 if ((e.m_ucFrond != 0 || e.m_ucTakeParent != 0) && e.m_pParent != nullptr)
+                {
                     e.m_pParent->ClearGeometryRecursive();
+                    e.m_pParent->MarkCollisionChanged();
+                }
             }
             bStopped = ReadCollisionStop();
         }

@@ -18,6 +18,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -115,6 +116,23 @@ void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
         if (pChild != nullptr && pChild->IsNode())
             vOut.push_back(static_cast<CNode*>(pChild));
     }
+}
+
+// The message of a compute stopped by an allocation: the skin memory limit names what the
+// geometry asked for and the limit; any other failure is the machine running out.
+std::string OutOfMemoryText(const std::bad_alloc& failure)
+{
+    if (const auto* pLimit = dynamic_cast<const CSkinMemoryExceeded*>(&failure))
+    {
+        const auto Megabytes = [](size_t uBytes) {
+            return LumPrintInt(static_cast<long long>((uBytes + (1u << 20) - 1) >> 20));
+        };
+        return FormatString("<error> The compute stopped: the model's geometry would take %s MB, more than the %s MB "
+                            "the compute may use. The model stays editable: lower the generators' counts.\n",
+                            Megabytes(pLimit->m_uRequested).c_str(), Megabytes(pLimit->m_uLimit).c_str());
+    }
+    return "<error> Out of memory while computing the model; the compute stopped. The model stays editable: lower "
+           "the generators' counts.\n";
 }
 
 } // namespace
@@ -300,11 +318,10 @@ bool CTreeModel::Compute()
             m_bWalkingLevels = false;
         }
     }
-    catch (const std::bad_alloc&)
+    catch (const std::bad_alloc& failure)
     {
         m_bWalkingLevels = false;
-        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute stopped. The "
-                                        "model stays editable: lower the generators' counts.\n");
+        StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
         ClearComputeRequest();
         if (LumSysApp* pApp = App())
             pApp->EndProgress();
@@ -763,11 +780,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     {
                         return vCurrent[j]->ComputeStep(nPass);
                     }
-                    catch (const std::bad_alloc&)
+                    catch (const std::bad_alloc& failure)
                     {
-                        StopCompute(STOP_OUT_OF_MEMORY, "<error> Out of memory while computing the model; the compute "
-                                                        "stopped. The model stays editable: lower the generators' "
-                                                        "counts.\n");
+                        StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
                         return false;
                     }
                 };

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
+
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
 #include "dadedor/3d_display_system/DisplaySystemHooks.h"
 #include "dadedor/document/TreeDocument.h"
@@ -35,11 +37,13 @@
 
 class CAnchor;
 class CNode;
+class CSeasonSelector;
 class QAction;
 class QGLContext;
 class QGLFramebufferObject;
 class QMenu;
 class QPoint;
+class QToolButton;
 struct SViewParameters;
 
 // The window's view properties, in creation order (the names are in TreeWindowProperties.cpp).
@@ -315,6 +319,10 @@ public:
     // keeps them and generates the primitives (one undo step).
     void EditCollisionPrimitiveSettings();
     void SlotToggleHighlighting();
+    // The season popup under the ribbon's "Season" button (no title), or with the title "Season"
+    // at the mouse cursor (Alt+S, the context menu); made on first use and kept.
+    void SlotSeason();
+    void SlotSeasonMouse();
     void SlotConvertToHandDrawn() { ModelToggleSelectedNodesHandDrawn(); }
     void SetCollisionQuality(int nQuality);
     void SetClusterPlaneScale(float fScale);
@@ -533,6 +541,11 @@ private:
     float m_fManipulationFade = 0.0f;
     double m_dLastAnimateSeconds = -1.0;
     CNode* m_pDropNode = nullptr;
+    // The season popup (a child of the ribbon's season button, so it goes when the ribbon is
+    // rebuilt) and that button.
+    QPointer<CSeasonSelector> m_pSeasonSelector;
+    QPointer<QToolButton> m_pSeasonButton;
+    CSeasonSelector* SeasonSelector();
     uint32_t m_uiNoiseTexture = 0;
     // The right button went down here and the mouse has not dragged since.
     bool m_bRightClickPending = false;

@@ -130,6 +130,11 @@ bool CTreeWindow::HandleKey(int nKey, bool bShift, bool bControl, bool bAlt, boo
         ModelRevealNextLevel();
         RequestViewUpdate();
         return true;
+    case Qt::Key_S:
+        if (!bAlt || bControl || bAutoRepeat)
+            return false;
+        SlotSeasonMouse();
+        return true;
     case Qt::Key_8:
         if (CFan* pFan = GetModel().GetFan())
             pFan->ToggleEnabled();

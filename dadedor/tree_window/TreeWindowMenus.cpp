@@ -188,8 +188,7 @@ QMenu* CTreeWindow::BuildContextMenu()
             p->PasteSettings();
         RequestViewUpdate();
     });
-    // The season selector comes with the season tools.
-    AddEntry(pMenu, "Season...", false, []() {});
+    AddEntry(pMenu, "Season...", true, [this]() { SlotSeasonMouse(); });
     pMenu->addSeparator();
 
     // Drawing.

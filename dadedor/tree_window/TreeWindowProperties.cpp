@@ -476,7 +476,8 @@ void CTreeWindow::ReadFbxCameras(const std::string& path)
     CFbxSceneLoader& loader = *pHolder->m_pLoader;
     if (!loader.LoadFile())
     {
-        LumSysApp::PrintMessage("<warning>No FBX cameras could be read from \"%s\".\n", path.c_str());
+        LumSysApp::PrintMessage("<warning>No FBX cameras could be read from \"%s\": %s.\n", path.c_str(),
+                                loader.GetError().c_str());
         return;
     }
     m_pFbxCameraScene = std::move(pHolder);

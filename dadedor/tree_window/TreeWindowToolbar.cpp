@@ -7,9 +7,11 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtGui/QCursor>
 
 #include <functional>
 
+#include "dadedor/dialogs/SeasonSelector.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
@@ -138,8 +140,33 @@ void CTreeWindow::RebuildToolbar()
                     false);
     AddRibbonButton(pRibbon, "wind", "Wind enabled (8)", [this]() { HandleKey(Qt::Key_8, false, false, false, false); },
                     false, false);
-    // The season selector comes with the season tools.
-    AddRibbonButton(pRibbon, "edit_season_icon", "Season", []() {}, false, false, false);
+    m_pSeasonButton = AddRibbonButton(pRibbon, "edit_season_icon", "Season", [this]() { SlotSeason(); }, false, false);
+}
+
+CSeasonSelector* CTreeWindow::SeasonSelector()
+{
+    if (m_pSeasonSelector == nullptr)
+    {
+        QWidget* pParent = m_pSeasonButton;
+        if (pParent == nullptr)
+            pParent = m_pGLWidget;
+        m_pSeasonSelector = new CSeasonSelector(pParent);
+    }
+    return m_pSeasonSelector;
+}
+
+void CTreeWindow::SlotSeason()
+{
+    CSeasonSelector* pSelector = SeasonSelector();
+    const QPoint position = m_pSeasonButton != nullptr
+                                ? m_pSeasonButton->mapToGlobal(m_pSeasonButton->rect().bottomLeft())
+                                : QCursor::pos();
+    pSelector->Popup(QString(), position);
+}
+
+void CTreeWindow::SlotSeasonMouse()
+{
+    SeasonSelector()->Popup(QStringLiteral("Season"), QCursor::pos());
 }
 
 void CTreeWindow::SetForceActionIcon(QAction* pAction, int32_t nKind)

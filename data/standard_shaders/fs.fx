@@ -135,9 +135,10 @@ void main()
         discard;
     vec4 color = RenderMode(s);
 #ifndef RENDER_MODE_DATA
-    // Image renders to EXR take linear values; data modes (normals) stay as they are.
-    if (LINEAR_OUTPUT > 0.5)
-        color.rgb = ToLinear(color.rgb);
+    // The shading is linear; the view and 8-bit images show it display-encoded, renders to EXR
+    // take it as it is. Data modes (normals) stay as they are.
+    if (LINEAR_OUTPUT < 0.5)
+        color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(1.0 / 2.2));
 #endif
 #ifdef TREE_GEOM_BRANCH_BLEND
     color.a *= v_vColor.a;

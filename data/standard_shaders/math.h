@@ -34,8 +34,12 @@ uniform vec4 CB[152];
 #define CLIP_BELOW_GROUND CB[83].w
 #define GROUND_SHADOW_WEIGHT CB[84].z
 #define LINEAR_OUTPUT CB[88].x
+#define PHOTO_LENS CB[88].y
 #define FLIP_BACKSIDE_NORMALS CB[88].w
 #define ALPHA_TEST_MODE CB[89].x
+#define PHOTO_FOCUS_DISTANCE CB[89].y
+#define PHOTO_FOCUS_BLUR CB[89].w
+#define PHOTO_APERTURE_SAMPLE vec2(CB[90].x, CB[90].y)
 #define DRAW_COLOR vec4(CB[90].w, CB[91].x, CB[91].y, CB[91].z)
 #define PICK_COLOR vec4(CB[94].w, CB[95].x, CB[95].y, CB[95].z)
 #define FOG_START CB[95].w

@@ -11,6 +11,7 @@
 #include "lumcommon_source/LumDdsFile.h"
 #include "lumcommon_source/LumImage.h"
 #include "lumcommon_source/LumMipChain.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -210,7 +211,7 @@ uint32_t LoadDdsFile(const std::string& path, int nMinFilter, int nMagFilter, ui
     uiWidth = uiHeight = 0;
     if (path.empty())
         return 0;
-    FILE* pFile = std::fopen(path.c_str(), "rb");
+    FILE* pFile = LumOpenRegularFile(path, "rb");
     if (pFile == nullptr)
         return 0;
     uint32_t uiName = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lumcommon_source/LumFontFile.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -105,7 +106,7 @@ bool LumTextureText::InitFontFromFile(const std::string& path)
 {
     if (s_font.m_bBuilt)
         return true;
-    FILE* pFile = std::fopen(path.c_str(), "rb");
+    FILE* pFile = LumOpenRegularFile(path, "rb");
     if (pFile == nullptr)
         return false;
     std::vector<unsigned char> bytes;

@@ -33,7 +33,7 @@ namespace
     X(H5Fget_obj_ids) X(H5Gclose) X(H5Gcreate2) X(H5Lcreate_hard) X(H5Oclose) X(H5Pclose) \
     X(H5Pcreate) X(H5Pset_libver_bounds) X(H5Pset_link_creation_order) X(H5Pset_obj_track_times) \
     X(H5Sclose) X(H5Screate) X(H5Screate_simple) X(H5Sget_simple_extent_npoints) X(H5Tclose) \
-    X(H5Tcopy) X(H5Tset_size)
+    X(H5Tcopy) X(H5Tset_fields) X(H5Tset_offset) X(H5Tset_pad) X(H5Tset_precision) X(H5Tset_sign) X(H5Tset_size)
 #define SYLVA_HDF5_IDS(X) \
     X(H5P_CLS_FILE_ACCESS_ID_g) X(H5P_CLS_GROUP_CREATE_ID_g) X(H5P_CLS_DATASET_CREATE_ID_g) \
     X(H5T_C_S1_g) X(H5T_IEEE_F32LE_g) X(H5T_IEEE_F64LE_g) X(H5T_STD_I16LE_g) X(H5T_STD_I32LE_g) \
@@ -141,32 +141,57 @@ struct SHandle
     SHandle& operator=(const SHandle&) = delete;
 };
 
-hid_t FileType(EAbcPod ePod)
+// The two types the archive's readers expect in a form of their own: a bool is an unsigned
+// 8-bit integer of 1-bit precision (offset 0, zero padding), a half a 16-bit float with the
+// sign at bit 15, a 5-bit exponent at bit 10 and a 10-bit mantissa at bit 0, made from the
+// 32-bit float type (whose exponent bias it keeps). Made once per archive.
+struct SAbcFileTypes
 {
-    switch (ePod)
-    {
-    case EAbcPod::Bool:
-    case EAbcPod::Uint8: return H5T_STD_U8LE;
-    case EAbcPod::Int8: return H5T_STD_I8LE;
-    case EAbcPod::Uint16: return H5T_STD_U16LE;
-    case EAbcPod::Int16: return H5T_STD_I16LE;
-    case EAbcPod::Uint32: return H5T_STD_U32LE;
-    case EAbcPod::Int32: return H5T_STD_I32LE;
-    case EAbcPod::Uint64: return H5T_STD_U64LE;
-    case EAbcPod::Int64: return H5T_STD_I64LE;
-    case EAbcPod::Float16: return H5T_STD_U16LE;
-    case EAbcPod::Float32: return H5T_IEEE_F32LE;
-    case EAbcPod::Float64: return H5T_IEEE_F64LE;
-    case EAbcPod::String: return H5T_STD_I8LE;
-    }
-    return H5T_STD_U8LE;
-}
+    hid_t m_bool = -1;
+    hid_t m_half = -1;
 
-// Little-endian file types and native types agree on this machine (the archive is little-endian).
-hid_t MemoryType(EAbcPod ePod)
-{
-    return FileType(ePod);
-}
+    void Make()
+    {
+        m_bool = CheckId(H5Tcopy(H5T_STD_U8LE), "bool type");
+        Check(H5Tset_size(m_bool, 1), "bool type");
+        Check(H5Tset_precision(m_bool, 1), "bool type");
+        Check(H5Tset_sign(m_bool, H5T_SGN_NONE), "bool type");
+        Check(H5Tset_offset(m_bool, 0), "bool type");
+        Check(H5Tset_pad(m_bool, H5T_PAD_ZERO, H5T_PAD_ZERO), "bool type");
+        m_half = CheckId(H5Tcopy(H5T_IEEE_F32LE), "half type");
+        Check(H5Tset_fields(m_half, 15, 10, 5, 0, 10), "half type");
+        Check(H5Tset_size(m_half, 2), "half type");
+    }
+    void Close()
+    {
+        for (hid_t* p : {&m_bool, &m_half})
+        {
+            if (*p >= 0)
+                H5Tclose(*p);
+            *p = -1;
+        }
+    }
+    hid_t Of(EAbcPod ePod) const
+    {
+        switch (ePod)
+        {
+        case EAbcPod::Bool: return m_bool;
+        case EAbcPod::Uint8: return H5T_STD_U8LE;
+        case EAbcPod::Int8: return H5T_STD_I8LE;
+        case EAbcPod::Uint16: return H5T_STD_U16LE;
+        case EAbcPod::Int16: return H5T_STD_I16LE;
+        case EAbcPod::Uint32: return H5T_STD_U32LE;
+        case EAbcPod::Int32: return H5T_STD_I32LE;
+        case EAbcPod::Uint64: return H5T_STD_U64LE;
+        case EAbcPod::Int64: return H5T_STD_I64LE;
+        case EAbcPod::Float16: return m_half;
+        case EAbcPod::Float32: return H5T_IEEE_F32LE;
+        case EAbcPod::Float64: return H5T_IEEE_F64LE;
+        case EAbcPod::String: return H5T_STD_I8LE;
+        }
+        return H5T_STD_U8LE;
+    }
+};
 
 void WriteAttribute(hid_t parent, const std::string& name, hid_t type, size_t nCount, const void* pData,
                     bool bScalar = false)
@@ -221,6 +246,7 @@ public:
         Check(H5Pset_obj_track_times(m_groupPlist, 0), "group list");
         m_datasetPlist = CheckId(H5Pcreate(H5P_DATASET_CREATE), "dataset list");
         Check(H5Pset_obj_track_times(m_datasetPlist, 0), "dataset list");
+        m_types.Make();
         WriteAttribute(m_file, "abc_version", H5T_STD_I32LE, 1, &kHdf5FileVersion);
         WriteAttribute(m_file, "abc_release_version", H5T_STD_I32LE, 1, &CAbcArchive::kLibraryVersion);
     }
@@ -276,13 +302,15 @@ public:
         const hsize_t dims[1] = {static_cast<hsize_t>(nValues)};
         SHandle space(CheckId(nValues > 0 ? H5Screate_simple(1, dims, nullptr) : H5Screate(H5S_NULL), "dataspace"),
                       H5Sclose);
-        const hid_t fileType = FileType(type.m_ePod);
+        // Little-endian file types and native types agree on this machine (the archive is
+        // little-endian), so the bytes are written as they are.
+        const hid_t fileType = m_types.Of(type.m_ePod);
         SHandle dataset(CheckId(H5Dcreate2(group, name.c_str(), fileType, space.m_id, H5P_DEFAULT, m_datasetPlist,
                                            H5P_DEFAULT),
                                 "dataset " + name),
                         H5Dclose);
         if (nValues > 0)
-            Check(H5Dwrite(dataset.m_id, MemoryType(type.m_ePod), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()),
+            Check(H5Dwrite(dataset.m_id, fileType, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()),
                   "dataset " + name);
         WriteAttribute(dataset.m_id, "key", H5T_STD_U8LE, 16, key.m_auWords);
         property.m_sHdf5LastSample = GroupPath(property, uIndex) + "/" + name;
@@ -417,7 +445,7 @@ private:
             }
             return;
         }
-        WriteAttribute(group, name, FileType(type.m_ePod), type.m_uExtent, bytes.data(), type.m_uExtent == 1);
+        WriteAttribute(group, name, m_types.Of(type.m_ePod), type.m_uExtent, bytes.data(), type.m_uExtent == 1);
     }
 
     static std::vector<uint32_t> InfoWords(const CAbcProperty& property)
@@ -496,6 +524,7 @@ private:
 
     void ClosePlists()
     {
+        m_types.Close();
         if (m_groupPlist >= 0)
             H5Pclose(m_groupPlist);
         if (m_datasetPlist >= 0)
@@ -507,6 +536,7 @@ private:
     hid_t m_file = -1;
     hid_t m_groupPlist = -1;
     hid_t m_datasetPlist = -1;
+    SAbcFileTypes m_types;
     uint64_t m_uLastDims = 0;
 };
 }  // namespace

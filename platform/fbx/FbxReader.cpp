@@ -1,16 +1,29 @@
 #include "platform/fbx/FbxReader.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/config.h>
-#include <assimp/scene.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
 
+#include "platform/fbx/FbxImport.h"
 #include "platform/fbx/FbxScene.h"
+
+extern char** environ;
 
 namespace fbx
 {
@@ -90,6 +103,22 @@ Matrix4 FromAssimp(const aiMatrix4x4& a)
     return m;
 }
 
+// Finite, with a 3x3 part that can be inverted.
+bool IsInvertible(const Matrix4& m)
+{
+    for (double d : m.m)
+        if (!std::isfinite(d))
+            return false;
+    const double det = m.At(0, 0) * (m.At(1, 1) * m.At(2, 2) - m.At(1, 2) * m.At(2, 1)) -
+                       m.At(0, 1) * (m.At(1, 0) * m.At(2, 2) - m.At(1, 2) * m.At(2, 0)) +
+                       m.At(0, 2) * (m.At(1, 0) * m.At(2, 1) - m.At(1, 1) * m.At(2, 0));
+    double scale = 0.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, std::fabs(m.At(r, c)));
+    return std::isfinite(det) && scale > 0.0 && std::fabs(det) > 1e-12 * scale * scale * scale;
+}
+
 Vector3 ToVector(const aiVector3D& v)
 {
     return {v.x, v.y, v.z};
@@ -129,6 +158,9 @@ private:
         const aiMaterial& source = *m_Source.mMaterials[uiIndex];
         aiString name;
         source.Get(AI_MATKEY_NAME, name);
+        // assimp's stand-in for a mesh without a material is no material of the file.
+        if (std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
+            return nullptr;
         SurfacePhong* pMaterial = m_Scene.Create<SurfacePhong>(name.C_Str());
         aiColor3D diffuse;
         if (source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS)
@@ -292,7 +324,10 @@ private:
                 if (pBone == nullptr)
                     continue;
                 const auto node = m_mapNodes.find(pBone->mName.C_Str());
-                if (node == m_mapNodes.end())
+                // A bone bound through a singular matrix (scaled to 0) cannot be undone: its
+                // points stay unskinned.
+                const Matrix4 offset = FromAssimp(pBone->mOffsetMatrix);
+                if (node == m_mapNodes.end() || !IsInvertible(offset))
                     continue;
                 Cluster*& pCluster = clusters[pBone->mName.C_Str()];
                 if (pCluster == nullptr)
@@ -304,7 +339,7 @@ private:
                     }
                     pCluster = m_Scene.Create<Cluster>("");
                     pCluster->SetLink(node->second);
-                    pCluster->SetTransformLinkMatrix(FromAssimp(pBone->mOffsetMatrix).Inverse());
+                    pCluster->SetTransformLinkMatrix(offset.Inverse());
                     pSkin->AddCluster(pCluster);
                 }
                 for (unsigned w = 0; w < pBone->mNumWeights; ++w)
@@ -336,20 +371,405 @@ private:
 };
 }  // namespace
 
-bool ReadFile(const std::string& path, Scene& scene, std::string& error)
+namespace
 {
-    Assimp::Importer importer;
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    const aiScene* pSource = importer.ReadFile(path, 0);
-    if (pSource == nullptr)
+constexpr const char* kHelperName = "SylvaformFbxRead";
+constexpr uint64_t kMaxFileBytes = 1ull << 30;
+constexpr int kHelperSeconds = 120;
+
+// The whole of a regular file, at most kMaxFileBytes; false with the reason otherwise.
+bool ReadBytes(const std::string& path, std::string& bytes, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
     {
-        error = importer.GetErrorString();
-        if (error.empty())
-            error = "the file could not be read";
+        error = std::string("cannot open the file (") + std::strerror(errno) + ")";
         return false;
     }
-    CReader(*pSource, scene).Read();
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = "not a regular file";
+        return false;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
+    {
+        close(fd);
+        error = "the file is larger than the FBX reader takes (1 GiB)";
+        return false;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= kMaxFileBytes)
+        bytes.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    if (n < 0 || bytes.size() > kMaxFileBytes)
+    {
+        error = n < 0 ? std::string("cannot read the file (") + std::strerror(errno) + ")"
+                      : std::string("the file is larger than the FBX reader takes (1 GiB)");
+        return false;
+    }
     return true;
+}
+
+// The record layout of a binary FBX file, checked before any reader sees the bytes, so that a
+// cut or damaged file is refused at once: every record lies within its parent, its properties
+// within their byte count, arrays within their record (a raw array exactly its count, and no
+// array of more than 1 GiB), child lists end with their zero record, nesting is at most 64
+// deep, and the top level ends with its zero record. Text files pass unchecked.
+class CLayoutCheck
+{
+public:
+    CLayoutCheck(const std::string& bytes, std::string& error) : m_s(bytes), m_sError(error) {}
+
+    bool Check()
+    {
+        static const char kMagic[] = "Kaydara FBX Binary  \0\x1a\0";
+        if (m_s.size() < 23 || std::memcmp(m_s.data(), kMagic, 23) != 0)
+            return true;
+        if (m_s.size() < 27)
+            return Fail("the file is cut off in its header");
+        const uint32_t uiVersion = U32(23);
+        m_bWide = uiVersion >= 7500;
+        m_uiHeader = m_bWide ? 25 : 13;
+        size_t at = 27;
+        while (true)
+        {
+            if (at + m_uiHeader > m_s.size())
+                return Fail("the file is cut off (its record list does not end)");
+            if (IsZero(at, m_uiHeader))
+                return true;
+            if (!Record(at, m_s.size(), 0))
+                return false;
+        }
+    }
+
+private:
+    static constexpr int kMaxDepth = 64;
+    static constexpr uint64_t kMaxArrayBytes = 1ull << 30;
+
+    bool Fail(const std::string& what)
+    {
+        m_sError = what;
+        return false;
+    }
+    uint32_t U32(size_t at) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, m_s.data() + at, 4);
+        return v;
+    }
+    uint64_t Offset(size_t at) const
+    {
+        if (!m_bWide)
+            return U32(at);
+        uint64_t v = 0;
+        std::memcpy(&v, m_s.data() + at, 8);
+        return v;
+    }
+    bool IsZero(size_t at, size_t n) const
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (m_s[at + i] != '\0')
+                return false;
+        return true;
+    }
+
+    bool Record(size_t& at, size_t limit, int nDepth)
+    {
+        if (nDepth > kMaxDepth)
+            return Fail("the file's records are nested too deeply");
+        if (at + m_uiHeader > limit)
+            return Fail("the file is damaged (a record is cut off)");
+        const size_t w = m_bWide ? 8 : 4;
+        const uint64_t uiEnd = Offset(at);
+        const uint64_t uiCount = Offset(at + w);
+        const uint64_t uiPropertyBytes = Offset(at + 2 * w);
+        const size_t uiName = static_cast<unsigned char>(m_s[at + 3 * w]);
+        const size_t start = at;
+        at += m_uiHeader;
+        if (uiEnd > limit || uiEnd <= start || uiPropertyBytes > uiEnd - at || uiName > uiEnd - at - uiPropertyBytes)
+            return Fail("the file is damaged (a record runs past its end)");
+        at += uiName;
+        const size_t propertiesEnd = at + static_cast<size_t>(uiPropertyBytes);
+        for (uint64_t i = 0; i < uiCount; ++i)
+            if (!Property(at, propertiesEnd))
+                return false;
+        if (at != propertiesEnd)
+            return Fail("the file is damaged (a record's properties do not add up)");
+        const size_t end = static_cast<size_t>(uiEnd);
+        if (at == end)
+            return true;
+        if (end - at < m_uiHeader)
+            return Fail("the file is damaged (a child list has no end)");
+        while (at < end - m_uiHeader)
+            if (!Record(at, end - m_uiHeader, nDepth + 1))
+                return false;
+        if (at != end - m_uiHeader || !IsZero(at, m_uiHeader))
+            return Fail("the file is damaged (a child list has no end)");
+        at = end;
+        return true;
+    }
+
+    bool Property(size_t& at, size_t end)
+    {
+        if (at >= end)
+            return Fail("the file is damaged (a property is cut off)");
+        const char cType = m_s[at++];
+        size_t uiSize = 0;
+        switch (cType)
+        {
+        case 'C': uiSize = 1; break;
+        case 'Y': uiSize = 2; break;
+        case 'I':
+        case 'F': uiSize = 4; break;
+        case 'D':
+        case 'L': uiSize = 8; break;
+        case 'S':
+        case 'R':
+            if (end - at < 4)
+                return Fail("the file is damaged (a property is cut off)");
+            uiSize = 4 + static_cast<size_t>(U32(at));
+            break;
+        case 'f':
+        case 'i':
+        case 'd':
+        case 'l':
+        case 'b':
+        {
+            if (end - at < 12)
+                return Fail("the file is damaged (a property is cut off)");
+            const uint64_t uiElement = cType == 'd' || cType == 'l' ? 8 : (cType == 'b' ? 1 : 4);
+            const uint64_t uiValues = U32(at);
+            const uint32_t uiEncoding = U32(at + 4);
+            const uint64_t uiBytes = U32(at + 8);
+            if (uiValues * uiElement > kMaxArrayBytes)
+                return Fail("the file asks for an array larger than 1 GiB");
+            if (uiEncoding > 1 || (uiEncoding == 0 && uiBytes != uiValues * uiElement))
+                return Fail("the file is damaged (an array's length does not match its count)");
+            uiSize = 12 + static_cast<size_t>(uiBytes);
+            break;
+        }
+        default: return Fail("the file is damaged (an unknown property type)");
+        }
+        if (uiSize > end - at)
+            return Fail("the file is damaged (a property runs past its record)");
+        at += uiSize;
+        return true;
+    }
+
+    const std::string& m_s;
+    std::string& m_sError;
+    bool m_bWide = false;
+    size_t m_uiHeader = 13;
+};
+
+// The helper's path: beside this process's executable.
+std::string HelperPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::string();
+    std::string exe(buffer, static_cast<size_t>(n));
+    const size_t nSlash = exe.rfind('/');
+    return nSlash == std::string::npos ? std::string() : exe.substr(0, nSlash + 1) + kHelperName;
+}
+
+class CFd
+{
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    ~CFd() { Reset(); }
+    int Get() const { return m_fd; }
+    void Reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Runs the helper on the bytes: true when assimp read them there; otherwise false with why.
+bool TrialReadInHelper(const std::string& bytes, const std::string& hint, std::string& error)
+{
+    const std::string helper = HelperPath();
+    if (helper.empty() || access(helper.c_str(), X_OK) != 0)
+    {
+        error = std::string("the FBX reading helper ") + kHelperName + " is missing beside the program";
+        return false;
+    }
+    CFd input(memfd_create("sylva-fbx-input", MFD_CLOEXEC));
+    if (input.Get() < 0)
+    {
+        error = std::string("cannot hand the file to the FBX reading helper (") + std::strerror(errno) + ")";
+        return false;
+    }
+    for (size_t at = 0; at < bytes.size();)
+    {
+        const ssize_t n = write(input.Get(), bytes.data() + at, bytes.size() - at);
+        if (n <= 0)
+        {
+            error = std::string("cannot hand the file to the FBX reading helper (") + std::strerror(errno) + ")";
+            return false;
+        }
+        at += static_cast<size_t>(n);
+    }
+    lseek(input.Get(), 0, SEEK_SET);
+    int anPipe[2];
+    if (pipe2(anPipe, O_CLOEXEC) != 0)
+    {
+        error = std::string("cannot start the FBX reading helper (") + std::strerror(errno) + ")";
+        return false;
+    }
+    CFd output(anPipe[0]);
+    CFd outputEnd(anPipe[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.Get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, outputEnd.Get(), 1);
+    std::string hintArgument = hint;
+    std::string program = helper;
+    char* argv[] = {&program[0], &hintArgument[0], nullptr};
+    pid_t pid = -1;
+    const int nSpawn = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    outputEnd.Reset();
+    if (nSpawn != 0)
+    {
+        error = std::string("cannot start the FBX reading helper (") + std::strerror(nSpawn) + ")";
+        return false;
+    }
+
+    // The helper's one line, read until it closes its output or the time is up.
+    std::string message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHelperSeconds);
+    bool bTimedOut = false;
+    while (true)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            bTimedOut = true;
+            break;
+        }
+        pollfd wait{output.Get(), POLLIN, 0};
+        const int nReady = poll(&wait, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (nReady < 0 && errno == EINTR)
+            continue;
+        if (nReady < 0)
+            break;
+        if (nReady == 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = read(output.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (message.size() < 1024)
+            message.append(buffer, static_cast<size_t>(n));
+    }
+    if (bTimedOut)
+        kill(pid, SIGKILL);
+    int nStatus = 0;
+    pid_t nWaited;
+    while ((nWaited = waitpid(pid, &nStatus, 0)) < 0 && errno == EINTR)
+    {
+    }
+    if (nWaited != pid && !bTimedOut)
+    {
+        error = "the FBX reading helper's answer was lost";
+        return false;
+    }
+    if (bTimedOut)
+    {
+        error = "the FBX reader took more than " + std::to_string(kHelperSeconds) + " s on the file";
+        return false;
+    }
+    if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+        return true;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 2)
+        error = message.empty() ? std::string("the file could not be read") : message;
+    else if (WIFSIGNALED(nStatus))
+        error = "the file is damaged: the FBX reader stopped on it (signal " + std::to_string(WTERMSIG(nStatus)) + ")";
+    else
+        error = "the file is damaged: the FBX reader stopped on it (exit code " +
+                std::to_string(WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1) + ")";
+    return false;
+}
+
+struct SInProcessRead
+{
+    const std::string* m_pBytes;
+    const std::string* m_pHint;
+    Scene* m_pScene;
+    std::string m_sError;
+    bool m_bRead = false;
+};
+
+void* ReadInProcess(void* pArgument)
+{
+    SInProcessRead& job = *static_cast<SInProcessRead*>(pArgument);
+    Assimp::Importer importer;
+    const aiScene* pSource = ImportBytes(importer, *job.m_pBytes, *job.m_pHint);
+    if (pSource == nullptr)
+    {
+        job.m_sError = importer.GetErrorString();
+        if (job.m_sError.empty())
+            job.m_sError = "the file could not be read";
+        return nullptr;
+    }
+    CReader(*pSource, *job.m_pScene).Read();
+    job.m_bRead = true;
+    return nullptr;
+}
+}  // namespace
+
+bool ReadFile(const std::string& path, Scene& scene, std::string& error)
+{
+    std::string bytes;
+    if (!ReadBytes(path, bytes, error))
+        return false;
+    if (bytes.empty())
+    {
+        error = "the file is empty";
+        return false;
+    }
+    if (!CLayoutCheck(bytes, error).Check())
+        return false;
+    const std::string hint = FormatHint(path);
+    if (!TrialReadInHelper(bytes, hint, error))
+        return false;
+    // The same bytes read here as in the helper, on a thread with a larger stack than the
+    // helper's.
+    SInProcessRead job{&bytes, &hint, &scene, std::string(), false};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kReaderStackBytes);
+    pthread_t thread;
+    const int nCreate = pthread_create(&thread, &attributes, &ReadInProcess, &job);
+    pthread_attr_destroy(&attributes);
+    if (nCreate != 0)
+    {
+        error = "cannot start the FBX reading thread";
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    if (!job.m_bRead)
+        error = job.m_sError;
+    return job.m_bRead;
 }
 
 } // namespace fbx

@@ -10,8 +10,14 @@
 // skins with one cluster per bone; cameras with their static view values; one animation stack
 // per animation with its length.
 //
-// Files are untrusted: assimp's own checks apply, and every index taken from its scene is
-// checked. Thread safety: distinct scenes may be read on distinct threads. Nothing is printed.
+// Files are untrusted, and assimp may abort the process on a damaged file (its assertions, a
+// stack overflow). So the bytes (a regular file of at most 1 GiB; in a binary file, every
+// record, property and array within its bounds, nesting at most 64 deep) are first read by assimp in
+// a child process, the helper SylvaformFbxRead beside the executable (posix_spawn, bytes on its
+// standard input, bounded address space, a smaller stack, 120 s at most); only when that read
+// succeeds are the same bytes read here, on a thread with a larger stack. Every index taken
+// from assimp's scene is checked. Thread safety: distinct scenes may be read on distinct
+// threads. Nothing is printed.
 #include <string>
 
 namespace fbx
@@ -20,7 +26,8 @@ namespace fbx
 class Scene;
 
 // Reads the file into the (empty) scene; false, with a one-line reason, when it cannot be
-// read. The scene may hold part of the file after a failure.
+// read (missing, not a regular file, refused or damaged, the helper missing). The scene may
+// hold part of the file after a failure.
 bool ReadFile(const std::string& path, Scene& scene, std::string& error);
 
 } // namespace fbx

@@ -155,6 +155,84 @@ int Mesh::GetPolygonStart(int nPolygon) const
     return m_vecPolygonStarts[static_cast<size_t>(nPolygon)];
 }
 
+namespace
+{
+// The corner of the old polygon list that each corner of the new list takes its values from,
+// and likewise the old polygon of each new polygon.
+template <class TValue>
+void Remap(std::vector<TValue>& values, const std::vector<int32_t>& from)
+{
+    std::vector<TValue> out;
+    out.reserve(from.size());
+    for (int32_t i : from)
+        out.push_back(i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : TValue());
+    values.swap(out);
+}
+
+template <class TElement>
+void RemapDirect(LayerElement& element, const std::vector<int32_t>& from)
+{
+    Remap(static_cast<TElement&>(element).GetDirectArray(), from);
+}
+}  // namespace
+
+int Mesh::Triangulate()
+{
+    std::vector<int32_t> vertices, starts{0}, cornerFrom, polygonFrom;
+    int nReplaced = 0;
+    vertices.reserve(m_vecPolygonVertices.size());
+    for (int p = 0; p < GetPolygonCount(); ++p)
+    {
+        const int nStart = m_vecPolygonStarts[static_cast<size_t>(p)];
+        const int nSize = GetPolygonSize(p);
+        if (nSize < 3)
+            continue;
+        nReplaced += nSize > 3 ? 1 : 0;
+        for (int k = 1; k + 1 < nSize; ++k)
+        {
+            for (int c : {0, k, k + 1})
+            {
+                cornerFrom.push_back(nStart + c);
+                vertices.push_back(m_vecPolygonVertices[static_cast<size_t>(nStart + c)]);
+            }
+            polygonFrom.push_back(p);
+            starts.push_back(static_cast<int32_t>(vertices.size()));
+        }
+    }
+    if (nReplaced == 0 && static_cast<int>(polygonFrom.size()) == GetPolygonCount())
+        return 0;
+    std::vector<const std::vector<int32_t>*> remapped;
+    for (const auto& pElement : m_vecElements)
+    {
+        LayerElement& element = *pElement;
+        const bool bByCorner = element.GetMappingMode() == MappingMode::ByPolygonVertex;
+        if (!bByCorner && element.GetMappingMode() != MappingMode::ByPolygon)
+            continue;
+        const std::vector<int32_t>& from = bByCorner ? cornerFrom : polygonFrom;
+        const bool bIndexed = element.GetType() == LayerElementType::Material ||
+                              element.GetReferenceMode() != ReferenceMode::Direct;
+        if (bIndexed)
+        {
+            std::vector<int32_t>& indices = element.GetIndexArray();
+            if (std::find(remapped.begin(), remapped.end(), &indices) != remapped.end())
+                continue;
+            remapped.push_back(&indices);
+            Remap(indices, from);
+            continue;
+        }
+        switch (element.GetType())
+        {
+        case LayerElementType::Normal: RemapDirect<LayerElementNormal>(element, from); break;
+        case LayerElementType::UV: RemapDirect<LayerElementUV>(element, from); break;
+        case LayerElementType::VertexColor: RemapDirect<LayerElementVertexColor>(element, from); break;
+        default: break;
+        }
+    }
+    m_vecPolygonVertices.swap(vertices);
+    m_vecPolygonStarts.swap(starts);
+    return nReplaced;
+}
+
 void NurbsCurve::InitControlPoints(int nCount, CurveForm eForm)
 {
     m_eForm = eForm;
@@ -494,6 +572,58 @@ int Scene::CreateMissingBindPoses()
         ++nMade;
     }
     return nMade;
+}
+
+namespace
+{
+bool ValidAxes(const AxisSystem& a)
+{
+    const int axes[3] = {a.m_nUpAxis, a.m_nFrontAxis, a.m_nCoordAxis};
+    const int signs[3] = {a.m_nUpSign, a.m_nFrontSign, a.m_nCoordSign};
+    for (int i = 0; i < 3; ++i)
+        if (axes[i] < 0 || axes[i] > 2 || (signs[i] != 1 && signs[i] != -1))
+            return false;
+    return axes[0] != axes[1] && axes[1] != axes[2] && axes[0] != axes[2];
+}
+}  // namespace
+
+bool ConvertAxisSystem(Scene& scene, const AxisSystem& target)
+{
+    AxisSystem& source = scene.GetGlobalSettings().m_Axes;
+    if (source == target || !ValidAxes(source) || !ValidAxes(target))
+        return false;
+    // Row i of the conversion is the image of the source's axis i.
+    Matrix4 convert;
+    for (double& d : convert.m)
+        d = 0.0;
+    convert.At(3, 3) = 1.0;
+    const int from[3][2] = {{source.m_nUpAxis, source.m_nUpSign},
+                            {source.m_nFrontAxis, source.m_nFrontSign},
+                            {source.m_nCoordAxis, source.m_nCoordSign}};
+    const int to[3][2] = {{target.m_nUpAxis, target.m_nUpSign},
+                          {target.m_nFrontAxis, target.m_nFrontSign},
+                          {target.m_nCoordAxis, target.m_nCoordSign}};
+    for (int k = 0; k < 3; ++k)
+        convert.At(from[k][0], to[k][0]) = static_cast<double>(from[k][1] * to[k][1]);
+    for (Node* pChild : scene.GetRootNode()->GetChildren())
+    {
+        Vector3 t, r, shear, s;
+        double sign = 1.0;
+        (pChild->EvaluateLocalTransform() * convert).GetElements(t, r, shear, s, sign);
+        pChild->SetLclTranslation(t);
+        pChild->SetLclRotation(r);
+        pChild->SetLclScaling(s);
+    }
+    for (const auto& pObject : scene.GetObjects())
+    {
+        if (pObject->GetType() != ObjectType::Cluster)
+            continue;
+        auto& cluster = static_cast<Cluster&>(*pObject);
+        cluster.SetTransformMatrix(cluster.GetTransformMatrix() * convert);
+        cluster.SetTransformLinkMatrix(cluster.GetTransformLinkMatrix() * convert);
+    }
+    source = target;
+    return true;
 }
 
 } // namespace fbx

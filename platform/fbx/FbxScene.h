@@ -356,6 +356,11 @@ public:
     int GetPolygonStart(int nPolygon) const;
     // Every corner's control point index, polygon after polygon.
     const std::vector<int32_t>& GetPolygonVertices() const { return m_vecPolygonVertices; }
+    // Replaces every polygon of more than three corners by a fan of triangles from its first
+    // corner (corners 0, k, k + 1); elements mapped by polygon or by polygon vertex follow,
+    // their direct values or their index arrays (a shared array once). Polygons of one or two
+    // corners are dropped with their values. Answers the number of polygons replaced.
+    int Triangulate();
 
 private:
     friend class Scene;
@@ -914,6 +919,15 @@ private:
 };
 
 // ---- the scene ----
+
+class Scene;
+// Re-expresses the scene in the target axis system, as the SDK's axis conversion does: the
+// root's children's transforms, and the bind matrices of every cluster, are followed by the
+// signed permutation that takes the scene's up, front and side axes onto the target's;
+// geometry stays in its nodes' frames. Units are never changed. False, changing nothing, when
+// the scene's axis system is already the target or is not a valid one (an axis number out of
+// 0..2, a sign other than +1 or -1, two semantics on one axis).
+bool ConvertAxisSystem(Scene& scene, const AxisSystem& target);
 
 class Scene
 {

@@ -9,6 +9,7 @@
 #include "dadedor/assets/MeshLoading.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "lumcommon_source/LumDdsFile.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 
 namespace {
@@ -62,6 +63,13 @@ void RunRawXmlMesh(const uint8_t* pData, size_t nSize)
     RunMesh(pData, nSize, ".xml");
 }
 
+// An FBX mesh level through the asset library's scene reader: the helper's trial read, the
+// reader and the extraction.
+void RunFbx(const uint8_t* pData, size_t nSize)
+{
+    RunMesh(pData, nSize, ".fbx");
+}
+
 void RunSkd(const uint8_t* pData, size_t nSize)
 {
     const std::string path = AsFile(pData, nSize, ".skd");
@@ -79,13 +87,27 @@ void RunAssetLibrary(const uint8_t* pData, size_t nSize)
     assets.ReadXml(xml);
 }
 
+// A DDS image: its header and level table parsed, then every level flipped in place as the
+// upload does (the GL half only hands the same bytes to the driver).
+void RunDds(const uint8_t* pData, size_t nSize)
+{
+    std::vector<unsigned char> bytes(pData, pData + nSize);
+    SLumDdsImage image;
+    std::string sError;
+    if (!ParseDdsImage(bytes.data(), bytes.size(), 16384, image, sError))
+        return;
+    for (const SLumDdsLevel& level : image.m_vLevels)
+        FlipDdsLevel(bytes.data() + level.m_nOffset, image, level);
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& FuzzTargets()
 {
     static const std::vector<SFuzzTarget> targets = {
         {"model", RunModelFile},       {"obj", RunObj}, {"vxm", RunVxm}, {"raw_xml_mesh", RunRawXmlMesh},
-        {"skd", RunSkd},               {"asset_library", RunAssetLibrary},
+        {"skd", RunSkd},               {"asset_library", RunAssetLibrary}, {"fbx", RunFbx},
+        {"dds", RunDds},
     };
     return targets;
 }

@@ -603,3 +603,30 @@ TEST(BezierSplineTest, PicksBesideEvaluationsDoNotChangeValues)
 }
 
 } // namespace
+
+// A tangent whose text is exact (more than six significant digits) is kept bit for bit when it
+// is read back (normalising it again could move it by a unit in the last place); the six-digit
+// texts of older files are normalised as AddControlPoint does.
+TEST(BezierSplineTest, StoredControlPointsKeepExactTangents)
+{
+    const struct
+    {
+        const char* m_pszX;
+        const char* m_pszY;
+        bool m_bExact;
+    } cases[] = {
+        {"0.24253563", "0.9701425", true}, {"0.242536", "0.970143", false}, {"1", "0", false},
+        {"0.70710677", "0.70710677", true}, {"0.707107", "0.707107", false}, {"-1e-07", "1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LumBezierSpline::IsExactTangentText(c.m_pszX, c.m_pszY), c.m_bExact) << c.m_pszX;
+
+    LumBezierSpline made;
+    made.AddControlPoint({1.0f, 1.0f}, {0.707107f, 0.707107f}, 0.45f);
+    const SLumControlPoint& p = made.GetControlPoints().front();
+    LumBezierSpline stored;
+    stored.AddStoredControlPoint({1.0f, 1.0f}, {p.m_fTangentX, p.m_fTangentY}, 0.45f);
+    EXPECT_EQ(stored.GetControlPoints().front().m_fTangentX, p.m_fTangentX);
+    EXPECT_EQ(stored.GetControlPoints().front().m_fTangentY, p.m_fTangentY);
+    ASSERT_EQ(stored.GetPolygon().size(), made.GetPolygon().size());
+}

@@ -247,7 +247,7 @@ TEST_F(MasterXMLInterfaceFilesTest, SameBytesUnderACommaDecimalLocale)
     EXPECT_EQ(back.ReadAttributeFloat("Scale", 0.0f), 2.75f);
     ASSERT_TRUE(back.GoToChild("Node"));
     ASSERT_TRUE(back.GoToNextSibling());
-    EXPECT_EQ(back.ReadChildDouble("Angle", 0.0), -0.333333);
+    EXPECT_EQ(back.ReadChildDouble("Angle", 0.0), -1.0 / 3.0);
 
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8") << "the process locale was changed";
     std::setlocale(LC_ALL, "C");

@@ -159,7 +159,7 @@ TEST_F(MasterXMLInterfaceTest, WritesAppendInOrderWithTabIndentation)
               "<Root Version=\"6\" Name=\"a &quot;b&quot; &lt;c> &amp; 'd'\" On=\"false\" Scale=\"0.25\">\n"
               "\t<Count>-3</Count>\n"
               "\t<A>0.1</A>\n"
-              "\t<B>1.23457e+06</B>\n"
+              "\t<B>1234567</B>\n"
               "\t<C>1e-05</C>\n"
               "\t<D>true</D>\n"
               "\t<E>x&lt;y &amp; z</E>\n"

@@ -188,6 +188,55 @@ TEST(NumberTextTest, DecimalTextsParseAsFromChars)
     }
 }
 
+// The exact form of saved reals: the shortest text that reads back as the same float, through
+// LumParseFloat and through LumParseDouble with a cast (the model readers do both), never
+// more than nine significant digits; doubles that are not floats keep all their bits.
+TEST(NumberTextTest, ExactRealsReadBackToTheSameBits)
+{
+    const struct
+    {
+        float m_fValue;
+        const char* m_pszText;
+    } cases[] = {
+        {0.0f, "0"},         {-0.0f, "-0"},       {1.0f, "1"},       {0.5f, "0.5"},
+        {0.1f, "0.1"},       {1234567.0f, "1234567"}, {1e10f, "1e+10"}, {1e-5f, "1e-05"},
+        {0.242535844f, "0.24253584"}, {3.4028235e38f, "3.4028235e+38"}, {100.0f, "100"},
+        {1383795261440.0f, "1.3837953e+12"},
+        // Its shortest text, read as a double and cast, lands on the neighbouring float.
+        {7.03853069e-26f, "7.03853069e-26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LumPrintFloatExact(c.m_fValue), c.m_pszText) << c.m_pszText;
+    EXPECT_EQ(LumPrintRealExact(0.25), "0.25");
+    EXPECT_EQ(LumPrintRealExact(static_cast<double>(0.1f)), "0.1");
+    EXPECT_EQ(LumPrintRealExact(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(LumPrintRealExact(1e-5), "1e-05");
+    EXPECT_EQ(LumSignificantDigits("0.0250"), 2u);
+    EXPECT_EQ(LumSignificantDigits("-2.5e-2"), 2u);
+    EXPECT_EQ(LumSignificantDigits("1200"), 2u);
+    EXPECT_EQ(LumSignificantDigits("0"), 0u);
+
+    uint64_t uState = 0x2545F4914F6CDD1Dull;
+    for (int i = 0; i < 200000; ++i)
+    {
+        uState = uState * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t uBits = static_cast<uint32_t>(uState >> 32);
+        float f = 0.0f;
+        std::memcpy(&f, &uBits, sizeof f);
+        if (!std::isfinite(f))
+            continue;
+        const std::string text = LumPrintFloatExact(f);
+        float fBack = 0.0f;
+        double dBack = 0.0;
+        ASSERT_TRUE(LumParseFloat(text, fBack)) << text;
+        ASSERT_TRUE(LumParseDouble(text, dBack)) << text;
+        const float fCast = static_cast<float>(dBack);
+        EXPECT_EQ(std::memcmp(&fBack, &f, sizeof f), 0) << text;
+        EXPECT_EQ(std::memcmp(&fCast, &f, sizeof f), 0) << text;
+        EXPECT_LE(LumSignificantDigits(text), 9u) << text;
+    }
+}
+
 TEST(NumberTextTest, UserLocaleDoesNotChangeTheText)
 {
     // Runs in its own process (one test per process), so changing the locale here is safe.

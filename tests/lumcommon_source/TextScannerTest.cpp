@@ -1,4 +1,6 @@
 #include <cstdlib>
+
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -146,6 +148,21 @@ TEST_F(TextScannerTest, OpenCloseAndEmptyFiles)
     EXPECT_EQ(std::string(scanner.NextWord(false)), "one two");
     EXPECT_TRUE(scanner.Close());
     EXPECT_EQ(scanner.ReadLine(), nullptr);
+}
+
+// Only regular files open: a FIFO would block the open until a writer came (and then feed the
+// reader without end), a folder reads nothing.
+TEST_F(TextScannerTest, OnlyRegularFilesOpen)
+{
+    const std::string fifo = (m_dir / "mesh.obj").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(m_dir / "folder.obj");
+    LumTextScanner scanner;
+    for (const std::string& path : {fifo, (m_dir / "folder.obj").string()})
+    {
+        EXPECT_FALSE(scanner.Open(path.c_str())) << path;
+        EXPECT_EQ(scanner.ReadLine(), nullptr);
+    }
 }
 
 TEST_F(TextScannerTest, HugeLineIsSplitNotUnbounded)

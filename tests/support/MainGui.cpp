@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/generators/GeneratorKinds.h"
+#include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     RegisterGeneratorKinds();
+    InstallFbxMeshReader();
     LumInstallGlHooks();
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();

@@ -1,9 +1,10 @@
 // The libFuzzer entry of the fuzz targets: SYLVA_FUZZ_TARGET names the target (model, obj,
-// vxm, raw_xml_mesh, skd, asset_library). Built by tools/run_fuzz.sh.
+// vxm, raw_xml_mesh, skd, asset_library, fbx). Built by tools/run_fuzz.sh.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "dadedor/exporters/FbxMeshReader.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/support/RecordingSysApp.h"
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "\n");
         std::exit(2);
     }
+    InstallFbxMeshReader();
     RecordingSysApp::Get();
     return 0;
 }

@@ -303,6 +303,144 @@ QImage DragCursor()
     return image;
 }
 
+// The open dialog's pictures: the five kinds of entry (64 x 64) and the tool buttons (16 x 16).
+QImage FileKindIcon(int nKind)
+{
+    QImage image = Canvas(64);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (nKind == 0)  // folder: a tabbed manila folder
+    {
+        QPainterPath back;
+        back.moveTo(6, 14);
+        back.lineTo(24, 14);
+        back.lineTo(29, 20);
+        back.lineTo(58, 20);
+        back.lineTo(58, 52);
+        back.lineTo(6, 52);
+        back.closeSubpath();
+        p.fillPath(back, QColor(196, 150, 60));
+        p.fillRect(QRectF(6, 26, 52, 26), QColor(232, 186, 88));
+        return image;
+    }
+    // A page with a folded corner, then the kind's mark.
+    QPainterPath page;
+    page.moveTo(14, 6);
+    page.lineTo(40, 6);
+    page.lineTo(52, 18);
+    page.lineTo(52, 58);
+    page.lineTo(14, 58);
+    page.closeSubpath();
+    p.fillPath(page, QColor(236, 236, 236));
+    p.setPen(QPen(QColor(120, 120, 120), 1.5));
+    p.drawPath(page);
+    p.drawLine(QPointF(40, 6), QPointF(40, 18));
+    p.drawLine(QPointF(40, 18), QPointF(52, 18));
+    switch (nKind)
+    {
+    case 1:  // plain file: text lines
+        for (int y = 26; y <= 50; y += 6)
+            p.drawLine(QPointF(20, y), QPointF(46, y));
+        break;
+    case 2:  // model: a small tree
+        p.fillRect(QRectF(31, 40, 4, 14), QColor(110, 70, 40));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 140, 60));
+        p.drawEllipse(QPointF(33, 34), 12, 11);
+        break;
+    case 3:  // image: a landscape
+    {
+        p.fillRect(QRectF(18, 26, 30, 26), QColor(120, 170, 220));
+        QPainterPath hill;
+        hill.moveTo(18, 52);
+        hill.lineTo(30, 36);
+        hill.lineTo(38, 46);
+        hill.lineTo(48, 38);
+        hill.lineTo(48, 52);
+        hill.closeSubpath();
+        p.fillPath(hill, QColor(70, 130, 60));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 220, 80));
+        p.drawEllipse(QPointF(42, 31), 3, 3);
+        break;
+    }
+    default:  // mesh: a wire cube
+        p.setPen(QPen(QColor(70, 90, 120), 1.5));
+        p.drawRect(QRectF(20, 32, 18, 18));
+        p.drawRect(QRectF(28, 24, 18, 18));
+        p.drawLine(QPointF(20, 32), QPointF(28, 24));
+        p.drawLine(QPointF(38, 32), QPointF(46, 24));
+        p.drawLine(QPointF(20, 50), QPointF(28, 42));
+        p.drawLine(QPointF(38, 50), QPointF(46, 42));
+        break;
+    }
+    return image;
+}
+
+QImage FileToolIcon(int nKind)
+{
+    QImage image = Canvas(16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(200, 200, 200);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const auto Arrow = [&p](QPointF tip, QPointF tail, QPointF a, QPointF b) {
+        p.drawLine(tail, tip);
+        p.drawLine(tip, a);
+        p.drawLine(tip, b);
+    };
+    switch (nKind)
+    {
+    case 0:  // add
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case 1:  // delete
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case 2:  // back
+        Arrow(QPointF(3, 8), QPointF(13, 8), QPointF(7, 4), QPointF(7, 12));
+        break;
+    case 3:  // forward
+        Arrow(QPointF(13, 8), QPointF(3, 8), QPointF(9, 4), QPointF(9, 12));
+        break;
+    case 4:  // up
+        Arrow(QPointF(8, 3), QPointF(8, 13), QPointF(4, 7), QPointF(12, 7));
+        break;
+    case 5:  // icons: four squares
+        for (int y : {3, 9})
+            for (int x : {3, 9})
+                p.fillRect(QRectF(x, y, 4, 4), ink);
+        break;
+    case 6:  // details: rows
+        for (int y : {4, 8, 12})
+        {
+            p.fillRect(QRectF(2, y - 1, 2, 2), ink);
+            p.drawLine(QPointF(6, y), QPointF(14, y));
+        }
+        break;
+    case 7:  // browser: a grid under a bar
+        p.drawLine(QPointF(2, 3), QPointF(14, 3));
+        for (int x : {2, 6, 10})
+            p.fillRect(QRectF(x, 7, 3, 3), ink), p.fillRect(QRectF(x, 11, 3, 3), ink);
+        break;
+    case 8:  // sort down
+        Arrow(QPointF(8, 13), QPointF(8, 3), QPointF(4, 9), QPointF(12, 9));
+        break;
+    case 9:  // sort up
+        Arrow(QPointF(8, 3), QPointF(8, 13), QPointF(4, 7), QPointF(12, 7));
+        break;
+    case 10:  // small
+        p.fillRect(QRectF(6, 6, 4, 4), ink);
+        break;
+    default:  // large
+        p.fillRect(QRectF(2, 2, 12, 12), ink);
+        break;
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -329,6 +467,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < 6; ++i)
         bOk &= Save(AssetBarIcon(i), (std::string("Asset Bars/") + apszAssetBar[i]).c_str());
     bOk &= Save(DragCursor(), "Cursors/dragdrop_true.png");
+    const char* const kinds[] = {"folder.png", "file.png", "tree_file.png", "image_file.png", "mesh_file.png"};
+    for (int i = 0; i < 5; ++i)
+        bOk &= Save(FileKindIcon(i), (std::string("FileDialog/") + kinds[i]).c_str());
+    const char* const tools[] = {"add.png",     "delete.png",    "back.png",      "forward.png",
+                                 "up.png",      "Icons.png",     "Details.png",   "Browser.png",
+                                 "sort_down.png", "sort_up.png", "small.png",     "large.png"};
+    for (int i = 0; i < 12; ++i)
+        bOk &= Save(FileToolIcon(i), (std::string("FileDialog/") + tools[i]).c_str());
     SaveCursor(SizeAllShape(), "Cursors/size_all.bmp", "Cursors/size_all_mask.bmp");
     SaveCursor(RotateShape(), "Cursors/rotate.bmp", "Cursors/rotate_mask.bmp");
     return bOk ? 0 : 1;

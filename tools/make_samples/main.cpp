@@ -3,13 +3,18 @@
 // build writes the same files. Some samples are also saved, without their Tree generator, as
 // the templates of the generation editor's menu (default data/templates); the hand-drawn
 // templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
+// The models that only the tests read go to the test models folder (default tests/data/models).
+// The textured plants are also saved as the start dialog's templates, in "tree_templates"
+// beside the samples folder.
 //
-//   build/bin/SylvaformMakeSamples [folder [templates folder]]
+//   build/bin/SylvaformMakeSamples [folder [templates folder [test models folder]]]
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dadedor/document/FbxSampleScenes.h"
+#include "dadedor/document/PlantSamples.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
@@ -20,6 +25,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/generators/GeneratorKinds.h"
+#include "dadedor/exporters/FbxMeshReader.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -37,8 +43,20 @@ public:
     }
     void OutputMessage(const std::string& text) override { std::fputs(text.c_str(), stdout); }
     bool IsBatchMode() override { return true; }
-    std::string MakeRelativePath(const std::string& path) override { return path; }
-    std::string MakeAbsolutePath(const std::string& path) override { return path; }
+    // Files beside the samples are named relative to the samples folder, as the program names
+    // them relative to the model; other paths stay as they are.
+    std::string MakeRelativePath(const std::string& path) override
+    {
+        const std::string prefix = m_sFolder + "/";
+        return !m_sFolder.empty() && path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    }
+    std::string MakeAbsolutePath(const std::string& path) override
+    {
+        if (m_sFolder.empty() || path.empty() || path[0] == '/' || !std::filesystem::exists(m_sFolder + "/" + path))
+            return path;
+        return m_sFolder + "/" + path;
+    }
+    void SetFolder(const std::string& folder) { m_sFolder = folder; }
     LumProperty* CreateCurveProperty(LumPropertyContainer* pContainer, const std::string& name, bool bSave) override
     {
         return CreateCurvePropertyIn(pContainer, name, bSave);
@@ -46,6 +64,7 @@ public:
 
 private:
     uint32_t m_uiIds = 0;
+    std::string m_sFolder;
 };
 
 // The samples that are also templates: sample name -> file below the templates folder.
@@ -136,10 +155,23 @@ int WriteHandDrawnTemplates(const std::string& folder)
 int main(int argc, char** argv)
 {
     RegisterGeneratorKinds();
+    InstallFbxMeshReader();
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     const std::string templates = argc > 2 ? argv[2] : "data/templates";
+    const std::string testModels = argc > 3 ? argv[3] : "tests/data/models";
     int nFailed = 0;
+    std::filesystem::create_directories(folder);
+    app.SetFolder(std::filesystem::absolute(folder).lexically_normal().string());
+    // The FBX mesh sample reads its mesh from this file beside it.
+    const std::string fixture = folder + "/fbx_fixture.fbx";
+    if (!FbxSampleScenes::WriteMeshForceFixture(fixture))
+    {
+        std::printf("<error> The sample file [%s] was not written.\n", fixture.c_str());
+        ++nFailed;
+    }
+    else
+        std::printf("%s\n", fixture.c_str());
     std::vector<SampleModels::SSampleShape> vShapes = SampleModels::GetSampleShapes();
     for (const SampleModels::SSampleShape& shape : SampleModels::GetLeafSampleShapes())
         vShapes.push_back(shape);
@@ -158,6 +190,8 @@ int main(int argc, char** argv)
     for (const SampleModels::SSampleShape& shape : SampleModels::GetZoneSampleShapes())
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : SampleModels::GetLegacySampleShapes())
+        vShapes.push_back(shape);
+    for (const SampleModels::SSampleShape& shape : SampleModels::GetFbxSampleShapes())
         vShapes.push_back(shape);
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
@@ -203,5 +237,46 @@ int main(int argc, char** argv)
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
+    {
+        CTreeDocument document;
+        std::error_code error;
+        std::filesystem::create_directories(testModels, error);
+        const std::string path = testModels + "/legacy_upgrade.vpm";
+        if (!SampleModels::BuildLegacyUpgradeSample(document) || !document.Save(path, false, false))
+        {
+            std::printf("<error> The test model [%s] was not written.\n", path.c_str());
+            ++nFailed;
+        }
+        else
+            std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
+    }
+    // The plants name their pictures relative to the model file ("../textures/..."), which fits
+    // the samples folder and the start dialog's templates beside it alike.
+    const std::string treeTemplates = folder + "/../tree_templates";
+    std::filesystem::create_directories(treeTemplates);
+    for (const std::string& name : PlantSamples::GetPlantSampleNames())
+    {
+        CTreeDocument document;
+        if (!PlantSamples::BuildPlantSample(document, name))
+        {
+            std::printf("<error> The sample [%s] was not built.\n", name.c_str());
+            ++nFailed;
+            continue;
+        }
+        for (const std::string& path : {folder + "/" + name + ".vpm", treeTemplates + "/" + name + ".vpm"})
+        {
+            if (!document.Save(path, false, false))
+            {
+                std::printf("<error> The sample [%s] was not written.\n", path.c_str());
+                ++nFailed;
+                continue;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+        size_t nNodes = 0;
+        for (const CGenerator* pGenerator : document.GetModel().GetGenerators())
+            nNodes += pGenerator->m_vNodes.size();
+        std::printf("%s: %zu generators, %zu nodes\n", name.c_str(), document.GetModel().GetGenerators().size(), nNodes);
+    }
     return nFailed == 0 ? 0 : 1;
 }

@@ -129,6 +129,18 @@ protected:
         ASSERT_TRUE(CAssets::LoadMesh(card, -1) || true);
         card.m_vLods[0].m_vAnchors.resize(2);
         card.m_vLods[0].m_vAnchors[1].m_afValues[3] = 0.5f;
+        // Two oriented anchors on the first triangle, as a raw mesh file's references snap.
+        for (float f : {0.25f, 0.625f})
+        {
+            SMeshLeafReference ref;
+            ref.m_nTriangle = 0;
+            ref.m_fDistance = 2.0f * f;
+            ref.m_afPosition[0] = f;
+            ref.m_afPosition[1] = 1.0f - f;
+            ref.m_afFrame[1] = f;
+            ref.m_nMaterial = f < 0.5f ? 1 : 2;
+            card.m_vLods[0].m_vLeafReferences.push_back(ref);
+        }
         card.m_bEmbedded = true;
         card.m_nCutoutMaterialID = nLeaf;
         card.InitDefaultCutouts();
@@ -209,6 +221,11 @@ TEST_F(AssetsXmlTest, ALibrarySavesReloadsAndSavesAgainByteForByte)
     EXPECT_EQ(card.m_vLods[0].m_vIndices, card1.m_vLods[0].m_vIndices);
     EXPECT_EQ(card.m_vLods[0].m_vQuadIndices, card1.m_vLods[0].m_vQuadIndices);
     EXPECT_EQ(card.m_vLods[0].m_vAnchors[1].m_afValues[3], 0.5f);
+    ASSERT_EQ(card.m_vLods[0].m_vLeafReferences.size(), 2u);
+    EXPECT_EQ(std::memcmp(card.m_vLods[0].m_vLeafReferences.data(), card1.m_vLods[0].m_vLeafReferences.data(),
+                          2 * sizeof(SMeshLeafReference)),
+              0);
+    EXPECT_TRUE(card.m_vLods[1].m_vLeafReferences.empty());
     EXPECT_EQ(card.m_vLods[1].m_vIndices, card1.m_vLods[1].m_vIndices);
     // 10 mask bits come back as 12 (three characters of four), the last two clear.
     EXPECT_EQ(card.m_vLods[0].m_vMaskBits.size(), 12u);
@@ -400,6 +417,13 @@ TEST_F(AssetsXmlTest, MalformedEmbeddedDataIsReportedAndNeverOverruns)
     }
     std::string goodIndex;
     EncodeBase64(lod0.m_vIndices.data(), lod0.m_vIndices.size() * 4, goodIndex);
+    std::string goodReferences, badReferences;
+    {
+        std::vector<SMeshLeafReference> refs = lod0.m_vLeafReferences;
+        EncodeBase64(refs.data(), refs.size() * sizeof(SMeshLeafReference), goodReferences);
+        refs[1].m_nTriangle = static_cast<int32_t>(lod0.m_vIndices.size());
+        EncodeBase64(refs.data(), refs.size() * sizeof(SMeshLeafReference), badReferences);
+    }
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string s = good;
         const size_t at = s.find(from);
@@ -424,6 +448,8 @@ TEST_F(AssetsXmlTest, MalformedEmbeddedDataIsReportedAndNeverOverruns)
         {"a cutout outline count beyond its data", replaced("Points=\"6\"", "Points=\"600000000\""), true},
         {"letters outside the mask alphabet", replaced("<Mask>", "<Mask>zz~"), false},
         {"a huge preview", replaced("Size=\"9\"", "Size=\"2000000000\""), true},
+        {"an oriented anchor count beyond its data", replaced("NumLeafReferences=\"2\"", "NumLeafReferences=\"70000000\""), true},
+        {"an oriented anchor on a triangle that does not exist", replaced(goodReferences, badReferences), true},
     };
     // A character outside the alphabet in level 1's vertices: that level is emptied.
     {
@@ -446,6 +472,8 @@ TEST_F(AssetsXmlTest, MalformedEmbeddedDataIsReportedAndNeverOverruns)
         for (const SMeshAsset& mesh : assets.GetMeshes())
             for (const SMeshLod& lod : mesh.m_vLods)
             {
+                for (const SMeshLeafReference& ref : lod.m_vLeafReferences)
+                    ASSERT_LT(static_cast<size_t>(ref.m_nTriangle) + 2, lod.m_vIndices.size()) << c.m_pszWhat;
                 for (uint32_t i : lod.m_vIndices)
                     ASSERT_LT(i, lod.m_vVertices.size()) << c.m_pszWhat;
                 for (uint32_t i : lod.m_vQuadIndices)

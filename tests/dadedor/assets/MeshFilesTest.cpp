@@ -1,3 +1,4 @@
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -287,3 +288,37 @@ TEST_F(MeshFilesTest, EveryTruncationOfAValidFileReadsSafely)
 }
 
 } // namespace
+
+// A "#" starts the selection only after the name's last "/"; so a folder named with "#" keeps
+// its files whole, for the split, the level's own load and the OBJ reader alike.
+TEST_F(MeshFilesTest, SelectionStartsOnlyAfterTheLastSlash)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        const char* m_pszPath;
+        const char* m_pszSelection;
+    };
+    const SCase kCases[] = {
+        {"/data/trees/leaf.fbx#Leaf01", "/data/trees/leaf.fbx", "Leaf01"},
+        {"/data/#trees/leaf.fbx", "/data/#trees/leaf.fbx", ""},
+        {"/data/#trees/leaf.fbx#Tip", "/data/#trees/leaf.fbx", "Tip"},
+        {"leaf.obj#", "leaf.obj", ""},
+        {"leaf.obj", "leaf.obj", ""},
+    };
+    for (const SCase& c : kCases)
+    {
+        std::string path, selection;
+        SplitMeshFilename(c.m_pszName, path, selection);
+        EXPECT_EQ(path, c.m_pszPath) << c.m_pszName;
+        EXPECT_EQ(selection, c.m_pszSelection) << c.m_pszName;
+    }
+    ASSERT_TRUE(m_dir.isValid());
+    QDir(m_dir.path()).mkdir("#folder");
+    const std::string file = Write("#folder/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    SMeshLod level;
+    level.m_sFilename = file;
+    EXPECT_TRUE(level.LoadFile());
+    EXPECT_EQ(level.m_vIndices.size(), 3u);
+    EXPECT_EQ(Read(file).m_vIndices.size(), 3u);
+}

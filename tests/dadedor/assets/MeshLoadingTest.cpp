@@ -209,12 +209,13 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
         const char* m_pszWhat;
         std::string m_sFile;
         bool m_bWarning;
+        bool m_bReason;  // the scene reader says first why it could not read the file
     };
     const SCase kCases[] = {
-        {"missing file", m_dir.filePath("missing.obj").toStdString(), true},
-        {"no importer for the extension", Write("tree.fbx", "Kaydara FBX Binary"), true},
-        {"no faces", Write("points.obj", "v 1 2 3\n"), true},
-        {"empty name", "", false},
+        {"missing file", m_dir.filePath("missing.obj").toStdString(), true, false},
+        {"a scene file that is not one", Write("tree.fbx", "Kaydara FBX Binary"), true, true},
+        {"no faces", Write("points.obj", "v 1 2 3\n"), true, false},
+        {"empty name", "", false, false},
     };
     for (const SCase& c : kCases)
     {
@@ -222,7 +223,16 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
         SMeshAsset mesh = MeshFrom(c.m_sFile);
         EXPECT_FALSE(LoadMeshAsset(mesh, 0)) << c.m_pszWhat;
         const std::string path = c.m_sFile;
-        EXPECT_EQ(App().AllText(), c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load.\n" : "") << c.m_pszWhat;
+        const std::string failed = c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load.\n" : "";
+        std::string text = App().AllText();
+        if (c.m_bReason)
+        {
+            const std::string reason = "<warning>Mesh [" + path + "]: ";
+            EXPECT_EQ(text.compare(0, reason.size(), reason), 0) << text;
+            const size_t nEnd = text.find(".\n");
+            text = nEnd == std::string::npos ? text : text.substr(nEnd + 2);
+        }
+        EXPECT_EQ(text, failed) << c.m_pszWhat;
         const SMeshLod& lod = mesh.m_vLods[0];
         EXPECT_TRUE(lod.m_vVertices.empty() && lod.m_vIndices.empty() && lod.m_vQuadIndices.empty());
         for (int k = 0; k < 6; ++k)

@@ -2,6 +2,9 @@
 // and the branch's button rows.
 #include <cmath>
 
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/wind/Fan.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
@@ -116,6 +119,37 @@ TEST_F(BranchShapeTest, ButtonRows)
     App().m_bUndoRedo = true;
     p->OnPropertyButton(vTable[FIT_TO_MESH], vTable);
     EXPECT_EQ(App().AllText().find("Fit to mesh"), std::string::npos) << "presses during undo are dropped";
+}
+
+// "Wind:Edit global wind" leaves the wind object selected (and nothing else of the model), from
+// the generator's button and from a node's; a press during an undo is dropped.
+TEST(BranchWindButtonTest, EditGlobalWindSelectsTheWindObject)
+{
+    RecordingSysApp::Get().Reset();
+    CTreeDocument document;
+    SampleModels::SSampleShape shape;
+    shape.m_sName = "wind button";
+    shape.m_vBranchCounts = {2.0f};
+    ASSERT_TRUE(SampleModels::BuildSample(document, shape));
+    CTreeModel& model = document.GetModel();
+    ASSERT_NE(model.GetFan(), nullptr);
+    CGenerator* pBranches = model.GetGenerators().back();
+    NodePropertyTable& vTable = pBranches->m_vProperties;
+    LumProperty* pButton = vTable[BranchValue::WIND_EDIT_GLOBAL];
+    // The test application's select-all reaches the model as the window's does.
+    RecordingSysApp::Get().m_fnSelectAll = [&model](bool bSelect) { model.SetAllSelected(bSelect); };
+    for (const bool bBusy : {false, true})
+    {
+        SCOPED_TRACE(bBusy);
+        model.GetFan()->SetSelected(false);
+        pBranches->SetSelected(true);
+        RecordingSysApp::Get().m_bUndoRedo = bBusy;
+        pBranches->OnActionProperty(pButton);
+        RecordingSysApp::Get().m_bUndoRedo = false;
+        EXPECT_EQ(model.GetFan()->IsSelected(), !bBusy);
+        EXPECT_EQ(pBranches->IsSelected(), bBusy);
+    }
+    RecordingSysApp::Get().m_fnSelectAll = nullptr;
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ TEST_F(ExportMeshDialogTest, TicksApplyTheRulesAndOkStores)
         ClickButton(pWind);
         ASSERT_TRUE(pWind->isChecked());
         auto* pCache = Child<QComboBox>(dialog, "m_pCacheFBXFormat");
-        // Nothing animated at first, so the cache started at "MCC"; wind lets it be chosen.
+        // Nothing animated at first, so the cache showed "MCC"; wind lets it be chosen, and
+        // brings back its default "MCX".
         EXPECT_TRUE(pCache->isEnabled());
-        EXPECT_EQ(pCache->currentIndex(), 0);
-        pCache->setCurrentIndex(1);  // "MCX"
-        EXPECT_EQ(dialog.GetSettings().m_nCacheFBXFormat, 1);
+        EXPECT_EQ(pCache->currentIndex(), 1);
+        pCache->setCurrentIndex(2);  // "PC2"
+        EXPECT_EQ(dialog.GetSettings().m_nCacheFBXFormat, 2);
         EXPECT_TRUE(Child<QWidget>(dialog, "m_pAnimationFPS")->isEnabled());
 
         ClickButton(Child<QCheckBox>(dialog, "m_pIncludeLeafReferences"));

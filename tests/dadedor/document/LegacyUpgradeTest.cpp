@@ -2,7 +2,9 @@
 // parent link, name and mapped settings; card rows (no mesh) are dropped and the mesh row's
 // material gets the mesh as its cutout; one undo brings the old generator back.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dadedor/assets/Assets.h"
@@ -12,11 +14,13 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/leaves/CardNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -380,4 +384,227 @@ TEST_F(LegacyUpgradeTest, KeepOldKeepsTheLegacyGeneratorUnlinked)
     model.GetLinksInto(Named(model, "Old twig"), vInto);
     ASSERT_EQ(vInto.size(), 1u);
     EXPECT_EQ(vInto.front()->GetSource(), pBack);
+}
+
+namespace {
+
+class LegacyUpgradeFileTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    std::unique_ptr<CTreeDocument> Open(const std::string& path)
+    {
+        auto pDoc = std::make_unique<CTreeDocument>();
+        SampleModels::PrepareModel(pDoc->GetModel());
+        EXPECT_TRUE(pDoc->Load(path)) << App().AllText();
+        EXPECT_TRUE(pDoc->GetModel().Compute());
+        return pDoc;
+    }
+    std::string Saved(CTreeDocument& doc)
+    {
+        EXPECT_TRUE(doc.Save(PathOf("model.vpm"), false, false)) << App().AllText();
+        return ReadFileBytes(PathOf("model.vpm"));
+    }
+    // Per generator in list order, its type and name, then every property's name and value
+    // (a curve's value and variance), sorted by name.
+    static std::vector<std::string> Values(CTreeModel& model)
+    {
+        std::vector<std::string> v;
+        for (CGenerator* p : model.GetGenerators())
+        {
+            v.push_back(TypeOf(p) + " " + p->GetName());
+            std::vector<LumProperty*> vProperties;
+            p->GetPropertyList(vProperties, false);
+            std::vector<std::string> vLines;
+            for (LumProperty* pProperty : vProperties)
+            {
+                if (pProperty == nullptr || !pProperty->IsSavedWithObject())
+                    continue;
+                std::string line = pProperty->GetName() + " = ";
+                if (auto* pCurve = dynamic_cast<CSplineProperty*>(pProperty))
+                    line += std::to_string(pCurve->m_fValue) + " ~ " + std::to_string(pCurve->m_fVariance);
+                else if (pProperty->GetType() == LUM_PROPERTY_STRING || pProperty->GetType() == LUM_PROPERTY_FILENAME)
+                    line += pProperty->GetString();
+                else
+                    line += std::to_string(pProperty->GetRawValue().m_uiBits);
+                vLines.push_back(line);
+            }
+            std::sort(vLines.begin(), vLines.end());
+            v.insert(v.end(), vLines.begin(), vLines.end());
+        }
+        return v;
+    }
+    // The generator list as type and name, in order.
+    static std::vector<std::string> Listing(CTreeModel& model)
+    {
+        std::vector<std::string> v;
+        for (CGenerator* p : model.GetGenerators())
+            v.push_back(TypeOf(p) + " " + p->GetName());
+        return v;
+    }
+};
+
+bool IsLegacy(const CGenerator* p)
+{
+    const std::string type = TypeOf(p);
+    return type == "Spine" || type == "SubDiv" || type == "Leaf";
+}
+
+}  // namespace
+
+// The test model holds a Spine, a SubDiv and a Leaf generator between current ones; the spine
+// sample holds spine generators. Upgrading every legacy generator (a selected current one stays
+// as it is, nodes and all), then one undo gives back the saved file byte for byte, the generator
+// order and the cutout pairing of the library included, and one redo the upgraded model.
+TEST_F(LegacyUpgradeFileTest, OneUndoGivesBackTheSavedFileAndRedoTheUpgrade)
+{
+    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/";
+    for (const std::string& source :
+         {std::string(SYLVA_TEST_DATA_DIR) + "/models/legacy_upgrade.vpm", samples + "spine_tree.vpm"})
+    {
+        SCOPED_TRACE(source);
+        std::filesystem::copy_file(source, PathOf("model.vpm"), std::filesystem::copy_options::overwrite_existing);
+        auto pDoc = Open(PathOf("model.vpm"));
+        CTreeModel& model = pDoc->GetModel();
+        const std::string original = Saved(*pDoc);
+        const std::vector<std::string> vBefore = Listing(model);
+        std::set<std::string> setKinds;
+        CGenerator* pCurrent = nullptr;
+        for (CGenerator* p : model.GetGenerators())
+        {
+            if (IsLegacy(p))
+            {
+                setKinds.insert(TypeOf(p));
+                p->SetSelected(true);
+            }
+            else if (TypeOf(p) == "Branch" && pCurrent == nullptr)
+                pCurrent = p;
+        }
+        if (source.find("legacy_upgrade") != std::string::npos)
+        {
+            EXPECT_EQ(setKinds, (std::set<std::string>{"Leaf", "Spine", "SubDiv"}));
+        }
+        ASSERT_NE(pCurrent, nullptr);
+        pCurrent->SetSelected(true);
+        const std::vector<CNode*> vCurrentNodes = pCurrent->m_vNodes;
+        ASSERT_FALSE(vCurrentNodes.empty());
+
+        SUpgradeOptions options;
+        options.bCreateCaps = true;
+        options.bCreateFronds = true;
+        EXPECT_GT(UpgradeLegacyGenerators(*pDoc, options), 0);
+        EXPECT_EQ(pCurrent->m_vNodes, vCurrentNodes) << "a generator of a current kind keeps its nodes";
+        pDoc->FinishUndoStep();
+        ASSERT_TRUE(model.Compute());
+        for (CGenerator* p : model.GetGenerators())
+            EXPECT_FALSE(IsLegacy(p)) << p->GetName();
+        const std::vector<std::string> vUpgraded = Listing(model);
+        const std::vector<std::string> vUpgradedValues = Values(model);
+        const std::string upgraded = Saved(*pDoc);
+        EXPECT_FALSE(upgraded == original);
+
+        pDoc->Undo();
+        ASSERT_TRUE(model.Compute());
+        EXPECT_EQ(Listing(model), vBefore);
+        EXPECT_TRUE(Saved(*pDoc) == original) << "one undo does not give back the saved file";
+
+        // The redo reads the new generators back as a load does, their rows and toggles listed in
+        // the file's order rather than in the order the upgrade made them: their values compare.
+        pDoc->Redo();
+        ASSERT_TRUE(model.Compute());
+        EXPECT_EQ(Listing(model), vUpgraded);
+        EXPECT_EQ(Values(model), vUpgradedValues);
+        EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+    }
+}
+
+// A selected legacy generator whose new kind the model lacks refuses the whole upgrade with a
+// message: no generator changes, no step is recorded.
+TEST_F(LegacyUpgradeFileTest, AMissingKindRefusesTheWholeUpgrade)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetLegacySampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    // The batched-leaf kind replaced by a template of another kind.
+    ASSERT_TRUE(model.SetNodeTemplate(NODE_KIND_BATCHED_LEAF, new CCardNode()));
+    document.FinishUndoStep();
+    CGenerator* pLeaves = Named(model, "Legacy leaves");
+    ASSERT_NE(pLeaves, nullptr);
+    pLeaves->SetSelected(true);
+    const std::vector<std::string> vBefore = Listing(model);
+    const size_t uiSteps = document.GetUndoStack().size();
+    const size_t uiNodes = pLeaves->m_vNodes.size();
+
+    EXPECT_EQ(UpgradeLegacyGenerators(document, Leaves(false)), 0);
+    document.FinishUndoStep();
+    EXPECT_NE(App().AllText().find("<error> The legacy generators were not upgraded: the model has no [BatchedLeaf]"),
+              std::string::npos)
+        << App().AllText();
+    EXPECT_EQ(Listing(model), vBefore);
+    EXPECT_EQ(document.GetUndoStack().size(), uiSteps);
+    EXPECT_EQ(pLeaves->m_vNodes.size(), uiNodes);
+}
+
+// A value whose type differs from its namesake's is converted between Boolean, integer and real
+// (a real rounds to the nearest integer); any other pair is skipped with a warning, the target
+// keeping its value; the target keeps its own type in every case.
+TEST_F(LegacyUpgradeTest, CopiedValuesConvertToTheTargetTypeOrAreSkipped)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetLegacySampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pFrom = Named(model, "Branches 1");
+    CGenerator* pTo = Named(model, "Branches 2");
+    ASSERT_NE(pFrom, nullptr);
+    ASSERT_NE(pTo, nullptr);
+    const struct
+    {
+        const char* pszName;
+        int32_t nFromType;
+        double dFrom;
+        int32_t nToType;
+        double dExpected;
+        bool bWarning;
+    } cases[] = {
+        {"Generation:Test:Real to integer", LUM_PROPERTY_REAL, 2.6, LUM_PROPERTY_INTEGER, 3.0, false},
+        {"Generation:Test:Negative real to integer", LUM_PROPERTY_REAL, -2.5, LUM_PROPERTY_INTEGER, -3.0, false},
+        {"Generation:Test:Integer to real", LUM_PROPERTY_INTEGER, 4.0, LUM_PROPERTY_REAL, 4.0, false},
+        {"Generation:Test:Boolean to integer", LUM_PROPERTY_BOOLEAN, 1.0, LUM_PROPERTY_INTEGER, 1.0, false},
+        {"Generation:Test:Real to Boolean", LUM_PROPERTY_REAL, 0.0, LUM_PROPERTY_BOOLEAN, 0.0, false},
+        {"Generation:Test:Real to real", LUM_PROPERTY_REAL, 0.125, LUM_PROPERTY_REAL, 0.125, false},
+        {"Generation:Test:String to integer", LUM_PROPERTY_STRING, 0.0, LUM_PROPERTY_INTEGER, 7.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        App().Reset();
+        LumProperty* pA = pFrom->CreateProperty(c.pszName, c.nFromType, false);
+        LumProperty* pB = pTo->CreateProperty(c.pszName, c.nToType, false);
+        ASSERT_NE(pA, nullptr);
+        ASSERT_NE(pB, nullptr);
+        switch (c.nFromType)
+        {
+        case LUM_PROPERTY_REAL: pA->SetFloat(c.dFrom); break;
+        case LUM_PROPERTY_INTEGER: pA->SetInt(static_cast<int32_t>(c.dFrom)); break;
+        case LUM_PROPERTY_BOOLEAN: pA->SetBool(c.dFrom != 0.0); break;
+        default: pA->SetString("seven"); break;
+        }
+        if (c.nToType == LUM_PROPERTY_INTEGER)
+            pB->SetInt(7);
+        else if (c.nToType == LUM_PROPERTY_BOOLEAN)
+            pB->SetBool(true);
+        CopyGenerationProperties(*pFrom, *pTo);
+        EXPECT_EQ(pB->GetType(), c.nToType);
+        const double dGot = c.nToType == LUM_PROPERTY_REAL      ? static_cast<double>(pB->GetFloat())
+                            : c.nToType == LUM_PROPERTY_INTEGER ? static_cast<double>(pB->GetInt())
+                                                                : (pB->GetRawValue().m_ucBool != 0 ? 1.0 : 0.0);
+        EXPECT_EQ(dGot, c.dExpected);
+        EXPECT_EQ(App().AllText().find("<warning> Upgrade:") != std::string::npos, c.bWarning) << App().AllText();
+        pFrom->DeleteProperty(pA);
+        pTo->DeleteProperty(pB);
+    }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
@@ -191,6 +193,48 @@ TEST_F(ModelFileTest, SavedModelPassesTheCheckersAndReadsBackEqual)
     auto pPlain = MakeReader();
     ASSERT_TRUE(pPlain->Load(PathOf("tree.xml"))) << App().AllText();
     EXPECT_EQ(pPlain->GetModel().GetGenerators().size(), a.GetGenerators().size());
+}
+
+// Every node kind is registered once, under a class name and a type name of its own, and a
+// generator of each kind reads back from a model file as a generator of that kind.
+TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
+{
+    auto pDoc = MakeReader();
+    CTreeModel& model = pDoc->GetModel();
+    model.DeleteAllObjects(true, false);
+    model.CreateRootGenerator();
+    std::set<std::string> classNames, typeNames;
+    std::vector<std::string> written;
+    for (uint32_t uiKind = 0; uiKind < NODE_KIND_COUNT; ++uiKind)
+    {
+        SCOPED_TRACE(uiKind);
+        ASSERT_NE(GetNodeKindFactory(uiKind), nullptr);
+        const std::string className = GetNodeKindClassName(uiKind);
+        EXPECT_TRUE(classNames.insert(className).second) << className;
+        const CNode* pTemplate = model.GetNodeTemplate(uiKind);
+        ASSERT_NE(pTemplate, nullptr);
+        EXPECT_EQ(pTemplate->LumBase::GetName(), className + " Template");
+        EXPECT_TRUE(typeNames.insert(pTemplate->GetTypeName()).second) << pTemplate->GetTypeName();
+        if (uiKind == NODE_KIND_START)
+            continue;
+        CGenerator* pGenerator = SampleModels::AddGenerator(model, model.FindTreeGenerator(), uiKind, 1.0f);
+        ASSERT_NE(pGenerator, nullptr);
+        written.push_back(pGenerator->GetTypeName());
+    }
+    EXPECT_EQ(GetNodeKindFactory(NODE_KIND_COUNT), nullptr);
+    EXPECT_STREQ(GetNodeKindClassName(NODE_KIND_COUNT), "");
+
+    const std::string path = PathOf("kinds.vpm");
+    ASSERT_TRUE(pDoc->Save(path, false, false)) << App().AllText();
+    auto pReader = MakeReader();
+    ASSERT_TRUE(pReader->Load(path)) << App().AllText();
+    std::vector<std::string> read;
+    for (const CGenerator* pGenerator : pReader->GetModel().GetGenerators())
+    {
+        if (pGenerator != pReader->GetModel().FindTreeGenerator())
+            read.push_back(pGenerator->GetTypeName());
+    }
+    EXPECT_EQ(read, written);
 }
 
 // A large model is mostly compressed while its save is still writing it; the file is still one

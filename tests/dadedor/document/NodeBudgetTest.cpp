@@ -10,6 +10,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -92,6 +93,35 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
         EXPECT_EQ(pBranches->m_vNodes.size(), 3u * static_cast<size_t>(c.m_fTrunks));
     }
+}
+
+// The skin memory limit: geometry that would pass it stops the compute with the amount asked
+// for and the limit; lifted, the same model computes, and every skin block was given back.
+TEST_F(NodeBudgetTest, SkinMemoryLimitStopsTheComputeAndTheModelStaysEditable)
+{
+    const size_t uSaved = GetSkinMemoryLimit();
+    {
+        CTreeDocument doc;
+        CTreeModel& model = doc.GetModel();
+        CGenerator* pBranches = GrowBranches(model, 4.0f, 400.0f);
+        ASSERT_NE(pBranches, nullptr);
+        const size_t uLimit = GetSkinMemoryInUse() + (1u << 20);
+        SetSkinMemoryLimit(uLimit);
+        EXPECT_FALSE(model.Compute());
+        EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_OUT_OF_MEMORY);
+        EXPECT_NE(App().AllText().find("<error> The compute stopped: the model's geometry would take "), std::string::npos)
+            << App().AllText();
+        const std::string limit = "more than the " + std::to_string((uLimit + (1u << 20) - 1) >> 20) + " MB the compute may use";
+        EXPECT_NE(App().AllText().find(limit), std::string::npos) << App().AllText();
+
+        SetSkinMemoryLimit(uSaved);
+        model.GetRootNode()->Invalidate();
+        App().Reset();
+        EXPECT_TRUE(model.Compute()) << App().AllText();
+        EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_NONE);
+        EXPECT_EQ(pBranches->m_vNodes.size(), 1600u);
+    }
+    SetSkinMemoryLimit(uSaved);
 }
 
 // Run by the test below in a child process whose address space is limited to 2 GB.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 
@@ -232,4 +234,74 @@ TEST_F(ExportMeshOptionsTest, StoredOptionsRoundTrip)
     EXPECT_EQ(obj.GetValueAt(K("IncludeBones")), 0.0);
     EXPECT_EQ(obj.GetValueAt(K("BonesSmooth")), 0.0);
     EXPECT_EQ(obj.GetValueAt(K("GroupGeometryType")), 1.0);
+}
+
+// An options file that sets one key leaves every other key as the form's default: where the
+// rules let a key apply it reads its default, where they do not it reads cleared, and the
+// rules never overwrite what a file set or a default it left alone.
+TEST_F(ExportMeshOptionsTest, OneKeyInAFileLeavesTheOthersAtTheirDefaults)
+{
+    CExportMeshOptions defaults;
+    const int nKeys = CExportMeshOptions::GetKeyCount();
+    const std::vector<std::string> grouping = {"GroupHierarchy", "GroupMaterial", "GroupGeometryType"};
+    int nFile = 0;
+    for (const char* target : {"t.fbx", "t.abc"})
+        for (int k = 0; k < nKeys; ++k)
+        {
+            const std::string key = CExportMeshOptions::GetKeyName(k);
+            const double dDefault = defaults.GetValueAt(k);
+            // A value other than the default, inside the key's range.
+            std::string text;
+            if (key == "TransformScale" || key == "AnimationLength")
+                text = "2";
+            else if (key == "AnimationWindStrength")
+                text = "0.5";
+            else if (key == "AnimationFPS")
+                text = "12";
+            else if (key == "TextureSaveFormat" || key == "CacheFBXFormat")
+                text = "2";
+            else if (key == "GroupHierarchyLevel" || key == "TextureMaxSize" || key == "AnimationWindStrengthFrom" ||
+                     key == "CacheAlembicFormat" || key == "CacheAlembicLeafRefs")
+                text = "1";
+            else
+                text = dDefault != 0.0 ? "false" : "true";
+            const std::string path = PathOf("one" + std::to_string(nFile++) + ".ini");
+            WriteFileBytes(path, "[Options]\n" + key + "=" + text + "\n");
+
+            CExportMeshOptions options;
+            options.SetFormat(nullptr, target);
+            std::string error;
+            ASSERT_TRUE(options.LoadOptionsFile(path, error)) << error;
+            for (int j = 0; j < nKeys; ++j)
+            {
+                const std::string other = CExportMeshOptions::GetKeyName(j);
+                if (j == k || (std::count(grouping.begin(), grouping.end(), key) != 0 &&
+                               std::count(grouping.begin(), grouping.end(), other) != 0))
+                    continue;
+                // Also a key that this one enables: its default, not the cleared value it read before.
+                if (options.IsEnabled(j))
+                    EXPECT_EQ(options.GetValueAt(j), defaults.GetValueAt(j)) << target << " " << key << "=" << text
+                                                                             << ": " << other;
+            }
+        }
+
+    // The two cases users met: smooth bones and the cache format keep their documented defaults.
+    struct SCase
+    {
+        const char* text;
+        bool bBonesSmooth;
+        int nCacheFormat;
+    } cases[] = {{"IncludeBones=true", true, 0}, {"AnimationWind=true", false, 1}};
+    for (const SCase& c : cases)
+    {
+        const std::string path = PathOf("case" + std::to_string(nFile++) + ".ini");
+        WriteFileBytes(path, std::string("[Options]\n") + c.text + "\n");
+        CExportMeshOptions options;
+        options.SetFormat(nullptr, "t.fbx");
+        std::string error;
+        ASSERT_TRUE(options.LoadOptionsFile(path, error)) << error;
+        const SExportSettings s = options.GetSettings();
+        EXPECT_EQ(s.m_bBonesSmooth, c.bBonesSmooth) << c.text;
+        EXPECT_EQ(s.m_nCacheFBXFormat, c.nCacheFormat) << c.text;
+    }
 }

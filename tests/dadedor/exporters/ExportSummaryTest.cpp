@@ -13,12 +13,16 @@
 
 namespace
 {
+// An object of nVertices points and one more export vertex (the summary counts the export
+// vertices for a raw XML file, the points for OBJ, FBX and Alembic files).
 SExportObject* AddObject(SExportObject& parent, const std::string& name, int nVertices, int nPolygons,
                          const std::map<int32_t, int>& groups)
 {
     auto* pObject = new SExportObject;
     pObject->m_sName = name;
-    pObject->m_vecVertices.resize(static_cast<size_t>(nVertices));
+    pObject->m_vecVertices.resize(static_cast<size_t>(nVertices) + 1);
+    for (int i = 0; i < nVertices; ++i)
+        pObject->m_vecPoints.push_back(i);
     pObject->m_nPolygonCount = nPolygons;
     for (const auto& group : groups)
         pObject->m_mapFaces[group.first].resize(static_cast<size_t>(group.second));
@@ -44,15 +48,16 @@ protected:
         SylvaFileTest::TearDown();
     }
 
-    // Two top-level objects (one with a child, one group without faces), textures of three
-    // materials written out of order (one file gone, one material not in the table), bones and
-    // a collision object.
+    // Two top-level objects (one with a child, one empty), textures of three materials
+    // written out of order (one file gone, one material not in the table), bones (included)
+    // and a collision object.
     std::unique_ptr<CTreeGeometry> MakeGeometry(bool bShowSummary)
     {
         SExportSettings settings;
         settings.m_bShowSummary = bShowSummary;
+        settings.m_bIncludeBones = true;
         auto pGeometry = std::make_unique<CTreeGeometry>(nullptr, settings);
-        SExportObject* pTrunk = AddObject(pGeometry->m_RootObject, "Trunk", 3, 1024, {{1, 2}, {2, 0}, {3, 1}});
+        SExportObject* pTrunk = AddObject(pGeometry->m_RootObject, "Trunk", 3, 1024, {{1, 2}, {2, 0}, {3, 1022}});
         AddObject(*pTrunk, "Branch", 1, 1, {{1, 1}});
         AddObject(pGeometry->m_RootObject, "Leaves", 0, 0, {});
         pGeometry->m_mapMaterials[1].m_sName = "Bark %s 100%";
@@ -90,9 +95,9 @@ protected:
 };
 }  // namespace
 
-// Blocks per object with thousands separators, draw calls only for groups with faces, textures
-// by material, pixel count and path, a missing file as an empty line, names with "%" as they
-// are.
+// Blocks per object with thousands separators, draw calls only for groups with faces, no block
+// for an empty object, textures by material, pixel count and path, a missing file as an empty
+// line, names with "%" as they are.
 TEST_F(ExportSummaryTest, SummaryText)
 {
     auto pGeometry = MakeGeometry(true);
@@ -104,25 +109,19 @@ TEST_F(ExportSummaryTest, SummaryText)
         "\t{\n"
         "\t\tTrunk\n"
         "\t\t{\n"
-        "\t\t\tVertices: 3\n"
+        "\t\t\tVertices: 4\n"
         "\t\t\tPolygons: 1,024\n"
         "\t\t\tDraw calls: 2\n"
         "\t\t\t\tMaterialID 1 - 2 polygons\n"
-        "\t\t\t\tMaterialID 3 - 1 polygons\n"
+        "\t\t\t\tMaterialID 3 - 1,022 polygons\n"
         "\t\t\t\n"
         "\t\t\tBranch\n"
         "\t\t\t{\n"
-        "\t\t\t\tVertices: 1\n"
+        "\t\t\t\tVertices: 2\n"
         "\t\t\t\tPolygons: 1\n"
         "\t\t\t\tDraw calls: 1\n"
         "\t\t\t\t\tMaterialID 1 - 1 polygons\n"
         "\t\t\t}\n\n"
-        "\t\t}\n\n"
-        "\t\tLeaves\n"
-        "\t\t{\n"
-        "\t\t\tVertices: 0\n"
-        "\t\t\tPolygons: 0\n"
-        "\t\t\tDraw calls: 0\n"
         "\t\t}\n\n"
         "\t}\n\n"
         "\tMaterials\n"
@@ -160,6 +159,19 @@ TEST_F(ExportSummaryTest, SummaryText)
     EXPECT_NE(two.find("}\n\n/o/b.fbx\n{\n"), std::string::npos);
     EXPECT_NE(two.find("\tMaterials\n\t{\n\t}\n\n\tOther"), std::string::npos) << "no textures: braces only";
     EXPECT_EQ(CExportManager::SummaryText({pSecond.get(), pGeometry.get()}, {"b", "a"}, "/o", ".fbx"), "");
+
+    // The default grouping leaves the mesh in the root object, which is listed with its
+    // children inside; OBJ files hold no bones whatever the settings.
+    auto pRooted = MakeGeometry(true);
+    pRooted->m_RootObject.m_sName = "Tree";
+    pRooted->m_RootObject.m_vecPoints = {0, 1};
+    pRooted->m_RootObject.m_mapFaces[1].resize(5);
+    const std::string rooted = CExportManager::SummaryText({pRooted.get()}, {"t"}, "/o", ".OBJ");
+    EXPECT_NE(rooted.find("\tGeometry\n\t{\n\t\tTree\n\t\t{\n\t\t\tVertices: 2\n\t\t\tPolygons: 5\n"
+                          "\t\t\tDraw calls: 1\n\t\t\t\tMaterialID 1 - 5 polygons\n\t\t\t\n\t\t\tTrunk\n"),
+              std::string::npos)
+        << rooted;
+    EXPECT_NE(rooted.find("\t\tBones: 0\n"), std::string::npos) << rooted;
 }
 
 // Batch mode prints the summary and runs nothing modal; otherwise the presenter shows it; not

@@ -303,7 +303,7 @@ TEST_F(FBXExporterTest, SmallTreeReadsBackThroughAssimp)
     EXPECT_EQ(nodes.at("Leaf_Mat Instance")->GetMaterials().at(0)->GetName(), "Leaf_Mat");
 
     // Weights: along bone 1 (z 0 to 1) and bone 2 (z 1 to 2), smoothed onto the parent: each
-    // point's weights add up to 1, or 1.00001 at a bone's start.
+    // point's weights add up to 1 (as floats).
     ASSERT_EQ(mesh.GetDeformers().size(), 1u);
     std::map<int, double> sums;
     for (const fbx::Cluster* pCluster : static_cast<const fbx::Skin&>(*mesh.GetDeformers()[0]).GetClusters())
@@ -313,9 +313,7 @@ TEST_F(FBXExporterTest, SmallTreeReadsBackThroughAssimp)
     for (const auto& entry : sums)
     {
         const fbx::Vector4& p = mesh.GetControlPointArray()[static_cast<size_t>(entry.first)];
-        // The bone of z = 0 points is the root bone, which has no parent to share with.
-        const double expected = p.z == 0.0 ? 0.00001 : (p.z == 1.0 ? 1.00001 : 1.0);
-        EXPECT_NEAR(entry.second, expected, 1e-6) << p.x << " " << p.z;
+        EXPECT_NEAR(entry.second, 1.0, 1e-6) << p.x << " " << p.z;
     }
 }
 
@@ -388,6 +386,97 @@ TEST_F(FBXExporterTest, OptionsShapeTheScene)
     }
 }
 
+// The header's axis system is that of the data written: the model's up (+Z), front (-Y) and
+// right (+X) through the export frame; units are metres (100 cm) whatever the frame.
+TEST_F(FBXExporterTest, AxisSystemAndUnitMatchTheWrittenData)
+{
+    struct SCase
+    {
+        const char* what;
+        bool bSwap, bFlipX, bFlipY, bFlipZ;
+        int anAxes[6];  // up axis, sign, front axis, sign, coord axis, sign
+    } cases[] = {
+        {"z up", false, false, false, false, {2, 1, 1, -1, 0, 1}},
+        {"swapped: y up", true, false, false, false, {1, 1, 2, 1, 0, 1}},
+        {"swapped, y flipped: y down", true, false, true, false, {1, -1, 2, 1, 0, 1}},
+        {"z flipped", false, false, false, true, {2, -1, 1, -1, 0, 1}},
+        {"x flipped", false, true, false, false, {2, 1, 1, -1, 0, -1}},
+    };
+    const char* const names[6] = {"UpAxis", "UpAxisSign", "FrontAxis", "FrontAxisSign", "CoordAxis", "CoordAxisSign"};
+    for (const SCase& c : cases)
+    {
+        SExportSettings settings;
+        settings.m_bTransformSwapYZ = c.bSwap;
+        settings.m_bTransformFlipX = c.bFlipX;
+        settings.m_bTransformFlipY = c.bFlipY;
+        settings.m_bTransformFlipZ = c.bFlipZ;
+        auto pGeometry = MakeFixture(settings);
+        const std::string path = PathOf("axes.fbx");
+        ASSERT_TRUE(TheFBXExporter().Export(pGeometry.get(), path)) << c.what;
+        SFbxView view;
+        ASSERT_TRUE(ViewFile(path, view));
+        const SFbxRecord* pGlobal = view.file.m_Top.Find("GlobalSettings");
+        ASSERT_NE(pGlobal, nullptr);
+        const SFbxRecord* p70 = pGlobal->Find("Properties70");
+        ASSERT_NE(p70, nullptr);
+        std::map<std::string, double> rows;
+        for (const SFbxRecord& row : p70->m_vecChildren)
+            if (row.m_vecProperties.size() > 4)
+            {
+                const SFbxProperty& value = row.m_vecProperties[4];
+                rows[row.Text(0)] = value.m_cType == 'D' || value.m_cType == 'F' ? value.m_dReal
+                                                                                  : static_cast<double>(value.m_nInt);
+            }
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(rows[names[i]], c.anAxes[i]) << c.what << " " << names[i];
+            if (i < 2)
+            {
+                EXPECT_EQ(rows[std::string("Original") + names[i]], c.anAxes[i]) << c.what << " " << names[i];
+            }
+        }
+        EXPECT_EQ(rows["UnitScaleFactor"], 100.0) << c.what;
+        EXPECT_EQ(rows["OriginalUnitScaleFactor"], 100.0) << c.what;
+    }
+}
+
+// Every branch filed into an object has its own curve, whatever the grouping put together: the
+// first keeps the object's spine name, the others are numbered; a one-point spine makes none.
+TEST_F(FBXExporterTest, OneSpineCurvePerBranchOfAnObject)
+{
+    auto pGeometry = MakeFixture();
+    SExportObject& branch = *pGeometry->m_RootObject.m_vecChildren[0];
+    const std::vector<SExportSpinePoint> first = branch.m_vecSpinePoints;
+    for (float z : {1.0f, 3.0f, 5.0f, 7.0f})
+    {
+        SExportSpinePoint point;
+        point.m_vecPosition = {4.0f, 0.0f, z};
+        branch.m_vecSpinePoints.push_back(point);
+    }
+    branch.m_vecSpinePoints.push_back(first.front());  // a third branch of one point
+    branch.m_vecSpineStarts = {0, first.size(), first.size() + 4};
+    ASSERT_TRUE(TheFBXExporter().Export(pGeometry.get(), PathOf("spines.fbx")));
+    SFbxView view;
+    ASSERT_TRUE(ViewFile(PathOf("spines.fbx"), view));
+    struct SCase
+    {
+        const char* name;
+        size_t points;
+    } cases[] = {{"Model:Branch_Spine", 7}, {"Model:Branch_Spine_1", 10}};
+    for (const SCase& c : cases)
+    {
+        ASSERT_EQ(view.Ids(c.name).size(), 1u) << c.name;
+        const std::vector<const SFbxRecord*> curves = view.Sources(view.Id(c.name), "Geometry");
+        ASSERT_EQ(curves.size(), 1u) << c.name;
+        EXPECT_EQ(Array(curves[0], "Points")->m_vecReals.size(), 4 * c.points) << c.name;
+        EXPECT_EQ(view.ParentModel(view.Id(c.name)), view.Id("Model:tree")) << c.name;
+    }
+    EXPECT_EQ(view.Ids("Model:Branch_Spine_2").size(), 0u);
+    const std::vector<const SFbxRecord*> second = view.Sources(view.Id("Model:Branch_Spine_1"), "Geometry");
+    EXPECT_EQ(Array(second[0], "Points")->m_vecReals[2], 1.0);   // its first point: z 1
+    EXPECT_EQ(Array(second[0], "Points")->m_vecReals[38], 7.0);  // its last
+}
+
 // Faces: a quad with two equal neighbouring corners is a triangle, one folded to fewer than
 // three corners is dropped (with one material index per polygon written), a material id
 // without a material gets "Default", an object without vertices gets an empty mesh.
@@ -435,9 +524,10 @@ TEST_F(FBXExporterTest, FacesAndMaterialsOfAMesh)
     EXPECT_EQ(view.Ids("Model:empty_Spine").size(), 0u);
 }
 
-// The skeleton and the weights of single points: a point at a bone's start weighs 0.00001 on
-// the bone and 1 on the parent with smoothing, one at or past the end 1 and 0; a bone id or a
-// parent that no bone node stands for adds nothing, and no cluster hangs on no node.
+// The skeleton and the weights of single points, which always sum to 1: with smoothing a point
+// at a bone's start weighs 0.00001 on the bone and the rest on the parent, one at or past the
+// end 1 on the bone; without smoothing, or without a parent bone node, the bone takes it whole;
+// a point of no bone node (id 0 or unknown) follows the root bone; no cluster hangs on no node.
 TEST_F(FBXExporterTest, BonesAndSkinWeights)
 {
     struct SCase
@@ -448,13 +538,13 @@ TEST_F(FBXExporterTest, BonesAndSkinWeights)
         bool bSmooth;
         std::map<std::string, double> weights;  // by linked node
     } cases[] = {
-        {"at the start", 1.0f, 2, true, {{"Bone_2_Start", 0.00001}, {"Root", 1.0}}},
+        {"at the start", 1.0f, 2, true, {{"Bone_2_Start", 0.00001}, {"Root", 0.99999}}},
         {"halfway", 1.5f, 2, true, {{"Bone_2_Start", 0.5}, {"Root", 0.5}}},
-        {"past the end", 3.0f, 2, true, {{"Bone_2_Start", 1.0}, {"Root", 0.0}}},
-        {"halfway, not smooth", 1.5f, 2, false, {{"Bone_2_Start", 0.5}}},
-        {"no bone", 1.5f, 0, true, {}},
-        {"unknown bone", 1.5f, 7, true, {}},
-        {"parent unknown", 0.5f, 5, true, {{"Bone_5_Start", 0.5}}},
+        {"past the end", 3.0f, 2, true, {{"Bone_2_Start", 1.0}}},
+        {"halfway, not smooth", 1.5f, 2, false, {{"Bone_2_Start", 1.0}}},
+        {"no bone", 1.5f, 0, true, {{"Root", 1.0}}},
+        {"unknown bone", 1.5f, 7, true, {{"Root", 1.0}}},
+        {"parent unknown", 0.5f, 5, true, {{"Bone_5_Start", 1.0}}},
     };
     for (const SCase& c : cases)
     {

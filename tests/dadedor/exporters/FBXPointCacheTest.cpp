@@ -309,7 +309,7 @@ TEST_F(FBXPointCacheTest, Pc2FilesAndDeformers)
         EXPECT_EQ(pFile->Text(4), "tree_fpc/" + object + "/" + pszName + ".pc2");
         const SFbxRecord* pAbsolute = SScene::Row(*caches[0], "CacheAbsoluteFileName");
         ASSERT_NE(pAbsolute, nullptr);
-        EXPECT_EQ(pAbsolute->Text(4), m_dir.string() + "//tree_fpc/" + object + "/" + pszName + ".pc2");
+        EXPECT_EQ(pAbsolute->Text(4), m_dir.string() + "/tree_fpc/" + object + "/" + pszName + ".pc2");
         EXPECT_EQ(SScene::Row(*caches[0], "CacheFileType")->m_vecProperties.at(4).m_nInt, 1);
         EXPECT_EQ(SScene::Row(*deformers[0], "Channel")->Text(4), pszName);
         EXPECT_EQ(SScene::Row(*deformers[0], "Active")->m_vecProperties.at(4).m_nInt, 1);
@@ -317,7 +317,7 @@ TEST_F(FBXPointCacheTest, Pc2FilesAndDeformers)
 }
 
 // Without wind: no folder, no cache, no deformer, the time mode untouched. With it: 30 fps is
-// the 30-frame mode alone, 24 the custom mode at 24.
+// the 30-frame mode alone, 24 the custom mode at 24, and the time span is the animation's.
 TEST_F(FBXPointCacheTest, WindOffAndTimeModes)
 {
     SExportSettings off = CacheSettings(2);
@@ -354,6 +354,9 @@ TEST_F(FBXPointCacheTest, WindOffAndTimeModes)
         ASSERT_NE(pGlobal, nullptr);
         EXPECT_EQ(SScene::Row(*pGlobal, "TimeMode")->m_vecProperties.at(4).m_nInt, c.m_nMode);
         EXPECT_EQ(SScene::Row(*pGlobal, "CustomFrameRate")->m_vecProperties.at(4).m_dReal, c.m_dRate);
+        // The time span is the animation's: half a second.
+        EXPECT_EQ(SScene::Row(*pGlobal, "TimeSpanStart")->m_vecProperties.at(4).m_nInt, 0);
+        EXPECT_EQ(SScene::Row(*pGlobal, "TimeSpanStop")->m_vecProperties.at(4).m_nInt, fbx::kTicksPerSecond / 2);
     }
 }
 
@@ -415,15 +418,15 @@ TEST_F(FBXPointCacheTest, CacheFoldersNamesAndCounts)
         const char* m_pszAbsolute;
     };
     const SCase cases[] = {
-        {"C:/out/tree.fbx", "Trunk", "tree_fpc/Trunk/", "C:/out//tree_fpc/Trunk/"},
-        {"C:/out/tree", "Trunk", "tree_fpc/Trunk/", "C:/out//tree_fpc/Trunk/"},
-        {"C:/out/tree.final.fbx", "Trunk", "tree.final_fpc/Trunk/", "C:/out//tree.final_fpc/Trunk/"},
-        {"C:/my.out/tree", "Trunk", "tree_fpc/Trunk/", "C:/my.out//tree_fpc/Trunk/"},
-        {"out\\tree.fbx", "a/b\\c", "tree_fpc/a_b_c/", "out\\/tree_fpc/a_b_c/"},
+        {"C:/out/tree.fbx", "Trunk", "tree_fpc/Trunk/", "C:/out/tree_fpc/Trunk/"},
+        {"C:/out/tree", "Trunk", "tree_fpc/Trunk/", "C:/out/tree_fpc/Trunk/"},
+        {"C:/out/tree.final.fbx", "Trunk", "tree.final_fpc/Trunk/", "C:/out/tree.final_fpc/Trunk/"},
+        {"C:/my.out/tree", "Trunk", "tree_fpc/Trunk/", "C:/my.out/tree_fpc/Trunk/"},
+        {"out\\tree.fbx", "a/b\\c", "tree_fpc/a_b_c/", "out\\tree_fpc/a_b_c/"},
         {"tree.fbx", "..", "tree_fpc/_/", "tree_fpc/_/"},
         {"tree.fbx", "", "tree_fpc/_/", "tree_fpc/_/"},
-        {"/t/tree.fbx", "x\x01y\x7f", "tree_fpc/x_y_/", "/t//tree_fpc/x_y_/"},
-        {"/t/tree.fbx", "../..", "tree_fpc/.._../", "/t//tree_fpc/.._../"},
+        {"/t/tree.fbx", "x\x01y\x7f", "tree_fpc/x_y_/", "/t/tree_fpc/x_y_/"},
+        {"/t/tree.fbx", "../..", "tree_fpc/.._../", "/t/tree_fpc/.._../"},
     };
     for (const SCase& c : cases)
     {

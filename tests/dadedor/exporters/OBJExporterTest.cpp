@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace
@@ -73,6 +77,11 @@ std::unique_ptr<CTreeGeometry> MakeGeometry(const SExportSettings& settings = {}
             map.m_sTexFilename.clear();
         }
     leaf.m_aMaps[MAP_GLOSS].m_fColorX = 0.1f;
+    leaf.m_aMaps[MAP_COLOR].m_fColorX = 0.25f;
+    leaf.m_aMaps[MAP_COLOR].m_fColorY = 0.5f;
+    // Enabled, but without a file: no texture to name.
+    leaf.m_aMaps[MAP_OPACITY].Set(MAP_TEX_ENABLED, true);
+    leaf.m_aMaps[MAP_NORMAL].Set(MAP_TEX_ENABLED, true);
     pGeometry->BuildMaterialNames();
     return pGeometry;
 }
@@ -114,7 +123,8 @@ TEST_F(OBJExporterTest, WritesObjMtlAndMaterialFile)
 
     const std::string mtl = ReadFileBytes(PathOf("tree.mtl"));
     EXPECT_EQ(mtl, "# Wavefront Object Material File\n# Generated using Sylvaform tools\n\n"
-                   "newmtl Bark_Mat\nNs 128\nillum 2\n\n\nnewmtl Leaf_Mat\nNs 60.1111\nillum 2\n\n\n");
+                   "newmtl Bark_Mat\nKd 1 1 1\nNs 128\nillum 2\n\n\n"
+                   "newmtl Leaf_Mat\nKd 0.25 0.5 1\nNs 60.1111\nillum 2\n\n\n");
     EXPECT_EQ(RunTool({"xmllint", "--noout", PathOf("tree.vxmat")}), 0);
 
     // assimp reads the object tree: one mesh per object and material with the corners of its
@@ -222,4 +232,28 @@ TEST_F(OBJExporterTest, LongObjectsKeepEveryLine)
     EXPECT_EQ(nNormals, kVertices + 3);
     EXPECT_EQ(nTexCoords, kVertices);
     EXPECT_TRUE(bInOrder);
+}
+
+// A colour texture that cannot be read (missing, a FIFO that would block the reader, a folder)
+// gives one warning naming the file and its material; the export still finishes.
+TEST_F(OBJExporterTest, UnreadableTexturesAreWarnedAbout)
+{
+    ASSERT_EQ(mkfifo(PathOf("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directories(PathOf("folder.png"));
+    for (const char* pszName : {"missing.png", "pipe.png", "folder.png"})
+    {
+        SCOPED_TRACE(pszName);
+        App().ClearMessages();
+        auto pGeometry = MakeGeometry();
+        SMaterialMap& map = pGeometry->m_mapMaterials[1].m_aMaps[MAP_COLOR];
+        map.Set(MAP_TEX_ENABLED, true);
+        map.m_sTexFilename = PathOf(pszName);
+        EXPECT_TRUE(TheOBJExporter().Export(pGeometry.get(), PathOf("tree.obj")));
+        int nWarnings = 0;
+        for (const std::string& message : App().Messages())
+            if (message.rfind("<warning>", 0) == 0 && message.find(PathOf(pszName)) != std::string::npos &&
+                message.find("Bark_Mat") != std::string::npos)
+                ++nWarnings;
+        EXPECT_EQ(nWarnings, 1);
+    }
 }

@@ -2,7 +2,10 @@
 // mask modes as pictures, the missing marker of images without data, a mesh whose anchors name
 // entries outside its lists, the upright thumbnail; and the image drop button's drag rules.
 #include <cmath>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -14,13 +17,21 @@
 
 #include <gtest/gtest.h>
 
+#include "dadedor/assets/AssetImages.h"
+#include "dadedor/assets/Assets.h"
 #include "dadedor/assets/DisplacementAsset.h"
 #include "dadedor/assets/MaskAsset.h"
+#include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/render_tools/OpenGLPreview.h"
 #include "dadedor/render_tools/OpenGLPushButton.h"
+#include "dadedor/shell/Application.h"
+#include "dadedor/shell/MainWindow.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/RecordingSysApp.h"
 
 namespace
 {
@@ -313,9 +324,80 @@ TEST(OpenGLPushButtonTest, PreviewFollowsTheButtonAndPassesClicks)
     QSignalSpy clicked(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.Preview()->geometry().center());
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(QApplication::widgetAt(button.mapToGlobal(button.Preview()->geometry().center())), &button);
+    // The preview takes no mouse event of its own: the button is what lies under the pointer
+    // (asked of the widget, not of the display server, whose window places lag under load).
+    EXPECT_EQ(button.childAt(button.Preview()->geometry().center()), nullptr);
 
     button.setEnabled(false);
     button.UpdatePreview(nullptr, 3);
     EXPECT_FALSE(button.Preview()->isVisible());
+}
+
+// The material and map modes draw through the current tree window's programs: a stand-in
+// material (a 64 x 32 colour picture with an alpha ramp) added to a sample's library, on the
+// preview object and as its colour and opacity maps fitted into the widget.
+TEST(AssetPreviewModelTest, MaterialAndMapModesInTheMainWindow)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sylva-preview-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / "config").string()));
+    CApplication::SetUpIdentity();
+    RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgba(x * 4, 255 - y * 8, (x / 8 + y / 8) % 2 == 0 ? 40 : 200, x * 4));
+    const std::string image = (folder / "leaf.png").string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(SampleModel("two_level_tree.vpm"), false));
+    Wait(300);
+    CTreeDocument* pTree = window.FindCurrentTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+    CAssets& assets = pTree->GetModel().GetAssets();
+    const uint32_t uiPosition = assets.AddMaterial("Stand-in", -1);
+    ASSERT_LT(uiPosition, assets.GetMaterials().size());
+    SMaterialAsset* pMaterial = &assets.GetMaterials()[uiPosition];
+    for (int nSlot : {MAP_COLOR, MAP_OPACITY})
+    {
+        SMaterialMap& map = pMaterial->m_aMaps[nSlot];
+        map.m_sTexFilename = image;
+        map.m_nTexSource = nSlot == MAP_OPACITY ? IMAGE_CHANNEL_ALPHA : 1;
+        map.Set(MAP_TEX_ENABLED | MAP_NEEDS_RELOAD | MAP_LOAD_IMMEDIATELY, true);
+    }
+
+    COpenGLPreview preview;
+    preview.resize(128, 96);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.SetMaterial(pMaterial);
+    preview.updateGL();
+    Wait(200);
+    preview.updateGL();
+    EXPECT_TRUE(MatchesReferenceImage(preview.grabFrameBuffer(false), ReferencePath("material_leaf")));
+    EXPECT_TRUE(preview.sizePolicy().hasHeightForWidth());
+    EXPECT_TRUE(MatchesReferenceImage(preview.RenderThumbnail().toImage(), ReferencePath("material_leaf_thumbnail")));
+
+    preview.SetMaterialMap(pMaterial, MAP_COLOR, true);
+    preview.MarkMapDirty();
+    preview.updateGL();
+    EXPECT_EQ(pMaterial->m_aMaps[MAP_COLOR].m_fTexSizeX, 64.0f);
+    EXPECT_EQ(pMaterial->m_aMaps[MAP_COLOR].m_fTexSizeY, 32.0f);
+    EXPECT_TRUE(MatchesReferenceImage(preview.grabFrameBuffer(false), ReferencePath("map_leaf_color")));
+    preview.SetMaterialMap(pMaterial, MAP_OPACITY, false);
+    preview.updateGL();
+    EXPECT_TRUE(MatchesReferenceImage(preview.grabFrameBuffer(false), ReferencePath("map_leaf_opacity")));
+    // A slot whose image failed to load shows the marker.
+    pMaterial->m_aMaps[MAP_GLOSS].Set(MAP_FILE_MISSING, true);
+    preview.SetMaterialMap(pMaterial, MAP_GLOSS, false);
+    preview.updateGL();
+    const QImage marker = preview.grabFrameBuffer(false);
+    EXPECT_GT(qRed(marker.pixel(64, 48)), 150);
+    EXPECT_LT(qGreen(marker.pixel(64, 48)), 100);
+    pMaterial->m_aMaps[MAP_GLOSS].Set(MAP_FILE_MISSING, false);
+    std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -473,6 +474,12 @@ TEST_F(AlembicExporterTest, SampleModelWithExtraAttributes)
                                     "GroupHierarchyLevel=2\n");
     std::string bytes[2];
     int index = 0;
+    // The archive's date written, pinned so that the two files can be equal.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    struct SUnpin
+    {
+        ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
+    } unpin;
     for (int threads : {1, 4})
     {
         omp_set_num_threads(threads);
@@ -486,6 +493,8 @@ TEST_F(AlembicExporterTest, SampleModelWithExtraAttributes)
         bytes[index++] = ReadFileBytes(folder + "/tree.abc");
     }
     EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_NE(bytes[0].find("_ai_DateWritten=Tue Nov 14 22:13:20 2023"), std::string::npos);
+    EXPECT_NE(bytes[0].find("_ai_Application=Sylvaform Dadedor"), std::string::npos);
 
     SOgawaArchive archive;
     std::string error;

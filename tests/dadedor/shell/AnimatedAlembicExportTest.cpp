@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -159,6 +161,12 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
     WriteFileBytes(PathOf("o5.ini"), options + "CacheAlembicFormat=1\n");
     std::vector<std::pair<std::string, const SOgawaProperty*>> meshes;
     SOgawaArchive archives[2];
+    // The archive's date written, pinned so that the thread counts can give equal files.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    struct SUnpin
+    {
+        ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
+    } unpin;
     for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
     {
         SCOPED_TRACE(sample);
@@ -229,8 +237,9 @@ size_t CountVertices(const SExportObject& object)
 
 // Growth frames of a small leaf tree with leaf collision: every frame is solved before it is
 // gathered (no solve is left pending, the solve's groups are there), and the growth pass that
-// the pending solve held back runs after it, so the frame is as grown as the same tree without
-// collision. (Without the solve the frame would be the ungrown compute: more vertices.)
+// the pending solve held back runs after it. The leaves the solve removed stay removed in every
+// growth frame: none has a skin or a chunk of the frame, and the frame has fewer vertices than
+// the same tree without collision by their share.
 TEST_F(AnimatedAlembicExportTest, GrowthFramesAreSolvedForCollision)
 {
     size_t anVertices[2] = {};
@@ -253,11 +262,33 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesAreSolvedForCollision)
             EXPECT_EQ(geometry.NextFrame(), bMore);
             EXPECT_FALSE(model.IsCollisionSolvePending());
             EXPECT_EQ(model.GetCollisionMap().empty(), nQuality == 0);
+
+            std::vector<const CLeafMeshNode*> vRemoved;
+            size_t nLeaves = 0;
+            for (CGenerator* pGenerator : model.GetGenerators())
+                for (const CNode* pNode : pGenerator->m_vNodes)
+                    if (const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode))
+                    {
+                        ++nLeaves;
+                        if ((pLeaf->GetPlacementFlags() & CNode::PLACE_COLLISION_CHANGED) != 0)
+                            vRemoved.push_back(pLeaf);
+                    }
+            EXPECT_EQ(nLeaves, 192u);
+            // The solve at quality 3 removes these many of the 192 leaves; without collision none.
+            EXPECT_EQ(vRemoved.size(), nQuality == 3 ? 80u : 0u);
+            for (const CLeafMeshNode* pLeaf : vRemoved)
+                EXPECT_EQ(pLeaf->m_sLod0.m_cFirst.m_uiNumIndices, 0u) << "a removed leaf was grown again";
+            size_t nRemovedChunks = 0;
+            for (const SGeometryChunk& chunk : geometry.m_vecChunks)
+                if (std::find(vRemoved.begin(), vRemoved.end(), chunk.m_pNode) != vRemoved.end() &&
+                    chunk.m_pMesh != nullptr && chunk.m_pMesh->m_uiNumIndices > 0)
+                    ++nRemovedChunks;
+            EXPECT_EQ(nRemovedChunks, 0u) << "a removed leaf was exported";
         }
         anVertices[nQuality == 0 ? 1 : 0] = CountVertices(geometry.m_RootObject);
     }
-    EXPECT_GT(anVertices[1], 0u);
-    EXPECT_EQ(anVertices[0], anVertices[1]);
+    EXPECT_GT(anVertices[0], 0u);
+    EXPECT_LT(anVertices[0], anVertices[1]);
 }
 
 // Growth through the command line with the extra attributes: one sample per growth frame of

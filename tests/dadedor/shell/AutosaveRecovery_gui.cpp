@@ -105,8 +105,10 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     MainWindow window(true, false);
     window.show();
     Follow(window);
+    AnswerNewTree();
     window.fileNew();
     window.SlotAutoSave();
+    AnswerNewTree();
     window.fileNew();
     window.SlotAutoSave();
     const QString first = QString::fromStdString(DataFolder() + "/~New Sylvaform.vbk");
@@ -115,7 +117,8 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     EXPECT_TRUE(CheckedByTools(second.toStdString()));
     EXPECT_EQ(window.LiveBackupFiles(), (QStringList{second, first}));
     EXPECT_TRUE(window.FindCurrentTreeWindow()->m_sFileName.empty());
-    EXPECT_EQ(window.FindCurrentTreeWindow()->GetPathFolder(), "");  // assets are not looked for there
+    // A new model from a template finds the template's assets beside the template.
+    EXPECT_NE(window.FindCurrentTreeWindow()->GetPathFolder().find("tree_templates"), std::string::npos);
 
     window.SlotClose();
     EXPECT_FALSE(QFileInfo::exists(second));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <omp.h>
 
 #include <cmath>
@@ -323,7 +325,9 @@ TEST_F(CommandLineExportTest, ShowSummaryPrintsTheCountsOfTheFile)
     long nBones = -1, nCollisions = -1;
     const std::map<std::string, SRawObjectCounts> summary = ReadSummaryCounts(out, nBones, nCollisions);
     std::map<std::string, SRawObjectCounts> file = ReadRawObjectCounts(xml);
-    file.erase("tree");  // the root is not listed
+    // Objects without vertices or faces (the root of the hierarchy here) are not listed.
+    for (auto it = file.begin(); it != file.end();)
+        it = it->second.vertices == 0 && it->second.polygons == 0 ? file.erase(it) : std::next(it);
     ASSERT_GT(file.size(), 3u);
     ASSERT_EQ(summary.size(), file.size()) << out;
     for (const auto& entry : file)
@@ -450,8 +454,9 @@ TEST_F(CommandLineExportTest, FbxUnwritableTargetIsReported)
 }
 
 // Blender (when installed) imports the FBX of a sample with the OBJ's vertices ("v" lines) and
-// faces, builds an armature from the bones, and puts every point that has a bone into a vertex
-// group (points of bone id 0, the trunk's first ring, have none).
+// faces, upright (Z up in Blender) at the OBJ's height along Y within 1 %, builds an armature
+// from the bones, and puts every point into a vertex group (points of bone id 0, the trunk's
+// first ring, follow the root bone).
 TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
 {
     if (RunTool({"blender", "--version"}) != 0)
@@ -499,23 +504,39 @@ TEST_F(CommandLineExportTest, FbxImportsIntoBlender)
                    "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
                    "bpy.ops.import_scene.fbx(filepath=sys.argv[sys.argv.index('--') + 1])\n"
                    "v = p = a = u = 0\n"
+                   "z = []\n"
                    "for o in bpy.data.objects:\n"
                    "    if o.type == 'MESH':\n"
                    "        v += len(o.data.vertices); p += len(o.data.polygons)\n"
                    "        u += sum(1 for x in o.data.vertices if len(x.groups) == 0)\n"
+                   "        z += [(o.matrix_world @ x.co).z for x in o.data.vertices]\n"
                    "    if o.type == 'ARMATURE': a += 1\n"
-                   "open(sys.argv[-1], 'w').write('%d %d %d %d' % (v, p, a, u))\n");
+                   "open(sys.argv[-1], 'w').write('%d %d %d %d %f' % (v, p, a, u, max(z) - min(z)))\n");
     const int result = RunTool({"blender", "-b", "--factory-startup", "--python", PathOf("count.py"), "--",
                                 PathOf("tree.fbx"), PathOf("counts.txt")});
     ASSERT_EQ(result, 0);
     long vertices = -1, polygons = -1, armatures = -1, ungrouped = -1;
-    ASSERT_EQ(std::sscanf(ReadFileBytes(PathOf("counts.txt")).c_str(), "%ld %ld %ld %ld", &vertices, &polygons,
-                          &armatures, &ungrouped),
-              4);
+    double height = -1.0;
+    ASSERT_EQ(std::sscanf(ReadFileBytes(PathOf("counts.txt")).c_str(), "%ld %ld %ld %ld %lf", &vertices, &polygons,
+                          &armatures, &ungrouped, &height),
+              5);
     EXPECT_EQ(vertices, vLines);
     EXPECT_EQ(polygons, CountFaces(objText));
     EXPECT_EQ(armatures, 1);
-    EXPECT_EQ(ungrouped, counts[1]);
+    EXPECT_GT(counts[1], 0);
+    EXPECT_EQ(ungrouped, 0);
+    // The OBJ's height: the extent of its "v" lines along Y.
+    double lo = 1e30, hi = -1e30;
+    for (size_t at = objText.find("\nv "); at != std::string::npos; at = objText.find("\nv ", at + 1))
+    {
+        double x = 0, y = 0, zz = 0;
+        if (std::sscanf(objText.c_str() + at + 1, "v %lf %lf %lf", &x, &y, &zz) == 3)
+        {
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    }
+    EXPECT_NEAR(height, hi - lo, 0.01 * (hi - lo));
 }
 
 // The node budget of the user's settings holds in a command-line export: a model that needs

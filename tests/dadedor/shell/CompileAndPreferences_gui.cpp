@@ -11,7 +11,9 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/shell/AppPreferences.h"
 #include "dadedor/shell/AppPreferencesDialog.h"
+#include "lumcommon_source/LumNavigationFlags.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
@@ -92,6 +94,7 @@ TEST_F(CompileAndPreferencesTest, MissingCompilerCancelAndUnsavedModel)
     EXPECT_FALSE(std::filesystem::exists(PathOf("tree.vrt")));
     EXPECT_TRUE(TempIsEmpty());
 
+    AnswerNewTree();
     window.fileNew();
     RecordingSysApp::Get().ClearMessages();
     window.CompileTree();
@@ -143,6 +146,37 @@ TEST_F(CompileAndPreferencesTest, PreferencesDialogAndTheme)
     EXPECT_EQ(QDir::currentPath(), folder);
     EXPECT_TRUE(qApp->styleSheet().contains(QCoreApplication::applicationDirPath() +
                                             QStringLiteral("/../app_data/AppStyle/close-button.png")));
+}
+
+// The reverse panning, rotating and zooming preferences hold from the start: the window sets
+// the views' navigation flags from the stored record, whatever they were before it.
+TEST_F(CompileAndPreferencesTest, NavigationPreferencesHoldFromStartUp)
+{
+    const struct
+    {
+        bool m_bPan, m_bRotate, m_bZoom;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {false, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_bPan << c.m_bRotate << c.m_bZoom);
+        {
+            QSettings settings;
+            SAppPreferences prefs;
+            prefs.Load(settings);
+            prefs.m_bReversePanning = c.m_bPan;
+            prefs.m_bReverseRotating = c.m_bRotate;
+            prefs.m_bReverseZooming = c.m_bZoom;
+            prefs.Save(settings);
+        }
+        SetGlobalDisplayFlags(!c.m_bPan, !c.m_bRotate, !c.m_bZoom);
+        MainWindow window(true, false);
+        bool bPan = false, bRotate = false, bZoom = false;
+        GetGlobalDisplayFlags(bPan, bRotate, bZoom);
+        EXPECT_EQ(bPan, c.m_bPan);
+        EXPECT_EQ(bRotate, c.m_bRotate);
+        EXPECT_EQ(bZoom, c.m_bZoom);
+    }
+    SetGlobalDisplayFlags(false, false, false);
 }
 
 // The pane of an asset shows it; a material that the library does not hold, and a position

@@ -85,8 +85,8 @@ TEST_F(ExportProgressTest, CancelFailsTheExportAndTheNextOneRuns)
     EXPECT_EQ(nDrawDelta, 0);
     EXPECT_FALSE(pPanel->isVisible());
     EXPECT_FALSE(manager.IsExporting());
-    // No mesh file and no temporary file; the material files written before the geometry stay.
-    const std::vector<std::string> expected = {"config", "tree.mtl", "tree.vxmat"};
+    // No file and no temporary file: the material files are put in place only with the mesh.
+    const std::vector<std::string> expected = {"config"};
     EXPECT_EQ(Listing(), expected);
 
     // The next export starts uncancelled and writes its file; the timers run again afterwards.

@@ -68,7 +68,8 @@ TEST_F(ForceSampleExportTest, ForcesBendTheExportedBranches)
     const std::string four = Export(SampleModel("force_tree.vpm"), "forces", 4);
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(one == four);
-    EXPECT_NE(one.find("usemtl Ground"), std::string::npos);
+    // The ground is an obstacle of the branches, not part of the tree: it is not exported.
+    EXPECT_EQ(one.find("usemtl Ground"), std::string::npos);
     EXPECT_EQ(one.find("nan"), std::string::npos);
 
     CTreeDocument document;

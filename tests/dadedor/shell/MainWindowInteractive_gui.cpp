@@ -24,6 +24,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -55,6 +56,8 @@ protected:
         // The authored render modes and shaders for the views.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
         InstallApplicationFont();
+        // The start dialog is modal: closing the last model would wait for it.
+        QSettings().setValue(QStringLiteral("ShowNewOnStart"), false);
     }
     // A window of a known size at the top left (the virtual display has no window manager
     // that would maximise it).
@@ -513,7 +516,12 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     App().Reset();
     QWidget* pViewport = window.MdiArea()->viewport();
     SFileDialogSeen seen;
-    AnswerFileDialog(QString(), &seen);
+    AnswerNextModal<COpenDialog>([&seen](COpenDialog* pDialog) {
+        seen.m_bShown = true;
+        seen.m_sCaption = pDialog->windowTitle();
+        seen.m_sSelectedFilter = pDialog->Filter();
+        pDialog->reject();
+    });
     QTest::mouseDClick(pViewport, Qt::RightButton);
     Wait(100);
     EXPECT_FALSE(seen.m_bShown);

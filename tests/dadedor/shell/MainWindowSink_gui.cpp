@@ -8,7 +8,7 @@ namespace {
 
 using MainWindowSinkTest = SylvaTest;
 
-TEST_F(MainWindowSinkTest, BatchModePrintsOnlyErrorsAsCommandLineLines)
+TEST_F(MainWindowSinkTest, BatchModePrintsErrorsAndWarningsAsCommandLineLines)
 {
     MainWindow window(true);  // the recording services stay registered
     testing::internal::CaptureStdout();
@@ -17,7 +17,8 @@ TEST_F(MainWindowSinkTest, BatchModePrintsOnlyErrorsAsCommandLineLines)
     window.OutputMessage("<error>Trunk - no template node\n<flush>");
     window.OutputMessage("<alert> Meshes cannot be dropped.\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "<sylvaform error>Trunk - no template node\n<sylvaform error> Meshes cannot be dropped.\n");
+              "<sylvaform warning>Trunk - dropped\n<sylvaform error>Trunk - no template node\n"
+              "<sylvaform error> Meshes cannot be dropped.\n");
     EXPECT_TRUE(window.IsBatchMode());
 }
 

@@ -142,14 +142,14 @@ TEST_F(ModelFileCommandsTest, NewModelAndDroppedFiles)
 {
     MainWindow window(true, false);
     window.show();
+    // File > New starts from a template: a model without a file name.
+    AnswerNewTree();
     window.Form().Action("actionNew")->trigger();
     ASSERT_EQ(Titles(window), std::vector<std::string>{"New Sylvaform[*]"});
     CTreeDocument* pNew = window.FindCurrentTreeWindow();
     ASSERT_NE(pNew, nullptr);
     EXPECT_TRUE(pNew->m_sFileName.empty());
-    EXPECT_FALSE(pNew->IsModified());
-    ASSERT_EQ(pNew->GetModel().GetGenerators().size(), 2u);
-    EXPECT_EQ(pNew->GetModel().GetGenerators()[1]->GetName(), "Trunk");
+    EXPECT_GT(pNew->GetModel().GetGenerators().size(), 2u);
     SFileDialogSeen seen;
     AnswerFileDialog(QString(), &seen);
     EXPECT_FALSE(window.Save());
@@ -440,7 +440,7 @@ TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
     }
     EXPECT_EQ(CFbxCamera::CameraScene(), nullptr);
     SFileDialogSeen seen;
-    AnswerFileDialog(QString::fromStdString(fbx), &seen);
+    AnswerOpenDialog(QString::fromStdString(fbx), &seen);
     window.Form().Action("actionImport_camera_from_FBX")->trigger();
     EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
     EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");

@@ -2,6 +2,7 @@
 // eight, and, for a sample file that is still the listed one, the bytes the list records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,9 +54,9 @@ std::string Sha256(const std::string& bytes)
 
 TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
 {
-    const std::vector<SListedSample> vSamples = ListedSamples();
+    std::vector<SListedSample> vSamples = ListedSamples();
     ASSERT_GE(vSamples.size(), 13u);
-    for (const SListedSample& sample : vSamples)
+    for (SListedSample& sample : vSamples)
     {
         SCOPED_TRACE(sample.m_sName);
         const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + sample.m_sName + ".vpm";
@@ -76,9 +77,30 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
             else
                 EXPECT_TRUE(bytes == first) << "the OBJ differs between one and eight threads";
         }
-        if (Sha256(ReadFileBytes(model)) == sample.m_sModelHash)
+        if (std::getenv("SYLVA_UPDATE_GOLDEN") != nullptr)
+        {
+            sample.m_sModelHash = Sha256(ReadFileBytes(model));
+            sample.m_sObjHash = Sha256(first);
+        }
+        else if (Sha256(ReadFileBytes(model)) == sample.m_sModelHash)
         {
             EXPECT_EQ(Sha256(first), sample.m_sObjHash);
         }
+    }
+    // SYLVA_UPDATE_GOLDEN=1 records the current samples and their OBJ files (after an intended
+    // change of the samples or of the OBJ output).
+    if (std::getenv("SYLVA_UPDATE_GOLDEN") != nullptr)
+    {
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/exporters/sample_obj_sha256.txt";
+        std::string text;
+        {
+            std::ifstream in(path);
+            std::string line;
+            while (std::getline(in, line) && !line.empty() && line[0] == '#')
+                text += line + "\n";
+        }
+        for (const SListedSample& sample : vSamples)
+            text += sample.m_sName + " " + sample.m_sModelHash + " " + sample.m_sObjHash + "\n";
+        WriteFileBytes(path, text);
     }
 }

@@ -13,6 +13,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
+#include "dadedor/dialogs/NewTreeDialog.h"
+#include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -32,6 +34,37 @@ inline bool RunIdlePass(MainWindow& window, int nTimeout = 30000)
     return QTest::qWaitFor([&window, nPasses] { return window.IdlePassCount() > nPasses; }, nTimeout);
 }
 
+// Answers the next "New Tree" dialog with a click on its template button nIndex (the templates
+// in name order), or rejects it when there is no such button.
+inline void AnswerNewTree(int nIndex = 0)
+{
+    AnswerNextModal<CNewTreeDialog>([nIndex](CNewTreeDialog* pDialog) {
+        const std::vector<COpenTreeButton*> vButtons = pDialog->TemplateButtons();
+        if (nIndex < static_cast<int>(vButtons.size()))
+            vButtons[static_cast<size_t>(nIndex)]->click();
+        else
+            pDialog->reject();
+    });
+}
+
+// Answers the next "Open" dialog with a file (records its caption and filter into pSeen, may be
+// null), or cancels it for an empty path.
+inline void AnswerOpenDialog(const QString& path, SFileDialogSeen* pSeen = nullptr)
+{
+    AnswerNextModal<COpenDialog>([path, pSeen](COpenDialog* pDialog) {
+        if (pSeen != nullptr)
+        {
+            pSeen->m_bShown = true;
+            pSeen->m_sCaption = pDialog->windowTitle();
+            pSeen->m_sSelectedFilter = pDialog->Filter();
+        }
+        if (path.isEmpty())
+            pDialog->reject();
+        else
+            pDialog->CurrentClicked(path);
+    });
+}
+
 class ShellWindowTest : public SylvaFileTest
 {
 protected:
@@ -46,6 +79,8 @@ protected:
         settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
         settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
         settings.setValue(QStringLiteral("MainWindow/Height"), 700);
+        // The start dialog is modal: closing the last model would wait for it.
+        settings.setValue(QStringLiteral("ShowNewOnStart"), false);
         LumSetAnswerHook([this](const SLumQuestion& question) {
             m_vAsked.push_back(question);
             if (m_dAnswers.empty())

@@ -138,6 +138,17 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
     }
     EXPECT_EQ(uFiles, static_cast<size_t>(nGeometries));
     EXPECT_GT(uMoving, 0u);
+    // The command line names every cache file it wrote, by its absolute path without "//".
+    size_t uListed = 0;
+    for (size_t at = out.find("  point cache \""); at != std::string::npos; at = out.find("  point cache \"", at + 1))
+    {
+        ++uListed;
+        const std::string path = out.substr(at + 15, out.find('"', at + 15) - at - 15);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        EXPECT_EQ(path.find("//"), std::string::npos) << path;
+    }
+    EXPECT_EQ(uListed, uFiles) << out;
+    EXPECT_EQ(App().AllText().find("holds still"), std::string::npos) << App().AllText();
 
     // Wind off: no folder, no deformer.
     WriteFileBytes(PathOf("still.ini"), "[Options]\nAnimationWind=false\nCacheFBXFormat=2\nIncludeBranchSpines=true\n");
@@ -146,6 +157,41 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(std::filesystem::exists(PathOf("still_fpc")));
     EXPECT_EQ(ReadFileBytes(PathOf("still.fbx")).find("VertexCacheDeformer"), std::string::npos);
+}
+
+// A wind animation of a model whose wind moves nothing (leaf_tree's is off) holds still in
+// every frame, and says so; the time span of the file is the animation's length.
+TEST_F(WindExportTest, WindOffModelWarnsThatItsAnimationHoldsStill)
+{
+    WriteFileBytes(PathOf("wind.ini"), "[Options]\nAnimationWind=true\nAnimationLength=2\nAnimationFPS=12\n"
+                                       "CacheFBXFormat=2\nAnimationWindStrength=1\n");
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(SampleModel("leaf_tree.vpm"), PathOf("leaf.fbx"), PathOf("wind.ini"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0) << out;
+    EXPECT_NE(App().AllText().find("<warning>The wind animation exported to \"" + PathOf("leaf.fbx") + "\" holds still"),
+              std::string::npos)
+        << App().AllText();
+
+    SFbxFile file;
+    std::string error;
+    ASSERT_TRUE(WalkFbx(ReadFileBytes(PathOf("leaf.fbx")), file, error)) << error;
+    const SFbxRecord* pGlobal = file.m_Top.Find("GlobalSettings");
+    ASSERT_NE(pGlobal, nullptr);
+    int64_t nStop = -1;
+    for (const SFbxRecord& row : pGlobal->Find("Properties70")->m_vecChildren)
+        if (row.Text(0) == "TimeSpanStop")
+            nStop = row.m_vecProperties.at(4).m_nInt;
+    EXPECT_EQ(nStop, 2 * 46186158000LL);
+
+    // The Alembic archive of the same animation says so too.
+    App().ClearMessages();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ExportCommandLineTree(SampleModel("leaf_tree.vpm"), PathOf("leaf.abc"), PathOf("wind.ini")), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(App().AllText().find("<warning>The wind animation exported to \"" + PathOf("leaf.abc") + "\" holds still"),
+              std::string::npos)
+        << App().AllText();
 }
 
 // The sample's FBX in Blender: every mesh with a PC2 takes a Mesh Cache modifier of it, the

@@ -26,7 +26,9 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TreeBytes.h"
 
 namespace {
 
@@ -348,6 +350,65 @@ TEST_F(BranchMeshNodeCases, AnchorsAndSampledPoints)
     v.clear();
     m_pNode->PlaceOnMeshAnchors(v, m_pNode->GetGenerator(), 1, 0.0f, 10.0f, 7);
     EXPECT_TRUE(v.empty());
+}
+
+// The tube's oriented anchors (two per level) and the branches placed on them come back from a
+// saved model, and the committed sample holds them too.
+class BranchMeshFileTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+    static std::vector<std::vector<SMeshLeafReference>> References(CTreeModel& model)
+    {
+        std::vector<std::vector<SMeshLeafReference>> v;
+        for (const SMeshAsset& mesh : model.GetAssets().GetMeshes())
+            for (const SMeshLod& lod : mesh.m_vLods)
+                v.push_back(lod.m_vLeafReferences);
+        return v;
+    }
+    static size_t Count(const std::vector<std::vector<SMeshLeafReference>>& v)
+    {
+        size_t n = 0;
+        for (const auto& level : v)
+            n += level.size();
+        return n;
+    }
+};
+
+TEST_F(BranchMeshFileTest, OrientedAnchorsAndTheBranchesOnThemSurviveASave)
+{
+    CTreeDocument built;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(built, "mesh_tree"));
+    const auto references = References(built.GetModel());
+    ASSERT_EQ(Count(references), 6u);
+    const auto branches = TreeBytes(built.GetModel());
+    ASSERT_FALSE(branches.at("Branches 1").empty());
+    ASSERT_TRUE(built.Save(PathOf("mesh.vpm"), false, false));
+
+    const std::string committed = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/mesh_tree.vpm";
+    for (const std::string& path : {PathOf("mesh.vpm"), committed})
+    {
+        SCOPED_TRACE(path);
+        CTreeDocument read;
+        SampleModels::PrepareModel(read.GetModel());
+        ASSERT_TRUE(read.Load(path)) << App().AllText();
+        ASSERT_TRUE(read.GetModel().Compute());
+        const auto back = References(read.GetModel());
+        ASSERT_EQ(back.size(), references.size());
+        EXPECT_EQ(Count(back), 6u);
+        for (size_t k = 0; k < back.size(); ++k)
+        {
+            ASSERT_EQ(back[k].size(), references[k].size()) << k;
+            EXPECT_EQ(std::memcmp(back[k].data(), references[k].data(), back[k].size() * sizeof(SMeshLeafReference)), 0)
+                << k;
+        }
+        const auto again = TreeBytes(read.GetModel());
+        EXPECT_TRUE(again.at("Branches 1") == branches.at("Branches 1")) << "branches on the anchors moved";
+    }
 }
 
 } // namespace

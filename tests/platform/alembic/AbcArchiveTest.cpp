@@ -207,3 +207,74 @@ TEST_F(AbcArchiveTest, Hdf5ArchiveListsTheHierarchy)
     WriteSmallArchive(PathOf("again5.abc"), EAbcFormat::Hdf5);
     EXPECT_EQ(ReadFileBytes(PathOf("small5.abc")), ReadFileBytes(PathOf("again5.abc")));
 }
+
+// Every property type of an HDF5 archive in the layout the format's reference reader checks
+// before it reads a value: bools as 8-bit unsigned integers of 1-bit precision, halves as 16-bit
+// floats, the other numbers as the little-endian standard types; scalars of extent 1 in scalar
+// dataspaces, wider scalars and arrays in simple ones (as h5dump shows them).
+TEST_F(AbcArchiveTest, Hdf5PropertyTypesHaveTheReferenceLayout)
+{
+    if (RunTool({"h5dump", "--version"}) < 0)
+        GTEST_SKIP() << "h5dump (hdf5-tools) is not on PATH";
+    const std::string path = PathOf("types5.abc");
+    {
+        CAbcArchive archive(path, EAbcFormat::Hdf5);
+        CAbcProperty& props = archive.GetTop().AddChild("typed").GetProperties();
+        struct SCase
+        {
+            const char* name;
+            EAbcPod pod;
+            uint8_t extent;
+            bool bArray;
+        } cases[] = {
+            {"flag", EAbcPod::Bool, 1, false},      {"flags", EAbcPod::Bool, 1, true},
+            {"half", EAbcPod::Float16, 1, false},   {"halves", EAbcPod::Float16, 2, true},
+            {"byte", EAbcPod::Uint8, 1, false},     {"count", EAbcPod::Int32, 1, false},
+            {"size", EAbcPod::Uint64, 1, false},    {"vector", EAbcPod::Float32, 3, false},
+            {"times", EAbcPod::Float64, 1, true},   {"shorts", EAbcPod::Int16, 1, true},
+        };
+        const uint8_t bytes[64] = {1, 0, 1, 0, 0, 0x3c, 0, 0x3c, 0, 0x3c, 0, 0x3c};
+        for (const SCase& c : cases)
+        {
+            CAbcProperty& p = c.bArray ? props.AddArray(c.name, SAbcDataType{c.pod, c.extent}, 0)
+                                       : props.AddScalar(c.name, SAbcDataType{c.pod, c.extent}, 0);
+            p.SetSample(bytes, c.bArray ? 2 : 1);
+        }
+        archive.Close();
+    }
+    const std::string dump = ToolOutput({"h5dump", "-H", path});
+    // The type and dataspace lines that follow the named attribute or dataset.
+    auto typeOf = [&dump](const std::string& kind, const std::string& name) {
+        const size_t at = dump.find(kind + " \"" + name + "\" {");
+        if (at == std::string::npos)
+            return std::string("(missing)");
+        const size_t type = dump.find("DATATYPE", at);
+        const size_t space = dump.find("DATASPACE", at);
+        auto line = [&dump](size_t from) { return dump.substr(from, dump.find('\n', from) - from); };
+        return line(type) + " / " + line(space);
+    };
+    struct SExpected
+    {
+        const char* kind;
+        const char* name;
+        const char* type;
+    } expected[] = {
+        {"ATTRIBUTE", "flag.smp0", "DATATYPE  8-bit unsigned integer 1-bit precision / DATASPACE  SCALAR"},
+        {"DATASET", "flags.smp0", "DATATYPE  8-bit unsigned integer 1-bit precision / DATASPACE  SIMPLE { ( 2 ) / ( 2 ) }"},
+        {"ATTRIBUTE", "half.smp0", "DATATYPE  16-bit little-endian floating-point 16-bit precision / DATASPACE  SCALAR"},
+        {"DATASET", "halves.smp0",
+         "DATATYPE  16-bit little-endian floating-point 16-bit precision / DATASPACE  SIMPLE { ( 4 ) / ( 4 ) }"},
+        {"ATTRIBUTE", "byte.smp0", "DATATYPE  H5T_STD_U8LE / DATASPACE  SCALAR"},
+        {"ATTRIBUTE", "count.smp0", "DATATYPE  H5T_STD_I32LE / DATASPACE  SCALAR"},
+        {"ATTRIBUTE", "size.smp0", "DATATYPE  H5T_STD_U64LE / DATASPACE  SCALAR"},
+        {"ATTRIBUTE", "vector.smp0", "DATATYPE  H5T_IEEE_F32LE / DATASPACE  SIMPLE { ( 3 ) / ( 3 ) }"},
+        {"DATASET", "times.smp0", "DATATYPE  H5T_IEEE_F64LE / DATASPACE  SIMPLE { ( 2 ) / ( 2 ) }"},
+        {"DATASET", "shorts.smp0", "DATATYPE  H5T_STD_I16LE / DATASPACE  SIMPLE { ( 2 ) / ( 2 ) }"},
+        {"ATTRIBUTE", "flag.info", "DATATYPE  H5T_STD_U32LE / DATASPACE  SIMPLE { ( 1 ) / ( 1 ) }"},
+    };
+    for (const SExpected& e : expected)
+        EXPECT_EQ(typeOf(e.kind, e.name), e.type) << e.name << "\n" << dump;
+    // The values read back as written: the bools as 1, 0.
+    const std::string flags = ToolOutput({"h5dump", "-d", "/ABC/typed/.prop/flags.smp0", path});
+    EXPECT_NE(flags.find("(0): 1, 0"), std::string::npos) << flags;
+}

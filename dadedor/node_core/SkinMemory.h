@@ -1,0 +1,29 @@
+#pragma once
+// The storage of every skin (vertex blocks and index lists of CNodeSkin) counts against one
+// process-wide limit, checked before the storage is taken: a compute that would pass it stops
+// with CSkinMemoryExceeded instead of running the process out of memory. A failed allocation
+// throws std::bad_alloc. Any thread.
+#include <cstddef>
+#include <new>
+
+class CSkinMemoryExceeded : public std::bad_alloc
+{
+public:
+    CSkinMemoryExceeded(size_t uRequested, size_t uLimit) : m_uRequested(uRequested), m_uLimit(uLimit) {}
+    const char* what() const noexcept override { return "skin memory limit exceeded"; }
+    // The bytes skins would hold with the refused block, and the limit.
+    size_t m_uRequested;
+    size_t m_uLimit;
+};
+
+// The limit in bytes; no limit (the default) is SIZE_MAX.
+void SetSkinMemoryLimit(size_t uBytes);
+size_t GetSkinMemoryLimit();
+// Bytes that skins hold now.
+size_t GetSkinMemoryInUse();
+
+// A block of nBytes (zeroed when bZero) counted against the limit; throws CSkinMemoryExceeded
+// past the limit and std::bad_alloc when the allocation fails. Never null.
+void* TakeSkinMemory(size_t nBytes, bool bZero);
+// Frees a block of TakeSkinMemory (null: nothing) and uncounts its nBytes.
+void GiveSkinMemory(void* pBlock, size_t nBytes);

@@ -1,0 +1,339 @@
+// Command-line exports under hostile values and faults: a failure names its cause and leaves the
+// files of an earlier export as they were, signals leave no temporary file, degenerate counts
+// stop with the budget's message, and no value of a model file crashes the program.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dadedor/shell/CommandLineExport.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumNumberText.h"
+#include "tests/support/RecordingSysApp.h"
+#include "tests/support/TestFiles.h"
+
+namespace
+{
+using ExportRobustnessTest = SylvaFileTest;
+
+std::string SampleModel(const std::string& name)
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+std::filesystem::path Program()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "SylvaformDadedor";
+}
+
+// The plain XML of a sample model.
+std::string SampleXml(const std::string& name)
+{
+    std::string xml;
+    EXPECT_EQ(RunTool({"gzip", "-dc", SampleModel(name)}, xml), 0);
+    return xml;
+}
+
+// Replaces the value of the named property of the named generator; false when either is not
+// found.
+bool SetGeneratorValue(std::string& xml, const std::string& generator, const std::string& property,
+                       const std::string& value)
+{
+    const size_t at = xml.find("<Name>" + generator + "</Name>");
+    const size_t name = at == std::string::npos ? at : xml.find("<Name>" + property + "</Name>", at);
+    const size_t open = name == std::string::npos ? name : xml.find("<Value>", name);
+    const size_t close = open == std::string::npos ? open : xml.find("</Value>", open);
+    if (close == std::string::npos)
+        return false;
+    xml.replace(open + 7, close - open - 7, value);
+    return true;
+}
+
+// The export in this process: its standard output, then the messages the program sent (the
+// test's application records them; the program's window prints them in batch mode).
+int ExportQuietly(const std::string& model, const std::string& target, const std::string& options, std::string& out)
+{
+    RecordingSysApp::Get().ClearMessages();
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(model, target, options);
+    out = testing::internal::GetCapturedStdout();
+    for (const std::string& message : RecordingSysApp::Get().Messages())
+        out += message;
+    return result;
+}
+
+std::vector<std::string> TemporaryFiles(const std::vector<std::string>& files)
+{
+    std::vector<std::string> temporary;
+    for (const std::string& name : files)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            temporary.push_back(name);
+    return temporary;
+}
+
+// The program started with its output in a file; its process id.
+pid_t StartProgram(const std::vector<std::string>& args, const std::string& outputFile)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Waits up to nSeconds for the child; its wait status, or -1 when it still runs (then killed).
+int WaitFor(pid_t child, int nSeconds)
+{
+    for (int i = 0; i < nSeconds * 20; ++i)
+    {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+}  // namespace
+
+// A refused option, a target that is a folder and a full disk fail with their cause named;
+// the material files of the earlier export stay as they were (no mixed set) and no temporary
+// file is left behind.
+TEST_F(ExportRobustnessTest, FailuresNameTheirCauseAndKeepTheEarlierFiles)
+{
+    WriteFileBytes(PathOf("negative.ini"), "[Options]\nTransformScale=-5\n");
+    WriteFileBytes(PathOf("zero.ini"), "[Options]\nTransformScale=0\n");
+    const struct
+    {
+        const char* m_pszCase;
+        const char* m_pszOptions;
+        bool m_bTargetIsFolder;
+        rlim_t m_uFileLimit;  // 0: none
+        std::string m_sMessage;
+    } kCases[] = {
+        {"negative scale", "negative.ini", false, 0, "\"TransformScale\" must be above 0, not \"-5\""},
+        {"zero scale", "zero.ini", false, 0, "\"TransformScale\" must be above 0, not \"0\""},
+        {"folder", "", true, 0, PathOf("tree.obj") + " is a folder"},
+        {"full disk", "", false, 64 * 1024, "write error on " + PathOf("tree.obj") + ": File too large"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszCase);
+        std::filesystem::remove_all(PathOf("tree.obj"));
+        if (c.m_bTargetIsFolder)
+            std::filesystem::create_directories(PathOf("tree.obj"));
+        else
+            WriteFileBytes(PathOf("tree.obj"), "old obj");
+        WriteFileBytes(PathOf("tree.mtl"), "old mtl");
+        WriteFileBytes(PathOf("tree.vxmat"), "old vxmat");
+        std::string out;
+        int result = 0;
+        {
+            std::unique_ptr<SylvaFileSizeLimit> pLimit;
+            if (c.m_uFileLimit != 0)
+                pLimit = std::make_unique<SylvaFileSizeLimit>(c.m_uFileLimit);
+            result = ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("tree.obj"),
+                                   *c.m_pszOptions != '\0' ? PathOf(c.m_pszOptions) : std::string(), out);
+        }
+        EXPECT_EQ(result, 1) << out;
+        EXPECT_NE(out.find("<sylvaform error>"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.m_sMessage), std::string::npos) << out;
+        if (!c.m_bTargetIsFolder)
+        {
+            EXPECT_EQ(ReadFileBytes(PathOf("tree.obj")), "old obj");
+        }
+        EXPECT_EQ(ReadFileBytes(PathOf("tree.mtl")), "old mtl");
+        EXPECT_EQ(ReadFileBytes(PathOf("tree.vxmat")), "old vxmat");
+        EXPECT_TRUE(TemporaryFiles(Listing()).empty());
+    }
+}
+
+// Temporary files that a killed export left beside its targets are removed by the next export
+// of the same files.
+TEST_F(ExportRobustnessTest, NextExportRemovesStaleTemporaries)
+{
+    WriteFileBytes(PathOf("tree.obj.k1ll3d00.tmp"), std::string(1000, 'v'));
+    WriteFileBytes(PathOf("tree.mtl.abcd1234.tmp"), "newmtl");
+    std::string out;
+    ASSERT_EQ(ExportQuietly(SampleModel("two_level_tree.vpm"), PathOf("tree.obj"), "", out), 0) << out;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"tree.mtl", "tree.obj", "tree.vxmat"}));
+}
+
+// A long export prints progress lines; SIGINT stops it with an error line and exit code 1,
+// SIGTERM ends it at once; neither leaves a temporary file or a target.
+TEST_F(ExportRobustnessTest, SignalsStopTheExportWithoutLeftovers)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    WriteFileBytes(PathOf("long.ini"), "[Options]\nAnimationWind=true\nAnimationLength=600\nAnimationFPS=1000\n");
+    for (int nSignal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(nSignal);
+        const std::string folder = PathOf(std::to_string(nSignal));
+        std::filesystem::create_directories(folder);
+        const std::string target = folder + "/tree.abc";
+        const pid_t child = StartProgram({Program().string(), SampleModel("two_level_tree.vpm"), "-export", target,
+                                          "-export_options", PathOf("long.ini")},
+                                         PathOf("out.txt"));
+        ASSERT_GT(child, 0);
+        // The export is under way once its temporary file exists; SIGINT waits for a progress line.
+        bool bStarted = false;
+        for (int i = 0; i < 1200 && !bStarted; ++i)
+        {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                bStarted = bStarted || entry.path().extension() == ".tmp";
+            if (nSignal == SIGINT)
+                bStarted = bStarted && ReadFileBytes(PathOf("out.txt")).find("Exporting \"") != std::string::npos;
+            if (!bStarted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(bStarted) << ReadFileBytes(PathOf("out.txt"));
+        kill(child, nSignal);
+        const int status = WaitFor(child, 20);
+        const std::string out = ReadFileBytes(PathOf("out.txt"));
+        if (nSignal == SIGINT)
+        {
+            ASSERT_TRUE(status != -1 && WIFEXITED(status)) << out;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+            EXPECT_NE(out.find("<sylvaform error>The export to \"" + target + "\" was interrupted"), std::string::npos)
+                << out;
+        }
+        else
+        {
+            ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << out;
+            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        }
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_empty(folder, error)) << out;
+    }
+}
+
+// A degenerate count stops the compute with a message naming what was asked for and the limit,
+// and the export fails with exit code 1; an internal limit that a value passes fails it too.
+TEST_F(ExportRobustnessTest, DegenerateCountsFailTheExport)
+{
+    const struct
+    {
+        const char* m_pszSample;
+        const char* m_pszGenerator;
+        const char* m_pszProperty;
+        const char* m_pszValue;
+        const char* m_pszMessage;
+    } kCases[] = {
+        {"spine_tree.vpm", "Spine trunk", "Segments:Radial", "1e9", "[INTERNAL] radial segments exceed usable value."},
+        {"large_tree.vpm", "Branches 2", "Generation:Frequency", "99999", "The compute stopped"},
+        {"batched_tree.vpm", "Batched leaves", "Generation:Frequency", "50000", "The compute stopped"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszSample);
+        std::string xml = SampleXml(c.m_pszSample);
+        ASSERT_TRUE(SetGeneratorValue(xml, c.m_pszGenerator, c.m_pszProperty, c.m_pszValue));
+        WriteFileBytes(PathOf("model.vpm"), xml);
+        std::string out;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ExportQuietly(PathOf("model.vpm"), PathOf("tree.obj"), "", out), 1) << out;
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(dSeconds, 120.0);  // generous: a loaded machine; minutes before
+        EXPECT_NE(out.find(c.m_pszMessage), std::string::npos) << out;
+        EXPECT_FALSE(std::filesystem::exists(PathOf("tree.obj")));
+    }
+}
+
+// Under a 3 GB address-space limit a count raised far past any tree ends with the budget's
+// message and exit code 1, not a crash.
+TEST_F(ExportRobustnessTest, RaisedCountsStopWithinTheAddressSpace)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    const struct
+    {
+        const char* m_pszSample;
+        const char* m_pszGenerator;
+        const char* m_pszValue;
+    } kCases[] = {
+        {"large_tree.vpm", "Branches 1", "100000"},
+        {"batched_tree.vpm", "Batched leaves", "50000"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszSample);
+        std::string xml = SampleXml(c.m_pszSample);
+        ASSERT_TRUE(SetGeneratorValue(xml, c.m_pszGenerator, "Generation:Frequency", c.m_pszValue));
+        WriteFileBytes(PathOf("model.vpm"), xml);
+        std::string out;
+        const auto start = std::chrono::steady_clock::now();
+        const int result = RunTool({"sh", "-c", "ulimit -v 3000000 && exec \"$0\" \"$1\" -export \"$2\"",
+                                    Program().string(), PathOf("model.vpm"), PathOf("tree.obj")},
+                                   out);
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result, 1) << out;
+        EXPECT_NE(out.find("<sylvaform error> The compute stopped"), std::string::npos) << out;
+        EXPECT_LT(dSeconds, 120.0) << out;  // generous: a loaded machine
+        EXPECT_FALSE(std::filesystem::exists(PathOf("tree.obj")));
+    }
+}
+
+// Hidden values: numbers of a model file far outside every range (1e30 and -1e30, one property
+// at a time, a spread sample of the properties of three kinds of model) load, compute and
+// export, or fail with an error line; nothing crashes or hangs.
+TEST_F(ExportRobustnessTest, HiddenValuesNeverCrashTheExport)
+{
+    const CTreeModel::SNodeBudget saved = CTreeModel::GetDefaultNodeBudget();
+    CTreeModel::SNodeBudget budget;
+    budget.m_uMaxNodes = 50000;
+    budget.m_uMaxChildren = 5000;
+    CTreeModel::SetDefaultNodeBudget(budget);
+    constexpr size_t kSamplesPerModel = 12;
+    for (const char* sample : {"two_level_tree.vpm", "spine_tree.vpm", "batched_tree.vpm"})
+    {
+        const std::string xml = SampleXml(sample);
+        std::vector<size_t> values;  // where a numeric <Value> text starts
+        for (size_t at = xml.find("<Value>"); at != std::string::npos; at = xml.find("<Value>", at + 1))
+        {
+            const size_t start = at + 7, end = xml.find('<', start);
+            double d = 0.0;
+            size_t nConsumed = 0;
+            const std::string text = xml.substr(start, end - start);
+            if (LumParseDouble(text, d, &nConsumed) && nConsumed == text.size())
+                values.push_back(start);
+        }
+        ASSERT_GT(values.size(), kSamplesPerModel) << sample;
+        for (size_t k = 0; k < kSamplesPerModel; ++k)
+        {
+            const size_t start = values[(2 * k + 1) * values.size() / (2 * kSamplesPerModel)];
+            const size_t end = xml.find('<', start);
+            for (const char* pszValue : {"1e30", "-1e30"})
+            {
+                std::string changed = xml;
+                changed.replace(start, end - start, pszValue);
+                const size_t name = changed.rfind("<Name>", start);
+                SCOPED_TRACE(std::string(sample) + " " + changed.substr(name, changed.find('\n', name) - name) + " = " +
+                             pszValue);
+                WriteFileBytes(PathOf("model.vpm"), changed);
+                std::string out;
+                const int result = ExportQuietly(PathOf("model.vpm"), PathOf("tree.obj"), "", out);
+                EXPECT_TRUE(result == 0 || out.find("<sylvaform error>") != std::string::npos) << out;
+            }
+        }
+    }
+    CTreeModel::SetDefaultNodeBudget(saved);
+}

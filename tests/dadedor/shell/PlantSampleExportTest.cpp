@@ -1,0 +1,115 @@
+// The textured plant samples (data/samples) and the start dialog's templates made from them
+// (data/tree_templates): each loads, computes and exports on one thread within two seconds of
+// processor time (not wall time, which a busy machine stretches), and its OBJ material library
+// and FBX file name only textures that the export wrote beside them.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "dadedor/document/PlantSamples.h"
+#include "dadedor/shell/CommandLineExport.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
+
+namespace {
+
+class PlantSampleExportTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
+
+std::string DataFolder()
+{
+    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/";
+}
+
+// The file names of the .mtl lines that name a picture ("map_Kd file", "bump file -bm 1"), per
+// material; a line without a name is kept as "".
+std::vector<std::pair<std::string, std::string>> MtlMaps(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> v;
+    std::istringstream lines(text);
+    std::string line, material;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string key, file;
+        fields >> key >> file;
+        if (!file.empty() && file[0] == '-')
+            file.clear();
+        if (key == "newmtl")
+            material = file;
+        else if (key.compare(0, 4, "map_") == 0 || key == "bump")
+            v.emplace_back(material, file);
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThread)
+{
+    const SylvaThreadCount one(1);
+    ASSERT_EQ(PlantSamples::GetPlantSampleNames().size(), 5u);
+    for (const char* pszFolder : {"samples", "tree_templates"})
+        for (const std::string& name : PlantSamples::GetPlantSampleNames())
+        {
+            SCOPED_TRACE(std::string(pszFolder) + "/" + name);
+            const std::string model = DataFolder() + pszFolder + "/" + name + ".vpm";
+            ASSERT_TRUE(std::filesystem::exists(model));
+            const std::string folder = PathOf(std::string(pszFolder) + "_" + name);
+            std::filesystem::create_directories(folder);
+
+            const std::clock_t start = std::clock();
+            testing::internal::CaptureStdout();
+            const int nResult = ExportCommandLineTree(model, folder + "/" + name + ".obj", "");
+            const std::string out = testing::internal::GetCapturedStdout();
+            const double fSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+            ASSERT_EQ(nResult, 0) << out;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer build runs several times slower
+            EXPECT_LT(fSeconds, 2.0) << "processor seconds to load, compute and export";
+#else
+            static_cast<void>(fSeconds);
+#endif
+            EXPECT_EQ(out.find("<warning>"), std::string::npos) << out;
+
+            // Every material names its colour and normal pictures; cut-outs their opacity too.
+            std::set<std::string> coloured, cutouts;
+            for (const auto& map : MtlMaps(ReadFileBytes(folder + "/" + name + ".mtl")))
+            {
+                if (map.second.empty())
+                    continue;
+                EXPECT_TRUE(std::filesystem::exists(folder + "/" + map.second)) << map.first << ": " << map.second;
+                coloured.insert(map.first);
+                if (map.second.find("_Opacity.") != std::string::npos)
+                    cutouts.insert(map.first);
+            }
+            EXPECT_GE(coloured.size(), name == "grass_clump" ? 1u : 2u);
+            EXPECT_GE(cutouts.size(), 1u);
+
+            std::filesystem::create_directories(folder + "/fbx");
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(ExportCommandLineTree(model, folder + "/fbx/" + name + ".fbx", ""), 0);
+            testing::internal::GetCapturedStdout();
+            const std::string fbx = ReadFileBytes(folder + "/fbx/" + name + ".fbx");
+            const std::regex picture("[A-Za-z0-9_]+\\.png");
+            size_t nPictures = 0;
+            for (auto it = std::sregex_iterator(fbx.begin(), fbx.end(), picture); it != std::sregex_iterator(); ++it)
+            {
+                ++nPictures;
+                EXPECT_TRUE(std::filesystem::exists(folder + "/fbx/" + it->str())) << it->str();
+            }
+            EXPECT_GT(nPictures, 0u);
+        }
+}
