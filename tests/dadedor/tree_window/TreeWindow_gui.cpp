@@ -84,23 +84,32 @@ protected:
         }
         return last;
     }
-    // Along the middle column, the pixel farthest from the background in the middle third is
-    // on the trunk (y -1 when nothing stands out).
+    // A point well inside the trunk: between a third and half the height (above the statistics
+    // overlay), nearest the middle column, the centre of a run of seven pixels that all stand
+    // out from the background. The middle column itself may graze the trunk's edge, where the
+    // shaded picture and the pick disagree by a pixel (y -1 when nothing stands out).
     static QPoint TrunkPoint(const QImage& picture)
     {
-        const int x = picture.width() / 2;
         const QRgb background = picture.pixel(4, picture.height() / 3);
-        int yBest = -1, nBest = -1;
-        for (int y = picture.height() / 3; y < 2 * picture.height() / 3; ++y)
-        {
-            const int d = qAbs(qGray(picture.pixel(x, y)) - qGray(background));
-            if (d > nBest)
+        const auto standsOut = [&](int x, int y) {
+            return qAbs(qGray(picture.pixel(x, y)) - qGray(background)) > 24;
+        };
+        const int xMiddle = picture.width() / 2, nReach = picture.width() / 8;
+        QPoint best(xMiddle, -1);
+        int nBestOffset = nReach + 1;
+        for (int y = picture.height() / 3; y < picture.height() / 2; ++y)
+            for (int x = std::max(3, xMiddle - nReach); x <= std::min(picture.width() - 4, xMiddle + nReach); ++x)
             {
-                nBest = d;
-                yBest = y;
+                bool bInside = true;
+                for (int d = -3; d <= 3 && bInside; ++d)
+                    bInside = standsOut(x + d, y);
+                if (bInside && qAbs(x - xMiddle) < nBestOffset)
+                {
+                    nBestOffset = qAbs(x - xMiddle);
+                    best = QPoint(x, y);
+                }
             }
-        }
-        return QPoint(x, nBest > 24 ? yBest : -1);
+        return best;
     }
     // The first release arms nothing; a click picks on the next frame.
     static void Click(MainWindow& window, const QPoint& at)
