@@ -55,7 +55,7 @@ TEST_F(AssetPanesInWindowTest, ThePanesFollowTheModelAndImportAnImage)
     image.fill(Qt::darkGreen);
     for (const char* pszName : {"bark.png", "bark_Normal.png", "bark_NRM.png", "bark_Roughness.png"})
         ASSERT_TRUE(image.save(QString::fromStdString(PathOf(std::string("maps/") + pszName)), "PNG"));
-    AnswerFileDialog(QString::fromStdString(PathOf("maps/bark.png")));
+    AnswerOpenDialog(QString::fromStdString(PathOf("maps/bark.png")));
     window.Form().Action("actionImport_material_asset")->trigger();
     const SMaterialAsset& bark = assets.GetMaterials().back();
     ASSERT_EQ(bark.m_sName, "bark");
