@@ -153,7 +153,8 @@ void CUnwrappedMeshDialog::ResetForGameExport(int nSizeIndex)
     m_pAtlasFavorSlider->setValue(50);
     m_pTypeAtlas->setChecked(true);
     m_pSizeLabel->setText(tr("Size"));
-    m_pSize->setCurrentIndex(nSizeIndex);
+    // An index outside the five sizes (edited settings) takes the nearest size.
+    m_pSize->setCurrentIndex(std::clamp(nSizeIndex, 0, m_pSize->count() - 1));
     m_pControlMaterial->setChecked(true);
     RefillControls();
 }

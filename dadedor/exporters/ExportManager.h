@@ -63,6 +63,15 @@ public:
     // exporter wrote the file; false on a failure or a cancel.
     bool Export(CTreeModel* pModel, const SExportSettings& settings, const QString& path);
 
+    // A game export of several open models (not owned; at least one, names one per model): each
+    // is written to folder + "/" + name + extension, all sharing one table of combined
+    // materials and one texture atlas named atlasName. A failed or cancelled tree is reported by
+    // name and leaves no file; a cancel also stops the trees after it; the trees before it keep
+    // their files. True when every tree was written.
+    bool GameExport(const std::vector<CTreeModel*>& models, const std::vector<std::string>& names,
+                    const SExportSettings& settings, const QString& folder, const QString& extension,
+                    const QString& atlasName);
+
     // Calls the geometry's Export with the path and keeps its result.
     void run() override;
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QSettings>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -531,8 +532,11 @@ void CPropertyBar::SlotRandomize()
 
 void CPropertyBar::SlotExport()
 {
+    // The main window's export-to-game action: "&Export mesh..." while no game exporter is
+    // registered.
     if (MainWindow* pWindow = Window())
-        pWindow->SlotGameExport();
+        if (QAction* pAction = pWindow->GameExportAction())
+            pAction->trigger();
 }
 
 void CPropertyBar::SlotNew()

@@ -89,6 +89,8 @@ public:
     // being loaded; else the model of the current sub-window (kept while another program is
     // active, so that a save-and-exit then still saves); null when there is none.
     CTreeDocument* FindCurrentTreeWindow(bool bPreferLoading = false) const;
+    // The File menu's export-to-game action ("&Export mesh..." without game exporters).
+    QAction* GameExportAction() const { return m_pGameExportAction; }
     // Batch mode: the document of the command-line model (null: none). Not owned; the caller
     // clears it before the document goes.
     void SetCurrentDocument(const CTreeDocument* pDocument) { m_pBatchTreeWindow = const_cast<CTreeDocument*>(pDocument); }

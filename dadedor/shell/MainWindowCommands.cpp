@@ -110,7 +110,6 @@ void MainWindow::SlotExportViz()
                                               options.m_nFormat);
     options.Save(settings);
 }
-void MainWindow::SlotGameExport() { NotAvailable("Exporting to a game engine"); }
 
 // ---- Edit ----
 

@@ -6,14 +6,13 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_geometry/ExportTextures.h"
+#include "dadedor/tree_geometry/MaterialVariations.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumXMLStreamWriter.h"
 
 namespace
 {
-constexpr int kVariationCopies = 3;
-
 const SMaterialAsset& DefaultMaterial()
 {
     static const SMaterialAsset s_Default = [] {
@@ -22,26 +21,6 @@ const SMaterialAsset& DefaultMaterial()
         return material;
     }();
     return s_Default;
-}
-
-// The three variation copies of the record at id (id + 1000 "_v2" ... id + 3000 "_v4"), each
-// keeping only its own colour triple; then the base record's triples are cleared.
-void MakeVariationCopies(std::map<int32_t, SMaterialAsset>& materials, int32_t nId)
-{
-    SMaterialAsset& base = materials[nId];
-    for (int k = 1; k <= kVariationCopies; ++k)
-    {
-        SMaterialAsset copy = base;
-        copy.m_sName += "_v" + std::to_string(k + 1);
-        copy.m_nID = nId + 1000 * k;
-        for (int t = 1; t <= kVariationCopies; ++t)
-            if (t != k)
-                for (int c = 0; c < 3; ++c)
-                    copy.m_afVariations[3 * (t - 1) + c] = -1.0f;
-        materials[copy.m_nID] = std::move(copy);
-    }
-    for (float& f : materials[nId].m_afVariations)
-        f = -1.0f;
 }
 
 // The variation value (binormal w) of the vertex named by the index at position uiAt of the
@@ -97,6 +76,26 @@ std::string StemOf(const std::string& path)
 }
 }  // namespace
 
+// The three variation copies of the record at id (id + 1000 "_v2" ... id + 3000 "_v4"), each
+// keeping only its own colour triple; then the base record's triples are cleared.
+void MakeVariationCopies(std::map<int32_t, SMaterialAsset>& materials, int32_t nId)
+{
+    SMaterialAsset& base = materials[nId];
+    for (int k = 1; k <= kMaterialVariationCopies; ++k)
+    {
+        SMaterialAsset copy = base;
+        copy.m_sName += "_v" + std::to_string(k + 1);
+        copy.m_nID = nId + 1000 * k;
+        for (int t = 1; t <= kMaterialVariationCopies; ++t)
+            if (t != k)
+                for (int c = 0; c < 3; ++c)
+                    copy.m_afVariations[3 * (t - 1) + c] = -1.0f;
+        materials[copy.m_nID] = std::move(copy);
+    }
+    for (float& f : materials[nId].m_afVariations)
+        f = -1.0f;
+}
+
 void CTreeGeometry::CollectMaterials(const std::map<int32_t, SMaterialAsset>* pReplacement)
 {
     CAssets* pLibrary = m_pTreeModel != nullptr ? &m_pTreeModel->GetAssets() : nullptr;
@@ -148,7 +147,7 @@ void CTreeGeometry::CollectMaterials(const std::map<int32_t, SMaterialAsset>* pR
                 continue;
             // Values outside [0, 1) would name a copy that does not exist.
             int nCopy = static_cast<int>(4.0f * fValue);
-            nCopy = nCopy < 0 ? 0 : (nCopy > kVariationCopies ? kVariationCopies : nCopy);
+            nCopy = nCopy < 0 ? 0 : (nCopy > kMaterialVariationCopies ? kMaterialVariationCopies : nCopy);
             nId += nCopy * 1000;
         }
     }

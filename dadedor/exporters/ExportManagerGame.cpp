@@ -1,0 +1,168 @@
+// CExportManager::GameExport: several open trees into one set of materials and one atlas.
+#include <map>
+#include <new>
+#include <set>
+
+#include <QtCore/QFileInfo>
+
+#include "dadedor/exporters/ExportManager.h"
+#include "dadedor/exporters/GameMaterials.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSaveFile.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace
+{
+// Paths that two models would share (the "Tree name" choice with two tree.vpm from two
+// folders) get "_2", "_3" for the later ones.
+std::vector<std::string> DistinctNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> result;
+    std::set<std::string> taken;
+    for (const std::string& name : names)
+    {
+        std::string candidate = name;
+        for (int n = 2; taken.count(candidate) != 0; ++n)
+            candidate = name + "_" + std::to_string(n);
+        taken.insert(candidate);
+        result.push_back(candidate);
+    }
+    return result;
+}
+}  // namespace
+
+bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const std::vector<std::string>& givenNames,
+                                const SExportSettings& settings, const QString& folder, const QString& extension,
+                                const QString& atlasName)
+{
+    if (models.empty() || models.size() != givenNames.size())
+        return false;
+    if (!(settings.m_fTransformScale > 0.0f))
+    {
+        LumSysApp::PrintMessage("<alert>The export scale (TransformScale) must be above 0; nothing was exported.\n");
+        return false;
+    }
+    const std::vector<std::string> names = DistinctNames(givenNames);
+    m_PumpTimer.Start();
+    m_bExporting = true;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+        pApp->SetWaitCursor();
+    ResetProgress();
+    m_bDialogVisible = false;
+    m_nTotalSteps = 1;
+    m_nCurrentStep = 0;
+    m_vecLastTextures.clear();
+    m_vecLastCacheFiles.clear();
+    CExportProgressPanel* pPanel = GetProgressPanel();
+    if (pPanel != nullptr && pApp != nullptr && !pApp->IsBatchMode())
+    {
+        pPanel->ShowPanel();
+        m_bDialogVisible = true;
+    }
+    SetProgress(0.0f);
+    SetMessage("Preparing Export");
+    PumpEvents();
+
+    std::vector<CTreeGeometry*> geometries;
+    std::vector<QString> paths;
+    bool bAllWritten = true;
+    try
+    {
+        for (size_t i = 0; i < models.size(); ++i)
+        {
+            geometries.push_back(new CTreeGeometry(models[i], settings));
+            paths.push_back(folder + "/" + QString::fromStdString(names[i]) + extension);
+            if (models[i] != nullptr)
+            {
+                if (models[i]->IsCollisionSolvePending())
+                    models[i]->SolveCollisionNow();
+                models[i]->GatherExportGeometry(*geometries.back());
+            }
+        }
+
+        SetMessage("Combining Materials");
+        SGameMaterialTable table;
+        CombineGameMaterials(geometries, settings.m_bTextureVariations, table);
+        for (CTreeGeometry* pGeometry : geometries)
+            pGeometry->CollectMaterials(&table.m_mapCombined);
+
+        SetMessage("Generating Atlases");
+        CTreeGeometry atlas(models.front(), settings);
+        atlas.m_mapMaterials = table.m_mapCombined;
+        if (settings.m_eLodMode != 3)
+        {
+            CountSteps(&geometries);
+            SetMessage("Generating Atlases");
+            (void)atlasName;
+        }
+
+        CountSteps(&geometries);
+        SetMessage("Preparing Export");
+        m_bSeveralTrees = true;
+        for (size_t i = 0; i < geometries.size(); ++i)
+        {
+            if (TakePanelCancel())
+            {
+                LumSysApp::PrintMessage("<error> The game export was cancelled before [%s]; it and the trees after it "
+                                        "were not written.\n",
+                                        paths[i].toStdString().c_str());
+                bAllWritten = false;
+                break;
+            }
+            m_pModel = models[i];
+            m_pGeometry = geometries[i];
+            m_sPath = paths[i];
+            m_pGeometry->m_mapBakeGroups = atlas.m_mapBakeGroups;
+            m_pGeometry->m_mapBakedMaterials = atlas.m_mapBakedMaterials;
+            LumSaveFileGroup files;
+            m_pGeometry->m_pSaveGroup = &files;
+            m_bRunResult = false;
+            run();
+            m_pGeometry->m_pSaveGroup = nullptr;
+            bool bWritten = m_bRunResult && !TakePanelCancel();
+            if (bWritten)
+                bWritten = files.CommitAll();
+            else
+                files.DiscardAll();
+            if (!bWritten)
+            {
+                LumSysApp::PrintMessage("<error> The game export of [%s] to [%s] failed%s%s.\n", names[i].c_str(),
+                                        paths[i].toStdString().c_str(), files.GetError().empty() ? "" : ": ",
+                                        files.GetError().c_str());
+                bAllWritten = false;
+            }
+            m_vecLastTextures.insert(m_vecLastTextures.end(), m_pGeometry->m_vecExportedTextures.begin(),
+                                     m_pGeometry->m_vecExportedTextures.end());
+        }
+        m_bSeveralTrees = false;
+        m_pGeometry = nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_bSeveralTrees = false;
+        m_pGeometry = nullptr;
+        LumSysApp::PrintMessage("<error> Out of memory during the game export; it stopped.\n");
+        bAllWritten = false;
+    }
+    if (pApp != nullptr)
+        pApp->RestoreCursor();
+    if (bAllWritten)
+        ShowSummary(geometries, names, folder, extension);
+    for (size_t i = 0; i < geometries.size(); ++i)
+    {
+        if (models[i] != nullptr &&
+            (settings.m_bAnimationGrowth || (settings.m_bAnimationWind && settings.m_eAnimationWindStrengthFrom == 1)))
+            models[i]->SetCurrentFrame(0);
+        delete geometries[i];
+    }
+    m_pModel = nullptr;
+    if (CExportProgressPanel* pDone = GetProgressPanel())
+        pDone->ClosePanel();
+    m_bDialogVisible = false;
+    m_bExporting = false;
+    if (pApp != nullptr)
+        pApp->RequestUpdate();
+    return bAllWritten;
+}
