@@ -241,8 +241,10 @@ void COptimalMeshWidget::DrawDisc(const LumVector3& window, float fRadius, const
 void COptimalMeshWidget::DrawImage()
 {
     CTreeModel* pModel = CurrentModel();
-    if (m_pMaterial == nullptr || pModel == nullptr || m_pMaterial->m_auiTextureIds[0] == 0)
+    if (m_pMaterial == nullptr || pModel == nullptr)
         return;
+    pModel->GetAssets().UpdateMaterialTextures(*m_pMaterial);
+    makeCurrent();
     if (!PrepareMaterialImage(*m_pMaterial, m_bShowOpacity))
         return;
     UseTexturePreviewProgram(*pModel);
