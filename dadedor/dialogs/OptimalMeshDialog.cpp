@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QHideEvent>
 #include <QtGui/QImage>
@@ -402,6 +403,33 @@ void COptimalMeshDialog::Other()
 {
     if (m_bLoading)
         return;
+    // A load (m_bCheckLod) is rebuilt at once, so that its check sees the loaded record.
+    if (m_dLastRebuildMs > kSlowRebuildMs && !m_bCheckLod)
+    {
+        if (!m_bRebuildQueued)
+        {
+            m_bRebuildQueued = true;
+            QTimer::singleShot(0, this, &COptimalMeshDialog::IdleRebuild);
+        }
+        return;
+    }
+    Rebuild();
+}
+
+void COptimalMeshDialog::IdleRebuild()
+{
+    if (!m_bRebuildQueued)
+        return;
+    m_bRebuildQueued = false;
+    if (!m_bLoading)
+        Rebuild();
+}
+
+void COptimalMeshDialog::Rebuild()
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_bRebuildQueued = false;
     SCutoutEdit edit;
     EditFromCanvas(edit);
     SCutoutBackdrop backdrop;
@@ -434,6 +462,7 @@ void COptimalMeshDialog::Other()
     }
     m_pUi->m_pMainLabel->setText(Counts(result.m_vPoints.size(), result.m_vIndices.size()));
     pCanvas->update();
+    m_dLastRebuildMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 void COptimalMeshDialog::IntChanged(int) { Other(); }

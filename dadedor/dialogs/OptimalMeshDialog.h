@@ -76,6 +76,8 @@ public slots:
     void LoadButton();
     void SaveButton();
     void UpdatePreviews();
+    // The rebuild of the idle pass: runs a rebuild that Other() put off.
+    void IdleRebuild();
 
 protected:
     void hideEvent(QHideEvent* pEvent) override;
@@ -84,6 +86,7 @@ private:
     int LodOfSender() const;
     void SetMode(int nMode);
     bool AskReset(const char* pszTitle, const char* pszText);
+    void Rebuild();
     SMaterialAsset* ChosenMaterial() const;
     void EditFromCanvas(SCutoutEdit& edit) const;
     void Backdrop(SCutoutBackdrop& backdrop) const;
@@ -99,4 +102,13 @@ private:
     int m_nCoverageWidth = 0;
     int m_nCoverageHeight = 0;
     std::vector<uint32_t> m_vecCoverage;  // packed, bit y * width + x, set where opaque
+    // A rebuild that took longer than kSlowRebuildMs puts the following requests off to one
+    // rebuild in the idle pass (queued timer of 0 ms), so a drag is not held up by each one.
+    double m_dLastRebuildMs = 0.0;
+    bool m_bRebuildQueued = false;
+
+public:
+    static constexpr double kSlowRebuildMs = 50.0;
+    double LastRebuildMs() const { return m_dLastRebuildMs; }
+    bool IsRebuildQueued() const { return m_bRebuildQueued; }
 };

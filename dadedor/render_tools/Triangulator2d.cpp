@@ -5,6 +5,7 @@
 #include "dadedor/render_tools/Triangulator2d.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -291,64 +292,101 @@ void CTriangulator2d::ConformToLine(float fPointX, float fPointY, float fDirX, f
         return -1;
     };
 
+    // The walk restarts at the lowest key after every flip; an edge's verdict depends only on
+    // its two triangles, so only the edges of the two flipped triangles can change theirs. The
+    // qualifying keys are kept in order and renewed for those edges alone, which finds the same
+    // flips in the same order as a full rescan.
     std::set<EdgeKey> retired;
     m_vFlipped.clear();
-    for (;;)
+    std::map<EdgeKey, std::vector<int>> edgeTriangles;  // triangle positions, ascending
+    auto edgesOf = [](const STriangle2d& tri) {
+        return std::array<EdgeKey, 3>{Key(tri.m_nA, tri.m_nB), Key(tri.m_nB, tri.m_nC), Key(tri.m_nC, tri.m_nA)};
+    };
+    for (size_t i = 0; i < m_vTriangles.size(); ++i)
+        for (const EdgeKey& key : edgesOf(m_vTriangles[i]))
+            edgeTriangles[key].push_back(static_cast<int>(i));
+    // The two triangles the adjacency pass pairs for a key: the first and second meeting, a
+    // third meeting starting over.
+    auto pairOf = [&](const EdgeKey& key, int& t1, int& t2) {
+        auto it = edgeTriangles.find(key);
+        if (it == edgeTriangles.end() || it->second.size() < 2)
+            return false;
+        const size_t nPairs = it->second.size() / 2;
+        t1 = it->second[2 * (nPairs - 1)];
+        t2 = it->second[2 * (nPairs - 1) + 1];
+        return true;
+    };
+    auto qualifies = [&](const EdgeKey& key, int& t1, int& t2, int& o1, int& o2) {
+        if (retired.count(key) != 0 || !pairOf(key, t1, t2))
+            return false;
+        const int a = key.first, b = key.second;
+        if (!opposite(side(a), side(b)))
+            return false;
+        const float fOld = alignment(a, b);
+        o1 = otherCorner(m_vTriangles[t1], a, b);
+        o2 = otherCorner(m_vTriangles[t2], a, b);
+        const float fNew = opposite(side(o1), side(o2)) ? alignment(o1, o2) : FLT_MAX;
+        if (!(fNew > fOld))
+            return false;
+        const STriangle2d& T1 = m_vTriangles[t1];
+        const STriangle2d& T2 = m_vTriangles[t2];
+        const float fBefore = std::fabs(Orientation(T1.m_nA, T1.m_nB, T1.m_nC)) + std::fabs(Orientation(T2.m_nA, T2.m_nB, T2.m_nC));
+        const float fAfter = std::fabs(Orientation(o1, o2, a)) + std::fabs(Orientation(o1, o2, b));
+        return std::fabs(fBefore - fAfter) < 0.00001f;
+    };
+    std::set<EdgeKey> candidates;
+    auto renew = [&](const EdgeKey& key) {
+        int t1, t2, o1, o2;
+        if (qualifies(key, t1, t2, o1, o2))
+            candidates.insert(key);
+        else
+            candidates.erase(key);
+    };
+    for (const auto& entry : edgeTriangles)
+        renew(entry.first);
+    while (!candidates.empty())
     {
-        std::map<EdgeKey, int> first;
-        std::map<EdgeKey, std::pair<int, int>> interior;
-        for (size_t i = 0; i < m_vTriangles.size(); ++i)
+        const EdgeKey key = *candidates.begin();
+        int t1, t2, o1, o2;
+        if (!qualifies(key, t1, t2, o1, o2))
         {
-            const STriangle2d& tri = m_vTriangles[i];
-            for (const EdgeKey& key : {Key(tri.m_nA, tri.m_nB), Key(tri.m_nB, tri.m_nC), Key(tri.m_nC, tri.m_nA)})
+            candidates.erase(candidates.begin());
+            continue;
+        }
+        std::vector<EdgeKey> touched;
+        for (int t : {t1, t2})
+            for (const EdgeKey& e : edgesOf(m_vTriangles[t]))
             {
-                if (retired.count(key) != 0)
-                    continue;
-                auto it = first.find(key);
-                if (it == first.end())
-                    first.emplace(key, static_cast<int>(i));
-                else
-                {
-                    interior[key] = std::make_pair(it->second, static_cast<int>(i));
-                    first.erase(it);
-                }
+                std::vector<int>& list = edgeTriangles[e];
+                list.erase(std::remove(list.begin(), list.end(), t), list.end());
+                if (list.empty())
+                    edgeTriangles.erase(e);
+                touched.push_back(e);
             }
-        }
-        bool bFlipped = false;
-        for (const auto& entry : interior)
-        {
-            const int a = entry.first.first, b = entry.first.second;
-            if (!opposite(side(a), side(b)))
-                continue;
-            const float fOld = alignment(a, b);
-            STriangle2d& t1 = m_vTriangles[entry.second.first];
-            STriangle2d& t2 = m_vTriangles[entry.second.second];
-            const int o1 = otherCorner(t1, a, b), o2 = otherCorner(t2, a, b);
-            const float fNew = opposite(side(o1), side(o2)) ? alignment(o1, o2) : FLT_MAX;
-            if (!(fNew > fOld))
-                continue;
-            const float fBefore = std::fabs(Orientation(t1.m_nA, t1.m_nB, t1.m_nC)) +
-                                  std::fabs(Orientation(t2.m_nA, t2.m_nB, t2.m_nC));
-            const float fAfter = std::fabs(Orientation(o1, o2, a)) + std::fabs(Orientation(o1, o2, b));
-            if (!(std::fabs(fBefore - fAfter) < 0.00001f))
-                continue;
-            t1.m_nA = o1;
-            t1.m_nB = o2;
-            t1.m_nC = a;
-            CircumcircleOf(t1);
-            FixOrientation(t1);
-            t2.m_nA = o1;
-            t2.m_nB = o2;
-            t2.m_nC = b;
-            CircumcircleOf(t2);
-            FixOrientation(t2);
-            retired.insert(entry.first);
-            m_vFlipped.push_back(entry.first);
-            bFlipped = true;
-            break;
-        }
-        if (!bFlipped)
-            return;
+        const int a = key.first, b = key.second;
+        STriangle2d& T1 = m_vTriangles[t1];
+        T1.m_nA = o1;
+        T1.m_nB = o2;
+        T1.m_nC = a;
+        CircumcircleOf(T1);
+        FixOrientation(T1);
+        STriangle2d& T2 = m_vTriangles[t2];
+        T2.m_nA = o1;
+        T2.m_nB = o2;
+        T2.m_nC = b;
+        CircumcircleOf(T2);
+        FixOrientation(T2);
+        for (int t : {t1, t2})
+            for (const EdgeKey& e : edgesOf(m_vTriangles[t]))
+            {
+                std::vector<int>& list = edgeTriangles[e];
+                list.insert(std::upper_bound(list.begin(), list.end(), t), t);
+                touched.push_back(e);
+            }
+        retired.insert(key);
+        m_vFlipped.push_back(key);
+        for (const EdgeKey& e : touched)
+            renew(e);
     }
 }
 
@@ -369,28 +407,44 @@ void CTriangulator2d::RefineLargest()
     std::set<EdgeKey> boundary = {Key(seed.m_nA, seed.m_nB), Key(seed.m_nB, seed.m_nC), Key(seed.m_nC, seed.m_nA)};
     m_vTriangles.erase(m_vTriangles.begin() + static_cast<std::ptrdiff_t>(nSeed));
 
-    // The cavity grows through neighbours only: the first qualifying record from the start of
-    // the list each time, so the insertion stays inside the seed's piece of mesh.
+    // The cavity grows through neighbours only: each time the first record in list order that
+    // holds the point in its circle and shares an edge with the boundary. Removing a record
+    // changes no other record's circle, so the records holding the point are found once.
+    std::vector<size_t> holding;
+    for (size_t i = 0; i < m_vTriangles.size(); ++i)
+        if (InsideCircle(m_vTriangles[i], x, y))
+            holding.push_back(i);
+    std::vector<bool> removed(holding.size(), false);
     for (;;)
     {
         bool bFound = false;
-        for (size_t i = 0; i < m_vTriangles.size(); ++i)
+        for (size_t h = 0; h < holding.size(); ++h)
         {
-            const STriangle2d& tri = m_vTriangles[i];
-            if (!InsideCircle(tri, x, y))
+            if (removed[h])
                 continue;
+            const STriangle2d& tri = m_vTriangles[holding[h]];
             const EdgeKey keys[3] = {Key(tri.m_nA, tri.m_nB), Key(tri.m_nB, tri.m_nC), Key(tri.m_nC, tri.m_nA)};
             if (boundary.count(keys[0]) == 0 && boundary.count(keys[1]) == 0 && boundary.count(keys[2]) == 0)
                 continue;
             for (const EdgeKey& key : keys)
                 Toggle(boundary, key);
-            m_vTriangles.erase(m_vTriangles.begin() + static_cast<std::ptrdiff_t>(i));
+            removed[h] = true;
             bFound = true;
             break;
         }
         if (!bFound)
             break;
     }
+    size_t nKept = 0, h = 0;
+    for (size_t i = 0; i < m_vTriangles.size(); ++i)
+    {
+        while (h < holding.size() && holding[h] < i)
+            ++h;
+        if (h < holding.size() && holding[h] == i && removed[h])
+            continue;
+        m_vTriangles[nKept++] = m_vTriangles[i];
+    }
+    m_vTriangles.resize(nKept);
     for (const EdgeKey& key : boundary)
     {
         STriangle2d tri;

@@ -147,7 +147,15 @@ TEST_F(CutoutEditorTest, OpensOnTheDefaultCutoutAndSavesLevelsAsCards)
     // Tessellation at the full slider: 5000 insertions.
     Ui().m_pTessellation->setValue(10000);
     EXPECT_TRUE(Ui().m_pMainLabel->text().startsWith(QStringLiteral("V:5004  F:")));
+    // After a rebuild slower than 50 ms the next requests are coalesced into one rebuild of the
+    // idle pass, which shows the last of them.
+    const bool bSlow = m_pDialog->LastRebuildMs() > COptimalMeshDialog::kSlowRebuildMs;
+    Ui().m_pTessellation->setValue(5000);
+    Ui().m_pTessellation->setValue(100);
     Ui().m_pTessellation->setValue(0);
+    EXPECT_EQ(m_pDialog->IsRebuildQueued(), bSlow);
+    ASSERT_TRUE(WaitForTimersDue(0));
+    EXPECT_FALSE(m_pDialog->IsRebuildQueued());
     EXPECT_EQ(Ui().m_pMainLabel->text(), QStringLiteral("V:4  F:2"));
 
     // Save "High" one-sided and "Med" two-sided.
