@@ -156,6 +156,16 @@ TEST(CutoutCard, AnchorsInsideAndOutside)
             EXPECT_GE(anchor.m_afValues[c], -1e-6f);
         }
         EXPECT_NEAR(sum, 1.0f, 1e-6f);
+        // What a leaf-mesh child reads: the corners' positions blended by the weights. It sits at
+        // the editor's point in the card's frame (pivot at the origin, unit-scaled).
+        float afBlend[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                afBlend[k] += anchor.m_afValues[c] * lod.m_vVertices[lod.m_vIndices[anchor.m_nId + c]].m_afPosition[k];
+        const float r = lod.m_fOrigScale;
+        EXPECT_NEAR(afBlend[0], ((2 * p.x - 1) - (2 * 0.5f - 1)) / r, 1e-5f);
+        EXPECT_NEAR(afBlend[1], ((2 * p.y - 1) - (2 * 0.25f - 1)) / r, 1e-5f);
+        EXPECT_EQ(afBlend[2], 0.0f);
         EXPECT_NEAR(x, p.x, 1e-5f);
         EXPECT_NEAR(y, p.y, 1e-5f);
         EXPECT_NEAR(hx, h.x, 1e-5f);
