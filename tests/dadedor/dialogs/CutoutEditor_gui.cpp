@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -182,6 +184,43 @@ TEST_F(CutoutEditorTest, OpensOnTheDefaultCutoutAndSavesLevelsAsCards)
     EXPECT_EQ(m_vQuestions[0].m_sTitle, "Cutout");
     EXPECT_EQ(m_vQuestions[0].m_sText, "This cutout information has been updated from an older version. It may not match this LOD.");
     EXPECT_FALSE(Ui().m_pwDoubleSided->isChecked());
+}
+
+// Saved levels written as OBJ read back in assimp with the editor's V and F counts.
+TEST_F(CutoutEditorTest, SavedLevelsReadInAssimpWithTheEditorsCounts)
+{
+    Open();
+    struct SCase
+    {
+        QToolButton* m_pSave;
+        int m_nLod;
+        int m_nTessellation;
+        bool m_bDoubleSided;
+    };
+    const SCase cases[] = {{Ui().m_pSaveHigh, 0, 2000, false}, {Ui().m_pSaveMed, 1, 500, true}, {Ui().m_pSaveLow, 2, 0, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_nLod);
+        Ui().m_pwDoubleSided->setChecked(c.m_bDoubleSided);
+        Ui().m_pTessellation->setValue(c.m_nTessellation);
+        ASSERT_TRUE(WaitForTimersDue(0));
+        QTest::mouseClick(c.m_pSave, Qt::LeftButton);
+        const QStringList main = Ui().m_pMainLabel->text().split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+        ASSERT_EQ(main.size(), 2);
+        const int nSides = c.m_bDoubleSided ? 2 : 1;
+        const std::string path = (s_folder / ("card" + std::to_string(c.m_nLod) + ".obj")).string();
+        Assets().WriteObj(Mesh(), c.m_nLod, path);
+        QProcess assimp;
+        assimp.start(QStringLiteral("assimp"), {QStringLiteral("info"), QString::fromStdString(path)});
+        ASSERT_TRUE(assimp.waitForFinished(60000));
+        const QString info = QString::fromUtf8(assimp.readAllStandardOutput());
+        const QRegularExpressionMatch vertices = QRegularExpression(QStringLiteral("Vertices:\\s+(\\d+)")).match(info);
+        const QRegularExpressionMatch faces = QRegularExpression(QStringLiteral("Faces:\\s+(\\d+)")).match(info);
+        ASSERT_TRUE(vertices.hasMatch()) << info.toStdString();
+        ASSERT_TRUE(faces.hasMatch()) << info.toStdString();
+        EXPECT_EQ(faces.captured(1).toInt(), main[1].toInt() * nSides);
+        EXPECT_EQ(vertices.captured(1).toInt(), main[0].toInt() * nSides);
+    }
 }
 
 TEST_F(CutoutEditorTest, ModesResetsAndTheMaterialCoverage)
