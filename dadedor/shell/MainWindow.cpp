@@ -29,6 +29,7 @@
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
@@ -221,12 +222,16 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     tabifyDockWidget(m_pMaterialPane, m_pMaterialSetPane);
     m_pMaterialSetPane->show();
     ConnectDockAction("actionMaterial_sets", m_pMaterialSetPane);
+    m_pMeshPane = new CAssetMeshPane(this);
+    m_pMeshPane->setFloating(false);
+    tabifyDockWidget(m_pMaterialPane, m_pMeshPane);
+    m_pMeshPane->show();
+    ConnectDockAction("actionMeshes", m_pMeshPane);
     const SPaneDock aPanes[] = {
-        {"AssetMeshPane", "Meshes", &MainWindow::m_pMeshPane},
         {"AssetMaskPane", "Masks", &MainWindow::m_pMaskPane},
         {"AssetDisplacementPane", "Displacements", &MainWindow::m_pDisplacementPane},
     };
-    const char* const apszPaneActions[] = {"actionMeshes", "actionMasks", "actionDisplacements"};
+    const char* const apszPaneActions[] = {"actionMasks", "actionDisplacements"};
     for (size_t i = 0; i < std::size(aPanes); ++i)
     {
         QDockWidget* pPane = AddEmptyDock(aPanes[i].m_pszName, aPanes[i].m_pszTitle);

@@ -34,6 +34,7 @@
 class CAssetMaterialPane;
 class CAssetPaneHost;
 class CAssetMaterialSetPane;
+class CAssetMeshPane;
 class CGenerationEditor;
 class CMiniColorDialog;
 struct CFbxSceneHolder;
@@ -289,6 +290,7 @@ public:
                          const char* pszSlot);
     CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
     CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
+    CAssetMeshPane* GetMeshPane() const { return m_pMeshPane; }
     // A synthetic left-button release to the window, so a drag begun before a dialog ends.
     void SendMouseRelease();
     // The format of every GL widget: multisampling from m_nSamples, depth 24, stencil 8,
@@ -378,7 +380,12 @@ public slots:
     void SlotSaveAsWithAssets();
     void SlotRecentFile();
     void ImportMaterialAsset();
+    // The File menu's mesh import: the mesh pane's add, with the mesh wizard after a single file.
     void ImportMeshAsset();
+    // The property rows' add-mesh request: the mesh pane's add without the wizard.
+    void AddMeshAsset();
+    // The cutout editor on the mesh pane's current mesh for the material (-1: none).
+    void EditCutout(int nMaterialId);
     void SlotImportCamera();
     void SlotExport(bool bSelected = false);
     void SlotExportSelected();
@@ -525,7 +532,7 @@ private:
     // Batch mode: the tree window of the last load (no sub-window owns it there).
     std::unique_ptr<CTreeWindow> m_pOwnedBatchWindow;
     bool m_bRepaintPending = false;
-    QDockWidget* m_pMeshPane = nullptr;
+    CAssetMeshPane* m_pMeshPane = nullptr;
     CAssetMaterialPane* m_pMaterialPane = nullptr;
     CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;

@@ -13,6 +13,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTabWidget>
 
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/Assets.h"
@@ -74,7 +75,25 @@ void MainWindow::ImportMaterialAsset()
     if (m_pMaterialPane != nullptr)
         m_pMaterialPane->AddSpecial();
 }
-void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
+void MainWindow::ImportMeshAsset()
+{
+    if (m_pMeshPane == nullptr)
+        return;
+    m_pMeshPane->m_bOfferWizard = true;
+    m_pMeshPane->AddSpecial();
+}
+void MainWindow::AddMeshAsset()
+{
+    if (m_pMeshPane == nullptr)
+        return;
+    m_pMeshPane->m_bOfferWizard = false;
+    m_pMeshPane->AddSpecial();
+}
+void MainWindow::EditCutout(int nMaterialId)
+{
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->EditCutout(nMaterialId);
+}
 void MainWindow::SlotImportCamera()
 {
     auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
