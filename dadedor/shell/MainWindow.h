@@ -35,6 +35,8 @@ class CAssetMaterialPane;
 class CAssetPaneHost;
 class CAssetMaterialSetPane;
 class CAssetMeshPane;
+class CAssetMaskPane;
+class CAssetDisplacementPane;
 class CGenerationEditor;
 class CMiniColorDialog;
 struct CFbxSceneHolder;
@@ -291,6 +293,8 @@ public:
     CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
     CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
     CAssetMeshPane* GetMeshPane() const { return m_pMeshPane; }
+    CAssetMaskPane* GetMaskPane() const { return m_pMaskPane; }
+    CAssetDisplacementPane* GetDisplacementPane() const { return m_pDisplacementPane; }
     // A synthetic left-button release to the window, so a drag begun before a dialog ends.
     void SendMouseRelease();
     // The format of every GL widget: multisampling from m_nSamples, depth 24, stencil 8,
@@ -449,7 +453,6 @@ protected:
 
 private:
     void BuildWindow(bool bOfferStartDialog);
-    QDockWidget* AddEmptyDock(const char* pszObjectName, const char* pszTitle);
     // Makes the window the host of the asset panes' requests (MainWindowServices.cpp).
     void InstallAssetPaneHost();
     void CreateActions();
@@ -538,8 +541,8 @@ private:
     CMiniColorDialog* m_pColorDialog = nullptr;
     // What the asset panes ask of the window (installed while the window is interactive).
     std::unique_ptr<CAssetPaneHost> m_pPaneHost;
-    QDockWidget* m_pMaskPane = nullptr;
-    QDockWidget* m_pDisplacementPane = nullptr;
+    CAssetMaskPane* m_pMaskPane = nullptr;
+    CAssetDisplacementPane* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
     CTimelineDockWidget* m_pTimeline = nullptr;
     CSplineEditorDialog* m_pCurveEditor = nullptr;

@@ -13,6 +13,8 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTabWidget>
 
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
 #include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
@@ -217,15 +219,15 @@ void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
         break;
     case 2:
         assets.GetMeshList(list);
-        pPane = m_pMeshPane;
+        pPane = static_cast<QDockWidget*>(m_pMeshPane);
         break;
     case 3:
         assets.GetDisplacementList(list);
-        pPane = m_pDisplacementPane;
+        pPane = static_cast<QDockWidget*>(m_pDisplacementPane);
         break;
     case 4:
         assets.GetMaskList(list);
-        pPane = m_pMaskPane;
+        pPane = static_cast<QDockWidget*>(m_pMaskPane);
         break;
     default:
         return;

@@ -22,6 +22,8 @@
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/asset_panes/AssetMeshPane.h"
@@ -591,6 +593,10 @@ void MainWindow::AttachAssetPanes()
         m_pMaterialPane->SetModel(pModel);
     if (m_pMaterialSetPane != nullptr)
         m_pMaterialSetPane->SetModel(pModel);
+    if (m_pMaskPane != nullptr)
+        m_pMaskPane->SetModel(pModel);
+    if (m_pDisplacementPane != nullptr)
+        m_pDisplacementPane->SetModel(pModel);
 }
 
 void MainWindow::AttachMaterialSetPane()
@@ -609,6 +615,10 @@ void MainWindow::RefreshAssetPanes()
         m_pMaterialSetPane->UpdateFromAssets();
     if (m_pMeshPane != nullptr)
         m_pMeshPane->UpdateFromAssets();
+    if (m_pMaskPane != nullptr)
+        m_pMaskPane->UpdateFromAssets();
+    if (m_pDisplacementPane != nullptr)
+        m_pDisplacementPane->UpdateFromAssets();
 }
 
 void MainWindow::RepaintMaterialPreviews()
