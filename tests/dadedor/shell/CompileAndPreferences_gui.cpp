@@ -187,6 +187,10 @@ TEST_F(CompileAndPreferencesTest, AssetPanesAndCollections)
     MainWindow window(true, false);
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("cards.vpm", "card_tree.vpm"), false));
     CAssets& assets = *window.FindCurrentTreeWindow()->GetModel().m_pAssets;
+    // A second mesh, so that the mesh pane has a choice.
+    assets.AddMesh("Extra", -1);
+    assets.RebuildIdMaps();
+    window.RefreshAssetPanes();
     const int nMeshes = static_cast<int>(assets.GetMeshes().size());
     const int nMaterials = static_cast<int>(assets.GetMaterials().size());
     ASSERT_GE(nMaterials, 2);
