@@ -40,6 +40,13 @@ QString CAssetPaneHost::GetOpenFileName(QWidget* pParent, const QString& caption
     return QFileDialog::getOpenFileName(pParent, caption, startPath, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+QString CAssetPaneHost::GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                                        const QString& suggestedName)
+{
+    return QFileDialog::getSaveFileName(pParent, caption, suggestedName, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
 void SetAssetPaneHost(CAssetPaneHost* pHost) { g_pHost = pHost != nullptr ? pHost : &g_bareHost; }
 
 std::string AssetBarFolder() { return ApplicationFolder() + "/../app_data/Asset Bars/"; }
@@ -95,6 +102,23 @@ QStringList PaneGetOpenFileNames(QWidget* pParent, const QString& caption, const
 QString PaneGetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter, const QString& startPath)
 {
     return g_pHost->GetOpenFileName(pParent, caption, filter, startPath);
+}
+
+QString PaneGetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& suggestedName)
+{
+    return g_pHost->GetSaveFileName(pParent, caption, filter, suggestedName);
+}
+
+void PaneSendMouseRelease() { g_pHost->SendMouseRelease(); }
+
+bool PaneHasCutoutEditor() { return g_pHost->HasCutoutEditor(); }
+
+void PaneOpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh) { g_pHost->OpenCutoutEditor(pAssets, pMesh); }
+
+void PaneLinkBelowTreeGenerator(CTreeModel* pModel, CGenerator* pGenerator)
+{
+    g_pHost->LinkBelowTreeGenerator(pModel, pGenerator);
 }
 
 std::string PaneText(const QString& text) { return text.toUtf8().toStdString(); }

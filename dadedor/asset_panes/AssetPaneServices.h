@@ -1,9 +1,10 @@
 #pragma once
 // What the asset panes ask of the main window, in one place: undo steps, view updates, the
-// data folder, the shared colour and curve editors, file dialogs, binding the panes again and
-// showing an asset in its pane. The main window installs a host that serves these; without
-// one (the panes in a bare window) the requests that need the window do nothing, the colour
-// dialog is one of the panes' own and the file dialogs are Qt's own. GUI thread only.
+// data folder, the shared colour and curve editors, file dialogs, binding the panes again,
+// showing an asset in its pane and linking a new generator. The main window installs a host
+// that serves these; without one (the panes in a bare window) the requests that need the
+// window do nothing, the colour dialog is one of the panes' own and the file dialogs are Qt's
+// own. GUI thread only.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include <QtGui/QIcon>
 
 class CAssets;
+struct SMeshAsset;
+class CGenerator;
+class CTreeModel;
 class LumProperty;
 class QObject;
 class QWidget;
@@ -33,8 +37,19 @@ public:
     virtual QStringList GetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter);
     virtual QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
                                     const QString& startPath);
+    virtual QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                                    const QString& suggestedName);
     // The parent of the panes' modal dialogs (null: none).
     virtual QWidget* DialogParent() { return nullptr; }
+    // The cutout editor on the mesh of the library (opened without blocking); false when the
+    // program has none.
+    virtual bool HasCutoutEditor() { return false; }
+    virtual void OpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh) {}
+    // Ends a mouse drag that began before a dialog opens.
+    virtual void SendMouseRelease() {}
+    // Links a new generator of the model below its Tree generator in the generation editor and
+    // lays the graph out (nothing without an editor).
+    virtual void LinkBelowTreeGenerator(CTreeModel* pModel, CGenerator* pGenerator) {}
 };
 
 // Installs the host (null: the bare-window answers). Not owned; the installer removes it
@@ -64,5 +79,11 @@ void PaneShowCurveEditor(const std::vector<LumProperty*>& vProperties, const QPo
 QStringList PaneGetOpenFileNames(QWidget* pParent, const QString& caption, const QString& filter);
 QString PaneGetOpenFileName(QWidget* pParent, const QString& caption, const QString& filter,
                             const QString& startPath);
+QString PaneGetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& suggestedName);
+void PaneSendMouseRelease();
+bool PaneHasCutoutEditor();
+void PaneOpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh);
+void PaneLinkBelowTreeGenerator(CTreeModel* pModel, CGenerator* pGenerator);
 // A path from Qt as the 8-bit text of the library (UTF-8).
 std::string PaneText(const QString& text);

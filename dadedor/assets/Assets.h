@@ -148,8 +148,9 @@ public:
     void AddSkinToCollectionMesh(const CNodeSkin* pSkin, int32_t nMeshId, const LumVector3& origin, int nKind,
                                  const LumMatrix4* pTransform, bool bReplace, bool bSpineFilter);
     // Writes a level as OBJ, or as mesh vertex text when the name ends in ".vxm" (any case);
-    // "<error> Could not save file [name]" when it cannot be written.
-    void WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fileName) const;
+    // "<error> Could not save file [name]" when it cannot be written. True when the file was
+    // written.
+    bool WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fileName) const;
 
     // --- images ---
     static bool LoadDisplacementImage(SDisplacementAsset& record);

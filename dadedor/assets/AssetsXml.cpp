@@ -33,8 +33,8 @@ struct SLegacyColorSet
 struct CAssets::SReadState
 {
     std::set<int32_t> m_materialIds, m_meshIds, m_displacementIds, m_maskIds;
-    // The material IDs in the order the element lists them.
-    std::vector<int32_t> m_vMaterialOrder;
+    // The IDs of each kind in the order the element lists them.
+    std::vector<int32_t> m_vMaterialOrder, m_vMeshOrder, m_vDisplacementOrder, m_vMaskOrder;
     std::vector<SLegacyColorSet> m_vColorSets;
     bool m_bLegacyMaterialRead = false;
 };
@@ -706,9 +706,12 @@ void CAssets::ReadXml(LumMasterXMLInterface& xml)
     RemoveUnlisted(m_vMasks, state.m_maskIds, [&](size_t i) { RemoveMask(static_cast<uint32_t>(i)); });
     if (pApp && pApp->IsUndoRedo())
     {
-        // A merge finds material records by ID where they stand: put them back in the
-        // snapshot's order (the material panes reorder them).
+        // A merge finds records by ID where they stand: put them back in the snapshot's
+        // order (the asset panes reorder them).
         OrderAsListed(m_vMaterials, state.m_vMaterialOrder);
+        OrderAsListed(m_vMeshes, state.m_vMeshOrder);
+        OrderAsListed(m_vDisplacements, state.m_vDisplacementOrder);
+        OrderAsListed(m_vMasks, state.m_vMaskOrder);
     }
     RebuildIdMaps();
     ClearStaleCutoutIds();
@@ -864,6 +867,7 @@ void CAssets::ReadMeshXml(LumMasterXMLInterface& xml, SReadState& state)
         return;
     SMeshAsset& mesh = m_vMeshes[AddMesh(name, nId)];
     state.m_meshIds.insert(nId);
+    state.m_vMeshOrder.push_back(nId);
     mesh.m_fWeight = xml.ReadChildFloat("Weight", 1.0f);
     mesh.m_fCollisionScale = xml.ReadChildFloat("CollisionScale", 1.0f);
     mesh.m_fWindX = xml.ReadChildFloat("WindX", 0.0f);
@@ -927,6 +931,7 @@ void CAssets::ReadDisplacementXml(LumMasterXMLInterface& xml, SReadState& state)
         return;
     SDisplacementAsset& d = m_vDisplacements[AddDisplacement(name, nId)];
     state.m_displacementIds.insert(nId);
+    state.m_vDisplacementOrder.push_back(nId);
     const int32_t nChannel = xml.ReadChildInt("Channel", 0);
     const std::string file = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()));
     const float fSmooth = xml.ReadChildFloat("Smooth", 0.0f);
@@ -954,6 +959,7 @@ void CAssets::ReadMaskXml(LumMasterXMLInterface& xml, SReadState& state)
         return;
     SMaskAsset& m = m_vMasks[AddMask(name, nId)];
     state.m_maskIds.insert(nId);
+    state.m_vMaskOrder.push_back(nId);
     m.m_bExclusive = xml.ReadChildBool("Exclusive", false);
     m.m_fFuzziness = xml.ReadChildFloat("Fuzziness", 0.0f);
     m.m_nType = xml.ReadChildInt("Type", 0);

@@ -27,15 +27,15 @@ void AppendCorner(std::string& out, uint32_t i, bool bFirst)
 
 } // namespace
 
-void CAssets::WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fileName) const
+bool CAssets::WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fileName) const
 {
     if (fileName.empty() || nLevel < 0 || nLevel >= static_cast<int>(mesh.m_vLods.size()))
-        return;
+        return false;
     QSaveFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::WriteOnly))
     {
         LumSysApp::PrintMessage("<error> Could not save file [%s]\n", fileName.c_str());
-        return;
+        return false;
     }
     const SMeshLod& lod = mesh.m_vLods[nLevel];
     const float s = (mesh.m_bUnitized && nLevel != 0) ? lod.m_fOrigScale : mesh.m_vLods[0].m_fOrigScale;
@@ -111,5 +111,9 @@ void CAssets::WriteObj(const SMeshAsset& mesh, int nLevel, const std::string& fi
         }
     }
     if (file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.commit())
+    {
         LumSysApp::PrintMessage("<error> Could not save file [%s]\n", fileName.c_str());
+        return false;
+    }
+    return true;
 }

@@ -443,7 +443,7 @@ int CStiNumber::ImportAsset(bool bMaterial)
     };
     std::vector<SAssetListEntry> vBefore, vAfter;
     list(vBefore);
-    bMaterial ? pWindow->ImportMaterialAsset() : pWindow->ImportMeshAsset();
+    bMaterial ? pWindow->ImportMaterialAsset() : pWindow->AddMeshAsset();
     // The window may have gone with a rebuild during the dialog: look the library up again.
     pTree = pWindow->FindCurrentTreeWindow();
     if (pTree == nullptr || &pTree->GetModel().GetAssets() != &assets)

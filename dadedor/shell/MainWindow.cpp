@@ -27,8 +27,11 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/3d_display_system/Projection.h"
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/exporters/ExportManager.h"
@@ -46,17 +49,9 @@
 
 namespace {
 
-// Docks the window makes itself: object name (the saved layout finds each dock by it) and
-// title. The panes of subsystems that are not part of the program yet stay empty.
+// Docks the window makes itself, by object name (the saved layout finds each dock by it).
 constexpr const char* kPropertyBarName = "dockPropertyBar";
 constexpr const char* kTimelineName = "dockTimeline";
-
-struct SPaneDock
-{
-    const char* m_pszName;
-    const char* m_pszTitle;
-    QDockWidget* MainWindow::*m_pMember;
-};
 
 // New models take the node budget of the user's settings.
 void ApplyNodeBudget(const SAppPreferences& prefs)
@@ -114,18 +109,6 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     if (!m_bBatchMode)
         BuildWindow(bOfferStartDialog);
     m_bConstructing = false;
-}
-
-QDockWidget* MainWindow::AddEmptyDock(const char* pszObjectName, const char* pszTitle)
-{
-    auto* pDock = new QDockWidget(QString::fromUtf8(pszTitle), this);
-    pDock->setObjectName(QString::fromUtf8(pszObjectName));
-    auto* pContent = new QWidget(pDock);
-    pContent->setObjectName(QString::fromUtf8(pszObjectName) + QStringLiteral("Contents"));
-    pContent->setMinimumSize(200, 120);
-    pDock->setWidget(pContent);
-    pDock->setFloating(false);
-    return pDock;
 }
 
 void MainWindow::ConnectDockAction(const char* pszAction, QDockWidget* pDock)
@@ -221,20 +204,21 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     tabifyDockWidget(m_pMaterialPane, m_pMaterialSetPane);
     m_pMaterialSetPane->show();
     ConnectDockAction("actionMaterial_sets", m_pMaterialSetPane);
-    const SPaneDock aPanes[] = {
-        {"AssetMeshPane", "Meshes", &MainWindow::m_pMeshPane},
-        {"AssetMaskPane", "Masks", &MainWindow::m_pMaskPane},
-        {"AssetDisplacementPane", "Displacements", &MainWindow::m_pDisplacementPane},
-    };
-    const char* const apszPaneActions[] = {"actionMeshes", "actionMasks", "actionDisplacements"};
-    for (size_t i = 0; i < std::size(aPanes); ++i)
-    {
-        QDockWidget* pPane = AddEmptyDock(aPanes[i].m_pszName, aPanes[i].m_pszTitle);
-        this->*aPanes[i].m_pMember = pPane;
-        tabifyDockWidget(m_pMaterialPane, pPane);
-        pPane->show();
-        ConnectDockAction(apszPaneActions[i], pPane);
-    }
+    m_pMeshPane = new CAssetMeshPane(this);
+    m_pMeshPane->setFloating(false);
+    tabifyDockWidget(m_pMaterialPane, m_pMeshPane);
+    m_pMeshPane->show();
+    ConnectDockAction("actionMeshes", m_pMeshPane);
+    m_pMaskPane = new CAssetMaskPane(this);
+    m_pMaskPane->setFloating(false);
+    tabifyDockWidget(m_pMaterialPane, m_pMaskPane);
+    m_pMaskPane->show();
+    ConnectDockAction("actionMasks", m_pMaskPane);
+    m_pDisplacementPane = new CAssetDisplacementPane(this);
+    m_pDisplacementPane->setFloating(false);
+    tabifyDockWidget(m_pMaterialPane, m_pDisplacementPane);
+    m_pDisplacementPane->show();
+    ConnectDockAction("actionDisplacements", m_pDisplacementPane);
     m_pMaterialPane->raise();
 
     // Bottom: the timeline, hidden.

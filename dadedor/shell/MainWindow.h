@@ -34,6 +34,9 @@
 class CAssetMaterialPane;
 class CAssetPaneHost;
 class CAssetMaterialSetPane;
+class CAssetMeshPane;
+class CAssetMaskPane;
+class CAssetDisplacementPane;
 class CGenerationEditor;
 class CMiniColorDialog;
 struct CFbxSceneHolder;
@@ -291,6 +294,9 @@ public:
                          const char* pszSlot);
     CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
     CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
+    CAssetMeshPane* GetMeshPane() const { return m_pMeshPane; }
+    CAssetMaskPane* GetMaskPane() const { return m_pMaskPane; }
+    CAssetDisplacementPane* GetDisplacementPane() const { return m_pDisplacementPane; }
     // A synthetic left-button release to the window, so a drag begun before a dialog ends.
     void SendMouseRelease();
     // The format of every GL widget: multisampling from m_nSamples, depth 24, stencil 8,
@@ -380,7 +386,12 @@ public slots:
     void SlotSaveAsWithAssets();
     void SlotRecentFile();
     void ImportMaterialAsset();
+    // The File menu's mesh import: the mesh pane's add, with the mesh wizard after a single file.
     void ImportMeshAsset();
+    // The property rows' add-mesh request: the mesh pane's add without the wizard.
+    void AddMeshAsset();
+    // The cutout editor on the mesh pane's current mesh for the material (-1: none).
+    void EditCutout(int nMaterialId);
     void SlotImportCamera();
     void SlotExport(bool bSelected = false);
     void SlotExportSelected();
@@ -444,7 +455,6 @@ protected:
 
 private:
     void BuildWindow(bool bOfferStartDialog);
-    QDockWidget* AddEmptyDock(const char* pszObjectName, const char* pszTitle);
     // Makes the window the host of the asset panes' requests (MainWindowServices.cpp).
     void InstallAssetPaneHost();
     void CreateActions();
@@ -527,14 +537,14 @@ private:
     // Batch mode: the tree window of the last load (no sub-window owns it there).
     std::unique_ptr<CTreeWindow> m_pOwnedBatchWindow;
     bool m_bRepaintPending = false;
-    QDockWidget* m_pMeshPane = nullptr;
+    CAssetMeshPane* m_pMeshPane = nullptr;
     CAssetMaterialPane* m_pMaterialPane = nullptr;
     CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;
     // What the asset panes ask of the window (installed while the window is interactive).
     std::unique_ptr<CAssetPaneHost> m_pPaneHost;
-    QDockWidget* m_pMaskPane = nullptr;
-    QDockWidget* m_pDisplacementPane = nullptr;
+    CAssetMaskPane* m_pMaskPane = nullptr;
+    CAssetDisplacementPane* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
     CTimelineDockWidget* m_pTimeline = nullptr;
     CSplineEditorDialog* m_pCurveEditor = nullptr;

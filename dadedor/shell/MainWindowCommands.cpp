@@ -13,6 +13,9 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTabWidget>
 
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/Assets.h"
@@ -74,7 +77,25 @@ void MainWindow::ImportMaterialAsset()
     if (m_pMaterialPane != nullptr)
         m_pMaterialPane->AddSpecial();
 }
-void MainWindow::ImportMeshAsset() { NotAvailable("Importing mesh assets"); }
+void MainWindow::ImportMeshAsset()
+{
+    if (m_pMeshPane == nullptr)
+        return;
+    m_pMeshPane->m_bOfferWizard = true;
+    m_pMeshPane->AddSpecial();
+}
+void MainWindow::AddMeshAsset()
+{
+    if (m_pMeshPane == nullptr)
+        return;
+    m_pMeshPane->m_bOfferWizard = false;
+    m_pMeshPane->AddSpecial();
+}
+void MainWindow::EditCutout(int nMaterialId)
+{
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->EditCutout(nMaterialId);
+}
 void MainWindow::SlotImportCamera()
 {
     auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
@@ -197,15 +218,15 @@ void MainWindow::ShowAssetInPane(int nKind, int nId, bool bByIndex)
         break;
     case 2:
         assets.GetMeshList(list);
-        pPane = m_pMeshPane;
+        pPane = static_cast<QDockWidget*>(m_pMeshPane);
         break;
     case 3:
         assets.GetDisplacementList(list);
-        pPane = m_pDisplacementPane;
+        pPane = static_cast<QDockWidget*>(m_pDisplacementPane);
         break;
     case 4:
         assets.GetMaskList(list);
-        pPane = m_pMaskPane;
+        pPane = static_cast<QDockWidget*>(m_pMaskPane);
         break;
     default:
         return;

@@ -10,6 +10,7 @@
 #include <QtGui/QFileOpenEvent>
 #include <QtWidgets/QTabBar>
 
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
@@ -295,10 +296,11 @@ void MainWindow::OnIdle()
 
     if (m_bMeshPaneRefreshPending)
     {
-        // The mesh pane's idle hook takes m_bMeshPaneRefreshArg once the pane is part of the
-        // program.
+        const bool bInvalidate = m_bMeshPaneRefreshArg;
         m_bMeshPaneRefreshPending = false;
         m_bMeshPaneRefreshArg = false;
+        if (m_pMeshPane != nullptr)
+            m_pMeshPane->OnIdle(bInvalidate);
     }
 
     if (m_pRearrangedTabBar != nullptr)

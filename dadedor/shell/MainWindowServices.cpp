@@ -22,10 +22,14 @@
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/assets/AssetPaths.h"
+#include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -529,8 +533,7 @@ public:
     void AttachAssetPanes() override { m_window.AttachAssetPanes(); }
     void AttachMaterialSetPane() override { m_window.AttachMaterialSetPane(); }
     void ShowAssetInPane(int nKind, int nId, bool bByIndex) override { m_window.ShowAssetInPane(nKind, nId, bByIndex); }
-    // The cutout editor belongs to the mesh pane, which is not part of the program yet.
-    void EditCutout(int) override {}
+    void EditCutout(int nMaterialId) override { m_window.EditCutout(nMaterialId); }
     void ShowCurveEditor(const std::vector<LumProperty*>& vProperties, const QPoint& position) override
     {
         m_window.ShowCurveEditor(vProperties, 2, position, 0.0f, 1.0f, -1);
@@ -549,7 +552,22 @@ public:
     {
         return m_window.GetOpenFileName(pParent, caption, filter, startPath);
     }
+    QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& suggestedName) override
+    {
+        return m_window.GetSaveFileName(pParent, caption, filter, suggestedName, nullptr);
+    }
     QWidget* DialogParent() override { return &m_window; }
+    void SendMouseRelease() override { m_window.SendMouseRelease(); }
+    void LinkBelowTreeGenerator(CTreeModel* pModel, CGenerator* pGenerator) override
+    {
+        CGenerationEditor* pEditor = m_window.GetGenerationEditor();
+        if (pEditor == nullptr || pModel == nullptr || pGenerator == nullptr)
+            return;
+        pEditor->LinkGenerators(pModel->FindTreeGenerator(), pGenerator);
+        // The layout also recomputes the graph's bounds.
+        pEditor->LayoutGraph();
+    }
 
 private:
     MainWindow& m_window;
@@ -569,11 +587,16 @@ void MainWindow::AttachAssetPanes()
         return;
     CTreeDocument* pTree = FindCurrentTreeWindow();
     CTreeModel* pModel = pTree != nullptr ? &pTree->GetModel() : nullptr;
-    // The mesh pane comes first once it is part of the program.
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->SetModel(pModel);
     if (m_pMaterialPane != nullptr)
         m_pMaterialPane->SetModel(pModel);
     if (m_pMaterialSetPane != nullptr)
         m_pMaterialSetPane->SetModel(pModel);
+    if (m_pMaskPane != nullptr)
+        m_pMaskPane->SetModel(pModel);
+    if (m_pDisplacementPane != nullptr)
+        m_pDisplacementPane->SetModel(pModel);
 }
 
 void MainWindow::AttachMaterialSetPane()
@@ -590,6 +613,12 @@ void MainWindow::RefreshAssetPanes()
         m_pMaterialPane->UpdateFromAssets();
     if (m_pMaterialSetPane != nullptr)
         m_pMaterialSetPane->UpdateFromAssets();
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->UpdateFromAssets();
+    if (m_pMaskPane != nullptr)
+        m_pMaskPane->UpdateFromAssets();
+    if (m_pDisplacementPane != nullptr)
+        m_pDisplacementPane->UpdateFromAssets();
 }
 
 void MainWindow::RepaintMaterialPreviews()

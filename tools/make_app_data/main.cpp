@@ -265,6 +265,29 @@ QImage AssetBarIcon(int nKind)
         p.drawPolygon(head, 3);
         break;
     }
+    case 6:  // export: an arrow leaving a tray
+    {
+        p.setPen(QPen(light, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(2.5, 13.5), QPointF(13.5, 13.5), QPointF(13.5, 8.5)}));
+        p.drawLine(QPointF(8, 10), QPointF(8, 3));
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        const QPointF head[3] = {{8, 1.5}, {4.5, 5.5}, {11.5, 5.5}};
+        p.drawPolygon(head, 3);
+        break;
+    }
+    case 7:  // reload: a circling arrow
+    {
+        p.setPen(QPen(light, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        const QPointF head[3] = {{12, 1}, {12, 7}, {7.5, 4}};
+        p.drawPolygon(head, 3);
+        break;
+    }
     default:
         p.setPen(QPen(light, 1.2));
         p.setBrush(Qt::NoBrush);
@@ -272,6 +295,67 @@ QImage AssetBarIcon(int nKind)
         p.setPen(QPen(light, 1.8, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(8, 5), QPointF(8, 11));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        break;
+    }
+    return image;
+}
+
+// The four 200 x 200 pictures of the mesh wizard: 0 growing off a mesh, 1 growing around it,
+// 2 the mesh in the scene, 3 a world populated with it. The mesh is a grey rock.
+QImage WizardPicture(int nKind)
+{
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(QColor(52, 56, 60));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor rock(150, 150, 145), rockEdge(90, 90, 88), green(90, 160, 70), brown(120, 90, 60);
+    const auto Rock = [&](QPointF centre, double r) {
+        QPainterPath path;
+        path.moveTo(centre + QPointF(-r, 0.3 * r));
+        path.cubicTo(centre + QPointF(-r, -0.8 * r), centre + QPointF(-0.2 * r, -r), centre + QPointF(0.4 * r, -0.8 * r));
+        path.cubicTo(centre + QPointF(r, -0.6 * r), centre + QPointF(1.1 * r, 0.2 * r), centre + QPointF(0.8 * r, 0.5 * r));
+        path.cubicTo(centre + QPointF(0.3 * r, 0.7 * r), centre + QPointF(-0.6 * r, 0.7 * r), centre + QPointF(-r, 0.3 * r));
+        p.setPen(QPen(rockEdge, 2.0));
+        p.setBrush(rock);
+        p.drawPath(path);
+    };
+    p.fillRect(QRectF(0, 150, 200, 50), QColor(70, 80, 62));
+    switch (nKind)
+    {
+    case 0:
+        Rock(QPointF(100, 130), 60);
+        p.setPen(QPen(brown, 4.0, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 5; ++i)
+        {
+            const double x = 60 + 20 * i;
+            p.drawLine(QPointF(x, 95), QPointF(x + (i - 2) * 8, 40));
+            p.setPen(Qt::NoPen);
+            p.setBrush(green);
+            p.drawEllipse(QPointF(x + (i - 2) * 8, 36), 12, 10);
+            p.setPen(QPen(brown, 4.0, Qt::SolidLine, Qt::RoundCap));
+        }
+        break;
+    case 1:
+        Rock(QPointF(100, 115), 55);
+        p.setPen(QPen(green, 3.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 3; ++i)
+            p.drawArc(QRectF(35 + 6 * i, 55 + 8 * i, 130 - 12 * i, 110 - 16 * i), (20 + 40 * i) * 16, 220 * 16);
+        break;
+    case 2:
+        Rock(QPointF(100, 140), 45);
+        p.setPen(QPen(brown, 7.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(40, 150), QPointF(40, 70));
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QPointF(40, 60), 28, 30);
+        p.setPen(QPen(QColor(220, 220, 220), 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(45, 85, 110, 80));
+        break;
+    default:
+        for (int i = 0; i < 12; ++i)
+            Rock(QPointF(25 + (i % 4) * 50 + (i / 4) * 10, 120 + (i / 4) * 25), 12 + (i * 7) % 6);
         break;
     }
     return image;
@@ -462,10 +546,13 @@ int main(int argc, char** argv)
     bOk &= Save(LinkIcon(2), "facebook.png");
     bOk &= Save(LinkIcon(3), "sylvaform.png");
     bOk &= Save(Background(), "background_dark.png");
-    const char* const apszAssetBar[] = {"drag.png",      "copy_paste.png", "move_up.png",
-                                        "move_down.png", "goto.png",       "add_special.png"};
-    for (int i = 0; i < 6; ++i)
+    const char* const apszAssetBar[] = {"drag.png", "copy_paste.png",  "move_up.png", "move_down.png",
+                                        "goto.png", "add_special.png", "export.png",  "reload.png"};
+    for (int i = 0; i < 8; ++i)
         bOk &= Save(AssetBarIcon(i), (std::string("Asset Bars/") + apszAssetBar[i]).c_str());
+    const char* const apszWizard[] = {"GrowOffOf.png", "GrowAround.png", "AddToScene.png", "PopulateTerrain.png"};
+    for (int i = 0; i < 4; ++i)
+        bOk &= Save(WizardPicture(i), (std::string("MeshWizard/") + apszWizard[i]).c_str());
     bOk &= Save(DragCursor(), "Cursors/dragdrop_true.png");
     const char* const kinds[] = {"folder.png", "file.png", "tree_file.png", "image_file.png", "mesh_file.png"};
     for (int i = 0; i < 5; ++i)

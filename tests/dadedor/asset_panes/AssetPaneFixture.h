@@ -10,8 +10,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
 #include "dadedor/asset_panes/AssetMaterialPane.h"
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -32,6 +35,12 @@ public:
             m_pMaterialPane->SetModel(m_pModel);
         if (m_pSetPane != nullptr)
             m_pSetPane->SetModel(m_pModel);
+        if (m_pMeshPane != nullptr)
+            m_pMeshPane->SetModel(m_pModel);
+        if (m_pMaskPane != nullptr)
+            m_pMaskPane->SetModel(m_pModel);
+        if (m_pDisplacementPane != nullptr)
+            m_pDisplacementPane->SetModel(m_pModel);
     }
     void AttachMaterialSetPane() override
     {
@@ -40,6 +49,13 @@ public:
     }
     void ShowAssetInPane(int nKind, int nId, bool bByIndex) override { m_vShown.push_back({nKind, nId, bByIndex}); }
     void EditCutout(int nMaterialId) override { m_vCutouts.push_back(nMaterialId); }
+    // m_sSaveAnswer when set, else the file dialog.
+    QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& filter,
+                            const QString& suggestedName) override
+    {
+        return m_sSaveAnswer.isEmpty() ? CAssetPaneHost::GetSaveFileName(pParent, caption, filter, suggestedName)
+                                       : m_sSaveAnswer;
+    }
 
     struct SShown
     {
@@ -49,6 +65,10 @@ public:
     CTreeModel* m_pModel = nullptr;
     CAssetMaterialPane* m_pMaterialPane = nullptr;
     CAssetMaterialSetPane* m_pSetPane = nullptr;
+    CAssetMeshPane* m_pMeshPane = nullptr;
+    CAssetMaskPane* m_pMaskPane = nullptr;
+    CAssetDisplacementPane* m_pDisplacementPane = nullptr;
+    QString m_sSaveAnswer;
     int m_nAttaches = 0;
     std::vector<SShown> m_vShown;
     std::vector<int> m_vCutouts;

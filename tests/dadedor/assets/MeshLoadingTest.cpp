@@ -380,14 +380,14 @@ TEST_F(MeshLoadingTest, WrittenVertexTextRoundTrips)
     ASSERT_TRUE(LoadMeshAsset(mesh, 0));
     CAssets assets(nullptr);
     const std::string out = m_dir.filePath("back.VXM").toStdString();
-    assets.WriteObj(mesh, 0, out);
+    EXPECT_TRUE(assets.WriteObj(mesh, 0, out));
     SMeshLod back;
     ReadMeshFile(back, out);
     ASSERT_EQ(back.m_vIndices.size(), 3u);
     // Positions come back in file units (the unit scale is applied on writing).
     EXPECT_NEAR(back.m_vVertices[back.m_vIndices[1]].m_afPosition[0], 40.0f, 1e-3f);
     App().Reset();
-    assets.WriteObj(mesh, 0, m_dir.filePath("no/such/folder/x.obj").toStdString());
+    EXPECT_FALSE(assets.WriteObj(mesh, 0, m_dir.filePath("no/such/folder/x.obj").toStdString()));
     EXPECT_NE(App().AllText().find("<error> Could not save file ["), std::string::npos);
 }
 

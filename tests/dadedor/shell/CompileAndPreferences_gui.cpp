@@ -187,20 +187,23 @@ TEST_F(CompileAndPreferencesTest, AssetPanesAndCollections)
     MainWindow window(true, false);
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("cards.vpm", "card_tree.vpm"), false));
     CAssets& assets = *window.FindCurrentTreeWindow()->GetModel().m_pAssets;
+    // A second mesh, so that the mesh pane has a choice.
+    assets.AddMesh("Extra", -1);
+    assets.RebuildIdMaps();
+    window.RefreshAssetPanes();
     const int nMeshes = static_cast<int>(assets.GetMeshes().size());
     const int nMaterials = static_cast<int>(assets.GetMaterials().size());
     ASSERT_GE(nMaterials, 2);
-    // A stand-in for the mesh pane's name list; the material pane has its own.
-    auto* pMeshes = new QComboBox(window.Dock("AssetMeshPane")->widget());
-    pMeshes->setObjectName(QStringLiteral("m_pwNameCombo"));
-    for (int i = 0; i <= nMeshes; ++i)
-        pMeshes->addItem(QString::number(i));
+    auto* pMeshes = window.Dock("AssetMeshPane")->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
+    ASSERT_NE(pMeshes, nullptr);
+    ASSERT_GE(nMeshes, 2);
+    ASSERT_EQ(pMeshes->count(), nMeshes);
     auto* pMaterials = window.Dock("AssetMaterialPane")->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
     ASSERT_NE(pMaterials, nullptr);
     for (int i = 0; i < 2; ++i)
         ASSERT_FALSE(assets.GetMaterials()[static_cast<size_t>(i)].m_bIsGroup);
 
-    pMeshes->setCurrentIndex(nMeshes);
+    pMeshes->setCurrentIndex(nMeshes - 1);
     window.ShowAssetInPane(2, 987654, false);
     EXPECT_EQ(pMeshes->currentIndex(), 0);
     pMeshes->setCurrentIndex(1);

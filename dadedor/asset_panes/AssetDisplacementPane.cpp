@@ -1,0 +1,512 @@
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "dadedor/asset_panes/AssetAddRemoveDialog.h"
+#include "dadedor/asset_panes/AssetFileDrops.h"
+#include "dadedor/asset_panes/AssetPaneServices.h"
+#include "dadedor/asset_panes/ImagePaneValues.h"
+#include "dadedor/asset_panes/RecordListEdits.h"
+#include "dadedor/assets/AssetText.h"
+#include "dadedor/assets/Assets.h"
+#include "dadedor/property_ui/ClickSlider.h"
+#include "dadedor/property_ui/NoWheelComboBox.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumImage.h"
+
+namespace {
+
+template <typename T>
+T* Named(T* pWidget, const char* pszName)
+{
+    pWidget->setObjectName(QString::fromLatin1(pszName));
+    return pWidget;
+}
+
+QLabel* GridLabel(QWidget* pParent, const char* pszName)
+{
+    auto* pLabel = Named(new QLabel(pParent), pszName);
+    pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return pLabel;
+}
+
+CClickSlider* Slider(QWidget* pParent, const char* pszName, int nMin, int nMax)
+{
+    auto* pSlider = Named(new CClickSlider(Qt::Horizontal, pParent), pszName);
+    pSlider->setRange(nMin, nMax);
+    pSlider->setPageStep(100);
+    pSlider->setTracking(true);
+    return pSlider;
+}
+
+} // namespace
+
+void Ui_AssetDisplacementPane::setupUi(QDockWidget* pPane)
+{
+    pPane->setObjectName(QStringLiteral("AssetDisplacementPane"));
+    pPane->resize(610, 811);
+    pPane->setFocusPolicy(Qt::StrongFocus);
+    dockWidgetContents = Named(new QWidget(), "dockWidgetContents");
+    dockWidgetContents->setMinimumSize(200, 120);
+    verticalLayout_2 = Named(new QVBoxLayout(dockWidgetContents), "verticalLayout_2");
+    verticalLayout_2->setSpacing(4);
+    verticalLayout_2->setContentsMargins(4, 2, 4, 4);
+    SAssetPaneHeader::setupUi(dockWidgetContents, verticalLayout_2, true, false);
+
+    gridLayout = Named(new QGridLayout(), "gridLayout");
+    gridLayout->setSpacing(4);
+    gridLayout->setColumnStretch(1, 1);
+    gridLayout->setColumnStretch(3, 1);
+    label = GridLabel(dockWidgetContents, "label");
+    gridLayout->addWidget(label, 0, 0);
+    auto* pFileRow = new QHBoxLayout();
+    pFileRow->setSpacing(3);
+    m_pwFilename = Named(new QLineEdit(dockWidgetContents), "m_pwFilename");
+    m_pwFilename->setMaximumHeight(21);
+    m_pwBrowse = Named(new QPushButton(dockWidgetContents), "m_pwBrowse");
+    m_pwBrowse->setMinimumSize(21, 23);
+    m_pwBrowse->setMaximumSize(25, 23);
+    m_pwReload = Named(new QPushButton(dockWidgetContents), "m_pwReload");
+    m_pwReload->setFixedSize(25, 23);
+    m_pwReload->setIcon(QIcon(QStringLiteral(":/ASSET_RELOAD")));
+    pFileRow->addWidget(m_pwFilename);
+    pFileRow->addWidget(m_pwBrowse);
+    pFileRow->addWidget(m_pwReload);
+    gridLayout->addLayout(pFileRow, 0, 1, 1, 3);
+    label_7 = GridLabel(dockWidgetContents, "label_7");
+    m_pwChannel = Named(new CNoWheelComboBox(dockWidgetContents), "m_pwChannel");
+    m_pwChannel->setMinimumWidth(75);
+    m_pwChannel->setStyleSheet(QStringLiteral("margin-top: 0;"));
+    for (const char* pszChannel : {"Greyscale", "Red", "Green", "Blue", "Alpha"})
+        m_pwChannel->addItem(QString::fromLatin1(pszChannel));
+    label_8 = GridLabel(dockWidgetContents, "label_8");
+    m_pSmoothing = Slider(dockWidgetContents, "m_pSmoothing", 0, 10000);
+    gridLayout->addWidget(label_7, 1, 0);
+    gridLayout->addWidget(m_pwChannel, 1, 1);
+    gridLayout->addWidget(label_8, 1, 2);
+    gridLayout->addWidget(m_pSmoothing, 1, 3);
+    label_2 = GridLabel(dockWidgetContents, "label_2");
+    m_pBrightness = Slider(dockWidgetContents, "m_pBrightness", -10000, 10000);
+    m_pBrightness->setSingleStep(1);
+    label_3 = GridLabel(dockWidgetContents, "label_3");
+    m_pContrast = Slider(dockWidgetContents, "m_pContrast", -10000, 10000);
+    gridLayout->addWidget(label_2, 2, 0);
+    gridLayout->addWidget(m_pBrightness, 2, 1);
+    gridLayout->addWidget(label_3, 2, 2);
+    gridLayout->addWidget(m_pContrast, 2, 3);
+    label_4 = GridLabel(dockWidgetContents, "label_4");
+    m_pNormalize = Named(new QCheckBox(dockWidgetContents), "m_pNormalize");
+    gridLayout->addWidget(label_4, 3, 0);
+    gridLayout->addWidget(m_pNormalize, 3, 1);
+    verticalLayout_2->addLayout(gridLayout);
+
+    m_pwPreview = Named(new COpenGLPreview(dockWidgetContents), "m_pwPreview");
+    m_pwPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pwPreview->setMinimumSize(20, 20);
+    verticalLayout_2->addWidget(m_pwPreview, 1);
+    verticalLayout_2->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    pPane->setWidget(dockWidgetContents);
+    retranslateUi(pPane);
+}
+
+void Ui_AssetDisplacementPane::retranslateUi(QDockWidget* pPane)
+{
+    pPane->setWindowTitle(QStringLiteral("Displacements"));
+    m_pwDrag->setToolTip(QStringLiteral("Drag this displacement and drop it on the model or a generator to use it."));
+    m_pwNameCombo->setToolTip(QStringLiteral(
+        "Select a displacement map to edit.\nDisplacement maps can be applied to branch geometry."));
+    m_pwAddRemove->setToolTip(QStringLiteral("Manage the displacement maps."));
+    m_pwAddSpecial->setToolTip(QStringLiteral("Browse to image and add it as a displacement map."));
+    m_pwCopyPaste->setToolTip(QStringLiteral("Copy/Paste menu."));
+    const QString fileTip = QStringLiteral("Select the filename for the image.");
+    label->setText(QStringLiteral("Filename"));
+    label->setToolTip(fileTip);
+    m_pwFilename->setToolTip(fileTip);
+    m_pwBrowse->setText(QStringLiteral("..."));
+    m_pwBrowse->setToolTip(QStringLiteral("Browse to a file."));
+    const QString channelTip = QStringLiteral("Select which channel of the image to use.");
+    label_7->setText(QStringLiteral("Channel"));
+    label_7->setToolTip(channelTip);
+    m_pwChannel->setToolTip(channelTip);
+    label_8->setText(QStringLiteral("Smoothing"));
+    label_8->setToolTip(QStringLiteral(
+        "Amount of smoothing applied to the displacement map before it is applied to the geometry."));
+    label_2->setText(QStringLiteral("     Brightness"));
+    label_3->setText(QStringLiteral("Contrast"));
+    label_4->setText(QStringLiteral("Normalize"));
+}
+
+CAssetDisplacementPane::CAssetDisplacementPane(QWidget* pParent)
+    : QDockWidget(pParent), m_pUi(new Ui_AssetDisplacementPane)
+{
+    m_pUi->setupUi(this);
+    setAcceptDrops(true);
+    m_pUi->m_pwPreview->show();
+    m_vActions = BuildCopyPasteMenu(this, m_pUi->m_pwCopyPaste);
+    for (QAction* pAction : m_vActions)
+        connect(pAction, &QAction::triggered, this, &CAssetDisplacementPane::slotCopyPaste);
+    const auto intSignal = QOverload<int>::of(&QComboBox::currentIndexChanged);
+    connect(m_pUi->m_pwNameCombo, intSignal, this, &CAssetDisplacementPane::NameComboChange);
+    connect(m_pUi->m_pwAddSpecial, &QPushButton::clicked, this, &CAssetDisplacementPane::AddSpecial);
+    connect(m_pUi->m_pwAddRemove, &QPushButton::clicked, this, &CAssetDisplacementPane::AddRemove);
+    connect(m_pUi->m_pwBrowse, &QPushButton::clicked, this, &CAssetDisplacementPane::Browse);
+    connect(m_pUi->m_pwReload, &QPushButton::clicked, this, &CAssetDisplacementPane::Reload);
+    connect(m_pUi->m_pwFilename, &QLineEdit::editingFinished, this, &CAssetDisplacementPane::Filename);
+    connect(m_pUi->m_pwChannel, intSignal, this, &CAssetDisplacementPane::Channel);
+    connect(m_pUi->m_pSmoothing, &QSlider::valueChanged, this, &CAssetDisplacementPane::SmoothChange);
+    connect(m_pUi->m_pBrightness, &QSlider::valueChanged, this, &CAssetDisplacementPane::BrightnessChange);
+    connect(m_pUi->m_pContrast, &QSlider::valueChanged, this, &CAssetDisplacementPane::ContrastChange);
+    connect(m_pUi->m_pNormalize, &QCheckBox::clicked, this, &CAssetDisplacementPane::NormalizeChange);
+    connect(m_pUi->m_pwDrag, &QPushButton::pressed, this, &CAssetDisplacementPane::Drag);
+    SetHeaderIcons(*m_pUi);
+    UpdateFromAssets();
+}
+
+CAssetDisplacementPane::~CAssetDisplacementPane()
+{
+    m_Clipboard.m_pGrid.reset();
+    delete m_pUi;
+}
+
+SDisplacementAsset* CAssetDisplacementPane::Current() const
+{
+    if (m_pAssets == nullptr || m_nCurrentId < 0)
+        return nullptr;
+    const int32_t nIndex = DisplacementIndexOf(*m_pAssets, m_nCurrentId);
+    return nIndex >= 0 ? &m_pAssets->GetDisplacements()[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CAssetDisplacementPane::RecordUndo(const std::string& text) { PaneUndoStep(m_pAssets, text); }
+
+void CAssetDisplacementPane::RefreshModel()
+{
+    if (m_pModel != nullptr)
+        m_pModel->RefreshDisplacementChoices(true, true);
+}
+
+void CAssetDisplacementPane::SelectId(int32_t nId)
+{
+    const int nIndex = m_pAssets != nullptr ? DisplacementIndexOf(*m_pAssets, nId) : -1;
+    if (nIndex >= 0 && nIndex < m_pUi->m_pwNameCombo->count())
+        m_pUi->m_pwNameCombo->setCurrentIndex(nIndex);
+}
+
+void CAssetDisplacementPane::SetModel(CTreeModel* pModel)
+{
+    m_pModel = pModel;
+    m_pAssets = pModel != nullptr ? &pModel->GetAssets() : nullptr;
+    UpdateFromAssets();
+}
+
+void CAssetDisplacementPane::UpdateFromAssets()
+{
+    m_bUpdating = true;
+    m_pUi->dockWidgetContents->setEnabled(m_pAssets != nullptr);
+    const bool bAny = m_pAssets != nullptr && !m_pAssets->GetDisplacements().empty();
+    if (m_pAssets != nullptr)
+    {
+        for (QWidget* pChild : m_pUi->dockWidgetContents->findChildren<QWidget*>())
+            pChild->setEnabled(bAny);
+        m_pUi->m_pwAddRemove->setEnabled(true);
+        m_pUi->m_pwAddSpecial->setEnabled(true);
+        m_pUi->m_pwCopyPaste->setEnabled(true);
+        m_vActions[0]->setEnabled(bAny);
+        m_vActions[1]->setEnabled(bAny && m_bClipboardFull);
+        m_vActions[2]->setEnabled(bAny);
+    }
+    CNoWheelComboBox* pCombo = m_pUi->m_pwNameCombo;
+    if (bAny)
+    {
+        int nPosition = pCombo->currentIndex();
+        pCombo->clear();
+        std::vector<SDisplacementAsset>& v = m_pAssets->GetDisplacements();
+        for (size_t i = 0; i < v.size(); ++i)
+            pCombo->addItem(QString::fromStdString(v[i].m_sName), static_cast<int>(i));
+        if (nPosition < 0 || nPosition >= pCombo->count())
+            nPosition = 0;
+        pCombo->setCurrentIndex(nPosition);
+        m_nCurrent = nPosition;
+        SDisplacementAsset& r = v[static_cast<size_t>(nPosition)];
+        m_nCurrentId = r.m_nID;
+        m_pUi->m_pwFilename->setText(QString::fromStdString(r.m_sFilename));
+        m_pUi->m_pwChannel->setCurrentIndex(r.m_nChannel >= 0 && r.m_nChannel < 5 ? r.m_nChannel : 0);
+        m_pUi->m_pSmoothing->setValue(SmoothSliderValue(r.m_fSmooth));
+        m_pUi->m_pBrightness->setValue(LevelSliderValue(r.m_fBrightness));
+        m_pUi->m_pContrast->setValue(LevelSliderValue(r.m_fContrast));
+        m_pUi->m_pNormalize->setChecked(r.m_bNormalize);
+        m_pUi->m_pwPreview->SetDisplacement(&r);
+    }
+    else
+    {
+        pCombo->clear();
+        pCombo->addItem(QStringLiteral("No displacements"));
+        pCombo->setCurrentIndex(0);
+        m_nCurrent = -1;
+        m_nCurrentId = -1;
+        m_pUi->m_pwPreview->SetDisplacement(nullptr);
+    }
+    m_bUpdating = false;
+}
+
+void CAssetDisplacementPane::NameComboChange(int iCurrentIndex)
+{
+    if (m_bUpdating || iCurrentIndex < 0 || iCurrentIndex == m_nCurrent || m_pAssets == nullptr)
+        return;
+    UpdateFromAssets();
+}
+
+void CAssetDisplacementPane::Rebuild()
+{
+    SDisplacementAsset* pRecord = Current();
+    if (pRecord == nullptr)
+        return;
+    CAssets::LoadDisplacementImage(*pRecord);
+    m_pUi->m_pwPreview->SetDisplacement(pRecord);
+    RefreshModel();
+    PaneRequestUpdate();
+}
+
+void CAssetDisplacementPane::SmoothChange(int nValue)
+{
+    if (m_bUpdating || Current() == nullptr)
+        return;
+    RecordUndo("displacement change");
+    if (SDisplacementAsset* pRecord = Current())
+        pRecord->m_fSmooth = SmoothFromSlider(nValue);
+    Rebuild();
+}
+
+void CAssetDisplacementPane::BrightnessChange(int nValue)
+{
+    if (m_bUpdating || Current() == nullptr)
+        return;
+    RecordUndo("displacement change");
+    if (SDisplacementAsset* pRecord = Current())
+        pRecord->m_fBrightness = LevelFromSlider(nValue);
+    Rebuild();
+}
+
+void CAssetDisplacementPane::ContrastChange(int nValue)
+{
+    if (m_bUpdating || Current() == nullptr)
+        return;
+    RecordUndo("displacement change");
+    if (SDisplacementAsset* pRecord = Current())
+        pRecord->m_fContrast = LevelFromSlider(nValue);
+    Rebuild();
+}
+
+void CAssetDisplacementPane::NormalizeChange()
+{
+    if (m_bUpdating || Current() == nullptr)
+        return;
+    RecordUndo("displacement change");
+    if (SDisplacementAsset* pRecord = Current())
+        pRecord->m_bNormalize = m_pUi->m_pNormalize->isChecked();
+    Rebuild();
+}
+
+void CAssetDisplacementPane::Channel(int nIndex)
+{
+    if (m_bUpdating || Current() == nullptr || nIndex < 0)
+        return;
+    RecordUndo("channel change");
+    SDisplacementAsset* pRecord = Current();
+    if (pRecord == nullptr)
+        return;
+    pRecord->m_nChannel = nIndex;
+    CAssets::LoadDisplacementImage(*pRecord);
+    UpdateFromAssets();
+    RefreshModel();
+    PaneRequestUpdate();
+}
+
+void CAssetDisplacementPane::Filename()
+{
+    SDisplacementAsset* pRecord = Current();
+    if (m_bUpdating || pRecord == nullptr)
+        return;
+    const std::string fileName = PaneText(m_pUi->m_pwFilename->text());
+    if (fileName != pRecord->m_sFilename)
+    {
+        if (CAssets::IsValidFilename(fileName))
+        {
+            RecordUndo("load displacement");
+            if ((pRecord = Current()) != nullptr)
+            {
+                pRecord->m_sFilename = fileName;
+                CAssets::LoadDisplacementImage(*pRecord);
+                RefreshModel();
+            }
+        }
+        UpdateFromAssets();
+        return;
+    }
+    CAssets::LoadDisplacementImage(*pRecord);
+    UpdateFromAssets();
+    RefreshModel();
+}
+
+void CAssetDisplacementPane::Browse()
+{
+    const SDisplacementAsset* pRecord = Current();
+    if (m_bUpdating || pRecord == nullptr)
+        return;
+    const QString path =
+        PaneGetOpenFileName(this, QStringLiteral("Open Displacement"), QString::fromStdString(LumImage::FileFilter()),
+                            QString::fromStdString(TextThroughLastOf(pRecord->m_sFilename, "/\\")));
+    if (path.isEmpty())
+        return;
+    m_pUi->m_pwFilename->setText(path);
+    Filename();
+}
+
+void CAssetDisplacementPane::Reload()
+{
+    SDisplacementAsset* pRecord = Current();
+    if (m_bUpdating || pRecord == nullptr)
+        return;
+    CAssets::LoadDisplacementImage(*pRecord);
+    UpdateFromAssets();
+    RefreshModel();
+}
+
+int CAssetDisplacementPane::AddFiles(const std::vector<std::string>& vFiles, bool bStepPerFile)
+{
+    if (m_pAssets == nullptr)
+        return 0;
+    int nAdded = 0;
+    int32_t nLastId = -1;
+    for (const std::string& fileName : vFiles)
+    {
+        if (fileName.empty() || !CAssets::IsValidFilename(fileName))
+            continue;
+        if (bStepPerFile || nAdded == 0)
+            RecordUndo("add displacement");
+        const uint32_t uiIndex = m_pAssets->AddDisplacement(AssetNameFromFile(fileName), -1);
+        SDisplacementAsset& record = m_pAssets->GetDisplacements()[uiIndex];
+        record.m_sFilename = fileName;
+        CAssets::LoadDisplacementImage(record);
+        nLastId = record.m_nID;
+        ++nAdded;
+    }
+    if (nAdded == 0)
+        return 0;
+    m_pAssets->RebuildIdMaps();
+    UpdateFromAssets();
+    SelectId(nLastId);
+    UpdateFromAssets();
+    RefreshModel();
+    PaneAttachAssetPanes();
+    return nAdded;
+}
+
+int CAssetDisplacementPane::AddImageFiles(const QStringList& vFiles)
+{
+    std::vector<std::string> vNames;
+    for (const QString& file : vFiles)
+        vNames.push_back(PaneText(file));
+    return AddFiles(vNames, true);
+}
+
+void CAssetDisplacementPane::AddSpecial()
+{
+    m_pUi->m_pwAddSpecial->setDown(false);
+    if (m_pAssets == nullptr)
+        return;
+    AddImageFiles(PaneGetOpenFileNames(this, QStringLiteral("Open Displacement"),
+                                       QString::fromStdString(LumImage::FileFilter())));
+}
+
+void CAssetDisplacementPane::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (m_pAssets != nullptr && DropPassesFilter(pEvent->mimeData(), LumImage::FileFilter()))
+        pEvent->acceptProposedAction();
+}
+
+void CAssetDisplacementPane::dropEvent(QDropEvent* pEvent)
+{
+    AddFiles(DroppedFiles(pEvent->mimeData()), false);
+    pEvent->acceptProposedAction();
+    PaneRequestUpdate();
+}
+
+void CAssetDisplacementPane::slotCopyPaste(bool)
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    SDisplacementAsset* pRecord = Current();
+    if (pAction == nullptr || pRecord == nullptr || m_bUpdating)
+        return;
+    switch (pAction->data().toInt())
+    {
+    case 0:
+        m_Clipboard = ClipboardDisplacement(*pRecord);
+        m_bClipboardFull = true;
+        m_vActions[1]->setEnabled(true);
+        break;
+    case 1:
+        if (!m_bClipboardFull)
+            return;
+        RecordUndo("paste displacement");
+        if ((pRecord = Current()) == nullptr)
+            return;
+        CopyDisplacementSettings(*pRecord, m_Clipboard);
+        UpdateFromAssets();
+        PaneAttachAssetPanes();
+        break;
+    case 2:
+    {
+        RecordUndo("duplicate displacement");
+        const uint32_t uiNew = DuplicateDisplacement(*m_pAssets, static_cast<uint32_t>(m_nCurrent));
+        UpdateFromAssets();
+        m_pUi->m_pwNameCombo->setCurrentIndex(static_cast<int>(uiNew));
+        QApplication::processEvents();
+        UpdateFromAssets();
+        RefreshModel();
+        PaneAttachAssetPanes();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CAssetDisplacementPane::AddRemove()
+{
+    m_pUi->m_pwAddRemove->setDown(false);
+    if (m_pAssets == nullptr)
+        return;
+    CAssetAddRemoveDialog dialog(PaneMainWindow());
+    dialog.SetNames("Displacement", "Displacements");
+    dialog.m_vEntries = DisplacementEntries(*m_pAssets);
+    const int32_t nRemembered = m_nCurrentId;
+    if (dialog.exec() != QDialog::Accepted || m_pAssets == nullptr)
+        return;
+    RecordUndo("displacements change");
+    ApplyDisplacementEntries(*m_pAssets, dialog.m_vEntries);
+    UpdateFromAssets();
+    SelectId(nRemembered);
+    UpdateFromAssets();
+    PaneAttachAssetPanes();
+    RefreshModel();
+}
+
+void CAssetDisplacementPane::Drag()
+{
+    if (m_bUpdating || Current() == nullptr)
+        return;
+    m_pUi->m_pwDrag->setDown(false);
+    RunAssetDrag(this, "VX_Roughness", DragPayload());
+}
