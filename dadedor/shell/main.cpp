@@ -12,7 +12,10 @@
 
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/document/ModelFilePrefetch.h"
+#include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
@@ -50,6 +53,12 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     LumInstallGlHooks();
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();
+    InstallTextureBaker();
+    // "Generate textures..." of a stitch bakes through the export driver.
+    SetBakeNodeTextureImage([](CStitchNode& node, int nWidth, int nHeight) {
+        return CExportManager::GetInstance()->BakeNodeTextureImage(&node, static_cast<float>(nWidth),
+                                                                   static_cast<float>(nHeight));
+    });
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();
