@@ -12,9 +12,7 @@
 
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/document/ModelFilePrefetch.h"
-#include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
-#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
@@ -54,11 +52,6 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();
     InstallTextureBaker();
-    // "Generate textures..." of a stitch bakes through the export driver.
-    SetBakeNodeTextureImage([](CStitchNode& node, int nWidth, int nHeight) {
-        return CExportManager::GetInstance()->BakeNodeTextureImage(&node, static_cast<float>(nWidth),
-                                                                   static_cast<float>(nHeight));
-    });
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

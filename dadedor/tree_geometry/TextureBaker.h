@@ -23,5 +23,6 @@ public:
 
 // Installs the GL layer's baker (draw/tree_geometry/TreeGeometryBakeDraw.cpp): off-screen
 // pixel buffers of their own context, or a framebuffer object of an off-screen surface when the
-// platform has no pixel buffers.
+// platform has no pixel buffers; also the bake behind a stitch's "Generate textures..."
+// (CExportManager::BakeNodeTextureImage).
 void InstallTextureBaker();

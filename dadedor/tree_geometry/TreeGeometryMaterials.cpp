@@ -1,5 +1,6 @@
 // Export materials of CTreeGeometry: collecting the library's materials with their variation
 // copies, export names, and the material file (.vxmat) with the textures it names.
+#include <filesystem>
 #include <set>
 
 #include "dadedor/assets/Assets.h"
@@ -267,8 +268,31 @@ bool CTreeGeometry::WriteMaterialFile(const std::string& materialPath, const std
                 continue;
             SExportedTexture record;
             record.m_nMaterialId = material.m_nID;
-            const bool bProduced =
-                bWrite && WriteMaterialTextures(material, nSlot, folder, record) && !m_Settings.m_bTextureSkipWriting;
+            bool bProduced = false;
+            if (bWrite && bBaked && map.m_sTexFilename.find("<UDIM>") != std::string::npos)
+            {
+                // UDIM tiles one by one, up to the first tile that was not rendered.
+                const std::string udim = map.m_sTexFilename;
+                for (int nTile = 1001; nTile <= 1000 + 99999; ++nTile)
+                {
+                    const std::string tile = GetBakedTextureName(nSlot, nTile);
+                    if (tile.empty() || !std::filesystem::exists(tile))
+                        break;
+                    map.m_sTexFilename = tile;
+                    SExportedTexture tileRecord;
+                    tileRecord.m_nMaterialId = material.m_nID;
+                    if (!WriteMaterialTextures(material, nSlot, folder, tileRecord))
+                        break;
+                    record = tileRecord;
+                    bProduced = !m_Settings.m_bTextureSkipWriting;
+                }
+                map.m_sTexFilename = udim;
+            }
+            else
+            {
+                bProduced = bWrite && WriteMaterialTextures(material, nSlot, folder, record) &&
+                            !m_Settings.m_bTextureSkipWriting;
+            }
 
             pWriter->BeginElement("Map");
             pWriter->WriteAttributeString("Name", GetMaterialMapName(nSlot));

@@ -19,6 +19,7 @@
 
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -48,6 +49,16 @@ class CBakeTarget
 public:
     CBakeTarget(int nWidth, int nHeight)
     {
+        // A context of our own first: without one the platform has no GL at all (the
+        // offscreen platform without a display), and asking for pixel buffers would fail.
+        m_pSurface = std::make_unique<QOffscreenSurface>();
+        m_pSurface->create();
+        m_pContext = std::make_unique<QOpenGLContext>();
+        if (!m_pSurface->isValid() || !m_pContext->create() || !m_pContext->makeCurrent(m_pSurface.get()))
+        {
+            m_pContext.reset();
+            return;
+        }
         if (QGLPixelBuffer::hasOpenGLPbuffers())
         {
             QGLFormat format(QGL::SingleBuffer | QGL::Rgba | QGL::AlphaChannel | QGL::DirectRendering |
@@ -57,30 +68,27 @@ public:
             if (!m_pPixelBuffer->isValid() || !m_pPixelBuffer->makeCurrent())
                 m_pPixelBuffer.reset();
         }
-        if (m_pPixelBuffer == nullptr)
+        if (m_pPixelBuffer == nullptr && m_pContext->makeCurrent(m_pSurface.get()))
         {
-            m_pSurface = std::make_unique<QOffscreenSurface>();
-            m_pSurface->create();
-            m_pContext = std::make_unique<QOpenGLContext>();
-            if (m_pSurface->isValid() && m_pContext->create() && m_pContext->makeCurrent(m_pSurface.get()))
-            {
-                m_pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(nWidth, nHeight);
-                if (!m_pFramebuffer->isValid() || !m_pFramebuffer->bind())
-                    m_pFramebuffer.reset();
-            }
+            m_pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(nWidth, nHeight);
+            if (!m_pFramebuffer->isValid() || !m_pFramebuffer->bind())
+                m_pFramebuffer.reset();
         }
     }
     ~CBakeTarget()
     {
-        if (m_pFramebuffer != nullptr)
-        {
-            m_pFramebuffer->release();
-            m_pFramebuffer.reset();
-        }
-        if (m_pContext != nullptr)
-            m_pContext->doneCurrent();
         if (m_pPixelBuffer != nullptr)
+        {
             m_pPixelBuffer->doneCurrent();
+            m_pPixelBuffer.reset();
+        }
+        if (m_pContext != nullptr && m_pContext->makeCurrent(m_pSurface.get()))
+        {
+            if (m_pFramebuffer != nullptr)
+                m_pFramebuffer->release();
+            m_pFramebuffer.reset();
+            m_pContext->doneCurrent();
+        }
     }
     bool IsValid() const { return m_pPixelBuffer != nullptr || m_pFramebuffer != nullptr; }
 
@@ -233,6 +241,11 @@ bool ReadBack(int x, int y, int nWidth, int nHeight, std::vector<uint8_t>& vecBg
 void InstallTextureBaker()
 {
     CTextureBaker::Install(&s_baker);
+    // "Generate textures..." of a stitch bakes its band through the export driver.
+    SetBakeNodeTextureImage([](CStitchNode& node, int nWidth, int nHeight) {
+        return CExportManager::GetInstance()->BakeNodeTextureImage(&node, static_cast<float>(nWidth),
+                                                                   static_cast<float>(nHeight));
+    });
 }
 
 void CTreeGeometry::BindBakeMaterial(int32_t nMaterialId, int nSlot, int /*nPair*/, bool /*bSecond*/)
