@@ -23,6 +23,7 @@
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -148,7 +149,12 @@ public:
     bool RenderBakedTiles(CTreeGeometry& geometry, bool bAtlas, int nWidth, int nHeight,
                           const std::string& exportPath) override
     {
-        return geometry.RenderBakedTiles(bAtlas, nWidth, nHeight, exportPath);
+        const bool bRendered = geometry.RenderBakedTiles(bAtlas, nWidth, nHeight, exportPath);
+        // The window's drawing finds its own context current again.
+        LumSysApp* pApp = LumSysApp::GetInstance();
+        if (pApp != nullptr && !pApp->IsBatchMode())
+            pApp->MakeGLContextCurrent();
+        return bRendered;
     }
 };
 CTextureBakerGl s_baker;

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -226,6 +227,51 @@ TEST_F(TextureBakingGlTest, SampleObjExportsBake)
             for (int x = 0; x < map.width() && !bLit; x += 7)
                 bLit = qGray(map.pixel(x, y)) > 16;
         EXPECT_TRUE(bLit) << pszSample << ": the baked colour map is black";
+    }
+}
+}  // namespace
+
+namespace
+{
+// A cancel at any poll of the bake fails the export and leaves no file: no mesh, no baked file,
+// no bake folder.
+TEST_F(TextureBakingGlTest, CancelDuringBakingLeavesNoFiles)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    CExportManager* pManager = CExportManager::GetInstance();
+    pManager->SetUnwrapOptions(SUnwrapOptions());
+    SExportSettings settings;
+    settings.m_bTextureUnwrapUVs = true;
+    for (int nCancelAt : {1, 4, 9})
+    {
+        QTemporaryDir folder;
+        int nPolls = 0;
+        std::string bakeFolder;
+        std::vector<std::string> written;
+        pManager->SetPollHook([&] {
+            if (CTreeGeometry* pGeometry = pManager->GetGeometry())
+            {
+                bakeFolder = pGeometry->m_sBakeFolder;
+                written = pGeometry->m_vecTempFiles;
+            }
+            if (++nPolls == nCancelAt)
+                pManager->Cancel();
+        });
+        const QString path = folder.filePath("cancelled.obj");
+        EXPECT_FALSE(pManager->Export(&model, settings, path)) << nCancelAt;
+        pManager->SetPollHook(nullptr);
+        EXPECT_GE(nPolls, nCancelAt);
+        EXPECT_FALSE(QFileInfo::exists(path)) << nCancelAt;
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty()) << nCancelAt;
+        if (!bakeFolder.empty())
+        {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bakeFolder))) << nCancelAt;
+        }
+        for (const std::string& file : written)
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file))) << file;
     }
 }
 }  // namespace
