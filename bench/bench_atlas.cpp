@@ -123,6 +123,9 @@ BENCHMARK(BM_Bake)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
     App();
+    // Without a display the layouts still run (the bakes are skipped with their reason).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     InstallTextureBaker();
     benchmark::Initialize(&argc, argv);

@@ -52,8 +52,8 @@ SAtlasPackNode* AtlasRectPacker::AllocNode()
     SAtlasPackNode* pNode = &m_vecBlocks[m_uCount / kBlockNodes][m_uCount % kBlockNodes];
     ++m_uCount;
     *pNode = SAtlasPackNode();
-    pNode->m_fWidth = m_fBinWidth;
-    pNode->m_fHeight = m_fBinHeight;
+    pNode->m_fWidth = pNode->m_fFreeWidth = m_fBinWidth;
+    pNode->m_fHeight = pNode->m_fFreeHeight = m_fBinHeight;
     return pNode;
 }
 
@@ -79,13 +79,20 @@ bool AtlasRectPacker::Insert(SAtlasPackNode* pNode, SBakeGroup& item)
         return false;
     if (pNode->m_pFirst != nullptr)
     {
-        if (Insert(pNode->m_pFirst, item))
-            return true;
-        return Insert(pNode->m_pSecond, item);
+        if (w > pNode->m_fFreeWidth || (!item.m_bWrapV && h > pNode->m_fFreeHeight))
+            return false;
+        const bool bPlaced = Insert(pNode->m_pFirst, item) || Insert(pNode->m_pSecond, item);
+        // A node whose children are both taken takes nothing either: later descents stop here.
+        if (pNode->m_pFirst->m_bUsed && pNode->m_pSecond->m_bUsed)
+            pNode->m_bUsed = true;
+        pNode->m_fFreeWidth = std::max(pNode->m_pFirst->m_fFreeWidth, pNode->m_pSecond->m_fFreeWidth);
+        pNode->m_fFreeHeight = std::max(pNode->m_pFirst->m_fFreeHeight, pNode->m_pSecond->m_fFreeHeight);
+        return bPlaced;
     }
     if (dw < kExactFit && (item.m_bWrapV || dh < kExactFit))
     {
         pNode->m_bUsed = true;
+        pNode->m_fFreeWidth = pNode->m_fFreeHeight = 0.0f;
         item.m_fPlaceX = pNode->m_fX / m_fBinWidth;
         item.m_fPlaceY = pNode->m_fY / m_fBinHeight;
         item.m_fPlaceWidth = pNode->m_fWidth / m_fBinWidth;
@@ -94,19 +101,31 @@ bool AtlasRectPacker::Insert(SAtlasPackNode* pNode, SBakeGroup& item)
     }
     SAtlasPackNode* pFirst = AllocNode();
     SAtlasPackNode* pSecond = AllocNode();
+    const auto Set = [](SAtlasPackNode& node, float fWidth, float fHeight, float x, float y) {
+        node = SAtlasPackNode();
+        node.m_fWidth = node.m_fFreeWidth = fWidth;
+        node.m_fHeight = node.m_fFreeHeight = fHeight;
+        node.m_fX = x;
+        node.m_fY = y;
+    };
     if (item.m_bWrapV || dw > dh)
     {
-        *pFirst = {w, pNode->m_fHeight, pNode->m_fX, pNode->m_fY, nullptr, nullptr, false};
-        *pSecond = {pNode->m_fWidth - w, pNode->m_fHeight, pNode->m_fX + w, pNode->m_fY, nullptr, nullptr, false};
+        Set(*pFirst, w, pNode->m_fHeight, pNode->m_fX, pNode->m_fY);
+        Set(*pSecond, pNode->m_fWidth - w, pNode->m_fHeight, pNode->m_fX + w, pNode->m_fY);
     }
     else
     {
-        *pFirst = {pNode->m_fWidth, h, pNode->m_fX, pNode->m_fY, nullptr, nullptr, false};
-        *pSecond = {pNode->m_fWidth, pNode->m_fHeight - h, pNode->m_fX, pNode->m_fY + h, nullptr, nullptr, false};
+        Set(*pFirst, pNode->m_fWidth, h, pNode->m_fX, pNode->m_fY);
+        Set(*pSecond, pNode->m_fWidth, pNode->m_fHeight - h, pNode->m_fX, pNode->m_fY + h);
     }
     pNode->m_pFirst = pFirst;
     pNode->m_pSecond = pSecond;
-    return Insert(pFirst, item);
+    const bool bPlaced = Insert(pFirst, item);
+    pNode->m_fFreeWidth = std::max(pFirst->m_fFreeWidth, pSecond->m_fFreeWidth);
+    pNode->m_fFreeHeight = std::max(pFirst->m_fFreeHeight, pSecond->m_fFreeHeight);
+    if (pFirst->m_bUsed && pSecond->m_bUsed)
+        pNode->m_bUsed = true;
+    return bPlaced;
 }
 
 bool AtlasRectPacker::PackAll(const std::vector<SBakeGroup*>& items)

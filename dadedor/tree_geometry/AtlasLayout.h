@@ -18,6 +18,10 @@ struct SAtlasPackNode
     SAtlasPackNode* m_pFirst = nullptr;
     SAtlasPackNode* m_pSecond = nullptr;
     bool m_bUsed = false;
+    // The widest and the tallest free leaf below (the node itself for a free leaf): an item
+    // larger than either finds no room here, so the descent skips the subtree.
+    float m_fFreeWidth = 0.0f;
+    float m_fFreeHeight = 0.0f;
 };
 
 // The packer's state: nodes handed out from blocks of 100, the bin and the reference size of the
