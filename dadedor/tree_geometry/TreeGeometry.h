@@ -182,6 +182,9 @@ public:
     // The corrected image of a material's slot as baking samples it (a 1 x 1 image of the slot's
     // value when it names no readable file); cached for the bake. Values are linear.
     const SMapImage& GetBakeSourceImage(int32_t nMaterialId, int nSlot);
+    // Whether a material's map (file name as it stands) is baked: it names a file of this
+    // bake, or, in a game export, the material was drawn into the atlas.
+    bool IsBakedMaterial(const SMaterialAsset& material, const std::string& fileName) const;
     // Saves 8-bit BGRA pixels, bottom row first, as the image file (format by its extension;
     // RGB) and lists it in m_vecTempFiles. False with m_sBakeError when it did not save.
     bool SaveBakedImage(const std::string& path, int nWidth, int nHeight, const std::vector<uint8_t>& vecBgra);

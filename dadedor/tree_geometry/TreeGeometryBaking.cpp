@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include <QtCore/QDir>
 
@@ -381,6 +382,13 @@ std::string CTreeGeometry::GetBakedTextureName(int nSlot, int nTile) const
     return name + ".tif";
 }
 
+bool CTreeGeometry::IsBakedMaterial(const SMaterialAsset& material, const std::string& fileName) const
+{
+    if (!m_sBakeBaseName.empty() && fileName.compare(0, m_sBakeBaseName.size(), m_sBakeBaseName) == 0)
+        return true;
+    return m_Settings.m_bGameExport && m_mapBakedMaterials.count(static_cast<uint32_t>(material.m_nID)) != 0;
+}
+
 const SMapImage& CTreeGeometry::GetBakeSourceImage(int32_t nMaterialId, int nSlot)
 {
     std::shared_ptr<SMapImage>& pImage = m_mapBakeSources[{nMaterialId, nSlot}];
@@ -515,6 +523,7 @@ bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vecto
     // Boxes, angles and areas.
     const bool bSeveral = m_mapBakeGroups.size() > 1;
     SBakeSizing sizing;
+    std::set<int32_t> removedIds;
     for (auto it = m_mapBakeGroups.begin(); it != m_mapBakeGroups.end();)
     {
         SBakeGroup& group = it->second;
@@ -590,6 +599,7 @@ bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vecto
             bRemove = plain.m_fMinU < -0.001f || plain.m_fMinV < -0.001f || plain.m_fMaxU > 1.001f || plain.m_fMaxV > 1.001f;
         if (bRemove)
         {
+            removedIds.insert(nId);
             it = m_mapBakeGroups.erase(it);
             continue;
         }
@@ -736,8 +746,14 @@ bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vecto
     };
     if (!m_Settings.m_bUseBakedMaterials)
     {
+        // A material kept out of the atlas keeps its own textures (its chunks keep their
+        // coordinates).
+        std::set<int32_t> keptIds;
+        for (const auto& entry : m_mapBakeGroups)
+            keptIds.insert(entry.first.m_nMaterialID);
         for (auto& entry : m_mapMaterials)
-            MakeBaked(entry.second);
+            if (removedIds.count(entry.first) == 0 || keptIds.count(entry.first) != 0)
+                MakeBaked(entry.second);
         return true;
     }
     const std::string stem = FileStem(exportPath);

@@ -236,8 +236,7 @@ bool CTreeGeometry::WriteMaterialFile(const std::string& materialPath, const std
         pWriter->WriteAttributeInt("TwoSided", material.m_bTwoSided ? 1 : 0);
         pWriter->WriteAttributeString("UserData", material.m_sUserData);
         pWriter->WriteAttributeInt("VertexOpacity", m_Settings.m_bIncludeBranchSeamBlending ? 1 : 0);
-        const bool bBaked = bUnwrapped && (!m_Settings.m_bGameExport ||
-                                           m_mapBakedMaterials.count(static_cast<uint32_t>(material.m_nID)) != 0);
+        const bool bBaked = bUnwrapped && IsBakedMaterial(material, material.m_aMaps[MAP_COLOR].m_sTexFilename);
         for (int nSlot = 0; nSlot < NUM_MATERIAL_MAPS; ++nSlot)
         {
             SMaterialMap& map = material.m_aMaps[nSlot];

@@ -244,6 +244,7 @@ TEST_F(TextureBakingTest, GroupsKeptRemovedAndShifted)
     // one over 0 .. 1.0005 stays; a chunk over u 2.2 .. 2.8 is moved down by 2.
     auto pGeometry = Unwrapping(true);
     pGeometry->m_mapMaterials[1] = Material(1, 2);
+    pGeometry->m_mapMaterials[1].m_aMaps[MAP_COLOR].m_sTexFilename = "bark.png";
     for (int32_t nId : {2, 3, 4})
         pGeometry->m_mapMaterials[nId] = Material(nId);
     pGeometry->AddChunk(Chunk(TexturedSquare(0.0f, 1.0f, 0.0f, 1.0f), kExportBranch, 1));
@@ -267,8 +268,10 @@ TEST_F(TextureBakingTest, GroupsKeptRemovedAndShifted)
     }
     const std::string base = pGeometry->GetBakedTextureName(MAP_COLOR, -1);
     EXPECT_EQ(std::filesystem::path(base).filename().string(), "tree.tif");
-    for (const auto& entry : pGeometry->m_mapMaterials)
-        EXPECT_EQ(entry.second.m_aMaps[MAP_COLOR].m_sTexFilename, base);
+    // The baked materials name the baked files; the one kept out of the atlas keeps its own.
+    for (int32_t nId : {3, 4})
+        EXPECT_EQ(pGeometry->m_mapMaterials[nId].m_aMaps[MAP_COLOR].m_sTexFilename, base);
+    EXPECT_EQ(pGeometry->m_mapMaterials[1].m_aMaps[MAP_COLOR].m_sTexFilename, "bark.png");
 }
 
 TEST_F(TextureBakingTest, UdimTilesAndNamesInAPrivateFolder)
