@@ -256,3 +256,23 @@ float CUnwrappedMeshDialog::GetAtlasFavor() const
 {
     return static_cast<float>(m_pAtlasFavorSlider->value()) / 100.0f;
 }
+
+SUnwrapOptions CUnwrappedMeshDialog::GetOptions() const
+{
+    SUnwrapOptions options;
+    options.m_nControlBy = GetControlBy();
+    options.m_vecRows.clear();
+    for (const SRow& row : m_vRows)
+    {
+        SUnwrapRow value;
+        value.m_bUnwrapped = row.m_pAction->currentIndex() == 1;
+        value.m_nScale = row.m_pScale->value();
+        options.m_vecRows.push_back(value);
+    }
+    for (const auto& entry : m_mapGeneratorRows)
+        options.m_mapGeneratorRows[entry.first] = entry.second;
+    options.m_bAtlas = IsAtlas();
+    options.m_nSizeIndex = m_pSize->currentIndex();
+    options.m_nFavor = m_pAtlasFavorSlider->value();
+    return options;
+}

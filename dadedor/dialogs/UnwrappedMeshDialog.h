@@ -9,6 +9,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include "dadedor/exporters/UnwrapControls.h"
+
 class CGenerator;
 class CTreeModel;
 class QComboBox;
@@ -45,6 +47,8 @@ public:
     // The favour slider's position over 100 (0: surface, 1: texture).
     float GetAtlasFavor() const;
     int GetRowCount() const { return static_cast<int>(m_vRows.size()); }
+    // The choices as shown, for the export that bakes with them.
+    SUnwrapOptions GetOptions() const;
 
 public slots:
     void UpdateType();

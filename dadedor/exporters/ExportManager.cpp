@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -125,7 +126,22 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
         CountSteps(nullptr);
         SetMessage(settings.m_bGameExport ? "Generating Atlases" : "Unwrapping");
         PumpEvents();
-        // Baking needs the GL context of the main window; it comes with the texture baker.
+        // An export that does not bake writes nothing: unbaked coordinates never pass for baked.
+        if (settings.m_eLodMode != 3)
+        {
+            m_pGeometry->m_UnwrapOptions = m_UnwrapOptions;
+            if (!m_pGeometry->BakeTextures(path.toStdString(), nullptr))
+            {
+                if (!m_pGeometry->m_sBakeError.empty())
+                    LumSysApp::PrintMessage("<error> The textures of the export to [%s] could not be baked: %s; "
+                                            "nothing was exported.\n",
+                                            path.toStdString().c_str(), m_pGeometry->m_sBakeError.c_str());
+                Done();
+                m_bExporting = false;
+                return false;
+            }
+            CountSteps(nullptr);
+        }
     }
 
     SetMessage("Preparing Export");
@@ -158,6 +174,65 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     Done();
     m_bExporting = false;
     return bSucceeded;
+}
+
+bool CExportManager::BakeNodeTextureImage(CNode* pNode, float fWidth, float fHeight)
+{
+    if (pNode == nullptr)
+        return false;
+    CGenerator* pGenerator = pNode->GetGenerator();
+    const std::string suggested = (pGenerator != nullptr ? pGenerator->GetName() : std::string("texture")) + ".png";
+    const std::string path =
+        m_fnImageFileChooser
+            ? m_fnImageFileChooser("Save Image",
+                                   "Bitmap (*.bmp);;JPEG (*.jpg *.jpeg);;Portable Network Graphics (*.png);;Targa "
+                                   "(*.tga);;TIFF (*.tif *.tiff);;",
+                                   suggested, "Portable Network Graphics (*.png)")
+            : std::string();
+    if (path.empty())
+        return false;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+        pApp->SetWaitCursor();
+    CTreeModel* pModel = pGenerator != nullptr ? pGenerator->m_pModel : nullptr;
+
+    SExportSettings settings;
+    settings.m_bInclude3dGeometry = true;
+    settings.m_bIncludeBranchSeamBlending = true;
+    settings.m_eGrouping = 0;
+    settings.m_nGroupHierarchyLevel = 0;
+    settings.m_bTextureUnwrapUVs = true;
+    const size_t dot = path.rfind('.');
+    const QString extension = QString::fromStdString(dot == std::string::npos ? std::string() : path.substr(dot + 1)).toUpper();
+    const std::pair<const char*, int> formats[] = {{"BMP", 0}, {"JPG", 3}, {"JPEG", 3}, {"PNG", 4},
+                                                   {"TGA", 5}, {"TIF", 6}, {"TIFF", 6}};
+    for (const auto& format : formats)
+        if (extension == QLatin1String(format.first))
+            settings.m_nTextureSaveFormat = format.second;
+    ResetProgress();
+
+    bool bBaked = false;
+    {
+        CTreeGeometry geometry(pModel, settings);
+        geometry.m_bNodeBake = true;
+        geometry.m_nNodeBakeWidth = fWidth;
+        geometry.m_nNodeBakeHeight = fHeight;
+        pNode->AddToExportGeometry(geometry);
+        geometry.CollectMaterials(nullptr);
+        bBaked = geometry.BakeTextures(path, nullptr);
+        if (!bBaked && !geometry.m_sBakeError.empty())
+            LumSysApp::PrintMessage("<error> The texture image [%s] could not be baked: %s.\n", path.c_str(),
+                                    geometry.m_sBakeError.c_str());
+        // The image is the user's file: it stays when the geometry goes.
+        if (bBaked)
+            geometry.m_vecTempFiles.clear();
+    }
+    if (pApp != nullptr)
+    {
+        pApp->RestoreCursor();
+        pApp->RequestUpdate();
+    }
+    return bBaked;
 }
 
 void CExportManager::ResetProgress()

@@ -21,10 +21,12 @@
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
+#include "dadedor/exporters/UnwrapControls.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_geometry/ExportedTexture.h"
 #include "lumcommon_source/LumTimer.h"
 
+class CNode;
 class CTreeGeometry;
 class CTreeModel;
 struct SExportObject;
@@ -134,6 +136,21 @@ public:
     // The main window installs the summary dialog here (interactive mode only).
     void SetSummaryPresenter(ExportSummaryPresenter presenter) { m_fnSummaryPresenter = std::move(presenter); }
 
+    // The unwrapped-mesh choices the next exports bake with (a fresh record until set; the
+    // main window sets the dialog's after "Export Unwrapped Mesh").
+    void SetUnwrapOptions(const SUnwrapOptions& options) { m_UnwrapOptions = options; }
+    const SUnwrapOptions& GetUnwrapOptions() const { return m_UnwrapOptions; }
+
+    // Bakes the texture of one node into an image file chosen by the user (the file question
+    // goes through the installed chooser; an empty answer bakes nothing). nWidth x nHeight
+    // pixels. True when the image was written; failures are printed.
+    bool BakeNodeTextureImage(CNode* pNode, float fWidth, float fHeight);
+    // Asks for the node bake's image file: (caption, filter, suggested name, selected filter)
+    // to the chosen path, empty for none. The main window installs its save dialog.
+    using ImageFileChooser = std::function<std::string(const std::string& caption, const std::string& filter,
+                                                       const std::string& suggested, const std::string& selected)>;
+    void SetImageFileChooser(ImageFileChooser chooser) { m_fnImageFileChooser = std::move(chooser); }
+
     // The texture files the last export wrote (kept when its geometry is deleted).
     const std::vector<SExportedTexture>& GetLastExportedTextures() const { return m_vecLastTextures; }
     // The point-cache files the last export wrote (kept when its geometry is deleted).
@@ -174,6 +191,8 @@ private:
     std::vector<std::string> m_vecLastCacheFiles;
     std::function<void()> m_fnPollHook;
     ExportSummaryPresenter m_fnSummaryPresenter;
+    SUnwrapOptions m_UnwrapOptions;
+    ImageFileChooser m_fnImageFileChooser;
 };
 
 // Appends nIndent tabs, the text and a line end to the summary.

@@ -104,6 +104,14 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
         InstallExportProgressPanel(this);
+        CExportManager::GetInstance()->SetImageFileChooser(
+            [this](const std::string& caption, const std::string& filter, const std::string& suggested,
+                   const std::string& selected) {
+                QString chosen = QString::fromStdString(selected);
+                return GetSaveFileName(this, tr(caption.c_str()), QString::fromStdString(filter),
+                                       QString::fromStdString(suggested), nullptr, &chosen)
+                    .toStdString();
+            });
     }
 
     if (!m_bBatchMode)
@@ -294,6 +302,7 @@ MainWindow::~MainWindow()
     SetAssetPaneHost(nullptr);
     CExportManager::GetInstance()->SetSummaryPresenter(nullptr);
     CExportManager::GetInstance()->SetProgressPanelFactory(nullptr);
+    CExportManager::GetInstance()->SetImageFileChooser(nullptr);
     qApp->removeEventFilter(this);
     // Children hidden by ~QWidget would otherwise reach slots of the half-destroyed window.
     for (QObject* pChild : findChildren<QObject*>())

@@ -158,6 +158,7 @@ void MainWindow::SlotExport(bool bSelected)
         pUnwrap->SetModel(&model);
         if (pUnwrap->exec() != QDialog::Accepted)
             return;
+        CExportManager::GetInstance()->SetUnwrapOptions(pUnwrap->GetOptions());
     }
 
     if (model.IsComputeRequested())

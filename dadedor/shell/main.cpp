@@ -13,6 +13,7 @@
 #include "dadedor/dialogs/ShaderErrorDialog.h"
 #include "dadedor/document/ModelFilePrefetch.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/scene_objects/SceneObjectsDraw.h"
@@ -50,6 +51,7 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     LumInstallGlHooks();
     InstallModelDrawHooks();
     InstallSceneObjectDrawing();
+    InstallTextureBaker();
     const std::string programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString()
                                              : std::string("SylvaformDadedor");
     InstallFatalMessageHandler();

@@ -1,9 +1,11 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace
@@ -62,6 +64,14 @@ void CTreeGeometry::Reset(bool bWithMaterials)
         std::remove(path.c_str());
     m_vecTempFiles.clear();
     m_sBakeBaseName.clear();
+    m_mapBakeSources.clear();
+    // The private bake folder goes with whatever was left in it.
+    if (!m_sBakeFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_sBakeFolder, error);
+        m_sBakeFolder.clear();
+    }
 }
 
 void CTreeGeometry::AddChunk(const SGeometryChunk& chunkIn)
@@ -150,34 +160,4 @@ int32_t CTreeGeometry::GameMaterialId(int32_t nMaterialId) const
     if (it == m_mapBakedMaterials.end())
         return nMaterialId;
     return (!m_Settings.m_bTextureUnwrapSplitMergedMaterials || it->second) ? 12346 : 12345;
-}
-
-SUnwrapKey CTreeGeometry::GetUnwrapSettings(SGeometryChunk& chunk, bool bRegister, bool /*bIgnoreDialog*/)
-{
-    SUnwrapKey key;
-    key.m_nMaterialID = chunk.m_nMaterialId;
-    bool bUnwrapped = m_bNodeBake;
-    int32_t m = chunk.m_nMaterialId > 999 ? chunk.m_nMaterialId % 1000 : chunk.m_nMaterialId;
-    if (m > 0 && m_pTreeModel != nullptr && m_pTreeModel->m_pAssets != nullptr)
-    {
-        const SMaterialAsset* pMaterial = m_pTreeModel->m_pAssets->GetMaterial(m);
-        if (pMaterial != nullptr && pMaterial->m_nUnwrapAction == 1)
-            key.m_nSplitKey = chunk.m_nMeshAssetId;
-    }
-    if (bRegister)
-    {
-        SBakeGroup& group = GetBakeGroup(key);
-        group.m_bUnwrapped = bUnwrapped;
-        group.m_fScale = 1.0f;
-        group.m_vecChunks.push_back(&chunk);
-    }
-    return key;
-}
-
-const SBakeGroup* CTreeGeometry::FindBakeGroup(SGeometryChunk& chunk)
-{
-    if (!m_Settings.m_bTextureUnwrapUVs || m_mapBakeGroups.empty())
-        return nullptr;
-    const auto it = m_mapBakeGroups.find(GetUnwrapSettings(chunk, false, m_Settings.m_bGameExport));
-    return it != m_mapBakeGroups.end() ? &it->second : nullptr;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dadedor/assets/MaterialAsset.h"
+#include "dadedor/exporters/UnwrapControls.h"
 #include "dadedor/tree_geometry/BakeGroup.h"
 #include "dadedor/tree_geometry/ExportObject.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
@@ -36,6 +37,7 @@ class CTreeModel;
 class LumSaveFileGroup;
 class LumXMLStreamWriter;
 struct STimelineSettings;
+struct SMapImage;
 
 class CTreeGeometry
 {
@@ -146,12 +148,46 @@ public:
                                SExportedTexture& record);
     std::string GetTextureExtension() const;
 
-    // ---- baking keys ----
-    // The bake-group key of a chunk (registering the chunk in its group when asked). Without
-    // the unwrapped-mesh dialog every group is keyed by material (and split key) alone.
+    // ---- texture baking (TreeGeometryBaking.cpp; rendering in draw/tree_geometry) ----
+    // The bake-group key of a chunk by m_UnwrapOptions (registering the chunk in its group when
+    // asked). With bIgnoreDialog every group is keyed by material (and split key) alone.
     SUnwrapKey GetUnwrapSettings(SGeometryChunk& chunk, bool bRegister, bool bIgnoreDialog);
     // The group of the key, default-created when missing.
     SBakeGroup& GetBakeGroup(const SUnwrapKey& key) { return m_mapBakeGroups[key]; }
+    // Builds the bake groups of the listed geometries (null: this one alone) in this geometry's
+    // m_mapBakeGroups, sizes and places them, renders them through the installed texture baker
+    // into a private temporary folder and points the materials at the baked files. False when
+    // it was cancelled or failed; m_sBakeError then says why ("" for a cancel) and the
+    // materials are unchanged. GUI thread (the baker needs GL).
+    bool BakeTextures(const std::string& exportPath, const std::vector<CTreeGeometry*>* pGeometries = nullptr);
+    // Places every group in the atlas; afFraction receives the atlas width and height as
+    // fractions (1 or 0.5) of the requested texture size.
+    void LayoutAtlas(float afFraction[2]);
+    // File name of a baked slot: the base name, "_" and the slot name after Color, in UDIM
+    // mode "." and the tile ("<UDIM>" for -1), then ".tif". Empty before baking.
+    std::string GetBakedTextureName(int nSlot, int nTile) const;
+    // GL (draw/tree_geometry/TreeGeometryBakeDraw.cpp), reached through CTextureBaker: renders
+    // every slot of every group into an off-screen buffer (UDIM: 4096 x 4096, a tile per group)
+    // and saves the atlas or tiles (SaveBakedImage). False with m_sBakeError on a failure.
+    bool RenderBakedTiles(bool bAtlas, int nWidth, int nHeight, const std::string& exportPath);
+    // GL: binds the slot's image of the material (an id below 1 or missing from m_mapMaterials:
+    // the default material) for drawing and notes the material as baked.
+    void BindBakeMaterial(int32_t nMaterialId, int nSlot, int nPair, bool bSecond);
+    // The material baking draws for an id (the default material for ids below 1 and for ids
+    // m_mapMaterials lacks; nothing is added to it).
+    const SMaterialAsset& GetBakeMaterial(int32_t nMaterialId) const;
+    // Notes b, b + 1000, b + 2000, b + 3000 (b the id mod 1000, 0 for ids below 1) in
+    // m_mapBakedMaterials with the material's two-sided flag.
+    void NoteBakedMaterial(int32_t nMaterialId);
+    // The corrected image of a material's slot as baking samples it (a 1 x 1 image of the slot's
+    // value when it names no readable file); cached for the bake. Values are linear.
+    const SMapImage& GetBakeSourceImage(int32_t nMaterialId, int nSlot);
+    // Whether a material's map (file name as it stands) is baked: it names a file of this
+    // bake, or, in a game export, the material was drawn into the atlas.
+    bool IsBakedMaterial(const SMaterialAsset& material, const std::string& fileName) const;
+    // Saves 8-bit BGRA pixels, bottom row first, as the image file (format by its extension;
+    // RGB) and lists it in m_vecTempFiles. False with m_sBakeError when it did not save.
+    bool SaveBakedImage(const std::string& path, int nWidth, int nHeight, const std::vector<uint8_t>& vecBgra);
 
     // ---- members, in order ----
     SExportSettings m_Settings;
@@ -180,6 +216,14 @@ public:
     bool m_bNodeBake = false;
     float m_nNodeBakeWidth = 0.0f;
     float m_nNodeBakeHeight = 0.0f;
+    // The unwrapped-mesh choices baking reads (a fresh record unless the driver sets it).
+    SUnwrapOptions m_UnwrapOptions;
+    // The private folder of the baked files (made by BakeTextures, 0700; removed by Reset).
+    std::string m_sBakeFolder;
+    // Why the last bake failed; empty after a cancel or a success.
+    std::string m_sBakeError;
+    // Slot images loaded for the bake in progress, by material id and slot.
+    std::map<std::pair<int32_t, int>, std::shared_ptr<SMapImage>> m_mapBakeSources;
     std::vector<SExportedTexture> m_vecExportedTextures;
     // The point-cache files a finished export wrote beside its file, in the order written.
     std::vector<std::string> m_vecExportedCacheFiles;

@@ -1,5 +1,6 @@
 // Export materials of CTreeGeometry: collecting the library's materials with their variation
 // copies, export names, and the material file (.vxmat) with the textures it names.
+#include <filesystem>
 #include <set>
 
 #include "dadedor/assets/Assets.h"
@@ -234,8 +235,7 @@ bool CTreeGeometry::WriteMaterialFile(const std::string& materialPath, const std
         pWriter->WriteAttributeInt("TwoSided", material.m_bTwoSided ? 1 : 0);
         pWriter->WriteAttributeString("UserData", material.m_sUserData);
         pWriter->WriteAttributeInt("VertexOpacity", m_Settings.m_bIncludeBranchSeamBlending ? 1 : 0);
-        const bool bBaked = bUnwrapped && (!m_Settings.m_bGameExport ||
-                                           m_mapBakedMaterials.count(static_cast<uint32_t>(material.m_nID)) != 0);
+        const bool bBaked = bUnwrapped && IsBakedMaterial(material, material.m_aMaps[MAP_COLOR].m_sTexFilename);
         for (int nSlot = 0; nSlot < NUM_MATERIAL_MAPS; ++nSlot)
         {
             SMaterialMap& map = material.m_aMaps[nSlot];
@@ -266,8 +266,31 @@ bool CTreeGeometry::WriteMaterialFile(const std::string& materialPath, const std
                 continue;
             SExportedTexture record;
             record.m_nMaterialId = material.m_nID;
-            const bool bProduced =
-                bWrite && WriteMaterialTextures(material, nSlot, folder, record) && !m_Settings.m_bTextureSkipWriting;
+            bool bProduced = false;
+            if (bWrite && bBaked && map.m_sTexFilename.find("<UDIM>") != std::string::npos)
+            {
+                // UDIM tiles one by one, up to the first tile that was not rendered.
+                const std::string udim = map.m_sTexFilename;
+                for (int nTile = 1001; nTile <= 1000 + 99999; ++nTile)
+                {
+                    const std::string tile = GetBakedTextureName(nSlot, nTile);
+                    if (tile.empty() || !std::filesystem::exists(tile))
+                        break;
+                    map.m_sTexFilename = tile;
+                    SExportedTexture tileRecord;
+                    tileRecord.m_nMaterialId = material.m_nID;
+                    if (!WriteMaterialTextures(material, nSlot, folder, tileRecord))
+                        break;
+                    record = tileRecord;
+                    bProduced = !m_Settings.m_bTextureSkipWriting;
+                }
+                map.m_sTexFilename = udim;
+            }
+            else
+            {
+                bProduced = bWrite && WriteMaterialTextures(material, nSlot, folder, record) &&
+                            !m_Settings.m_bTextureSkipWriting;
+            }
 
             pWriter->BeginElement("Map");
             pWriter->WriteAttributeString("Name", GetMaterialMapName(nSlot));

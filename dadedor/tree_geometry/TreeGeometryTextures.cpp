@@ -77,9 +77,7 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
         }
     }
 
-    const bool bBaked = m_Settings.m_bTextureUnwrapUVs &&
-                        (!m_Settings.m_bGameExport ||
-                         m_mapBakedMaterials.count(static_cast<uint32_t>(material.m_nID)) != 0);
+    const bool bBaked = m_Settings.m_bTextureUnwrapUVs && IsBakedMaterial(material, map.m_sTexFilename);
     SMapImage image;
     if (!m_Settings.m_bTextureSkipWriting && !BuildMapImage(m_Settings, material, nSlot, bBaked, image))
     {

@@ -5,7 +5,10 @@
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAction>
 
+#include <QtCore/QDir>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QRadioButton>
 
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/dialogs/ExportMeshDialog.h"
@@ -13,6 +16,8 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "platform/fbx/FbxScene.h"
@@ -385,6 +390,74 @@ TEST_F(ModelFileCommandsTest, ExportOptionsAndUnwrapWindowsDecide)
     }
     EXPECT_EQ(RunTool({"gzip", "-t", PathOf("engine.vxe")}), 0);
     EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("tree.vpm"));
+}
+
+// "Unwrap UVs" and OK in "Export Unwrapped Mesh": the export bakes with the window's choices
+// (here UDIM tiles of 1024) and names the baked maps; the window is grabbed for a look
+// (build/image_failures/unwrap_dialog.png).
+TEST_F(ModelFileCommandsTest, UnwrappedExportBakesWithTheWindowsChoices)
+{
+    InstallTextureBaker();
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    AnswerFileDialog(QString::fromStdString(PathOf("baked.obj")), nullptr, QStringLiteral("Wavefront OBJ (*.obj)"));
+    AnswerExportOptions(true, nullptr, [](CExportMeshDialog* pDialog) {
+        auto* pUnwrap = qobject_cast<QCheckBox*>(pDialog->KeyWidget("TextureUnwrapUVs"));
+        if (!pUnwrap->isChecked())
+            pUnwrap->click();
+    });
+    bool bShown = false;
+    AnswerNextModal<CUnwrappedMeshDialog>([&bShown](CUnwrappedMeshDialog* pDialog) {
+        bShown = true;
+        pDialog->findChild<QRadioButton*>(QStringLiteral("m_pTypeUDIM"))->click();
+        pDialog->findChild<QComboBox*>(QStringLiteral("m_pSize"))->setCurrentIndex(2);
+        QDir().mkpath("image_failures");
+        pDialog->grab().save("image_failures/unwrap_dialog.png");
+        pDialog->accept();
+    });
+    window.SlotExport(false);
+    CTextureBaker::Install(nullptr);
+    EXPECT_TRUE(bShown);
+    ASSERT_TRUE(std::filesystem::exists(PathOf("baked.obj"))) << RecordingSysApp::Get().AllText();
+    const std::string mtl = ReadFileBytes(PathOf("baked.mtl"));
+    EXPECT_NE(mtl.find("map_Kd baked.<UDIM>."), std::string::npos) << mtl;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("baked.1001.png")) || std::filesystem::exists(PathOf("baked.1001.tga")) ||
+                std::filesystem::exists(PathOf("baked.1001.dds")))
+        << RecordingSysApp::Get().AllText();
+}
+
+// A stitch's "Generate textures..." asks for the image file and bakes its band into it.
+TEST_F(ModelFileCommandsTest, StitchBandTexturesAreBaked)
+{
+    InstallTextureBaker();
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("band.vpm", "stitch_band.vpm"), false));
+    CTreeModel& model = window.FindCurrentTreeWindow()->GetModel();
+    if (model.IsComputeRequested())
+        model.Compute();
+    CStitchNode* pStitch = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* p = dynamic_cast<CStitchNode*>(pNode))
+                pStitch = pStitch != nullptr ? pStitch : p;
+    ASSERT_NE(pStitch, nullptr);
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(PathOf("band.png")), &seen);
+    EXPECT_TRUE(pStitch->GenerateBandTextures()) << RecordingSysApp::Get().AllText();
+    CTextureBaker::Install(nullptr);
+    EXPECT_EQ(seen.m_sCaption.toStdString(), "Save Image");
+    EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "Portable Network Graphics (*.png)");
+    const QImage band(QString::fromStdString(PathOf("band.png")));
+    ASSERT_FALSE(band.isNull());
+    int nWidth = 0, nHeight = 0;
+    CStitchNode::BandTextureSize(pStitch->GetIntValue(StitchValue::TEXTURE_SIZE), pStitch->m_fBandAspect, nWidth,
+                                 nHeight);
+    EXPECT_EQ(band.width(), nWidth);
+    EXPECT_EQ(band.height(), nHeight);
+    EXPECT_EQ(RecordingSysApp::Get().AllText().find("no texture baker"), std::string::npos);
+    band.scaled(512, 512, Qt::KeepAspectRatio).save("image_failures/stitch_band.png");
 }
 
 // While another program is active the MDI area can be left without an active sub-window (as
