@@ -638,7 +638,7 @@ void CFan::ApplyStyleSwitches(int nStyle)
     SetInt(m_asBranchLevels[1].m_pStyle, 0);
 }
 
-void CFan::ApplyLegacyStyle()
+void CFan::ApplyLegacyStyle(bool bSwitches)
 {
     const int nAlgorithm = m_pAlgorithm != nullptr ? m_pAlgorithm->GetInt() : ALGORITHM_UE4;
     const int nStyle = m_pStyle != nullptr ? m_pStyle->GetInt() : STYLE_NO_WIND;
@@ -655,7 +655,7 @@ void CFan::ApplyLegacyStyle()
         if (dValue > 1.0)
             m_pStrength->SetFloat(1.0);
     }
-    if (nAlgorithm != ALGORITHM_UE4 && nAlgorithm != ALGORITHM_UNITY)
+    if (!bSwitches || (nAlgorithm != ALGORITHM_UE4 && nAlgorithm != ALGORITHM_UNITY))
         return;
     ApplyStyleSwitches(nStyle);
 }
@@ -731,8 +731,10 @@ void CFan::Update()
             pApp->RequestPropertyBarRefresh(bFull, bNow);
     };
     // A file's algorithm is kept as stored (UE4, Unity and Lumberyard models keep theirs).
+    // A read style comes with its own switches (an undo back to "No wind" keeps the file's).
     if (Changed(m_pStyle) || Changed(m_pAlgorithm))
-        ApplyLegacyStyle();
+        ApplyLegacyStyle(!m_bStoredSwitches);
+    m_bStoredSwitches = false;
 
     bool bLegacy = Changed(m_pLeafEnabled) || Changed(m_pGlobalEnabled) || Changed(m_pGlobalPreserveShape) ||
                    Changed(m_pRollingEnabled);
@@ -972,6 +974,7 @@ bool CFan::IsPropertyShown(LumProperty* pProperty)
 void CFan::LoadXml(LumMasterXMLInterface& xml)
 {
     LumDisplayObject::LoadXml(xml);
+    m_bStoredSwitches = true;
     if (m_pModel != nullptr)
         FillWindState(m_pModel->GetWindState());
 }

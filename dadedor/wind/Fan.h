@@ -96,8 +96,9 @@ public:
     void ResetLumberyardDefaults();
     void ApplyVfxDefaults();
     void ResetSdkWindDefaults();
-    // The strength range of the algorithm and, for UE4 and Unity, the switches of the style.
-    void ApplyLegacyStyle();
+    // The strength range of the algorithm and, for UE4 and Unity (with bSwitches), the switches
+    // of the style.
+    void ApplyLegacyStyle(bool bSwitches = true);
     // Sets the state's type to the shader mode, re-applies the legacy switches of that mode and
     // stores the legacy feature flags; rebuilds shaders and caches when they changed or bForce.
     void SyncWindState(CWindStateMgr& state, bool bForce);
@@ -373,6 +374,8 @@ private:
     double m_dLastBladeTime = 0.0;
     bool m_bFirstDrawFill = true;
     bool m_bPasting = false;
+    // Set by a read (file, undo, paste into): the next update keeps the stored style switches.
+    bool m_bStoredSwitches = false;
     uint8_t m_aucLegacyFlags[29] = {};
 };
 
