@@ -1,7 +1,7 @@
 // The wind wizard in the program's window: its ways in open the dialog, OK with the first
-// run's answers switches wind on in the model's algorithm as one undo step, the saved file
-// reads in xmllint, and undo brings the file's wind back. Pictures of the dialog and of the
-// view go to the working folder.
+// run's answers switches wind on in the model's algorithm as one undo step with the tree-level
+// wind data up to date, the saved file reads in xmllint, and undo brings the file's wind back.
+// Pictures of the dialog and of the view go to the test folder.
 #include <string>
 #include <vector>
 
@@ -125,7 +125,7 @@ TEST_F(WindWizardWindowTest, WaysInOkSwaysAndUndoGivesTheFileBack)
     EXPECT_FALSE(pTree->GetModel().IsWindFromTreeStale());
     EXPECT_GT(pTree->GetModel().GetWindState().GetLegacyConfig().m_fLongestBranch1, 1.0f);
 
-    // The view sways: two frames a moment apart differ.
+    // Wind is on in the view: a moment later the fan's blades have turned and the frame differs.
     auto Frame = [&window]() {
         // The tree's view is the largest GL pane of the window.
         CDisplaySystemWidget* pLargest = nullptr;
@@ -142,11 +142,13 @@ TEST_F(WindWizardWindowTest, WaysInOkSwaysAndUndoGivesTheFileBack)
     // The test's application clock moves only when told to.
     ASSERT_TRUE(RunIdlePass(window));
     const QImage first = Frame();
+    const float fBlades = fan.GetBladeAngle();
     RecordingSysApp::Get().m_dSeconds += 0.7;
     ASSERT_TRUE(RunIdlePass(window));
     const QImage second = Frame();
     first.save(QString::fromStdString(PathOf("wind_view.png")));
     EXPECT_FALSE(first.isNull());
+    EXPECT_NE(fBlades, fan.GetBladeAngle());
     EXPECT_NE(first, second);
 
     // Saved: the shade tree's values, a well-formed file; undo and save: the file's wind back.
