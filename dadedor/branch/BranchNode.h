@@ -305,6 +305,9 @@ public:
     static bool IsDecoratorTable(const NodePropertyTable& vTable);
     // 56, "Wind:Weight".
     static int GetWindWeightIndex() { return BranchValue::WIND_WEIGHT; }
+    bool HasBranchWind() const override { return true; }
+    void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
+    int GetWindCurveIndex() const override { return BranchValue::WIND_WEIGHT; }
 
     // ---- Node answers ----
     bool IsBranchKind() const override { return true; }

@@ -661,6 +661,12 @@ void ResetParentCurves(CSplineProperty& p)
 
 }  // namespace
 
+void CBranchNode::SetWindApply(NodePropertyTable& vTable, bool bApply)
+{
+    if (static_cast<size_t>(BranchValue::WIND_APPLY) < vTable.size() && vTable[BranchValue::WIND_APPLY] != nullptr)
+        vTable[BranchValue::WIND_APPLY]->SetBool(bApply);
+}
+
 void CBranchNode::ResetWindCurves(NodePropertyTable& vTable)
 {
     if (CSplineProperty* pWeight = CurveEntry(vTable, BranchValue::WIND_WEIGHT))

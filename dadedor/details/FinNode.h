@@ -164,6 +164,8 @@ public:
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Fin"; }
     std::string GetDisplayName() const override { return "Fin"; }
+    // The wind wizard gives fins an identification row; they have no wind group or curve.
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;

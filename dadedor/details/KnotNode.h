@@ -141,6 +141,8 @@ public:
     LumTypeId GetTypeId() const override;
     std::string GetTypeName() const override { return "Knot"; }
     std::string GetDisplayName() const override { return "Knot"; }
+    // The wind wizard gives knots an identification row; they have no wind group or curve.
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;

@@ -332,7 +332,7 @@ void CBatchedLeafNode::ResetLightmapScalars(NodePropertyTable& vTable)
     p->m_vecParentCurves[0].SetPreset(1);
 }
 
-void CBatchedLeafNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice)
+void CBatchedLeafNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
     CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
     if (nChoice > 1)
@@ -352,12 +352,15 @@ void CBatchedLeafNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice
     if (nChoice == 1)
     {
         pScalar->m_pProfileCurve->SetPreset(1);
-        return;
     }
-    LumBezierSpline curve;
-    curve.AddControlPoint(LumVector2{0.0f, 0.8f}, LumVector2{1.0f, 0.0f}, 0.0f);
-    curve.AddControlPoint(LumVector2{1.0f, 1.0f}, LumVector2{1.0f, 0.0f}, 0.5f);
-    *pScalar->m_pProfileCurve = curve;
+    else
+    {
+        LumBezierSpline curve;
+        curve.AddControlPoint(LumVector2{0.0f, 0.8f}, LumVector2{1.0f, 0.0f}, 0.0f);
+        curve.AddControlPoint(LumVector2{1.0f, 1.0f}, LumVector2{1.0f, 0.0f}, 0.5f);
+        *pScalar->m_pProfileCurve = curve;
+    }
+    pScalar->OnEdited();
 }
 
 void CBatchedLeafNode::ForEachChildResetValues2()

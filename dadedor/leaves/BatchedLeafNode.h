@@ -232,7 +232,11 @@ public:
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice);
+    // The wind wizard's row: group 0 or 1 into "Wind:Group", with "Wind:Scalar" preset 1 for
+    // group 1 and a curve rising from 0.8 for group 0; a group above 1 zeroes the scalar's
+    // value instead. Batched leaves keep their curve value when stationary: no wind-curve index.
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     void ForEachChildResetValues2() override;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;

@@ -206,12 +206,12 @@ void CCardNode::ResetLightmapScalars(NodePropertyTable& vTable)
     }
 }
 
-void CCardNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice)
+void CCardNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
     CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
     if (nChoice > 1)
     {
-        if (pScalar != nullptr)
+        if (pScalar != nullptr && pScalar->m_fValue != 0.0f)
         {
             pScalar->m_fValue = 0.0f;
             pScalar->OnEdited();

@@ -132,7 +132,10 @@ public:
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice);
+    // The wind wizard's row, as the leaf mesh's.
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    int GetWindCurveIndex() const override { return CardValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;

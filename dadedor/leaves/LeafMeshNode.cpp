@@ -270,12 +270,12 @@ void CLeafMeshNode::ResetLightmapScalars(NodePropertyTable& vTable)
     }
 }
 
-void CLeafMeshNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice, bool /*bFlag*/)
+void CLeafMeshNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
     CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
     if (nChoice > 1)
     {
-        if (pScalar != nullptr)
+        if (pScalar != nullptr && pScalar->m_fValue != 0.0f)
         {
             pScalar->m_fValue = 0.0f;
             pScalar->OnEdited();

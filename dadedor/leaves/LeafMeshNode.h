@@ -282,8 +282,11 @@ public:
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetWindCurves(NodePropertyTable& vTable) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    // The wind wizard's row choice (the flag is ignored).
-    void ApplyWindWizardRow(NodePropertyTable& vTable, int nChoice, bool bFlag);
+    // The wind wizard's row: group 0 or 1 into "Wind:Group" with "Wind:Scalar" preset 4 or 1;
+    // a group above 1 zeroes the scalar's value instead (the flag is ignored).
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    int GetWindCurveIndex() const override { return LeafMeshValue::WIND_SCALAR; }
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }

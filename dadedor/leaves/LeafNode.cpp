@@ -274,8 +274,9 @@ void CLeafNode::ResetLightmapScalars(NodePropertyTable& vTable)
     }
 }
 
-void CLeafNode::ApplyWindWizardRow(NodePropertyTable& vTable, int nLevel, bool bForce)
+void CLeafNode::OnGeneratorProperties(NodePropertyTable& vTable, int nLevel, int nFlag)
 {
+    const bool bForce = nFlag != 0;
     CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
     if (nLevel > 1)
     {

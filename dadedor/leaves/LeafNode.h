@@ -146,9 +146,12 @@ public:
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    // Level above 1 zeroes the generator's "Wind:Scalar" ("Wind:Group" has only two options);
-    // otherwise sets the group and, for level 1 or bForce, the scalar's curve preset 1.
-    void ApplyWindWizardRow(NodePropertyTable& vTable, int nLevel, bool bForce);
+    // The wind wizard's row: a group above 1 zeroes the generator's "Wind:Scalar" ("Wind:Group"
+    // has only two options); otherwise sets the group and, for group 1 or nFlag, the scalar's
+    // curve preset 1.
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
+    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    int GetWindCurveIndex() const override { return LeafValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return LeafValue::WIND_SCALAR; }
     static int GetLeafTypeValueIndex() { return LeafValue::TYPE; }
     void ForEachChildResetValues() override;

@@ -726,7 +726,20 @@ public:
     // The type name with a suffix of its kind taken from the generator's table.
     virtual std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const { return GetTypeName(); }
     virtual bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return false; }
-    virtual void OnGeneratorProperties(NodePropertyTable& vTable, int nA, int nB) {}
+    // The wind wizard's identification row on a leaf-type generator's table: nGroup 0 or 1 is
+    // stored in "Wind:Group" and resets the kind's wind curve (nFlag: also for group 0 where the
+    // kind asks it); the base and non-leaf kinds ignore it.
+    virtual void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) {}
+    // ---- What the wind wizard asks of a generator's template node ----
+    // Leaf-type generators get an identification row.
+    virtual bool IsLeafLike(const NodePropertyTable& vTable) const { return false; }
+    // Branch-kind generators carry "Wind:Apply" and a "Wind:Weight" curve.
+    virtual bool HasBranchWind() const { return false; }
+    // Writes the table's "Wind:Apply"; nothing for kinds without it.
+    virtual void SetWindApply(NodePropertyTable& vTable, bool bApply) {}
+    // The table index of the kind's wind curve property ("Wind:Weight" or "Wind:Scalar"), -1
+    // for kinds without one.
+    virtual int GetWindCurveIndex() const { return -1; }
     virtual void OnHandDrawn(NodePropertyTable& vTable) {}
     virtual void ResetLightmapScalars(NodePropertyTable& vTable) {}
     virtual void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) {}

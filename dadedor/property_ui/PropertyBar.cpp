@@ -69,14 +69,6 @@ const SBigButton kBigButtons[] = {
     {3, 2, 1, 1, "Shop for models...", "unselected_shop.png", SLOT(SlotShop())},
 };
 
-// Buttons whose command is not part of the program yet (the wind wizard's dialog): they stay
-// disabled.
-bool IsWaitingButton(const char* pszText)
-{
-    const std::string text = pszText;
-    return text == "Wind wizard...";
-}
-
 // Deselects everything, then selects one object of the current model; the next idle pass
 // shows its properties.
 void SelectOnly(LumSandboxIcon* (*fnPick)(CTreeModel&))
@@ -183,7 +175,6 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QDockWidget(pParent)
         pButton->setObjectName(QStringLiteral("SimpleModeButton"));
         pButton->setIconSize(QSize(22, 25));
         pButton->setIcon(QIcon(folder + QString::fromUtf8(big.m_pszIcon)));
-        pButton->setEnabled(!IsWaitingButton(big.m_pszText));
         connect(pButton, SIGNAL(clicked()), this, big.m_pszSlot);
         apGrids[big.m_nBox]->addWidget(pButton, big.m_nRow, big.m_nColumn, 1, big.m_nColumnSpan);
     }

@@ -34,6 +34,8 @@
 #include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/dialogs/ProgressDialog.h"
+#include "dadedor/dialogs/WindWizardDialog.h"
+#include "dadedor/wind/WindWizard.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
 #include "dadedor/exporters/TreeGeometryCustomExporter.h"
@@ -101,6 +103,13 @@ MainWindow::MainWindow(bool bInteractive, bool bOfferStartDialog, QWidget* pPare
     }
     if (!m_bBatchMode)
     {
+        // The wind wizard's questions, modal like every dialog of the window.
+        SetWindWizardService([this](SWindWizardAnswers& answers) {
+            m_bInModalDialog = true;
+            const bool bAccepted = RunWindWizardDialog(answers);
+            m_bInModalDialog = false;
+            return bAccepted;
+        });
         CExportManager::GetInstance()->SetSummaryPresenter(
             [this](const std::string& text) { ShowExportSummaryDialog(this, text); });
         InstallExportProgressPanel(this);
@@ -292,6 +301,8 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
 MainWindow::~MainWindow()
 {
     m_bClosing = true;
+    if (!m_bBatchMode)
+        SetWindWizardService(nullptr);
     if (g_pCameraSceneWindow == this)
     {
         g_pCameraSceneWindow = nullptr;

@@ -36,6 +36,7 @@
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/VxfExportDialog.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumQuestion.h"
 
 namespace {
@@ -331,7 +332,18 @@ void MainWindow::SlotArbitrarySceneScale()
     RequestUpdate();
 }
 void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion"); }
-void MainWindow::SlotWindWizard() { NotAvailable("The wind wizard"); }
+void MainWindow::SlotWindWizard()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    CFan* pFan = pWindow != nullptr ? pWindow->GetModel().GetFan() : nullptr;
+    if (pFan == nullptr)
+        return;
+    pWindow->FinishUndoStep();
+    pFan->RunWindWizard();
+    pWindow->FinishUndoStep();
+    RequestPropertyBarRefresh(true, false);
+    RequestUpdate();
+}
 void MainWindow::SlotGrowthWizard()
 {
     // Without a tree there is nothing to convert or animate.

@@ -372,6 +372,48 @@ void CSpineNode::ResetLightmapScalars(NodePropertyTable& vTable)
         ResetLightmapWeight(*p);
 }
 
+namespace
+{
+bool TableBool(const NodePropertyTable& vTable, int n)
+{
+    LumProperty* p = TableEntry(vTable, n);
+    return p != nullptr && p->GetInt() != 0;
+}
+}  // namespace
+
+bool CSpineNode::IsLeafLike(const NodePropertyTable& vTable) const
+{
+    return TableBool(vTable, GEOMETRY_FROND) && TableBool(vTable, LEAF_STYLE_FRONDS);
+}
+
+void CSpineNode::OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag)
+{
+    CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT);
+    if (nGroup > 1)
+    {
+        if (pWeight != nullptr && pWeight->m_fValue != 0.0f)
+        {
+            pWeight->m_fValue = 0.0f;
+            pWeight->OnEdited();
+        }
+        return;
+    }
+    if (LumProperty* pGroup = TableEntry(vTable, WIND_GROUP))
+        pGroup->SetInt(nGroup);
+    if ((nGroup == 1 || nFlag != 0) && pWeight != nullptr)
+    {
+        pWeight->EnsureCurve();
+        pWeight->m_pProfileCurve->SetPreset(1);
+        pWeight->OnEdited();
+    }
+}
+
+void CSpineNode::SetWindApply(NodePropertyTable& vTable, bool bApply)
+{
+    if (LumProperty* p = TableEntry(vTable, WIND_APPLY))
+        p->SetBool(bApply);
+}
+
 void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
 {
     CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT);

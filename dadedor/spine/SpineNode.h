@@ -406,6 +406,14 @@ public:
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
+    // The wind wizard: a spine generator is leaf-like when it draws leaf-style fronds
+    // ("Geometry Types:Frond" and "Geometry Types:Leaf style fronds"); its row works on
+    // "Wind:Group" and the "Wind:Weight" curve as the leaf's does on "Wind:Scalar".
+    bool IsLeafLike(const NodePropertyTable& vTable) const override;
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
+    bool HasBranchWind() const override { return true; }
+    void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
+    int GetWindCurveIndex() const override { return SpineValue::WIND_WEIGHT; }
     // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // "Materials:Sync index" on with more than one branch material and more than one frond or

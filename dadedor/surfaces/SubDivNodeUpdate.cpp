@@ -292,6 +292,12 @@ void CSubDivNode::ResetLightmapScalars(NodePropertyTable& vTable)
         ResetLightmapWeight(*p);
 }
 
+void CSubDivNode::SetWindApply(NodePropertyTable& vTable, bool bApply)
+{
+    if (LumProperty* p = TableEntry(vTable, WIND_APPLY))
+        p->SetBool(bApply);
+}
+
 void CSubDivNode::ResetWindCurves(NodePropertyTable& vTable)
 {
     if (CSplineProperty* pWeight = TableCurve(vTable, WIND_WEIGHT))

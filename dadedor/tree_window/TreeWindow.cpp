@@ -234,6 +234,9 @@ void CTreeWindow::RenderFrame()
     // A hand-drawing click of the last frame starts its node before the model updates.
     HandDrawingStep();
     UpdateModelForFrame();
+    // The tree-level wind data (branch centre and lengths) follows every compute and wind edit.
+    if (model.IsWindFromTreeStale())
+        model.UpdateWindFromTree();
     ApplyScreenshotConstants();
     SModelDrawState& state = model.GetDrawState();
     const bool bAssist = state.m_afScreenshotAssist[0] > 0.0f;

@@ -6,6 +6,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/FanPresetTables.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -524,77 +525,42 @@ void CFan::ApplyVfxDefaults()
     for (int i : {1, 0, 3, 2, 4})
         SetReal(m_apVfxBranchScalars[i], 1.0);
 
-    using P = std::vector<SFanCurvePoint>;
-    // Bend, Frequency, Turbulence, fourth curve of records 0 to 4.
-    const P curves[5][4] = {
-        {P{{0, 0, 0.9999f, 0.0157f, 0.2803f}, {1, 0.1147f, 0.9998f, 0.0206f, 0.4289f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.3281f, 0, 0, 0}},
-         P{{0, 0, 1, 0.0088f, 0.4988f}, {1, 0.1942f, 0.9996f, 0.0283f, 0.4669f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.7955f, 0, 0, 0}}},
-        {P{{0, 0, 0.9999f, 0.0103f, 0.4289f}, {1, 0.1148f, 1, 0, 0.4959f}},
-         P{{0, 0, 0.9986f, 0.0523f, 0.2514f}, {1, 0.3083f, 0.9998f, 0.0178f, 0.493f}},
-         P{{0, 0, 0.9986f, 0.052f, 0.1697f}, {1, 0.1384f, 0.9997f, 0.0264f, 0.5018f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.2653f, 0, 0, 0}}},
-        {P{{0, 0, 0, 0, 0}, {1, 0.3221f, 1, 0, 0.4959f}},
-         P{{0, 0, 0.9989f, 0.0459f, 0.1901f}, {1, 0.2995f, 0.9998f, 0.0178f, 0.493f}},
-         P{{0, 0.0529f, 0.9986f, 0.052f, 0.1697f}, {1, 0.4504f, 0.9978f, 0.066f, 0.4677f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.3527f, 0, 0, 0}}},
-        {P{{0, 0, 0.9996f, 0.0267f, 0.4961f}, {1, 0.2559f, 1, 0, 0.4959f}},
-         P{{0, 0.2111f, 0, 0, 0}, {1, 0.6426f, 0, 0, 0}},
-         P{{0, 0, 1, 0, 0.1928f}, {1, 0.5996f, 1, 0.008f, 0.5513f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.3703f, 0, 0, 0}}},
-        {P{{0, 0, 0.9996f, 0.0267f, 0.4961f}, {1, 0.6615f, 1, 0, 0.4959f}},
-         P{{0, 0.2378f, 0, 0, 0}, {1, 0.8147f, 0, 0, 0}},
-         P{{0, 0, 0.9998f, -0.0201f, 0.2191f}, {1, 0.5996f, 1, 0.008f, 0.5513f}},
-         P{{0, 0, 0, 0, 0}, {1, 0.3968f, 0, 0, 0}}},
-    };
-    const double adIndependence[5] = {0.0, 2.0, 1.5, 3.0, 4.0};
+    const FanPresetTables::SBranchColumn& branches = FanPresetTables::BranchColumn(FanPresetTables::kDefaults);
     for (int b = 0; b < 5; ++b)
     {
         SVfxBranch& r = m_asVfxBranches[b];
-        SetFanCurve(r.m_pBend, curves[b][0], 1.0f);
-        SetFanCurve(r.m_pFrequency, curves[b][1], 1.0f);
-        SetFanCurve(r.m_pTurbulence, curves[b][2], 1.0f);
-        SetFanCurve(r.m_pFlexibility, curves[b][3], 1.0f);
-        SetReal(r.m_pIndependence, adIndependence[b]);
+        SetFanCurve(r.m_pBend, branches.m_aaCurves[b][0], 1.0f);
+        SetFanCurve(r.m_pFrequency, branches.m_aaCurves[b][1], 1.0f);
+        SetFanCurve(r.m_pTurbulence, branches.m_aaCurves[b][2], 1.0f);
+        SetFanCurve(r.m_pFlexibility, branches.m_aaCurves[b][3], 1.0f);
+        SetReal(r.m_pIndependence, branches.m_afIndependence[b]);
     }
 
-    const P line = {{0, 0, 1, 0, 0}, {1, 1, 1, 0, 0}};  // preset 4
+    const FanPresetTables::SFrondColumn& fronds = FanPresetTables::FrondColumn(FanPresetTables::kDefaults);
     SVfxFrondGroup& f = m_asVfxFrondGroups[0];
-    SetFanCurveValue(f.m_pBend, 1.0f);
-    SetFanCurve(f.m_pBend, line, 1.0f);
-    SetFanCurveValue(f.m_pTurbulenceFrequency, 1.0f);
-    SetFanCurve(f.m_pTurbulenceFrequency, line, 1.0f);
-    SetFanCurveValue(f.m_pTurbulence, 1.5f);
-    SetFanCurve(f.m_pTurbulence, line, 1.5f);
-    SetReal(f.m_pTurbulenceIndependence, 2.0);
-    SetReal(f.m_pTurbulenceFlexibility, 0.0);
+    CSplineProperty* const apFronds[3] = {f.m_pBend, f.m_pTurbulenceFrequency, f.m_pTurbulence};
+    for (int i = 0; i < 3; ++i)
+    {
+        SetFanCurveValue(apFronds[i], fronds.m_afValues[i]);
+        SetFanCurve(apFronds[i], fronds.m_aCurves[i], fronds.m_afValues[i]);
+    }
+    SetReal(f.m_pTurbulenceIndependence, fronds.m_fIndependence);
+    SetReal(f.m_pTurbulenceFlexibility, fronds.m_fRipple);
 
     for (LumProperty* p : m_apVfxLeafScalars)
         SetReal(p, 1.0);
     // Leaf description "Small, rustly leaves (e.g., oak leaves)".
-    const P leaf[2][5] = {
-        {P{{0, 0, 1, 0.0084f, 0.528f}, {1, 0.6787f, 0.9997f, 0.0239f, 0.7438f}},
-         P{{0, 0.0273f, 0.9994f, 0.0341f, 0.2571f}, {1, 0.2131f, 0.9997f, 0.0248f, 0.3532f}},
-         P{{0, 0, 1, 0, 0.45f}, {1, 0.9161f, 1, 0, 0.6387f}},
-         P{{0, 0.0886f, 1, 0, 0.05f}, {1, 0.7474f, 0.9999f, 0.0125f, 0.3502f}},
-         P{{0, 0, 1, 0, 0.1287f}, {1, 0.2248f, 0.9998f, 0.0187f, 0.7088f}}},
-        {P{{0, 1, 1, 0, 0}, {1, 1, 1, 0, 0}},
-         P{{0, 0.5f, 1, 0, 0.25f}, {1, 1, 1, 0, 0.5f}},
-         P{{0, 0, 1, 0, 0}, {1, 1, 1, 0, 0.5f}},
-         P{{0, 0.5f, 1, 0, 0.25f}, {1, 1, 1, 0, 0.5f}},
-         P{{0, 0, 1, 0, 0.05f}, {0.5f, 1, 1, 0, 0.25f}, {1, 0.75f, 1, 0, 0.25f}}},
-    };
     for (int g = 0; g < 2; ++g)
     {
+        const FanPresetTables::SLeafColumn& leaf = g == 0 ? FanPresetTables::LeafColumn(0) : FanPresetTables::SecondLeafGroup();
         SVfxLeafGroup& r = m_asVfxLeafGroups[g];
-        SetFanCurve(r.m_pBend, leaf[g][0], 1.0f);
-        SetFanCurve(r.m_pTurbulenceFrequency, leaf[g][1], 1.0f);
-        SetFanCurve(r.m_pTurbulence, leaf[g][2], 1.0f);
-        SetReal(r.m_pTurbulenceIndependence, g == 0 ? 3.0 : 2.0);
+        SetFanCurve(r.m_pBend, leaf.m_aCurves[0], 1.0f);
+        SetFanCurve(r.m_pTurbulenceFrequency, leaf.m_aCurves[1], 1.0f);
+        SetFanCurve(r.m_pTurbulence, leaf.m_aCurves[2], 1.0f);
+        SetReal(r.m_pTurbulenceIndependence, leaf.m_fIndependence);
         SetReal(r.m_pShimmer, 0.25);
-        SetFanCurve(r.m_pFlutterFrequency, leaf[g][3], 1.0f);
-        SetFanCurve(r.m_pFlutter, leaf[g][4], 1.0f);
+        SetFanCurve(r.m_pFlutterFrequency, leaf.m_aCurves[3], 1.0f);
+        SetFanCurve(r.m_pFlutter, leaf.m_aCurves[4], 1.0f);
     }
 }
 
@@ -603,33 +569,25 @@ void CFan::ResetSdkWindDefaults()
     SetInt(m_pSdkQuality, 0);
     SetReal(m_pStrengthResponse, 11.0);
     SetReal(m_pDirectionResponse, 11.0);
-    using P = std::vector<SFanCurvePoint>;
-    auto TwoPoint = [](float a, float b, float t0x, float t0y, float w0, float t1x, float t1y, float w1) {
-        return P{{0, a, t0x, t0y, w0}, {1, b, t1x, t1y, w1}};
-    };
-    // Tangent sets of the defaults.
-    auto Bend = [&](float a, float b) { return TwoPoint(a, b, 0.9999f, 0.0157f, 0.2803f, 0.9998f, 0.0206f, 0.4289f); };
-    auto Turb = [&](float a, float b) { return TwoPoint(a, b, 1, 0.0088f, 0.4988f, 0.9996f, 0.0283f, 0.4669f); };
-    auto BBend = [&](float a, float b) { return TwoPoint(a, b, 0.9999f, 0.0103f, 0.4289f, 1, 0, 0.4959f); };
-    auto BFreq = [&](float a, float b) { return TwoPoint(a, b, 0.9986f, 0.0523f, 0.2514f, 0.9998f, 0.0178f, 0.493f); };
-    auto BTurb = [&](float a, float b) { return TwoPoint(a, b, 0.9986f, 0.052f, 0.1697f, 0.9997f, 0.0264f, 0.5018f); };
-    auto Zero = [&](float a, float b) { return TwoPoint(a, b, 0, 0, 0, 0, 0, 0); };
-    SetFanCurve(m_sSdkShared.m_pBend, Bend(0, 0.1147f), 1.0f);
-    SetFanCurve(m_sSdkShared.m_pFrequency, Zero(0, 0.3281f), 1.0f);
-    SetFanCurve(m_sSdkShared.m_pTurbulence, Turb(0, 0.1942f), 1.0f);
-    SetFanCurve(m_sSdkShared.m_pFlexibility, Zero(0, 0.7955f), 1.0f);
-    SetReal(m_sSdkShared.m_pIndependence, 0.0);
-    SetFanCurve(m_sSdkBranches.m_pBend, BBend(0, 0.1148f), 1.0f);
-    SetFanCurve(m_sSdkBranches.m_pFrequency, BFreq(0, 0.3083f), 1.0f);
-    SetFanCurve(m_sSdkBranches.m_pTurbulence, BTurb(0, 0.1384f), 1.0f);
-    SetFanCurve(m_sSdkBranches.m_pFlexibility, Zero(0, 0.2653f), 1.0f);
-    SetReal(m_sSdkBranches.m_pIndependence, 2.0);
+    // The run-time SDK's shared motion and branches are the Visual Effects shared level and
+    // level 1 of the defaults.
+    const FanPresetTables::SBranchColumn& c = FanPresetTables::BranchColumn(FanPresetTables::kDefaults);
+    SetFanCurve(m_sSdkShared.m_pBend, c.m_aaCurves[0][0], 1.0f);
+    SetFanCurve(m_sSdkShared.m_pFrequency, c.m_aaCurves[0][1], 1.0f);
+    SetFanCurve(m_sSdkShared.m_pTurbulence, c.m_aaCurves[0][2], 1.0f);
+    SetFanCurve(m_sSdkShared.m_pFlexibility, c.m_aaCurves[0][3], 1.0f);
+    SetReal(m_sSdkShared.m_pIndependence, c.m_afIndependence[0]);
+    SetFanCurve(m_sSdkBranches.m_pBend, c.m_aaCurves[1][0], 1.0f);
+    SetFanCurve(m_sSdkBranches.m_pFrequency, c.m_aaCurves[1][1], 1.0f);
+    SetFanCurve(m_sSdkBranches.m_pTurbulence, c.m_aaCurves[1][2], 1.0f);
+    SetFanCurve(m_sSdkBranches.m_pFlexibility, c.m_aaCurves[1][3], 1.0f);
+    SetReal(m_sSdkBranches.m_pIndependence, c.m_afIndependence[1]);
     // Ripple of leaf description 0.
-    SetFanCurve(m_pSdkRippleBend, P{{0, 0, 1, 0.0084f, 0.528f}, {1, 0.6787f, 0.9997f, 0.0239f, 0.7438f}}, 1.0f);
-    SetFanCurve(m_pSdkRippleTurbulenceFrequency,
-                P{{0, 0.0273f, 0.9994f, 0.0341f, 0.2571f}, {1, 0.2131f, 0.9997f, 0.0248f, 0.3532f}}, 1.0f);
-    SetFanCurve(m_pSdkRippleTurbulenceAmount, P{{0, 0, 1, 0, 0.45f}, {1, 0.9161f, 1, 0, 0.6387f}}, 1.0f);
-    SetReal(m_pSdkRippleTurbulenceIndependence, 3.0);
+    const FanPresetTables::SLeafColumn& leaf = FanPresetTables::LeafColumn(0);
+    SetFanCurve(m_pSdkRippleBend, leaf.m_aCurves[0], 1.0f);
+    SetFanCurve(m_pSdkRippleTurbulenceFrequency, leaf.m_aCurves[1], 1.0f);
+    SetFanCurve(m_pSdkRippleTurbulenceAmount, leaf.m_aCurves[2], 1.0f);
+    SetReal(m_pSdkRippleTurbulenceIndependence, leaf.m_fIndependence);
     SetReal(m_pSdkRippleShimmer, 0.25);
     SetBool(m_pSdkRippleDisable, false);
 }
@@ -680,7 +638,7 @@ void CFan::ApplyStyleSwitches(int nStyle)
     SetInt(m_asBranchLevels[1].m_pStyle, 0);
 }
 
-void CFan::ApplyLegacyStyle()
+void CFan::ApplyLegacyStyle(bool bSwitches)
 {
     const int nAlgorithm = m_pAlgorithm != nullptr ? m_pAlgorithm->GetInt() : ALGORITHM_UE4;
     const int nStyle = m_pStyle != nullptr ? m_pStyle->GetInt() : STYLE_NO_WIND;
@@ -697,7 +655,7 @@ void CFan::ApplyLegacyStyle()
         if (dValue > 1.0)
             m_pStrength->SetFloat(1.0);
     }
-    if (nAlgorithm != ALGORITHM_UE4 && nAlgorithm != ALGORITHM_UNITY)
+    if (!bSwitches || (nAlgorithm != ALGORITHM_UE4 && nAlgorithm != ALGORITHM_UNITY))
         return;
     ApplyStyleSwitches(nStyle);
 }
@@ -773,8 +731,10 @@ void CFan::Update()
             pApp->RequestPropertyBarRefresh(bFull, bNow);
     };
     // A file's algorithm is kept as stored (UE4, Unity and Lumberyard models keep theirs).
+    // A read style comes with its own switches (an undo back to "No wind" keeps the file's).
     if (Changed(m_pStyle) || Changed(m_pAlgorithm))
-        ApplyLegacyStyle();
+        ApplyLegacyStyle(!m_bStoredSwitches);
+    m_bStoredSwitches = false;
 
     bool bLegacy = Changed(m_pLeafEnabled) || Changed(m_pGlobalEnabled) || Changed(m_pGlobalPreserveShape) ||
                    Changed(m_pRollingEnabled);
@@ -1014,6 +974,7 @@ bool CFan::IsPropertyShown(LumProperty* pProperty)
 void CFan::LoadXml(LumMasterXMLInterface& xml)
 {
     LumDisplayObject::LoadXml(xml);
+    m_bStoredSwitches = true;
     if (m_pModel != nullptr)
         FillWindState(m_pModel->GetWindState());
 }

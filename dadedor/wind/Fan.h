@@ -19,6 +19,18 @@ class CTreeModel;
 class CWindStateMgr;
 class LumBezierSpline;
 struct SViewParameters;
+struct SWindWizardAnswers;
+namespace FanPresetTables {
+struct SBranchColumn;
+struct SFrondColumn;
+struct SLeafColumn;
+}  // namespace FanPresetTables
+
+// One control point of a fixed curve: position, tangent, weight.
+struct SFanCurvePoint
+{
+    float m_fX, m_fY, m_fTx, m_fTy, m_fWeight;
+};
 
 class CFan : public LumDisplayObject, public CSylvaformBaseObject
 {
@@ -84,8 +96,9 @@ public:
     void ResetLumberyardDefaults();
     void ApplyVfxDefaults();
     void ResetSdkWindDefaults();
-    // The strength range of the algorithm and, for UE4 and Unity, the switches of the style.
-    void ApplyLegacyStyle();
+    // The strength range of the algorithm and, for UE4 and Unity (with bSwitches), the switches
+    // of the style.
+    void ApplyLegacyStyle(bool bSwitches = true);
     // Sets the state's type to the shader mode, re-applies the legacy switches of that mode and
     // stores the legacy feature flags; rebuilds shaders and caches when they changed or bForce.
     void SyncWindState(CWindStateMgr& state, bool bForce);
@@ -131,8 +144,33 @@ public:
     std::string WriteWizardHelp();
     void PrintCurveCode(std::string& out, const char* pszArray, int nIndex, const char* pszMember,
                         CSplineProperty* pCurve);
-    // The wind wizard dialog comes later; the action reports that it is not available.
+    // --- wind wizard (FanWizard.cpp) ---
+    // Lumberyard: an advice box. Otherwise asks for the answers (AskWindWizard) and, when they
+    // are accepted, applies them as one undo step "Wind wizard".
     void RunWindWizard();
+    // The first answers of a run: one identification row per leaf-type generator in model
+    // order, each with its generator and the choice its name suggests.
+    SWindWizardAnswers PrepareWindWizard() const;
+    // Records the undo step (every generator, then the wind object), runs the preset family of
+    // the algorithm for the model choice (an index outside 0-6 runs none), switches wind on and
+    // refreshes the tree-level wind data. Rows whose generator has left the model are skipped.
+    void ApplyWindWizard(const SWindWizardAnswers& answers);
+    // The model's height (top of its bounds, 0 at least and for empty bounds) and the longest
+    // branch of wind level 1 (1 when there is none).
+    void MeasureTree(float& fHeight, float& fLength);
+    // The generators' "Wind:Apply" and "Wind:Weight" after resetting every wind curve: the
+    // run-time SDK and Visual Effects rule, and the legacy rule.
+    void SetGeneratorWindFlags(const SWindWizardAnswers& answers);
+    void SetLegacyGeneratorWindFlags(const SWindWizardAnswers& answers);
+    // The three preset families, each for the answers' model choice 0-6.
+    void ApplyLegacyPreset(const SWindWizardAnswers& answers);
+    void ApplySdkPreset(const SWindWizardAnswers& answers);
+    void ApplyVfxPreset(const SWindWizardAnswers& answers);
+    // The leaf steps of the families: legacy leaf groups, the run-time SDK ripple, the Visual
+    // Effects leaf groups.
+    void SetupLegacyLeafMotion(const SWindWizardAnswers& answers, int nMode);
+    void ApplyWizardLeafRows(const SWindWizardAnswers& answers);
+    void ApplyVfxLeafDescription(const SWindWizardAnswers& answers);
 
     // Older files hold the run-time SDK quality as a second "Main:Quality": the property that
     // the nth (from 0) element of that name in one file goes to, or null for none.
@@ -323,21 +361,26 @@ private:
     bool IsStyleShown(LumProperty* pProperty, int nStyle) const;
     bool IsVfxShown(LumProperty* pProperty);
     bool IsSdkShown(LumProperty* pProperty);
+    // The wizard's pieces.
+    void RecomputeForWizard();
+    void ShapeGeneratorWind(const SWindWizardAnswers& answers, bool bLegacy);
+    void WriteLegacyTarget(int nTarget, float fValue, const std::vector<SFanCurvePoint>* pShape, bool bSwitchOn);
+    void WriteVfxBranches(const FanPresetTables::SBranchColumn& column);
+    void WriteVfxFronds(const FanPresetTables::SFrondColumn& column);
+    void WriteVfxLeafGroup(int nGroup, const FanPresetTables::SLeafColumn& column);
 
     CTreeModel* m_pModel;
     float m_fBladeAngle = 0.0f;
     double m_dLastBladeTime = 0.0;
     bool m_bFirstDrawFill = true;
     bool m_bPasting = false;
+    // Set by a read (file, undo, paste into): the next update keeps the stored style switches.
+    bool m_bStoredSwitches = false;
     uint8_t m_aucLegacyFlags[29] = {};
 };
 
 // Writes a curve property's curve and value: the points go into a fresh curve copied into the
 // property's own curve, then the value is set (edit notification only when it changed).
-struct SFanCurvePoint
-{
-    float m_fX, m_fY, m_fTx, m_fTy, m_fWeight;
-};
 void SetFanCurve(CSplineProperty* pCurve, const std::vector<SFanCurvePoint>& vPoints, float fValue);
 // Sets a curve property's value, notifying only when it differs.
 void SetFanCurveValue(CSplineProperty* pCurve, float fValue);

@@ -287,11 +287,6 @@ std::string CFan::WriteWizardHelp()
     return path;
 }
 
-void CFan::RunWindWizard()
-{
-    LumSysApp::PrintMessage("<warning> The wind wizard is not available in this build.\n");
-}
-
 void CFan::OnActionProperty(LumProperty* pProperty)
 {
     if (m_bPasting || pProperty == nullptr)

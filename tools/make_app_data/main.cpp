@@ -1,6 +1,7 @@
 // Writes the window's images into a data folder (data/app_data): the sub-window and dock
-// button icons of AppStyle/, the Help menu's link icons, the MDI background and the two
-// manipulator cursors (1-bit image and mask), the asset panes' button icons and their drag cursor. Only shapes are drawn, with no font, so the
+// button icons of AppStyle/, the Help menu's link icons, the MDI background, the two
+// manipulator cursors (1-bit image and mask), the asset panes' button icons and their drag
+// cursor, and the wind wizard's seven plant pictures. Only shapes are drawn, with no font, so the
 // files are the same on every run:
 //     SylvaformMakeAppData data/app_data
 #include <cmath>
@@ -525,6 +526,121 @@ QImage FileToolIcon(int nKind)
     return image;
 }
 
+// The wind wizard's plant pictures, 64 x 64 on a pale sky over a strip of ground: 0 shade
+// tree, 1 tall pine, 2 ornamental tree, 3 palm, 4 bush, 5 grass, 6 fern.
+QImage WindWizardPicture(int nKind)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(222, 234, 244));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(0, 54, 64, 10), QColor(150, 178, 110));
+    const QColor bark(112, 82, 56), leaf(62, 128, 58), dark(40, 96, 46), light(96, 160, 72);
+    auto Trunk = [&](double x, double yTop, double fWidth) {
+        QPainterPath path;
+        path.moveTo(x - fWidth, 56);
+        path.lineTo(x - fWidth * 0.45, yTop);
+        path.lineTo(x + fWidth * 0.45, yTop);
+        path.lineTo(x + fWidth, 56);
+        path.closeSubpath();
+        p.fillPath(path, bark);
+    };
+    auto Blob = [&](double x, double y, double r, const QColor& c) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(x, y), r, r * 0.9);
+    };
+    switch (nKind)
+    {
+    case 0:  // a broad round crown on a stout trunk
+        Trunk(32, 30, 4.5);
+        for (const QPointF& c : {QPointF(20, 28), QPointF(44, 28), QPointF(32, 18), QPointF(25, 20), QPointF(39, 20)})
+            Blob(c.x(), c.y(), 12, leaf);
+        Blob(27, 17, 6, light);
+        Blob(40, 24, 5, light);
+        break;
+    case 1:  // a narrow cone of tiers
+        Trunk(32, 44, 2.5);
+        for (int i = 0; i < 4; ++i)
+        {
+            const double y = 50 - i * 11.0, w = 14 - i * 3.0;
+            QPainterPath tier;
+            tier.moveTo(32 - w, y);
+            tier.lineTo(32, y - 16);
+            tier.lineTo(32 + w, y);
+            tier.closeSubpath();
+            p.fillPath(tier, i % 2 == 0 ? dark : leaf);
+        }
+        break;
+    case 2:  // a small clipped crown with blossoms
+        Trunk(32, 36, 2.5);
+        Blob(32, 28, 15, leaf);
+        Blob(28, 24, 6, light);
+        for (const QPointF& c : {QPointF(24, 30), QPointF(36, 20), QPointF(40, 32), QPointF(30, 36), QPointF(29, 18)})
+            Blob(c.x(), c.y(), 2.2, QColor(236, 150, 182));
+        break;
+    case 3:  // a leaning trunk with drooping fronds
+    {
+        QPainterPath trunk;
+        trunk.moveTo(28, 56);
+        trunk.cubicTo(29, 40, 34, 28, 38, 16);
+        p.setPen(QPen(bark, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(trunk);
+        p.setPen(QPen(leaf, 2.6, Qt::SolidLine, Qt::RoundCap));
+        const double angles[] = {-160, -125, -90, -55, -20, 10};
+        for (double a : angles)
+        {
+            const double r = a * 3.14159265 / 180.0;
+            const QPointF tip(38 + 20 * std::cos(r), 16 + 20 * std::sin(r) + 12);
+            QPainterPath frond;
+            frond.moveTo(38, 16);
+            frond.quadTo(QPointF(38 + 14 * std::cos(r), 16 + 14 * std::sin(r) - 2), tip);
+            p.drawPath(frond);
+        }
+        break;
+    }
+    case 4:  // a low, wide mound
+        for (const QPointF& c : {QPointF(20, 46), QPointF(44, 46), QPointF(32, 40), QPointF(26, 44), QPointF(38, 44)})
+            Blob(c.x(), c.y(), 11, leaf);
+        Blob(28, 38, 5, light);
+        break;
+    case 5:  // blades of grass
+        p.setPen(QPen(leaf, 1.8, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 9; ++i)
+        {
+            const double x = 12 + i * 5.0, bend = (i % 3 - 1) * 5.0, h = 22 + (i * 7 % 5) * 4.0;
+            QPainterPath blade;
+            blade.moveTo(x, 56);
+            blade.quadTo(QPointF(x, 56 - h * 0.6), QPointF(x + bend, 56 - h));
+            p.drawPath(blade);
+        }
+        break;
+    default:  // arching fern fronds with leaflets
+        for (int side : {-1, 1})
+            for (int k = 0; k < 2; ++k)
+            {
+                const double reach = side * (16 + k * 8), height = 30 - k * 10;
+                QPainterPath rachis;
+                rachis.moveTo(32, 56);
+                rachis.quadTo(QPointF(32 + reach * 0.3, 56 - height), QPointF(32 + reach, 56 - height * 0.55));
+                p.setPen(QPen(dark, 1.4));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(rachis);
+                p.setPen(QPen(light, 1.6, Qt::SolidLine, Qt::RoundCap));
+                for (int j = 1; j < 8; ++j)
+                {
+                    const QPointF at = rachis.pointAtPercent(j / 8.0);
+                    const double len = 5.0 * (1.0 - j / 10.0);
+                    p.drawLine(at, at + QPointF(-3 * side * 0.3, -len));
+                    p.drawLine(at, at + QPointF(3 * side * 0.6, len * 0.5));
+                }
+            }
+        break;
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -564,5 +680,9 @@ int main(int argc, char** argv)
         bOk &= Save(FileToolIcon(i), (std::string("FileDialog/") + tools[i]).c_str());
     SaveCursor(SizeAllShape(), "Cursors/size_all.bmp", "Cursors/size_all_mask.bmp");
     SaveCursor(RotateShape(), "Cursors/rotate.bmp", "Cursors/rotate_mask.bmp");
+    const char* const plants[] = {"shade_tree.png", "tall_pine.png", "ornamental.png", "palm.png",
+                                  "bush.png",       "grass.png",     "fern.png"};
+    for (int i = 0; i < 7; ++i)
+        bOk &= Save(WindWizardPicture(i), (std::string("Wind Wizard/") + plants[i]).c_str());
     return bOk ? 0 : 1;
 }

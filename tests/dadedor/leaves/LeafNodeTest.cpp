@@ -377,11 +377,11 @@ TEST_F(LeafNodeTest, RandomValueAndWindWizardRows)
     auto* pScalar = dynamic_cast<CSplineProperty*>(table[LeafValue::WIND_SCALAR]);
     ASSERT_NE(pScalar, nullptr);
     table[LeafValue::WIND_GROUP]->SetInt(1);
-    leaf.ApplyWindWizardRow(table, 2, false);
+    leaf.OnGeneratorProperties(table, 2, 0);
     EXPECT_EQ(pScalar->m_fValue, 0.0f);
     EXPECT_EQ(table[LeafValue::WIND_GROUP]->GetInt(), 1);
     pScalar->m_fValue = 1.0f;
-    leaf.ApplyWindWizardRow(table, 0, false);
+    leaf.OnGeneratorProperties(table, 0, 0);
     EXPECT_EQ(table[LeafValue::WIND_GROUP]->GetInt(), 0);
     EXPECT_EQ(pScalar->m_fValue, 1.0f);
 }
