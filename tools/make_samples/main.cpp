@@ -2,7 +2,8 @@
 // program's own API, computed and saved as a model file. Ids are numbered, so that the same
 // build writes the same files. Some samples are also saved, without their Tree generator, as
 // the templates of the generation editor's menu (default data/templates); the hand-drawn
-// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
+// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder, the
+// sketch pad's to "app_data/sketch".
 // The models that only the tests read go to the test models folder (default tests/data/models).
 // The textured plants are also saved as the start dialog's templates, in "tree_templates"
 // beside the samples folder.
@@ -150,6 +151,36 @@ int WriteHandDrawnTemplates(const std::string& folder)
     return nFailed;
 }
 
+// The sketch pad's templates: one branch generator each, "Trunk" for the strokes on the ground
+// line and "Branches" for every further level; the pad names them and sets their generation,
+// length, angle, droop and noise from the drawing.
+int WriteSketchTemplates(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    int nFailed = 0;
+    for (const auto& t : {std::pair<const char*, const char*>{"trunk.vxt", "Trunk"}, {"branch.vxt", "Branches"}})
+    {
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH));
+        const std::string path = folder + "/" + t.first;
+        if (pGenerator != nullptr)
+        {
+            pGenerator->SetName(t.second);
+            pGenerator->SetLevel(1);
+            pGenerator->SetSelected(true);
+        }
+        if (pGenerator == nullptr || !document.SaveAsTemplate(path))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return nFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +268,7 @@ int main(int argc, char** argv)
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
+    nFailed += WriteSketchTemplates(folder + "/../app_data/sketch");
     {
         CTreeDocument document;
         std::error_code error;
