@@ -178,6 +178,14 @@ void CSketchStrokes::ApplyLevelProperty(CGenerator* pGenerator, int nIndex, cons
         SetValue(pGenerator, pszName, 0.0f);
         return;
     }
+    // A trunk grows from the Tree at its start angle from the ground plane (0.5 is upright),
+    // while the drawing measures it from straight up: the trunk takes the complement, and no
+    // parent curve, which would scale it towards the ground.
+    if (nIndex == SKETCH_START_ANGLE && nLevel == 1)
+    {
+        SetValue(pGenerator, pszName, std::max(0.5f - level.m_afMax[SKETCH_START_ANGLE], 0.0f));
+        return;
+    }
     SetValue(pGenerator, pszName, level.m_afMax[static_cast<size_t>(nIndex)]);
     auto* pProperty = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(pszName));
     if (pProperty == nullptr)

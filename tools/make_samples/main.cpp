@@ -168,6 +168,12 @@ int WriteSketchTemplates(const std::string& folder)
         {
             pGenerator->SetName(t.second);
             pGenerator->SetLevel(1);
+            // A trunk of the drawing's size (strokes are tens of units long) and branches
+            // half as thick as their parent.
+            if (std::string(t.first) == "trunk.vxt")
+                SampleModels::SetGeneratorValue(*pGenerator, "Skin:Radius:Absolute", 1.5f);
+            else
+                SampleModels::SetGeneratorValue(*pGenerator, "Skin:Radius:+ % of parent", 0.5f);
             pGenerator->SetSelected(true);
         }
         if (pGenerator == nullptr || !document.SaveAsTemplate(path))

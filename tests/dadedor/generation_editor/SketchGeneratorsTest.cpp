@@ -109,7 +109,7 @@ TEST_F(SketchGeneratorsTest, OneTrunkOfFiftyUnits)
     EXPECT_FLOAT_EQ(Value(pTrunk, "Spine:Length:+ % of parent"), 0.0f);
     EXPECT_NEAR(Value(pTrunk, "Generation:First"), 0.36f, 1e-5f);
     EXPECT_NEAR(Value(pTrunk, "Generation:Last"), 0.44f, 1e-5f);
-    EXPECT_NEAR(Value(pTrunk, "Spine:Orientation:Start angle"), 0.0f, 1e-5f);
+    EXPECT_NEAR(Value(pTrunk, "Spine:Orientation:Start angle"), 0.5f, 1e-5f) << "upright";
     CSplineProperty* pDown = Curve(pTrunk, "Forces:Down");
     ASSERT_NE(pDown, nullptr) << "the generator responds to the force named Down";
     EXPECT_TRUE(pDown->m_bEnabled);
@@ -117,6 +117,8 @@ TEST_F(SketchGeneratorsTest, OneTrunkOfFiftyUnits)
     ASSERT_NE(pDown->m_pProfileCurve, nullptr);
     for (const auto& point : pDown->m_pProfileCurve->GetControlPoints())
         EXPECT_FLOAT_EQ(point.m_fY, 0.0f) << "no droop: a flat profile";
+    ASSERT_TRUE(m_document.GetModel().Compute());
+    EXPECT_EQ(pTrunk->m_vNodes.size(), 1u) << "one trunk grows";
 }
 
 TEST_F(SketchGeneratorsTest, ThreeTrunksShareOneGenerator)
@@ -176,6 +178,9 @@ TEST_F(SketchGeneratorsTest, BranchLevelsMakeAChainInIntervalMode)
     EXPECT_EQ(pRelative->m_vecParentCurves[0].GetControlPoints().size(), 7u);
     EXPECT_EQ(pRelative->m_vecParentCurves[1].GetControlPoints().size(), 7u);
 
+    ASSERT_TRUE(m_document.GetModel().Compute());
+    EXPECT_EQ(v[0]->m_vNodes.size(), 1u);
+    EXPECT_GT(v[1]->m_vNodes.size(), 0u) << "branches grow on the trunk";
     const std::string path = PathOf("sketch.vpm");
     ASSERT_TRUE(m_document.Save(path, false, false));
     EXPECT_EQ(RunTool({"sh", "-c", "zcat \"$0\" | xmllint --noout -", path}), 0);
