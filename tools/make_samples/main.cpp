@@ -187,6 +187,48 @@ int WriteSketchTemplates(const std::string& folder)
     return nFailed;
 }
 
+// The simplification tool's templates: one spine generator with two-sided fronds each; the tool
+// gives it the source's generation and length settings and one frond row per image it made (with
+// the cutout mesh when there is one). The folded mesh template halves the meshes' depth.
+int WriteSimplifiedTemplates(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    struct
+    {
+        const char* pszFile;
+        float fDepth;
+    } aTemplates[] = {
+        {"SimplifiedFronds.vxt", 1.0f},
+        {"SimplifiedFrondMeshes.vxt", 1.0f},
+        {"SimplifiedFrondMeshesFolded.vxt", 0.5f},
+    };
+    int nFailed = 0;
+    for (const auto& t : aTemplates)
+    {
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_SPINE));
+        const std::string path = folder + "/" + t.pszFile;
+        if (pGenerator != nullptr)
+        {
+            pGenerator->SetName("Simplified");
+            pGenerator->SetLevel(1);
+            SampleModels::SetGeneratorValues(*pGenerator, {{"Geometry Types:Frond", 1.0f},
+                                                           {"Frond:Normals:Two sided", 1.0f},
+                                                           {"Frond:Mesh:Z scale", t.fDepth}});
+            pGenerator->SetSelected(true);
+        }
+        if (pGenerator == nullptr || !document.SaveAsTemplate(path))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return nFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -275,6 +317,7 @@ int main(int argc, char** argv)
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
     nFailed += WriteSketchTemplates(folder + "/../app_data/sketch");
+    nFailed += WriteSimplifiedTemplates(folder + "/../app_data");
     {
         CTreeDocument document;
         std::error_code error;
