@@ -359,6 +359,8 @@ EOutcome Run(SRun& run)
     }
     else
     {
+        if (run.m_fnBeforeReplace)
+            run.m_fnBeforeReplace();
         // The source goes with the deletion: what the new generator takes of it is kept first.
         const SSourceCopy source = CaptureSource(run.m_pSource);
         for (CLink* pLink : vLinks)

@@ -125,6 +125,10 @@ struct SRun
     std::string m_sTemplateFolder;  // the application's app_data folder
     // Shows the shot's source node before it is saved; may be empty.
     std::function<void(const SShot&)> m_fnShowShot;
+    // Called once the shots are rendered, before the model is recorded and changed (the dialog
+    // gives the generators back the hidden states they had, so that the undo step keeps them);
+    // may be empty.
+    std::function<void()> m_fnBeforeReplace;
     // Empty: the asset library's own (which makes none).
     MaterialMaker m_fnMakeMaterial;
 };
