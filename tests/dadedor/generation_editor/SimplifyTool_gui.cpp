@@ -14,6 +14,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SimplifyDialog.h"
+#include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
@@ -81,6 +82,8 @@ TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
 
     QStringList seen;
     std::string folder;
+    std::vector<bool> gridEnabled;
+    int storedType = -1;
     AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
         folder = pDialog->GetOutputFolder();
         seen = Items(pDialog);
@@ -90,11 +93,18 @@ TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
         pDialog->Form().m_pwRemove->click();
         pDialog->Form().m_pwAdd->click();
         seen << Items(pDialog);
+        // Grid outlines use the step counts, adaptive ones the corners; the shot follows.
+        pDialog->Form().m_pwType->setCurrentIndex(1);
+        gridEnabled = {pDialog->Form().m_pwCorners->isEnabled(), pDialog->Form().m_pwWidthSteps->isEnabled(),
+                       pDialog->Form().m_pwHeightSteps->isEnabled()};
+        storedType = pDialog->Shots().back().m_cutout.m_nType;
         pDialog->Form().m_pwResolution->setCurrentIndex(5);
         pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
     });
     pEditor->SlotSimplify();
     EXPECT_EQ(shown, "");
+    EXPECT_EQ(gridEnabled, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(storedType, 1);
     EXPECT_EQ(seen, (QStringList{"shot_1", "shot_1", "shot_3", "shot_4"}));
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).absolutePath().toStdString(), PathOf("model"));
