@@ -410,7 +410,13 @@ EOutcome Run(SRun& run)
     if (outcome != EOutcome::Replaced && bRecorded && document.IsUndoStepOpen())
         document.RevertLastStep();
     else
+    {
         document.FinishUndoStep();
+        // The deletion and the template merge record under their own texts; the user undoes
+        // one simplification.
+        if (outcome == EOutcome::Replaced && !document.UndoStack().empty())
+            document.UndoStack().back().m_sDescription = kUndoText;
+    }
     if (CNode* pRoot = model.GetRootNode())
         pRoot->InvalidateAndRecompute();
     model.RequestCompute();

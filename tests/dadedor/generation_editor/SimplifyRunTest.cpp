@@ -242,6 +242,7 @@ TEST_F(SimplifyRunTest, OneRunIsOneUndoStepThatRestoresTheModel)
         const int nReplaced = nAtOpen + (bCross ? 1 : 0) - Below() + 1;
         EXPECT_NE(Simplify::SummaryText(0, 0, nReplaced, {}).find("3 generators replaced.<br />"), std::string::npos);
         ASSERT_EQ(m_document.GetUndoStack().size(), uiSteps + 1);
+        EXPECT_EQ(m_document.GetUndoStack().back().m_sDescription, "Simplify");
         m_document.Undo();
         EXPECT_TRUE(SameModel(Saved(bCross ? "undone2.vpm" : "undone1.vpm"), before));
         m_document.ClearUndo(true, true);

@@ -153,6 +153,7 @@ TEST_F(SimplifyToolTest, TheLastShotStaysAndARunIsOneUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->m_pSimplifyDialog == nullptr; }, 5000)) << "summary shown";
     EXPECT_NE(m_vAsked.back().m_sText.find("3 generators replaced.<br />"), std::string::npos) << m_vAsked.back().m_sText;
     EXPECT_EQ(pTree->GetUndoStack().size(), uiSteps + 1);
+    EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "Simplify");
     window.Form().Action("actionUndo")->trigger();
     EXPECT_TRUE(SavedBytes(pTree) == before) << "the undo step restores the model:\n" << LastDifference();
 }
