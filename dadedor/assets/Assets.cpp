@@ -162,6 +162,11 @@ CAssets::~CAssets()
     m_pStreamer.reset();
 }
 
+int32_t CAssets::AddMaterialFromImage(const std::string&, int32_t, bool)
+{
+    return -1;
+}
+
 uint32_t CAssets::AddMaterial(std::string name, int32_t nId)
 {
     return AddRecord<SMaterialAsset>(m_vMaterials, std::move(name), nId, AssetIds::NextMaterialId(), nullptr, *this);

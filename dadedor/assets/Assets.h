@@ -62,6 +62,10 @@ public:
     // a unique form of the name when its name differs); otherwise a new record with a unique
     // form of the name is appended. No two records of a kind ever share an id through these.
     uint32_t AddMaterial(std::string name, int32_t nId);
+    // A material made from a colour image (nId -1: the next free id; bExtraMaps switches its
+    // normal and specular maps on): its id, or -1 when none was made. No image is turned into
+    // a material here yet: always -1, and the library is left as it was.
+    int32_t AddMaterialFromImage(const std::string& colorImagePath, int32_t nId, bool bExtraMaps);
     uint32_t AddMesh(std::string name, int32_t nId);
     uint32_t AddDisplacement(std::string name, int32_t nId);
     uint32_t AddMask(std::string name, int32_t nId);

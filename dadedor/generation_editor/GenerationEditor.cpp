@@ -1,6 +1,8 @@
 // The generation editor's lifetime, view control and icon animation.
 #include "dadedor/generation_editor/GenerationEditor.h"
 
+#include "dadedor/generation_editor/SimplifyDialog.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -43,7 +45,10 @@ CGenerationEditor::CGenerationEditor() : m_pLabelFont(std::make_unique<LumTextur
         m_bAutoLandscape = settings.value(QLatin1String(kAutoLandscapeKey)).toBool();
 }
 
-CGenerationEditor::~CGenerationEditor() = default;
+CGenerationEditor::~CGenerationEditor()
+{
+    delete m_pSimplifyDialog;
+}
 
 void CGenerationEditor::RequestRedraw()
 {

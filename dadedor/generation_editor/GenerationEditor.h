@@ -30,6 +30,7 @@
 
 class CGenerator;
 class CLink;
+class CSimplifyDialog;
 class CTreeModel;
 class LumTexture;
 class LumTextureText;
@@ -269,6 +270,11 @@ public:
     std::function<QAction*(QMenu* pMenu)> m_fnRunMenu;
     // How the editor shows an information message box; a modal box unless set.
     std::function<void(const QString& text)> m_fnShowMessage;
+    // The simplification tool after an accepted run, until its summary is shown (owned).
+    CSimplifyDialog* m_pSimplifyDialog = nullptr;
+    // Makes the simplification tool for a generator; tests give the tool a shot view or a
+    // material maker of their own.
+    std::function<CSimplifyDialog*(CGenerator* pSource)> m_fnMakeSimplifyDialog;
 
 public slots:
     void SlotSaveAsTemplate();

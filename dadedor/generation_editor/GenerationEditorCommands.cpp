@@ -14,6 +14,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/generation_editor/SimplifyDialog.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -293,7 +294,28 @@ void CGenerationEditor::SlotSimplify()
                        "operation is complete."));
         return;
     }
-    NotAvailable("Simplification");
+    CSimplifyDialog* pDialog = m_fnMakeSimplifyDialog ? m_fnMakeSimplifyDialog(vSelected.front())
+                                                      : new CSimplifyDialog(vSelected.front(), nullptr);
+    delete m_pSimplifyDialog;
+    m_pSimplifyDialog = pDialog;
+    const bool bShown = pDialog->IsFolderChosen();
+    if (bShown && pDialog->exec() == QDialog::Accepted)
+    {
+        pDialog->RestoreHiddenStates();
+        LayoutGraph();
+        if (m_pModel != nullptr)
+            m_pModel->InvalidateRenderCaches();
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->RequestUpdate();
+        RequestRedraw();
+        QTimer::singleShot(30, this, [this] { SlotSimplifySummary(); });
+        return;
+    }
+    if (bShown && m_pModel != nullptr)
+        m_pModel->UnhideAll();
+    pDialog->RestoreHiddenStates();
+    delete pDialog;
+    m_pSimplifyDialog = nullptr;
 }
 
 CGenerator* CGenerationEditor::ConvertGenerators(CGenerator* pOld, const std::string& kind)

@@ -11,6 +11,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/generation_editor/SimplifyDialog.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -300,7 +301,11 @@ void CGenerationEditor::SlotUpgradeLegacyGenerators()
 
 void CGenerationEditor::SlotSimplifySummary()
 {
-    // Runs after an accepted simplification; the simplification tool does not exist yet.
+    if (m_pSimplifyDialog == nullptr || m_pSimplifyDialog->isVisible())
+        return;
+    m_pSimplifyDialog->ShowSummary();
+    delete m_pSimplifyDialog;
+    m_pSimplifyDialog = nullptr;
 }
 
 // ---- variance and randomize ----

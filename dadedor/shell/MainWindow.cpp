@@ -354,6 +354,7 @@ void MainWindow::CreateActions()
     };
     static const SCommand kCommands[] = {
         {"actionNew", &MainWindow::fileNew},
+        {"actionNew_from_Sketch", &MainWindow::SlotNewFromSketch},
         {"actionOpen", &MainWindow::fileOpen},
         {"actionClose", &MainWindow::SlotClose},
         {"actionSave", &MainWindow::SlotSave},

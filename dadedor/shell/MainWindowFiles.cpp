@@ -19,6 +19,8 @@
 #include "dadedor/dialogs/NewTreeDialog.h"
 #include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/shell/MainWindow.h"
+
+#include "dadedor/generation_editor/SketchPad.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/ShellText.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
@@ -355,8 +357,17 @@ void MainWindow::BrowseSamples()
 
 void MainWindow::SlotNewFromSketch()
 {
-    if (!m_bBatchMode && ShowNewTreeWindow(std::make_unique<CTreeWindow>()))
-        NotAvailable("The sketch pad");
+    if (m_bBatchMode)
+        return;
+    auto pWindow = std::make_unique<CTreeWindow>();
+    CTreeWindow* pShown = pWindow.get();
+    if (!ShowNewTreeWindow(std::move(pWindow)))
+        return;
+    m_bInModalDialog = true;
+    RunSketchPad(pShown);
+    m_bInModalDialog = false;
+    SceneChanged(false);
+    RequestUpdate();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* pEvent)

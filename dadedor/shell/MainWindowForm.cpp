@@ -36,6 +36,7 @@ struct SFormAction
 // after "&Open...".
 const SFormAction kActions[] = {
     {"actionNew", "&New", "Ctrl+N", EMenu::File, false, false},
+    {"actionNew_from_Sketch", "New from Sketch...", "", EMenu::File, false, false},
     {"actionOpen", "&Open...", "Ctrl+O", EMenu::File, false, false},
     {"actionClose", "&Close", "Ctrl+W", EMenu::File, false, false},
     {"actionSave", "&Save", "Ctrl+S", EMenu::File, true, false},

@@ -2,7 +2,8 @@
 // program's own API, computed and saved as a model file. Ids are numbered, so that the same
 // build writes the same files. Some samples are also saved, without their Tree generator, as
 // the templates of the generation editor's menu (default data/templates); the hand-drawn
-// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder.
+// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder, the
+// sketch pad's to "app_data/sketch".
 // The models that only the tests read go to the test models folder (default tests/data/models).
 // The textured plants are also saved as the start dialog's templates, in "tree_templates"
 // beside the samples folder.
@@ -150,6 +151,84 @@ int WriteHandDrawnTemplates(const std::string& folder)
     return nFailed;
 }
 
+// The sketch pad's templates: one branch generator each, "Trunk" for the strokes on the ground
+// line and "Branches" for every further level; the pad names them and sets their generation,
+// length, angle, droop and noise from the drawing.
+int WriteSketchTemplates(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    int nFailed = 0;
+    for (const auto& t : {std::pair<const char*, const char*>{"trunk.vxt", "Trunk"}, {"branch.vxt", "Branches"}})
+    {
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH));
+        const std::string path = folder + "/" + t.first;
+        if (pGenerator != nullptr)
+        {
+            pGenerator->SetName(t.second);
+            pGenerator->SetLevel(1);
+            // A trunk of the drawing's size (strokes are tens of units long) and branches
+            // half as thick as their parent.
+            if (std::string(t.first) == "trunk.vxt")
+                SampleModels::SetGeneratorValue(*pGenerator, "Skin:Radius:Absolute", 1.5f);
+            else
+                SampleModels::SetGeneratorValue(*pGenerator, "Skin:Radius:+ % of parent", 0.5f);
+            pGenerator->SetSelected(true);
+        }
+        if (pGenerator == nullptr || !document.SaveAsTemplate(path))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return nFailed;
+}
+
+// The simplification tool's templates: one spine generator with two-sided fronds each; the tool
+// gives it the source's generation and length settings and one frond row per image it made (with
+// the cutout mesh when there is one). The folded mesh template halves the meshes' depth.
+int WriteSimplifiedTemplates(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    struct
+    {
+        const char* pszFile;
+        float fDepth;
+    } aTemplates[] = {
+        {"SimplifiedFronds.vxt", 1.0f},
+        {"SimplifiedFrondMeshes.vxt", 1.0f},
+        {"SimplifiedFrondMeshesFolded.vxt", 0.5f},
+    };
+    int nFailed = 0;
+    for (const auto& t : aTemplates)
+    {
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_SPINE));
+        const std::string path = folder + "/" + t.pszFile;
+        if (pGenerator != nullptr)
+        {
+            pGenerator->SetName("Simplified");
+            pGenerator->SetLevel(1);
+            SampleModels::SetGeneratorValues(*pGenerator, {{"Geometry Types:Frond", 1.0f},
+                                                           {"Frond:Normals:Two sided", 1.0f},
+                                                           {"Frond:Mesh:Z scale", t.fDepth}});
+            pGenerator->SetSelected(true);
+        }
+        if (pGenerator == nullptr || !document.SaveAsTemplate(path))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return nFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +316,8 @@ int main(int argc, char** argv)
         std::printf("%s: %zu generators\n", path.c_str(), document.GetModel().GetGenerators().size());
     }
     nFailed += WriteHandDrawnTemplates(folder + "/../templates/Hand Drawn");
+    nFailed += WriteSketchTemplates(folder + "/../app_data/sketch");
+    nFailed += WriteSimplifiedTemplates(folder + "/../app_data");
     {
         CTreeDocument document;
         std::error_code error;

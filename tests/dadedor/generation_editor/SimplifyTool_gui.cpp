@@ -1,0 +1,161 @@
+// The simplification tool opened from the generation editor's Simplify slot on a sample saved
+// in the test folder: the output folder beside the model, the shot list, OK with the library's
+// material maker (no material: the model stays) and with a test maker (one undo step, the
+// summary).
+#include <QtCore/QDir>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "dadedor/assets/Assets.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/generation_editor/SimplifyDialog.h"
+#include "dadedor/property_ui/DoubleSpinBox.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
+
+namespace {
+
+class SimplifyToolTest : public ShellWindowTest
+{
+protected:
+    // The sample open in the window, its Trunk selected alone.
+    CTreeDocument* OpenSample(MainWindow& window)
+    {
+        RecordingSysApp::Get().m_fnCreateCurveProperty = &CreateCurvePropertyIn;
+        EXPECT_TRUE(window.LoadModelFile(CopyOfSample("model/tree.vpm"), false));
+        CTreeDocument* pTree = window.FindCurrentTreeWindow();
+        EXPECT_TRUE(RunIdlePass(window));
+        // The test's application answers for the window's current tree (and, above, makes the
+        // curve properties of material rows, as the program's does).
+        RecordingSysApp::Get().m_pCurrentTreeDocument = pTree;
+        // The document takes the name of the file it saves to: from now on always check.vpm.
+        EXPECT_TRUE(pTree->Save(PathOf("model/check.vpm"), false, false));
+        pTree->DeselectAll();
+        for (CGenerator* pGenerator : pTree->GetModel().GetGenerators())
+            if (pGenerator->GetName() == "Trunk")
+                pGenerator->SetSelected(true);
+        return pTree;
+    }
+    static QStringList Items(CSimplifyDialog* pDialog)
+    {
+        QStringList items;
+        for (int i = 0; i < pDialog->Form().m_pwList->count(); ++i)
+            items << pDialog->Form().m_pwList->item(i)->text();
+        return items;
+    }
+    std::string SavedBytes(CTreeDocument* pTree)
+    {
+        EXPECT_TRUE(pTree->Save(PathOf("model/check.vpm"), false, false));
+        const std::string bytes = ReadFileBytes(PathOf("model/check.vpm"));
+        WriteFileBytes(PathOf("model/check_" + std::to_string(m_nSaves++) + ".vpm"), bytes);
+        return bytes;
+    }
+    // The differing lines of the last two saves.
+    std::string LastDifference()
+    {
+        std::string diff;
+        RunTool({"bash", "-c", "diff <(zcat \"$0\") <(zcat \"$1\") | head -30",
+                 PathOf("model/check_" + std::to_string(m_nSaves - 2) + ".vpm"),
+                 PathOf("model/check_" + std::to_string(m_nSaves - 1) + ".vpm")},
+                diff);
+        return diff;
+    }
+    int m_nSaves = 0;
+};
+
+TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CTreeDocument* pTree = OpenSample(window);
+    const std::string before = SavedBytes(pTree);
+    CGenerationEditor* pEditor = window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    std::string shown;
+    pEditor->m_fnShowMessage = [&shown](const QString& text) { shown = text.toStdString(); };
+
+    QStringList seen;
+    std::string folder;
+    std::vector<bool> gridEnabled;
+    int storedType = -1;
+    AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
+        folder = pDialog->GetOutputFolder();
+        seen = Items(pDialog);
+        pDialog->Form().m_pwAdd->click();
+        pDialog->Form().m_pwAdd->click();
+        pDialog->Form().m_pwList->setCurrentRow(1);
+        pDialog->Form().m_pwRemove->click();
+        pDialog->Form().m_pwAdd->click();
+        seen << Items(pDialog);
+        // Grid outlines use the step counts, adaptive ones the corners; the shot follows.
+        pDialog->Form().m_pwType->setCurrentIndex(1);
+        gridEnabled = {pDialog->Form().m_pwCorners->isEnabled(), pDialog->Form().m_pwWidthSteps->isEnabled(),
+                       pDialog->Form().m_pwHeightSteps->isEnabled()};
+        storedType = pDialog->Shots().back().m_cutout.m_nType;
+        pDialog->Form().m_pwResolution->setCurrentIndex(5);
+        pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    pEditor->SlotSimplify();
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(gridEnabled, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(storedType, 1);
+    EXPECT_EQ(seen, (QStringList{"shot_1", "shot_1", "shot_3", "shot_4"}));
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).absolutePath().toStdString(), PathOf("model"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).fileName().left(11), QStringLiteral("Simplified_"));
+    for (const char* pszShot : {"shot_1", "shot_3", "shot_4"})
+        EXPECT_TRUE(QDir(QString::fromStdString(folder + "/" + pszShot)).exists()) << pszShot;
+    ASSERT_FALSE(m_vAsked.empty());
+    EXPECT_EQ(m_vAsked.front().m_sText, "Unable to create any of the saved materials.");
+    EXPECT_TRUE(SavedBytes(pTree) == before) << "the model stays as it was:\n" << LastDifference();
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("Simplify/m_pwResolution")).toInt(), 5);
+    for (const char* pszKey : {"Simplify/m_pwExtraMaps", "Simplify/m_pwFoldMeshes", "Simplify/m_pwCrossPieces",
+                               "Simplify/m_pwNormalIntensity"})
+        EXPECT_TRUE(settings.contains(QString::fromLatin1(pszKey))) << pszKey;
+}
+
+TEST_F(SimplifyToolTest, TheLastShotStaysAndARunIsOneUndoStep)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CTreeDocument* pTree = OpenSample(window);
+    const std::string before = SavedBytes(pTree);
+    CGenerationEditor* pEditor = window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    CTreeModel& model = pTree->GetModel();
+    pEditor->m_fnMakeSimplifyDialog = [&model](CGenerator* pSource) {
+        auto* pDialog = new CSimplifyDialog(pSource, nullptr);
+        pDialog->m_fnMakeMaterial = [&model](const std::string&, int nId, bool) {
+            const uint32_t uiAt = model.GetAssets().AddMaterial("shot", nId);
+            return static_cast<int>(model.GetAssets().GetMaterials()[uiAt].m_nID);
+        };
+        return pDialog;
+    };
+    int nItems = -1;
+    AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
+        pDialog->Form().m_pwRemove->click();  // refused: one shot must stay
+        nItems = pDialog->Form().m_pwList->count();
+        pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    const size_t uiSteps = pTree->GetUndoStack().size();
+    pEditor->SlotSimplify();
+    EXPECT_EQ(nItems, 1);
+    ASSERT_FALSE(m_vAsked.empty());
+    EXPECT_EQ(m_vAsked.front().m_sTitle, "Unsupported Action");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->m_pSimplifyDialog == nullptr; }, 5000)) << "summary shown";
+    EXPECT_NE(m_vAsked.back().m_sText.find("3 generators replaced.<br />"), std::string::npos) << m_vAsked.back().m_sText;
+    EXPECT_EQ(pTree->GetUndoStack().size(), uiSteps + 1);
+    EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "Simplify");
+    window.Form().Action("actionUndo")->trigger();
+    EXPECT_TRUE(SavedBytes(pTree) == before) << "the undo step restores the model:\n" << LastDifference();
+}
+
+} // namespace
