@@ -11,6 +11,9 @@ endif()
 # own include tree (sylva_layer_includes below).
 add_library(sylva_flags INTERFACE)
 target_compile_options(sylva_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# Results must not depend on whether the processor fuses a multiply and an add: no contraction,
+# on every target and whatever -march a packager adds.
+target_compile_options(sylva_flags INTERFACE -ffp-contract=off)
 if(SYLVA_ASAN)
   target_compile_options(sylva_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -12,6 +12,7 @@
 // Threads: GUI thread only, with the hosting widget's GL context current.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lumcommon_source/LumPropertyContainer.h"
@@ -77,6 +78,9 @@ public:
     virtual void SetOptionFlag(bool bFlag);
     virtual bool GetOptionFlag();
     virtual void CancelDrags();
+    // The model file of a tree window (empty while its model has none) and true; false for every
+    // other display system.
+    virtual bool GetTreeWindowFile(std::string& path) const { return false; }
 
     // --- the window-wide viewport origin ---
     static void SetViewportOrigin(int32_t nX, int32_t nY, int32_t nWidth, int32_t nHeight, int32_t nWindowWidth,

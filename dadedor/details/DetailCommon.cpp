@@ -142,22 +142,4 @@ void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
     }
 }
 
-void UpdateLargestExtent(const CNode& node, float& fMaximum)
-{
-    if (node.HasSkin() && !node.IsHidden() && !node.IsDeleted())
-    {
-        const LumBoundingBox& box = node.GetBoundingBox();
-        float fSide = 0.0f;
-        if (box.IsValid())
-        {
-            const LumVector3 e = box.GetExtent();
-            fSide = std::max(std::fabs(e.x), std::max(std::fabs(e.y), std::fabs(e.z)));
-        }
-        fMaximum = std::max(fMaximum, fSide);
-    }
-    for (LumDisplayObject* pChild : node.GetChildList())
-        if (pChild != nullptr && pChild->IsNode())
-            UpdateLargestExtent(*static_cast<const CNode*>(pChild), fMaximum);
-}
-
 }  // namespace DetailKinds

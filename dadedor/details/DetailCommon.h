@@ -55,9 +55,5 @@ bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);
 // The leaf kinds' material-list copy: the multi-value "Leaves:Type" of the source into the
 // target when the target's list is empty (nothing for kinds without that property).
 void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool bFlag);
-// The leaf kinds' largest extent: when the node has a skin and is neither hidden nor deleted,
-// raises the maximum to the largest side of its bounding box (0 for an empty box); then the
-// same for every child node that is a frond.
-void UpdateLargestExtent(const CNode& node, float& fMaximum);
 
 }  // namespace DetailKinds

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "dadedor/details/FinNode.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -166,7 +168,40 @@ float CFinNode::ComputeSeasonValue(bool& bDrop, bool& bDrop2) const
     bDrop2 = false;
     const CTreeModel* pModel = GetModel();
     const float fSeason = pModel != nullptr ? pModel->m_sTimelineData.m_fSeason : 0.0f;
-    const float f = fSeason * GetFloatValue(SEASON_TIME_SCALE) + GetFloatValue(SEASON_START_OFFSET);
+    // The start offset and the "Season:Descendant offset" values of the ancestors.
+    float b = GetFloatValue(SEASON_START_OFFSET) + GetAccumulatedValue();
+    // The strongest "Season light", by how much it shines along the way from the anchor point of
+    // the ancestor half the generator's level up to the fin.
+    if (m_pGenerator != nullptr && !m_pGenerator->m_vForceGroups.empty())
+    {
+        float c = 0.0f;
+        bool bDirection = false;
+        LumVector3 D;
+        const LumMatrix3 I;
+        for (const ForceGroup& group : m_pGenerator->m_vForceGroups)
+        {
+            if (group.m_pForce == nullptr || group.m_pProperty == nullptr || !group.m_pProperty->m_bEnabled ||
+                group.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
+                continue;
+            if (!bDirection)
+            {
+                D = (m_vecPosition - GetAncestorAnchorPoint(m_pGenerator->GetLevel() / 2, 0.0f)).Normalized();
+                bDirection = true;
+            }
+            LumVector3 F = group.m_pForce->ComputeForce(group.m_pProperty->m_fValue, m_vecPosition, I, m_vecPosition, I,
+                                                        LumVector3{}, LumVector3{});
+            const float l = F.Length();
+            if (!std::isfinite(l))
+                continue;
+            if (l != 0.0f)
+                F = F * (1.0f / l);
+            const float fTerm = (F.Dot(D) + 1.0f) * 0.5f * l;
+            if (std::isfinite(fTerm))
+                c = std::max(c, fTerm);
+        }
+        b += c;
+    }
+    const float f = fSeason * GetFloatValue(SEASON_TIME_SCALE) + b;
     return std::isfinite(f) ? std::min(std::max(f, 0.0f), 1.0f) : 0.0f;
 }
 

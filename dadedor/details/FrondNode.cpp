@@ -450,7 +450,3 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
         AddToLeafCollision(*static_cast<LeafCollisionPassMap*>(pPassData));
 }
 
-void CFrondNode::UpdateLargestExtent(float& fMaximum)
-{
-    DetailKinds::UpdateLargestExtent(*this, fMaximum);
-}

@@ -188,9 +188,6 @@ public:
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     void ClearGeometryRecursive() override;
-    // Raises the maximum to the node's largest box side when it has a skin and is shown, then
-    // asks the children.
-    void UpdateLargestExtent(float& fMaximum);
 
     // ---- Placement and build (FrondNodeBuild.cpp) ----
     void AttachToParent() override;

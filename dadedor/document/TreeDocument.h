@@ -260,6 +260,8 @@ public:
     void UpdateTitle();
     // The file name and the document's name become the path.
     void SetFileName(const std::string& path);
+    // The model's file; empty for a model that has none yet.
+    const std::string& GetFileName() const { return m_sFileName; }
     // Prints the warning for a compiled model file.
     void WarnCompiledModel();
     void WriteStatistics(LumMasterXMLInterface& xml);

@@ -27,12 +27,20 @@ void CStaticFrameSource::ComputeSpinePositions(const CTreeGeometry& geometry, co
 
 void CGeometryFrameSource::BeginAnimation(CTreeGeometry& geometry)
 {
+    m_bGrowthEnded = false;
     geometry.BeginAnimation(0.0f, 10.0f);
 }
 
 bool CGeometryFrameSource::NextFrame(CTreeGeometry& geometry)
 {
-    return geometry.NextFrame();
+    if (m_bGrowthEnded)
+        return false;
+    const bool bMore = geometry.NextFrame();
+    if (!geometry.m_Settings.m_bAnimationGrowth)
+        return bMore;
+    // The step that answers false has still gathered the end frame.
+    m_bGrowthEnded = !bMore;
+    return true;
 }
 
 void CGeometryFrameSource::ComputePointPositions(const CTreeGeometry& geometry, const SExportObject& object,

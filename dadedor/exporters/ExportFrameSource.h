@@ -44,10 +44,16 @@ public:
                                std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) override;
     void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
                                std::vector<LumVector3>& current) override;
+
+private:
+    // The growth step that gathered the end frame has run.
+    bool m_bGrowthEnded = false;
 };
 
 // The geometry's growth and wind animation, started as exporters start it (time 0, a warm-up
-// of 10 s); one frame of the geometry as stored when nothing is animated.
+// of 10 s); one frame of the geometry as stored when nothing is animated. Under growth every
+// step of the geometry gathers a timeline frame, the step that answers that no frame follows
+// included, so the frames run from 0 to the timeline's end frame.
 class CGeometryFrameSource : public CExportFrameSource
 {
 public:
@@ -57,4 +63,8 @@ public:
                                std::vector<LumVector3>& current, std::vector<LumVector3>* pPrevious) override;
     void ComputeSpinePositions(const CTreeGeometry& geometry, const SExportObject& object,
                                std::vector<LumVector3>& current) override;
+
+private:
+    // The growth step that gathered the end frame has run.
+    bool m_bGrowthEnded = false;
 };

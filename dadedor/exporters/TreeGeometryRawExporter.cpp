@@ -12,7 +12,9 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumDisplaySystem.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -246,6 +248,12 @@ bool CTreeGeometryRawExporter::WriteFile()
     m_Writer.WriteAttributeString("UserData",
                                   geometry.m_pTreeModel != nullptr ? geometry.m_pTreeModel->GetSdkUserData() : "");
     // "Source" names the model file of the current tree window; batch mode never has one.
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    std::string source;
+    if (pApp != nullptr && !pApp->IsBatchMode())
+        if (const LumDisplaySystem* pDocument = pApp->GetCurrentTreeDocument())
+            if (pDocument->GetTreeWindowFile(source))
+                m_Writer.WriteAttributeString("Source", source);
 
     const bool bMaterials = geometry.WriteMaterialFile(BasePath(m_sTargetPath) + ".vxmat", m_sTargetPath, &m_Writer, false);
     if (!bMaterials || IsExportCancelled())

@@ -32,6 +32,21 @@ void Prepare(LumBezierSpline& curve)
     curve.UpdateTotal();
 }
 
+// The attach point on the node at the position (held to 0..1); the origin when the node has no
+// length or gives no point.
+LumVector3 AttachPointOn(CNode& node, float fPosition)
+{
+    LumVector3 point;
+    LumMatrix3 frame, attachFrame;
+    float fParameter = 0.0f, fRadius = 0.0f;
+    const float t = std::isfinite(fPosition) ? std::min(std::max(fPosition, 0.0f), 1.0f) : 0.0f;
+    if (!(node.GetLength() > 0.0f) ||
+        !node.FindAttachPoint(t, 0.0f, -1, point, frame, attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
+        !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return {};
+    return point;
+}
+
 }  // namespace
 
 int CBatchedLeafNode::BucketCount(int nThreads)
@@ -136,9 +151,9 @@ float CBatchedLeafNode::ComputeSeasonState(const SBatchedLeaf& leaf, SRandomPosi
               (leaf.m_pParent != nullptr ? leaf.m_pParent->GetAccumulatedValue() : 0.0f);
     if (pModel != nullptr && m_pGenerator != nullptr && leaf.m_pParent != nullptr)
     {
-        // The reference point of the light is the origin (the batch keeps no ancestor chain).
         const LumVector3 P = leaf.m_pParent->GetPosition();
-        const LumVector3 d = P.Normalized();
+        LumVector3 d;
+        bool bReference = false;
         float fLargest = 0.0f;
         const std::vector<CForceObject*>& vForces = pModel->GetForces();
         for (size_t i = 0; i < vForces.size(); ++i)
@@ -147,6 +162,16 @@ float CBatchedLeafNode::ComputeSeasonState(const SBatchedLeaf& leaf, SRandomPosi
             if (pGroup == nullptr || !pGroup->m_bEnabled || vForces[i] == nullptr ||
                 vForces[i]->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
                 continue;
+            if (!bReference)
+            {
+                // The light shines from the attach point on the ancestor (generator level / 2)
+                // levels above the parent, where the chain down to the leaf leaves it.
+                const int nLevels = m_pGenerator->GetLevel() / 2;
+                const LumVector3 reference = nLevels > 0 ? leaf.m_pParent->GetAncestorAnchorPoint(nLevels, 0.0f)
+                                                         : AttachPointOn(*leaf.m_pParent, leaf.m_sPlacement.m_fAbsolutePercent);
+                d = (P - reference).Normalized();
+                bReference = true;
+            }
             const LumVector3 up{0.0f, 0.0f, 1.0f};
             const LumVector3 f = vForces[i]->ComputeForce(pGroup->m_fValue, P, LumMatrix3(), P, LumMatrix3(), up, up);
             const float m = f.Length();

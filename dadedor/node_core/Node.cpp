@@ -748,6 +748,30 @@ bool CNode::IsPlaced() const
     return HasValidPosition() && !IsDeleted() && !IsSuppressed();
 }
 
+LumVector3 CNode::GetAncestorAnchorPoint(int nLevels, float fOffset) const
+{
+    if (nLevels <= 0)
+        return m_vecPosition;
+    float fLeave = GetAbsoluteStartPercent();
+    CNode* pAncestor = GetParentNode();
+    for (int i = 1; i < nLevels && pAncestor != nullptr; ++i)
+    {
+        fLeave = pAncestor->GetAbsoluteStartPercent();
+        pAncestor = pAncestor->GetParentNode();
+    }
+    if (pAncestor == nullptr || !(pAncestor->GetLength() > 0.0f))
+        return {};
+    const float t = fLeave + fOffset;
+    LumVector3 point;
+    LumMatrix3 frame, attachFrame;
+    float fParameter = 0.0f, fRadius = 0.0f;
+    if (!pAncestor->FindAttachPoint(std::isfinite(t) ? std::min(std::max(t, 0.0f), 1.0f) : 0.0f, 0.0f, -1, point, frame,
+                                    attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
+        !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return {};
+    return point;
+}
+
 bool CNode::IsSelectableForEdit2() const
 {
     return IsPlaced() && IsVisibleFlagSet();

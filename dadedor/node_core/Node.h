@@ -456,6 +456,10 @@ public:
     // ---- Selection tests ----
     virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;
     virtual bool IsPlaced() const;
+    // The attach point of the ancestor nLevels up (1: the parent) where the chain of nodes down
+    // to this node leaves it, moved along it by fOffset and held to 0..1; the node's position for
+    // 0 levels; the origin when there is no such ancestor, it has no length or gives no point.
+    LumVector3 GetAncestorAnchorPoint(int nLevels, float fOffset) const;
     virtual bool IsSelectableForEdit2() const;
     virtual bool AreAncestorsSelectable() const;
     virtual int GetMaterialValueIndex() const { return -1; }

@@ -11,6 +11,10 @@
 #include "dadedor/node_core/Octree.h"
 #include "lumcommon_source/LumMatrix4.h"
 
+// A skin below this many vertices is copied on the calling thread: a parallel region per small
+// skin (a leaf's, in the collision solve) made more threads much slower than one.
+static constexpr int64_t kParallelVertices = 4096;
+
 namespace {
 
 LumVector3 NormalizedOrSame(const LumVector3& v)
@@ -111,7 +115,7 @@ void CNodeSkin::OffsetPositions(const LumVector3& offset)
 void CNodeSkin::RestoreStoredPositions()
 {
     const int64_t n = m_uiNumVertices;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kParallelVertices)
     for (int64_t i = 0; i < n; ++i)
         m_pVertices[i].m_vPosition = m_pSideRecords[i].m_vStoredPosition;
 }
@@ -125,7 +129,7 @@ void CNodeSkin::CopyBackFromRenderVertices(const CSkinVertex* pBufferVertices, u
     if (uiCount > m_uiNumVertices || uint64_t(m_uiRenderFirstVertex) + uiCount > uiBufferCount)
         return;
     const int64_t n = uiCount;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kParallelVertices)
     for (int64_t i = 0; i < n; ++i)
     {
         const CSkinVertex& src = pBufferVertices[m_uiRenderFirstVertex + i];

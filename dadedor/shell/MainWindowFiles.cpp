@@ -287,11 +287,12 @@ QString MainWindow::GetSaveFileName(QWidget* pParent, const QString& caption, co
     }
     else
     {
+        // Always with the '/': without a suggested name a folder that does not exist yet would
+        // otherwise be taken for the file's name.
         start = QSettings()
                     .value(FilterKey(filter), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                    .toString();
-        if (!suggested.isEmpty())
-            start += QStringLiteral("/") + suggested;
+                    .toString() +
+                QStringLiteral("/") + suggested;
     }
     QString selected = pSelectedFilter != nullptr ? *pSelectedFilter : QString();
     const QStringList files = RunFileDialog(pParent, caption, start, filter, false, false, true, pOptions, &selected);

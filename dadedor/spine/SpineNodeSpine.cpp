@@ -516,7 +516,8 @@ void CSpineNode::ComputeWindValues(SSpineLod& record)
     int nParentLevel = 0;
     if (const CNode* pParent = GetParentNode())
     {
-        bool bFlag = false;
+        // A hand-drawn node is the one with the wind flag.
+        bool bFlag = m_pHandDrawn != nullptr;
         // A spine parent answers for the arm this node sits on.
         if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent))
             pSpine->GetWindParametersFor(afParent, GetClampedStartPercent(), m_uiSeedId, nParentLevel);
@@ -610,6 +611,7 @@ void CSpineNode::ComputeLevelWindValues(SSpineLod& record, const std::array<floa
     const float Lgg = pGreat != nullptr ? pGreat->GetLength() : 0.0f;
     const float fWeight = GetFloatValue(WIND_WEIGHT);
     const int nSlot = LevelKeySlot(nLevel);
+    const bool bWindFlag = m_pHandDrawn != nullptr;
     for (int k = 0; k < PartCount(); ++k)
     {
         SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get();
@@ -620,7 +622,7 @@ void CSpineNode::ComputeLevelWindValues(SSpineLod& record, const std::array<floa
             std::copy(afValues.begin(), afValues.end(), v.m_afWind);
             if (!bApply)
                 continue;
-            const float w = 0.25f * v.m_fParameter;
+            const float w = (bWindFlag ? 0.5f : 0.25f) * v.m_fParameter;
             float* a = v.m_afWind;
             if (nLevel == 2)
             {

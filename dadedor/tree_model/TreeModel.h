@@ -1153,7 +1153,8 @@ private:
 
     // Collision solve.
     mutable std::mutex m_mutexModel;
-    bool m_bCollisionStop = false;
+    // Read without the mutex by every worker of the solve, after every unit of work.
+    std::atomic<bool> m_bCollisionStop{false};
     bool m_bCollisionSolvePending = false;
     bool m_bLastSolveStopped = false;
     LeafCollisionPassMap m_mapCollision;

@@ -1,8 +1,9 @@
 // The collision solve: leaf entries grouped by their grandparent, tested inside each group
 // (and against nearby branch chunks), across groups and by the cluster-plane pass; the losers
 // lose their geometry. Runs on the model's collision thread between computes, or on the
-// calling thread before an export. The stop flag is read under the model mutex after every
-// unit of work.
+// calling thread before an export. The stop flag is read after every unit of work.
+#include <omp.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -191,8 +192,9 @@ bool CTreeModel::TestCollisionPair(const SLeafCollisionEntry& a, const SLeafColl
 
 bool CTreeModel::ReadCollisionStop() const
 {
-    std::lock_guard<std::mutex> lock(m_mutexModel);
-    return m_bCollisionStop;
+    // An atomic read: the workers poll it after every entry, and a mutex shared by all of them
+    // made the solve slower on more threads.
+    return m_bCollisionStop.load(std::memory_order_acquire);
 }
 
 void CTreeModel::SolveCollision()
@@ -236,9 +238,19 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
     for (auto& entry : map)
         vGroups.push_back(&entry.second);
     const int nGroups = static_cast<int>(vGroups.size());
+    // A thread for every kEntriesPerThread entries at most: a parallel region waits for all of
+    // its threads, and on a small model (or a busy machine) that wait cost more than the tests.
+    constexpr size_t kEntriesPerThread = 2000;
+    size_t nEntries = 0;
+    for (const SLeafCollisionGroup* pGroup : vGroups)
+        nEntries += pGroup->m_vEntries.size();
+    const int nThreads =
+        static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(omp_get_max_threads(), 1)),
+                                                              nEntries / kEntriesPerThread)));
     std::atomic<bool> bSharedStop{bStopped};
-    // 5. Group boxes, entry order and branch chunks.
-#pragma omp parallel for schedule(static)
+    // 5. Group boxes, entry order and branch chunks. Groups differ widely in size; each is
+    // worked by one thread, so the schedule changes no result.
+#pragma omp parallel for schedule(dynamic) num_threads(nThreads)
     for (int g = 0; g < nGroups; ++g)
     {
         SLeafCollisionGroup& group = *vGroups[static_cast<size_t>(g)];
@@ -278,7 +290,7 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
             bSharedStop.store(true, std::memory_order_relaxed);
     }
     // 6. Inside each group.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic) num_threads(nThreads)
     for (int g = 0; g < nGroups; ++g)
     {
         SLeafCollisionGroup& group = *vGroups[static_cast<size_t>(g)];

@@ -1,6 +1,7 @@
 // The model's side of the wind: its wind object, the shader rebuild request, the current wind
 // strength and the tree-level wind data.
 #include <algorithm>
+#include <cmath>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -70,7 +71,9 @@ struct STreeWindData
 };
 
 // A branch node that is not placed (or is removed) stops the walk for its whole subtree; the
-// other nodes only pass it on to their children.
+// other nodes only pass it on to their children. Branch nodes give the level-1 centre and the
+// longest branch of each wind level; leaf kinds (fronds among them) with built geometry give the
+// largest side of their boxes.
 void GatherTreeWindData(const CNode& node, STreeWindData& data)
 {
     if (node.IsBranchKind())
@@ -82,11 +85,17 @@ void GatherTreeWindData(const CNode& node, STreeWindData& data)
         {
             data.m_vCentre += node.GetPosition();
             ++data.m_nCount;
-            data.m_afScales[0] = std::max(data.m_afScales[0], node.GetLength());
         }
-        else if (nLevel == 2)
+        if (nLevel >= 1 && nLevel <= 4)
+            data.m_afScales[nLevel - 1] = std::max(data.m_afScales[nLevel - 1], node.GetLength());
+    }
+    else if (node.IsLeafKind() && node.HasSkin() && !node.IsHidden() && !node.IsDeleted())
+    {
+        const LumBoundingBox& box = node.GetBoundingBox();
+        if (box.IsValid())
         {
-            data.m_afScales[1] = std::max(data.m_afScales[1], node.GetLength());
+            const LumVector3 e = box.GetExtent();
+            data.m_fFurther = std::max(data.m_fFurther, std::max(std::fabs(e.x), std::max(std::fabs(e.y), std::fabs(e.z))));
         }
     }
     for (const LumDisplayObject* pChild : node.GetChildList())

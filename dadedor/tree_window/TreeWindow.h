@@ -198,6 +198,12 @@ public:
     // "Invalid zoom type (navigation state unchanged)\n".
     void Zoom(int32_t nKind) override;
     void CancelDrags() override;
+    // The document's model file.
+    bool GetTreeWindowFile(std::string& path) const override
+    {
+        path = GetFileName();
+        return true;
+    }
     // The title follows the name.
     bool SetName(const std::string& name) override;
 

@@ -16,6 +16,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
+#include "tests/support/GuiTestSupport.h"
+
 // What a file dialog showed when it was answered.
 struct SFileDialogSeen
 {
@@ -24,6 +26,7 @@ struct SFileDialogSeen
     QString m_sSelectedFilter;
     QStringList m_vSelectedFiles;  // what the dialog proposed before the answer
     QString m_sDirectory;
+    QString m_sFileName;  // the name field before the answer
 };
 
 // Calls fnAnswer with the next visible top-level widget of type T, once.
@@ -31,6 +34,7 @@ template <typename T>
 void AnswerNextModal(std::function<void(T*)> fnAnswer)
 {
     auto* pTimer = new QTimer(qApp);
+    pTimer->setObjectName(QString::fromLatin1(PendingAnswerName()));
     auto nTicks = std::make_shared<int>(0);
     QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, fnAnswer] {
         for (QWidget* pWidget : QApplication::topLevelWidgets())
@@ -65,6 +69,8 @@ inline void AnswerFileDialog(const QString& path, SFileDialogSeen* pSeen = nullp
             pSeen->m_sSelectedFilter = pDialog->selectedNameFilter();
             pSeen->m_vSelectedFiles = pDialog->selectedFiles();
             pSeen->m_sDirectory = pDialog->directory().absolutePath();
+            if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                pSeen->m_sFileName = pName->text();
         }
         if (path.isEmpty())
         {

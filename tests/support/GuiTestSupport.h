@@ -2,10 +2,51 @@
 // Small helpers of the widget tests that open sample models and let the event loop run.
 #include <string>
 
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSettings>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+
+#include "lumcommon_source/LumRandomTable.h"
+
+// Makes the folder this process's settings folder from now on: XDG_CONFIG_HOME (for the
+// programs a test starts) and the user path of QSettings, which Qt reads from the environment
+// only once per process; so every test of a program run as one process has settings of its own.
+inline void UseSettingsFolder(const std::string& folder)
+{
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+    const QString path = QString::fromStdString(folder);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
+// The process-wide random state as a new process has it (the position folded from seed 0, the
+// calling thread's generator seeded with 1): a window test draws the same tree whatever the
+// tests before it in the same process drew.
+inline void ResetProcessRandomState()
+{
+    FoldSeed(g_RandomPosition, 0);
+    SylvaSrand(1);
+}
+
+// The object name of the timers that wait for a test's next modal dialog (DialogAnswers.h).
+inline const char* PendingAnswerName() { return "sylvaPendingAnswer"; }
+
+// Stops the answers a test armed for dialogs that never came: their timers would otherwise
+// answer (into the finished test's variables) a dialog of the next test in the same process.
+inline void CancelPendingAnswers()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    for (QTimer* pTimer : QCoreApplication::instance()->findChildren<QTimer*>(QString::fromLatin1(PendingAnswerName()),
+                                                                             Qt::FindDirectChildrenOnly))
+    {
+        pTimer->stop();
+        delete pTimer;
+    }
+}
 
 // The path of a model in data/samples.
 inline std::string SampleModel(const std::string& name)

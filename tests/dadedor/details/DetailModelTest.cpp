@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/details/CapNode.h"
@@ -19,6 +20,8 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SpineVertex.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
@@ -314,5 +317,110 @@ TEST_F(DetailModelTest, FinCollisionBoxesPositions)
         }
         EXPECT_GE(entry.m_fPivotSize, 0.0f);
         EXPECT_EQ(entry.m_nIndexCount, static_cast<int32_t>(pFin->m_cLod0.m_cFirst.m_uiNumIndices));
+    }
+}
+
+namespace {
+
+// A force that pulls with a fixed vector.
+class CFixedForce : public CForceObject
+{
+public:
+    CFixedForce(CTreeModel* pModel, int nType, const LumVector3& v) : CForceObject(pModel), m_vec(v)
+    {
+        SetForceType(nType);
+    }
+    LumVector3 ComputeForce(float, const LumVector3&, const LumMatrix3&, const LumVector3&, const LumMatrix3&,
+                            const LumVector3&, const LumVector3&) const override
+    {
+        return m_vec;
+    }
+    LumVector3 m_vec;
+};
+
+}  // namespace
+
+// A fin's season value: its start offset, the "Season:Descendant offset" its ancestors hand down
+// and the strongest season light, (u . D + 1) x 0.5 x |f| with D the unit way from the parent's
+// attach point at the fin out to the fin (fins on the first branch level, generator level 3:
+// one level up).
+TEST_F(DetailModelTest, FinSeasonTakesInheritedOffsetAndSeasonLight)
+{
+    const LumVector3 light{0.2f, 0.1f, 0.05f};
+    const struct
+    {
+        float fDescendant;
+        bool bLight;
+    } cases[] = {{0.0f, false}, {0.15f, false}, {0.15f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fDescendant << (c.bLight ? " with light" : ""));
+        // The edited sample goes through its file, so that every node takes the values.
+        std::string path;
+        {
+            CTreeDocument edited;
+            ASSERT_TRUE(SampleModels::BuildSample(edited, DetailShape()));
+            CTreeModel& model = edited.GetModel();
+            CGenerator* pBranches = FindGenerator(model, "Branches 1");
+            ASSERT_NE(pBranches, nullptr);
+            int32_t nFinMaterial = 0;
+            for (const SMaterialAsset& material : model.GetAssets().GetMaterials())
+                if (material.m_sName == "Fin")
+                    nFinMaterial = material.m_nID;
+            CGenerator* pFins = SampleModels::AddFinGenerator(model, pBranches, nFinMaterial, AssetIds::kCutoutPrimary, 3.0f);
+            ASSERT_NE(pFins, nullptr);
+            pFins->SetName("Branch fins");
+            ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBranches, "Season:Descendant offset", c.fDescendant));
+            path = PathOf("fins.vpm");
+            ASSERT_TRUE(edited.Save(path, false, false));
+        }
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(path));
+        CTreeModel& model = document.GetModel();
+        model.m_fSeason = 0.0f;
+        model.m_sTimelineData.m_fSeason = 0.0f;
+        CGenerator* pFins = FindGenerator(model, "Branch fins");
+        ASSERT_NE(pFins, nullptr);
+        ASSERT_EQ(pFins->GetLevel() / 2, 1);
+        if (c.bLight)
+        {
+            model.AddForce(new CFixedForce(&model, CForceObject::FORCE_SEASON_LIGHT, light), "Light");
+            model.RebindForces();
+            CSplineProperty* pGroup = pFins->GetForceGroupProperty(0);
+            ASSERT_NE(pGroup, nullptr);
+            pGroup->m_bEnabled = true;
+            pGroup->m_fValue = 1.0f;
+        }
+        model.GetRootNode()->Invalidate();
+        model.RequestCompute();
+        ASSERT_TRUE(model.Compute());
+        int nFins = 0;
+        for (CNode* pNode : pFins->m_vNodes)
+        {
+            auto* pFin = dynamic_cast<CFinNode*>(pNode);
+            if (pFin == nullptr || !pFin->HasValidPosition())
+                continue;
+            ++nFins;
+            CNode* pOn = pFin->GetParentNode();
+            ASSERT_NE(pOn, nullptr);
+            EXPECT_NEAR(pFin->GetAccumulatedValue(), c.fDescendant, 1e-6f);
+            float fLight = 0.0f;
+            if (c.bLight)
+            {
+                LumVector3 anchor;
+                LumMatrix3 frame, attach;
+                float fParameter = 0.0f, fRadius = 0.0f;
+                ASSERT_TRUE(pOn->FindAttachPoint(std::min(std::max(pFin->GetAbsoluteStartPercent(), 0.0f), 1.0f), 0.0f,
+                                                 -1, anchor, frame, attach, fParameter, fRadius, nullptr, 0, nullptr,
+                                                 false));
+                const LumVector3 D = (pFin->GetPosition() - anchor).Normalized();
+                fLight = (light.Normalized().Dot(D) + 1.0f) * 0.5f * light.Length();
+            }
+            const float fExpected = pFin->GetFloatValue(FinValue::SEASON_START_OFFSET) + c.fDescendant + fLight;
+            bool bDrop = true, bDrop2 = true;
+            EXPECT_NEAR(pFin->ComputeSeasonValue(bDrop, bDrop2), std::min(std::max(fExpected, 0.0f), 1.0f), 1e-5f);
+            EXPECT_FALSE(bDrop || bDrop2);
+        }
+        EXPECT_GT(nFins, 0);
     }
 }

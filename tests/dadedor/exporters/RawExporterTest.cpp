@@ -19,6 +19,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumDisplayObject.h"
+#include "lumcommon_source/LumDisplaySystem.h"
 #include "tests/dadedor/exporters/RawXmlChecks.h"
 #include "tests/support/TestFiles.h"
 
@@ -268,6 +269,63 @@ TEST_F(RawExporterTest, NothingIncluded)
                          0),
               0u)
         << text;
+}
+
+namespace
+{
+// A display system that answers as a tree window showing a model file, or as another view.
+class CSourceView : public LumDisplaySystem
+{
+public:
+    CSourceView(bool bTreeWindow, const std::string& file) : m_bTreeWindow(bTreeWindow), m_sFile(file) {}
+    LumTypeId GetTypeId() const override { return LumTypeId(); }
+    std::string GetTypeName() const override { return "Source View"; }
+    bool GetTreeWindowFile(std::string& path) const override
+    {
+        if (m_bTreeWindow)
+            path = m_sFile;
+        return m_bTreeWindow;
+    }
+    bool m_bTreeWindow;
+    std::string m_sFile;
+};
+}  // namespace
+
+// The root names the model file of the current tree window in "Source" (escaped, after
+// "UserData"); without a current tree window, for another kind of view and in batch mode the
+// attribute is left out.
+TEST_F(RawExporterTest, SourceNamesTheCurrentTreeWindowsModel)
+{
+    CSourceView window(true, "/models/oak & \"elm\".vpm");
+    CSourceView other(false, "/models/other.vpm");
+    CSourceView unsaved(true, "");
+    const struct
+    {
+        LumDisplaySystem* pCurrent;
+        bool bBatch;
+        const char* pszSource;  // null: no attribute
+    } cases[] = {{&window, false, "/models/oak &amp; &quot;elm&quot;.vpm"},
+                 {&unsaved, false, ""},
+                 {&window, true, nullptr},
+                 {&other, false, nullptr},
+                 {nullptr, false, nullptr}};
+    for (const auto& c : cases)
+    {
+        App().m_pCurrentTreeDocument = c.pCurrent;
+        App().m_bBatchMode = c.bBatch;
+        SExportSettings settings;
+        settings.m_bInclude3dGeometry = false;
+        auto pGeometry = MakeGeometry(settings);
+        const std::string path = PathOf("source.xml");
+        ASSERT_TRUE(pGeometry->Export(path));
+        const std::string text = ReadFileBytes(path);
+        const std::string root = "<SylvaformRaw VersionMajor=\"8\" VersionMinor=\"4\" UserData=\"\"";
+        const std::string expected =
+            c.pszSource != nullptr ? root + " Source=\"" + c.pszSource + "\">\n" : root + ">\n";
+        EXPECT_NE(text.find(expected), std::string::npos) << text.substr(0, 200);
+    }
+    App().m_pCurrentTreeDocument = nullptr;
+    App().m_bBatchMode = false;
 }
 
 // Texture coordinates of leaf meshes move into their chunk's bake group: atlas placement,

@@ -433,3 +433,79 @@ TEST_F(BatchedLeafNodeTest, ExportLeavesOutRemovedLeaves)
     pBatch->AddToExportGeometry(selection);
     EXPECT_TRUE(selection.m_vecChunks.empty());
 }
+
+// A season light shines from the attach point on the ancestor (generator level / 2) levels
+// above a leaf's parent, where the chain of nodes leaves that ancestor: a leaf's season is
+// (u . d + 1) x 0.5 x |f| with d the unit way from that point to the parent. Leaves on
+// branches measure from the trunk at the branch's start; leaves on the trunk have the Tree node
+// above it, which has no length, and measure from the origin.
+TEST_F(BatchedLeafNodeTest, SeasonLightShinesFromTheAncestorsAttachPoint)
+{
+    const LumVector3 light{0.3f, 0.0f, 0.1f};
+    for (bool bOnBranches : {true, false})
+    {
+        SCOPED_TRACE(bOnBranches ? "on branches" : "on the trunk");
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 0.5f, 10.0f);
+        ASSERT_NE(pTrunk, nullptr);
+        CGenerator* pParent = pTrunk;
+        if (bOnBranches)
+        {
+            pParent = SampleModels::AddBranchGenerator(model, pTrunk, 5.0f);
+            ASSERT_NE(pParent, nullptr);
+            SampleModels::SetGeneratorValues(*pParent, {{"Spine:Length:Absolute", 0.0f},
+                                                        {"Spine:Length:+ % of parent", 0.4f},
+                                                        {"Generation:First", 0.3f},
+                                                        {"Generation:Last", 0.9f}});
+        }
+        CGenerator* pLeaves = SampleModels::AddSampleBatchedLeaves(model, pParent, 6.0f);
+        ASSERT_NE(pLeaves, nullptr);
+        SampleModels::SetGeneratorValues(*pLeaves, {{"Season:Start offset", 0.0f}, {"Season:Time scale", 0.0f}});
+        SampleModels::RandomizeSeeds(model, 3);
+        model.AddForce(new CFixedForce(&model, CForceObject::FORCE_SEASON_LIGHT, light), "Light");
+        model.RebindForces();
+        CSplineProperty* pGroup = pLeaves->GetForceGroupProperty(0);
+        ASSERT_NE(pGroup, nullptr);
+        pGroup->m_bEnabled = true;
+        pGroup->m_fValue = 1.0f;
+        ASSERT_TRUE(model.Compute());
+        auto* pBatch = dynamic_cast<CBatchedLeafNode*>(pLeaves->m_pBatchNode);
+        ASSERT_NE(pBatch, nullptr);
+        const int nLevels = pLeaves->GetLevel() / 2;
+        ASSERT_EQ(nLevels, 1);
+
+        const LumVector3 u = light.Normalized();
+        const float m = light.Length();
+        int nLeaves = 0, nAwayFromOrigin = 0;
+        for (const SLeafBucket& bucket : pBatch->m_vBuckets)
+            for (const SBatchedLeaf& leaf : bucket.m_vLeaves)
+            {
+                CNode* pOn = leaf.m_pParent;
+                ASSERT_NE(pOn, nullptr);
+                CNode* pAncestor = pOn->GetParentNode();
+                ASSERT_NE(pAncestor, nullptr);
+                LumVector3 reference;
+                if (pAncestor->GetLength() > 0.0f)
+                {
+                    LumMatrix3 frame, attach;
+                    float fParameter = 0.0f, fRadius = 0.0f;
+                    ASSERT_TRUE(pAncestor->FindAttachPoint(std::min(std::max(pOn->GetAbsoluteStartPercent(), 0.0f), 1.0f),
+                                                           0.0f, -1, reference, frame, attach, fParameter, fRadius,
+                                                           nullptr, 0, nullptr, false));
+                }
+                const LumVector3 P = pOn->GetPosition();
+                const float fExpected = (u.Dot((P - reference).Normalized()) + 1.0f) * 0.5f * m;
+                EXPECT_NEAR(leaf.m_fSeason, std::min(fExpected + pOn->GetAccumulatedValue(), 1.0f), 1e-5f);
+                const float fFromOrigin = (u.Dot(P.Normalized()) + 1.0f) * 0.5f * m;
+                nAwayFromOrigin += std::fabs(fFromOrigin - fExpected) > 1e-3f ? 1 : 0;
+                ++nLeaves;
+            }
+        EXPECT_GT(nLeaves, 0);
+        // Only leaves on branches have a reference point other than the origin.
+        if (bOnBranches)
+            EXPECT_GT(nAwayFromOrigin, 0);
+        else
+            EXPECT_EQ(nAwayFromOrigin, 0);
+    }
+}

@@ -100,6 +100,26 @@ void LevelOneBranches(const CTreeModel& model, float& fLongest, LumVector3& cent
         fLongest = 1.0f;
 }
 
+// The longest placed branch of the wind level (1 when there is none).
+float LongestAtLevel(const CTreeModel& model, int nLevel)
+{
+    float fLongest = 0.0f;
+    std::deque<const CNode*> queue{model.GetRootNode()};
+    while (!queue.empty())
+    {
+        const CNode* pNode = queue.front();
+        queue.pop_front();
+        if (pNode == nullptr || (pNode->IsBranchKind() && !pNode->IsPlaced()))
+            continue;
+        if (pNode->IsBranchKind() && pNode->GetWindLevel() == nLevel)
+            fLongest = std::max(fLongest, pNode->GetLength());
+        for (const LumDisplayObject* pChild : pNode->GetChildList())
+            if (pChild != nullptr && pChild->IsNode())
+                queue.push_back(static_cast<const CNode*>(pChild));
+    }
+    return fLongest == 0.0f ? 1.0f : fLongest;
+}
+
 class AnimatedAlembicExportTest : public SylvaFileTest
 {
 protected:
@@ -292,7 +312,7 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesAreSolvedForCollision)
 }
 
 // Growth through the command line with the extra attributes: one sample per growth frame of
-// every mesh (frames 0 to the one before the end frame), placeholders before an object is first
+// every mesh (frames 0 to the end frame), placeholders before an object is first
 // reached and no transform samples of its own; the tree grows between the frames; every face's hierarchy
 // index is in its table and its level the depth of its path.
 TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
@@ -305,18 +325,18 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
                                     "CacheAlembicExtraAttributes=true\n");
     SOgawaArchive archive;
     Export(model, PathOf("tree.abc"), PathOf("o.ini"), &archive);
-    EXPECT_EQ(archive.m_vecTimeSamplings.at(1).m_uMaxSamples, 4u);
+    EXPECT_EQ(archive.m_vecTimeSamplings.at(1).m_uMaxSamples, 5u);
     const auto meshes = Meshes(archive);
     ASSERT_FALSE(meshes.empty());
     const SOgawaProperty* pGrowing = nullptr;  // a mesh reached before the last frame
     uint32_t uFirst = 0;
     for (const auto& mesh : meshes)
     {
-        EXPECT_EQ(mesh.second->Find("P")->m_uSamples, 4u) << mesh.first;
+        EXPECT_EQ(mesh.second->Find("P")->m_uSamples, 5u) << mesh.first;
         const SOgawaProperty& params = *mesh.second->Find(".arbGeomParams");
         const SOgawaProperty& hierarchy = *params.Find("hierarchy");
         const SOgawaProperty& level = *params.Find("hierarchy_level");
-        EXPECT_EQ(hierarchy.Find(".indices")->m_uSamples, 4u) << mesh.first;
+        EXPECT_EQ(hierarchy.Find(".indices")->m_uSamples, 5u) << mesh.first;
         const std::vector<std::string> table = hierarchy.Find(".vals")->Strings(3);
         const std::vector<uint32_t> faces = hierarchy.Find(".indices")->Values<uint32_t>(3);
         const std::vector<uint16_t> levels = level.Values<uint16_t>(3);
@@ -331,10 +351,10 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
         // Only the placeholders of the frames before the object was first reached.
         const uint32_t uPlaceholders =
             pXform != nullptr && pXform->Find(".vals") != nullptr ? pXform->Find(".vals")->m_uSamples : 0;
-        ASSERT_LT(uPlaceholders, 4u) << transform;
+        ASSERT_LT(uPlaceholders, 5u) << transform;
         for (uint32_t i = 0; i < uPlaceholders; ++i)
             EXPECT_EQ(mesh.second->Find("P")->Values<float>(i), std::vector<float>(9, 0.0f)) << mesh.first;
-        if (uPlaceholders < 3 && pGrowing == nullptr)
+        if (uPlaceholders < 4 && pGrowing == nullptr)
         {
             pGrowing = mesh.second->Find("P");
             uFirst = uPlaceholders;
@@ -349,7 +369,7 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesThroughTheCommandLine)
             z = std::max(z, p[k]);
         return z;
     };
-    EXPECT_LT(top(uFirst), top(3));
+    EXPECT_LT(top(uFirst), top(4));
 }
 
 // The export's gathering and each growth frame refresh the tree-level wind data of the model's
@@ -398,7 +418,8 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
             if (nType == kWindTypeVfx)
             {
                 EXPECT_FLOAT_EQ(state.GetVfxConfig().m_afLongestBranch[0], fLongest) << nFrame;
-                EXPECT_EQ(state.GetVfxConfig().m_afLongestBranch[3], 1.0f);
+                for (int k = 1; k < 4; ++k)
+                    EXPECT_FLOAT_EQ(state.GetVfxConfig().m_afLongestBranch[k], LongestAtLevel(model, k + 1)) << nFrame;
             }
             else
             {

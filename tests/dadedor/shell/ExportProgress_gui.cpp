@@ -24,7 +24,9 @@ protected:
     void SetUp() override
     {
         SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+        ResetProcessRandomState();
         CApplication::SetUpIdentity();
         QSettings settings;
         settings.setValue(QStringLiteral("MainWindow/Maximized"), false);

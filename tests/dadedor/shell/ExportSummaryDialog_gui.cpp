@@ -9,11 +9,22 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
 #include "dadedor/shell/MainWindow.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-using ExportSummaryDialogTest = SylvaFileTest;
+// The window reads and writes settings: a settings folder of the test's own.
+class ExportSummaryDialogTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+    }
+};
 
 TEST_F(ExportSummaryDialogTest, InteractiveExportShowsTheSummaryModally)
 {

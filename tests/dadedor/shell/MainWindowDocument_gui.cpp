@@ -2,11 +2,22 @@
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/MainWindow.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-using MainWindowDocumentTest = SylvaFileTest;
+// The window reads and writes settings: a settings folder of the test's own.
+class MainWindowDocumentTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+    }
+};
 
 // Asset paths of the current document: relative ones start from the folder of its file and are
 // cleaned, '/' paths are stored relative to that folder, paths made on Windows stay as stored.

@@ -40,6 +40,7 @@
 #include "lumcommon_source/gl/LumTextureText.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -51,7 +52,9 @@ protected:
     {
         SylvaFileTest::SetUp();
         m_configFolder = PathOf("config");
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_configFolder));
+        UseSettingsFolder(m_configFolder);
+        CancelPendingAnswers();
+        ResetProcessRandomState();
         CApplication::SetUpIdentity();
         // The authored render modes and shaders for the views.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";

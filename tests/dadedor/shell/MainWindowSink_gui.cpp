@@ -2,11 +2,22 @@
 #include <QtCore/QUuid>
 
 #include "dadedor/shell/MainWindow.h"
-#include "tests/support/TestFixtures.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-using MainWindowSinkTest = SylvaTest;
+// The window reads and writes settings: a settings folder of the test's own.
+class MainWindowSinkTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+    }
+};
 
 TEST_F(MainWindowSinkTest, BatchModePrintsErrorsAndWarningsAsCommandLineLines)
 {

@@ -27,6 +27,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/RecordingSysApp.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -37,7 +38,9 @@ protected:
     void SetUp() override
     {
         SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+        ResetProcessRandomState();
         CApplication::SetUpIdentity();
         // The authored render modes and shaders for the views.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";

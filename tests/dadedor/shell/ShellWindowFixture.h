@@ -71,7 +71,9 @@ protected:
     void SetUp() override
     {
         SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
+        UseSettingsFolder(PathOf("config"));
+        CancelPendingAnswers();
+        ResetProcessRandomState();
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathOf("data")));
         CApplication::SetUpIdentity();
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
@@ -92,6 +94,7 @@ protected:
     }
     void TearDown() override
     {
+        CancelPendingAnswers();
         LumSetAnswerHook(nullptr);
         SylvaFileTest::TearDown();
     }

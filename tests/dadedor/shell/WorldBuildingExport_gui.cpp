@@ -183,3 +183,24 @@ TEST_F(WorldBuildingExportTest, OptionsDialogThenFileDialogThenExport)
 }
 
 }  // namespace
+
+// Without a suggested name and with no documents folder yet, the file dialog proposes no name:
+// the folder is never taken for one.
+TEST_F(WorldBuildingExportTest, AMissingDocumentsFolderIsNoFileName)
+{
+    const std::string documents = PathOf("no_documents");
+    std::filesystem::create_directories(PathOf("config"));
+    WriteFileBytes(PathOf("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(), documents);
+    ASSERT_FALSE(std::filesystem::exists(documents));
+    MainWindow window(true, false);
+    ASSERT_NE(Open(window, "zone_tree.vpm"), nullptr);
+    StoreOptions(3, 1, 0);
+    SShown shown;
+    SFileDialogSeen seen;
+    AnswerOptions(&shown, nullptr, 0, 0, true);
+    AnswerFileDialog(QString(), &seen);
+    window.Form().Action("actionExport_world_building_data")->trigger();
+    ASSERT_TRUE(seen.m_bShown);
+    EXPECT_EQ(seen.m_sFileName.toStdString(), "");
+}

@@ -2,6 +2,7 @@
 // drawings) and the node's handle records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "runtime_core/WindStateMgr.h"
 #include "tests/dadedor/spine/SpineTestSupport.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
@@ -265,4 +267,55 @@ TEST_F(SpineHandDrawnTest, ControlPointsStandOnTheDrawnChain)
     pNode->ClearHandDrawn();
     EXPECT_TRUE(pNode->GetControlPointObjects().empty());
     EXPECT_TRUE(document.GetModel().GetControlPoints().empty());
+}
+
+// Under the level wind a drawn node, the node with the wind flag, scales its inherited level
+// values by 0.5 times the relative position, an undrawn one by 0.25 times it.
+TEST_F(SpineHandDrawnTest, DrawnNodesScaleTheirLevelWindTwiceAsFast)
+{
+    const struct
+    {
+        bool bDrawn;
+        float fScale;
+    } cases[] = {{false, 0.25f}, {true, 0.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bDrawn ? "drawn" : "procedural");
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        CGenerator* pChildren = nullptr;
+        CGenerator* pTrunk = MakeSpineModel(model, {{"Wind:Apply", 1.0f}}, &pChildren, 1.0f,
+                                            {{"Generation:First", 0.5f}, {"Spine:Length", 3.0f}, {"Wind:Apply", 1.0f}});
+        ASSERT_NE(pTrunk, nullptr);
+        model.m_nWindStateType = kWindTypeVfx;
+        ASSERT_TRUE(model.Compute());
+        CSpineNode* pChild = SpineNodes(*pChildren).at(0);
+        if (c.bDrawn)
+        {
+            pChild->SetHandDrawn(true, pChild->m_vecPosition, pChild->m_matFrame, 1.0f);
+            ASSERT_NE(pChild->GetHandDrawnRecord(), nullptr);
+            pChild->GetHandDrawnRecord()->m_vTransformedControlPoints = Line(4, {0.0f, 0.0f, 1.0f});
+            pChild->Invalidate();
+            model.RequestCompute();
+            ASSERT_TRUE(model.Compute());
+        }
+        ASSERT_EQ(pChild->GetWindLevel(), 2);
+        const CSpineNode* pParent = SpineNodes(*pTrunk).at(0);
+        std::array<float, 12> P{};
+        int nLevel = 0;
+        pParent->GetWindParametersFor(P, pChild->GetClampedStartPercent(), pChild->GetSeedId(), nLevel);
+        const float Lp = pParent->GetLength();
+        const float r = (pChild->GetLength() + Lp) / Lp;
+        ASSERT_GT(std::fabs(P[2] * r - P[2]), 1e-4f);
+        int nChecked = 0;
+        for (const SSpineVertex& v : pChild->m_vLods.at(0).m_apParts[0]->m_vSpine)
+        {
+            if (v.m_fParameter < 0.1f)
+                continue;
+            const float w = (v.m_afWind[2] - P[2]) / (P[2] * r - P[2]);
+            EXPECT_NEAR(w, c.fScale * v.m_fParameter, 1e-3f) << v.m_fParameter;
+            ++nChecked;
+        }
+        EXPECT_GT(nChecked, 0);
+    }
 }
