@@ -18,7 +18,8 @@ namespace
 {
 constexpr char kMagic[] = "Kaydara FBX Binary  \0\x1a\0";
 constexpr int kMaxDepth = 64;
-constexpr uint64_t kMaxInflatedBytes = 64ull << 20;
+constexpr uint64_t kMaxInflatedBytes = 64ull << 20;    // one array
+constexpr uint64_t kMaxInflatedTotal = 256ull << 20;   // all arrays of a file
 
 struct SValue
 {
@@ -197,8 +198,12 @@ private:
             uiSize = 12 + static_cast<size_t>(uiBytes);
             if (uiSize > left)
                 return false;
-            if (bArrays && !Array(out, p + 12, uiValues, uiEncoding, uiBytes))
-                return false;
+            if (bArrays)
+            {
+                m_uiInflated += uiValues * 8;
+                if (m_uiInflated > kMaxInflatedTotal || !Array(out, p + 12, uiValues, uiEncoding, uiBytes))
+                    return false;
+            }
             break;
         }
         default: return false;
@@ -254,6 +259,7 @@ private:
     const std::string& m_s;
     bool m_bWide = false;
     size_t m_uiHeader = 13;
+    uint64_t m_uiInflated = 0;  // bytes the decoded arrays hold, at most 8 a value
 };
 
 // The "Name\x00\x01Class" form's name.

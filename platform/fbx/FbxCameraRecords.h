@@ -13,7 +13,7 @@
 // Cameras are matched to the scene's nodes by their model's name (the first camera node of
 // that name). Bytes that are not a binary FBX file, or records that do not decode, change
 // nothing. Every count and index is bounded by the bytes; arrays are only inflated for the
-// animation curves' records, each to at most 64 MiB. Thread safety: distinct scenes on
+// animation curves' records, each to at most 64 MiB and all of them to 256 MiB. Thread safety: distinct scenes on
 // distinct threads.
 #include <string>
 

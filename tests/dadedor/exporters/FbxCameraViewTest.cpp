@@ -1,15 +1,18 @@
 // The FBX camera view computed without GL: a Blender-made animated camera read from its file,
-// and the lens, roll, switcher and time rules as one table on scenes made here.
+// the lens, roll, switcher and time rules as one table on scenes made here, and damaged
+// camera records.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "dadedor/exporters/FbxSceneLoader.h"
+#include "platform/fbx/FbxCameraRecords.h"
 #include "platform/fbx/FbxScene.h"
 #include "tests/support/TestFixtures.h"
 
@@ -345,4 +348,67 @@ TEST_F(FbxCameraViewTest, LastGoodFrameAndTime)
         EXPECT_EQ(view.m_adUp[k], good.m_adUp[k]);
     }
     EXPECT_TRUE(view.m_bOrthographic);
+}
+
+namespace
+{
+// A scene as assimp leaves the camera fixture: two camera nodes of the fixture's names.
+std::unique_ptr<fbx::Scene> FixtureNodes()
+{
+    auto pScene = std::make_unique<fbx::Scene>();
+    for (const char* pszName : {"CamMove", "CamStill"})
+    {
+        fbx::Node* pNode = pScene->Create<fbx::Node>(pszName);
+        pNode->SetNodeAttribute(pScene->Create<fbx::Camera>(pszName));
+        pScene->GetRootNode()->AddChild(pNode);
+    }
+    return pScene;
+}
+}  // namespace
+
+// The camera records of damaged bytes (cut at many lengths, or with a byte flipped at many
+// places) are read or refused without a fault, and every view formed from what was read is
+// finite.
+TEST_F(FbxCameraViewTest, DamagedRecordsGiveFiniteViews)
+{
+    std::ifstream in(FbxData("camera_fixture.fbx"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    size_t uiRead = 0, uiCases = 0;
+    const auto Check = [&](const std::string& damaged, const std::string& what) {
+        ++uiCases;
+        std::unique_ptr<fbx::Scene> pScene = FixtureNodes();
+        if (!fbx::ReadCameraRecords(damaged, *pScene))
+            return;
+        ++uiRead;
+        CFbxSceneLoader loader(std::move(pScene), 720, 486);
+        loader.SelectAnimationStack(0);
+        for (const char* pszCamera : {"CamMove", "CamStill"})
+        {
+            loader.SetCurrentCamera(pszCamera);
+            for (int nFrame : {0, 37, 100})
+            {
+                loader.SetFrame(nFrame);
+                SFbxCameraView view;
+                ASSERT_TRUE(loader.EvaluateCameraView(view)) << what;
+                for (double d : {view.m_adEye[0], view.m_adEye[1], view.m_adEye[2], view.m_adCentre[0],
+                                 view.m_adCentre[1], view.m_adCentre[2], view.m_adUp[0], view.m_adUp[1],
+                                 view.m_adUp[2], view.m_dFieldOfView, view.m_dAspect, view.m_dNear, view.m_dFar,
+                                 view.m_dOffsetX, view.m_dOffsetY, view.m_dOrthoRight, view.m_dOrthoTop})
+                    ASSERT_TRUE(std::isfinite(d)) << what << ", " << pszCamera << " at " << nFrame;
+            }
+        }
+    };
+    Check(bytes, "whole");
+    ASSERT_EQ(uiRead, 1u);
+    for (size_t n = 0; n < bytes.size(); n += 97)
+        Check(bytes.substr(0, n), std::to_string(n) + " bytes");
+    for (size_t at = 27; at < bytes.size(); at += 13)
+    {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+        Check(damaged, "byte " + std::to_string(at) + " flipped");
+    }
+    EXPECT_GT(uiRead, 1u);
+    EXPECT_LT(uiRead, uiCases);
 }
