@@ -222,6 +222,9 @@ private:
             pOut->m_dFieldOfView = static_cast<double>(pCamera->mHorizontalFOV) * 180.0 / 3.14159265358979323846;
             pOut->m_dAspectWidth = pCamera->mAspect > 0.0f ? pCamera->mAspect : 1.0;
             pOut->m_dAspectHeight = 1.0;
+            // assimp's angle is across the picture: a film of the picture's shape keeps it so.
+            pOut->m_dFilmHeight = pOut->m_dFilmWidth / pOut->m_dAspectWidth;
+            pOut->m_dFilmAspectRatio = pOut->m_dAspectWidth;
             pOut->m_dNearPlane = pCamera->mClipPlaneNear;
             pOut->m_dFarPlane = pCamera->mClipPlaneFar;
             if (pCamera->mOrthographicWidth > 0.0f)
