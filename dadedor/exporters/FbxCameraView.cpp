@@ -295,11 +295,19 @@ bool CFbxSceneLoader::EvaluateCameraView(SFbxCameraView& out)
     else
     {
         const fbx::Matrix4 global = pNode->EvaluateGlobalTransform(m_pCurrentLayer, m_nCurrentTime);
-        const Vec translation = {global.At(3, 0), global.At(3, 1), global.At(3, 2)};
-        const double d = Length(Sub(translation, FromFbx(camera.m_vInterestPosition)));
-        const Vec forward = Axis(global, 0);
-        centre = {forward[0] * d + eye[0], forward[1] * d + eye[1], forward[2] * d + eye[2]};
-        up = Axis(global, 1);
+        if (const fbx::Node* pTarget = pNode->GetLookAtTarget())
+        {
+            const fbx::Matrix4 target = pTarget->EvaluateGlobalTransform(m_pCurrentLayer, m_nCurrentTime);
+            centre = {target.At(3, 0), target.At(3, 1), target.At(3, 2)};
+        }
+        else
+        {
+            const Vec translation = {global.At(3, 0), global.At(3, 1), global.At(3, 2)};
+            const double d = Length(Sub(translation, FromFbx(camera.m_vInterestPosition)));
+            const Vec forward = Axis(global, 0);
+            centre = {forward[0] * d + eye[0], forward[1] * d + eye[1], forward[2] * d + eye[2]};
+            up = Axis(global, 1);
+        }
         fbx::Vector3 t, r, shear, s;
         double sign = 1.0;
         global.GetElements(t, r, shear, s, sign);

@@ -375,6 +375,7 @@ public:
     {
         Index();
         Cameras();
+        Targets();
         Stacks();
     }
 
@@ -460,6 +461,23 @@ private:
                     pNode->SetNodeAttribute(pSwitcher);
                 m_mapTargets[c.m_nSource] = pSwitcher;
             }
+        }
+    }
+
+    // A camera node's "LookAtProperty" names the node it looks at.
+    void Targets()
+    {
+        for (const SConnection& c : m_vecConnections)
+        {
+            if (!c.m_bProperty || c.m_sProperty != "LookAtProperty")
+                continue;
+            const auto camera = m_mapTargets.find(c.m_nDestination);
+            const SRecord* pModel = Object(c.m_nSource, "Model");
+            if (camera == m_mapTargets.end() || camera->second->GetType() != ObjectType::Node || pModel == nullptr)
+                continue;
+            const auto range = m_mapNodes.equal_range(ObjectName(pModel->Text(1)));
+            if (range.first != range.second && range.first->second != camera->second)
+                static_cast<Node*>(camera->second)->SetLookAtTarget(range.first->second);
         }
     }
 

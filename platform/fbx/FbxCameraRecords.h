@@ -9,7 +9,8 @@
 // - the animation stacks (names, local and reference spans, the take of the stack's name),
 //   their layers, and in them the curve nodes and curves that animate camera nodes ("Lcl
 //   Translation", "Lcl Rotation", "Lcl Scaling"), cameras (any property) and switchers;
-//   camera nodes get their file transform (Node::SetFileTransform) for that animation.
+//   camera nodes get their file transform (Node::SetFileTransform) for that animation, and
+//   the node their "LookAtProperty" names (Node::SetLookAtTarget).
 // Cameras are matched to the scene's nodes by their model's name (the first camera node of
 // that name). Bytes that are not a binary FBX file, or records that do not decode, change
 // nothing. Every count and index is bounded by the bytes; arrays are only inflated for the

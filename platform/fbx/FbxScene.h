@@ -604,6 +604,9 @@ public:
     };
     void SetFileTransform(const SFileTransform& transform);
     bool HasFileTransform() const { return m_bFileTransform; }
+    // The node a camera node looks at (its "LookAtProperty"), or null; not owned.
+    void SetLookAtTarget(const Node* pTarget) { m_pLookAtTarget = pTarget; }
+    const Node* GetLookAtTarget() const { return m_pLookAtTarget; }
     // What follows the file's local transform once the scene's axes were converted (identity
     // but for the root's children of a converted scene).
     const Matrix4& GetAxisConversion() const { return m_mAxisConversion; }
@@ -633,6 +636,7 @@ private:
     Vector3 m_vScaling{1.0, 1.0, 1.0};
     SFileTransform m_FileTransform;
     bool m_bFileTransform = false;
+    const Node* m_pLookAtTarget = nullptr;
     Matrix4 m_mAxisConversion;
 };
 

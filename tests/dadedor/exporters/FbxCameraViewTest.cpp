@@ -246,6 +246,17 @@ TEST_F(FbxCameraViewTest, EdgeCases)
          },
          [](L&, const V& v, const C&) { ExpectVector(v.m_adEye, {0.0, -287.5, 71.3}, 1e-9, "switcher 0.5"); },
          "Camera Switcher"},
+        {"a target node is the centre; up stays the scene's",
+         [](SCameraScene& s) {
+             fbx::Node* pTarget = s.m_pScene->Create<fbx::Node>("Target");
+             pTarget->SetLclTranslation({3.0, 4.0, 5.0});
+             s.m_pScene->GetRootNode()->AddChild(pTarget);
+             s.m_pNode->SetLookAtTarget(pTarget);
+         },
+         [](L&, const V& v, const C&) {
+             ExpectVector(v.m_adCentre, {3.0, 4.0, 5.0}, 1e-9, "target");
+             ExpectVector(v.m_adUp, {0.0, 0.0, 1.0}, 1e-9, "up");
+         }},
         {"roll 90 turns up into right", [](SCameraScene& s) { s.Animate(s.m_pCamera, "Roll", 90.0f); },
          [](L&, const V& v, const C&) { ExpectVector(v.m_adUp, {1.0, 0.0, 0.0}, 1e-9, "roll"); }},
         {"animated focal length",
