@@ -147,7 +147,9 @@ private:
     fbx::Camera* ProducerCamera(int nIndex);
     void InitLastGoodView();
     void UpdateCameraFromAnimation(const fbx::Node& node, fbx::Camera& camera);
-    // Steps 8 and 9 of the lens: the aspect, the fitted film width and height; returns 1 / q.
+    // The picture's aspect from the aspect mode and the film fitted to it by the gate fit (a
+    // fitted width or height is written back): the film's width, height and height over width;
+    // returns the picture's width over height.
     double FitFilm(fbx::Camera& camera, double& dFilmWidth, double& dFilmHeight, double& dFilmRatio) const;
 
     std::string m_sFileName;
