@@ -648,7 +648,12 @@ CFbxSceneHolder* CFbxCamera::CameraScene()
 float CFbxCamera::GetCameraAspectRatio()
 {
     CFbxSceneHolder* pScene = CameraScene();
-    return pScene != nullptr ? ApplyFbxCamera(*pScene) : -1.0f;
+    if (pScene == nullptr)
+        return -1.0f;
+    // The letterbox is set before the projection: this pane's camera must be the current one.
+    if (!m_sCameraName.empty())
+        pScene->m_pLoader->SetCurrentCamera(m_sCameraName.c_str());
+    return ApplyFbxCamera(*pScene);
 }
 
 bool CFbxCamera::OnLeftButtonDown(int32_t nX, int32_t nY, LumMouseState& mouse, bool bNavigate, bool bHandDrawing)

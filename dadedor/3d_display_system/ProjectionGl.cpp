@@ -279,19 +279,36 @@ void CCamera::DrawGrid() { DrawGroundGrid(m_pGrid, m_boxExtents); }
 SViewParameters* CFbxCamera::SetupProjection(bool bFlag)
 {
     CFbxSceneHolder* pScene = CameraScene();
-    double adEye[3] = {-30.0, -30.0, 30.0}, adCentre[3] = {0.0, 0.0, 0.0}, adUp[3] = {0.0, 0.0, 1.0};
-    if (pScene != nullptr)
+    SFbxCameraView view;
+    if (pScene == nullptr || !GetFbxCameraView(*pScene, m_sCameraName.c_str(), view))
     {
-        float fAspect = m_fAspectRatio;
-        GetFbxCameraView(*pScene, m_sCameraName.c_str(), m_pView->m_fFieldOfView, fAspect, m_pView->m_fNear,
-                         m_pView->m_fFar);
-        m_fAspectRatio = fAspect;
-        pScene->m_pLoader->GetCameraLookAt(adEye, adCentre, adUp);
+        // No camera file: a plain look at the origin.
+        LoadPerspective(*m_pView, m_fAspectRatio);
+        glLoadIdentity();
+        gluLookAt(-30.0, -30.0, 30.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+        m_pView->m_bOrthographic = false;
+        return CaptureViewMatrices(bFlag);
     }
-    LoadPerspective(*m_pView, m_fAspectRatio);
+    glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluLookAt(adEye[0], adEye[1], adEye[2], adCentre[0], adCentre[1], adCentre[2], adUp[0], adUp[1], adUp[2]);
-    m_pView->m_bOrthographic = false;
+    if (view.m_bOrthographic)
+    {
+        glOrtho(-view.m_dOrthoRight, view.m_dOrthoRight, -view.m_dOrthoTop, view.m_dOrthoTop, view.m_dNear, view.m_dFar);
+    }
+    else
+    {
+        m_pView->m_fFieldOfView = static_cast<float>(view.m_dFieldOfView);
+        m_pView->m_fNear = static_cast<float>(view.m_dNear);
+        m_pView->m_fFar = static_cast<float>(view.m_dFar);
+        m_fAspectRatio = static_cast<float>(view.m_dAspect);
+        glTranslated(view.m_dOffsetX, view.m_dOffsetY, 0.0);
+        gluPerspective(view.m_dFieldOfView, view.m_dAspect, view.m_dNear, view.m_dFar);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(view.m_adEye[0], view.m_adEye[1], view.m_adEye[2], view.m_adCentre[0], view.m_adCentre[1],
+              view.m_adCentre[2], view.m_adUp[0], view.m_adUp[1], view.m_adUp[2]);
+    m_pView->m_bOrthographic = view.m_bOrthographic;
     return CaptureViewMatrices(bFlag);
 }
 

@@ -170,6 +170,9 @@ void CUnwrappedMeshDialog::RefillControls()
 {
     delete m_pControls;
     m_vRows.clear();
+    // Rows are rebuilt, so recorded rows go with them: a generator made later at a freed
+    // generator's address must not inherit its row.
+    m_mapGeneratorRows.clear();
     m_pControls = new QGroupBox(tr("Control"), this);
     m_pControls->setObjectName(QStringLiteral("m_pControls"));
     m_pMainLayout->addWidget(m_pControls, 3);

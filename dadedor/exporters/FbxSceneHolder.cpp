@@ -25,9 +25,17 @@ void GetFbxCameraView(CFbxSceneHolder& holder, const char* pszCamera, float& fFi
     holder.m_pLoader->GetCameraFrame(fFieldOfView, fAspect, fNear, fFar);
 }
 
+bool GetFbxCameraView(CFbxSceneHolder& holder, const char* pszCamera, SFbxCameraView& view)
+{
+    if (holder.m_pLoader == nullptr)
+        return false;
+    holder.m_pLoader->SetCurrentCamera(pszCamera);
+    return holder.m_pLoader->EvaluateCameraView(view);
+}
+
 float ApplyFbxCamera(CFbxSceneHolder& holder)
 {
-    return holder.m_pLoader != nullptr ? holder.m_pLoader->ApplyCamera() : -1.0f;
+    return holder.m_pLoader != nullptr ? holder.m_pLoader->GetCameraAspect() : -1.0f;
 }
 
 void SetFbxSceneFrame(CFbxSceneHolder& holder, int32_t nFrame)

@@ -23,11 +23,15 @@ void OpenFbxScene(CFbxSceneHolder& holder, const std::string& path, bool bFlag);
 // Frees the held loader, if any.
 void CloseFbxScene(CFbxSceneHolder& holder);
 // With a scene: makes the named camera current and writes its vertical field of view
-// (degrees), width over height, near and far distances at the current time. Without a scene
-// (or without a camera of that name) the four values stay as they were.
+// (degrees), width over height, near and far distances at the current time (a name that no
+// camera has looks through the perspective producer camera). Without a scene, or for an
+// orthographic camera, the four values stay as they were.
 void GetFbxCameraView(CFbxSceneHolder& holder, const char* pszCamera, float& fFieldOfView, float& fAspect,
                       float& fNear, float& fFar);
-// With a scene: the width over height of the current camera's view, -1 without a current
+// With a scene: makes the named camera current and fills the whole view
+// (CFbxSceneLoader::EvaluateCameraView); false, the view untouched, without a scene.
+bool GetFbxCameraView(CFbxSceneHolder& holder, const char* pszCamera, SFbxCameraView& view);
+// With a scene: the width over height of the active camera's picture, -1 for an orthographic
 // camera. Without a scene: -1.
 float ApplyFbxCamera(CFbxSceneHolder& holder);
 // With a scene: moves its current time to the frame, clamped to the scene's start and stop.

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 void CollectCameras(fbx::Node* pNode, std::vector<fbx::Node*>& out)
 {
     const fbx::NodeAttribute* pAttribute = pNode->GetNodeAttribute();
@@ -44,6 +42,7 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nV
     : m_sFileName(path), m_nViewWidth(nViewWidth), m_nViewHeight(nViewHeight), m_bFlag(bFlag),
       m_pScene(std::make_unique<fbx::Scene>())
 {
+    InitLastGoodView();
     if (FILE* pFile = std::fopen(path.c_str(), "rb"))
     {
         std::fclose(pFile);
@@ -55,7 +54,27 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nV
     }
 }
 
+CFbxSceneLoader::CFbxSceneLoader(std::unique_ptr<fbx::Scene> pScene, int nViewWidth, int nViewHeight)
+    : m_nViewWidth(nViewWidth), m_nViewHeight(nViewHeight), m_bFlag(false), m_eStatus(kLoaded),
+      m_pScene(pScene != nullptr ? std::move(pScene) : std::make_unique<fbx::Scene>())
+{
+    InitLastGoodView();
+    CollectCameras(m_pScene->GetRootNode(), m_vecCameraNodes);
+    for (const auto& p : m_pScene->GetObjects())
+        if (p->GetType() == fbx::ObjectType::AnimStack)
+            m_vecAnimStackNames.push_back(p->GetName());
+}
+
 CFbxSceneLoader::~CFbxSceneLoader() = default;
+
+void CFbxSceneLoader::InitLastGoodView()
+{
+    // The lens of a file's camera without values, looking from the default eye.
+    m_LastGoodView.m_dFieldOfView = 25.115;
+    m_LastGoodView.m_dAspect = 1.333333;
+    m_LastGoodView.m_dNear = 10.0;
+    m_LastGoodView.m_dFar = 4000.0;
+}
 
 bool CFbxSceneLoader::LoadFile()
 {
@@ -76,68 +95,12 @@ bool CFbxSceneLoader::LoadFile()
     {
         if (p->GetType() != fbx::ObjectType::AnimStack)
             continue;
-        const auto& stack = static_cast<const fbx::AnimStack&>(*p);
-        if (m_vecAnimStackNames.empty())
-        {
-            m_nSpanStart = stack.m_nLocalStart;
-            m_nSpanStop = stack.m_nLocalStop;
-        }
-        m_vecAnimStackNames.push_back(stack.GetName());
+        m_vecAnimStackNames.push_back(p->GetName());
     }
     for (const auto& p : m_pScene->GetObjects())
         if (p->GetType() == fbx::ObjectType::Mesh)
             static_cast<fbx::Mesh&>(*p).Triangulate();
     ReportTgaTextures(*m_pScene);
-    return true;
-}
-
-const fbx::Node* CFbxSceneLoader::CurrentCameraNode() const
-{
-    const std::string& name = m_pScene->GetGlobalSettings().m_sDefaultCamera;
-    for (const fbx::Node* pNode : m_vecCameraNodes)
-        if (pNode->GetName() == name)
-            return pNode;
-    return nullptr;
-}
-
-const fbx::Camera* CFbxSceneLoader::CurrentCamera() const
-{
-    const fbx::Node* pNode = CurrentCameraNode();
-    return pNode != nullptr ? static_cast<const fbx::Camera*>(pNode->GetNodeAttribute()) : nullptr;
-}
-
-bool CFbxSceneLoader::GetCameraLookAt(double adEye[3], double adCentre[3], double adUp[3]) const
-{
-    const fbx::Node* pNode = CurrentCameraNode();
-    if (pNode == nullptr)
-        return false;
-    const fbx::Camera& camera = *static_cast<const fbx::Camera*>(pNode->GetNodeAttribute());
-    const fbx::Matrix4 global = pNode->EvaluateGlobalTransform();
-    const fbx::Vector3 eye = global.TransformPoint({0.0, 0.0, 0.0});
-    auto axis = [&](const fbx::Vector3& v, double adOut[3])
-    {
-        const fbx::Vector3 p = global.TransformPoint(v);
-        const double d[3] = {p.x - eye.x, p.y - eye.y, p.z - eye.z};
-        const double fLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        for (int i = 0; i < 3; ++i)
-            adOut[i] = fLength > 0.0 ? d[i] / fLength : 0.0;
-    };
-    double adForward[3];
-    axis({1.0, 0.0, 0.0}, adForward);
-    axis({0.0, 1.0, 0.0}, adUp);
-    const fbx::Vector3& interest = camera.m_vInterestPosition;
-    const fbx::Vector3& local = camera.m_vPosition;
-    double fDistance = std::sqrt((interest.x - local.x) * (interest.x - local.x) +
-                                 (interest.y - local.y) * (interest.y - local.y) +
-                                 (interest.z - local.z) * (interest.z - local.z));
-    if (!(fDistance > 0.0) || !std::isfinite(fDistance))
-        fDistance = 1.0;
-    const double adEyeValues[3] = {eye.x, eye.y, eye.z};
-    for (int i = 0; i < 3; ++i)
-    {
-        adEye[i] = adEyeValues[i];
-        adCentre[i] = adEyeValues[i] + adForward[i] * fDistance;
-    }
     return true;
 }
 
@@ -148,41 +111,4 @@ bool CFbxSceneLoader::SetCurrentCamera(const char* pszName)
     m_pScene->GetGlobalSettings().m_sDefaultCamera = pszName;
     m_bRedraw = true;
     return true;
-}
-
-void CFbxSceneLoader::GetCameraFrame(float& fFieldOfView, float& fAspect, float& fNear, float& fFar) const
-{
-    const fbx::Camera* pCamera = CurrentCamera();
-    if (pCamera == nullptr)
-        return;
-    const double dAspect = ApplyCamera();
-    // The camera keeps its horizontal field of view; the projection takes the vertical one.
-    const double dHalf = pCamera->m_dFieldOfView * kPi / 360.0;
-    const double dVertical = dAspect > 0.0 ? 2.0 * std::atan(std::tan(dHalf) / dAspect) : 2.0 * dHalf;
-    fFieldOfView = static_cast<float>(dVertical * 180.0 / kPi);
-    fAspect = static_cast<float>(dAspect);
-    fNear = static_cast<float>(pCamera->m_dNearPlane);
-    fFar = static_cast<float>(pCamera->m_dFarPlane);
-}
-
-float CFbxSceneLoader::ApplyCamera() const
-{
-    const fbx::Camera* pCamera = CurrentCamera();
-    if (pCamera == nullptr)
-        return -1.0f;
-    const double dAspect = pCamera->GetAspectRatio();
-    if (dAspect > 0.0)
-        return static_cast<float>(dAspect);
-    return m_nViewHeight > 0 ? static_cast<float>(m_nViewWidth) / static_cast<float>(m_nViewHeight) : 1.0f;
-}
-
-void CFbxSceneLoader::SetFrame(int32_t nFrame)
-{
-    int64_t nTime = m_pScene->GetGlobalSettings().GetFrameTime(static_cast<double>(nFrame));
-    if (nTime < m_nSpanStart)
-        nTime = m_nSpanStart;
-    if (nTime > m_nSpanStop)
-        nTime = m_nSpanStop;
-    m_nCurrentTime = nTime;
-    m_bRedraw = true;
 }

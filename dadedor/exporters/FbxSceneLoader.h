@@ -7,13 +7,15 @@
 //
 // Loading converts the scene to Z up, front -Y, right-handed (units stay the file's) and
 // triangulates every mesh. The current camera is the scene's default camera name; the span is
-// that of the first animation stack (assimp reports an animation's length, so the span starts
-// at 0), 0 to 0 without one; the current time is kept in ticks of the scene's own time mode.
+// that of the selected animation stack (0 to 0 until one is selected); the current time is in
+// ticks (46,186,158,000 a second), frames counted in the scene's own time mode. Camera views
+// are computed without GL (EvaluateCameraView); the display loads them into its matrices.
 // Reading writes no file.
 //
 // One thread per loader; loaders share nothing. Failures leave the loader empty and usable,
 // with the reason in GetError(); the only output is the texture report of LoadFile, and the
 // process never ends here.
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +25,31 @@ struct SMeshLod;
 
 namespace fbx
 {
+class AnimLayer;
 class Camera;
 class Node;
 class Scene;
 }  // namespace fbx
+
+// One camera's view at one time: where it stands and looks, and its lens.
+struct SFbxCameraView
+{
+    double m_adEye[3] = {0.0, 1.0, 0.0};
+    double m_adCentre[3] = {0.0, 0.0, 0.0};
+    double m_adUp[3] = {0.0, 0.0, 1.0};
+    bool m_bOrthographic = false;
+    // Perspective: vertical field of view (degrees), width over height, and the film offset
+    // as a shift of the projected picture (in units of half its width and height).
+    double m_dFieldOfView = 0.0;
+    double m_dAspect = 0.0;
+    double m_dOffsetX = 0.0;
+    double m_dOffsetY = 0.0;
+    // Orthographic: the box's half width and half height.
+    double m_dOrthoRight = 0.0;
+    double m_dOrthoTop = 0.0;
+    double m_dNear = 0.0;
+    double m_dFar = 0.0;
+};
 
 class CFbxSceneLoader
 {
@@ -41,6 +64,9 @@ public:
     // Keeps the path, the view size and the flag (nothing depends on it) and makes an empty
     // scene; the status is kOpened when the file can be opened for reading, else kUnloaded.
     CFbxSceneLoader(const std::string& path, int nViewWidth, int nViewHeight, bool bFlag);
+    // A loaded loader over a scene already in memory (its cameras and stack names collected;
+    // no axis conversion, no triangulation).
+    CFbxSceneLoader(std::unique_ptr<fbx::Scene> pScene, int nViewWidth, int nViewHeight);
     CFbxSceneLoader(const CFbxSceneLoader&) = delete;
     CFbxSceneLoader& operator=(const CFbxSceneLoader&) = delete;
     ~CFbxSceneLoader();
@@ -70,18 +96,37 @@ public:
     // False for a null name; otherwise the name becomes the scene's current camera (whether a
     // camera of that name exists or not), the view is marked for redraw, true.
     bool SetCurrentCamera(const char* pszName);
-    // The current camera at the current time: vertical field of view (degrees), width over
-    // height, near and far distance. Nothing is written without a current camera.
-    void GetCameraFrame(float& fFieldOfView, float& fAspect, float& fNear, float& fFar) const;
-    // Where the current camera stands and looks: the node's global position, a centre along the
-    // node's X axis at the distance of the camera's interest (1 when that is 0) and the node's
-    // Y axis as up. False, writing nothing, without a current camera.
-    bool GetCameraLookAt(double adEye[3], double adCentre[3], double adUp[3]) const;
-    // The width over height of the current camera's view (of the view size for a camera
-    // without an aspect); -1 without a current camera.
-    float ApplyCamera() const;
-    // The current time becomes the frame's time, clamped to the span; the view is marked for
-    // redraw.
+    // Selects the index-th animation stack (kLoaded only): its first layer animates the
+    // cameras; the span becomes its take's (else the scene's timeline span), widened to the
+    // vertex caches' range; the current time its start. False, changing nothing, for an index
+    // outside the stacks.
+    bool SelectAnimationStack(int nIndex);
+
+    // The active camera at the current time: a producer camera by its name ("Producer
+    // Perspective", "... Bottom", "Top", "Front", "Back", "Right", "Left"; made on first use),
+    // the camera switcher's choice for "Camera Switcher" (its "CameraIndex" curve, from 1),
+    // else the first camera node of the current camera name; the perspective producer camera
+    // when none matches. Its animated position, roll and lens are written into the camera
+    // first. The view: the eye at the camera's position; the centre at its target node, or at
+    // its interest for a camera without a node or a producer camera, else along the node's X
+    // axis at the interest's distance, with the node's Y axis as up; the roll turns up about
+    // the view; near and far scaled by the node's Z scale; the lens from the aspect mode, the
+    // gate fit (which may write the film's width or height back) and the aperture mode; the
+    // film offset. A frame that cannot be formed (the centre at the eye, forward along up, a
+    // value that is not finite) gives the last good frame of this loader (at first the
+    // default of SFbxCameraView). False, leaving the view as it was, only without a scene.
+    bool EvaluateCameraView(SFbxCameraView& view);
+    // The active camera's vertical field of view (degrees), width over height, near and far;
+    // nothing is written for an orthographic camera or without a scene.
+    void GetCameraFrame(float& fFieldOfView, float& fAspect, float& fNear, float& fFar);
+    // Where the active camera stands and looks (EvaluateCameraView); false, writing nothing,
+    // without a scene.
+    bool GetCameraLookAt(double adEye[3], double adCentre[3], double adUp[3]);
+    // The active camera's width over height after its gate fit; -1 for an orthographic camera
+    // or without a scene.
+    float GetCameraAspect();
+    // The current time becomes the frame's time in the scene's time mode, clamped to the span;
+    // the view is marked for redraw.
     void SetFrame(int32_t nFrame);
 
     EStatus GetStatus() const { return m_eStatus; }
@@ -96,9 +141,16 @@ public:
     void ClearRedraw() { m_bRedraw = false; }
 
 private:
-    // The camera of the node named by the current camera name, or null.
-    const fbx::Camera* CurrentCamera() const;
-    const fbx::Node* CurrentCameraNode() const;
+    // The active camera (see EvaluateCameraView) with its animated values written in, and its
+    // node (null for a producer camera).
+    fbx::Camera* FindActiveCamera(const fbx::Node*& pNode);
+    fbx::Camera* ProducerCamera(int nIndex);
+    void InitLastGoodView();
+    void UpdateCameraFromAnimation(const fbx::Node& node, fbx::Camera& camera);
+    // The picture's aspect from the aspect mode and the film fitted to it by the gate fit (a
+    // fitted width or height is written back): the film's width, height and height over width;
+    // returns the picture's width over height.
+    double FitFilm(fbx::Camera& camera, double& dFilmWidth, double& dFilmHeight, double& dFilmRatio) const;
 
     std::string m_sFileName;
     int m_nViewWidth;
@@ -112,5 +164,10 @@ private:
     int64_t m_nSpanStart = 0;
     int64_t m_nSpanStop = 0;
     int64_t m_nCurrentTime = 0;
+    int64_t m_nCacheSpanStart = INT64_MAX;
+    int64_t m_nCacheSpanStop = INT64_MIN + 1;
+    fbx::AnimLayer* m_pCurrentLayer = nullptr;
+    fbx::Camera* m_apProducers[7] = {};
+    SFbxCameraView m_LastGoodView;
     bool m_bRedraw = false;
 };

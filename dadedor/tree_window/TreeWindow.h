@@ -232,6 +232,12 @@ public:
     void ApplyCameraFbxFile(const std::string& path);
     // The scene of the camera file, or null when no file is set.
     CFbxSceneHolder* GetFbxCameraScene() const { return m_pFbxCameraScene.get(); }
+    // The cameras of the FBX camera file in its order (none without a file); the camera menu
+    // lists them.
+    std::vector<std::string> FbxCameraNames() const;
+    // The current pane looks through camera i of that list; false, changing nothing, for an i
+    // outside it.
+    bool ChooseFbxCamera(int nIndex);
     // "Viewport:Background:Style" to its first value.
     void ResetBackgroundStyle();
     SViewParameters* GetCurrentPaneView() { return m_display.GetCurrentPaneView(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -209,6 +210,19 @@ QMenu* CTreeWindow::BuildContextMenu()
         AddCheck(pModes, text.c_str(), mode == current, true, [this, mode]() { SetRenderMode(mode); });
     }
     pModes->setEnabled(!pModes->isEmpty());
+
+    // The cameras of the window's FBX camera file, in the file's order.
+    QMenu* pCameras = pMenu->addMenu(QStringLiteral("Camera"));
+    pCameras->setObjectName(QStringLiteral("m_pCameraMenu"));
+    const std::vector<std::string> cameras = FbxCameraNames();
+    const CProjection* pProjection = m_display.GetProjection(m_display.GetCurrentPane());
+    const std::string* pCurrent = pProjection != nullptr && pProjection->GetProjectionType() == 5
+                                      ? &static_cast<const CFbxCamera*>(pProjection)->GetCameraName()
+                                      : nullptr;
+    for (size_t i = 0; i < cameras.size(); ++i)
+        AddCheck(pCameras, cameras[i].c_str(), pCurrent != nullptr && *pCurrent == cameras[i], true,
+                 [this, i]() { ChooseFbxCamera(static_cast<int>(i)); });
+    pCameras->setEnabled(!pCameras->isEmpty());
     AddCheck(pMenu, "Toggle highlighting", model.GetDrawState().m_bHighlight, true, [this]() { SlotToggleHighlighting(); });
     return pMenu;
 }

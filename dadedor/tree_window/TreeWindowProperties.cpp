@@ -489,8 +489,32 @@ void CTreeWindow::ReadFbxCameras(const std::string& path)
     const std::string name = loader.GetCameraNodes().front()->GetName();
     loader.SetCurrentCamera(name.c_str());
     m_display.SetPaneProjection(5, nullptr, name);
+    if (!loader.GetAnimStackNames().empty())
+        loader.SelectAnimationStack(0);
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestUpdate();
+}
+
+std::vector<std::string> CTreeWindow::FbxCameraNames() const
+{
+    std::vector<std::string> names;
+    if (m_pFbxCameraScene != nullptr && m_pFbxCameraScene->m_pLoader != nullptr)
+        for (const fbx::Node* pNode : m_pFbxCameraScene->m_pLoader->GetCameraNodes())
+            names.push_back(pNode->GetName());
+    return names;
+}
+
+bool CTreeWindow::ChooseFbxCamera(int nIndex)
+{
+    const std::vector<std::string> names = FbxCameraNames();
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= names.size())
+        return false;
+    const std::string& name = names[static_cast<size_t>(nIndex)];
+    m_pFbxCameraScene->m_pLoader->SetCurrentCamera(name.c_str());
+    m_display.SetPaneProjection(5, nullptr, name);
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RequestUpdate();
+    return true;
 }
 
 void CTreeWindow::ResetBackgroundStyle()

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/fbx/FbxCameraRecords.h"
 #include "platform/fbx/FbxImport.h"
 #include "platform/fbx/FbxScene.h"
 
@@ -127,7 +128,12 @@ Vector3 ToVector(const aiVector3D& v)
 class CReader
 {
 public:
-    CReader(const aiScene& source, Scene& scene) : m_Source(source), m_Scene(scene) {}
+    // bAnimations: one animation stack per assimp animation (files whose records give the
+    // stacks read them from there).
+    CReader(const aiScene& source, Scene& scene, bool bAnimations)
+        : m_Source(source), m_Scene(scene), m_bAnimations(bAnimations)
+    {
+    }
 
     void Read()
     {
@@ -144,7 +150,7 @@ public:
             for (const auto& entry : m_vecSkinned)
                 ReadBones(entry.first, *entry.second);
         }
-        for (unsigned i = 0; i < m_Source.mNumAnimations; ++i)
+        for (unsigned i = 0; m_bAnimations && i < m_Source.mNumAnimations; ++i)
             ReadAnimation(m_Source.mAnimations[i]);
     }
 
@@ -216,6 +222,9 @@ private:
             pOut->m_dFieldOfView = static_cast<double>(pCamera->mHorizontalFOV) * 180.0 / 3.14159265358979323846;
             pOut->m_dAspectWidth = pCamera->mAspect > 0.0f ? pCamera->mAspect : 1.0;
             pOut->m_dAspectHeight = 1.0;
+            // assimp's angle is across the picture: a film of the picture's shape keeps it so.
+            pOut->m_dFilmHeight = pOut->m_dFilmWidth / pOut->m_dAspectWidth;
+            pOut->m_dFilmAspectRatio = pOut->m_dAspectWidth;
             pOut->m_dNearPlane = pCamera->mClipPlaneNear;
             pOut->m_dFarPlane = pCamera->mClipPlaneFar;
             if (pCamera->mOrthographicWidth > 0.0f)
@@ -364,6 +373,7 @@ private:
 
     const aiScene& m_Source;
     Scene& m_Scene;
+    bool m_bAnimations;
     std::vector<SurfacePhong*> m_vecMaterials;
     std::multimap<std::string, Node*> m_mapNodes;
     std::vector<std::pair<Mesh*, std::unique_ptr<SParts>>> m_vecSkinned;
@@ -731,7 +741,10 @@ void* ReadInProcess(void* pArgument)
             job.m_sError = "the file could not be read";
         return nullptr;
     }
-    CReader(*pSource, *job.m_pScene).Read();
+    const bool bBinary = IsBinaryFbx(*job.m_pBytes);
+    CReader(*pSource, *job.m_pScene, !bBinary).Read();
+    if (bBinary)
+        ReadCameraRecords(*job.m_pBytes, *job.m_pScene);
     job.m_bRead = true;
     return nullptr;
 }

@@ -7,8 +7,11 @@
 // made of the node's meshes, one control point per polygon corner (as assimp gives them), a
 // material index per polygon, normals, two texture-coordinate sets and colours; the materials
 // used (name, diffuse colour, the file names of their diffuse, opacity and normal textures);
-// skins with one cluster per bone; cameras with their static view values; one animation stack
-// per animation with its length.
+// skins with one cluster per bone; cameras; animation stacks. From a binary FBX file's own
+// records (FbxCameraRecords.h): the camera properties assimp does not give, camera switchers,
+// the animation stacks with their spans and takes, and the animation of camera nodes, cameras
+// and switchers. A text file gets assimp's static camera values and one stack per animation
+// (its length from 0).
 //
 // Files are untrusted, and assimp may abort the process on a damaged file (its assertions, a
 // stack overflow). So the bytes (a regular file of at most 1 GiB; in a binary file, every

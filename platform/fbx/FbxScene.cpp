@@ -323,6 +323,43 @@ Matrix4 Node::EvaluateGlobalTransform() const
     return EvaluateLocalTransform() * m_pParent->EvaluateGlobalTransform();
 }
 
+void Node::SetFileTransform(const SFileTransform& transform)
+{
+    m_FileTransform = transform;
+    m_bFileTransform = true;
+}
+
+Matrix4 Node::EvaluateLocalTransform(const AnimLayer* pLayer, int64_t nTime) const
+{
+    if (pLayer == nullptr || !m_bFileTransform)
+        return EvaluateLocalTransform();
+    const AnimCurveNode* apCurves[3] = {pLayer->FindCurveNode(this, "Lcl Translation"),
+                                        pLayer->FindCurveNode(this, "Lcl Rotation"),
+                                        pLayer->FindCurveNode(this, "Lcl Scaling")};
+    if (apCurves[0] == nullptr && apCurves[1] == nullptr && apCurves[2] == nullptr)
+        return EvaluateLocalTransform();
+    Vector3 values[3] = {m_FileTransform.m_vTranslation, m_FileTransform.m_vRotation, m_FileTransform.m_vScaling};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (apCurves[k] == nullptr)
+            continue;
+        values[k].x = apCurves[k]->EvaluateChannel("d|X", nTime, values[k].x);
+        values[k].y = apCurves[k]->EvaluateChannel("d|Y", nTime, values[k].y);
+        values[k].z = apCurves[k]->EvaluateChannel("d|Z", nTime, values[k].z);
+    }
+    // Scaling, post-rotation undone, rotation, pre-rotation, translation (row vectors).
+    return Matrix4::Scaling(values[2]) * Matrix4::RotationEuler(m_FileTransform.m_vPostRotation).Inverse() *
+           Matrix4::RotationEuler(values[1]) * Matrix4::RotationEuler(m_FileTransform.m_vPreRotation) *
+           Matrix4::Translation(values[0]) * m_mAxisConversion;
+}
+
+Matrix4 Node::EvaluateGlobalTransform(const AnimLayer* pLayer, int64_t nTime) const
+{
+    if (m_pParent == nullptr)
+        return GetId() == 0 ? Matrix4() : EvaluateLocalTransform(pLayer, nTime);
+    return EvaluateLocalTransform(pLayer, nTime) * m_pParent->EvaluateGlobalTransform(pLayer, nTime);
+}
+
 // ---- materials ----
 
 namespace
@@ -422,17 +459,88 @@ bool AnimCurve::AddKey(int64_t nTime, float fValue)
         return false;
     m_vecTimes.push_back(nTime);
     m_vecValues.push_back(fValue);
+    m_vecFlags.push_back(kInterpolationLinear);
+    m_vecRightSlopes.push_back(0.0f);
+    m_vecNextLeftSlopes.push_back(0.0f);
     return true;
+}
+
+void AnimCurve::SetKeyInterpolation(size_t i, uint32_t uiFlags, float fRightSlope, float fNextLeftSlope)
+{
+    if (i >= m_vecTimes.size())
+        return;
+    m_vecFlags[i] = uiFlags;
+    m_vecRightSlopes[i] = fRightSlope;
+    m_vecNextLeftSlopes[i] = fNextLeftSlope;
+}
+
+double AnimCurve::Evaluate(int64_t nTime) const
+{
+    if (m_vecTimes.empty())
+        return m_dDefault;
+    if (nTime <= m_vecTimes.front())
+        return m_vecValues.front();
+    if (nTime >= m_vecTimes.back())
+        return m_vecValues.back();
+    const size_t i = static_cast<size_t>(std::upper_bound(m_vecTimes.begin(), m_vecTimes.end(), nTime) -
+                                         m_vecTimes.begin()) - 1;
+    const double a = m_vecValues[i], b = m_vecValues[i + 1];
+    const uint32_t uiFlags = m_vecFlags[i];
+    if ((uiFlags & kInterpolationConstant) != 0)
+        return a;
+    const double dSpan = static_cast<double>(m_vecTimes[i + 1] - m_vecTimes[i]);
+    const double u = static_cast<double>(nTime - m_vecTimes[i]) / dSpan;
+    if ((uiFlags & kInterpolationCubic) == 0)
+        return a + (b - a) * u;
+    const double dSeconds = dSpan / static_cast<double>(kTicksPerSecond);
+    const double m0 = m_vecRightSlopes[i] * dSeconds, m1 = m_vecNextLeftSlopes[i] * dSeconds;
+    const double u2 = u * u, u3 = u2 * u;
+    return (2 * u3 - 3 * u2 + 1) * a + (u3 - 2 * u2 + u) * m0 + (-2 * u3 + 3 * u2) * b + (u3 - u2) * m1;
 }
 
 void AnimCurveNode::SetTarget(Node* pNode, const std::string& property)
 {
+    SetTargetObject(pNode, property);
+}
+
+void AnimCurveNode::SetTargetObject(Object* pObject, const std::string& property)
+{
     if (m_pNode != nullptr)
         GetScene().Disconnect(this, m_pNode);
-    m_pNode = pNode;
+    m_pNode = pObject;
     m_sProperty = property;
-    if (pNode != nullptr)
-        GetScene().Connect(this, pNode, property);
+    if (pObject != nullptr)
+        GetScene().Connect(this, pObject, property);
+}
+
+Node* AnimCurveNode::GetTargetNode() const
+{
+    return m_pNode != nullptr && m_pNode->GetType() == ObjectType::Node ? static_cast<Node*>(m_pNode) : nullptr;
+}
+
+const AnimCurve* AnimCurveNode::FindCurve(const std::string& channel) const
+{
+    for (const SChannel& c : m_vecChannels)
+        if (c.m_sName == channel)
+            return c.m_pCurve;
+    return nullptr;
+}
+
+double AnimCurveNode::EvaluateChannel(const std::string& channel, int64_t nTime, double dDefault) const
+{
+    for (const SChannel& c : m_vecChannels)
+        if (c.m_sName == channel)
+            return c.m_pCurve != nullptr && !c.m_pCurve->GetKeyTimes().empty() ? c.m_pCurve->Evaluate(nTime)
+                                                                               : c.m_dValue;
+    return dDefault;
+}
+
+const AnimCurveNode* AnimLayer::FindCurveNode(const Object* pObject, const std::string& property) const
+{
+    for (const AnimCurveNode* p : m_vecCurveNodes)
+        if (p->GetTargetObject() == pObject && p->GetTargetProperty() == property)
+            return p;
+    return nullptr;
 }
 
 void AnimCurveNode::SetChannel(const std::string& channel, double dValue, AnimCurve* pCurve)
@@ -587,6 +695,57 @@ bool ValidAxes(const AxisSystem& a)
 }
 }  // namespace
 
+void Camera::SetFileDefaults()
+{
+    m_eProjection = ProjectionType::Perspective;
+    m_dFieldOfView = 25.114999771118164;
+    m_dFieldOfViewX = 40.0;
+    m_dFieldOfViewY = 40.0;
+    m_dFocalLength = 34.89327621672628;
+    m_nApertureMode = camera::kApertureVertical;
+    m_nGateFit = camera::kGateFitNone;
+    m_nAspectRatioMode = camera::kAspectWindowSize;
+    m_dAspectWidth = 320.0;
+    m_dAspectHeight = 200.0;
+    m_dPixelAspectRatio = 1.0;
+    m_dFilmWidth = 0.816;
+    m_dFilmHeight = 0.612;
+    m_dFilmAspectRatio = 0.816 / 0.612;
+    m_dFilmSqueezeRatio = 1.0;
+    m_dFilmOffsetX = 0.0;
+    m_dFilmOffsetY = 0.0;
+    m_dRoll = 0.0;
+    m_dNearPlane = 10.0;
+    m_dFarPlane = 4000.0;
+    m_dOrthoZoom = 1.0;
+    m_vPosition = {0.0, 0.0, -50.0};
+    m_vUpVector = {0.0, 1.0, 0.0};
+    m_vInterestPosition = {};
+}
+
+namespace
+{
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kMillimetresPerInch = 25.4;
+}  // namespace
+
+double Camera::FieldOfViewOfFocalLength(double dFocalLength) const
+{
+    const double dWidth = m_dFilmWidth * m_dFilmSqueezeRatio * kMillimetresPerInch;
+    if (!(dFocalLength > 0.0) || !std::isfinite(dWidth) || !std::isfinite(dFocalLength))
+        return 0.0;
+    return 2.0 * std::atan(dWidth / (2.0 * dFocalLength)) * kDegreesPerRadian;
+}
+
+double Camera::FocalLengthOfFieldOfView(double dFieldOfView) const
+{
+    const double dWidth = m_dFilmWidth * m_dFilmSqueezeRatio * kMillimetresPerInch;
+    const double dTan = std::tan(dFieldOfView / (2.0 * kDegreesPerRadian));
+    if (!(dTan > 0.0) || !std::isfinite(dTan) || !std::isfinite(dWidth))
+        return 0.0;
+    return dWidth / (2.0 * dTan);
+}
+
 bool ConvertAxisSystem(Scene& scene, const AxisSystem& target)
 {
     AxisSystem& source = scene.GetGlobalSettings().m_Axes;
@@ -613,6 +772,7 @@ bool ConvertAxisSystem(Scene& scene, const AxisSystem& target)
         pChild->SetLclTranslation(t);
         pChild->SetLclRotation(r);
         pChild->SetLclScaling(s);
+        pChild->SetAxisConversion(pChild->GetAxisConversion() * convert);
     }
     for (const auto& pObject : scene.GetObjects())
     {
@@ -621,6 +781,16 @@ bool ConvertAxisSystem(Scene& scene, const AxisSystem& target)
         auto& cluster = static_cast<Cluster&>(*pObject);
         cluster.SetTransformMatrix(cluster.GetTransformMatrix() * convert);
         cluster.SetTransformLinkMatrix(cluster.GetTransformLinkMatrix() * convert);
+    }
+    // A camera's position, interest and up are scene values too.
+    for (const auto& pObject : scene.GetObjects())
+    {
+        if (pObject->GetType() != ObjectType::Camera)
+            continue;
+        auto& camera = static_cast<Camera&>(*pObject);
+        camera.m_vPosition = convert.TransformPoint(camera.m_vPosition);
+        camera.m_vInterestPosition = convert.TransformPoint(camera.m_vInterestPosition);
+        camera.m_vUpVector = convert.TransformPoint(camera.m_vUpVector);
     }
     source = target;
     return true;

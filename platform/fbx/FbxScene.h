@@ -57,6 +57,7 @@ enum class ObjectType
     AnimCurve,
     VertexCacheDeformer,
     Cache,
+    CameraSwitcher,
 };
 
 class Object
@@ -457,16 +458,47 @@ enum class ProjectionType
     Orthogonal,
 };
 
-// A camera with static view values; its place is its node's.
+// Camera property numbers as files store them.
+namespace camera
+{
+// "ApertureMode"
+constexpr int kApertureHorizontalAndVertical = 0, kApertureHorizontal = 1, kApertureVertical = 2,
+              kApertureFocalLength = 3;
+// "GateFit"
+constexpr int kGateFitNone = 0, kGateFitVertical = 1, kGateFitHorizontal = 2, kGateFitFill = 3,
+              kGateFitOverscan = 4, kGateFitStretch = 5;
+// "AspectRatioMode"
+constexpr int kAspectWindowSize = 0, kAspectFixedRatio = 1, kAspectFixedResolution = 2, kAspectFixedWidth = 3,
+              kAspectFixedHeight = 4;
+}  // namespace camera
+
+// A camera: its view values under the names of the file's camera properties (film sizes in
+// inches, angles in degrees, planes in scene units); its place is its node's. The field of view
+// means what the aperture mode says (made here: horizontal). Position, interest and up are
+// scene values, converted with the scene's axes.
 class Camera : public NodeAttribute
 {
 public:
     static constexpr ObjectType kType = ObjectType::Camera;
 
     ProjectionType m_eProjection = ProjectionType::Perspective;
-    double m_dFieldOfView = 25.0;     // horizontal, degrees
+    double m_dFieldOfView = 25.0;     // "FieldOfView"
+    double m_dFieldOfViewX = 40.0;
+    double m_dFieldOfViewY = 40.0;
+    double m_dFocalLength = 34.89327621672628;  // millimetres
+    int m_nApertureMode = camera::kApertureHorizontal;
+    int m_nGateFit = camera::kGateFitNone;
+    int m_nAspectRatioMode = camera::kAspectWindowSize;
     double m_dAspectWidth = 320.0;
     double m_dAspectHeight = 200.0;
+    double m_dPixelAspectRatio = 1.0;
+    double m_dFilmWidth = 0.816;
+    double m_dFilmHeight = 0.612;
+    double m_dFilmAspectRatio = 0.816 / 0.612;
+    double m_dFilmSqueezeRatio = 1.0;
+    double m_dFilmOffsetX = 0.0;
+    double m_dFilmOffsetY = 0.0;
+    double m_dRoll = 0.0;
     double m_dNearPlane = 10.0;
     double m_dFarPlane = 4000.0;
     double m_dOrthoZoom = 1.0;
@@ -476,10 +508,35 @@ public:
 
     // Width over height; 0 when the height is 0.
     double GetAspectRatio() const { return m_dAspectHeight != 0.0 ? m_dAspectWidth / m_dAspectHeight : 0.0; }
+    // The values a file's camera has for properties it does not list (and no template gives):
+    // the ones above, with a vertical aperture mode and a field of view of 25.115.
+    void SetFileDefaults();
+
+    // The horizontal field of view (degrees) of a focal length (millimetres) over the film's
+    // squeezed width, and the focal length of a horizontal field of view; 0 when undefined.
+    double FieldOfViewOfFocalLength(double dFocalLength) const;
+    double FocalLengthOfFieldOfView(double dFieldOfView) const;
 
 private:
     friend class Scene;
     Camera(Scene& scene, int64_t nId, const std::string& name, bool bMember)
+        : NodeAttribute(scene, kType, nId, name, bMember)
+    {
+    }
+};
+
+// The switcher that picks one of the scene's cameras by number ("CameraIndex", from 1; its
+// animation lives in the layers' curve nodes).
+class CameraSwitcher : public NodeAttribute
+{
+public:
+    static constexpr ObjectType kType = ObjectType::CameraSwitcher;
+
+    double m_dCameraIndex = 1.0;
+
+private:
+    friend class Scene;
+    CameraSwitcher(Scene& scene, int64_t nId, const std::string& name, bool bMember)
         : NodeAttribute(scene, kType, nId, name, bMember)
     {
     }
@@ -535,6 +592,32 @@ public:
     // The local transform followed by every ancestor's (the root node's is the identity).
     Matrix4 EvaluateGlobalTransform() const;
 
+    // The transform as the file states it, for animation: translation, rotation, scaling and
+    // the pre- and post-rotations (Euler degrees, X first); set by a reader that knows them.
+    struct SFileTransform
+    {
+        Vector3 m_vTranslation;
+        Vector3 m_vRotation;
+        Vector3 m_vScaling{1.0, 1.0, 1.0};
+        Vector3 m_vPreRotation;
+        Vector3 m_vPostRotation;
+    };
+    void SetFileTransform(const SFileTransform& transform);
+    bool HasFileTransform() const { return m_bFileTransform; }
+    // The node a camera node looks at (its "LookAtProperty"), or null; not owned.
+    void SetLookAtTarget(const Node* pTarget) { m_pLookAtTarget = pTarget; }
+    const Node* GetLookAtTarget() const { return m_pLookAtTarget; }
+    // What follows the file's local transform once the scene's axes were converted (identity
+    // but for the root's children of a converted scene).
+    const Matrix4& GetAxisConversion() const { return m_mAxisConversion; }
+    void SetAxisConversion(const Matrix4& m) { m_mAxisConversion = m; }
+    // The local transform at the time in ticks: with a file transform and curve nodes of the
+    // layer on "Lcl Translation", "Lcl Rotation" or "Lcl Scaling", the file's values with those
+    // channels evaluated, then the axis conversion; otherwise EvaluateLocalTransform. A null
+    // layer animates nothing.
+    Matrix4 EvaluateLocalTransform(const AnimLayer* pLayer, int64_t nTime) const;
+    Matrix4 EvaluateGlobalTransform(const AnimLayer* pLayer, int64_t nTime) const;
+
 private:
     friend class Scene;
     Node(Scene& scene, int64_t nId, const std::string& name, bool bMember)
@@ -551,6 +634,10 @@ private:
     Vector3 m_vTranslation;
     Vector3 m_vRotation;
     Vector3 m_vScaling{1.0, 1.0, 1.0};
+    SFileTransform m_FileTransform;
+    bool m_bFileTransform = false;
+    const Node* m_pLookAtTarget = nullptr;
+    Matrix4 m_mAxisConversion;
 };
 
 // ---- materials and textures ----
@@ -827,10 +914,22 @@ class AnimCurve : public Object
 public:
     static constexpr ObjectType kType = ObjectType::AnimCurve;
 
-    // Appends a key; a time not after the last key's is ignored (false).
+    // How a key runs to the next one (the file's key flag bits).
+    static constexpr uint32_t kInterpolationConstant = 0x2, kInterpolationLinear = 0x4,
+                              kInterpolationCubic = 0x8;
+
+    // Appends a key; a time not after the last key's is ignored (false). Keys made this way
+    // are linear.
     bool AddKey(int64_t nTime, float fValue);
+    // Sets how key i runs to key i + 1: its flags and, for cubic keys, the slopes (value per
+    // second) leaving key i and arriving at key i + 1. Ignored for a key that does not exist.
+    void SetKeyInterpolation(size_t i, uint32_t uiFlags, float fRightSlope, float fNextLeftSlope);
     const std::vector<int64_t>& GetKeyTimes() const { return m_vecTimes; }
     const std::vector<float>& GetKeyValues() const { return m_vecValues; }
+    // The value at the time: the default without keys, the first or last key's value before
+    // the first or after the last key, else constant, linear or cubic (Hermite with the keys'
+    // slopes) between the two keys around it.
+    double Evaluate(int64_t nTime) const;
     double m_dDefault = 0.0;
 
 private:
@@ -842,6 +941,9 @@ private:
 
     std::vector<int64_t> m_vecTimes;
     std::vector<float> m_vecValues;
+    std::vector<uint32_t> m_vecFlags;
+    std::vector<float> m_vecRightSlopes;
+    std::vector<float> m_vecNextLeftSlopes;
 };
 
 // Animates one property of a node ("Lcl Translation", "Lcl Rotation", "Lcl Scaling") through a
@@ -853,7 +955,17 @@ public:
 
     // Animates the node's property; replaces an earlier target.
     void SetTarget(Node* pNode, const std::string& property);
-    Node* GetTargetNode() const { return m_pNode; }
+    // Animates a property of another object (a camera's "FocalLength", a switcher's
+    // "CameraIndex"); replaces an earlier target.
+    void SetTargetObject(Object* pObject, const std::string& property);
+    // The target when it is a node, else null.
+    Node* GetTargetNode() const;
+    Object* GetTargetObject() const { return m_pNode; }
+    // The channel's curve, or null.
+    const AnimCurve* FindCurve(const std::string& channel) const;
+    // The channel's value at the time: its curve's, else its stored value; dDefault when the
+    // channel is not there.
+    double EvaluateChannel(const std::string& channel, int64_t nTime, double dDefault) const;
     const std::string& GetTargetProperty() const { return m_sProperty; }
     // The channel's value when no curve drives it; the curve that drives it (null removes it).
     void SetChannel(const std::string& channel, double dValue, AnimCurve* pCurve);
@@ -872,7 +984,7 @@ private:
     {
     }
 
-    Node* m_pNode = nullptr;
+    Object* m_pNode = nullptr;
     std::string m_sProperty;
     std::vector<SChannel> m_vecChannels;
 };
@@ -884,6 +996,8 @@ public:
 
     void AddCurveNode(AnimCurveNode* pCurveNode);
     const std::vector<AnimCurveNode*>& GetCurveNodes() const { return m_vecCurveNodes; }
+    // The first curve node that animates the object's property, or null.
+    const AnimCurveNode* FindCurveNode(const Object* pObject, const std::string& property) const;
 
 private:
     friend class Scene;
@@ -904,6 +1018,10 @@ public:
     int64_t m_nLocalStop = 0;
     int64_t m_nReferenceStart = 0;
     int64_t m_nReferenceStop = 0;
+    // The span of the file's take of the stack's name, when it has one.
+    bool m_bTakeInfo = false;
+    int64_t m_nTakeStart = 0;
+    int64_t m_nTakeStop = 0;
 
     void AddLayer(AnimLayer* pLayer);
     const std::vector<AnimLayer*>& GetLayers() const { return m_vecLayers; }

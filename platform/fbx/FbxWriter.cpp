@@ -417,7 +417,7 @@ void WriteCamera(Record& objects, const Camera& camera)
     RowVector(p70, "InterestPosition", camera.m_vInterestPosition);
     RowDouble(p70, "AspectWidth", camera.m_dAspectWidth);
     RowDouble(p70, "AspectHeight", camera.m_dAspectHeight);
-    RowEnum(p70, "ApertureMode", 1);  // the field of view is horizontal
+    RowEnum(p70, "ApertureMode", camera.m_nApertureMode);
     Row(p70, "FieldOfView", "FieldOfView", "", "A").AddDouble(camera.m_dFieldOfView);
     RowDouble(p70, "NearPlane", camera.m_dNearPlane);
     RowDouble(p70, "FarPlane", camera.m_dFarPlane);
@@ -605,7 +605,8 @@ const char* DefinitionName(ObjectType eType)
     case ObjectType::Mesh:
     case ObjectType::NurbsCurve: return "Geometry";
     case ObjectType::Skeleton:
-    case ObjectType::Camera: return "NodeAttribute";
+    case ObjectType::Camera:
+    case ObjectType::CameraSwitcher: return "NodeAttribute";
     case ObjectType::SurfacePhong: return "Material";
     case ObjectType::FileTexture: return "Texture";
     case ObjectType::Skin:
@@ -755,6 +756,7 @@ std::vector<Record> BuildRecordsOf(const Scene& scene, const WriteOptions& optio
         case ObjectType::AnimLayer: WriteAnimLayer(objects, *static_cast<const AnimLayer*>(p)); break;
         case ObjectType::AnimCurveNode: WriteAnimCurveNode(objects, *static_cast<const AnimCurveNode*>(p)); break;
         case ObjectType::AnimCurve: WriteAnimCurve(objects, *static_cast<const AnimCurve*>(p)); break;
+        case ObjectType::CameraSwitcher: break;  // read, never written
         }
     }
 

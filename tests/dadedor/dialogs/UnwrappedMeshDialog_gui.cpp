@@ -1,5 +1,7 @@
 // The unwrapped-mesh layout window driven by clicks: the size steps with the layout, the rows of
 // each "Control by" choice, row answers, and the reset of a game export.
+#include <algorithm>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -12,6 +14,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/UnwrapControls.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ObjectManager.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/dialogs/DialogTestHelpers.h"
 #include "tests/support/TestFixtures.h"
@@ -119,4 +122,38 @@ TEST_F(UnwrappedMeshDialogTest, RowsAndGameReset)
     EXPECT_EQ(pFresh->GetControlBy(), UNWRAP_BY_GEOMETRY_TYPE);
     EXPECT_EQ(pFresh->GetTextureSize(), 2048);
     delete pFresh;
+}
+
+// Rows recorded per generator go when the rows are rebuilt: a generator made after another was
+// deleted (often at the freed address) is not given the deleted one's row.
+TEST_F(UnwrappedMeshDialogTest, RebuiltRowsForgetDeletedGenerators)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SamplePath("two_level_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    CUnwrappedMeshDialog* pDialog = CUnwrappedMeshDialog::GetInstance(true);
+    pDialog->SetModel(&model);
+    pDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+
+    auto* pByGenerator = Child<QRadioButton>(*pDialog, "m_pControlGenerator");
+    ClickButton(pByGenerator);
+    std::vector<CGenerator*> generators;
+    UnwrapControlRows(&model, UNWRAP_BY_GENERATOR, &generators);
+    ASSERT_GE(generators.size(), 2u);
+    CGenerator* pOld = generators.back();
+    const int nOldRow = static_cast<int>(generators.size()) - 1;
+    ASSERT_EQ(pDialog->GetGeneratorRow(pOld), nOldRow);
+
+    ASSERT_TRUE(model.DeleteObjects({pOld}, false));
+    CGenerator* pNew = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(0));
+    ASSERT_NE(pNew, nullptr);
+    ClickButton(pByGenerator);
+    std::vector<CGenerator*> after;
+    UnwrapControlRows(&model, UNWRAP_BY_GENERATOR, &after);
+    const auto it = std::find(after.begin(), after.end(), pNew);
+    const int nExpected = it != after.end() ? static_cast<int>(it - after.begin()) : 0;
+    EXPECT_EQ(pDialog->GetGeneratorRow(pNew), nExpected) << (pNew == pOld ? "at the freed address" : "elsewhere");
+    EXPECT_NE(pDialog->GetGeneratorRow(pNew), nOldRow);
+    delete pDialog;
 }

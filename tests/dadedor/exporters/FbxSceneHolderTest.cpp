@@ -50,6 +50,7 @@ void WriteCameraFile(const std::string& path)
 }  // namespace
 
 // Without a scene: no letterboxing (-1), the caller's view values stay, frames change nothing.
+// A loader that failed to load looks through the perspective producer camera.
 TEST_F(FbxSceneHolderTest, WithoutASceneNothingHappens)
 {
     CFbxSceneHolder holder;
@@ -73,17 +74,17 @@ TEST_F(FbxSceneHolderTest, WithoutASceneNothingHappens)
         EXPECT_FALSE(holder.m_pLoader->LoadFile()) << name;
         EXPECT_EQ(holder.m_pLoader->GetStatus(), CFbxSceneLoader::kUnloaded) << name;
         GetFbxCameraView(holder, "View", afView[0], afView[1], afView[2], afView[3]);
-        EXPECT_EQ(afView[0], 1.0f) << name;
-        EXPECT_EQ(ApplyFbxCamera(holder), -1.0f) << name;
+        EXPECT_NEAR(afView[0], 25.115f, 1e-4f) << name;
+        EXPECT_NEAR(ApplyFbxCamera(holder), 1.6f, 1e-6f) << name;
         SetFbxSceneFrame(holder, 12);
         EXPECT_EQ(holder.m_pLoader->GetCurrentTime(), 0) << name;
         CloseFbxScene(holder);
     }
 }
 
-// With a scene: the named camera's view values (the vertical angle from the horizontal one and
-// the aspect), -1 for a camera the file lacks, frames clamped to the animation's span, and one
-// load only.
+// With a scene: the named camera's view values (the vertical angle from the horizontal one over
+// the film, the aspect), the perspective producer camera for a camera the file lacks, frames
+// clamped to the selected animation's span, and one load only.
 TEST_F(FbxSceneHolderTest, CameraViewAndFramesOfAScene)
 {
     WriteCameraFile(PathOf("camera.fbx"));
@@ -94,10 +95,11 @@ TEST_F(FbxSceneHolderTest, CameraViewAndFramesOfAScene)
     EXPECT_FALSE(holder.m_pLoader->LoadFile());
     ASSERT_EQ(holder.m_pLoader->GetCameraNodes().size(), 1u);
 
-    EXPECT_EQ(ApplyFbxCamera(holder), -1.0f);  // no camera is current yet
+    EXPECT_NEAR(ApplyFbxCamera(holder), 1.6f, 1e-6f);  // no camera is current yet: the producer's
     float fov = 0.0f, aspect = 0.0f, fNear = 0.0f, fFar = 0.0f;
     GetFbxCameraView(holder, "View", fov, aspect, fNear, fFar);
-    const double dVertical = 2.0 * std::atan(std::tan(20.0 * M_PI / 180.0) * 9.0 / 16.0) * 180.0 / M_PI;
+    // The file's film (0.816 x 0.612 inches, no gate fit) turns the horizontal 40 degrees.
+    const double dVertical = 2.0 * std::atan(std::tan(20.0 * M_PI / 180.0) * 0.75) * 180.0 / M_PI;
     EXPECT_NEAR(fov, dVertical, 1e-3);
     EXPECT_NEAR(aspect, 16.0f / 9.0f, 1e-5f);
     EXPECT_NEAR(fNear, 0.5f, 1e-6f);
@@ -105,10 +107,14 @@ TEST_F(FbxSceneHolderTest, CameraViewAndFramesOfAScene)
     EXPECT_NEAR(ApplyFbxCamera(holder), 16.0f / 9.0f, 1e-5f);
     EXPECT_TRUE(holder.m_pLoader->NeedsRedraw());
 
-    float afKept[4] = {7.0f, 7.0f, 7.0f, 7.0f};
-    GetFbxCameraView(holder, "Elsewhere", afKept[0], afKept[1], afKept[2], afKept[3]);
-    EXPECT_EQ(afKept[0], 7.0f);
-    EXPECT_EQ(ApplyFbxCamera(holder), -1.0f);
+    float afProducer[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+    GetFbxCameraView(holder, "Elsewhere", afProducer[0], afProducer[1], afProducer[2], afProducer[3]);
+    EXPECT_NEAR(afProducer[0], 25.115f, 1e-4f);
+    EXPECT_NEAR(ApplyFbxCamera(holder), 1.6f, 1e-6f);
+
+    SetFbxSceneFrame(holder, 24);
+    EXPECT_EQ(holder.m_pLoader->GetCurrentTime(), 0);  // no stack selected: the span is 0 to 0
+    ASSERT_TRUE(holder.m_pLoader->SelectAnimationStack(0));
 
     struct SCase
     {

@@ -207,7 +207,8 @@ TEST_F(TreeWindowStateTest, ZoomFramesTheModelAndRefusesUnknownKinds)
 // says so and leaves the pane as it was.
 TEST_F(TreeWindowStateTest, TheCameraFileTurnsTheCurrentPaneIntoItsFirstCamera)
 {
-    // "Side" stands at (10, 0, 5) turned half round, so it looks down -X; "Top" comes second.
+    // "Side" stands at (10, 0, 5) turned half round, so it looks down -X; "Top" comes second,
+    // 20 above the origin looking down.
     fbx::Scene scene;
     for (const char* pszName : {"Side", "Top"})
     {
@@ -223,6 +224,11 @@ TEST_F(TreeWindowStateTest, TheCameraFileTurnsTheCurrentPaneIntoItsFirstCamera)
         {
             pNode->SetLclTranslation({10.0, 0.0, 5.0});
             pNode->SetLclRotation({0.0, 0.0, 180.0});
+        }
+        else
+        {
+            pNode->SetLclTranslation({0.0, 0.0, 20.0});
+            pNode->SetLclRotation({0.0, 90.0, 0.0});
         }
         scene.GetRootNode()->AddChild(pNode);
     }
@@ -266,7 +272,8 @@ TEST_F(TreeWindowStateTest, TheCameraFileTurnsTheCurrentPaneIntoItsFirstCamera)
     EXPECT_NEAR(view.m_vecCameraPosition.z, 5.0f, 1e-3f);
     EXPECT_NEAR(view.m_vecViewDirection.x, -1.0f, 1e-3f);
     EXPECT_NEAR(view.m_vecViewDirection.z, 0.0f, 1e-3f);
-    const double dVertical = 2.0 * std::atan(std::tan(30.0 * M_PI / 180.0) / 2.0) * 180.0 / M_PI;
+    // The horizontal 60 degrees over the file's default film (0.816 x 0.612 inches).
+    const double dVertical = 2.0 * std::atan(std::tan(30.0 * M_PI / 180.0) * 0.75) * 180.0 / M_PI;
     EXPECT_NEAR(view.m_fFieldOfView, dVertical, 1e-3);
     EXPECT_NEAR(view.m_fNear, 1.0f, 1e-5f);
     EXPECT_NEAR(view.m_fFar, 500.0f, 1e-3f);
@@ -277,6 +284,24 @@ TEST_F(TreeWindowStateTest, TheCameraFileTurnsTheCurrentPaneIntoItsFirstCamera)
     app.m_bShiftDown = false;
     pProjection->OnMouseWheel(0, 0, 100, mouse, false);
     EXPECT_EQ(app.m_vTimelineSteps, (std::vector<int>{10, 0}));
+
+    // The camera menu lists the file's cameras in its order; entry i looks through camera i.
+    EXPECT_EQ(window.FbxCameraNames(), (std::vector<std::string>{"Side", "Top"}));
+    std::unique_ptr<QMenu> pMenu(window.BuildContextMenu());
+    auto* pCameras = pMenu->findChild<QMenu*>("m_pCameraMenu");
+    ASSERT_NE(pCameras, nullptr);
+    ASSERT_EQ(pCameras->actions().size(), 2);
+    EXPECT_EQ(pCameras->actions()[0]->text().toStdString(), "Side");
+    EXPECT_TRUE(pCameras->actions()[0]->isChecked());
+    pCameras->actions()[1]->trigger();
+    pProjection = window.Display().GetProjection(nPane);
+    ASSERT_EQ(pProjection->GetProjectionType(), 5);
+    EXPECT_EQ(pProjection->GetLabel(), "Top");
+    const SViewParameters& top = *pProjection->SetupProjection(false);
+    EXPECT_NEAR(top.m_vecCameraPosition.z, 20.0f, 1e-3f);
+    EXPECT_NEAR(top.m_vecViewDirection.z, -1.0f, 1e-3f);
+    EXPECT_FALSE(window.ChooseFbxCamera(2));
+    EXPECT_EQ(window.Display().GetProjection(nPane)->GetLabel(), "Top");
 
     // An empty path drops the scene: the pane falls back to its fixed view, the wheel does nothing.
     window.ApplyCameraFbxFile("");
