@@ -5,11 +5,14 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include <FreeImage.h>
 #include <QtCore/QBuffer>
+#include <QtCore/QFileInfo>
 #include <QtOpenGL/QGLContext>
 #include <QtOpenGL/QGLFramebufferObject>
 #include <QtOpenGL/QGLWidget>
@@ -109,6 +112,20 @@ void ColorOf(const CColorButton* pButton, float afOut[4])
     afOut[1] = static_cast<float>(color.greenF());
     afOut[2] = static_cast<float>(color.blueF());
     afOut[3] = 0.0f;
+}
+
+// Why an image file could not be written: its folder is missing or refuses files, else the
+// error of the failed write (nErrno, 0 when the writer set none).
+std::string ImageWriteCause(const std::string& target, int nErrno, bool bFormatWritable)
+{
+    if (!bFormatWritable)
+        return "no image writer takes this format";
+    const QFileInfo folder(QFileInfo(QString::fromStdString(target)).absolutePath());
+    if (!folder.isDir())
+        return "the folder " + folder.absoluteFilePath().toStdString() + " does not exist";
+    if (nErrno != 0)
+        return std::strerror(nErrno);
+    return "the image writer failed";
 }
 
 bool StepProgress(LumSysApp* pApp, const std::string& text)
@@ -363,11 +380,13 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
                 const std::string target = RowImageFileName(name, suffix, bSequence, i, pattern);
                 const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(target.c_str());
                 const unsigned uiBits = FreeImage_GetBPP(pResult);
-                const bool bWritten = eFormat != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(eFormat) &&
-                                      FreeImage_FIFSupportsExportBPP(eFormat, static_cast<int>(uiBits)) &&
-                                      FreeImage_Save(eFormat, pResult, target.c_str(), 0) != 0;
+                const bool bFormatWritable = eFormat != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(eFormat) &&
+                                             FreeImage_FIFSupportsExportBPP(eFormat, static_cast<int>(uiBits));
+                errno = 0;
+                const bool bWritten = bFormatWritable && FreeImage_Save(eFormat, pResult, target.c_str(), 0) != 0;
+                const int nErrno = errno;
                 if (!bWritten)
-                    vFailed.push_back(target);
+                    vFailed.push_back(target + " (" + ImageWriteCause(target, nErrno, bFormatWritable) + ")");
             }
         }
         if (bOk && bExr && !vLayers.empty())

@@ -407,13 +407,16 @@ TEST_F(RenderImagesTest, RefusalsAndFailedWritesAreNamedAndKeepTheDialogOpen)
     EXPECT_FALSE(std::filesystem::exists(PathOf("refused.png")));
     EXPECT_FALSE(std::filesystem::exists(PathOf("refused_2.png")));
 
-    // A file that cannot be written is named.
+    // A file that cannot be written is named with the cause.
     dialog.Rows()[1]->m_pUi->m_pRGB->setCurrentIndex(0);
     const std::string missing = PathOf("no/such/folder/tree.png");
     Answer(missing);
     dialog.Accepted();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(Logged("These images could not be written:\n" + missing + "\n" + PathOf("no/such/folder/tree_2.png")));
+    const std::string cause = " (the folder " + PathOf("no/such/folder") + " does not exist)";
+    EXPECT_TRUE(Logged("<alert>These images could not be written:\n" + missing + cause + "\n" +
+                       PathOf("no/such/folder/tree_2.png") + cause))
+        << RecordingSysApp::Get().AllText();
 }
 
 TEST_F(RenderImagesTest, ASaveEmbedsAnUprightThumbnailOfTheView)
