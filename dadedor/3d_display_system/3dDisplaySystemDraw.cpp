@@ -103,10 +103,12 @@ void C3dDisplaySystem::Render()
     m_bShowOverlay = m_pOwner->GetShowOverlay();
     if (m_pTransform->HasTargets() && !m_bDragging)
         UpdateManipulators();
+    // The whole target is cleared: a scissor left from a frame of another size (an off-screen
+    // render) would clear only its corner.
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(m_colorBackground.r, m_colorBackground.g, m_colorBackground.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     m_nSelectedCount = 0;
     for (LumDisplayObject* pObject : m_vObjects)
@@ -130,9 +132,9 @@ void C3dDisplaySystem::Render()
     if (m_nPendingPick != 0 && (m_nLayout == LO_ONE || bLarge))
     {
         PickInLayout();
+        glDisable(GL_SCISSOR_TEST);
         glClearColor(m_colorBackground.r, m_colorBackground.g, m_colorBackground.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
     }
     glEnable(GL_SCISSOR_TEST);
     if (m_nLayout == LO_ONE || bLarge)

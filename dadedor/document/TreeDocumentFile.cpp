@@ -364,6 +364,7 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
     std::string target = (bAutosave || !path.empty()) ? path : m_sFileName;
 
     bool bWritten = false;
+    std::string cause;  // why the file was not written, for the alert
     if (!target.empty() && m_bBusy)
         LumSysApp::PrintMessage("%s", kSerializerBusyText);
     else if (!target.empty())
@@ -434,7 +435,10 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
                 c = '/';
         bWritten = xml.SaveFile(target, true);
         if (!bWritten)
-            LumSysApp::PrintMessage("<error> %s\n", xml.GetLastError().c_str());
+        {
+            cause = xml.GetLastError();
+            LumSysApp::PrintMessage("<error> %s\n", cause.c_str());
+        }
         m_sSerialisationFolder.clear();
         m_bBusy = false;
         if (bWritten && !bAutosave)
@@ -444,8 +448,10 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
             UpdateTitle();
         }
     }
+    // The box names the cause too: the console line before it may not be in view.
     if (!bWritten && !bAutosave)
-        LumSysApp::PrintMessage("<alert>There was an error saving to the file [%s]\n", target.c_str());
+        LumSysApp::PrintMessage("<alert>There was an error saving to the file [%s]\n%s%s", target.c_str(),
+                                cause.c_str(), cause.empty() ? "" : "\n");
     m_bSaving = false;
     m_bCopyAssets = false;
     if (bCopyAssets && pApp != nullptr)

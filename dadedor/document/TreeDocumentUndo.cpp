@@ -120,6 +120,10 @@ void CTreeDocument::AddUndoStep(LumPropertyContainer* pObject, const std::string
     }
     if (pObject == nullptr)
         return;
+    // The model's own curves (growth, wind strength) are saved with the document's timeline
+    // record: the document's snapshot is what restores them.
+    if (pObject == &m_cModel)
+        pObject = this;
 
     if (m_setTouched.empty() || m_vUndoStack.empty() || m_vUndoStack.back().m_pSnapshot == nullptr)
     {

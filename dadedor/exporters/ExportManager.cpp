@@ -159,9 +159,12 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
         bSucceeded = files.CommitAll();
     else
         files.DiscardAll();
-    if (!bSucceeded && !files.GetError().empty())
-        LumSysApp::PrintMessage("<error> The export to [%s] failed: %s.\n", path.toStdString().c_str(),
-                                files.GetError().c_str());
+    // A failure other than a cancel is said in a message box as well: the user asked for a file
+    // and must learn that it was not written, and why.
+    if (!bSucceeded && !TakePanelCancel())
+        LumSysApp::PrintMessage("<alert>The export to [%s] failed: %s.\n", path.toStdString().c_str(),
+                                files.GetError().empty() ? "the exporter could not write the file (see the console)"
+                                                         : files.GetError().c_str());
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RestoreCursor();
 

@@ -12,7 +12,8 @@
 //
 // Failures: Export returns false when the exporter failed, was cancelled or no exporter serves
 // the path; the exporter leaves no file that could pass for a finished export, and no summary
-// is shown. Nothing throws.
+// is shown. A failure that is no cancel prints an alert naming the file and the cause (a message
+// box and a console line in the window, an error line on the command line). Nothing throws.
 #include <functional>
 #include <string>
 #include <vector>

@@ -5,11 +5,17 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <FreeImage.h>
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtOpenGL/QGLContext>
 #include <QtOpenGL/QGLFramebufferObject>
 #include <QtOpenGL/QGLWidget>
@@ -17,6 +23,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
 
+#include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
@@ -96,8 +103,15 @@ void ReadBack(QGLFramebufferObject& source, QGLFramebufferObject& resolve, int n
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    // One read of the whole picture (a read per row stalls the driver once per row), then the
+    // rows into place.
+    const size_t nChannels = eFormat == GL_BGRA || eFormat == GL_RGBA ? 4 : 3;
+    const size_t nRowBytes = static_cast<size_t>(nWidth) * nChannels * (eType == GL_HALF_FLOAT ? 2 : 1);
+    std::vector<uint8_t> vPixels(nRowBytes * static_cast<size_t>(nHeight));
+    glReadPixels(0, 0, nWidth, nHeight, eFormat, eType, vPixels.data());
     for (int i = 0; i < nHeight; ++i)
-        glReadPixels(0, i, nWidth, 1, eFormat, eType, fnRow(bTopFirst ? nHeight - 1 - i : i));
+        std::copy_n(vPixels.data() + nRowBytes * static_cast<size_t>(i), nRowBytes,
+                    fnRow(bTopFirst ? nHeight - 1 - i : i));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     resolve.release();
 }
@@ -111,10 +125,64 @@ void ColorOf(const CColorButton* pButton, float afOut[4])
     afOut[3] = 0.0f;
 }
 
-bool StepProgress(LumSysApp* pApp, const std::string& text)
+// Why an image file could not be written: its folder is missing or refuses files, else the
+// error of the failed write (nErrno, 0 when the writer set none).
+std::string ImageWriteCause(const std::string& target, int nErrno, bool bFormatWritable)
 {
-    return pApp == nullptr || pApp->UpdateProgress(0, text);
+    if (!bFormatWritable)
+        return "no image writer takes this format";
+    const QFileInfo folder(QFileInfo(QString::fromStdString(target)).absolutePath());
+    if (!folder.isDir())
+        return "the folder " + folder.absoluteFilePath().toStdString() + " does not exist";
+    if (nErrno != 0)
+        return std::strerror(nErrno);
+    return "the image writer failed";
 }
+
+// The progress of a render into files: the application's progress steps and, in the window,
+// a progress window with "Cancel" (shown once the render takes longer than half a second; a
+// quick picture shows none). Step answers false once the user cancelled or the application
+// asked to stop.
+class CImageProgress
+{
+public:
+    CImageProgress(LumSysApp* pApp, QWidget* pParent, int nSteps, bool bShow) : m_pApp(pApp)
+    {
+        if (bShow && pApp != nullptr && !pApp->IsBatchMode())
+            m_pDialog = std::make_unique<CProgressDialog>(pParent, std::max(nSteps, 1), true);
+        m_timer.start();
+    }
+    ~CImageProgress()
+    {
+        if (m_pDialog != nullptr)
+            m_pDialog->close();
+    }
+    bool Step(const std::string& text)
+    {
+        if (!text.empty())
+            m_sText = QString::fromStdString(text);
+        if (m_pApp != nullptr && !m_pApp->UpdateProgress(m_nStep, text))
+            return false;
+        ++m_nStep;
+        if (m_pDialog == nullptr)
+            return true;
+        if (!m_pDialog->isVisible() && m_timer.elapsed() >= 500)
+            m_pDialog->show();
+        m_pDialog->SetProgress(m_nStep, m_sText);
+        if (m_pDialog->isVisible())
+            QCoreApplication::processEvents();
+        return !m_pDialog->IsCancelled();
+    }
+    bool IsCancelled() const { return m_pDialog != nullptr && m_pDialog->IsCancelled(); }
+    CProgressDialog* Dialog() const { return m_pDialog.get(); }
+
+private:
+    LumSysApp* m_pApp;
+    std::unique_ptr<CProgressDialog> m_pDialog;
+    QElapsedTimer m_timer;
+    QString m_sText;
+    int m_nStep = 0;
+};
 }  // namespace
 
 bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
@@ -225,8 +293,12 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
         }
     }
 
-    // 5. Progress and the streak mask.
-    StepProgress(pApp, bSequence ? "Rendering images..." : "Rendering image...");
+    // 5. Progress and the streak mask: one step per frame, per streak mask and per picture.
+    size_t nPictures = 0;
+    for (CRenderModeImage* pRow : vRows)
+        nPictures += pRow->m_pUi->m_pAlpha->currentIndex() >= 1 ? 2 : 1;
+    CImageProgress progress(pApp, this, 1 + nFrames * (2 + static_cast<int>(nPictures)), pOutput == nullptr);
+    progress.Step(bSequence ? "Rendering images..." : "Rendering image...");
     const bool bStreak = ui.m_pStreak->isChecked();
     QImage mask;
     std::vector<SStreakEntry> vMap;
@@ -274,7 +346,7 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
                     static_cast<float>(i) / static_cast<float>(nFrames), nullptr, nullptr));
         }
         model.AdvanceSequenceTime(fStep);
-        if (!StepProgress(pApp, std::string()))
+        if (!progress.Step(std::string()))
             break;
         if (bStreak)
         {
@@ -285,7 +357,7 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
                      [&mask](int r) { return mask.scanLine(r); });
             BuildStreakMap(mask.constBits(), mask.bytesPerLine(), nWidth, nHeight, vMap);
         }
-        if (!StepProgress(pApp, std::string()))
+        if (!progress.Step(std::string()))
             break;
         std::vector<SExrLayer> vLayers;
         for (size_t r = 0; bOk && r < vRows.size(); ++r)
@@ -302,7 +374,7 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
             if (bStreak && colorMode.find("Opacity.") == std::string::npos)
                 ApplyStreakColors(FreeImage_GetBits(pColor.get()), static_cast<int>(FreeImage_GetPitch(pColor.get())),
                                   nWidth, nHeight, 3, bExr, mask.constBits(), mask.bytesPerLine(), vMap);
-            if (!StepProgress(pApp, std::string()))
+            if (!progress.Step(std::string()))
             {
                 bOk = false;
                 break;
@@ -363,11 +435,13 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
                 const std::string target = RowImageFileName(name, suffix, bSequence, i, pattern);
                 const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(target.c_str());
                 const unsigned uiBits = FreeImage_GetBPP(pResult);
-                const bool bWritten = eFormat != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(eFormat) &&
-                                      FreeImage_FIFSupportsExportBPP(eFormat, static_cast<int>(uiBits)) &&
-                                      FreeImage_Save(eFormat, pResult, target.c_str(), 0) != 0;
+                const bool bFormatWritable = eFormat != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(eFormat) &&
+                                             FreeImage_FIFSupportsExportBPP(eFormat, static_cast<int>(uiBits));
+                errno = 0;
+                const bool bWritten = bFormatWritable && FreeImage_Save(eFormat, pResult, target.c_str(), 0) != 0;
+                const int nErrno = errno;
                 if (!bWritten)
-                    vFailed.push_back(target);
+                    vFailed.push_back(target + " (" + ImageWriteCause(target, nErrno, bFormatWritable) + ")");
             }
         }
         if (bOk && bExr && !vLayers.empty())
@@ -378,6 +452,10 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
                 vFailed.push_back(target + " (" + error + ")");
         }
     }
+
+    // A cancelled render keeps the dialog open; the files written before the cancel stay.
+    if (progress.IsCancelled())
+        bOk = false;
 
     // 10. Clean-up, also after a stop.
     pResolve.reset();

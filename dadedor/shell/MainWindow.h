@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
@@ -60,6 +61,7 @@ class QGLWidget;
 class QLineEdit;
 class QMdiSubWindow;
 class QTabBar;
+class QShortcut;
 class QTimer;
 
 class MainWindow : public QMainWindow, public LumSysApp
@@ -424,6 +426,9 @@ public slots:
     void Tile();
     void ToggleFullscreen();
     void ResetLayout();
+    // Shows the window in full-screen mode 0 (normal), 1 or 2 (without bars). Esc and F11 work
+    // in full screen only, and return to normal.
+    void SetFullScreenMode(int nMode);
     void Help();
     void SearchHelp();
     void SlotVideoTutorials();
@@ -524,6 +529,7 @@ private:
     bool m_bLayoutReset = false;
     bool m_bAutosaving = false;
     int m_nFullScreenMode = 0;
+    std::vector<QShortcut*> m_vFullScreenExits;  // Esc and F11, owned by the window
     bool m_bInModalDialog = false;
     QPointer<QTabBar> m_pRearrangedTabBar;
     bool m_bMeshPaneRefreshPending = false;

@@ -192,7 +192,12 @@ void MainWindow::slotPreferences(int iPage)
     dialog.GetPreferences(m_Preferences);
     SetGlobalDisplayFlags(m_Preferences.m_bReversePanning, m_Preferences.m_bReverseRotating,
                           m_Preferences.m_bReverseZooming);
-    // The record reaches the settings when the window goes.
+    // Written at once: a program that ends without closing its window keeps them too.
+    {
+        QSettings settings;
+        m_Preferences.Save(settings);
+        settings.sync();
+    }
     StartAutosaveTimer();
     SlotChangeTheme(1);
     SetThreadCount(true);

@@ -5,6 +5,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QShortcut>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 
@@ -46,6 +47,12 @@ QMdiSubWindow* MainWindow::AddTreeSubWindow(QWidget* pContent, QWidget* pView, C
         return nullptr;
     QMdiSubWindow* pSub = m_pMdiArea->addSubWindow(pContent);
     pSub->setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window's own menu binds Ctrl+W (and Ctrl+F4) to a close that asks nothing and
+    // makes File > Close's Ctrl+W ambiguous, so that neither runs: File > Close keeps it.
+    if (QMenu* pSystemMenu = pSub->systemMenu())
+        for (QAction* pAction : pSystemMenu->actions())
+            if (pAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                pAction->setShortcuts(QList<QKeySequence>());
     const std::string name = pDocument != nullptr ? LastPathComponent(pDocument->m_sFileName) : std::string();
     pSub->setWindowTitle(QString::fromStdString(name.empty() ? "New Sylvaform" : name) + QStringLiteral("[*]"));
     m_mapOpenTrees[pSub] = SOpenTree{pDocument, pView};
@@ -243,6 +250,22 @@ void MainWindow::ToggleFullscreen()
     const int nMode = pAction->data().toInt();
     if (nMode < 0 || nMode > 2)
         return;
+    // The same command again leaves full screen: with the bars hidden it is the one way back
+    // besides Esc and F11.
+    SetFullScreenMode(nMode != 0 && nMode == m_nFullScreenMode ? 0 : nMode);
+}
+
+void MainWindow::SetFullScreenMode(int nMode)
+{
+    if (m_vFullScreenExits.empty())
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_F11)})
+        {
+            auto* pShortcut = new QShortcut(key, this);
+            connect(pShortcut, &QShortcut::activated, this, [this] { SetFullScreenMode(0); });
+            m_vFullScreenExits.push_back(pShortcut);
+        }
+    for (QShortcut* pShortcut : m_vFullScreenExits)
+        pShortcut->setEnabled(nMode != 0);
     const bool bBars = nMode != 2;
     if (menuWidget() != nullptr)
         menuWidget()->setVisible(bBars);

@@ -60,6 +60,9 @@ struct SModelDrawState
     SSceneStatistics m_sStatistics;
     SSceneStatistics m_sSelectionStatistics;
     bool m_bStatisticsDirty = true;
+    // Counts the rebuilds of the render caches: a drawing that depends on the geometry (the
+    // shadow map) is redone when it moved on.
+    uint32_t m_uiRenderCacheStamp = 0;
     bool m_bSelectionBuffersStale = true;
     bool m_bHoverBuffersStale = true;
     bool m_bHighlight = true;

@@ -109,6 +109,8 @@ void CTreeModel::Update()
 {
     if (m_sTimelineData.m_bGrowth && m_pGrowthCurve != nullptr && m_pGrowthCurve->IsChanged())
     {
+        // Taken once: a flag left set would recompute the grown tree on every frame.
+        m_pGrowthCurve->SetChanged(false);
         if (m_pRootNode != nullptr)
             m_pRootNode->Invalidate();
         if (LumSysApp* pApp = LumSysApp::GetInstance())

@@ -523,6 +523,8 @@ public:
     // Runs a compute and, with timeline growth on, the growth pass. False when the compute was
     // refused or the growth pass cancelled.
     bool Compute();
+    // Computes run so far (an idle model runs none).
+    int GetComputeCount() const { return m_nComputes; }
     // Milliseconds of the last compute.
     float GetLastComputeTime() const { return m_fLastComputeTime; }
     // The generators in compute order: the Tree generator, then its descendants (rebuilt before
@@ -1084,6 +1086,7 @@ private:
     bool m_bSecondCompute = false;
     bool m_bFirstComputePending = true;
     bool m_bFirstComputeDone = false;
+    int m_nComputes = 0;
     bool m_bLodDataReady = false;
     bool m_bHighlight = false;
     bool m_bProgressSuppressed = false;

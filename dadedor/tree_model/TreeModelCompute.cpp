@@ -297,6 +297,7 @@ void CTreeModel::UpdateGrowthFrame()
 
 bool CTreeModel::Compute()
 {
+    ++m_nComputes;
     if (!m_bFirstComputeDone)
         m_bLodDataReady = false;
     if (m_pRootNode != nullptr && m_eCollisionQuality != 0)

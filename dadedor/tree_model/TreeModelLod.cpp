@@ -88,6 +88,7 @@ void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
             CModelDrawHooks::Get().UploadRenderCache(*pGenerator, nLevel);
     }
     m_pDrawState->m_nShownLod = nLevel;
+    ++m_pDrawState->m_uiRenderCacheStamp;
     m_pDrawState->m_bStatisticsDirty = true;
     m_pDrawState->m_bSelectionBuffersStale = true;
     m_pDrawState->m_bHoverBuffersStale = true;

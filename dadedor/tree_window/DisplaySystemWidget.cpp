@@ -104,9 +104,9 @@ void CDisplaySystemWidget::paintGL()
         if (!m_pDisplaySystem->ClearsOwnBuffers())
         {
             const LumColorRGBA color = m_pDisplaySystem->GetClearColor();
+            glDisable(GL_SCISSOR_TEST);
             glClearColor(color.r, color.g, color.b, color.a);
             glClear(m_pDisplaySystem->GetClearMask());
-            glDisable(GL_SCISSOR_TEST);
         }
         m_pDisplaySystem->RenderFrame();
     } while (--m_nRepaintCount > 0);

@@ -219,6 +219,7 @@ void CTreeWindow::RenderFrame()
     // The export's progress display pumps events while a worker reads the model.
     if (CExportManager::GetInstance()->IsExporting())
         return;
+    ++m_nFrames;
     CTreeModel& model = GetModel();
     // View properties edited since the last frame.
     Refresh();

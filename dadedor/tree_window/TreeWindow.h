@@ -251,9 +251,14 @@ public:
     void SetRefreshFlag(bool bRefresh) { m_bRefreshRequested = bRefresh; }
     bool IsRefreshRequested() const { return m_bRefreshRequested; }
     void SetAnchorsStale() { m_bAnchorsStale = true; }
-    // The next frame rebuilds the shadow map with the light's size.
+    // The next frame rebuilds the shadow map with the light's size. Without a request the map
+    // is redrawn only when the light, the model's bounds, its render caches, its selection or
+    // the wind changed since the last pass.
     void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
     bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
+    // Depth passes drawn into the shadow map so far, and frames rendered.
+    int ShadowPassCount() const { return m_nShadowPasses; }
+    int FrameCount() const { return m_nFrames; }
     // The next frame recomputes and applies the model's ambient occlusion.
     void RequestAmbientOcclusion() { m_bAmbientOcclusionRequested = true; }
     bool IsAmbientOcclusionRequested() const { return m_bAmbientOcclusionRequested; }
@@ -406,6 +411,8 @@ public:
     void RenderShadowMap();
     // Shadows off in the constant block, unit 5 unbound.
     void EndShadows();
+    // Binds the shadow map of the last pass and fills the constants the programs read of it.
+    void BindShadowMap();
 
     // The model operations the keys, drops and menus reach, and whether the model offers each.
     enum EModelOperation : int
@@ -527,6 +534,12 @@ private:
     uint32_t m_uiShadowFramebuffer = 0;
     int m_nShadowSize = 0;
     LumMatrix4 m_matShadowLight;
+    // What the last pass was drawn from: the light frame, the model's bounds, the map size and
+    // the render-cache stamp; equal inputs reuse the map.
+    std::vector<float> m_vShadowInputs;
+    LumMatrix4 m_matShadowMapLight;
+    int m_nShadowPasses = 0;
+    int m_nFrames = 0;
     bool m_bRefreshRequested = false;
     bool m_bAnchorsStale = false;
     bool m_bShadowMapRebuild = true;

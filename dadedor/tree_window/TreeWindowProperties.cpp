@@ -407,19 +407,27 @@ void CTreeWindow::ApplyScreenshotConstants()
 
 void CTreeWindow::Update()
 {
+    // Every frame refreshes the view properties: only a change asks for another frame, so an
+    // idle view draws nothing.
+    bool bChanged = false;
     for (int i = 0; i < VP_COUNT; ++i)
     {
         LumProperty* p = ViewProperty(i);
         if (p != nullptr && p->IsChanged())
+        {
             ApplyViewProperty(i);
+            bChanged = true;
+        }
     }
     ApplyScreenshotConstants();
     if (m_nLoadedPane >= 0)
     {
         m_display.SetCurrentPane(m_nLoadedPane);
         m_nLoadedPane = -1;
+        bChanged = true;
     }
-    RequestViewUpdate();
+    if (bChanged)
+        RequestViewUpdate();
 }
 
 bool CTreeWindow::IsActionProperty(LumProperty* pProperty)

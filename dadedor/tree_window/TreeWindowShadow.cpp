@@ -9,6 +9,7 @@
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "dadedor/wind/Fan.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void CTreeWindow::ReleaseShadowMap()
         glDeleteTextures(1, &m_uiShadowTexture);
     m_uiShadowFramebuffer = m_uiShadowTexture = 0;
     m_nShadowSize = 0;
+    m_vShadowInputs.clear();
 }
 
 void CTreeWindow::EndShadows()
@@ -62,6 +64,7 @@ void CTreeWindow::RenderShadowMap()
     if ((state.m_uiDrawFlags & kDepthShadowFlag) == 0 || pLight == nullptr || !box.IsValid() ||
         glGenFramebuffers == nullptr)
     {
+        m_vShadowInputs.clear();  // shadows turned on again draw the map anew
         EndShadows();
         return;
     }
@@ -107,7 +110,24 @@ void CTreeWindow::RenderShadowMap()
     view.m_bOrthographic = true;
     view.m_fFar = 3.0f * fRadius;
     view.m_anViewport[2] = view.m_anViewport[3] = nSize;
-    m_matShadowLight = view.m_matModelView * view.m_matProjection;
+
+    // The map of the last pass holds while its inputs are the same: a camera move or a redraw
+    // of the unchanged scene draws no depth. Wind moves the geometry in the programs, a changed
+    // selection or visibility changes what is drawn: both redo it.
+    std::vector<float> vInputs(frame.m_af, frame.m_af + 16);
+    vInputs.insert(vInputs.end(), {centre.x, centre.y, centre.z, fRadius, static_cast<float>(nSize),
+                                   static_cast<float>(state.m_uiRenderCacheStamp)});
+    const bool bWind = model.GetFan() != nullptr && model.GetFan()->IsEnabled();
+    if (!m_bShadowMapRebuild && !bWind && !state.m_bSelectionBuffersStale && vInputs == m_vShadowInputs)
+    {
+        BindShadowMap();
+        return;
+    }
+    m_bShadowMapRebuild = false;
+    m_vShadowInputs = vInputs;
+    ++m_nShadowPasses;
+    m_matShadowMapLight = view.m_matModelView * view.m_matProjection;
+    m_matShadowLight = m_matShadowMapLight;
 
     // The pass, into the depth texture only.
     GLint nFramebuffer = 0, nDrawBuffer = GL_BACK, nReadBuffer = GL_BACK, anViewport[4];
@@ -148,13 +168,21 @@ void CTreeWindow::RenderShadowMap()
     glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
     if (!bComplete)
     {
+        m_vShadowInputs.clear();
         EndShadows();
         return;
     }
+    BindShadowMap();
+}
 
+void CTreeWindow::BindShadowMap()
+{
     // What the programs read: the light matrix (transposed on upload), texel size and bias.
+    CShaderConstants& cb = g_ShaderConstants;
+    m_matShadowLight = m_matShadowMapLight;
+    GetModel().GetDrawState().m_matLightSpace = m_matShadowLight;
     std::copy(m_matShadowLight.m_af, m_matShadowLight.m_af + 16, cb.Data() + CShaderConstants::kMatrixLight);
-    cb[kShadowTexel] = 1.0f / static_cast<float>(nSize);
+    cb[kShadowTexel] = 1.0f / static_cast<float>(m_nShadowSize);
     cb[kShadowBias] = 0.002f;
     cb[kShadowsOn] = 1.0f;
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);

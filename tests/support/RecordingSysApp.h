@@ -48,7 +48,13 @@ public:
     double GetSecondsSinceStart() override { return m_dSeconds; }
     int GetFanVisibility() override { return m_nFanVisibility; }
     void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
-    void RequestUpdate() override { ++m_nUpdateRequests; }
+    // Counts the request and hands it to m_fnRequestUpdate when set (a test's main window).
+    void RequestUpdate() override
+    {
+        ++m_nUpdateRequests;
+        if (m_fnRequestUpdate)
+            m_fnRequestUpdate();
+    }
     // Counts the call and hands it to m_fnSelectAll when set.
     void RefreshGenerationEditor() override
     {
@@ -124,6 +130,7 @@ public:
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     // Answers IsAutosaving; cleared by Reset.
     std::function<bool()> m_fnIsAutosaving;
+    std::function<void()> m_fnRequestUpdate;
     int m_nResampleCalls = 0;
     // The answer of GetCurrentTreeDocument (a test's document); cleared by Reset.
     LumDisplaySystem* m_pCurrentTreeDocument = nullptr;

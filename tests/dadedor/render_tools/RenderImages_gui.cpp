@@ -12,9 +12,12 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
+#include "dadedor/dialogs/ProgressDialog.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/property_ui/ColorButton.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
@@ -407,13 +410,16 @@ TEST_F(RenderImagesTest, RefusalsAndFailedWritesAreNamedAndKeepTheDialogOpen)
     EXPECT_FALSE(std::filesystem::exists(PathOf("refused.png")));
     EXPECT_FALSE(std::filesystem::exists(PathOf("refused_2.png")));
 
-    // A file that cannot be written is named.
+    // A file that cannot be written is named with the cause.
     dialog.Rows()[1]->m_pUi->m_pRGB->setCurrentIndex(0);
     const std::string missing = PathOf("no/such/folder/tree.png");
     Answer(missing);
     dialog.Accepted();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(Logged("These images could not be written:\n" + missing + "\n" + PathOf("no/such/folder/tree_2.png")));
+    const std::string cause = " (the folder " + PathOf("no/such/folder") + " does not exist)";
+    EXPECT_TRUE(Logged("<alert>These images could not be written:\n" + missing + cause + "\n" +
+                       PathOf("no/such/folder/tree_2.png") + cause))
+        << RecordingSysApp::Get().AllText();
 }
 
 TEST_F(RenderImagesTest, ASaveEmbedsAnUprightThumbnailOfTheView)
@@ -530,4 +536,66 @@ TEST_F(RenderImagesTest, ShadowsOnlyDarkenAndFollowThePhotoSampleTurn)
     g_ShaderConstants[357] = g_ShaderConstants[360] = g_ShaderConstants[362] = 0.0f;
     EXPECT_NE(turned, on);
     EXPECT_EQ(render(true), on);
+}
+
+// Every picture comes out whole at the size asked for, also the first after a picture of
+// another size (a save's 512 x 512 thumbnail among them): the same size twice gives the same
+// picture, and no corner of it stays black.
+TEST_F(RenderImagesTest, EveryPictureIsRenderedWholeAtTheAskedSize)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    const std::pair<int, int> sizes[] = {{512, 512}, {826, 818}, {826, 818}, {400, 396}, {826, 818}};
+    QSize previousSize;
+    for (const auto& size : sizes)
+    {
+        Sized(dialog, pTree, 0, size.first, size.second);
+        QImage image;
+        ASSERT_TRUE(dialog.RenderImages(QString(), &image));
+        ASSERT_EQ(image.size(), QSize(size.first, size.second));
+        // The four corners show the background, none is black.
+        for (const QPoint& corner : {QPoint(2, 2), QPoint(size.first - 3, 2), QPoint(2, size.second - 3),
+                                     QPoint(size.first - 3, size.second - 3)})
+            EXPECT_GT(qGray(image.pixel(corner)), 8)
+                << size.first << " x " << size.second << " at " << corner.x() << ", " << corner.y();
+        // Stated tolerance: 8 levels per channel on at most 0.1 % of the pixels.
+        const std::string previousPath = PathOf("previous.png");
+        if (image.size() == previousSize)
+        {
+            EXPECT_TRUE(MatchesReferenceImage(image, previousPath, 8, 0.001)) << size.first << " x " << size.second;
+        }
+        image.save(QString::fromStdString(previousPath));
+        previousSize = image.size();
+    }
+}
+
+// A long render shows its progress, and its Cancel stops it: the dialog stays open and the
+// frames after the cancel are not written.
+TEST_F(RenderImagesTest, ALongRenderShowsProgressAndCanBeCancelled)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = Open(window, "two_level_tree.vpm");
+    ASSERT_NE(pTree, nullptr);
+    CRenderModeImageDialog dialog(&window);
+    Ui_RenderModeImageDialog& ui = Sized(dialog, pTree, 2, 64, 48);
+    ui.m_pLength->setValue(100);
+    ui.m_pFps->setValue(30);
+    ASSERT_EQ(ui.m_pFrames->value(), 3000);
+    bool bShown = false;
+    AnswerNextModal<CProgressDialog>([&bShown](CProgressDialog* pProgress) {
+        bShown = pProgress->ProgressBar()->maximum() > 3000 && pProgress->ProgressBar()->value() > 0;
+        auto* pCancel = pProgress->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+        ASSERT_NE(pCancel, nullptr);
+        QTest::mouseClick(pCancel, Qt::LeftButton);
+    });
+    Answer(PathOf("seq.png"));
+    dialog.Accepted();
+    EXPECT_TRUE(bShown);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("seq_0000.png")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("seq_2999.png")));
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<CProgressDialog*>(pWidget) != nullptr && pWidget->isVisible());
 }

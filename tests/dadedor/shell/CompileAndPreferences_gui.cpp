@@ -134,6 +134,13 @@ TEST_F(CompileAndPreferencesTest, PreferencesDialogAndTheme)
     QTimer* pAutosave = window.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
     ASSERT_NE(pAutosave, nullptr);
     EXPECT_EQ(pAutosave->interval(), 30000);
+    // Accepted preferences are in the settings at once, not only after a clean exit.
+    {
+        QSettings written;
+        written.sync();
+        EXPECT_FLOAT_EQ(written.value(QStringLiteral("preferences/m_fAutosaveInterval")).toFloat(), 0.5f);
+        EXPECT_FALSE(written.value(QStringLiteral("preferences/m_bUseGroupStacking")).toBool());
+    }
 
     AnswerNextModal<CAppPreferencesDialog>([](CAppPreferencesDialog* pDialog) {
         static_cast<QDoubleSpinBox*>(pDialog->Control("m_fAutosaveInterval"))->setValue(2.0);
