@@ -14,6 +14,11 @@
 
 namespace
 {
+// Ends a game export before any file is written.
+struct SGameExportStopped
+{
+};
+
 // Paths that two models would share (the "Tree name" choice with two tree.vpm from two
 // folders) get "_2", "_3" for the later ones.
 std::vector<std::string> DistinctNames(const std::vector<std::string>& names)
@@ -91,11 +96,22 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
         SetMessage("Generating Atlases");
         CTreeGeometry atlas(models.front(), settings);
         atlas.m_mapMaterials = table.m_mapCombined;
-        if (settings.m_eLodMode != 3)
+        if (settings.m_eLodMode != 3 && settings.m_bTextureUnwrapUVs)
         {
             CountSteps(&geometries);
             SetMessage("Generating Atlases");
-            (void)atlasName;
+            atlas.m_UnwrapOptions = m_UnwrapOptions;
+            const std::string atlasPath = (folder + "/" + atlasName + ".tga").toStdString();
+            if (!atlas.BakeTextures(atlasPath, &geometries))
+            {
+                // An export that does not bake writes nothing: unbaked coordinates never pass for
+                // baked ones.
+                if (!atlas.m_sBakeError.empty())
+                    LumSysApp::PrintMessage("<error> The shared atlas [%s] could not be baked: %s; nothing was "
+                                            "exported.\n",
+                                            atlasPath.c_str(), atlas.m_sBakeError.c_str());
+                throw SGameExportStopped();
+            }
         }
 
         CountSteps(&geometries);
@@ -114,8 +130,10 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
             m_pModel = models[i];
             m_pGeometry = geometries[i];
             m_sPath = paths[i];
+            // The baked files stay the atlas geometry's (it removes them when it goes).
             m_pGeometry->m_mapBakeGroups = atlas.m_mapBakeGroups;
             m_pGeometry->m_mapBakedMaterials = atlas.m_mapBakedMaterials;
+            m_pGeometry->m_sBakeBaseName = atlas.m_sBakeBaseName;
             LumSaveFileGroup files;
             m_pGeometry->m_pSaveGroup = &files;
             m_bRunResult = false;
@@ -138,6 +156,12 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
         }
         m_bSeveralTrees = false;
         m_pGeometry = nullptr;
+    }
+    catch (const SGameExportStopped&)
+    {
+        m_bSeveralTrees = false;
+        m_pGeometry = nullptr;
+        bAllWritten = false;
     }
     catch (const std::bad_alloc&)
     {

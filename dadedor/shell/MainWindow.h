@@ -36,6 +36,9 @@ class CAssetMaterialPane;
 class CAssetPaneHost;
 class CAssetMaterialSetPane;
 class CAssetMeshPane;
+class COptimalMeshDialog;
+struct SMeshAsset;
+class CAssets;
 class CAssetMaskPane;
 class CAssetDisplacementPane;
 class CGenerationEditor;
@@ -394,6 +397,10 @@ public slots:
     void AddMeshAsset();
     // The cutout editor on the mesh pane's current mesh for the material (-1: none).
     void EditCutout(int nMaterialId);
+    // The cutout editor on one mesh of a library: one dialog ("CutoutEditor"), made on first use.
+    void OpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh);
+    // Detaches the cutout editor when it edits a mesh of the library (null: whatever it edits).
+    void DetachCutoutEditor(const CAssets* pAssets);
     void SlotImportCamera();
     void SlotExport(bool bSelected = false);
     void SlotExportSelected();
@@ -544,6 +551,8 @@ private:
     std::unique_ptr<CTreeWindow> m_pOwnedBatchWindow;
     bool m_bRepaintPending = false;
     CAssetMeshPane* m_pMeshPane = nullptr;
+    COptimalMeshDialog* m_pCutoutEditor = nullptr;  // owned by the window (Qt parent)
+    const CAssets* m_pCutoutAssets = nullptr;       // the library it edits
     CAssetMaterialPane* m_pMaterialPane = nullptr;
     CAssetMaterialSetPane* m_pMaterialSetPane = nullptr;
     CMiniColorDialog* m_pColorDialog = nullptr;

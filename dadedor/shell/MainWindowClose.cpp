@@ -72,6 +72,9 @@ void MainWindow::CloseTreeSubWindow(QMdiSubWindow* pSubWindow)
 {
     if (pSubWindow == nullptr)
         return;
+    // The cutout editor lets go of a library before it goes.
+    if (CTreeDocument* pDocument = DocumentOf(pSubWindow))
+        DetachCutoutEditor(&pDocument->GetModel().GetAssets());
     // The sub-window owns the group widget, which owns the tree window; its bookkeeping goes
     // with it (AddTreeSubWindow).
     delete pSubWindow;

@@ -31,6 +31,7 @@
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "dadedor/shell/AppPreferencesDialog.h"
 #include "dadedor/shell/ExportSummaryDialog.h"
+#include "dadedor/dialogs/OptimalMeshDialog.h"
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -96,6 +97,28 @@ void MainWindow::EditCutout(int nMaterialId)
 {
     if (m_pMeshPane != nullptr)
         m_pMeshPane->EditCutout(nMaterialId);
+}
+
+void MainWindow::OpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh)
+{
+    if (m_bBatchMode)
+        return;
+    if (m_pCutoutEditor == nullptr)
+    {
+        m_pCutoutEditor = new COptimalMeshDialog(this);
+        m_pCutoutEditor->setObjectName(QStringLiteral("CutoutEditor"));
+    }
+    m_pCutoutAssets = pMesh != nullptr ? pAssets : nullptr;
+    m_pCutoutEditor->EditCutout(pAssets, pMesh);
+}
+
+void MainWindow::DetachCutoutEditor(const CAssets* pAssets)
+{
+    if (m_pCutoutEditor == nullptr || m_pCutoutAssets == nullptr ||
+        (pAssets != nullptr && pAssets != m_pCutoutAssets))
+        return;
+    m_pCutoutEditor->EditCutout(nullptr, nullptr);
+    m_pCutoutAssets = nullptr;
 }
 void MainWindow::SlotImportCamera()
 {

@@ -242,6 +242,9 @@ void MainWindow::SlotGameExport()
     if (!bQuick)
         pTree->m_mapQuickSave[key] = settings;
 
+    // The atlas size chosen here reset the unwrapped-mesh dialog; baking takes its choices.
+    if (CUnwrappedMeshDialog* pUnwrap = CUnwrappedMeshDialog::GetInstance(false))
+        CExportManager::GetInstance()->SetUnwrapOptions(pUnwrap->GetOptions());
     if (model.IsComputeRequested())
         model.Compute();
     if (dialog.CombineOpenModels())

@@ -534,6 +534,8 @@ public:
     void AttachMaterialSetPane() override { m_window.AttachMaterialSetPane(); }
     void ShowAssetInPane(int nKind, int nId, bool bByIndex) override { m_window.ShowAssetInPane(nKind, nId, bByIndex); }
     void EditCutout(int nMaterialId) override { m_window.EditCutout(nMaterialId); }
+    bool HasCutoutEditor() override { return true; }
+    void OpenCutoutEditor(CAssets* pAssets, SMeshAsset* pMesh) override { m_window.OpenCutoutEditor(pAssets, pMesh); }
     void ShowCurveEditor(const std::vector<LumProperty*>& vProperties, const QPoint& position) override
     {
         m_window.ShowCurveEditor(vProperties, 2, position, 0.0f, 1.0f, -1);
