@@ -658,6 +658,13 @@ void COptimalMeshDialog::BuildCoverage(SMaterialAsset& material)
     CTreeDocument* pDocument = pMain != nullptr ? pMain->FindCurrentTreeWindow(true) : nullptr;
     if (pDocument == nullptr || m_pAssets == nullptr)
         return;
+    // The opacity map's size is known once its image is loaded: bring the textures up to date
+    // in the shared context first (a material chosen before anything drew it has size 0 yet).
+    if (QGLWidget* pShared = pMain->GetSharedGLWidget())
+    {
+        pShared->makeCurrent();
+        m_pAssets->UpdateMaterialTextures(material);
+    }
     int nWidth = static_cast<int>(material.m_aMaps[1].m_fTexSizeX);
     int nHeight = static_cast<int>(material.m_aMaps[1].m_fTexSizeY);
     // An opacity map without a size has nothing to cover.
