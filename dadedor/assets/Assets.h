@@ -43,6 +43,8 @@ public:
     // pModel (may be null) is told when the asset lists change; it must outlive the library.
     // The library starts with the built-in materials and the mask "Terrain".
     explicit CAssets(CAssetsOwner* pModel);
+    // The model told about list changes (may be null).
+    CAssetsOwner* GetOwner() const { return m_pModel; }
     CAssets(const CAssets&) = delete;
     CAssets& operator=(const CAssets&) = delete;
     ~CAssets() override;

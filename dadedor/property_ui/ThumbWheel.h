@@ -20,6 +20,8 @@ public:
     // a new value.
     void Reset();
 
+    // Pixels of travel per whole step (20 after construction; at least 1).
+    void SetStepPixels(int nPixels) { m_nStepPixels = nPixels > 0 ? nPixels : 1; }
     int GetOffset() const { return m_nOffset; }
     int GetRemainder() const { return m_nRemainder; }
 
