@@ -252,6 +252,8 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
     m_pModel = pSource != nullptr ? pSource->m_pModel : nullptr;
     ChooseOutputFolder();
     m_ui.setupUi(this, pViewWidget);
+    if (m_pView != nullptr)
+        m_pView->SetOwnerDialog(this);
     connect(m_ui.m_pwButtonBox, &QDialogButtonBox::accepted, this, &CSimplifyDialog::SlotOK);
     connect(m_ui.m_pwButtonBox, &QDialogButtonBox::rejected, this, &CSimplifyDialog::SlotCancel);
     connect(m_ui.m_pwRandomize, &QPushButton::clicked, this, &CSimplifyDialog::SlotRandomize);
@@ -279,6 +281,8 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
     connect(m_ui.m_pwRemove, &QPushButton::clicked, this, &CSimplifyDialog::SlotRemove);
 
     TakeStatisticsSnapshot();
+    if (m_pView != nullptr)
+        m_pView->SetScene(m_pTreeWindow, m_pModel);
     if (m_pModel != nullptr)
     {
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
@@ -310,7 +314,12 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
         SlotAdd();
 }
 
-CSimplifyDialog::~CSimplifyDialog() = default;
+CSimplifyDialog::~CSimplifyDialog()
+{
+    // The view's widget may still paint while the dialog's children go.
+    if (m_pView != nullptr)
+        m_pView->SetOwnerDialog(nullptr);
+}
 
 bool CSimplifyDialog::ChooseOutputFolder()
 {

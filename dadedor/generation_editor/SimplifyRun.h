@@ -18,8 +18,10 @@
 #include "dadedor/node_core/PropertySnapshot.h"
 
 class CGenerator;
+class CSimplifyDialog;
 class CTreeDocument;
 class CTreeModel;
+class CTreeWindow;
 
 namespace Simplify {
 
@@ -51,6 +53,10 @@ class IShotView
 {
 public:
     virtual ~IShotView() = default;
+    // Whom to tell after every drawing (CSimplifyDialog::StoreShot); null: nobody.
+    virtual void SetOwnerDialog(CSimplifyDialog* pDialog) = 0;
+    // The window whose background is used and the model drawn.
+    virtual void SetScene(CTreeWindow* pWindow, CTreeModel* pModel) = 0;
     virtual SShotCamera GetCamera() const = 0;
     virtual void SetCamera(const SShotCamera& camera) = 0;
     virtual SMeshAsset GetCutoutMesh() const = 0;

@@ -23,6 +23,8 @@ namespace {
 class CFakeShotView : public Simplify::IShotView
 {
 public:
+    void SetOwnerDialog(CSimplifyDialog*) override {}
+    void SetScene(CTreeWindow*, CTreeModel*) override {}
     Simplify::SShotCamera GetCamera() const override { return m_camera; }
     void SetCamera(const Simplify::SShotCamera& camera) override { m_camera = camera; }
     SMeshAsset GetCutoutMesh() const override { return SMeshAsset(); }
