@@ -383,19 +383,22 @@ void CSimplifyDialog::TakeStatisticsSnapshot()
     m_vGeneratorsAtOpen = GeneratorsBelowTree();
 }
 
-Simplify::SCutout CSimplifyDialog::ReadCutoutSettings() const
+SCutoutSettings CSimplifyDialog::ReadCutoutSettings() const
 {
-    Simplify::SCutout settings;
-    settings.m_nType = m_ui.m_pwType->currentIndex();
-    settings.m_nCenterMode = m_ui.m_pwAddCenter->currentIndex();
+    SCutoutSettings settings;
+    settings.m_eType = m_ui.m_pwType->currentIndex();
+    settings.m_eAddCenter = m_ui.m_pwAddCenter->currentIndex();
     settings.m_nCorners = std::max(static_cast<int32_t>(m_ui.m_pwCorners->value()), 4);
     settings.m_nWidthSteps = std::max(static_cast<int32_t>(m_ui.m_pwWidthSteps->value()), 2);
     settings.m_nHeightSteps = std::max(static_cast<int32_t>(m_ui.m_pwHeightSteps->value()), 2);
-    settings.m_fA = 0.0f;
-    settings.m_fB = -1.0f;
-    settings.m_fC = 0.01f;
-    settings.m_fD = 0.0f;
-    settings.m_bFlag = false;
+    settings.m_eBendCenter = 0;
+    settings.m_eOrientation = 0;
+    settings.m_eMirror = 0;
+    settings.m_fPivotX = 0.0f;
+    settings.m_fPivotY = -1.0f;
+    settings.m_fMinTriangleArea = 0.01f;
+    settings.m_fBend = 0.0f;
+    settings.m_bDoubleSided = false;
     return settings;
 }
 
@@ -407,11 +410,11 @@ void CSimplifyDialog::UpdateCutoutControlStates()
     m_ui.m_pwHeightSteps->setEnabled(!bAdaptive);
 }
 
-void CSimplifyDialog::ShowCutoutSettings(const Simplify::SCutout& settings)
+void CSimplifyDialog::ShowCutoutSettings(const SCutoutSettings& settings)
 {
     m_bApplyingCutout = true;
-    m_ui.m_pwType->setCurrentIndex(settings.m_nType);
-    m_ui.m_pwAddCenter->setCurrentIndex(settings.m_nCenterMode);
+    m_ui.m_pwType->setCurrentIndex(settings.m_eType);
+    m_ui.m_pwAddCenter->setCurrentIndex(settings.m_eAddCenter);
     m_ui.m_pwCorners->setValue(settings.m_nCorners);
     m_ui.m_pwWidthSteps->setValue(settings.m_nWidthSteps);
     m_ui.m_pwHeightSteps->setValue(settings.m_nHeightSteps);

@@ -16,6 +16,7 @@
 
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/PropertySnapshot.h"
+#include "dadedor/render_tools/CutoutGeometry.h"
 
 class CGenerator;
 class CSimplifyDialog;
@@ -32,22 +33,6 @@ struct SShotCamera
     std::array<float, 16> m_afMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
-// The outline settings of one shot's cutout mesh, in record order.
-struct SCutout
-{
-    int32_t m_nType = 0;        // 0 adaptive, 1 grid
-    int32_t m_nCenterMode = 0;  // 0 none, 1 pivot, 2 mesh centre
-    int32_t m_anReserved[3] = {0, 0, 0};
-    int32_t m_nCorners = 6;
-    int32_t m_nWidthSteps = 3;
-    int32_t m_nHeightSteps = 3;
-    float m_fA = 0.5f;
-    float m_fB = 0.0f;
-    float m_fC = 0.01f;
-    float m_fD = 0.0f;
-    bool m_bFlag = false;
-};
-
 // What the tool needs of its shot view (the GL widget that frames, draws and saves a shot).
 class IShotView
 {
@@ -60,7 +45,7 @@ public:
     virtual SShotCamera GetCamera() const = 0;
     virtual void SetCamera(const SShotCamera& camera) = 0;
     virtual SMeshAsset GetCutoutMesh() const = 0;
-    virtual void SetCutoutSettings(bool bGenerate, const SCutout& settings) = 0;
+    virtual void SetCutoutSettings(bool bGenerate, const SCutoutSettings& settings) = 0;
     // Centre, 3x3 orientation (rows) and bounds (min x, y, z, max x, y, z) of the node shown.
     virtual void SetShotFrame(const float afPosition[3], const float afOrientation[9], const float afBounds[6]) = 0;
     // Writes one image of the shot (map kind 1 colour, 2 normal, 3 and 4 specular passes).
@@ -78,7 +63,7 @@ struct SShot
     SShotCamera m_camera;
     int32_t m_nSource = -1;  // index into the source generator's node list
     bool m_bGenerateMesh = false;
-    SCutout m_cutout;
+    SCutoutSettings m_cutout;
     SMeshAsset m_cutoutMesh;
 };
 

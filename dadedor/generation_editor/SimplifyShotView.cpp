@@ -41,9 +41,9 @@ SMeshAsset CSimplifyShotView::GetCutoutMesh() const
     return m_pWidget->GetCutout().m_mesh;
 }
 
-void CSimplifyShotView::SetCutoutSettings(bool bGenerate, const Simplify::SCutout& settings)
+void CSimplifyShotView::SetCutoutSettings(bool bGenerate, const SCutoutSettings& settings)
 {
-    m_pWidget->SetCutoutSettings(bGenerate, ToSettings(settings));
+    m_pWidget->SetCutoutSettings(bGenerate, settings);
 }
 
 void CSimplifyShotView::SetShotFrame(const float afPosition[3], const float afOrientation[9], const float afBounds[6])
@@ -62,23 +62,4 @@ void CSimplifyShotView::StoreShot()
 {
     if (m_pDialog != nullptr)
         m_pDialog->StoreShot();
-}
-
-SCutoutSettings CSimplifyShotView::ToSettings(const Simplify::SCutout& cutout)
-{
-    SCutoutSettings settings;
-    settings.m_eType = cutout.m_nType;
-    settings.m_eAddCenter = cutout.m_nCenterMode;
-    settings.m_eBendCenter = cutout.m_anReserved[0];
-    settings.m_eOrientation = cutout.m_anReserved[1];
-    settings.m_eMirror = cutout.m_anReserved[2];
-    settings.m_nCorners = cutout.m_nCorners;
-    settings.m_nWidthSteps = cutout.m_nWidthSteps;
-    settings.m_nHeightSteps = cutout.m_nHeightSteps;
-    settings.m_fPivotX = cutout.m_fA;
-    settings.m_fPivotY = cutout.m_fB;
-    settings.m_fMinTriangleArea = cutout.m_fC;
-    settings.m_fBend = cutout.m_fD;
-    settings.m_bDoubleSided = cutout.m_bFlag;
-    return settings;
 }

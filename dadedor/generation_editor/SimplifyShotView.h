@@ -1,7 +1,7 @@
 #pragma once
 // CSimplifyShotView: the simplification tool's shot view on the program's shot maker widget.
-// Maps the tool's camera record (zoom and view matrix) and cutout record (settings in record
-// order) onto COpenGLShotMaker and tells the dialog after every drawing (StoreShot). A child
+// Maps the tool's camera record (zoom and view matrix) onto COpenGLShotMaker's view, passes the
+// cutout settings on and tells the dialog after every drawing (StoreShot). A child
 // of the widget: it goes with it. GUI thread only.
 #include <QtCore/QObject>
 
@@ -23,7 +23,7 @@ public:
     Simplify::SShotCamera GetCamera() const override;
     void SetCamera(const Simplify::SShotCamera& camera) override;
     SMeshAsset GetCutoutMesh() const override;
-    void SetCutoutSettings(bool bGenerate, const Simplify::SCutout& settings) override;
+    void SetCutoutSettings(bool bGenerate, const SCutoutSettings& settings) override;
     void SetShotFrame(const float afPosition[3], const float afOrientation[9], const float afBounds[6]) override;
     void SaveShot(const std::string& path, int nMapKind) override;
     void SetResolution(int nPixels) override { m_pWidget->m_nResolution = nPixels; }
@@ -32,9 +32,6 @@ public:
     void Repaint() override { m_pWidget->updateGL(); }
 
     void StoreShot() override;
-
-    // The tool's record as the shot maker's settings, field for field.
-    static SCutoutSettings ToSettings(const Simplify::SCutout& cutout);
 
 private:
     COpenGLShotMaker* m_pWidget = nullptr;

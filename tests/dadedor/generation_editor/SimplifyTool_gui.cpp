@@ -100,7 +100,7 @@ TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
         pDialog->Form().m_pwType->setCurrentIndex(1);
         gridEnabled = {pDialog->Form().m_pwCorners->isEnabled(), pDialog->Form().m_pwWidthSteps->isEnabled(),
                        pDialog->Form().m_pwHeightSteps->isEnabled()};
-        storedType = pDialog->Shots().back().m_cutout.m_nType;
+        storedType = pDialog->Shots().back().m_cutout.m_eType;
         pDialog->Form().m_pwResolution->setCurrentIndex(5);
         pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
     });
