@@ -15,6 +15,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SimplifyDialog.h"
+#include "dadedor/generation_editor/SimplifyShotView.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -294,8 +295,15 @@ void CGenerationEditor::SlotSimplify()
                        "operation is complete."));
         return;
     }
-    CSimplifyDialog* pDialog = m_fnMakeSimplifyDialog ? m_fnMakeSimplifyDialog(vSelected.front())
-                                                      : new CSimplifyDialog(vSelected.front(), nullptr);
+    CSimplifyDialog* pDialog = nullptr;
+    if (m_fnMakeSimplifyDialog)
+        pDialog = m_fnMakeSimplifyDialog(vSelected.front());
+    else
+    {
+        // The dialog takes the shot maker into its form; the view goes with the widget.
+        auto* pWidget = new COpenGLShotMaker(nullptr);
+        pDialog = new CSimplifyDialog(vSelected.front(), nullptr, new CSimplifyShotView(pWidget), pWidget);
+    }
     delete m_pSimplifyDialog;
     m_pSimplifyDialog = pDialog;
     const bool bShown = pDialog->IsFolderChosen();

@@ -252,6 +252,8 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
     m_pModel = pSource != nullptr ? pSource->m_pModel : nullptr;
     ChooseOutputFolder();
     m_ui.setupUi(this, pViewWidget);
+    if (m_pView != nullptr)
+        m_pView->SetOwnerDialog(this);
     connect(m_ui.m_pwButtonBox, &QDialogButtonBox::accepted, this, &CSimplifyDialog::SlotOK);
     connect(m_ui.m_pwButtonBox, &QDialogButtonBox::rejected, this, &CSimplifyDialog::SlotCancel);
     connect(m_ui.m_pwRandomize, &QPushButton::clicked, this, &CSimplifyDialog::SlotRandomize);
@@ -279,6 +281,8 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
     connect(m_ui.m_pwRemove, &QPushButton::clicked, this, &CSimplifyDialog::SlotRemove);
 
     TakeStatisticsSnapshot();
+    if (m_pView != nullptr)
+        m_pView->SetScene(m_pTreeWindow, m_pModel);
     if (m_pModel != nullptr)
     {
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
@@ -310,7 +314,12 @@ CSimplifyDialog::CSimplifyDialog(CGenerator* pSource, QWidget* pParent, Simplify
         SlotAdd();
 }
 
-CSimplifyDialog::~CSimplifyDialog() = default;
+CSimplifyDialog::~CSimplifyDialog()
+{
+    // The view's widget may still paint while the dialog's children go.
+    if (m_pView != nullptr)
+        m_pView->SetOwnerDialog(nullptr);
+}
 
 bool CSimplifyDialog::ChooseOutputFolder()
 {
@@ -374,19 +383,22 @@ void CSimplifyDialog::TakeStatisticsSnapshot()
     m_vGeneratorsAtOpen = GeneratorsBelowTree();
 }
 
-Simplify::SCutout CSimplifyDialog::ReadCutoutSettings() const
+SCutoutSettings CSimplifyDialog::ReadCutoutSettings() const
 {
-    Simplify::SCutout settings;
-    settings.m_nType = m_ui.m_pwType->currentIndex();
-    settings.m_nCenterMode = m_ui.m_pwAddCenter->currentIndex();
+    SCutoutSettings settings;
+    settings.m_eType = m_ui.m_pwType->currentIndex();
+    settings.m_eAddCenter = m_ui.m_pwAddCenter->currentIndex();
     settings.m_nCorners = std::max(static_cast<int32_t>(m_ui.m_pwCorners->value()), 4);
     settings.m_nWidthSteps = std::max(static_cast<int32_t>(m_ui.m_pwWidthSteps->value()), 2);
     settings.m_nHeightSteps = std::max(static_cast<int32_t>(m_ui.m_pwHeightSteps->value()), 2);
-    settings.m_fA = 0.0f;
-    settings.m_fB = -1.0f;
-    settings.m_fC = 0.01f;
-    settings.m_fD = 0.0f;
-    settings.m_bFlag = false;
+    settings.m_eBendCenter = 0;
+    settings.m_eOrientation = 0;
+    settings.m_eMirror = 0;
+    settings.m_fPivotX = 0.0f;
+    settings.m_fPivotY = -1.0f;
+    settings.m_fMinTriangleArea = 0.01f;
+    settings.m_fBend = 0.0f;
+    settings.m_bDoubleSided = false;
     return settings;
 }
 
@@ -398,11 +410,11 @@ void CSimplifyDialog::UpdateCutoutControlStates()
     m_ui.m_pwHeightSteps->setEnabled(!bAdaptive);
 }
 
-void CSimplifyDialog::ShowCutoutSettings(const Simplify::SCutout& settings)
+void CSimplifyDialog::ShowCutoutSettings(const SCutoutSettings& settings)
 {
     m_bApplyingCutout = true;
-    m_ui.m_pwType->setCurrentIndex(settings.m_nType);
-    m_ui.m_pwAddCenter->setCurrentIndex(settings.m_nCenterMode);
+    m_ui.m_pwType->setCurrentIndex(settings.m_eType);
+    m_ui.m_pwAddCenter->setCurrentIndex(settings.m_eAddCenter);
     m_ui.m_pwCorners->setValue(settings.m_nCorners);
     m_ui.m_pwWidthSteps->setValue(settings.m_nWidthSteps);
     m_ui.m_pwHeightSteps->setValue(settings.m_nHeightSteps);

@@ -116,9 +116,9 @@ public slots:
 private:
     bool ChooseOutputFolder();
     void TakeStatisticsSnapshot();
-    Simplify::SCutout ReadCutoutSettings() const;
+    SCutoutSettings ReadCutoutSettings() const;
     void UpdateCutoutControlStates();
-    void ShowCutoutSettings(const Simplify::SCutout& settings);
+    void ShowCutoutSettings(const SCutoutSettings& settings);
     void ApplyCutoutSettings();
     void ApplyDrawFlags();
     void SelectSource(int nIndex, bool bKeepView);

@@ -16,10 +16,13 @@
 
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/node_core/PropertySnapshot.h"
+#include "dadedor/render_tools/CutoutGeometry.h"
 
 class CGenerator;
+class CSimplifyDialog;
 class CTreeDocument;
 class CTreeModel;
+class CTreeWindow;
 
 namespace Simplify {
 
@@ -30,31 +33,19 @@ struct SShotCamera
     std::array<float, 16> m_afMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
-// The outline settings of one shot's cutout mesh, in record order.
-struct SCutout
-{
-    int32_t m_nType = 0;        // 0 adaptive, 1 grid
-    int32_t m_nCenterMode = 0;  // 0 none, 1 pivot, 2 mesh centre
-    int32_t m_anReserved[3] = {0, 0, 0};
-    int32_t m_nCorners = 6;
-    int32_t m_nWidthSteps = 3;
-    int32_t m_nHeightSteps = 3;
-    float m_fA = 0.5f;
-    float m_fB = 0.0f;
-    float m_fC = 0.01f;
-    float m_fD = 0.0f;
-    bool m_bFlag = false;
-};
-
 // What the tool needs of its shot view (the GL widget that frames, draws and saves a shot).
 class IShotView
 {
 public:
     virtual ~IShotView() = default;
+    // Whom to tell after every drawing (CSimplifyDialog::StoreShot); null: nobody.
+    virtual void SetOwnerDialog(CSimplifyDialog* pDialog) = 0;
+    // The window whose background is used and the model drawn.
+    virtual void SetScene(CTreeWindow* pWindow, CTreeModel* pModel) = 0;
     virtual SShotCamera GetCamera() const = 0;
     virtual void SetCamera(const SShotCamera& camera) = 0;
     virtual SMeshAsset GetCutoutMesh() const = 0;
-    virtual void SetCutoutSettings(bool bGenerate, const SCutout& settings) = 0;
+    virtual void SetCutoutSettings(bool bGenerate, const SCutoutSettings& settings) = 0;
     // Centre, 3x3 orientation (rows) and bounds (min x, y, z, max x, y, z) of the node shown.
     virtual void SetShotFrame(const float afPosition[3], const float afOrientation[9], const float afBounds[6]) = 0;
     // Writes one image of the shot (map kind 1 colour, 2 normal, 3 and 4 specular passes).
@@ -72,7 +63,7 @@ struct SShot
     SShotCamera m_camera;
     int32_t m_nSource = -1;  // index into the source generator's node list
     bool m_bGenerateMesh = false;
-    SCutout m_cutout;
+    SCutoutSettings m_cutout;
     SMeshAsset m_cutoutMesh;
 };
 

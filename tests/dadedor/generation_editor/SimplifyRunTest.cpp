@@ -23,10 +23,12 @@ namespace {
 class CFakeShotView : public Simplify::IShotView
 {
 public:
+    void SetOwnerDialog(CSimplifyDialog*) override {}
+    void SetScene(CTreeWindow*, CTreeModel*) override {}
     Simplify::SShotCamera GetCamera() const override { return m_camera; }
     void SetCamera(const Simplify::SShotCamera& camera) override { m_camera = camera; }
     SMeshAsset GetCutoutMesh() const override { return SMeshAsset(); }
-    void SetCutoutSettings(bool, const Simplify::SCutout&) override {}
+    void SetCutoutSettings(bool, const SCutoutSettings&) override {}
     void SetShotFrame(const float*, const float*, const float*) override {}
     void SaveShot(const std::string& path, int nMapKind) override
     {

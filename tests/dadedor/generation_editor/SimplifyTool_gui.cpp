@@ -1,7 +1,7 @@
 // The simplification tool opened from the generation editor's Simplify slot on a sample saved
 // in the test folder: the output folder beside the model, the shot list, OK with the library's
 // material maker (no material: the model stays) and with a test maker (one undo step, the
-// summary).
+// summary); the shot view draws the selected generator and the shot follows its drawing.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
@@ -15,8 +15,11 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SimplifyDialog.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
+#include "dadedor/render_tools/OpenGLShotMaker.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/ImageCompare.h"
 
 namespace {
 
@@ -97,7 +100,7 @@ TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
         pDialog->Form().m_pwType->setCurrentIndex(1);
         gridEnabled = {pDialog->Form().m_pwCorners->isEnabled(), pDialog->Form().m_pwWidthSteps->isEnabled(),
                        pDialog->Form().m_pwHeightSteps->isEnabled()};
-        storedType = pDialog->Shots().back().m_cutout.m_nType;
+        storedType = pDialog->Shots().back().m_cutout.m_eType;
         pDialog->Form().m_pwResolution->setCurrentIndex(5);
         pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
     });
@@ -156,6 +159,64 @@ TEST_F(SimplifyToolTest, TheLastShotStaysAndARunIsOneUndoStep)
     EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "Simplify");
     window.Form().Action("actionUndo")->trigger();
     EXPECT_TRUE(SavedBytes(pTree) == before) << "the undo step restores the model:\n" << LastDifference();
+}
+
+TEST_F(SimplifyToolTest, TheShotViewDrawsTheGeneratorAndTheShotFollows)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CTreeDocument* pTree = OpenSample(window);
+    CGenerationEditor* pEditor = window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    float afBackground[4] = {0, 0, 0, 0};
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pTree))
+        pWindow->GetBackgroundColor(afBackground);
+    const QColor background = QColor::fromRgbF(afBackground[0], afBackground[1], afBackground[2]);
+
+    bool bShotMaker = false;
+    QImage shot;
+    float fViewZoom = 0.0f, fStoredZoom = -1.0f;
+    float fViewMatrix = 0.0f, fStoredMatrix = -1.0f;
+    AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
+        auto* pShot = qobject_cast<COpenGLShotMaker*>(pDialog->Form().m_pwShotMaker);
+        bShotMaker = pShot != nullptr;
+        if (pShot == nullptr || !QTest::qWaitForWindowExposed(pShot))
+        {
+            pDialog->reject();
+            return;
+        }
+        pShot->updateGL();
+        shot = pShot->grabFrameBuffer(false);
+        fViewZoom = pShot->m_fZoom;
+        fViewMatrix = pShot->m_matView.m_af[13];
+        ASSERT_EQ(pDialog->Shots().size(), 1u);
+        fStoredZoom = pDialog->Shots().front().m_camera.m_fZoom;
+        fStoredMatrix = pDialog->Shots().front().m_camera.m_afMatrix[13];
+        pDialog->reject();
+    });
+    pEditor->SlotSimplify();
+    ASSERT_TRUE(bShotMaker) << "the editor group holds the shot maker";
+    ASSERT_FALSE(shot.isNull()) << "the shot view was shown";
+    // The trunk fills a good part of the view; the cyan base dot alone is a few dozen pixels.
+    int nDrawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QColor c = shot.pixelColor(x, y);
+            const bool bBackground = std::abs(c.red() - background.red()) <= 8 &&
+                                     std::abs(c.green() - background.green()) <= 8 &&
+                                     std::abs(c.blue() - background.blue()) <= 8;
+            const bool bDot = c.red() < 40 && c.green() > 200 && c.blue() > 200;
+            nDrawn += !bBackground && !bDot ? 1 : 0;
+        }
+    const int nPixels = shot.width() * shot.height();
+    EXPECT_GT(nDrawn, nPixels / 50) << "drawn " << nDrawn << " of " << nPixels << ", see "
+                                    << ImageCompareDetail::WriteFailureImages(shot, QImage(), QImage(),
+                                                                              "simplify_shot");
+    // After the paint (which fits the framing) the selected shot holds the view's camera.
+    EXPECT_EQ(fStoredZoom, fViewZoom);
+    EXPECT_EQ(fStoredMatrix, fViewMatrix);
 }
 
 } // namespace
