@@ -721,6 +721,14 @@ public:
     std::string GetWindShaderDefines() const;
     // "Settings:Enabled" of the wind object.
     bool IsWindEnabled() const;
+    // The wind is on and its type has a shader block: the view moves as time passes.
+    bool IsWindAnimating() const;
+    // Once per frame of the view: advances the run-time wind state to the application's
+    // seconds since start (during an image sequence the sequence time drives it), animated
+    // when the wind is on and the render mode is not a lightmap one; writes the animation time
+    // (float 319) and the state's shader block (floats 511 on). While the wind does not animate
+    // the block is zeroed, so the view stands still.
+    void AdvanceWindForFrame();
     // The current wind strength: the timeline's "Wind Strength" curve while the timeline drives
     // the wind (then *pbTimeline is true), else the wind state's effective strength.
     float GetCurrentWindStrength(bool* pbTimeline) const;

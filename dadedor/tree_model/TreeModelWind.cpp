@@ -6,6 +6,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "dadedor/wind/Fan.h"
@@ -24,6 +26,28 @@ std::string CTreeModel::GetWindShaderDefines() const
 bool CTreeModel::IsWindEnabled() const
 {
     return m_pFan != nullptr && m_pFan->IsEnabled();
+}
+
+bool CTreeModel::IsWindAnimating() const
+{
+    return IsWindEnabled() && m_windState.GetRuntimeBlock() != nullptr;
+}
+
+void CTreeModel::AdvanceWindForFrame()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const double dNow = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
+    const bool bLightmap = m_pDrawState->m_sRenderModeName.find("_lightmap") != std::string::npos;
+    const bool bAnimate = !bLightmap && IsWindEnabled();
+    // During an image sequence the sequence time has advanced the state already.
+    if (!m_bImageSequence)
+        m_windState.Advance(static_cast<float>(dNow), bAnimate);
+    CShaderConstants& cb = g_ShaderConstants;
+    cb[319] = static_cast<float>(dNow);
+    std::fill(cb.Data() + CShaderConstants::kWindFirst,
+              cb.Data() + CShaderConstants::kWindFirst + CShaderConstants::kWindFloats, 0.0f);
+    if (bAnimate)
+        cb.CopyWindBlock(m_windState.GetRuntimeBlock(), m_windState.GetType());
 }
 
 float CTreeModel::GetCurrentWindStrength(bool* pbTimeline) const

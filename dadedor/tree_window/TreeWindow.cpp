@@ -232,6 +232,7 @@ void CTreeWindow::RenderFrame()
     }
     SyncAnchors();
     SetLightConstants();
+    model.AdvanceWindForFrame();
     // A hand-drawing click of the last frame starts its node before the model updates.
     HandDrawingStep();
     UpdateModelForFrame();
@@ -799,6 +800,12 @@ bool CTreeWindow::Animate()
     }
     if (m_propertyManipulator.Animate(dNow))
         bAnimating = true;
+    // A swaying model draws continuously; with the wind off the view waits for changes.
+    if (GetModel().IsWindAnimating())
+    {
+        bAnimating = true;
+        RequestViewUpdate();
+    }
     return bAnimating;
 }
 

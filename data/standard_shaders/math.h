@@ -31,6 +31,10 @@ uniform vec4 CB[152];
 #define DRAWING_SHADOW_MAP CB[79].y
 #define SHADOWS_ON CB[79].z
 #define ANIMATION_TIME CB[79].w
+// The run-time wind block from float 511: direction (511-513) and strength (514) lead every
+// wind type's block.
+#define WIND_DIRECTION vec3(CB[127].w, CB[128].x, CB[128].y)
+#define WIND_STRENGTH CB[128].z
 #define CLIP_BELOW_GROUND CB[83].w
 #define GROUND_SHADOW_WEIGHT CB[84].z
 #define LINEAR_OUTPUT CB[88].x

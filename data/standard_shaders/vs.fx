@@ -30,20 +30,22 @@ varying vec4 v_vPickIndex;
 varying vec4 v_vShadowPosition;
 varying float v_fOcclusion;
 
-// A gentle sway from the wind block: its first vector scales a sideways motion that grows with
-// the height above the anchor (a zero block leaves the geometry still).
+// A gentle sway from the wind block: the state's direction and strength move the vertex
+// sideways, more the higher it sits above its anchor. The sway is measured from the pose at
+// time 0, so a zero block or a clock at 0 leaves the geometry still.
 vec3 WindOffset(vec3 position, vec3 anchor)
 {
 #ifdef VX_WIND_CODE_GPU
-    vec3 direction = vec3(CB[128].x, CB[128].y, 0.0);
-    float strength = CB[127].w;
+    vec3 direction = vec3(WIND_DIRECTION.x, WIND_DIRECTION.y, 0.0);
+    float strength = WIND_STRENGTH;
 #ifdef VX_WIND_LEGACY_GLOBAL_WIND
     if (!VX_WIND_LEGACY_GLOBAL_WIND)
         strength = 0.0;
 #endif
     float height = max(position.z - anchor.z, 0.0);
-    float phase = ANIMATION_TIME * 1.7 + dot(in_vBranchWindAlpha.xyz, vec3(1.0));
-    return direction * (strength * height * 0.01 * sin(phase));
+    float phase = dot(in_vBranchWindAlpha.xyz, vec3(1.0));
+    float sway = sin(ANIMATION_TIME * 1.7 + phase) - sin(phase);
+    return direction * (strength * height * 0.05 * sway);
 #else
     return vec3(0.0);
 #endif

@@ -24,6 +24,7 @@
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumMouseState.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/GlTestWidget.h"
@@ -716,4 +717,67 @@ TEST_F(TreeWindowLeavesTest, CameraFacingCardsAreLitFromEverySide)
         // Stated tolerance: at most 10 % of the card pixels darker than grey 40.
         EXPECT_LE(nBlack * 10, nCard) << nBlack << " of " << nCard;
     }
+}
+
+// Pixels that differ by more than 8 in some channel.
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                 std::abs(qBlue(p) - qBlue(q)) > 8;
+        }
+    return n;
+}
+
+// With the wind on the view sways as the clock runs (the corner fan hidden, so only the tree
+// can move) and keeps drawing; at time 0 it shows the still pose. With the wind off frames at
+// different times are the same and the view does not ask to be drawn again.
+TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysStill)
+{
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_nFanVisibility = 2;
+    app.m_dSeconds = 0.0;
+    Open("broadleaf_tree.vpm");
+    CTreeModel& model = m_window.GetModel();
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    LumProperty* pEnabled = pFan->FindProperty("Settings:Enabled");
+    ASSERT_NE(pEnabled, nullptr);
+    pEnabled->SetBool(false);
+    // The camera settles on the model first.
+    app.m_dSeconds = 30.0;
+    Frame();
+    const QImage still = Frame();
+    app.m_dSeconds = 41.3;
+    const QImage stillLater = Frame();
+    // Stated tolerance: details of the view that follow the clock without the wind may change
+    // at most 1 % of the pixels between the two still frames.
+    const int nStillDifferent = DifferentPixels(still, stillLater);
+    EXPECT_LE(nStillDifferent * 100, kSide * kSide) << nStillDifferent;
+    EXPECT_FALSE(model.IsWindAnimating());
+    EXPECT_FALSE(m_window.Animate());
+
+    pEnabled->SetBool(true);
+    Frame();
+    ASSERT_TRUE(model.IsWindAnimating());
+    EXPECT_TRUE(m_window.Animate());
+    app.m_dSeconds = 42.2;
+    const QImage first = Frame();
+    app.m_dSeconds = 43.1;
+    const QImage second = Frame();
+    // Stated tolerance: the two swayed pictures differ in at least 0.5 % of the pixels and in
+    // more than the still ones.
+    const int nDifferent = DifferentPixels(first, second);
+    const bool bSwayed = nDifferent * 200 >= kSide * kSide && nDifferent > nStillDifferent;
+    if (!bSwayed || std::getenv("SYLVA_KEEP_WIND_PICTURES") != nullptr)
+    {
+        ImageCompareDetail::WriteFailureImages(still, stillLater, QImage(), "wind_still");
+        ImageCompareDetail::WriteFailureImages(first, second, QImage(), "wind_sway");
+    }
+    EXPECT_TRUE(bSwayed) << nDifferent << " swayed, " << nStillDifferent << " still";
+    EXPECT_GT(DifferentPixels(still, first), nStillDifferent);
 }
