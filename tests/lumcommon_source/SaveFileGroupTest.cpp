@@ -50,12 +50,18 @@ TEST_F(SaveFileGroupTest, TargetsChangeTogetherOrNotAtAll)
             ASSERT_TRUE(WriteMember(group, materials, "new mtl"));
             EXPECT_EQ(ReadFileBytes(materials), "old mtl");  // nothing in place before CommitAll
             if (c.m_bFailingMember)
+            {
                 EXPECT_FALSE(WriteMember(group, PathOf("folder.png"), "pixels"));
+            }
             ASSERT_TRUE(WriteMember(group, mesh, "new obj"));
             if (c.m_bCommit)
+            {
                 EXPECT_EQ(group.CommitAll(), c.m_bReplaced);
+            }
             if (c.m_bFailingMember)
+            {
                 EXPECT_EQ(group.GetError(), PathOf("folder.png") + " is a folder");
+            }
         }
         EXPECT_EQ(ReadFileBytes(mesh), c.m_bReplaced ? "new obj" : "old obj");
         EXPECT_EQ(ReadFileBytes(materials), c.m_bReplaced ? "new mtl" : "old mtl");

@@ -280,8 +280,10 @@ TEST_F(ExportMeshOptionsTest, OneKeyInAFileLeavesTheOthersAtTheirDefaults)
                     continue;
                 // Also a key that this one enables: its default, not the cleared value it read before.
                 if (options.IsEnabled(j))
+                {
                     EXPECT_EQ(options.GetValueAt(j), defaults.GetValueAt(j)) << target << " " << key << "=" << text
                                                                              << ": " << other;
+                }
             }
         }
 

@@ -1,0 +1,117 @@
+// The mesh pane's "Edit Mesh..." in the main window: the mesh becomes embedded in one undo step,
+// the cutout editor opens on it, and the saved model keeps the mesh's anchors and the branches
+// that grow on them through save and reopen; closing the tree lets the editor go.
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "dadedor/asset_panes/AssetMeshPane.h"
+#include "dadedor/assets/Assets.h"
+#include "dadedor/dialogs/OptimalMeshDialog.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/shell/CommandLineExport.h"
+#include "tests/dadedor/shell/ShellWindowFixture.h"
+
+namespace
+{
+using CutoutEditorInWindowTest = ShellWindowTest;
+
+// The "v" lines of an OBJ file as numbers.
+std::vector<double> Positions(const std::string& obj)
+{
+    std::vector<double> values;
+    std::istringstream lines(obj);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line[0] == 'v' && line[1] == ' ')
+        {
+            std::istringstream fields(line.substr(2));
+            for (double d = 0.0; fields >> d;)
+                values.push_back(d);
+        }
+    return values;
+}
+
+// The mesh's anchors and oriented leaf references of every level, as bytes.
+std::string Anchors(const SMeshAsset& mesh)
+{
+    std::string bytes;
+    for (const SMeshLod& lod : mesh.m_vLods)
+    {
+        bytes.append(reinterpret_cast<const char*>(lod.m_vAnchors.data()), lod.m_vAnchors.size() * sizeof(SMeshAnchor));
+        bytes.append(reinterpret_cast<const char*>(lod.m_vLeafReferences.data()),
+                     lod.m_vLeafReferences.size() * sizeof(SMeshLeafReference));
+    }
+    return bytes;
+}
+}  // namespace
+
+TEST_F(CutoutEditorInWindowTest, EditMeshEmbedsTheMeshAndOpensTheEditor)
+{
+    MainWindow window(true, false);
+    window.resize(1400, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string source = CopyOfSample("mesh_tree.vpm", "mesh_tree.vpm");
+    ASSERT_TRUE(window.LoadModelFile(source, false));
+    CTreeDocument* pTree = window.FindCurrentTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+    RecordingSysApp::Get().m_pCurrentTreeDocument = pTree;
+    auto* pPane = qobject_cast<CAssetMeshPane*>(window.Dock("AssetMeshPane"));
+    ASSERT_NE(pPane, nullptr);
+    CAssets& assets = pTree->GetModel().GetAssets();
+    ASSERT_GE(pPane->GetCurrent(), 0);
+    ASSERT_LT(pPane->GetCurrent(), static_cast<int>(assets.GetMeshes().size()));
+    SMeshAsset* pMesh = &assets.GetMeshes()[static_cast<size_t>(pPane->GetCurrent())];
+    const int32_t nMeshId = pMesh->m_nID;
+    const std::string before = Anchors(*pMesh);
+    ASSERT_FALSE(before.empty());
+    const bool bWasEmbedded = pMesh->m_bEmbedded;
+
+    QPushButton* pEdit = pPane->Form()->m_pMakeCutout;
+    ASSERT_TRUE(pEdit->isEnabled());
+    Answer({0});  // "Yes" to embedding
+    pEdit->click();
+    auto* pEditor = window.findChild<COptimalMeshDialog*>("CutoutEditor");
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_TRUE(pEditor->isVisible());
+    ASSERT_NE(pEditor->EditedMesh(), nullptr);
+    EXPECT_TRUE(pEditor->EditedMesh()->m_bEmbedded);
+    EXPECT_EQ(pEditor->EditedMesh()->m_nID, nMeshId);
+    if (!bWasEmbedded)
+    {
+        ASSERT_FALSE(m_vAsked.empty());
+        EXPECT_NE(m_vAsked.back().m_sText.find("embedded"), std::string::npos);
+    }
+
+    // Saved and reopened: the same anchors, and the branches on them where they were.
+    const std::string saved = PathOf("embedded.vpm");
+    AnswerFileDialog(QString::fromStdString(saved));
+    ASSERT_TRUE(window.SaveAs(false));
+    CTreeDocument reopened;
+    ASSERT_TRUE(reopened.Load(saved));
+    const SMeshAsset* pReopened = reopened.GetModel().GetAssets().GetMesh(nMeshId);
+    ASSERT_NE(pReopened, nullptr);
+    EXPECT_TRUE(pReopened->m_bEmbedded);
+    EXPECT_TRUE(Anchors(*pReopened) == before);
+    std::filesystem::create_directories(PathOf("a"));
+    std::filesystem::create_directories(PathOf("b"));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ExportCommandLineTree(source, PathOf("a/tree.obj"), ""), 0);
+    ASSERT_EQ(ExportCommandLineTree(saved, PathOf("b/tree.obj"), ""), 0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<double> a = Positions(ReadFileBytes(PathOf("a/tree.obj")));
+    const std::vector<double> b = Positions(ReadFileBytes(PathOf("b/tree.obj")));
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    double dWorst = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        dWorst = std::max(dWorst, std::fabs(a[i] - b[i]));
+    EXPECT_LE(dWorst, 1e-5);
+
+    // Closing the tree detaches the editor before its library goes.
+    window.SlotClose();
+    EXPECT_EQ(pEditor->EditedMesh(), nullptr);
+}
