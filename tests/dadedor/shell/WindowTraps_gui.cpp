@@ -26,12 +26,17 @@ TEST_F(WindowTrapsTest, FullScreenWithoutBarsIsLeftByEscF11OrTheSameCommand)
         ASSERT_TRUE(window.menuWidget()->isHidden()) << exit;
         ASSERT_TRUE(window.windowState() & Qt::WindowFullScreen) << exit;
         const std::string how = exit;
-        if (how == "Esc")
-            QTest::keyClick(&window, Qt::Key_Escape);
-        else if (how == "F11")
-            QTest::keyClick(&window, Qt::Key_F11);
-        else
+        if (how == "command")
             window.Form().Action("actionFullscreen_no_bars")->trigger();
+        // A key's shortcut needs the active window, which tests beside this one on the same
+        // display may take away: asked for again before each try.
+        for (int nTry = 0; nTry < 5 && how != "command" && (window.windowState() & Qt::WindowFullScreen); ++nTry)
+        {
+            window.activateWindow();
+            static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+            QTest::keyClick(&window, how == "Esc" ? Qt::Key_Escape : Qt::Key_F11);
+            QTest::qWait(200);
+        }
         QTest::qWait(200);
         EXPECT_FALSE(window.menuWidget()->isHidden()) << exit;
         EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen) << exit;
@@ -53,10 +58,19 @@ TEST_F(WindowTrapsTest, CtrlWClosesTheModelWhileTheViewHasTheFocus)
     auto* pGroup = qobject_cast<CDisplaySystemGroupWidget*>(window.MdiArea()->currentSubWindow()->widget());
     ASSERT_NE(pGroup, nullptr);
     CDisplaySystemWidget* pView = pGroup->GlWidget();
-    pView->setFocus();
-    QTest::qWait(100);
-    QTest::keyClick(pView, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.MdiArea()->subWindowList().size() == 1; }, 5000));
+    // A shortcut needs the active window; tests running beside this one on the same display may
+    // take the activation away, so it is asked for again before each try.
+    bool bClosed = false;
+    for (int nTry = 0; nTry < 5 && !bClosed; ++nTry)
+    {
+        window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+        pView->setFocus();
+        QTest::qWait(100);
+        QTest::keyClick(pView, Qt::Key_W, Qt::ControlModifier);
+        bClosed = QTest::qWaitFor([&] { return window.MdiArea()->subWindowList().size() == 1; }, 1000);
+    }
+    EXPECT_TRUE(bClosed);
     EXPECT_EQ(Titles(window).size(), 1u);
 }
 
