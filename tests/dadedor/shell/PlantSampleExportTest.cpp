@@ -1,7 +1,8 @@
 // The textured plant samples (data/samples) and the start dialog's templates made from them
 // (data/tree_templates): each loads, computes and exports on one thread within two seconds of
 // processor time (not wall time, which a busy machine stretches), and its OBJ material library
-// and FBX file name only textures that the export wrote beside them.
+// and FBX file name only textures that the export wrote beside them; the templates carry the
+// picture the start dialog shows.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "dadedor/document/EmbeddedThumbnail.h"
 #include "dadedor/document/PlantSamples.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "tests/support/CurveProperties.h"
@@ -112,4 +114,17 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             }
             EXPECT_GT(nPictures, 0u);
         }
+}
+
+// The start dialog shows a template by the picture it carries: each was saved through the window.
+TEST_F(PlantSampleExportTest, TemplatesCarryTheirViewsPicture)
+{
+    for (const std::string& name : PlantSamples::GetPlantSampleNames())
+    {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> jpeg = ReadEmbeddedThumbnail(DataFolder() + "tree_templates/" + name + ".vpm");
+        ASSERT_GT(jpeg.size(), 4u);
+        EXPECT_EQ(jpeg[0], 0xFF);  // a JPEG's start-of-image marker
+        EXPECT_EQ(jpeg[1], 0xD8);
+    }
 }
