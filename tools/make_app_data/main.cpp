@@ -663,7 +663,7 @@ int main(int argc, char** argv)
     bOk &= Save(LinkIcon(3), "sylvaform.png");
     bOk &= Save(Background(), "background_dark.png");
     const char* const apszAssetBar[] = {"drag.png", "copy_paste.png",  "move_up.png", "move_down.png",
-                                        "goto.png", "add_special.png", "export.png",  "reload.png"};
+                                        "goto.png", "add_options.png", "export.png",  "reload.png"};
     for (int i = 0; i < 8; ++i)
         bOk &= Save(AssetBarIcon(i), (std::string("Asset Bars/") + apszAssetBar[i]).c_str());
     const char* const apszWizard[] = {"GrowOffOf.png", "GrowAround.png", "AddToScene.png", "PopulateTerrain.png"};
