@@ -1,9 +1,12 @@
 // The program's "Open" dialog and its directory view over a fixture folder: first-use defaults,
 // bookmarks and recent folders kept in the settings, typed paths, the content keys, the view's
 // layout table and captions, and pictures of the three view kinds.
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/time.h>
 
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -218,6 +221,14 @@ TEST_F(OpenDialogTest, ContentKeysMoveTheScrollBarAndPictures)
     fs::copy_file(m_root / "content/leaf.png", m_root / "pictures/leaf.png");
     WriteFileBytes((m_root / "pictures/a_model.vpm").string(), "x");
     WriteFileBytes((m_root / "pictures/readme.txt").string(), "x");
+    // The detailed rows show the entries' times: one fixed instant, shown in UTC.
+    qputenv("TZ", "UTC");
+    tzset();
+    for (const char* pszEntry : {"folder", "leaf.png", "a_model.vpm", "readme.txt"})
+    {
+        const timeval aTimes[2] = {{1767323040, 0}, {1767323040, 0}};  // 2026-01-02 03:04 UTC
+        ASSERT_EQ(utimes((m_root / "pictures" / pszEntry).c_str(), aTimes), 0) << pszEntry;
+    }
     const struct
     {
         const char* pszButton;
@@ -245,12 +256,8 @@ TEST_F(OpenDialogTest, ContentKeysMoveTheScrollBarAndPictures)
                     return false;
             return true;
         }, 10000));
-        // The detailed rows show modification times; the picture is compared in the icon kinds.
-        if (std::string(k.pszReference) != "open_detailed")
-        {
-            EXPECT_TRUE(MatchesReferenceImage(view.grab().toImage(),
-                                              std::string(SYLVA_TEST_DATA_DIR) + "/dialogs/" + k.pszReference + ".png"));
-        }
+        EXPECT_TRUE(MatchesReferenceImage(view.grab().toImage(),
+                                          std::string(SYLVA_TEST_DATA_DIR) + "/dialogs/" + k.pszReference + ".png"));
     }
 }
 
