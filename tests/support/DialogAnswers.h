@@ -29,18 +29,20 @@ struct SFileDialogSeen
     QString m_sFileName;  // the name field before the answer
 };
 
-// Calls fnAnswer with the next visible top-level widget of type T, once.
+// Calls fnAnswer with the next visible top-level widget of type T, once; with fnReady, only
+// once fnReady says the widget is in the state the answer needs (a progress window past its
+// first step, say), which on a loaded machine may take longer than on a quick one.
 template <typename T>
-void AnswerNextModal(std::function<void(T*)> fnAnswer)
+void AnswerNextModal(std::function<void(T*)> fnAnswer, std::function<bool(T*)> fnReady = nullptr)
 {
     auto* pTimer = new QTimer(qApp);
     pTimer->setObjectName(QString::fromLatin1(PendingAnswerName()));
     auto nTicks = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, fnAnswer] {
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, fnAnswer, fnReady] {
         for (QWidget* pWidget : QApplication::topLevelWidgets())
         {
             T* pDialog = qobject_cast<T*>(pWidget);
-            if (pDialog != nullptr && pDialog->isVisible())
+            if (pDialog != nullptr && pDialog->isVisible() && (!fnReady || fnReady(pDialog)))
             {
                 pTimer->stop();
                 pTimer->deleteLater();
@@ -53,6 +55,30 @@ void AnswerNextModal(std::function<void(T*)> fnAnswer)
             pTimer->stop();
             pTimer->deleteLater();
         }
+    });
+    pTimer->start(20);
+}
+
+// Closes the next popup (a context menu's exec, say) once it shows and sets *pSeen (may be null)
+// to whether it was a T; polls like the answers, so a slow first draw does not miss it.
+template <typename T = QWidget>
+void CloseNextPopup(bool* pSeen)
+{
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setObjectName(QString::fromLatin1(PendingAnswerName()));
+    auto nTicks = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, pSeen] {
+        QWidget* pPopup = QApplication::activePopupWidget();
+        if (pPopup != nullptr || ++*nTicks > 1000)
+        {
+            pTimer->stop();
+            pTimer->deleteLater();
+        }
+        if (pPopup == nullptr)
+            return;
+        if (pSeen != nullptr)
+            *pSeen = qobject_cast<T*>(pPopup) != nullptr;
+        pPopup->close();
     });
     pTimer->start(20);
 }

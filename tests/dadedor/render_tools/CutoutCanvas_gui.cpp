@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -23,6 +22,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
@@ -286,30 +286,20 @@ TEST_F(CutoutCanvasTest, AnchorMenuClosedWithoutChoiceEmitsNothing)
     m_pCanvas->updateGL();
     QSignalSpy spy(m_pCanvas.get(), &COptimalMeshWidget::PivotMoved);
     bool bMenuSeen = false;
-    QTimer::singleShot(200, [&bMenuSeen] {
-        if (QWidget* pPopup = QApplication::activePopupWidget())
-        {
-            bMenuSeen = qobject_cast<QMenu*>(pPopup) != nullptr;
-            pPopup->close();
-        }
-    });
+    CloseNextPopup<QMenu>(&bMenuSeen);
     Move(At(0.3f, 0.6f));
     Press(At(0.3f, 0.6f), Qt::RightButton);
     EXPECT_TRUE(bMenuSeen);
     EXPECT_EQ(spy.count(), 0);
-    // No selected anchor point: no menu.
+    CancelPendingAnswers();
+    // No selected anchor point: no menu (a menu would hold the press until the closer ends it).
     bMenuSeen = false;
-    QTimer::singleShot(200, [&bMenuSeen] {
-        if (QWidget* pPopup = QApplication::activePopupWidget())
-        {
-            bMenuSeen = true;
-            pPopup->close();
-        }
-    });
+    CloseNextPopup(&bMenuSeen);
     Move(At(0.8f, 0.6f));
     Press(At(0.8f, 0.6f), Qt::RightButton);
     Wait(300);
     EXPECT_FALSE(bMenuSeen);
+    CancelPendingAnswers();
 }
 
 TEST_F(CutoutCanvasTest, MaskDabAtZoomOneClearsTheCellsWithinTheRadius)

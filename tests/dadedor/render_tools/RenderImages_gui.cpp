@@ -584,12 +584,16 @@ TEST_F(RenderImagesTest, ALongRenderShowsProgressAndCanBeCancelled)
     ui.m_pFps->setValue(30);
     ASSERT_EQ(ui.m_pFrames->value(), 3000);
     bool bShown = false;
-    AnswerNextModal<CProgressDialog>([&bShown](CProgressDialog* pProgress) {
-        bShown = pProgress->ProgressBar()->maximum() > 3000 && pProgress->ProgressBar()->value() > 0;
-        auto* pCancel = pProgress->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
-        ASSERT_NE(pCancel, nullptr);
-        QTest::mouseClick(pCancel, Qt::LeftButton);
-    });
+    // Cancel once the first frame is written: a slow machine may show the window before it.
+    const std::string firstFrame = PathOf("seq_0000.png");
+    AnswerNextModal<CProgressDialog>(
+        [&bShown](CProgressDialog* pProgress) {
+            bShown = pProgress->ProgressBar()->maximum() > 3000 && pProgress->ProgressBar()->value() > 0;
+            auto* pCancel = pProgress->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+            ASSERT_NE(pCancel, nullptr);
+            QTest::mouseClick(pCancel, Qt::LeftButton);
+        },
+        [firstFrame](CProgressDialog*) { return std::filesystem::exists(firstFrame); });
     Answer(PathOf("seq.png"));
     dialog.Accepted();
     EXPECT_TRUE(bShown);
