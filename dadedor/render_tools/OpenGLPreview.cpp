@@ -287,8 +287,8 @@ void COpenGLPreview::ResetView()
 void COpenGLPreview::SetMaterial(SMaterialAsset* pMaterial)
 {
     m_pMaterial = pMaterial;
-    m_pAsset = pMaterial;
     m_nMode = MODE_MATERIAL;
+    TrackRecord(pMaterial, pMaterial != nullptr ? pMaterial->m_nID : -1);
     ResetView();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -299,10 +299,10 @@ void COpenGLPreview::SetMaterial(SMaterialAsset* pMaterial)
 
 void COpenGLPreview::SetMesh(const SMeshAsset* pMesh, bool bShowColours)
 {
-    m_pAsset = pMesh;
     m_pMaterial = nullptr;
     m_bShowColours = bShowColours;
     m_nMode = MODE_MESH;
+    TrackRecord(pMesh, pMesh != nullptr ? pMesh->m_nID : -1);
     ResetView();
     m_bDirty = true;
     updateGeometry();
@@ -311,9 +311,9 @@ void COpenGLPreview::SetMesh(const SMeshAsset* pMesh, bool bShowColours)
 
 void COpenGLPreview::SetDisplacement(const SDisplacementAsset* pDisplacement)
 {
-    m_pAsset = pDisplacement;
     m_pMaterial = nullptr;
     m_nMode = MODE_DISPLACEMENT;
+    TrackRecord(pDisplacement, pDisplacement != nullptr ? pDisplacement->m_nID : -1);
     ResetView();
     m_bDirty = true;
     updateGeometry();
@@ -322,9 +322,9 @@ void COpenGLPreview::SetDisplacement(const SDisplacementAsset* pDisplacement)
 
 void COpenGLPreview::SetMask(const SMaskAsset* pMask)
 {
-    m_pAsset = pMask;
     m_pMaterial = nullptr;
     m_nMode = MODE_MASK;
+    TrackRecord(pMask, pMask != nullptr ? pMask->m_nID : -1);
     ResetView();
     m_bDirty = true;
     updateGeometry();
@@ -334,14 +334,64 @@ void COpenGLPreview::SetMask(const SMaskAsset* pMask)
 void COpenGLPreview::SetMaterialMap(SMaterialAsset* pMaterial, int nMapSlot, bool bTint)
 {
     m_pMaterial = pMaterial;
-    m_pAsset = pMaterial;
     m_nMapSlot = std::min(std::max(nMapSlot, 0), NUM_MATERIAL_MAPS - 1);
     m_bTintWithMapColour = bTint;
     m_nMode = MODE_MATERIAL_MAP;
+    TrackRecord(pMaterial, pMaterial != nullptr ? pMaterial->m_nID : -1);
     ResetView();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     updateGeometry();
     update();
+}
+
+namespace
+{
+void* FindRecord(CAssets& assets, int nMode, int32_t nId)
+{
+    switch (nMode)
+    {
+    case COpenGLPreview::MODE_MATERIAL:
+    case COpenGLPreview::MODE_MATERIAL_MAP:
+        return assets.GetMaterial(nId);
+    case COpenGLPreview::MODE_MESH:
+        return assets.GetMesh(nId);
+    case COpenGLPreview::MODE_DISPLACEMENT:
+        return assets.GetDisplacement(nId);
+    case COpenGLPreview::MODE_MASK:
+        return assets.GetMask(nId);
+    default:
+        return nullptr;
+    }
+}
+}  // namespace
+
+void COpenGLPreview::TrackRecord(const void* pRecord, int32_t nId)
+{
+    m_pAsset = pRecord;
+    m_nAssetId = nId;
+    CTreeModel* pModel = CurrentModel();
+    m_bInLibrary = pRecord != nullptr && pModel != nullptr && FindRecord(pModel->GetAssets(), m_nMode, nId) == pRecord;
+}
+
+const void* COpenGLPreview::ShownRecord() const
+{
+    if (!m_bInLibrary)
+        return m_pAsset;
+    CTreeModel* pModel = CurrentModel();
+    return pModel != nullptr ? FindRecord(pModel->GetAssets(), m_nMode, m_nAssetId) : nullptr;
+}
+
+void COpenGLPreview::ResolveShownRecord()
+{
+    if (!m_bInLibrary)
+        return;
+    CTreeModel* pModel = CurrentModel();
+    void* pRecord = pModel != nullptr ? FindRecord(pModel->GetAssets(), m_nMode, m_nAssetId) : nullptr;
+    if (pRecord != m_pAsset)
+        m_bDirty = true;
+    m_pAsset = pRecord;
+    if (m_nMode == MODE_MATERIAL || m_nMode == MODE_MATERIAL_MAP)
+        m_pMaterial = static_cast<SMaterialAsset*>(pRecord);
 }
 
 void COpenGLPreview::SetLevelOfDetail(int nLevelOfDetail)
@@ -365,18 +415,19 @@ void COpenGLPreview::MarkMapDirty()
 
 bool COpenGLPreview::ShownImageSize(float& fWidth, float& fHeight) const
 {
-    if (m_nMode == MODE_DISPLACEMENT && m_pAsset != nullptr)
+    const void* pRecord = ShownRecord();
+    if (m_nMode == MODE_DISPLACEMENT && pRecord != nullptr)
     {
-        const auto* pDisplacement = static_cast<const SDisplacementAsset*>(m_pAsset);
+        const auto* pDisplacement = static_cast<const SDisplacementAsset*>(pRecord);
         if (!pDisplacement->m_pGrid)
             return false;
         fWidth = static_cast<float>(pDisplacement->m_uiGridWidth);
         fHeight = static_cast<float>(pDisplacement->m_uiGridHeight);
         return true;
     }
-    if (m_nMode == MODE_MASK && m_pAsset != nullptr)
+    if (m_nMode == MODE_MASK && pRecord != nullptr)
     {
-        const auto* pMask = static_cast<const SMaskAsset*>(m_pAsset);
+        const auto* pMask = static_cast<const SMaskAsset*>(pRecord);
         if (pMask->m_nType != 2 || !pMask->m_pGrid)
             return false;
         fWidth = static_cast<float>(pMask->m_uiGridWidth);
@@ -430,6 +481,7 @@ void COpenGLPreview::DeleteGlObject()
 
 void COpenGLPreview::paintGL()
 {
+    ResolveShownRecord();
     const CConstantsKeeper keeper;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_LIGHTING);

@@ -97,10 +97,17 @@ private:
     void DeleteGlObject();
     // The image size heightForWidth uses: the displacement's, or the texture mask's.
     bool ShownImageSize(float& fWidth, float& fHeight) const;
+    // Keeps the record a setter was given: a record of the current model's library is looked up
+    // again by ID before each use (the list may have grown and moved it, or lost it).
+    void TrackRecord(const void* pRecord, int32_t nId);
+    const void* ShownRecord() const;
+    void ResolveShownRecord();
 
     int m_nMode = MODE_MESH;
     const void* m_pAsset = nullptr;
     SMaterialAsset* m_pMaterial = nullptr;  // modes 0 and 4
+    int32_t m_nAssetId = -1;
+    bool m_bInLibrary = false;  // m_pAsset belongs to the current model's library
     int m_nMapSlot = 0;
     bool m_bDirty = true;
     unsigned int m_nGlObject = 0;

@@ -7,7 +7,10 @@
 #include <QtCore/QSettings>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -52,6 +55,15 @@ inline void CancelPendingAnswers()
 inline std::string SampleModel(const std::string& name)
 {
     return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+}
+
+// A mouse move delivered to the widget at once, with the given buttons held. QTest::mouseMove
+// moves the display's real pointer instead: its event comes later, and on a display shared with
+// other tests their pointer moves reach this widget too.
+inline void SendMouseMove(QWidget* pWidget, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(QEvent::MouseMove, pos, pWidget->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &event);
 }
 
 // Processes events for the given time.

@@ -224,7 +224,7 @@ TEST_F(CutoutEditorTest, SavedLevelsReadInAssimpWithTheEditorsCounts)
 }
 
 // Fails in a fresh build folder (its label reads "V:1  F:0" after the four clicks); off until mended.
-TEST_F(CutoutEditorTest, DISABLED_ModesResetsAndTheMaterialCoverage)
+TEST_F(CutoutEditorTest, ModesResetsAndTheMaterialCoverage)
 {
     Mesh().m_nCutoutMaterialID = m_nMaterialId;
     Open();
@@ -271,7 +271,7 @@ TEST_F(CutoutEditorTest, DISABLED_ModesResetsAndTheMaterialCoverage)
     {
         const LumVector3 w = pCanvas->GetCanvas().ImageToWindow({c[0], c[1], 0.0f});
         const QPoint p(static_cast<int>(std::lround(w.x)), static_cast<int>(std::lround(pCanvas->height() - w.y)));
-        QTest::mouseMove(pCanvas, p);
+        SendMouseMove(pCanvas, p);
         QTest::mouseClick(pCanvas, Qt::LeftButton, Qt::NoModifier, p);
         pCanvas->updateGL();
     }

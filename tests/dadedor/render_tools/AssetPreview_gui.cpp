@@ -399,5 +399,30 @@ TEST(AssetPreviewModelTest, MaterialAndMapModesInTheMainWindow)
     EXPECT_GT(qRed(marker.pixel(64, 48)), 150);
     EXPECT_LT(qGreen(marker.pixel(64, 48)), 100);
     pMaterial->m_aMaps[MAP_GLOSS].Set(MAP_FILE_MISSING, false);
+
+    // The library grows and moves its records: the preview finds its material again by ID,
+    // and once the material is removed it draws none (the bare background).
+    preview.SetMaterialMap(nullptr, MAP_COLOR, true);
+    preview.updateGL();
+    const QImage empty = preview.grabFrameBuffer(false);
+    assets.RebuildIdMaps();
+    preview.SetMaterialMap(pMaterial, MAP_COLOR, true);
+    preview.MarkMapDirty();
+    preview.updateGL();
+    const QImage shown = preview.grabFrameBuffer(false);
+    EXPECT_NE(shown, empty);
+    const int32_t nId = pMaterial->m_nID;
+    for (const size_t nCapacity = assets.GetMaterials().capacity(); assets.GetMaterials().capacity() == nCapacity;)
+        assets.AddMaterial("Filler", -1);
+    assets.RebuildIdMaps();
+    ASSERT_NE(assets.GetMaterial(nId), pMaterial);
+    preview.updateGL();
+    EXPECT_EQ(preview.grabFrameBuffer(false), shown);
+    for (uint32_t i = 0; i < assets.GetMaterials().size(); ++i)
+        if (assets.GetMaterials()[i].m_nID == nId)
+            assets.RemoveMaterial(i);
+    assets.RebuildIdMaps();
+    preview.updateGL();
+    EXPECT_EQ(preview.grabFrameBuffer(false), empty);
     std::filesystem::remove_all(folder);
 }

@@ -75,11 +75,9 @@ public:
     CCutoutCanvas& Canvas() { return m_pCanvas->GetCanvas(); }
     void Press(QPoint p, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(m_pCanvas.get(), button, Qt::NoModifier, p); }
     void Release(QPoint p, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseRelease(m_pCanvas.get(), button, Qt::NoModifier, p); }
-    // A move with the given buttons held (QTest::mouseMove carries none).
     void Move(QPoint p, Qt::MouseButtons buttons = Qt::NoButton)
     {
-        QMouseEvent event(QEvent::MouseMove, p, m_pCanvas->mapToGlobal(p), Qt::NoButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(m_pCanvas.get(), &event);
+        SendMouseMove(m_pCanvas.get(), p, buttons);
         m_pCanvas->updateGL();
     }
 
