@@ -405,8 +405,6 @@ protected:
     void BindTexture(ETexture eTexture);
 
     QString AskForTemplateFile(bool bSave, const QString& caption);
-    // "<warning>... is not available yet." for a command whose model side is not built.
-    static void NotAvailable(const char* pszCommand);
     // Runs the menu through m_fnRunMenu (triggering the chosen entry) or at the cursor.
     QAction* RunMenu(QMenu* pMenu);
     void ShowMessage(const QString& text);

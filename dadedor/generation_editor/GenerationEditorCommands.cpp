@@ -45,11 +45,6 @@ std::string TemplateType(const CGenerator* pGenerator)
 
 } // namespace
 
-void CGenerationEditor::NotAvailable(const char* pszCommand)
-{
-    LumSysApp::PrintMessage("<warning>%s is not available yet.\n", pszCommand);
-}
-
 QAction* CGenerationEditor::RunMenu(QMenu* pMenu)
 {
     if (m_fnRunMenu)

@@ -474,9 +474,8 @@ private:
     void CreateSharedGLWidget();
     // The GPU line of the start-up report.
     std::string DescribeGL();
-    // One "<warning>... is not available yet" line for a command of a part of the program
-    // that is not built yet.
-    void NotAvailable(const char* pszCommand);
+    // Scales the tree window's model and view by dFactor as one undo step (nothing for 1).
+    void ScaleCurrentScene(CTreeWindow& window, double dFactor, const char* pszUndoText);
     // The tab-bar step of the idle pass: re-tabifies the docks in the order of the moved bar.
     void RetabifyDocks();
     void HandleSelectionChange();

@@ -1,7 +1,13 @@
-// The menu commands of the main window. Commands of parts of the program that are not built
-// yet print one line saying so; the others act on the current model.
+// The menu commands of the main window: most act on the current model.
+#include <cmath>
+
+#include <QtCore/QEventLoop>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -20,6 +26,7 @@
 #include "dadedor/asset_panes/AssetMaterialSetPane.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/dialogs/GrowthWizardDialog.h"
+#include "dadedor/dialogs/SceneUnitDialog.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/property_ui/TimelineDockWidget.h"
@@ -35,6 +42,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/shell/VersionStrings.h"
 #include "dadedor/shell/VxfExportDialog.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/wind/Fan.h"
@@ -58,11 +66,6 @@ const SLink kFacebook = {"Help/Facebook", "https://www.sylvaform.example/communi
 const SLink kWebSite = {"Help/WebSite", "https://www.sylvaform.example"};
 
 } // namespace
-
-void MainWindow::NotAvailable(const char* pszCommand)
-{
-    LumSysApp::PrintMessage("<warning>%s is not available yet.\n", pszCommand);
-}
 
 
 // ---- File ----
@@ -350,16 +353,34 @@ void MainWindow::SlotArbitrarySceneScale()
     const double dFactor = QInputDialog::getDouble(this, tr("Arbitrary scene scale"), tr("Scale the scene by:"), 1.0,
                                                    0.001, 1000.0, 3, &bAccepted);
     m_bInModalDialog = false;
-    if (!bAccepted || dFactor == 1.0)
+    if (bAccepted)
+        ScaleCurrentScene(*pWindow, dFactor, "Arbitrary scene scale");
+}
+void MainWindow::SlotSceneUnitConversion()
+{
+    auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    if (pWindow == nullptr || m_bBatchMode)
+        return;
+    CSceneUnitDialog dialog(this);
+    m_bInModalDialog = true;
+    const bool bAccepted = dialog.exec() == QDialog::Accepted;
+    m_bInModalDialog = false;
+    // The tree asked about may have gone while the dialog was open.
+    pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
+    if (bAccepted && pWindow != nullptr)
+        ScaleCurrentScene(*pWindow, dialog.Factor(), "Scene unit conversion");
+}
+void MainWindow::ScaleCurrentScene(CTreeWindow& window, double dFactor, const char* pszUndoText)
+{
+    if (dFactor == 1.0 || !(dFactor > 0.0) || !std::isfinite(dFactor))
         return;
     // The model, its scene objects and the view scale alike.
-    pWindow->GetModel().ScaleScene(static_cast<float>(dFactor), "Arbitrary scene scale");
-    pWindow->GetModel().RequestCompute();
-    pWindow->Display().SetProjectionScaleAll(static_cast<float>(dFactor));
-    pWindow->FinishUndoStep();
+    window.GetModel().ScaleScene(static_cast<float>(dFactor), pszUndoText);
+    window.GetModel().RequestCompute();
+    window.Display().SetProjectionScaleAll(static_cast<float>(dFactor));
+    window.FinishUndoStep();
     RequestUpdate();
 }
-void MainWindow::SlotSceneUnitConversion() { NotAvailable("Scene unit conversion"); }
 void MainWindow::SlotWindWizard()
 {
     auto* pWindow = dynamic_cast<CTreeWindow*>(FindCurrentTreeWindow(true));
@@ -414,7 +435,30 @@ void MainWindow::ApplyGrowthWizard(CTreeWindow& window, bool bReveal)
     RequestPropertyBarRefresh(true, false);
     RequestUpdate();
 }
-void MainWindow::SlotRemoveUnusedAssets() { NotAvailable("Removing unused assets"); }
+void MainWindow::SlotRemoveUnusedAssets()
+{
+    CTreeDocument* pTree = FindCurrentTreeWindow(true);
+    if (pTree == nullptr)
+        return;
+    CAssets& assets = pTree->GetModel().GetAssets();
+    const auto Count = [&assets] {
+        return assets.GetMaterials().size() + assets.GetMeshes().size() + assets.GetDisplacements().size() +
+               assets.GetMasks().size();
+    };
+    const size_t nBefore = Count();
+    pTree->GetModel().RemoveUnusedAssets();
+    const size_t nRemoved = nBefore - Count();
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pTree))
+        pWindow->FinishUndoStep();
+    if (nRemoved == 0)
+        LumSysApp::PrintMessage("Every asset of the model is in use: nothing was removed.\n");
+    else
+        LumSysApp::PrintMessage("Removed %zu unused asset%s.\n", nRemoved, nRemoved == 1 ? "" : "s");
+    if (!m_bBatchMode)
+        AttachAssetPanes();
+    RequestPropertyBarRefresh(true, false);
+    RequestUpdate();
+}
 void MainWindow::SlotResetLightmapScalars()
 {
     if (CTreeDocument* pTree = FindCurrentTreeWindow())
@@ -474,7 +518,76 @@ void MainWindow::SearchHelp()
 }
 
 void MainWindow::SlotVideoTutorials() { OpenUrl(SettingText(kVideoTutorials.m_pszKey, kVideoTutorials.m_pszDefault)); }
-void MainWindow::CheckForUpdates(bool) { NotAvailable("Checking for updates"); }
+// Asks the update server (setting "Help/UpdateServer": an http, https or file address whose reply
+// starts with the newest version) and tells the user what it said. bAuto: quiet unless a newer
+// version is offered.
+void MainWindow::CheckForUpdates(bool bAuto)
+{
+    const QString server = SettingText("Help/UpdateServer", "https://www.sylvaform.example/dadedor/latest.txt");
+    const QUrl url(server);
+    SLumQuestion question;
+    question.m_sTitle = "Check for updates";
+    question.m_vButtons = {"OK"};
+    std::string version, product, edition;
+    BuildVersionStrings(version, product, edition);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("file")))
+    {
+        question.m_sText = "The update check has no server to ask.";
+        question.m_sInformativeText = "The setting Help/UpdateServer (" + server.toStdString() +
+                                      ") is not an http, https or file address.";
+    }
+    else
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply* pReply = network.get(request);
+        QEventLoop loop;
+        connect(pReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (pReply->isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
+        if (!pReply->isFinished())
+        {
+            pReply->abort();
+            question.m_sText = "The update server did not answer within 15 seconds.";
+            question.m_sInformativeText = "Asked " + server.toStdString() + ".";
+        }
+        else if (pReply->error() != QNetworkReply::NoError)
+        {
+            question.m_sText = "The update check failed: " + pReply->errorString().toStdString();
+            question.m_sInformativeText = "Asked " + server.toStdString() + ".";
+        }
+        else
+        {
+            const SUpdateCheckAnswer answer =
+                AnswerUpdateReply(version, pReply->read(4096).toStdString(), server.toStdString());
+            question.m_sText = answer.m_sText;
+            question.m_sInformativeText = answer.m_sInformativeText;
+            if (answer.m_bNewer)
+            {
+                question.m_sInformativeText = "Get it from " + SettingText(kWebSite.m_pszKey, kWebSite.m_pszDefault).toStdString() + ".";
+                question.m_vButtons = {"Open web site", "Close"};
+                question.m_nDefaultAnswer = 1;
+            }
+            else if (bAuto)
+            {
+                pReply->deleteLater();
+                return;
+            }
+        }
+        pReply->deleteLater();
+    }
+    if (bAuto && question.m_vButtons.size() == 1)
+        return;
+    LumSysApp::PrintMessage("%s\n", question.m_sText.c_str());
+    if (LumAskQuestion(question) == 0 && question.m_vButtons.size() == 2)
+        SlotWebSite();
+}
 
 void MainWindow::SlotAbout()
 {

@@ -141,7 +141,9 @@ void CollectAssetReferences(LumPropertyContainer& container, SAssetReferences& r
     container.GetPropertyList(vProperties, false);
     for (LumProperty* pProperty : vProperties)
     {
-        if (pProperty == nullptr || !pProperty->HasOptions())
+        // Any integer property the table names: the material rows of several kinds hold ids
+        // without an option list of their own, and skipping them would remove assets in use.
+        if (pProperty == nullptr || pProperty->GetType() != LUM_PROPERTY_INTEGER)
             continue;
         const std::string& name = pProperty->GetName();
         for (const SReferenceRow& row : kReferenceTable)

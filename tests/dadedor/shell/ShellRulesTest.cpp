@@ -6,6 +6,8 @@
 #include "dadedor/shell/AppPreferences.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
+#include "dadedor/shell/VersionStrings.h"
+#include "dadedor/dialogs/SceneUnitDialog.h"
 #include "dadedor/shell/VxfExportDialog.h"
 #include "tests/support/TestFiles.h"
 
@@ -315,6 +317,46 @@ TEST(MouseGestureTest, KindsAndGesturesPerScheme)
     // The any-scheme variants accept the default scheme's combinations without Alt.
     EXPECT_TRUE(IsPanGesture(input(1, "M", ""), true));
     EXPECT_TRUE(IsZoomGesture(input(2, "LM", ""), true));
+}
+
+// The update check's reading of the server's reply: a newer, equal or older version, and
+// replies that name none.
+TEST(UpdateCheckTest, ReplyReadAsTheNewestVersion)
+{
+    const struct
+    {
+        const char* reply;
+        bool bNewer;
+        const char* text;
+    } cases[] = {
+        {"8.5.0\n", true, "Dadedor 8.5.0 is available; this is 8.4.0."},
+        {"  8.10 notes follow", true, "Dadedor 8.10 is available; this is 8.4.0."},
+        {"8.4", false, "Dadedor 8.4.0 is the newest version."},
+        {"8.3.9\r\n", false, "Dadedor 8.4.0 is the newest version."},
+        {"", false, "The update server gave no version number."},
+        {"<html>", false, "The update server gave no version number."},
+        {"8..1", false, "The update server gave no version number."},
+        {"99999999999.0", false, "The update server gave no version number."},
+    };
+    for (const auto& c : cases)
+    {
+        const SUpdateCheckAnswer answer = AnswerUpdateReply("8.4.0", c.reply, "file:///latest.txt");
+        EXPECT_EQ(answer.m_bNewer, c.bNewer) << c.reply;
+        EXPECT_EQ(answer.m_sText, c.text) << c.reply;
+    }
+}
+
+TEST(SceneUnitsTest, FactorsBetweenUnits)
+{
+    ASSERT_EQ(SceneUnits().size(), 7u);
+    const struct
+    {
+        int nFrom, nTo;
+        double dFactor;
+    } cases[] = {{1, 2, 0.01}, {2, 1, 100.0}, {5, 2, 0.3048}, {4, 1, 2.54}, {2, 2, 1.0}, {0, 3, 1e-6},
+                 {-1, 2, 1.0}, {2, 7, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(SceneUnitFactor(c.nFrom, c.nTo), c.dFactor, 1e-12 * c.dFactor) << c.nFrom << " -> " << c.nTo;
 }
 
 } // namespace

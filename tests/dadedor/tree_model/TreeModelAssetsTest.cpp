@@ -79,7 +79,8 @@ TEST(TreeModelAssetReferenceTest, PropertyNamesAgainstTheReferenceTable)
         {"Geometry:Mesh:0:Material", true, 0},
         {"Shape:Length", true, -1},
         {"Materials:Branch:1:Weight", true, -1},
-        {"Materials:Branch:1:Material", false, -1},
+        // A row without an option list of its own still names its material.
+        {"Materials:Branch:1:Material", false, 0},
     };
     for (const SCase& c : kCases)
     {
