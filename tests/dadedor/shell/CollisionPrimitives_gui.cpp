@@ -24,6 +24,14 @@ namespace {
 
 using CollisionPrimitivesTest = ShellWindowTest;
 
+// The model records its steps through the application object, here the recording one: they go
+// to the tree window's undo stack.
+void RecordUndoStepsOf(CTreeWindow* pTree)
+{
+    RecordingSysApp::Get().m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text,
+                                                    bool bCreated) { pTree->AddUndoStep(pObject, text, bCreated); };
+}
+
 // Answers the next dialog: fnEdit changes its controls, then Generate or Cancel is clicked.
 void AnswerCollisionDialog(bool bGenerate, std::function<void(CollisionPrimitivesDialog*)> fnEdit = {})
 {
@@ -93,9 +101,7 @@ TEST_F(CollisionPrimitivesTest, ArbitrarySceneScaleScalesTheModelAsOneUndoStep)
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
     auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     ASSERT_NE(pTree, nullptr);
-    // The model records its steps through the application object, here the recording one.
-    RecordingSysApp::Get().m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text,
-                                                    bool bCreated) { pTree->AddUndoStep(pObject, text, bCreated); };
+    RecordUndoStepsOf(pTree);
     CGenerator* pTreeGenerator = pTree->GetModel().FindTreeGenerator();
     ASSERT_NE(pTreeGenerator, nullptr);
     auto* pSize = static_cast<CSplineProperty*>(pTreeGenerator->FindProperty("Generation:Size scalar"));
@@ -136,8 +142,7 @@ TEST_F(CollisionPrimitivesTest, SceneUnitConversionScalesByTheUnitsRatio)
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
     auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     ASSERT_NE(pTree, nullptr);
-    RecordingSysApp::Get().m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text,
-                                                    bool bCreated) { pTree->AddUndoStep(pObject, text, bCreated); };
+    RecordUndoStepsOf(pTree);
     auto* pSize = static_cast<CSplineProperty*>(pTree->GetModel().FindTreeGenerator()->FindProperty("Generation:Size scalar"));
     ASSERT_NE(pSize, nullptr);
     const float fBefore = pSize->m_fValue;
@@ -175,8 +180,7 @@ TEST_F(CollisionPrimitivesTest, RemoveUnusedAssetsKeepsWhatTheModelUses)
         ASSERT_TRUE(window.LoadModelFile(CopyOfSample(pszSample, pszSample), false));
         auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
         ASSERT_NE(pTree, nullptr);
-        RecordingSysApp::Get().m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text,
-                                                        bool bCreated) { pTree->AddUndoStep(pObject, text, bCreated); };
+        RecordUndoStepsOf(pTree);
         CAssets& assets = pTree->GetModel().GetAssets();
         QAction* pRemove = window.Form().Action("actionRemove_unused_assets");
         const size_t nMaterials = assets.GetMaterials().size(), nMeshes = assets.GetMeshes().size();

@@ -96,6 +96,9 @@ protected:
     {
         CancelPendingAnswers();
         LumSetAnswerHook(nullptr);
+        // Hooks a test set on the recording application must not outlive its windows.
+        RecordingSysApp::Get().m_fnOnUndoStep = nullptr;
+        RecordingSysApp::Get().m_fnRequestUpdate = nullptr;
         SylvaFileTest::TearDown();
     }
 
