@@ -17,6 +17,7 @@
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetFileDrops.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
+#include "dadedor/asset_panes/ImagePaneCommands.h"
 #include "dadedor/asset_panes/ImagePaneValues.h"
 #include "dadedor/asset_panes/RecordListEdits.h"
 #include "dadedor/assets/AssetText.h"
@@ -25,6 +26,25 @@
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumImage.h"
+
+// The displacement pane's record edits and texts for the commands it shares with its sibling.
+struct SDisplacementPaneKind
+{
+    using Record = SDisplacementAsset;
+    static constexpr const char* kSingular = "Displacement";
+    static constexpr const char* kPlural = "Displacements";
+    static constexpr const char* kPasteUndo = "paste displacement";
+    static constexpr const char* kDuplicateUndo = "duplicate displacement";
+    static constexpr const char* kListUndo = "displacements change";
+    static Record Clipboard(const Record& record) { return ClipboardDisplacement(record); }
+    static void CopySettings(Record& target, const Record& source) { CopyDisplacementSettings(target, source); }
+    static uint32_t Duplicate(CAssets& assets, uint32_t uiSource) { return DuplicateDisplacement(assets, uiSource); }
+    static std::vector<SAssetEditEntry> Entries(const CAssets& assets) { return DisplacementEntries(assets); }
+    static void ApplyEntries(CAssets& assets, std::vector<SAssetEditEntry>& vEntries)
+    {
+        ApplyDisplacementEntries(assets, vEntries);
+    }
+};
 
 namespace {
 
@@ -432,75 +452,23 @@ void CAssetDisplacementPane::AddSpecial()
 
 void CAssetDisplacementPane::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (m_pAssets != nullptr && DropPassesFilter(pEvent->mimeData(), LumImage::FileFilter()))
-        pEvent->acceptProposedAction();
+    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::DragEnter(*this, pEvent);
 }
 
 void CAssetDisplacementPane::dropEvent(QDropEvent* pEvent)
 {
-    AddFiles(DroppedFiles(pEvent->mimeData()), false);
-    pEvent->acceptProposedAction();
-    PaneRequestUpdate();
+    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::Drop(*this, pEvent);
 }
 
 void CAssetDisplacementPane::slotCopyPaste(bool)
 {
-    auto* pAction = qobject_cast<QAction*>(sender());
-    SDisplacementAsset* pRecord = Current();
-    if (pAction == nullptr || pRecord == nullptr || m_bUpdating)
-        return;
-    switch (pAction->data().toInt())
-    {
-    case 0:
-        m_Clipboard = ClipboardDisplacement(*pRecord);
-        m_bClipboardFull = true;
-        m_vActions[1]->setEnabled(true);
-        break;
-    case 1:
-        if (!m_bClipboardFull)
-            return;
-        RecordUndo("paste displacement");
-        if ((pRecord = Current()) == nullptr)
-            return;
-        CopyDisplacementSettings(*pRecord, m_Clipboard);
-        UpdateFromAssets();
-        PaneAttachAssetPanes();
-        break;
-    case 2:
-    {
-        RecordUndo("duplicate displacement");
-        const uint32_t uiNew = DuplicateDisplacement(*m_pAssets, static_cast<uint32_t>(m_nCurrent));
-        UpdateFromAssets();
-        m_pUi->m_pwNameCombo->setCurrentIndex(static_cast<int>(uiNew));
-        QApplication::processEvents();
-        UpdateFromAssets();
-        RefreshModel();
-        PaneAttachAssetPanes();
-        break;
-    }
-    default:
-        break;
-    }
+    if (auto* pAction = qobject_cast<QAction*>(sender()))
+        TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::CopyPaste(*this, pAction->data().toInt());
 }
 
 void CAssetDisplacementPane::AddRemove()
 {
-    m_pUi->m_pwAddRemove->setDown(false);
-    if (m_pAssets == nullptr)
-        return;
-    CAssetAddRemoveDialog dialog(PaneMainWindow());
-    dialog.SetNames("Displacement", "Displacements");
-    dialog.m_vEntries = DisplacementEntries(*m_pAssets);
-    const int32_t nRemembered = m_nCurrentId;
-    if (dialog.exec() != QDialog::Accepted || m_pAssets == nullptr)
-        return;
-    RecordUndo("displacements change");
-    ApplyDisplacementEntries(*m_pAssets, dialog.m_vEntries);
-    UpdateFromAssets();
-    SelectId(nRemembered);
-    UpdateFromAssets();
-    PaneAttachAssetPanes();
-    RefreshModel();
+    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::AddRemove(*this);
 }
 
 void CAssetDisplacementPane::Drag()

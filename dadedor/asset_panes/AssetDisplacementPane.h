@@ -95,6 +95,9 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    template <typename, typename>
+    friend struct TImagePaneCommands;
+
     SDisplacementAsset* Current() const;
     void RecordUndo(const std::string& text);
     void RefreshModel();

@@ -19,6 +19,7 @@
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetFileDrops.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
+#include "dadedor/asset_panes/ImagePaneCommands.h"
 #include "dadedor/asset_panes/ImagePaneValues.h"
 #include "dadedor/asset_panes/RecordListEdits.h"
 #include "dadedor/assets/AssetText.h"
@@ -27,6 +28,25 @@
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumImage.h"
+
+// The mask pane's record edits and texts for the commands it shares with its sibling.
+struct SMaskPaneKind
+{
+    using Record = SMaskAsset;
+    static constexpr const char* kSingular = "Mask";
+    static constexpr const char* kPlural = "Masks";
+    static constexpr const char* kPasteUndo = "paste mask";
+    static constexpr const char* kDuplicateUndo = "duplicate mask";
+    static constexpr const char* kListUndo = "masks change";
+    static Record Clipboard(const Record& record) { return ClipboardMask(record); }
+    static void CopySettings(Record& target, const Record& source) { CopyMaskSettings(target, source); }
+    static uint32_t Duplicate(CAssets& assets, uint32_t uiSource) { return DuplicateMask(assets, uiSource); }
+    static std::vector<SAssetEditEntry> Entries(const CAssets& assets) { return MaskEntries(assets); }
+    static void ApplyEntries(CAssets& assets, std::vector<SAssetEditEntry>& vEntries)
+    {
+        ApplyMaskEntries(assets, vEntries);
+    }
+};
 
 namespace {
 
@@ -674,76 +694,21 @@ void CAssetMaskPane::AddSpecial()
 
 void CAssetMaskPane::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (m_pAssets != nullptr && DropPassesFilter(pEvent->mimeData(), LumImage::FileFilter()))
-        pEvent->acceptProposedAction();
+    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::DragEnter(*this, pEvent);
 }
 
 void CAssetMaskPane::dropEvent(QDropEvent* pEvent)
 {
-    AddFiles(DroppedFiles(pEvent->mimeData()), false);
-    pEvent->acceptProposedAction();
-    PaneRequestUpdate();
+    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::Drop(*this, pEvent);
 }
 
 void CAssetMaskPane::slotCopyPaste(bool)
 {
-    auto* pAction = qobject_cast<QAction*>(sender());
-    SMaskAsset* pMask = Current();
-    if (pAction == nullptr || pMask == nullptr || m_bUpdating)
-        return;
-    switch (pAction->data().toInt())
-    {
-    case 0:
-        m_Clipboard = ClipboardMask(*pMask);
-        m_bClipboardFull = true;
-        m_vActions[1]->setEnabled(true);
-        break;
-    case 1:
-        if (!m_bClipboardFull)
-            return;
-        RecordUndo("paste mask");
-        if ((pMask = Current()) == nullptr)
-            return;
-        CopyMaskSettings(*pMask, m_Clipboard);
-        UpdateFromAssets();
-        PaneAttachAssetPanes();
-        break;
-    case 2:
-    {
-        RecordUndo("duplicate mask");
-        const uint32_t uiNew = DuplicateMask(*m_pAssets, static_cast<uint32_t>(m_nCurrent));
-        UpdateFromAssets();
-        m_pUi->m_pwNameCombo->setCurrentIndex(static_cast<int>(uiNew));
-        QApplication::processEvents();
-        UpdateFromAssets();
-        RefreshModel();
-        PaneAttachAssetPanes();
-        break;
-    }
-    default:
-        break;
-    }
+    if (auto* pAction = qobject_cast<QAction*>(sender()))
+        TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::CopyPaste(*this, pAction->data().toInt());
 }
 
-void CAssetMaskPane::AddRemove()
-{
-    m_pUi->m_pwAddRemove->setDown(false);
-    if (m_pAssets == nullptr)
-        return;
-    CAssetAddRemoveDialog dialog(PaneMainWindow());
-    dialog.SetNames("Mask", "Masks");
-    dialog.m_vEntries = MaskEntries(*m_pAssets);
-    const int32_t nRemembered = m_nCurrentId;
-    if (dialog.exec() != QDialog::Accepted || m_pAssets == nullptr)
-        return;
-    RecordUndo("masks change");
-    ApplyMaskEntries(*m_pAssets, dialog.m_vEntries);
-    UpdateFromAssets();
-    SelectId(nRemembered);
-    UpdateFromAssets();
-    PaneAttachAssetPanes();
-    RefreshModel();
-}
+void CAssetMaskPane::AddRemove() { TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::AddRemove(*this); }
 
 void CAssetMaskPane::Drag()
 {

@@ -131,6 +131,9 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    template <typename, typename>
+    friend struct TImagePaneCommands;
+
     // One spin box: its field and undo text.
     struct SSpinField
     {
