@@ -46,7 +46,7 @@ struct SSample
 {
     SSample()
     {
-        if (!document.Load(SYLVA_SOURCE_DIR "/data/samples/large_tree.vpm"))
+        if (!document.Load(SYLVA_SOURCE_DIR "/tests/data/models/large_tree.vpm"))
             return;
         CTreeModel& model = document.GetModel();
         model.Compute();

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     window.show();
     Pump(200);
     g_pWindow = &window;
-    if (window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/large_tree.vpm", false))
+    if (window.LoadModelFile(SYLVA_SOURCE_DIR "/tests/data/models/large_tree.vpm", false))
     {
         Pump(500);
         g_pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());

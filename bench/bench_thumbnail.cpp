@@ -38,7 +38,7 @@ const std::string& ModelFile()
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPG", 90);
         LumMasterXMLInterface xml;
-        if (!xml.LoadFile(std::string(SYLVA_SOURCE_DIR) + "/data/samples/large_tree.vpm"))
+        if (!xml.LoadFile(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/large_tree.vpm"))
             return std::string();
         xml.WriteChildInt("ThumbnailSize", jpeg.size());
         xml.WriteChildBinary("Thumbnail", jpeg.constData(), static_cast<size_t>(jpeg.size()));

@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/tools/setup.sh"
 cmake --build "$here/build" --parallel "$(nproc)" --target SylvaformDadedor
-sample="${1:-$here/data/samples/two_level_tree.vpm}"
+sample="${1:-$here/data/samples/broadleaf_tree.vpm}"
 out="$here/build/export/$(basename "${sample%.*}").obj"
 mkdir -p "$(dirname "$out")"
 "$here/build/bin/SylvaformDadedor" "$sample" -export "$out"

@@ -1,6 +1,6 @@
 #pragma once
 // Small FBX scenes written with the program's own FBX writer (platform/fbx): the mesh file of
-// the FBX mesh sample (fbx_fixture.fbx beside data/samples/fbx_mesh_force.vpm) and the mesh
+// the FBX mesh sample (fbx_fixture.fbx beside tests/data/models/fbx_mesh_force.vpm) and the mesh
 // builder it uses, which the tests use for their own scenes. Every file states its axis system
 // and unit scale; nothing depends on the writer's defaults.
 //

@@ -1,7 +1,8 @@
 #pragma once
 // Sample models built through the program's own API: a Tree generator with a trunk branch
 // generator and levels of branch generators below it. The sample tool saves them into
-// data/samples/; tests and benchmarks build the same models in memory.
+// tests/data/models/, as the models the tests read; tests and benchmarks build the same models
+// in memory.
 //
 // GUI thread only (they edit a model). Failures are reported on the message sink and answered
 // with false or null.

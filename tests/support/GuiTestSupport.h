@@ -51,10 +51,10 @@ inline void CancelPendingAnswers()
     }
 }
 
-// The path of a model in data/samples.
+// The path of a test model in tests/data/models.
 inline std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 // A mouse move delivered to the widget at once, with the given buttons held. QTest::mouseMove

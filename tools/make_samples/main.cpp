@@ -1,12 +1,13 @@
-// Writes the sample models into a folder (default data/samples): each is built through the
-// program's own API, computed and saved as a model file. Ids are numbered, so that the same
-// build writes the same files. Some samples are also saved, without their Tree generator, as
-// the templates of the generation editor's menu (default data/templates); the hand-drawn
-// templates a new stroke starts from go to "templates/Hand Drawn" beside the samples folder, the
-// sketch pad's to "app_data/sketch".
-// The models that only the tests read go to the test models folder (default tests/data/models).
-// The textured plants are also saved as the start dialog's templates, in "tree_templates"
-// beside the samples folder.
+// Writes the sample models: each is built through the program's own API, computed and saved
+// as a model file. Ids are numbered, so that the same build writes the same files.
+// The textured plants go to the samples folder (default data/samples) and, as the start
+// dialog's templates, to "tree_templates" beside it. The models that only the tests read (the
+// branch, leaf, force, detail, frond, spine, card, zone, legacy, FBX and surface models, with
+// the FBX file one of them reads) go to the test models folder (default tests/data/models).
+// Some of those are also saved, without their Tree generator, as the templates of the
+// generation editor's menu (default data/templates); the hand-drawn templates a new stroke
+// starts from go to "templates/Hand Drawn" beside the samples folder, the sketch pad's to
+// "app_data/sketch".
 //
 //   build/bin/SylvaformMakeSamples [folder [templates folder [test models folder]]]
 #include <cstdio>
@@ -241,9 +242,10 @@ int main(int argc, char** argv)
     const std::string testModels = argc > 3 ? argv[3] : "tests/data/models";
     int nFailed = 0;
     std::filesystem::create_directories(folder);
-    app.SetFolder(std::filesystem::absolute(folder).lexically_normal().string());
-    // The FBX mesh sample reads its mesh from this file beside it.
-    const std::string fixture = folder + "/fbx_fixture.fbx";
+    std::filesystem::create_directories(testModels);
+    app.SetFolder(std::filesystem::absolute(testModels).lexically_normal().string());
+    // The FBX mesh model reads its mesh from this file beside it.
+    const std::string fixture = testModels + "/fbx_fixture.fbx";
     if (!FbxSampleScenes::WriteMeshForceFixture(fixture))
     {
         std::printf("<error> The sample file [%s] was not written.\n", fixture.c_str());
@@ -275,7 +277,7 @@ int main(int argc, char** argv)
     for (const SampleModels::SSampleShape& shape : vShapes)
     {
         CTreeDocument document;
-        const std::string path = folder + "/" + shape.m_sName + ".vpm";
+        const std::string path = testModels + "/" + shape.m_sName + ".vpm";
         if (!SampleModels::BuildSample(document, shape) || !document.Save(path, false, false))
         {
             std::printf("<error> The sample [%s] was not written.\n", path.c_str());
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
     for (const std::string& name : SurfaceSamples::GetSurfaceSampleNames())
     {
         CTreeDocument document;
-        const std::string path = folder + "/" + name + ".vpm";
+        const std::string path = testModels + "/" + name + ".vpm";
         if (!SurfaceSamples::BuildSurfaceSample(document, name) || !document.Save(path, false, false))
         {
             std::printf("<error> The sample [%s] was not written.\n", path.c_str());
@@ -320,8 +322,6 @@ int main(int argc, char** argv)
     nFailed += WriteSimplifiedTemplates(folder + "/../app_data");
     {
         CTreeDocument document;
-        std::error_code error;
-        std::filesystem::create_directories(testModels, error);
         const std::string path = testModels + "/legacy_upgrade.vpm";
         if (!SampleModels::BuildLegacyUpgradeSample(document) || !document.Save(path, false, false))
         {
@@ -335,6 +335,7 @@ int main(int argc, char** argv)
     // the samples folder and the start dialog's templates beside it alike.
     const std::string treeTemplates = folder + "/../tree_templates";
     std::filesystem::create_directories(treeTemplates);
+    app.SetFolder(std::filesystem::absolute(folder).lexically_normal().string());
     for (const std::string& name : PlantSamples::GetPlantSampleNames())
     {
         CTreeDocument document;

@@ -186,7 +186,7 @@ TEST_F(NewTreeDialogTest, ClosingWhileThumbnailsLoadReturnsPromptly)
     {
         const std::string path = (m_root / ("big/large_" + std::to_string(i) + ".vpm")).string();
         fs::create_directories(fs::path(path).parent_path());
-        fs::copy_file(SYLVA_SOURCE_DIR "/data/samples/large_tree.vpm", path);
+        fs::copy_file(SYLVA_SOURCE_DIR "/tests/data/models/large_tree.vpm", path);
         recent.push_back(QString::fromStdString(path));
     }
     QSettings().setValue("recentFileList", recent);

@@ -28,7 +28,7 @@ using dialogtest::ClickButton;
 
 std::string SamplePath(const char* pszName)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + pszName;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + pszName;
 }
 }  // namespace
 

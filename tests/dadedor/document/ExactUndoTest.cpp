@@ -92,15 +92,18 @@ size_t CountDifferent(const std::vector<std::string>& a, const std::vector<std::
     return only.size();
 }
 
-// The committed samples, by name (a sorted listing: the order never depends on the folder).
+// The committed models, the test models and the plant samples, by name (a sorted listing: the
+// order never depends on the folder).
 std::vector<std::string> SampleFiles()
 {
     std::vector<std::string> v;
-    const std::filesystem::path folder = std::filesystem::path(SYLVA_TEST_DATA_DIR) / "../../data/samples";
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".vpm")
-            v.push_back(entry.path().string());
-    std::sort(v.begin(), v.end());
+    for (const char* pszFolder : {SYLVA_TEST_DATA_DIR "/models", SYLVA_SOURCE_DIR "/data/samples"})
+        for (const auto& entry : std::filesystem::directory_iterator(pszFolder))
+            if (entry.path().extension() == ".vpm")
+                v.push_back(entry.path().string());
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+        return std::filesystem::path(a).filename() < std::filesystem::path(b).filename();
+    });
     return v;
 }
 

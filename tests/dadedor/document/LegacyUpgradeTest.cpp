@@ -462,7 +462,7 @@ bool IsLegacy(const CGenerator* p)
 // order and the cutout pairing of the library included, and one redo the upgraded model.
 TEST_F(LegacyUpgradeFileTest, OneUndoGivesBackTheSavedFileAndRedoTheUpgrade)
 {
-    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/";
+    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/models/";
     for (const std::string& source :
          {std::string(SYLVA_TEST_DATA_DIR) + "/models/legacy_upgrade.vpm", samples + "spine_tree.vpm"})
     {

@@ -264,11 +264,11 @@ TEST_F(ModelFileTest, LargeModelFileIsOneDeflateOfItsPrintedText)
 
 TEST_F(ModelFileTest, CommittedSamplesLoad)
 {
-    // The files of data/samples, as the sample tool writes them.
+    // The test models, as the sample tool writes them.
     for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
     {
         SCOPED_TRACE(shape.m_sName);
-        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + shape.m_sName + ".vpm";
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/models/" + shape.m_sName + ".vpm";
         auto pReader = MakeReader();
         ASSERT_TRUE(pReader->Load(path)) << App().AllText();
         EXPECT_EQ(pReader->GetModel().GetGenerators().size(), shape.m_vBranchCounts.size() + 2);
@@ -284,7 +284,7 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
     for (const SampleModels::SSampleShape& shape : SampleModels::GetSampleShapes())
     {
         SCOPED_TRACE(shape.m_sName);
-        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + shape.m_sName + ".vpm";
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/models/" + shape.m_sName + ".vpm";
         // Two threads: one worker decodes while the reading thread waits for it most often.
         const int anThreads[] = {1, 2, 4};
         std::string texts[3], messages[3];
@@ -313,7 +313,7 @@ TEST_F(ModelFileTest, SamplesLoadTheSameOnOneAndOnManyThreads)
 // the read ahead failed (with the same messages).
 TEST_F(ModelFileTest, FileReadAheadLoadsAsTheFileItself)
 {
-    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/";
+    const std::string samples = std::string(SYLVA_TEST_DATA_DIR) + "/models/";
     const std::string first = samples + SampleModels::GetSampleShapes().front().m_sName + ".vpm";
     const std::string second = samples + SampleModels::GetSampleShapes().back().m_sName + ".vpm";
     const std::string path = PathOf("ahead.vpm");

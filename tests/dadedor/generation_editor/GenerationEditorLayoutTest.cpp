@@ -293,9 +293,10 @@ TEST_F(EditorSampleTest, CommittedSamplesOpenWithoutARecompute)
 {
     // Saved with the order values the editor gives them.
     std::vector<std::string> vPaths;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(SYLVA_SOURCE_DIR) + "/data/samples"))
-        if (entry.path().extension() == ".vpm")
-            vPaths.push_back(entry.path().string());
+    for (const char* pszFolder : {SYLVA_SOURCE_DIR "/tests/data/models", SYLVA_SOURCE_DIR "/data/samples"})
+        for (const auto& entry : std::filesystem::directory_iterator(pszFolder))
+            if (entry.path().extension() == ".vpm")
+                vPaths.push_back(entry.path().string());
     std::sort(vPaths.begin(), vPaths.end());
     ASSERT_GE(vPaths.size(), 10u);
     for (const std::string& path : vPaths)

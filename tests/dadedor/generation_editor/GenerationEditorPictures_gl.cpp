@@ -156,7 +156,7 @@ protected:
             model.DeleteAllObjects(true, false);
             model.CreateRootGenerator();
         }
-        else if (!pDocument->Load(std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name + ".vpm"))
+        else if (!pDocument->Load(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/" + name + ".vpm"))
             return nullptr;
         model.Compute();
         return pDocument;

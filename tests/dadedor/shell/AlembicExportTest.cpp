@@ -185,7 +185,7 @@ size_t CountLines(const std::string& text, const std::string& prefix)
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 using AlembicExporterTest = SylvaFileTest;

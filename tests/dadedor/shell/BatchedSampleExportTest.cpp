@@ -1,4 +1,4 @@
-// The command-line export of the batched-leaf sample (data/samples/batched_tree.vpm).
+// The command-line export of the batched-leaf sample (tests/data/models/batched_tree.vpm).
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -52,7 +52,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 }  // namespace

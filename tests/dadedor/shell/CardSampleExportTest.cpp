@@ -1,4 +1,4 @@
-// The command-line export of the card sample (data/samples/card_tree.vpm).
+// The command-line export of the card sample (tests/data/models/card_tree.vpm).
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -54,7 +54,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using CommandLineExportTest = SylvaFileTest;
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 }  // namespace
 

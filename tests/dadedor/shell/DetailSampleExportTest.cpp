@@ -1,4 +1,4 @@
-// The command-line export of the detail sample (data/samples/detail_tree.vpm): caps on every
+// The command-line export of the detail sample (tests/data/models/detail_tree.vpm): caps on every
 // branch end and the trunk's base, fins along the trunk.
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ protected:
     int m_nVariants = 0;
     static std::string SampleModel()
     {
-        return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/detail_tree.vpm";
+        return std::string(SYLVA_TEST_DATA_DIR) + "/models/detail_tree.vpm";
     }
 };
 

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(ExportCancelTest, CancelledObjExportFailsAndTheNextOneRuns)
 {
-    const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/large_tree.vpm";
+    const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/models/large_tree.vpm";
     const std::string target = PathOf("tree.obj");
     CExportManager& manager = *CExportManager::GetInstance();
     int nPolls = 0;

@@ -26,7 +26,7 @@ using ExportRobustnessTest = SylvaFileTest;
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 std::filesystem::path Program()

@@ -1,4 +1,4 @@
-// The command-line OBJ export of the FBX mesh sample (data/samples/fbx_mesh_force.vpm): its
+// The command-line OBJ export of the FBX mesh sample (tests/data/models/fbx_mesh_force.vpm): its
 // Mesh force carries the box of fbx_fixture.fbx beside it, chosen by node name.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
 
 std::string SamplePath(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 struct SCounts

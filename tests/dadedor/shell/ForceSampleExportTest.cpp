@@ -1,5 +1,5 @@
-// The command-line exports of the force sample (data/samples/force_tree.vpm) and of the leaf
-// sample saved with collision quality 3 (data/samples/leaf_tree_collision.vpm).
+// The command-line exports of the force sample (tests/data/models/force_tree.vpm) and of the leaf
+// sample saved with collision quality 3 (tests/data/models/leaf_tree_collision.vpm).
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -54,7 +54,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The command-line export of the frond sample (data/samples/frond_tree.vpm): procedural fronds
+// The command-line export of the frond sample (tests/data/models/frond_tree.vpm): procedural fronds
 // on the last branch level, bent mesh fronds with leaves on their anchors, knots on the trunk
 // and the first level.
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ protected:
     int m_nVariants = 0;
     static std::string SampleModel()
     {
-        return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/frond_tree.vpm";
+        return std::string(SYLVA_TEST_DATA_DIR) + "/models/frond_tree.vpm";
     }
 };
 

@@ -1,4 +1,4 @@
-// The command-line export of the leaf sample (data/samples/leaf_tree.vpm).
+// The command-line export of the leaf sample (tests/data/models/leaf_tree.vpm).
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -30,7 +30,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 }  // namespace

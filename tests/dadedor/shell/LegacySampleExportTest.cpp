@@ -1,4 +1,4 @@
-// The command-line export of the legacy-leaf sample (data/samples/legacy_tree.vpm) and its
+// The command-line export of the legacy-leaf sample (tests/data/models/legacy_tree.vpm) and its
 // per-leaf file data through a save and a load of the whole model.
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 CGenerator* Named(CTreeModel& model, const std::string& name)

@@ -56,7 +56,7 @@ protected:
     {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/data/samples/two_level_tree.vpm", false));
+        ASSERT_TRUE(window.LoadModelFile(SYLVA_SOURCE_DIR "/tests/data/models/two_level_tree.vpm", false));
         Wait(300);
         // The property bar is filled by the load's idle pass, however late it comes.
         ASSERT_TRUE(RunIdlePass(window));

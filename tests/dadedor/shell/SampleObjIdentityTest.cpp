@@ -59,7 +59,7 @@ TEST_F(SampleObjIdentityTest, SamplesExportTheListedBytesOnOneAndEightThreads)
     for (SListedSample& sample : vSamples)
     {
         SCOPED_TRACE(sample.m_sName);
-        const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + sample.m_sName + ".vpm";
+        const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/models/" + sample.m_sName + ".vpm";
         std::string first;
         for (int threads : {1, 8})
         {

@@ -29,7 +29,7 @@ protected:
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 size_t CountLines(const std::string& text, const char* pszPrefix)

@@ -1,4 +1,4 @@
-// Mesh exports of the spine samples (data/samples/spine_tree.vpm, spine_fronds.vpm): assimp
+// Mesh exports of the spine samples (tests/data/models/spine_tree.vpm, spine_fronds.vpm): assimp
 // reads the OBJ files, the spine skins and fronds are in them, and they do not depend on the
 // thread count; the FBX export with bones carries the spine bones.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using namespace SpineTests;
 
 namespace {
 
-std::string Sample(const char* pszName) { return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + pszName; }
+std::string Sample(const char* pszName) { return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + pszName; }
 
 // The number after the label in assimp's report, -1 without it.
 long InfoCount(const std::string& info, const std::string& label)

@@ -546,7 +546,7 @@ TEST_F(SpineNodeTest, CommittedSampleLoadsWithoutErrors)
     for (const char* pszName : {"spine_tree.vpm", "spine_fronds.vpm"})
     {
         SCOPED_TRACE(pszName);
-        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + pszName;
+        const std::string path = std::string(SYLVA_TEST_DATA_DIR) + "/models/" + pszName;
         CTreeDocument document;
         ASSERT_TRUE(document.Load(path));
         ASSERT_TRUE(document.GetModel().Compute());

@@ -389,7 +389,7 @@ TEST_F(BranchMeshFileTest, OrientedAnchorsAndTheBranchesOnThemSurviveASave)
     ASSERT_FALSE(branches.at("Branches 1").empty());
     ASSERT_TRUE(built.Save(PathOf("mesh.vpm"), false, false));
 
-    const std::string committed = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/mesh_tree.vpm";
+    const std::string committed = std::string(SYLVA_TEST_DATA_DIR) + "/models/mesh_tree.vpm";
     for (const std::string& path : {PathOf("mesh.vpm"), committed})
     {
         SCOPED_TRACE(path);

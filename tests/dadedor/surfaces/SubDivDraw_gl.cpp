@@ -33,7 +33,7 @@ struct SDrawnSubDiv
     explicit SDrawnSubDiv(ModelDrawHost& host)
     {
         host.Gl().MakeCurrent();
-        bLoaded = document.Load(std::string(SYLVA_SOURCE_DIR) + "/data/samples/subdiv.vpm") && Model().Compute();
+        bLoaded = document.Load(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/subdiv.vpm") && Model().Compute();
         Model().UpdateRenderCaches(0, false);
         host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
     }

@@ -191,10 +191,11 @@ std::vector<std::string> GeometryOfFaces(const std::vector<std::string>& faces)
 
 TEST_F(TextureBakingGlTest, SampleObjExportsBake)
 {
-    for (const char* pszSample : {"two_level_tree.vpm", "broadleaf_tree.vpm"})
+    for (const std::string& sample :
+         {SampleModel("two_level_tree.vpm"), std::string(SYLVA_SOURCE_DIR) + "/data/samples/broadleaf_tree.vpm"})
     {
         CTreeDocument document;
-        ASSERT_TRUE(document.Load(SampleModel(pszSample))) << pszSample;
+        ASSERT_TRUE(document.Load(sample)) << sample;
         CTreeModel& model = document.GetModel();
         ASSERT_TRUE(model.Compute());
         QTemporaryDir folder;
@@ -205,28 +206,28 @@ TEST_F(TextureBakingGlTest, SampleObjExportsBake)
         ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(plain)));
         settings.m_bTextureUnwrapUVs = true;
         CExportManager::GetInstance()->SetUnwrapOptions(SUnwrapOptions());
-        ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(baked))) << pszSample;
+        ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(baked))) << sample;
 
         const SObjCounts a = ReadObj(plain), b = ReadObj(baked);
-        EXPECT_EQ(a.m_vecPoints, b.m_vecPoints) << pszSample;
-        EXPECT_EQ(GeometryOfFaces(a.m_vecFaces), GeometryOfFaces(b.m_vecFaces)) << pszSample;
+        EXPECT_EQ(a.m_vecPoints, b.m_vecPoints) << sample;
+        EXPECT_EQ(GeometryOfFaces(a.m_vecFaces), GeometryOfFaces(b.m_vecFaces)) << sample;
         ASSERT_FALSE(b.m_vecTexCoords.empty());
         for (const auto& uv : b.m_vecTexCoords)
         {
             EXPECT_TRUE(uv.first >= 0.0 && uv.first <= 1.0 && uv.second >= 0.0 && uv.second <= 1.0)
-                << pszSample << ": " << uv.first << " " << uv.second;
+                << sample << ": " << uv.first << " " << uv.second;
             if (!(uv.first >= 0.0 && uv.first <= 1.0 && uv.second >= 0.0 && uv.second <= 1.0))
                 break;
         }
-        EXPECT_EQ(b.m_sColorMap, "baked.png") << pszSample;
+        EXPECT_EQ(b.m_sColorMap, "baked.png") << sample;
         const QImage map(folder.filePath("baked.png"));
-        ASSERT_FALSE(map.isNull()) << pszSample;
-        EXPECT_EQ(std::max(map.width(), map.height()), 4096) << pszSample;
+        ASSERT_FALSE(map.isNull()) << sample;
+        EXPECT_EQ(std::max(map.width(), map.height()), 4096) << sample;
         bool bLit = false;
         for (int y = 0; y < map.height() && !bLit; y += 7)
             for (int x = 0; x < map.width() && !bLit; x += 7)
                 bLit = qGray(map.pixel(x, y)) > 16;
-        EXPECT_TRUE(bLit) << pszSample << ": the baked colour map is black";
+        EXPECT_TRUE(bLit) << sample << ": the baked colour map is black";
     }
 }
 }  // namespace

@@ -75,7 +75,7 @@ protected:
     {
         ASSERT_TRUE(m_host.IsReady());
         m_host.Gl().MakeCurrent();
-        ASSERT_TRUE(m_document.Load(std::string(SYLVA_SOURCE_DIR) + "/data/samples/two_level_tree.vpm"));
+        ASSERT_TRUE(m_document.Load(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/two_level_tree.vpm"));
         CTreeModel& model = m_document.GetModel();
         model.Compute();
         model.UpdateRenderCaches(0, false);

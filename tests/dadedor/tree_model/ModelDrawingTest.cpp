@@ -31,7 +31,7 @@ namespace {
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 // A sample model read and computed, with its render caches built (no GL: nothing uploads).

@@ -43,7 +43,7 @@ constexpr double kMaxFraction = 0.01;
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name;
+    return std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/" + name;
 }
 
 std::string Reference(const std::string& name)

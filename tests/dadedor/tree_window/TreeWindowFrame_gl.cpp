@@ -39,7 +39,13 @@ constexpr uint32_t kShadowFlag = 0x800;
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
+}
+
+// A textured plant the program ships.
+std::string PlantSample(const std::string& name)
+{
+    return std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name;
 }
 
 class TreeWindowFrameTest : public SylvaFileTest
@@ -51,11 +57,12 @@ protected:
         // The authored render modes and shaders; the hand-drawn templates beside them.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
     }
-    // A window on the sample, its first frame drawn, without the statistics text.
-    void Open(const std::string& sample)
+    // A window on the test model (or the file), its first frame drawn, without the statistics text.
+    void Open(const std::string& sample) { OpenFile(SampleModel(sample)); }
+    void OpenFile(const std::string& path)
     {
         ASSERT_TRUE(m_gl.IsReady());
-        ASSERT_TRUE(m_window.Load(SampleModel(sample)));
+        ASSERT_TRUE(m_window.Load(path));
         m_window.SetShowOverlay(false);
         m_gl.MakeCurrent();
         m_window.OnInitializeGL();
@@ -741,7 +748,7 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     RecordingSysApp& app = RecordingSysApp::Get();
     app.m_nFanVisibility = 2;
     app.m_dSeconds = 0.0;
-    Open("broadleaf_tree.vpm");
+    OpenFile(PlantSample("broadleaf_tree.vpm"));
     CTreeModel& model = m_window.GetModel();
     CFan* pFan = model.GetFan();
     ASSERT_NE(pFan, nullptr);

@@ -40,7 +40,7 @@ namespace {
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 // A window whose model operations are recorded instead of run ("navigate 2", "drop 1 2 77").

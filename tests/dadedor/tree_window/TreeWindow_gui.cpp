@@ -25,7 +25,7 @@ namespace {
 
 std::string SampleModel(const std::string& name)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/" + name;
+    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
 void Wait(int nMilliseconds)

@@ -414,7 +414,7 @@ TEST_F(WindWizardTest, DegenerateModelsGiveDefinedValues)
              doc.GetModel().CreateRootGenerator();
          }},
         {"stationary batched leaves", [](CTreeDocument& doc) {
-             ASSERT_TRUE(doc.Load(SYLVA_SOURCE_DIR "/data/samples/batched_tree.vpm"));
+             ASSERT_TRUE(doc.Load(SYLVA_SOURCE_DIR "/tests/data/models/batched_tree.vpm"));
          }},
     };
     for (const SCase& c : cases)
