@@ -57,6 +57,9 @@ inline std::string SampleModel(const std::string& name)
     return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
 }
 
+// The path of a textured plant the program ships, in data/samples.
+inline std::string PlantSample(const std::string& name) { return std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name; }
+
 // A mouse move delivered to the widget at once, with the given buttons held. QTest::mouseMove
 // moves the display's real pointer instead: its event comes later, and on a display shared with
 // other tests their pointer moves reach this widget too.

@@ -177,7 +177,7 @@ TEST_F(CollisionPrimitivesTest, RemoveUnusedAssetsKeepsWhatTheModelUses)
     for (const char* pszSample : {"broadleaf_tree.vpm", "conifer.vpm", "palm.vpm", "flowering_shrub.vpm", "grass_clump.vpm"})
     {
         SCOPED_TRACE(pszSample);
-        ASSERT_TRUE(window.LoadModelFile(CopyOfSample(pszSample, pszSample), false));
+        ASSERT_TRUE(window.LoadModelFile(PlantSample(pszSample), false));
         auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
         ASSERT_NE(pTree, nullptr);
         RecordUndoStepsOf(pTree);

@@ -28,6 +28,7 @@
 #include "lumcommon_source/LumMouseState.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/GlTestWidget.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
@@ -40,12 +41,6 @@ constexpr uint32_t kShadowFlag = 0x800;
 std::string SampleModel(const std::string& name)
 {
     return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
-
-// A textured plant the program ships.
-std::string PlantSample(const std::string& name)
-{
-    return std::string(SYLVA_SOURCE_DIR) + "/data/samples/" + name;
 }
 
 class TreeWindowFrameTest : public SylvaFileTest
