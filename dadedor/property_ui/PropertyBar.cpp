@@ -8,6 +8,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -149,18 +150,25 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QDockWidget(pParent)
     m_pwToolbox->setObjectName(QStringLiteral("Toolbox"));
     connect(m_pwToolbox, &CScrollableToolbox::BindingsDropped, this, &CPropertyBar::BindingsDropped);
 
-    m_pwSimpleWidget = new QWidget(pContainer);
-    m_pwSimpleWidget->setObjectName(QStringLiteral("SimpleWidget"));
-    // The page of big buttons may be cut at the bottom rather than make the dock (and the
-    // window) taller than the saved size.
-    m_pwSimpleWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    m_pwSimpleWidget->setContentsMargins(0, 0, 0, 0);
-    auto* pPageLayout = new QVBoxLayout(m_pwSimpleWidget);
+    // The page of big buttons scrolls in a dock too small for it, rather than make the dock
+    // (and the window) taller than the saved size or squash its buttons below their text.
+    auto* pSimpleScroll = new QScrollArea(pContainer);
+    pSimpleScroll->setObjectName(QStringLiteral("SimpleWidget"));
+    pSimpleScroll->setFrameShape(QFrame::NoFrame);
+    pSimpleScroll->setWidgetResizable(true);
+    pSimpleScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    pSimpleScroll->viewport()->setAutoFillBackground(false);
+    m_pwSimpleWidget = pSimpleScroll;
+    auto* pPage = new QWidget(pSimpleScroll);
+    pPage->setObjectName(QStringLiteral("SimplePage"));
+    pPage->setAutoFillBackground(false);
+    pPage->setContentsMargins(0, 0, 0, 0);
+    auto* pPageLayout = new QVBoxLayout(pPage);
     QGridLayout* apGrids[4] = {};
     QGroupBox* apBoxes[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        apBoxes[i] = new QGroupBox(QString::fromUtf8(kBoxes[i]), m_pwSimpleWidget);
+        apBoxes[i] = new QGroupBox(QString::fromUtf8(kBoxes[i]), pPage);
         apBoxes[i]->setObjectName(QString::fromUtf8(kBoxes[i]) + QStringLiteral("Box"));
         apGrids[i] = new QGridLayout(apBoxes[i]);
         pPageLayout->addWidget(apBoxes[i]);
@@ -180,6 +188,7 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QDockWidget(pParent)
     }
     m_pwEditBox = apBoxes[0];
     m_pwActionsBox = apBoxes[1];
+    pSimpleScroll->setWidget(pPage);
 
     pContainerLayout->addWidget(m_pwFilterTabs, 0);
     pContainerLayout->addWidget(m_pwToolbox, 1);

@@ -396,6 +396,17 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
     m_nVisibleBottom = vy2;
     if (IsStacking())
     {
+        // The stacked headers take at most a third of the viewport together: with more groups
+        // than that, an edge's headers scroll with the content (the top edge's first) and the
+        // rows keep their room.
+        const int nStackLimit = MaxStackHeight(VH);
+        std::vector<QRect> vPlaced;
+        for (CScrollableToolboxItem* pItem : m_vItems)
+            vPlaced.push_back(pItem->m_rcItem);
+        const auto unstack = [this, &vPlaced] {
+            for (size_t i = 0; i < m_vItems.size(); ++i)
+                m_vItems[i]->m_rcItem = vPlaced[i];
+        };
         CScrollableToolboxItem* G = nullptr;
         for (CScrollableToolboxItem* pItem : m_vItems)
         {
@@ -405,6 +416,14 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
             m_nVisibleTop += h;
             G = pItem;
         }
+        if (m_nVisibleTop - vy1 > nStackLimit)
+        {
+            unstack();
+            m_nVisibleTop = vy1;
+            G = nullptr;
+        }
+        for (size_t i = 0; i < m_vItems.size(); ++i)
+            vPlaced[i] = m_vItems[i]->m_rcItem;
         m_nVisibleTop = std::max(m_nVisibleTop, h);
         if (G != nullptr)
         {
@@ -434,6 +453,12 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
                 B = pItem;
                 nB = i;
             }
+        }
+        if (vy2 - m_nVisibleBottom > nStackLimit - (m_nVisibleTop - vy1))
+        {
+            unstack();
+            m_nVisibleBottom = vy2;
+            B = nullptr;
         }
         QRect rc;
         int nStrength = 0;
@@ -514,15 +539,20 @@ void CScrollableToolbox::ScrollToItem(CScrollableToolboxItem* pItem, bool bImmed
         int nBefore = 0;
         const auto it = std::find(m_vItems.begin(), m_vItems.end(), pItem);
         nBefore = static_cast<int>(it - m_vItems.begin());
-        const int nAbove = IsStacking() ? h * nBefore : 0;
+        // The headers above stack only when they fit (Layout).
+        const int nStackLimit = MaxStackHeight(viewport()->height());
+        const bool bStackAbove = IsStacking() && h * (nBefore + 1) <= nStackLimit;
+        const int nAbove = bStackAbove ? h * nBefore : 0;
         nTarget = P + pItem->m_rcExtent.top() - nAbove;
         if (m_bRevealOnGroupClick)
         {
             const int nAfter = it == m_vItems.end() ? 0 : static_cast<int>(m_vItems.end() - it) - 1;
-            const int nLimit = IsStacking() ? (height() + 7) - h * nAfter : height();
+            const bool bStackBelow =
+                IsStacking() && h * (nAfter + (bStackAbove ? nBefore + 1 : 0)) <= nStackLimit;
+            const int nLimit = bStackBelow ? (height() + 7) - h * nAfter : height();
             const int nOver = pItem->m_rcExtent.bottom() - nLimit;
             if (nOver > (pItem->m_rcExtent.bottom() - pItem->m_rcExtent.top() + 1) / 2)
-                nTarget = std::min(nTarget, IsStacking() ? P + pItem->m_rcExtent.bottom() - nLimit
+                nTarget = std::min(nTarget, bStackBelow ? P + pItem->m_rcExtent.bottom() - nLimit
                                                          : P + pItem->m_rcExtent.bottom() - nLimit + h);
         }
     }

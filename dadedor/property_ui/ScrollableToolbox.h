@@ -92,6 +92,8 @@ public:
     static int s_nMaxIndent;
     static int s_nValueWidth;
     static float DisplayScale();
+    // The most the stacked group headers may cover of a viewport that high.
+    static int MaxStackHeight(int nViewportHeight) { return nViewportHeight / 3; }
 
     int m_nVisibleTop = 0;
     int m_nVisibleBottom = 0;

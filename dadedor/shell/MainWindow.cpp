@@ -54,6 +54,7 @@ namespace {
 // Docks the window makes itself, by object name (the saved layout finds each dock by it).
 constexpr const char* kPropertyBarName = "dockPropertyBar";
 constexpr const char* kTimelineName = "dockTimeline";
+constexpr int kFirstLeftDockWidth = 360;  // the generation editor and the property bar
 
 // New models take the node budget of the user's settings.
 void ApplyNodeBudget(const SAppPreferences& prefs)
@@ -271,6 +272,10 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     else
         show();
     QCoreApplication::processEvents();
+    // On a first start the left docks get a width of their own: their contents' size hints
+    // (small with the program's font) would leave the property bar a strip.
+    if (savedState.isEmpty())
+        resizeDocks({m_ui.dockGenerationEditor}, {kFirstLeftDockWidth}, Qt::Horizontal);
     // The console keeps its 250 until the first layout; then it takes any height.
     m_ui.dockOutput->setMinimumHeight(0);
     m_ui.dockOutput->setMaximumHeight(QWIDGETSIZE_MAX);

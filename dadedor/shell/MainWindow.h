@@ -121,10 +121,16 @@ public:
     void SetCurrentFile(const std::string& path);
     // Empties the current document's file name and titles its sub-window as new.
     void ClearCurrentFileName();
-    // Saves the current model under its name (a model without one, or named as an autosave
-    // copy, goes through SaveAs); true when a file was written. Restarts the autosave countdown
-    // after a write.
+    // Saves the current model under its name (a model without one, named as an autosave copy or
+    // opened from the installed samples goes through SaveAs); true when a file was written.
+    // Restarts the autosave countdown after a write.
     bool Save();
+    // True when the path names a file of the installed samples folder (beside the program):
+    // a save there would write into the installation.
+    bool IsInstalledSample(const std::string& path) const;
+    // Opens the model named on the command line, after the start offered the copies left by an
+    // earlier run: a recovered copy of that model stands for it and it is not opened again.
+    void OpenCommandLineModel(const std::string& path);
     // Asks for a name ("Save Sylvaform Model File"; ".vpm" added to a name without extension)
     // and saves there, with the model's asset files when bWithAssets. The old name's autosave
     // copy goes only after the save succeeded. False when cancelled or when the save failed
@@ -507,6 +513,13 @@ private:
     // last written to; deleted from disk and from the offer list.
     void DeleteAutosaveCopies(const CTreeDocument* pDocument, const std::string& fileName);
     void RememberBackupFile(const QString& path, bool bLive);
+    // The model file an autosave copy was written for ("" for a model never saved): as
+    // remembered when the copy was written, else the copy's own folder and name without "~"
+    // with ".vpm" (a copy beside its model).
+    std::string OriginalOfBackup(const std::string& copy) const;
+    // A model read from an autosave copy takes its original's name, counts as modified and
+    // keeps the copy as its own until it is saved under a new name or closed.
+    void AdoptRecoveredCopy(CTreeDocument* pDocument, const std::string& copy);
     // Deletes a sub-window that shows a model and its tree window.
     void CloseTreeSubWindow(QMdiSubWindow* pSubWindow);
     // With the shared GL context current, deletes every cached texture (the last tree closed).

@@ -3,14 +3,18 @@
 // Every copy that may hold work not saved elsewhere is listed under "LastBackupFile" (a string
 // list; an older single path reads as a list of one): a second tree's copy does not hide the
 // first one's, and a failed autosave keeps the earlier copy on offer. A copy leaves the list
-// when its tree is closed through the program, saved under a new name, opened from the prompt
-// or deleted there.
+// when its tree is closed through the program, saved under a new name or deleted at the prompt.
+// Only modified models are copied: an unmodified one is all in its file already.
+//
+// A model read back from a copy takes the name of the model the copy was written for (kept
+// under "BackupOriginals", copy -> model file), so that a save goes to that file.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
+#include <QtWidgets/QMdiSubWindow>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
@@ -21,6 +25,7 @@
 namespace {
 
 const char* const kBackupKey = "LastBackupFile";
+const char* const kOriginalsKey = "BackupOriginals";
 
 } // namespace
 
@@ -45,6 +50,47 @@ void MainWindow::RememberBackupFile(const QString& path, bool bLive)
         settings.remove(QLatin1String(kBackupKey));
     else
         settings.setValue(QLatin1String(kBackupKey), files);
+    if (!bLive)
+    {
+        QVariantMap originals = settings.value(QLatin1String(kOriginalsKey)).toMap();
+        if (originals.remove(path) > 0)
+            settings.setValue(QLatin1String(kOriginalsKey), originals);
+    }
+}
+
+std::string MainWindow::OriginalOfBackup(const std::string& copy) const
+{
+    const QVariantMap originals = QSettings().value(QLatin1String(kOriginalsKey)).toMap();
+    const auto it = originals.find(QString::fromStdString(copy));
+    if (it != originals.end())
+        return it.value().toString().toStdString();
+    const std::string name = LastPathComponent(copy);
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // An unknown copy in the data folder: the model it came from is not known.
+    if (!IsAutosaveCopyName(copy) || name.size() < 2 ||
+        QFileInfo(QString::fromStdString(copy)).absolutePath() == QFileInfo(dataFolder + QStringLiteral("/x")).absolutePath())
+        return std::string();
+    std::string base = name.substr(1);
+    const size_t nDot = base.rfind('.');
+    if (nDot != std::string::npos && nDot > 0)
+        base.resize(nDot);
+    return FolderPart(copy) + base + ".vpm";
+}
+
+void MainWindow::AdoptRecoveredCopy(CTreeDocument* pDocument, const std::string& copy)
+{
+    if (pDocument == nullptr)
+        return;
+    const std::string original = OriginalOfBackup(copy);
+    pDocument->SetFileName(original);
+    if (original.empty())
+        pDocument->LumBase::SetName("New Sylvaform");
+    pDocument->SetModified(true);
+    SetCurrentFileOf(SubWindowOf(pDocument), original);
+    m_mapAutosaveCopies[pDocument] = copy;
+    RememberBackupFile(QString::fromStdString(copy), true);
+    if (QMdiSubWindow* pSub = SubWindowOf(pDocument))
+        pSub->setWindowModified(true);
 }
 
 std::string MainWindow::AutosaveTargetOf(const CTreeDocument* pDocument)
@@ -56,10 +102,10 @@ std::string MainWindow::AutosaveTargetOf(const CTreeDocument* pDocument)
     {
         const QString folder = QString::fromStdString(FolderPart(file));
         const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
-        if (info.isDir() && info.isWritable())
+        if (info.isDir() && info.isWritable() && !IsInstalledSample(file))
             return AutosaveCopyName(file);
     }
-    // A model never saved, or one in a folder it cannot write (the installed samples): its copy
+    // A model never saved, or one in a folder it cannot write or in the installed samples: its copy
     // goes to the user's data folder, under a name no other copy there has.
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
@@ -93,7 +139,8 @@ void MainWindow::SlotAutoSave()
         const CTreeDocument* pOpen = entry.second.m_pDocument;
         bBusy = bBusy || (pOpen != nullptr && (pOpen->IsWritingXml() || pOpen->IsReadingXml()));
     }
-    const std::string target = pDocument != nullptr && !bBusy ? AutosaveTargetOf(pDocument) : std::string();
+    const std::string target =
+        pDocument != nullptr && pDocument->IsModified() && !bBusy ? AutosaveTargetOf(pDocument) : std::string();
     if (!target.empty())
     {
         const bool bNotify = m_Preferences.m_bNotifyInConsole;
@@ -115,6 +162,10 @@ void MainWindow::SlotAutoSave()
             }
             m_mapAutosaveCopies[pDocument] = target;
             RememberBackupFile(QString::fromStdString(target), true);
+            QSettings settings;
+            QVariantMap originals = settings.value(QLatin1String(kOriginalsKey)).toMap();
+            originals.insert(QString::fromStdString(target), QString::fromStdString(pDocument->m_sFileName));
+            settings.setValue(QLatin1String(kOriginalsKey), originals);
         }
     }
     m_bAutosaving = false;
@@ -169,8 +220,9 @@ void MainWindow::OfferBackupRecovery()
         switch (LumAskQuestion(question))
         {
         case 0:
-            if (LoadModelFile(path.toStdString(), false))
-                RememberBackupFile(path, false);  // open now; its own autosave takes over
+            // The model takes its original's name and keeps the copy until it is saved elsewhere
+            // or closed.
+            LoadModelFile(path.toStdString(), false);
             break;
         case 2:
             QFile::remove(path);

@@ -82,6 +82,10 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
             pShown->LumBase::SetName(kNewModelName);
             SetCurrentFile(std::string());
         }
+        else if (!m_bBatchMode && IsAutosaveCopyName(path))
+        {
+            AdoptRecoveredCopy(pShown, path);
+        }
         else
         {
             SetCurrentFile(path);
@@ -351,6 +355,26 @@ void MainWindow::fileOpen()
     OpenModelFiles(QString());
 }
 
+bool MainWindow::IsInstalledSample(const std::string& path) const
+{
+    const QString samples = QDir(QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples")).canonicalPath();
+    const QString folder = QFileInfo(QString::fromStdString(path)).dir().canonicalPath();
+    return !samples.isEmpty() && !folder.isEmpty() &&
+           (folder == samples || folder.startsWith(samples + QStringLiteral("/")));
+}
+
+void MainWindow::OpenCommandLineModel(const std::string& path)
+{
+    if (path.empty())
+        return;
+    for (const auto& entry : m_mapOpenTrees)
+    {
+        if (entry.second.m_pDocument != nullptr && entry.second.m_pDocument->m_sFileName == path)
+            return;
+    }
+    LoadModelFile(path, false);
+}
+
 void MainWindow::BrowseSamples()
 {
     OpenModelFiles(QString::fromStdString(m_strAppFolder) + QStringLiteral("/../samples/"));
@@ -402,7 +426,8 @@ bool MainWindow::SaveDocument(CTreeDocument* pDocument)
     if (pDocument == nullptr)
         return false;
     bool bWritten = false;
-    if (pDocument->m_sFileName.empty() || IsAutosaveCopyName(pDocument->m_sFileName))
+    if (pDocument->m_sFileName.empty() || IsAutosaveCopyName(pDocument->m_sFileName) ||
+        IsInstalledSample(pDocument->m_sFileName))
     {
         bWritten = SaveDocumentAs(pDocument, false);
     }
@@ -423,8 +448,12 @@ bool MainWindow::SaveDocumentAs(CTreeDocument* pDocument, bool bWithAssets)
     if (pDocument == nullptr)
         return false;
     const std::string previous = pDocument->m_sFileName;
-    const QString suggestion =
+    QString suggestion =
         previous.empty() || IsAutosaveCopyName(previous) ? QString() : QString::fromStdString(previous);
+    // A sample is saved as the user's own copy, in the documents folder.
+    if (!suggestion.isEmpty() && IsInstalledSample(previous))
+        suggestion = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/") +
+                     QString::fromStdString(LastPathComponent(previous));
     const QString chosen = GetSaveFileName(this, QStringLiteral("Save Sylvaform Model File"),
                                            QLatin1String(kModelFilter), suggestion, nullptr, nullptr);
     if (chosen.isEmpty())
@@ -458,6 +487,11 @@ void MainWindow::SlotSaveAsWithAssets() { SaveAs(true); }
 void MainWindow::SlotSaveIncremental()
 {
     CTreeDocument* pDocument = m_bBatchMode ? nullptr : FindCurrentTreeWindow();
+    if (pDocument != nullptr && IsInstalledSample(pDocument->m_sFileName))
+    {
+        SaveDocumentAs(pDocument, false);
+        return;
+    }
     if (pDocument != nullptr && pDocument->SaveIncremental())
         SetCurrentFileOf(SubWindowOf(pDocument), pDocument->m_sFileName);
     RebuildUndoMenu();

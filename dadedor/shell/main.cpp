@@ -105,8 +105,7 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
         MainWindow window(bInteractive, line.m_sModelFile.empty());
         if (bInteractive)
         {
-            if (!line.m_sModelFile.empty())
-                window.LoadModelFile(line.m_sModelFile, false);
+            window.OpenCommandLineModel(line.m_sModelFile);
             nExitCode = application.exec();
         }
         else

@@ -1,6 +1,7 @@
 // Autosave copies and their recovery: the copy beside the model (or in the data folder), what
 // an autosave leaves alone, failures, the offer at the next start with real message boxes, and
 // the program itself autosaving every three seconds until it is killed.
+#include <chrono>
 #include <set>
 
 #include <unistd.h>
@@ -32,6 +33,21 @@ protected:
 
 QTimer* AutosaveTimer(MainWindow& window) { return window.findChild<QTimer*>(QStringLiteral("autosaveTimer")); }
 
+// Types a shortcut into the active window until fnDone holds (tests beside this one on the same
+// display may take the activation away between tries).
+bool TypeShortcut(MainWindow& window, QKeySequence keys, const std::function<bool()>& fnDone)
+{
+    for (int nTry = 0; nTry < 5; ++nTry)
+    {
+        window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+        QTest::keySequence(&window, keys);
+        if (QTest::qWaitFor(fnDone, 2000))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(AutosaveRecoveryTest, CopiesLeaveTheModelAloneAndEveryCopyIsRemembered)
 {
     MainWindow window(true, false);
@@ -61,6 +77,7 @@ TEST_F(AutosaveRecoveryTest, CopiesLeaveTheModelAloneAndEveryCopyIsRemembered)
 
     // A second tree's copy does not hide the first one's.
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("oak.vpm"), false));
+    window.FindCurrentTreeWindow()->SetModified(true);
     window.SlotAutoSave();
     const QStringList both = {QString::fromStdString(PathOf("~oak.vbk")), QString::fromStdString(copy)};
     EXPECT_EQ(window.LiveBackupFiles(), both);
@@ -105,12 +122,13 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     MainWindow window(true, false);
     window.show();
     Follow(window);
-    AnswerNewTree();
-    window.fileNew();
-    window.SlotAutoSave();
-    AnswerNewTree();
-    window.fileNew();
-    window.SlotAutoSave();
+    for (int n = 0; n < 2; ++n)
+    {
+        AnswerNewTree();
+        window.fileNew();
+        window.FindCurrentTreeWindow()->SetModified(true);
+        window.SlotAutoSave();
+    }
     const QString first = QString::fromStdString(DataFolder() + "/~New Sylvaform.vbk");
     const QString second = QString::fromStdString(DataFolder() + "/~New Sylvaform 2.vbk");
     EXPECT_TRUE(CheckedByTools(first.toStdString()));
@@ -120,6 +138,7 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     // A new model from a template finds the template's assets beside the template.
     EXPECT_NE(window.FindCurrentTreeWindow()->GetPathFolder().find("tree_templates"), std::string::npos);
 
+    Answer({1});  // do not save the new model
     window.SlotClose();
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(window.LiveBackupFiles(), QStringList{first});
@@ -130,6 +149,7 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
         std::filesystem::permissions(PathOf("installed"), std::filesystem::perms::owner_read |
                                                               std::filesystem::perms::owner_exec);
         ASSERT_TRUE(window.LoadModelFile(model, false));
+        window.FindCurrentTreeWindow()->SetModified(true);
         window.SlotAutoSave();
         std::filesystem::permissions(PathOf("installed"), std::filesystem::perms::owner_all);
         EXPECT_FALSE(std::filesystem::exists(PathOf("installed/~tree.vbk")));
@@ -138,7 +158,8 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
 }
 
 // At the next start every remembered copy that still exists is offered: Escape keeps it for
-// the start after, Yes opens it, the added button deletes it.
+// the start after, Yes opens it under its model's name (the copy stays on offer until that
+// model is saved elsewhere or closed), the added button deletes it.
 TEST_F(AutosaveRecoveryTest, RememberedCopiesAreOfferedAtTheNextStart)
 {
     InstallMessageBoxAnswers();
@@ -168,9 +189,13 @@ TEST_F(AutosaveRecoveryTest, RememberedCopiesAreOfferedAtTheNextStart)
     {
         MainWindow window(true, false);
         EXPECT_EQ(seen.size(), 2u);
-        EXPECT_EQ(Titles(window), std::vector<std::string>{"~a.vbk[*]"});
-        EXPECT_EQ(RecentFiles().front(), a);
+        EXPECT_EQ(Titles(window), std::vector<std::string>{"a.vpm[*]"});
+        EXPECT_EQ(RecentFiles().front().toStdString(), PathOf("a.vpm"));
         EXPECT_FALSE(QFileInfo::exists(b));
+        EXPECT_EQ(window.LiveBackupFiles(), QStringList{a});
+        AnswerMessageBoxes({QStringLiteral("No")});  // do not save the changes
+        window.SlotClose();
+        EXPECT_FALSE(QFileInfo::exists(a));
         EXPECT_TRUE(window.LiveBackupFiles().isEmpty());
     }
 
@@ -183,13 +208,118 @@ TEST_F(AutosaveRecoveryTest, RememberedCopiesAreOfferedAtTheNextStart)
     EXPECT_TRUE(seen.empty());
 }
 
-// The program itself, with a 3-second interval: every copy read while it runs is a whole model
-// file, the model stays as it was, and after the program is killed the next start offers the
-// copy until it is opened.
+// Only a model with changes not in its file is copied.
+TEST_F(AutosaveRecoveryTest, UnmodifiedModelsAreNotCopied)
+{
+    MainWindow window(true, false);
+    window.show();
+    Follow(window);
+    const std::string tree = CopyOfSample("tree.vpm");
+    ASSERT_TRUE(window.LoadModelFile(tree, false));
+    RecordingSysApp::Get().ClearMessages();
+    window.SlotAutoSave();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(PathOf("~tree.vbk"))));
+    EXPECT_EQ(RecordingSysApp::Get().AllText(), "");
+    EXPECT_TRUE(window.LiveBackupFiles().isEmpty());
+    ASSERT_NE(AutosaveTimer(window), nullptr);
+    EXPECT_TRUE(AutosaveTimer(window)->isActive());  // the countdown goes on
+
+    window.FindCurrentTreeWindow()->SetModified(true);
+    window.SlotAutoSave();
+    EXPECT_TRUE(CheckedByTools(PathOf("~tree.vbk")));
+}
+
+// A recovered copy is shown under the name of the model it was written for, and Ctrl+S saves
+// it there: beside its model, or in the data folder with the model remembered at the autosave
+// (a model never saved stays new and asks for a name).
+TEST_F(AutosaveRecoveryTest, RecoveredCopiesTakeTheirModelsName)
+{
+    InstallMessageBoxAnswers();
+    const std::string model = CopyOfSample("trees/oak.vpm");
+    const std::string bytes = ReadFileBytes(model);
+    const QString beside = QString::fromStdString(CopyOfSample("trees/~oak.vbk", "leaf_tree.vpm"));
+    QSettings().setValue(QStringLiteral("LastBackupFile"), QStringList{beside});
+    {
+        std::vector<SMessageBoxSeen> seen;
+        AnswerMessageBoxes({QStringLiteral("Yes")}, &seen);
+        MainWindow window(true, false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Follow(window);
+        ASSERT_EQ(seen.size(), 1u);
+        // The model named on the command line is the recovered one: not opened a second time.
+        window.OpenCommandLineModel(model);
+        EXPECT_EQ(Titles(window), std::vector<std::string>{"oak.vpm[*]"});
+        EXPECT_TRUE(window.MdiArea()->currentSubWindow()->isWindowModified());
+        EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, model);
+
+        // Ctrl+S writes the model's own file without asking for a name.
+        SFileDialogSeen dialog;
+        AnswerFileDialog(QString(), &dialog);
+        EXPECT_TRUE(TypeShortcut(window, QKeySequence(QStringLiteral("Ctrl+S")),
+                                 [&] { return ReadFileBytes(model) != bytes; }));
+        EXPECT_FALSE(dialog.m_bShown);
+        CancelPendingAnswers();
+        EXPECT_TRUE(CheckedByTools(model));
+        EXPECT_FALSE(window.FindCurrentTreeWindow()->IsModified());
+        window.SlotClose();
+        EXPECT_FALSE(QFileInfo::exists(beside));
+        EXPECT_TRUE(window.LiveBackupFiles().isEmpty());
+    }
+
+    // Copies in the data folder: the remembered model, or none for a model never saved.
+    struct SCase
+    {
+        const char* m_pszModel;  // the model the copy was written for ("" never saved)
+        const char* m_pszTitle;
+    };
+    const SCase cases[] = {{"far/elm.vpm", "elm.vpm[*]"}, {"", "New Sylvaform[*]"}};
+    for (const SCase& c : cases)
+    {
+        const std::string original = *c.m_pszModel != '\0' ? PathOf(c.m_pszModel) : std::string();
+        {
+            MainWindow writer(true, false);
+            Follow(writer);
+            if (original.empty())
+            {
+                AnswerNewTree();
+                writer.fileNew();
+            }
+            else
+            {
+                ASSERT_TRUE(writer.LoadModelFile(CopyOfSample(c.m_pszModel), false));
+                // Its folder gone: the copy goes to the data folder.
+                std::filesystem::remove_all(std::filesystem::path(original).parent_path());
+            }
+            writer.FindCurrentTreeWindow()->SetModified(true);
+            writer.SlotAutoSave();
+            ASSERT_EQ(writer.LiveBackupFiles().size(), 1) << c.m_pszTitle;
+        }
+        const QString copy = QSettings().value(QStringLiteral("LastBackupFile")).toStringList().value(0);
+        EXPECT_TRUE(copy.startsWith(QString::fromStdString(DataFolder()))) << copy.toStdString();
+        AnswerMessageBoxes({QStringLiteral("Yes")});
+        MainWindow window(true, false);
+        EXPECT_EQ(Titles(window), std::vector<std::string>{c.m_pszTitle});
+        ASSERT_NE(window.FindCurrentTreeWindow(), nullptr);
+        EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, original);
+        AnswerMessageBoxes({QStringLiteral("No")});
+        window.SlotClose();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+}
+
+// The program itself, with a 3-second interval, started on an autosave copy (a model with
+// changes that are not in its file, as only those are copied): every copy read while it runs is
+// a whole model file, the model stays as it was, and after the program is killed the next start
+// offers the copy until it is opened.
 TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
 {
     const std::string model = CopyOfSample("trees/oak.vpm");
     const std::string bytes = ReadFileBytes(model);
+    const QString copy = QString::fromStdString(CopyOfSample("trees/~oak.vbk", "leaf_tree.vpm"));
+    std::filesystem::last_write_time(copy.toStdString(),
+                                     std::filesystem::last_write_time(copy.toStdString()) - std::chrono::hours(1));
+    const qint64 started = QFileInfo(copy).lastModified().toMSecsSinceEpoch();
     {
         QSettings settings;
         settings.setValue(QStringLiteral("preferences/m_fAutosaveInterval"), 0.05);
@@ -197,15 +327,15 @@ TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
     }
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(SYLVA_PROGRAM), {QString::fromStdString(model)});
+    program.start(QStringLiteral(SYLVA_PROGRAM), {copy});
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    const QString copy = QString::fromStdString(PathOf("trees/~oak.vbk"));
+    const auto written = [&copy] { return QFileInfo(copy).lastModified().toMSecsSinceEpoch(); };
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(copy) && clock.elapsed() < 90000 && program.state() == QProcess::Running)
+    while (written() == started && clock.elapsed() < 90000 && program.state() == QProcess::Running)
         Wait(100);
-    ASSERT_TRUE(QFileInfo::exists(copy)) << "no autosave copy";
+    ASSERT_NE(written(), started) << "no autosave copy";
 
     // Read the copy while the program keeps writing it, until it was written three times (at
     // 3-second intervals; the limit leaves room for a loaded machine).
@@ -214,7 +344,7 @@ TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
     clock.restart();
     while (writes.size() < 3 && clock.elapsed() < 60000)
     {
-        const qint64 when = QFileInfo(copy).lastModified().toMSecsSinceEpoch();
+        const qint64 when = written();
         const std::string snapshot = PathOf("snapshot.vpm");
         WriteFileBytes(snapshot, ReadFileBytes(copy.toStdString()));
         ASSERT_TRUE(CheckedByTools(snapshot)) << "copy " << nRead;
@@ -244,8 +374,8 @@ TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
     AnswerMessageBoxes({QStringLiteral("Yes")}, &seen);
     MainWindow window(true, false);
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(Titles(window), std::vector<std::string>{"~oak.vbk[*]"});
-    EXPECT_EQ(RecentFiles().front(), copy);
+    EXPECT_EQ(Titles(window), std::vector<std::string>{"oak.vpm[*]"});
+    EXPECT_EQ(RecentFiles().front().toStdString(), model);
 }
 
 } // namespace

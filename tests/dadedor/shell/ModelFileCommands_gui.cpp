@@ -90,13 +90,16 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     full.prepend(QString::fromStdString(PathOf("my.trees/tree_001.vpm")));
     EXPECT_EQ(RecentFiles(), full);
 
-    // A model opened from an autosave copy is never saved over it.
+    // A model opened from an autosave copy is never saved over it: it is saved to the model
+    // the copy was written for.
     const std::string copy = CopyOfSample("~x.vbk");
     ASSERT_TRUE(window.LoadModelFile(copy, false));
     SFileDialogSeen seen;
-    AnswerFileDialog(QString::fromStdString(PathOf("x")), &seen);
+    AnswerFileDialog(QString(), &seen);
     ASSERT_TRUE(window.Save());
-    EXPECT_TRUE(seen.m_bShown);
+    EXPECT_FALSE(seen.m_bShown);
+    CancelPendingAnswers();
+    EXPECT_EQ(RunTool({"gzip", "-t", PathOf("x.vpm")}), 0);
     EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(SampleModel("two_level_tree.vpm")));
     EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("x.vpm"));
 }
@@ -111,10 +114,10 @@ TEST_F(ModelFileCommandsTest, FailedSaveKeepsEverything)
     const std::string path = CopyOfSample("keep.vpm");
     ASSERT_TRUE(window.LoadModelFile(path, false));
     CTreeDocument* pTree = window.FindCurrentTreeWindow();
-    window.SlotAutoSave();
-    ASSERT_TRUE(std::filesystem::exists(PathOf("~keep.vbk")));
     pTree->SetModified(true);
     window.RebuildUndoMenu();
+    window.SlotAutoSave();
+    ASSERT_TRUE(std::filesystem::exists(PathOf("~keep.vbk")));
     QMdiSubWindow* pSub = window.MdiArea()->subWindowList().front();
     ASSERT_TRUE(pSub->isWindowModified());
     const std::string before = ReadFileBytes(path);
@@ -241,7 +244,10 @@ TEST_F(ModelFileCommandsTest, CloseTreesAndTabs)
     RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("a.vpm"), false));
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("b.vpm"), false));
+    // Copied while modified, then saved: unchanged again, with its copy still there.
+    window.FindCurrentTreeWindow()->SetModified(true);
     window.SlotAutoSave();
+    ASSERT_TRUE(window.Save());
     ASSERT_TRUE(std::filesystem::exists(PathOf("~b.vbk")));
     window.SlotCloseTab(2);
     window.SlotCloseTab(-1);

@@ -1,11 +1,16 @@
 // Ways out that a user looks for: full screen is left by Esc, F11 or the same command, and the
-// menu comes back; Ctrl+W closes the current model also while the view has the focus.
+// menu comes back; Ctrl+W closes the current model also while the view has the focus; a sample
+// opened from the installation is saved into the documents folder, never over itself.
+#include <fstream>
+
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenuBar>
 
 #include "dadedor/shell/MainWindowForm.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
+#include "dadedor/document/TreeDocument.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
 namespace {
@@ -72,6 +77,57 @@ TEST_F(WindowTrapsTest, CtrlWClosesTheModelWhileTheViewHasTheFocus)
     }
     EXPECT_TRUE(bClosed);
     EXPECT_EQ(Titles(window).size(), 1u);
+}
+
+TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
+{
+    const std::string docs = PathOf("docs");
+    std::filesystem::create_directories(docs);
+    std::filesystem::create_directories(PathOf("config"));
+    std::ofstream(PathOf("config/user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"" << docs << "\"\n";
+    const std::string sample = QCoreApplication::applicationDirPath().toStdString() + "/../samples/two_level_tree.vpm";
+    const std::string bytes = ReadFileBytes(sample);
+    ASSERT_FALSE(bytes.empty());
+
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // What the property bar's "Browse samples..." calls (its buttons reach the registered
+    // services, which are the recording ones here).
+    SFileDialogSeen opened;
+    AnswerOpenDialog(QString::fromStdString(sample), &opened);
+    window.BrowseSamples();
+    EXPECT_TRUE(opened.m_bShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.FindCurrentTreeWindow() != nullptr; }, 30000));
+    CTreeDocument* pTree = window.FindCurrentTreeWindow();
+    EXPECT_TRUE(window.IsInstalledSample(pTree->m_sFileName));
+    pTree->SetModified(true);
+
+    // The autosave copy goes to the data folder, not among the samples (the window answers
+    // whether it is autosaving: the recording services are the registered ones here).
+    RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
+    window.SlotAutoSave();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sample).parent_path() / "~two_level_tree.vbk"));
+    EXPECT_EQ(window.LiveBackupFiles().value(0).toStdString(), DataFolder() + "/~two_level_tree.vbk");
+
+    // Ctrl+S asks where to save, proposing the sample's name in the documents folder.
+    SFileDialogSeen seen;
+    AnswerFileDialog(QString::fromStdString(docs + "/mine.vpm"), &seen);
+    bool bSaved = false;
+    for (int nTry = 0; nTry < 5 && !bSaved; ++nTry)
+    {
+        window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        bSaved = QTest::qWaitFor([&] { return std::filesystem::exists(docs + "/mine.vpm"); }, 5000);
+    }
+    EXPECT_TRUE(bSaved);
+    EXPECT_TRUE(seen.m_bShown);
+    EXPECT_EQ(seen.m_sDirectory.toStdString(), docs);
+    EXPECT_EQ(seen.m_sFileName.toStdString(), "two_level_tree.vpm");
+    EXPECT_EQ(pTree->m_sFileName, docs + "/mine.vpm");
+    EXPECT_EQ(ReadFileBytes(sample), bytes);
+    EXPECT_EQ(Titles(window), std::vector<std::string>{"mine.vpm[*]"});
 }
 
 }  // namespace
