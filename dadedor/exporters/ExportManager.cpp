@@ -71,13 +71,13 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& settings,
     }
 }
 
-bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
+void CExportManager::StartExport()
 {
     m_PumpTimer.Start();
     m_bExporting = true;
-    LumSysApp* pStartApp = LumSysApp::GetInstance();
-    if (pStartApp != nullptr)
-        pStartApp->SetWaitCursor();
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pApp != nullptr)
+        pApp->SetWaitCursor();
 
     // The panel is never shown in batch mode; there is none without the main window.
     ResetProgress();
@@ -87,7 +87,7 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     m_vecLastTextures.clear();
     m_vecLastCacheFiles.clear();
     CExportProgressPanel* pPanel = GetProgressPanel();
-    if (pPanel != nullptr && pStartApp != nullptr && !pStartApp->IsBatchMode())
+    if (pPanel != nullptr && pApp != nullptr && !pApp->IsBatchMode())
     {
         pPanel->ShowPanel();
         m_bDialogVisible = true;
@@ -95,6 +95,11 @@ bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& se
     SetProgress(0.0f);
     SetMessage("Preparing Export");
     PumpEvents();
+}
+
+bool CExportManager::ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path)
+{
+    StartExport();
 
     delete m_pGeometry;
     m_pModel = pModel;

@@ -166,6 +166,9 @@ private:
     // Export without the guard against allocation failure.
     bool ExportGuarded(CTreeModel* pModel, const SExportSettings& settings, const QString& path);
     CExportManager();
+    // The start of every export: pump timer, wait cursor, progress reset (total 1, step 0,
+    // fraction 0), no last files, the panel shown unless in batch mode, "Preparing Export".
+    void StartExport();
     void PumpEvents();
     // Folds the panel's Cancel button into the cancel flag; the flag.
     bool TakePanelCancel();

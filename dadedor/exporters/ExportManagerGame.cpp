@@ -49,30 +49,16 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
         return false;
     }
     const std::vector<std::string> names = DistinctNames(givenNames);
-    m_PumpTimer.Start();
-    m_bExporting = true;
+    StartExport();
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp != nullptr)
-        pApp->SetWaitCursor();
-    ResetProgress();
-    m_bDialogVisible = false;
-    m_nTotalSteps = 1;
-    m_nCurrentStep = 0;
-    m_vecLastTextures.clear();
-    m_vecLastCacheFiles.clear();
-    CExportProgressPanel* pPanel = GetProgressPanel();
-    if (pPanel != nullptr && pApp != nullptr && !pApp->IsBatchMode())
-    {
-        pPanel->ShowPanel();
-        m_bDialogVisible = true;
-    }
-    SetProgress(0.0f);
-    SetMessage("Preparing Export");
-    PumpEvents();
 
     std::vector<CTreeGeometry*> geometries;
     std::vector<QString> paths;
     bool bAllWritten = true;
+    // The trees written, for the summary, and those that failed (a cancel aside), for the alert.
+    std::vector<CTreeGeometry*> written;
+    std::vector<std::string> writtenNames;
+    std::string failedNames;
     try
     {
         for (size_t i = 0; i < models.size(); ++i)
@@ -144,11 +130,19 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
                 bWritten = files.CommitAll();
             else
                 files.DiscardAll();
-            if (!bWritten)
+            if (bWritten)
             {
-                LumSysApp::PrintMessage("<error> The game export of [%s] to [%s] failed%s%s.\n", names[i].c_str(),
-                                        paths[i].toStdString().c_str(), files.GetError().empty() ? "" : ": ",
-                                        files.GetError().c_str());
+                written.push_back(m_pGeometry);
+                writtenNames.push_back(names[i]);
+            }
+            else
+            {
+                const bool bCancelled = TakePanelCancel();
+                LumSysApp::PrintMessage("<error> The game export of [%s] to [%s] %s%s%s.\n", names[i].c_str(),
+                                        paths[i].toStdString().c_str(), bCancelled ? "was cancelled" : "failed",
+                                        files.GetError().empty() ? "" : ": ", files.GetError().c_str());
+                if (!bCancelled)
+                    failedNames += (failedNames.empty() ? "[" : ", [") + names[i] + "]";
                 bAllWritten = false;
             }
             m_vecLastTextures.insert(m_vecLastTextures.end(), m_pGeometry->m_vecExportedTextures.begin(),
@@ -172,8 +166,13 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
     }
     if (pApp != nullptr)
         pApp->RestoreCursor();
-    if (bAllWritten)
-        ShowSummary(geometries, names, folder, extension);
+    // A tree that failed does not stop the others; the summary lists the files that were written.
+    if (!written.empty())
+        ShowSummary(written, writtenNames, folder, extension);
+    if (!failedNames.empty())
+        LumSysApp::PrintMessage("<alert>The game export could not write %s (see the console); %s.\n",
+                                failedNames.c_str(),
+                                written.empty() ? "no tree was exported" : "the other trees were exported");
     for (size_t i = 0; i < geometries.size(); ++i)
     {
         if (models[i] != nullptr &&

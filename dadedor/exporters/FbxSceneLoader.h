@@ -10,7 +10,7 @@
 // that of the selected animation stack (0 to 0 until one is selected); the current time is in
 // ticks (46,186,158,000 a second), frames counted in the scene's own time mode. Camera views
 // are computed without GL (EvaluateCameraView); the display loads them into its matrices.
-// Reading writes no file.
+// Reading writes no file; cache files are only opened for reading.
 //
 // One thread per loader; loaders share nothing. Failures leave the loader empty and usable,
 // with the reason in GetError(); the only output is the texture report of LoadFile, and the
@@ -74,7 +74,13 @@ public:
     // Reads the scene (once, from kOpened): converts it to Z up, collects the animation stack
     // names, the camera nodes in depth-first order and the span, triangulates its meshes and
     // writes "Failed to load texture file: <name>" to standard output for every file texture
-    // whose name ends in "tga" (any case; no image is opened). True and kLoaded when it was
+    // whose name ends in "tga" (any case; no image is opened). Then the vertex caches: per node
+    // with a mesh or curve, its first vertex cache deformer, when active and with a cache,
+    // opens the cache file for reading (the absolute name, else the relative one from the
+    // scene's folder): a file that does not open or is not a cache of its format (Point Cache
+    // 2, or a Maya cache's XML description) switches the deformer off; otherwise the range of
+    // its channel (a Maya cache's channel of the deformer's name; a PC2 file's one channel, its
+    // frames in the scene's time mode) widens the cache span. True and kLoaded when it was
     // read, false and kUnloaded when not (or when not kOpened, without changing anything).
     bool LoadFile();
 
@@ -130,17 +136,24 @@ public:
     void SetFrame(int32_t nFrame);
 
     EStatus GetStatus() const { return m_eStatus; }
+    // The scene in memory (never null; empty until loaded).
+    const fbx::Scene& GetScene() const { return *m_pScene; }
     const std::string& GetFileName() const { return m_sFileName; }
     const std::vector<fbx::Node*>& GetCameraNodes() const { return m_vecCameraNodes; }
     const std::vector<std::string>& GetAnimStackNames() const { return m_vecAnimStackNames; }
     int64_t GetSpanStart() const { return m_nSpanStart; }
     int64_t GetSpanStop() const { return m_nSpanStop; }
     int64_t GetCurrentTime() const { return m_nCurrentTime; }
+    // The union of the vertex caches' ranges (ticks); start above stop while there is none.
+    int64_t GetCacheSpanStart() const { return m_nCacheSpanStart; }
+    int64_t GetCacheSpanStop() const { return m_nCacheSpanStop; }
     // True once a camera or frame change asks for a redraw; cleared by the caller.
     bool NeedsRedraw() const { return m_bRedraw; }
     void ClearRedraw() { m_bRedraw = false; }
 
 private:
+    // The vertex-cache step of LoadFile.
+    void ReadVertexCacheRanges();
     // The active camera (see EvaluateCameraView) with its animated values written in, and its
     // node (null for a producer camera).
     fbx::Camera* FindActiveCamera(const fbx::Node*& pNode);

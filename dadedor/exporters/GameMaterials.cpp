@@ -1,6 +1,7 @@
 #include "dadedor/exporters/GameMaterials.h"
 
 #include <sstream>
+#include <unordered_set>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/tree_geometry/MaterialVariations.h"
@@ -58,24 +59,22 @@ std::string MakeUniqueMaterialName(const std::string& name, const std::map<int32
             start = blank + 1;
         }
     }
+    // Walking the table again after every change only asks whether the current name is taken:
+    // one set of the names answers that, so a run of taken names costs one walk, not one each.
+    std::unordered_set<std::string> taken;
+    for (const auto& entry : table)
+        taken.insert(entry.second.m_sName);
     std::string current = name;
-    for (bool bMet = true; bMet;)
+    while (taken.count(current) != 0)
     {
-        bMet = false;
-        for (const auto& entry : table)
-            if (entry.second.m_sName == current)
-            {
-                bMet = true;
-                if (IsDecimalInteger(words.back()))
-                    words.back() = std::to_string(std::stol(words.back()) + 1);
-                else
-                    words.push_back("2");
-                std::ostringstream joined;
-                for (size_t i = 0; i < words.size(); ++i)
-                    joined << (i == 0 ? "" : " ") << words[i];
-                current = joined.str();
-                break;
-            }
+        if (IsDecimalInteger(words.back()))
+            words.back() = std::to_string(std::stol(words.back()) + 1);
+        else
+            words.push_back("2");
+        std::ostringstream joined;
+        for (size_t i = 0; i < words.size(); ++i)
+            joined << (i == 0 ? "" : " ") << words[i];
+        current = joined.str();
     }
     return current;
 }

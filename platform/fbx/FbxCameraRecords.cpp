@@ -306,6 +306,13 @@ void Integer(const Properties& properties, const char* pszName, int& nOut)
         nOut = static_cast<int>(d);
 }
 
+void Text(const Properties& properties, const char* pszName, std::string& out)
+{
+    const auto it = properties.find(pszName);
+    if (it != properties.end() && !it->second.empty() && it->second[0]->m_cType == 'S')
+        out = it->second[0]->m_sText;
+}
+
 void Ticks(const Properties& properties, const char* pszName, int64_t& nOut)
 {
     const auto it = properties.find(pszName);
@@ -377,6 +384,7 @@ public:
         Cameras();
         Targets();
         Stacks();
+        VertexCaches();
     }
 
 private:
@@ -594,6 +602,88 @@ private:
                     dValue = channel.m_dValue;
             curveNode->second->SetChannel(c.m_sProperty, dValue, pOut);
         }
+    }
+
+    // Vertex cache deformers on the geometries of the scene's nodes, each with its cache. A curve
+    // node (assimp keeps the node, not its curve) gets an empty curve to carry its deformer.
+    void VertexCaches()
+    {
+        std::map<int64_t, int64_t> geometryModels;  // geometry id -> its first model's id
+        std::map<int64_t, const SRecord*> caches;   // deformer id -> its first cache
+        for (const SConnection& c : m_vecConnections)
+        {
+            if (c.m_bProperty)
+                continue;
+            if (Object(c.m_nSource, "Geometry") != nullptr && Object(c.m_nDestination, "Model") != nullptr)
+                geometryModels.emplace(c.m_nSource, c.m_nDestination);
+            else if (const SRecord* pCache = Object(c.m_nSource, "Cache"))
+                caches.emplace(c.m_nDestination, pCache);
+        }
+        std::set<int64_t> done;
+        for (const SConnection& c : m_vecConnections)
+        {
+            const SRecord* pDeformer = Object(c.m_nSource, "Deformer");
+            const SRecord* pGeometry = Object(c.m_nDestination, "Geometry");
+            if (c.m_bProperty || pDeformer == nullptr || pGeometry == nullptr ||
+                pDeformer->Text(2) != "VertexCacheDeformer" || !done.insert(c.m_nSource).second)
+                continue;
+            const auto model = geometryModels.find(c.m_nDestination);
+            const SRecord* pModel = model != geometryModels.end() ? Object(model->second, "Model") : nullptr;
+            Geometry* pTarget = pModel != nullptr ? SceneGeometry(*pModel, *pGeometry) : nullptr;
+            if (pTarget == nullptr)
+                continue;
+            Properties p;
+            CollectProperties(pDeformer->Find("Properties70"), p);
+            auto* pOut = m_Scene.Create<VertexCacheDeformer>(ObjectName(pDeformer->Text(1)));
+            Text(p, "Channel", pOut->m_sChannel);
+            Text(p, "CacheSet", pOut->m_sCacheSet);
+            Integer(p, "Type", pOut->m_nType);
+            int nActive = 0;
+            Integer(p, "Active", nActive);
+            pOut->m_bActive = nActive != 0;
+            const auto cache = caches.find(c.m_nSource);
+            if (cache != caches.end())
+            {
+                Properties q;
+                CollectProperties(cache->second->Find("Properties70"), q);
+                auto* pCache = m_Scene.Create<Cache>(ObjectName(cache->second->Text(1)));
+                std::string relative, absolute;
+                Text(q, "CacheFileName", relative);
+                Text(q, "CacheAbsoluteFileName", absolute);
+                pCache->SetCacheFileName(relative, absolute);
+                int nFormat = 0;
+                Integer(q, "CacheFileType", nFormat);
+                pCache->SetCacheFileFormat(nFormat == 1   ? CacheFileFormat::MaxPointCacheV2
+                                           : nFormat == 2 ? CacheFileFormat::MayaCache
+                                                          : CacheFileFormat::Unknown);
+                pOut->SetCache(pCache);
+            }
+            pTarget->AddDeformer(pOut);
+        }
+    }
+
+    // The geometry of the node of a Model record: its mesh or curve, or for a node that has no
+    // attribute and a curve record, a new curve.
+    Geometry* SceneGeometry(const SRecord& model, const SRecord& geometry)
+    {
+        const auto range = m_mapNodes.equal_range(ObjectName(model.Text(1)));
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            NodeAttribute* pAttribute = it->second->GetNodeAttribute();
+            if (pAttribute != nullptr &&
+                (pAttribute->GetType() == ObjectType::Mesh || pAttribute->GetType() == ObjectType::NurbsCurve))
+                return static_cast<Geometry*>(pAttribute);
+        }
+        if (geometry.Text(2) != "NurbsCurve")
+            return nullptr;
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->GetNodeAttribute() == nullptr)
+            {
+                auto* pCurve = m_Scene.Create<NurbsCurve>(ObjectName(geometry.Text(1)));
+                it->second->SetNodeAttribute(pCurve);
+                return pCurve;
+            }
+        return nullptr;
     }
 
     AnimCurve* Curve(const SRecord& record)

@@ -1,5 +1,5 @@
 #pragma once
-// What assimp does not give of a binary FBX file's cameras and animation, read from the file's
+// What assimp does not give of a binary FBX file's cameras, animation and vertex caches, read from the file's
 // own records into a scene that FbxReader has filled from assimp's scene:
 // - every camera's properties (the file's camera template, then the camera's own values, over
 //   the file defaults of Camera::SetFileDefaults): aperture and gate-fit modes, film sizes,
@@ -10,7 +10,10 @@
 //   their layers, and in them the curve nodes and curves that animate camera nodes ("Lcl
 //   Translation", "Lcl Rotation", "Lcl Scaling"), cameras (any property) and switchers;
 //   camera nodes get their file transform (Node::SetFileTransform) for that animation, and
-//   the node their "LookAtProperty" names (Node::SetLookAtTarget).
+//   the node their "LookAtProperty" names (Node::SetLookAtTarget);
+// - the vertex cache deformers of the nodes' meshes and curves (channel, cache set, type,
+//   "Active") with their caches (relative and absolute file names, file format); a curve node,
+//   which assimp keeps without its curve, gets an empty curve to carry them.
 // Cameras are matched to the scene's nodes by their model's name (the first camera node of
 // that name). Bytes that are not a binary FBX file, or records that do not decode, change
 // nothing. Every count and index is bounded by the bytes; arrays are only inflated for the

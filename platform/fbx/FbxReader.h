@@ -9,9 +9,9 @@
 // used (name, diffuse colour, the file names of their diffuse, opacity and normal textures);
 // skins with one cluster per bone; cameras; animation stacks. From a binary FBX file's own
 // records (FbxCameraRecords.h): the camera properties assimp does not give, camera switchers,
-// the animation stacks with their spans and takes, and the animation of camera nodes, cameras
-// and switchers. A text file gets assimp's static camera values and one stack per animation
-// (its length from 0).
+// the animation stacks with their spans and takes, the animation of camera nodes, cameras
+// and switchers, and the vertex cache deformers with their caches. A text file gets assimp's
+// static camera values and one stack per animation (its length from 0), and no vertex caches.
 //
 // Files are untrusted, and assimp may abort the process on a damaged file (its assertions, a
 // stack overflow). So the bytes (a regular file of at most 1 GiB; in a binary file, every

@@ -514,8 +514,20 @@ TEST_F(FbxWriterTest, SceneReadsBackThroughAssimp)
 
         // Every corner's weights add up to 1, the fractions written for its point.
         std::vector<double> sums(static_cast<size_t>(mesh.GetControlPointsCount()), 0.0);
-        ASSERT_EQ(mesh.GetDeformers().size(), 1u);
+        ASSERT_EQ(mesh.GetDeformers().size(), 2u);
+        ASSERT_EQ(mesh.GetDeformers()[0]->GetType(), fbx::ObjectType::Skin);
         const auto& skin = static_cast<const fbx::Skin&>(*mesh.GetDeformers()[0]);
+        // The vertex cache comes back from the file's own records, with its cache.
+        ASSERT_EQ(mesh.GetDeformers()[1]->GetType(), fbx::ObjectType::VertexCacheDeformer);
+        const auto& cached = static_cast<const fbx::VertexCacheDeformer&>(*mesh.GetDeformers()[1]);
+        EXPECT_EQ(cached.GetName(), "Trunk");
+        EXPECT_FALSE(cached.m_bActive);
+        ASSERT_NE(cached.GetCache(), nullptr);
+        EXPECT_EQ(cached.GetCache()->GetCacheFileFormat(), fbx::CacheFileFormat::Unknown);
+        std::string relative, absolute;
+        cached.GetCache()->GetCacheFileName(relative, absolute);
+        EXPECT_EQ(relative, "tree_fpc/Trunk/Trunk.pc2");
+        EXPECT_EQ(absolute, "/out/tree_fpc/Trunk/Trunk.pc2");
         EXPECT_EQ(skin.GetClusters().size(), 2u);
         for (const fbx::Cluster* pCluster : skin.GetClusters())
         {

@@ -15,21 +15,12 @@
 
 #include "dadedor/dialogs/ExportMeshDialogGame.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
-#include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/shell/MainWindowForm.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/TestGameExporter.h"
 
 namespace
 {
-// A game engine that writes through the OBJ writer.
-class CTestEngineExporter : public CTreeGeometryOBJExporter
-{
-public:
-    bool IsGameExporter() override { return true; }
-    std::string GetExtension() override { return "tge"; }
-    std::string GetName() override { return "Test Engine"; }
-};
-
 class GameExportTest : public ShellWindowTest
 {
 protected:
