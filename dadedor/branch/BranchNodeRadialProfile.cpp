@@ -179,9 +179,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
         uiTotal += static_cast<uint64_t>(c);
     }
-    if (uiTotal > kMaxSkinVertices)
+    const bool bTooLarge = uiTotal > kMaxSkinVertices;
+    if (bTooLarge || (m_pGenerator != nullptr && !m_pGenerator->ReserveSkinVertices(uiTotal, this)))
     {
-        QueueMessage("1Branch skin too large (segment counts exceed the vertex limit).");
+        if (bTooLarge)
+            QueueMessage("1Branch skin too large (segment counts exceed the vertex limit).");
         skin.ResetCounts();
         for (SSpineVertex& sv : spine)
         {

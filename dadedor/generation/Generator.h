@@ -193,6 +193,13 @@ public:
     bool FitsChildBudget(double dCount, CNode* pParent);
     // True when nCount new nodes fit the model's node cap (and counts them); otherwise as above.
     bool ReserveNodes(size_t nCount, CNode* pParent);
+    // True when a skin of uCount vertices on pNode fits the model's skin vertex cap (and counts
+    // them); otherwise posts a node message on pNode, stops the compute and answers false.
+    // Any thread.
+    bool ReserveSkinVertices(uint64_t uCount, CNode* pNode);
+    // A segment count of pNode past the usable limit: posts a node message on pNode and stops
+    // the compute. Any thread.
+    void RefuseSegmentCount(double dAsked, int nLimit, CNode* pNode);
     // Seeds one node and applies changed values (all of them with bAll); with bForcesChanged
     // or bAll also its force records. Nothing for a hidden node or a locked model.
     virtual void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll);

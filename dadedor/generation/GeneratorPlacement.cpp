@@ -30,6 +30,13 @@ const char* const kChildBudgetMessage =
 const char* const kNodeBudgetMessage =
     "0The children of this node would make the model larger than the node budget allows; the compute stopped";
 
+const char* const kSkinVertexBudgetMessage =
+    "0The skin of this node would make the model's skins larger than the vertex budget allows (lower the "
+    "segment counts); the compute stopped";
+
+const char* const kSegmentCountMessage =
+    "0Radial segments exceed the usable value (lower the segment counts); the compute stopped";
+
 int32_t SeedFromDraw(float u)
 {
     const double d = static_cast<double>(u) * 2147483648.0;
@@ -72,6 +79,21 @@ bool CGenerator::ReserveNodes(size_t nCount, CNode* pParent)
         return true;
     m_cMessages.Post(kNodeBudgetMessage, pParent);
     return false;
+}
+
+bool CGenerator::ReserveSkinVertices(uint64_t uCount, CNode* pNode)
+{
+    if (m_pModel == nullptr || m_pModel->ReserveSkinVertices(uCount, GetName()))
+        return true;
+    m_cMessages.Post(kSkinVertexBudgetMessage, pNode);
+    return false;
+}
+
+void CGenerator::RefuseSegmentCount(double dAsked, int nLimit, CNode* pNode)
+{
+    if (m_pModel != nullptr)
+        m_pModel->StopForSegmentCount(dAsked, nLimit, GetName());
+    m_cMessages.Post(kSegmentCountMessage, pNode);
 }
 
 bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,

@@ -120,21 +120,34 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
     const int style = GetEnumValue(SEGMENTS_STYLE);
     const float fSegments = GetNumberValue(SEGMENTS_RADIAL);
     int e = 0;
+    double dAsked = 0.0;
     if (style == 1 || style == 3)
     {
         const int nRadial = GetIntValue(SEGMENTS_RADIAL);
         e = nRadial >= 20000 ? 20000 : nRadial + 1;
+        dAsked = static_cast<double>(nRadial) + 1.0;
     }
     else
     {
         const float fScale = GetSizeScalar();
         const float f = fSegments * (fScale != 0.0f ? std::sqrt(std::max(0.0f, m_fSecondaryRadius / fScale)) : 0.0f) * 2.0f;
         e = std::isfinite(f) ? static_cast<int>(std::min(f, 20000.0f)) : 0;
+        dAsked = static_cast<double>(f);
     }
     if (e > 10000)
     {
         LumSysApp::PrintMessage("<error>[INTERNAL] radial segments exceed usable value.\n");
         e = 10000;
+        // A skin at the limit takes its welds and casts many seconds and is refused anyway.
+        if (m_pGenerator != nullptr)
+            m_pGenerator->RefuseSegmentCount(dAsked, e, this);
+        for (SSpineVertex& v : V)
+        {
+            v.m_nRingStart = -1;
+            v.m_nRingCount = 0;
+        }
+        skin.ClearVertices(false);
+        return false;
     }
     const int e1 = static_cast<int>(static_cast<float>(e) * SampleCurve(LOD_RADIAL_SEGMENTS, t));
     const int e2 = static_cast<int>(static_cast<float>(e1) * GetFloatValue(SEGMENTS_MULTIPLIER) *
@@ -171,9 +184,11 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
         if (k + 1 == V.size() && GetBoolValue(GEOMETRY_CAP))
             uTotal += static_cast<uint64_t>(c);
     }
-    if (uTotal > kMaxSkinVertices)
+    const bool bTooLarge = uTotal > kMaxSkinVertices;
+    if (bTooLarge || (m_pGenerator != nullptr && !m_pGenerator->ReserveSkinVertices(uTotal, this)))
     {
-        QueueMessage(kSkinTooLargeMessage);
+        if (bTooLarge)
+            QueueMessage(kSkinTooLargeMessage);
         for (SSpineVertex& v : V)
         {
             v.m_nRingStart = -1;
@@ -605,10 +620,14 @@ void CSpineNode::BuildBranchSkin(SSpineLod& record, float t)
         BuildEndCapMesh(record, t, k);
     if (IsBifurcated())
         CompleteBifurcation(record);
-    // The children's casts come later, from other nodes' steps.
+    // The children's casts come later, from other nodes' steps, onto the first level of detail;
+    // other levels, and nodes of a generator without children, need no octree.
+    std::vector<CLink*> vLinks;
+    if (CTreeModel* pModel = GetModel(); bLevel0 && pModel != nullptr && m_pGenerator != nullptr)
+        pModel->GetLinksOutOf(m_pGenerator, vLinks);
     for (int k = 0; k < PartCount(); ++k)
         if (SSpinePart* pPart = record.m_apParts[static_cast<size_t>(k)].get(); pPart != nullptr && pPart->m_pBranchSkin)
-            RefreshSpineSkinOctree(*pPart->m_pBranchSkin);
+            RefreshSpineSkinOctree(*pPart->m_pBranchSkin, !vLinks.empty());
     if (bLevel0 && bBuilt)
         m_ucStateFlags |= STATE_HAS_SKIN;
 }

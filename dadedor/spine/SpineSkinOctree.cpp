@@ -33,11 +33,11 @@ bool IsFinite(const LumVector3& v)
 }
 }  // namespace
 
-void RefreshSpineSkinOctree(CNodeSkin& skin)
+void RefreshSpineSkinOctree(CNodeSkin& skin, bool bCastUpon)
 {
     delete skin.m_pOctree;
     skin.m_pOctree = nullptr;
-    if (skin.m_uiNumIndices / 3 < kSpineOctreeTriangles || skin.m_pVertices == nullptr)
+    if (!bCastUpon || skin.m_uiNumIndices / 3 < kSpineOctreeTriangles || skin.m_pVertices == nullptr)
         return;
     // Over the stored positions, as the casts read them; a vertex that is not finite can be
     // hit by no ray and places no cell.

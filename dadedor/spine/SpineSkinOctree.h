@@ -13,9 +13,10 @@ struct CSkinVertex;
 
 inline constexpr uint32_t kSpineOctreeTriangles = 4096;
 
-// Builds the skin's octree when it is large enough, drops it otherwise. Called once the skin is
-// complete, on the thread that built it, before any cast.
-void RefreshSpineSkinOctree(CNodeSkin& skin);
+// Builds the skin's octree when it is large enough and bCastUpon (the node has children, whose
+// welds, anchors and masks cast onto it), drops it otherwise. Called once the skin is complete,
+// on the thread that built it, before any cast.
+void RefreshSpineSkinOctree(CNodeSkin& skin, bool bCastUpon);
 
 // CNodeSkin::WalkTriangles(ray, out, hit, fDistance, fStop, uiFirst, false, true, fFacing) over
 // the triangles of the skin's octree that the ray's cells hold: the same answer, in less time.

@@ -909,11 +909,15 @@ public:
     // Caps well above any real tree, checked before placement allocates: a parent asking one
     // generator for more children than m_uMaxChildren, or a compute that would make the model
     // hold more than m_uMaxNodes nodes, stops the compute (a node message on the parent and
-    // one "<error>"); the model stays as it was and editable.
+    // one "<error>"); the model stays as it was and editable. Branch skins count their ring
+    // vertices against m_uMaxSkinVertices before they take their storage: the vertices one
+    // compute builds (a full compute builds every skin), so that raised segment counts stop
+    // the compute before the skins and the welds through them take minutes.
     struct SNodeBudget
     {
         size_t m_uMaxChildren = 100000;
         size_t m_uMaxNodes = 1000000;
+        size_t m_uMaxSkinVertices = size_t(16) << 20;
     };
     SNodeBudget m_sNodeBudget;
     // The budget new models start with (the user's settings; the defaults above otherwise).
@@ -926,6 +930,7 @@ public:
         STOP_CHILD_BUDGET,
         STOP_NODE_BUDGET,
         STOP_OUT_OF_MEMORY,
+        STOP_VERTEX_BUDGET,
     };
     // True when dCount children of one parent fit the per-parent cap; otherwise stops the
     // compute. Any thread.
@@ -933,6 +938,12 @@ public:
     // True when nCount more nodes fit the model's cap, and counts them; otherwise stops the
     // compute. Any thread.
     bool ReserveNodes(size_t nCount, const std::string& generatorName);
+    // True when a skin of uCount vertices fits this compute's skin vertex cap, and counts
+    // them; otherwise stops the compute. Any thread.
+    bool ReserveSkinVertices(uint64_t uCount, const std::string& generatorName);
+    // A segment count past what a skin can use (dAsked, the limit nLimit) stops the compute:
+    // the skin would be built at the limit, slowly, and the result refused. Any thread.
+    void StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName);
     // Stops the running compute (the first reason is kept); any thread.
     void StopCompute(EComputeStop eReason, const std::string& text);
     bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
@@ -1008,6 +1019,7 @@ private:
     void ReportComputeStop();
     std::atomic<int> m_nComputeStop{STOP_NONE};
     std::atomic<size_t> m_uBudgetNodes{0};
+    std::atomic<uint64_t> m_uBudgetSkinVertices{0};
     std::mutex m_mutexComputeStop;
     std::string m_sComputeStopText;
     void UpdateGeneratorStates();

@@ -362,6 +362,35 @@ bool CTreeModel::ReserveNodes(size_t nCount, const std::string& generatorName)
     return true;
 }
 
+bool CTreeModel::ReserveSkinVertices(uint64_t uCount, const std::string& generatorName)
+{
+    const uint64_t uCap = m_sNodeBudget.m_uMaxSkinVertices;
+    uint64_t uNow = m_uBudgetSkinVertices.load(std::memory_order_relaxed);
+    do
+    {
+        if (uCount > uCap || uNow > uCap - uCount)
+        {
+            StopCompute(STOP_VERTEX_BUDGET,
+                        FormatString("<error> The compute stopped: generator [%s] asks for a skin of %s vertices, "
+                                     "which would make the model's skins hold more than %s vertices. The model "
+                                     "stays editable: lower the generator's segment counts.\n",
+                                     generatorName.c_str(), LumPrintInt(static_cast<long long>(uCount)).c_str(),
+                                     LumPrintInt(static_cast<long long>(uCap)).c_str()));
+            return false;
+        }
+    } while (!m_uBudgetSkinVertices.compare_exchange_weak(uNow, uNow + uCount, std::memory_order_relaxed));
+    return true;
+}
+
+void CTreeModel::StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName)
+{
+    StopCompute(STOP_VERTEX_BUDGET,
+                FormatString("<error> The compute stopped: generator [%s] asks for %s radial segments, more than the "
+                             "%s a skin can use. The model stays editable: lower the generator's segment counts.\n",
+                             generatorName.c_str(), LumPrintG(dAsked, 10).c_str(),
+                             LumPrintInt(static_cast<long long>(nLimit)).c_str()));
+}
+
 void CTreeModel::StopCompute(EComputeStop eReason, const std::string& text)
 {
     int nNone = STOP_NONE;
@@ -497,6 +526,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         uNodes += pGenerator->m_vNodes.size();
     }
     m_uBudgetNodes.store(uNodes);
+    m_uBudgetSkinVertices.store(0);
 
     if (!m_bProgressSuppressed && pApp != nullptr && !pApp->BeginProgress("Compute", 0, true))
         return false;

@@ -57,12 +57,15 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         float m_fTrunks;
         float m_fBranches;
         size_t m_uMaxNodes;
+        size_t m_uMaxSkinVertices;
         const char* m_pszError;
     };
+    const size_t kSkins = CTreeModel::SNodeBudget().m_uMaxSkinVertices;
     const SCase cases[] = {
-        {"children of one node", 1.0f, 1e9f, 1000000, "asks for"},
-        {"children of one node, beyond the int range", 1.0f, 1e38f, 1000000, "children of one node"},
-        {"nodes of the model", 4.0f, 20.0f, 30, "more than 30 nodes"},
+        {"children of one node", 1.0f, 1e9f, 1000000, kSkins, "asks for"},
+        {"children of one node, beyond the int range", 1.0f, 1e38f, 1000000, kSkins, "children of one node"},
+        {"nodes of the model", 4.0f, 20.0f, 30, kSkins, "more than 30 nodes"},
+        {"skin vertices of the model", 4.0f, 20.0f, 1000000, 3000, "skins hold more than 3000 vertices"},
     };
     for (const SCase& c : cases)
     {
@@ -71,6 +74,7 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         CTreeDocument doc;
         CTreeModel& model = doc.GetModel();
         model.m_sNodeBudget.m_uMaxNodes = c.m_uMaxNodes;
+        model.m_sNodeBudget.m_uMaxSkinVertices = c.m_uMaxSkinVertices;
         CGenerator* pBranches = GrowBranches(model, c.m_fTrunks, c.m_fBranches);
         ASSERT_NE(pBranches, nullptr);
         const auto start = std::chrono::steady_clock::now();

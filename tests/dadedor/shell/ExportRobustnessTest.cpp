@@ -237,6 +237,8 @@ TEST_F(ExportRobustnessTest, DegenerateCountsFailTheExport)
         const char* m_pszMessage;
     } kCases[] = {
         {"spine_tree.vpm", "Spine trunk", "Segments:Radial", "1e9", "[INTERNAL] radial segments exceed usable value."},
+        {"spine_tree.vpm", "Spine branches 1", "Segments:Radial", "100000",
+         "generator [Spine branches 1] asks for 100001 radial segments, more than the 10000 a skin can use"},
         {"large_tree.vpm", "Branches 2", "Generation:Frequency", "99999", "The compute stopped"},
         {"batched_tree.vpm", "Batched leaves", "Generation:Frequency", "50000", "The compute stopped"},
     };

@@ -497,8 +497,8 @@ TEST_F(SpineNodeTest, BranchSkinRingsAndStrips)
     EXPECT_LT((skin.m_pVertices[4].m_vPosition - skin.m_pVertices[0].m_vPosition).Length(), 1e-5f);
 }
 
-// The sample's spines carry closed tube skins with finite vertices; flares and radial counts
-// that no skin can hold are bounded.
+// The sample's spines carry closed tube skins with finite vertices; flares that no skin can hold
+// are bounded, and radial counts past the usable value stop the compute with defined skins.
 TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
 {
     CTreeDocument source;
@@ -516,7 +516,11 @@ TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
         if (std::string(pszPath).empty())
             ASSERT_TRUE(SampleModels::BuildSample(document, SpineShape()));
         else
-            ASSERT_TRUE(document.Load(path) && document.GetModel().Compute());
+        {
+            ASSERT_TRUE(document.Load(path));
+            EXPECT_FALSE(document.GetModel().Compute());
+            EXPECT_EQ(document.GetModel().GetComputeStop(), CTreeModel::STOP_VERTEX_BUDGET);
+        }
         int nSkins = 0;
         for (CSpineNode* p : SpineNodes(document.GetModel()))
             for (const SSpineLod& record : p->m_vLods)
@@ -535,7 +539,10 @@ TEST_F(SpineNodeTest, SampleSkinsAreBoundedAndFinite)
                         for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
                             ASSERT_LT(skin.m_pIndices[i], skin.m_uiNumVertices);
                     }
-        EXPECT_GT(nSkins, 0) << pszPath;
+        if (std::string(pszPath).empty())
+        {
+            EXPECT_GT(nSkins, 0);
+        }
     }
 }
 

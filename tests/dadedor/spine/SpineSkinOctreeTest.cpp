@@ -50,7 +50,7 @@ TEST(SpineSkinOctreeTest, CastsMatchThePlainWalk)
     CNodeSkin skin;
     MakeTube(skin, 120, 48);
     ASSERT_GE(skin.m_uiNumIndices / 3, kSpineOctreeTriangles);
-    RefreshSpineSkinOctree(skin);
+    RefreshSpineSkinOctree(skin, true);
     ASSERT_NE(skin.m_pOctree, nullptr);
 
     uint32_t state = 7;
@@ -86,17 +86,21 @@ TEST(SpineSkinOctreeTest, CastsMatchThePlainWalk)
     EXPECT_GT(nHits, 200);  // the rays that meet the outer side
 }
 
-// A small skin keeps the plain walk; a skin that shrinks below the size drops its octree.
-TEST(SpineSkinOctreeTest, OnlyLargeSkinsHaveAnOctree)
+// A small skin keeps the plain walk; a skin that shrinks below the size, or that nothing casts
+// onto, drops its octree.
+TEST(SpineSkinOctreeTest, OnlyLargeSkinsCastUponHaveAnOctree)
 {
     CNodeSkin skin;
     MakeTube(skin, 10, 8);
-    RefreshSpineSkinOctree(skin);
+    RefreshSpineSkinOctree(skin, true);
     EXPECT_EQ(skin.m_pOctree, nullptr);
     MakeTube(skin, 120, 48);
-    RefreshSpineSkinOctree(skin);
+    RefreshSpineSkinOctree(skin, true);
     EXPECT_NE(skin.m_pOctree, nullptr);
+    RefreshSpineSkinOctree(skin, false);
+    EXPECT_EQ(skin.m_pOctree, nullptr);
+    RefreshSpineSkinOctree(skin, true);
     MakeTube(skin, 10, 8);
-    RefreshSpineSkinOctree(skin);
+    RefreshSpineSkinOctree(skin, true);
     EXPECT_EQ(skin.m_pOctree, nullptr);
 }

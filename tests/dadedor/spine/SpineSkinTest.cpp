@@ -778,20 +778,26 @@ TEST_F(SpineSkinTest, StripsJoinRingsOfDifferentCounts)
     }
 }
 
-// Degenerate values end in defined skins (finite vertices, indices inside) or no skin.
+// Degenerate values end in defined skins (finite vertices, indices inside) or no skin; a radial
+// count past what a skin can use stops the compute.
 TEST_F(SpineSkinTest, DegenerateValuesGiveDefinedSkins)
 {
     const struct
     {
         const char* m_pszName;
         GeneratorValues m_vValues;
+        CTreeModel::EComputeStop m_eStop;
     } aCases[] = {
-        {"radius 0", {{"Branch:Radius", 0.0f}, {"Geometry Types:Cap", 1.0f}, {"Spine:Break chance", 1.0f}}},
-        {"fork with arm scale 0", {{"Bifurcation:Chance", 1.0f}, {"Bifurcation:Radius scale", 0.0f}}},
-        {"huge radial count", {{"Segments:Radial", 100000.0f}, {"Bifurcation:Chance", 1.0f}}},
-        {"huge flare count", {{"Branch:Flares:Number", 1e9f}, {"Branch:Flares:Height", 3.0f}}},
+        {"radius 0", {{"Branch:Radius", 0.0f}, {"Geometry Types:Cap", 1.0f}, {"Spine:Break chance", 1.0f}},
+         CTreeModel::STOP_NONE},
+        {"fork with arm scale 0", {{"Bifurcation:Chance", 1.0f}, {"Bifurcation:Radius scale", 0.0f}},
+         CTreeModel::STOP_NONE},
+        {"huge radial count", {{"Segments:Radial", 100000.0f}, {"Bifurcation:Chance", 1.0f}},
+         CTreeModel::STOP_VERTEX_BUDGET},
+        {"huge flare count", {{"Branch:Flares:Number", 1e9f}, {"Branch:Flares:Height", 3.0f}}, CTreeModel::STOP_NONE},
         {"cap rings without bound", {{"Segments:Style", 0.0f}, {"Segments:Cap", 1e9f}, {"Geometry Types:Cap", 1.0f},
-                                     {"Spine:Break chance", 1.0f}}},
+                                     {"Spine:Break chance", 1.0f}},
+         CTreeModel::STOP_NONE},
     };
     for (const auto& c : aCases)
     {
@@ -800,7 +806,10 @@ TEST_F(SpineSkinTest, DegenerateValuesGiveDefinedSkins)
         CTreeModel& model = document.GetModel();
         CGenerator* pTrunk = MakeSpineModel(model, c.m_vValues);
         ASSERT_NE(pTrunk, nullptr);
-        ASSERT_TRUE(model.Compute());
+        EXPECT_EQ(model.Compute(), c.m_eStop == CTreeModel::STOP_NONE);
+        EXPECT_EQ(model.GetComputeStop(), c.m_eStop);
+        if (SpineNodes(*pTrunk).empty())
+            continue;
         const CSpineNode& node = *SpineNodes(*pTrunk).at(0);
         EXPECT_TRUE(FiniteRecord(node));
         for (const SSpineLod& record : node.m_vLods)
