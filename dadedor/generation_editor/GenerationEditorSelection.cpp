@@ -223,7 +223,7 @@ void CGenerationEditor::SlotConvertToHandDrawn()
     if (m_pModel == nullptr)
         return;
     for (CGenerator* pGenerator : SelectedGenerators())
-        m_pModel->ToggleHandDrawn(pGenerator);
+        m_pModel->ToggleHandDrawn(pGenerator, true);
     if (App() != nullptr)
         App()->RequestUpdate();
     RequestRedraw();

@@ -427,7 +427,22 @@ void CStiNumber::Randomize()
 
 void CStiNumber::NameClick()
 {
-    // Showing a mask in its pane needs the asset panes, which are not part of the program yet.
+    // The row's mask, shown in the mask pane (selected by its id).
+    if (m_vProperties.empty())
+        return;
+    // 0 and the "None" choice (-1) name no mask.
+    const int nId = m_vProperties.front()->GetInt();
+    if (nId == 0 || nId == -1)
+        return;
+    // The main window the bar sits in (a floating dock keeps it as its parent), else the
+    // application's.
+    MainWindow* pWindow = nullptr;
+    for (QWidget* p = m_pToolbox; p != nullptr && pWindow == nullptr; p = p->parentWidget())
+        pWindow = qobject_cast<MainWindow*>(p);
+    if (pWindow == nullptr)
+        pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    if (pWindow != nullptr)
+        pWindow->ShowAssetInPane(4, nId, false);
 }
 
 int CStiNumber::ImportAsset(bool bMaterial)

@@ -420,6 +420,9 @@ void MainWindow::CreateActions()
 
     m_ui.Action("actionRedo")->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")),
                                              QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    // Hidden, not removed: the action keeps its command and its enabled state (it has no
+    // shortcut that hiding would switch off).
+    m_ui.Action("actionExport_world_building_data")->setVisible(false);
     m_ui.Action("actionSwitch_to_Substances_where_possible")->setVisible(false);
     m_ui.Action("actionReset_lightmap_scalars")->setVisible(false);
     m_ui.Action("actionNormal")->setData(0);

@@ -355,11 +355,16 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
     m_vQuadFailed.assign(m_cage.QuadCount(), 0);
     Subdivision::ApplyPreRelaxOffsets(m_cage);
 
-    // The relax curve: the generator's curve of the setting.
+    // The relax curve: the generator's curve of the setting; a cage's own relax value reads the
+    // node's edit curve over it when the edit has one.
     const int nRelaxIndex = UsesTreeSettings() ? kTreeRelaxIndex : CageValue::RELAX;
     const LumBezierSpline* pCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(nRelaxIndex) : nullptr;
+    const SNodeEdit* pEdit = UsesTreeSettings() ? nullptr : m_aValues[CageValue::RELAX].FindEdit(m_vEdits);
+    const LumBezierSpline* pEditCurve = pEdit != nullptr ? pEdit->m_pProfile.get() : nullptr;
     std::function<float(float)> curve;
-    if (pCurve != nullptr)
+    if (pEditCurve != nullptr)
+        curve = [pEditCurve, pCurve](float t) { return pEditCurve->SampleValue(t, pCurve); };
+    else if (pCurve != nullptr)
         curve = [pCurve](float t) { return pCurve->SampleValue(t, nullptr); };
     Subdivision::RelaxCage(m_cage, GetRelaxStrength(), curve);
     Subdivision::ApplyFinalOffsets(m_cage);
@@ -371,7 +376,10 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
     if (nLevel != nRequested)
         QueueMessage(kLevelLoweredMessage);
     m_nLastLevel = 0;
-    if (nLevel == 0)
+    // Holding the space bar during an edit previews the cage alone (no refinement).
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const bool bCagePreview = pApp != nullptr && pApp->IsKeyDown(' ') && pApp->IsInteracting();
+    if (nLevel == 0 || bCagePreview)
     {
         EvaluateFromCage(vSources);
         return;
@@ -387,10 +395,15 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
         {
             for (size_t q = static_cast<size_t>(check.m_nFirstFailed); q < m_vQuadFailed.size(); ++q)
                 m_vQuadFailed[q] = 1;
-            const size_t uiFirst = static_cast<size_t>(check.m_nFirstFailed);
-            if (uiFirst < m_cage.m_vFaceRecords.size() && m_cage.m_vFaceRecords[uiFirst] != nullptr &&
-                m_cage.m_vFaceRecords[uiFirst]->m_pOwner != nullptr)
-                CageSources::MarkSubdivisionFailed(*m_cage.m_vFaceRecords[uiFirst]->m_pOwner);
+            // From the first failing quad on, no quad joins the mesh: every source of those
+            // quads is told, whether or not its own quad failed.
+            std::unordered_set<CNode*> setTold;
+            for (size_t q = static_cast<size_t>(check.m_nFirstFailed); q < m_cage.m_vFaceRecords.size(); ++q)
+            {
+                const SSubdivisionFace* pFace = m_cage.m_vFaceRecords[q];
+                if (pFace != nullptr && pFace->m_pOwner != nullptr && setTold.insert(pFace->m_pOwner).second)
+                    CageSources::MarkSubdivisionFailed(*pFace->m_pOwner);
+            }
             QueueMessage(kErrorsMessage);
             EvaluateFromCage(vSources);
             m_bErrorMarker = true;

@@ -139,6 +139,7 @@ namespace CageSources {
 const std::vector<SSubdivisionFace>* GetSubdivisionFaces(CNode& node);
 CNodeSkin* GetSubdivisionSkin(CNode& node, int nPart);
 void GetSkinWindData(const CNode& node, std::array<float, 12>& afOut);
-// The owner of the first quad that broke the subdivision (a SubDiv node colours its cage by it).
+// An owner of a quad the subdivision left out: the first failing quad and every later one (a
+// SubDiv node colours its cage by it).
 void MarkSubdivisionFailed(CNode& node);
 }  // namespace CageSources

@@ -405,8 +405,10 @@ public:
     // Turns a node to hand drawn (bToHandDrawn with bForce, else the opposite of its state);
     // false when nothing changed.
     bool ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDrawn, bool bEditFlag);
-    // Turns the generators a command on pGenerator acts on, or the selected nodes.
-    void ToggleHandDrawn(CGenerator* pGenerator);
+    // Makes a procedural generator and its nodes hand drawn. With bBothWays a hand-drawn
+    // generator turns back into a procedural one (its nodes lose their drawn shapes and its
+    // parents place its nodes again); without it a hand-drawn generator is left alone.
+    void ToggleHandDrawn(CGenerator* pGenerator, bool bBothWays = false);
     void ToggleSelectedNodesHandDrawn();
     // Keeps one hand-drawn target among a parent's hand-drawn children.
     void UpdateHandDrawnTarget(CGenerator* pGenerator);

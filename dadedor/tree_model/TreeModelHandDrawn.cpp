@@ -83,8 +83,22 @@ bool CTreeModel::ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDraw
     return bResult;
 }
 
-void CTreeModel::ToggleHandDrawn(CGenerator* pGenerator)
+void CTreeModel::ToggleHandDrawn(CGenerator* pGenerator, bool bBothWays)
 {
+    if (pGenerator != nullptr && pGenerator->m_bHandDrawn && bBothWays)
+    {
+        AddStep(pGenerator, kToggleText);
+        const std::vector<CNode*> vNodes = pGenerator->m_vNodes;
+        for (CNode* pNode : vNodes)
+            ToggleNodeHandDrawn(pNode, true, false, false);
+        pGenerator->SetHandDrawn(false);
+        pGenerator->m_bHandDrawnTarget = false;
+        pGenerator->MarkParentGeneratorsChanged();
+        UpdateHandDrawnTarget(pGenerator);
+        RequestCompute();
+        RequestFullRefresh();
+        return;
+    }
     if (pGenerator == nullptr || pGenerator->m_bHandDrawn || pGenerator->m_pTemplate == nullptr ||
         !pGenerator->m_pTemplate->CanBeHandDrawn() || pGenerator->m_vNodes.empty())
         return;

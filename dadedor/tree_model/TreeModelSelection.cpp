@@ -320,10 +320,14 @@ void CTreeModel::UpdateSeeThroughGenerators(const std::vector<LumDisplayObject*>
 
 void CTreeModel::ToggleLockSelected()
 {
+    LumSysApp* pApp = LumSysApp::GetInstance();
     for (CGenerator* pGenerator : m_vGenerators)
     {
-        if (pGenerator->IsSelected())
-            pGenerator->m_bHandDrawnSource = !pGenerator->m_bHandDrawnSource;
+        if (!pGenerator->IsSelected())
+            continue;
+        if (pApp != nullptr)
+            pApp->AddUndoStep(pGenerator, "Toggle lock", false);
+        pGenerator->m_bHandDrawnSource = !pGenerator->m_bHandDrawnSource;
     }
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestGenerationEditorRefresh(0);
@@ -331,13 +335,23 @@ void CTreeModel::ToggleLockSelected()
 
 void CTreeModel::ToggleTargetSelected()
 {
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    // Every generator whose flag changes records its step first (a sibling that loses the
+    // target too).
+    const auto set = [pApp](CGenerator* pGenerator, bool bTarget) {
+        if (pGenerator->m_bHandDrawnTarget == bTarget)
+            return;
+        if (pApp != nullptr)
+            pApp->AddUndoStep(pGenerator, "Toggle target", false);
+        pGenerator->m_bHandDrawnTarget = bTarget;
+    };
     for (CGenerator* pGenerator : m_vGenerators)
     {
         if (!pGenerator->m_bHandDrawn || !pGenerator->IsSelected())
             continue;
         if (pGenerator->m_bHandDrawnTarget)
         {
-            pGenerator->m_bHandDrawnTarget = false;
+            set(pGenerator, false);
             continue;
         }
         std::vector<CLink*> vInto;
@@ -347,9 +361,9 @@ void CTreeModel::ToggleTargetSelected()
             std::vector<CGenerator*> vSiblings;
             GetChildGenerators(vInto.front()->GetSource(), vSiblings);
             for (CGenerator* pSibling : vSiblings)
-                pSibling->m_bHandDrawnTarget = false;
+                set(pSibling, false);
         }
-        pGenerator->m_bHandDrawnTarget = true;
+        set(pGenerator, true);
     }
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->RequestGenerationEditorRefresh(0);

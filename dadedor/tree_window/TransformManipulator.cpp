@@ -7,6 +7,7 @@
 #include "dadedor/tree_window/ViewProjection.h"
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMouseState.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -35,6 +36,8 @@ int CTransformManipulator::AxisOf(int32_t nHandle)
 {
     if (nHandle >= HANDLE_MOVE_X && nHandle <= HANDLE_MOVE_Z)
         return nHandle - HANDLE_MOVE_X;
+    if (nHandle == HANDLE_MOVE_SCREEN)
+        return 3;
     if (nHandle >= HANDLE_TURN_X && nHandle <= HANDLE_TURN_Z)
         return nHandle - HANDLE_TURN_X;
     if (nHandle >= HANDLE_SCALE_X && nHandle <= HANDLE_SCALE_Z)
@@ -44,9 +47,14 @@ int CTransformManipulator::AxisOf(int32_t nHandle)
 
 void CTransformManipulator::ClearDrag()
 {
+    // The last mouse movement of a screen-plane drag may not have had its tick yet.
+    ApplyScreenPlaneDrag();
     m_nActive = HANDLE_NONE;
     m_fAccumulated = 0.0f;
     m_fApplied = 0.0f;
+    m_bScreenPlane = false;
+    m_vecPressPixel = m_vecMousePixel = LumVector3{};
+    m_vStartTranslations.clear();
 }
 
 void CTransformManipulator::SetTargets(SViewParameters& view, const std::vector<LumDisplayObject*>& targets)
@@ -86,6 +94,8 @@ bool CTransformManipulator::IsHandleShown(int32_t nHandle) const
     const int nAxis = AxisOf(nHandle);
     if (nAxis < 0 || m_vTargets.empty())
         return false;
+    if (nHandle == HANDLE_MOVE_SCREEN)
+        return IsHandleShown(HANDLE_MOVE_X) && IsHandleShown(HANDLE_MOVE_Y) && IsHandleShown(HANDLE_MOVE_Z);
     int nGroup = 0;
     if (nHandle >= HANDLE_TURN_X && nHandle <= HANDLE_TURN_Z)
         nGroup = 1;
@@ -113,6 +123,13 @@ int32_t CTransformManipulator::HitTestHandles(float fX, float fY, bool /*bFlag*/
     LumVector3 c;
     if (!(fArm > 0.0f) || !ProjectToWindow(m_view, centre, c))
         return HANDLE_NONE;
+    // The centre square lies over the start of every arm and wins there.
+    if (IsHandleShown(HANDLE_MOVE_SCREEN) && std::fabs(fX - c.x) <= kScreenHandlePixels &&
+        std::fabs(fY - c.y) <= kScreenHandlePixels)
+    {
+        m_nHovered = HANDLE_MOVE_SCREEN;
+        return m_nHovered;
+    }
     float fBest = kPickPixels;
     for (int nAxis = 0; nAxis < 3; ++nAxis)
     {
@@ -180,7 +197,23 @@ bool CTransformManipulator::BeginDrag(SViewParameters& view, LumMouseState& /*mo
     if (nHandle == HANDLE_NONE)
         return false;
     m_nActive = nHandle;
-    const char* pszText = nHandle <= HANDLE_MOVE_Z ? "move" : (nHandle <= HANDLE_TURN_Z ? "rotate" : "scale");
+    if (nHandle == HANDLE_MOVE_SCREEN)
+    {
+        LumVector3 start;
+        m_vecAnchor = GetCentre();
+        if (!ProjectToWindow(view, m_vecAnchor, start))
+        {
+            ClearDrag();
+            return false;
+        }
+        m_bScreenPlane = true;
+        m_vecPressPixel = LumVector3{static_cast<float>(nX + view.m_anViewport[0]),
+                                     static_cast<float>(nY + view.m_anViewport[1]), start.z};
+        m_vecMousePixel = m_vecPressPixel;
+        for (LumDisplayObject* pObject : m_vTargets)
+            m_vStartTranslations.push_back(pObject->GetTranslation());
+    }
+    const char* pszText = nHandle <= HANDLE_MOVE_SCREEN ? "move" : (nHandle <= HANDLE_TURN_Z ? "rotate" : "scale");
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         for (LumDisplayObject* pObject : m_vTargets)
             pApp->AddUndoStep(pObject, pszText, false);
@@ -230,13 +263,21 @@ void CTransformManipulator::ScaleTargets(int nAxis, float fFactor)
     }
 }
 
-void CTransformManipulator::Drag(SViewParameters& view, LumMouseState& /*mouse*/, float fDx, float fDy,
+void CTransformManipulator::Drag(SViewParameters& view, LumMouseState& mouse, float fDx, float fDy,
                                  const SSnapCache& snap)
 {
     m_view = view;
     const int nAxis = AxisOf(m_nActive);
     if (nAxis < 0 || m_vTargets.empty())
         return;
+    if (m_nActive == HANDLE_MOVE_SCREEN)
+    {
+        // The mouse's window position, as the hit test reads it; the next tick applies it.
+        mouse.GetPosition(m_vecMousePixel.x, m_vecMousePixel.y);
+        m_bSnap = snap.m_bTranslation;
+        m_fSnapStep = snap.m_fTranslation;
+        return;
+    }
     const LumVector3 centre = GetCentre();
     const float fArm = GetArmLength(view);
     LumVector3 c, tip;
@@ -306,4 +347,34 @@ void CTransformManipulator::MoveTargetsToPoint(LumVector3 vecPoint)
     }
     if (pApp != nullptr)
         pApp->RequestUpdate();
+}
+
+bool CTransformManipulator::ApplyScreenPlaneDrag()
+{
+    if (!IsScreenPlaneDragging() || m_vStartTranslations.size() != m_vTargets.size())
+        return false;
+    if (m_vTargets.size() == 1 && m_vTargets.front()->IsTranslationLocked())
+        return false;
+    LumVector3 point;
+    if (!UnprojectFromWindow(m_view, m_vecMousePixel, point))
+        return false;
+    LumVector3 offset = point - m_vecAnchor;
+    offset.x = Snapped(offset.x, m_bSnap, m_fSnapStep);
+    offset.y = Snapped(offset.y, m_bSnap, m_fSnapStep);
+    offset.z = Snapped(offset.z, m_bSnap, m_fSnapStep);
+    bool bMoved = false;
+    for (size_t i = 0; i < m_vTargets.size(); ++i)
+    {
+        const LumVector3 target = m_vStartTranslations[i] + offset;
+        const LumVector3 current = m_vTargets[i]->GetTranslation();
+        if (target.x != current.x || target.y != current.y || target.z != current.z)
+        {
+            m_vTargets[i]->SetTranslation(target);
+            bMoved = true;
+        }
+    }
+    if (bMoved)
+        if (LumSysApp* pApp = LumSysApp::GetInstance())
+            pApp->RequestUpdate();
+    return bMoved;
 }

@@ -11,6 +11,7 @@ namespace
 
 const float kAxisColors[3][3] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.85f, 0.2f}, {0.25f, 0.4f, 1.0f}};
 const float kHighlight[3] = {1.0f, 0.9f, 0.1f};
+const float kScreenColor[3] = {0.9f, 0.9f, 0.9f};
 
 void Vertex(const LumVector3& p) { glVertex3f(p.x, p.y, p.z); }
 
@@ -33,6 +34,20 @@ void CTransformManipulator::Draw(SViewParameters& view, bool bCurrentPane)
     glDisable(GL_DEPTH_TEST);
     glLineWidth(bCurrentPane ? 2.0f : 1.0f);
     const LumVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (IsHandleShown(HANDLE_MOVE_SCREEN))
+    {
+        // The centre square faces the viewer: its corners step along the view's right and up.
+        const float* c = (m_nActive == HANDLE_MOVE_SCREEN || m_nHovered == HANDLE_MOVE_SCREEN) ? kHighlight : kScreenColor;
+        glColor3f(c[0], c[1], c[2]);
+        const float s = kScreenHandlePixels * fArm / kArmPixels;
+        const LumVector3 r = view.m_vecRight * s, u = view.m_vecUp * s;
+        glBegin(GL_LINE_LOOP);
+        Vertex(centre - r - u);
+        Vertex(centre + r - u);
+        Vertex(centre + r + u);
+        Vertex(centre - r + u);
+        glEnd();
+    }
     for (int nAxis = 0; nAxis < 3; ++nAxis)
     {
         const auto color = [&](int32_t nHandle) {
@@ -76,5 +91,39 @@ void CTransformManipulator::Draw(SViewParameters& view, bool bCurrentPane)
             glEnd();
         }
     }
+    glPopAttrib();
+}
+
+void CTransformManipulator::DrawDragLine(int32_t nWidth, int32_t nHeight)
+{
+    if (!IsScreenPlaneDragging() || nWidth <= 0 || nHeight <= 0)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT);
+    glUseProgram(0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_FOG);
+    glViewport(0, 0, nWidth, nHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, nWidth, 0.0, nHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLineWidth(1.0f);
+    glColor3f(kHighlight[0], kHighlight[1], kHighlight[2]);
+    glBegin(GL_LINES);
+    glVertex2f(m_vecPressPixel.x + 0.5f, m_vecPressPixel.y + 0.5f);
+    glVertex2f(m_vecMousePixel.x + 0.5f, m_vecMousePixel.y + 0.5f);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
 }

@@ -179,6 +179,7 @@ void RecordingSysApp::Reset()
     m_nControlScheme = 0;
     m_bRotateGesture = m_bPanGesture = m_bZoomGesture = m_bBKeyHeld = m_bRenderingOffscreen = false;
     m_sKeysDown.clear();
+    m_bInteracting = false;
     m_dSeconds = 0.0;
     m_nFanVisibility = 0;
     m_vTimelineSteps.clear();

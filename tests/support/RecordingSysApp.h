@@ -45,6 +45,7 @@ public:
     LumDisplaySystem* GetCurrentTreeDocument() override { return m_pCurrentTreeDocument; }
     // True for the characters of m_sKeysDown (compared in upper case).
     bool IsKeyDown(char cKey) override;
+    bool IsInteracting() override { return m_bInteracting; }
     double GetSecondsSinceStart() override { return m_dSeconds; }
     int GetFanVisibility() override { return m_nFanVisibility; }
     void StepTimelineFrame(int nStep) override { m_vTimelineSteps.push_back(nStep); }
@@ -148,6 +149,7 @@ public:
     bool m_bBKeyHeld = false;
     bool m_bRenderingOffscreen = false;
     std::string m_sKeysDown;
+    bool m_bInteracting = false;
     double m_dSeconds = 0.0;
     int m_nFanVisibility = 0;
     std::vector<int> m_vTimelineSteps;

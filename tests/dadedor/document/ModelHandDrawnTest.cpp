@@ -53,6 +53,31 @@ TEST_F(ModelHandDrawnTest, GeneratorsConvertOnceAndSelectedNodesFlip)
     EXPECT_NE(pProcedural->GetHandDrawnRecord(), nullptr);
 }
 
+TEST_F(ModelHandDrawnTest, TheEditorsConversionTurnsAHandDrawnGeneratorBackAsOneStep)
+{
+    const size_t uProcedural = m_pLevel2->m_vNodes.size();
+    ASSERT_GT(uProcedural, 0u);
+    Model().ToggleHandDrawn(m_pLevel2, true);
+    ASSERT_TRUE(m_pLevel2->m_bHandDrawn);
+    EXPECT_TRUE(m_pLevel2->m_bHandDrawnTarget);
+    ASSERT_TRUE(Model().Compute());
+
+    App().Reset();
+    Model().ToggleHandDrawn(m_pLevel2, true);
+    EXPECT_FALSE(m_pLevel2->m_bHandDrawn);
+    EXPECT_FALSE(m_pLevel2->m_bHandDrawnTarget);
+    for (CNode* pNode : m_pLevel2->m_vNodes)
+        EXPECT_EQ(pNode->GetHandDrawnRecord(), nullptr);
+    ASSERT_FALSE(App().m_vUndoSteps.empty());
+    EXPECT_EQ(App().m_vUndoSteps.front().m_pObject, m_pLevel2) << "the generator's step comes before any change";
+    EXPECT_EQ(StepsWith("Toggle hand drawn"), App().m_vUndoSteps.size());
+    // Procedural again: the parents place its nodes as before.
+    ASSERT_TRUE(Model().Compute());
+    EXPECT_EQ(m_pLevel2->m_vNodes.size(), uProcedural);
+    for (CNode* pNode : m_pLevel2->m_vNodes)
+        EXPECT_EQ(pNode->GetHandDrawnRecord(), nullptr);
+}
+
 TEST_F(ModelHandDrawnTest, StrokesStartFromTheTemplateOfTheParentsKind)
 {
     struct

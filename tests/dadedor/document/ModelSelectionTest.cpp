@@ -134,7 +134,17 @@ TEST_F(ModelSelectionTest, LockAndTargetTogglesOfTheGenerationEditor)
 {
     m_pLevel1->SetSelected(true);
     m_pLevel2->SetSelected(true);
+    // Each toggle records the step of every generator whose flag it changes.
+    const auto steps = []() {
+        std::vector<std::pair<const LumPropertyContainer*, std::string>> v;
+        for (const auto& step : App().m_vUndoSteps)
+            v.emplace_back(step.m_pObject, step.m_sText);
+        return v;
+    };
+    using Steps = std::vector<std::pair<const LumPropertyContainer*, std::string>>;
+    App().Reset();
     Model().ToggleLockSelected();
+    EXPECT_EQ(steps(), (Steps{{m_pLevel1, "Toggle lock"}, {m_pLevel2, "Toggle lock"}}));
     EXPECT_FALSE(m_pLevel1->m_bHandDrawnSource);
     EXPECT_FALSE(m_pLevel2->m_bHandDrawnSource);
     EXPECT_TRUE(m_pTrunk->m_bHandDrawnSource);
@@ -143,10 +153,15 @@ TEST_F(ModelSelectionTest, LockAndTargetTogglesOfTheGenerationEditor)
     m_pLevel2->m_bHandDrawn = true;
     m_pLevel1->m_bHandDrawn = true;
     m_pLevel1->m_bHandDrawnTarget = false;
+    m_pLevel2->m_bHandDrawnTarget = false;
+    App().Reset();
     Model().ToggleTargetSelected();
     EXPECT_TRUE(m_pLevel1->m_bHandDrawnTarget);
     EXPECT_TRUE(m_pLevel2->m_bHandDrawnTarget);
+    EXPECT_EQ(steps(), (Steps{{m_pLevel1, "Toggle target"}, {m_pLevel2, "Toggle target"}}));
+    App().Reset();
     Model().ToggleTargetSelected();
+    EXPECT_EQ(steps(), (Steps{{m_pLevel1, "Toggle target"}, {m_pLevel2, "Toggle target"}}));
     EXPECT_FALSE(m_pLevel1->m_bHandDrawnTarget);
     EXPECT_FALSE(m_pTrunk->m_bHandDrawnTarget);
 }

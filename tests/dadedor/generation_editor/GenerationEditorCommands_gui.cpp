@@ -644,6 +644,26 @@ TEST_F(EditorCommandsTest, ClearFromTheHandDrawingMenuSparesProceduralGenerators
     EXPECT_EQ(G('B')->m_vNodes.size(), uiBranchNodes);
 }
 
+TEST_F(EditorCommandsTest, ConvertToHandDrawnFromTheMenuGoesBothWays)
+{
+    Model().Compute();
+    ASSERT_FALSE(G('A')->m_vNodes.empty());
+    Select("A");
+    m_fnChoose = [](QMenu* pMenu) -> QAction* {
+        if (const QMenu* pHand = SubMenu(pMenu, QStringLiteral("Hand drawing")))
+            for (QAction* pAction : pHand->actions())
+                if (pAction->text() == QStringLiteral("Convert to hand drawn"))
+                    return pAction;
+        return nullptr;
+    };
+    for (const bool bExpected : {true, false, true})
+    {
+        m_pEditor->ShowActionsMenu();
+        EXPECT_EQ(G('A')->m_bHandDrawn, bExpected);
+        Model().Compute();
+    }
+}
+
 TEST_F(EditorCommandsTest, ADoubleClickCollapsesSelectsLikeOrZoomsAll)
 {
     const auto DoubleClick = [this](const QPoint& at) {

@@ -543,8 +543,11 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     for (QAction* pAction : window.Form().menuFile->actions())
         EXPECT_FALSE(pAction->text().contains(QStringLiteral("game"), Qt::CaseInsensitive));
     EXPECT_EQ(window.Form().Action("actionRedo")->shortcuts().size(), 2);
-    // The world building export is in the File menu (enabled only for a tree with proxies).
-    EXPECT_TRUE(window.Form().Action("actionExport_world_building_data")->isVisible());
+    // The world building export stays in the File menu, hidden (enabled only for a tree with
+    // proxies), and has no shortcut.
+    EXPECT_FALSE(window.Form().Action("actionExport_world_building_data")->isVisible());
+    EXPECT_TRUE(window.Form().Action("actionExport_world_building_data")->shortcut().isEmpty());
+    EXPECT_TRUE(window.Form().menuFile->actions().contains(window.Form().Action("actionExport_world_building_data")));
     EXPECT_FALSE(window.Form().Action("actionExport_world_building_data")->isEnabled());
 }
 

@@ -9,9 +9,13 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
+#include "dadedor/assets/Assets.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -282,6 +286,69 @@ TEST_F(PropertyBarInWindowTest, ValuesCopiedFromOneGeneratorPasteOntoAnotherAsOn
     }
     app.m_fnOnUndoStep = nullptr;
     app.m_pCurrentTreeDocument = nullptr;
+}
+
+TEST_F(PropertyBarInWindowTest, ClickingAMaskRowsNameShowsThatMaskInTheMaskPane)
+{
+    MainWindow window(true, false);
+    CTreeDocument* pDocument = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSample(window, pDocument));
+    CTreeModel& model = pDocument->GetModel();
+    CAssets& assets = model.GetAssets();
+    // Two masks, so that the pane's choice moves to the row's.
+    assets.AddMask("First", 501);
+    assets.AddMask("Second", 502);
+    model.RefreshMaskChoices(true);
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetLevel() == 1 && pTrunk == nullptr)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NE(pTrunk->m_pMasksProperty, nullptr);
+    LumProperty* pRow = pTrunk->m_pMasksProperty->AddRow();
+    ASSERT_NE(pRow, nullptr);
+    model.RefreshMaskChoices(true);
+    pRow->SetInt(502);
+    window.RefreshAssetPanes();
+    auto* pPane = window.Dock("AssetMaskPane");
+    ASSERT_NE(pPane, nullptr);
+    auto* pCombo = pPane->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->setCurrentIndex(pCombo->findText(QStringLiteral("First")));
+    pPane->hide();
+
+    model.SetAllSelected(false);
+    pTrunk->SetSelected(true);
+    window.SceneChanged(true);
+    ASSERT_TRUE(RunIdlePass(window));
+    CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
+    ASSERT_NE(pToolbox, nullptr);
+    CScrollableToolboxItem* pItem = nullptr;
+    for (CScrollableToolboxItem* pTop : pToolbox->GetItems())
+        if (pItem == nullptr)
+            pItem = pTop->FindItem(QStringLiteral("Generation:Masks:Masks 0"));
+    ASSERT_NE(pItem, nullptr);
+    // The row's name button runs this slot (the row may lie outside the bar's visible band).
+    const auto clickName = [pItem]() { ASSERT_TRUE(QMetaObject::invokeMethod(pItem, "NameClick")); };
+    clickName();
+    EXPECT_TRUE(pPane->isVisible());
+    EXPECT_EQ(pCombo->currentText(), QStringLiteral("Second"));
+
+    // A row set to "None" names no mask: the pane stays as it is.
+    pPane->hide();
+    pRow->SetInt(-1);
+    ASSERT_EQ(pRow->GetInt(), -1);
+    clickName();
+    EXPECT_FALSE(pPane->isVisible());
+    EXPECT_EQ(pCombo->currentText(), QStringLiteral("Second"));
+    const QString shot = qEnvironmentVariable("SYLVA_MASK_SCREENSHOT");
+    if (!shot.isEmpty())
+    {
+        pRow->SetInt(501);
+        clickName();
+        QCoreApplication::processEvents();
+        window.grab().save(shot);
+    }
 }
 
 } // namespace

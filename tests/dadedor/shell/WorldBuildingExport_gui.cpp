@@ -1,4 +1,5 @@
-// File > Export world building data: the options dialog starts from the stored options, the
+// The world building export (its File menu entry stays hidden, so the tests run its command):
+// the options dialog starts from the stored options, the
 // file dialog offers the chosen format's files, the export writes what the model writes for
 // those options, and the options are kept whether or not a file was chosen (not when the
 // options dialog is cancelled).
@@ -7,6 +8,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -110,17 +112,16 @@ protected:
     }
 };
 
-// The entry is in the File menu and can be chosen only for a tree with proxies.
-TEST_F(WorldBuildingExportTest, TheMenuEntryFollowsTheProxyCount)
+// The entry stays in the File menu, hidden, whatever the tree holds.
+TEST_F(WorldBuildingExportTest, TheMenuEntryStaysHidden)
 {
-    const std::pair<const char*, bool> cases[] = {{"zone_tree.vpm", true}, {"two_level_tree.vpm", false}};
-    for (const auto& c : cases)
+    for (const char* pszSample : {"zone_tree.vpm", "two_level_tree.vpm"})
     {
         MainWindow window(true, false);
-        ASSERT_NE(Open(window, c.first), nullptr) << c.first;
+        ASSERT_NE(Open(window, pszSample), nullptr) << pszSample;
         QAction* pAction = window.Form().Action("actionExport_world_building_data");
-        EXPECT_TRUE(pAction->isVisible()) << c.first;
-        EXPECT_EQ(pAction->isEnabled(), c.second) << c.first;
+        EXPECT_FALSE(pAction->isVisible()) << pszSample;
+        EXPECT_TRUE(window.Form().menuFile->actions().contains(pAction)) << pszSample;
     }
 }
 
@@ -129,8 +130,6 @@ TEST_F(WorldBuildingExportTest, OptionsDialogThenFileDialogThenExport)
     MainWindow window(true, false);
     CTreeDocument* pTree = Open(window, "zone_tree.vpm");
     ASSERT_NE(pTree, nullptr);
-    QAction* pAction = window.Form().Action("actionExport_world_building_data");
-    ASSERT_TRUE(pAction->isEnabled());
 
     // The file dialog starts in the documents folder, as a user's account has one.
     std::filesystem::create_directories(
@@ -141,7 +140,7 @@ TEST_F(WorldBuildingExportTest, OptionsDialogThenFileDialogThenExport)
     SFileDialogSeen seen;
     AnswerOptions(&shown, "2", 0, 1, true);
     AnswerFileDialog(QString::fromStdString(PathOf("forest")), &seen);
-    pAction->trigger();
+    window.SlotExportViz();
     ASSERT_TRUE(shown.m_bShown);
     EXPECT_EQ(shown.m_sTitle, "World Building Export");
     EXPECT_EQ(shown.m_pParent, &window);
@@ -166,7 +165,7 @@ TEST_F(WorldBuildingExportTest, OptionsDialogThenFileDialogThenExport)
     AnswerOptions(&shown, nullptr, -2, -1, true);
     SFileDialogSeen cancelled;
     AnswerFileDialog(QString(), &cancelled);
-    pAction->trigger();
+    window.SlotExportViz();
     ASSERT_TRUE(cancelled.m_bShown);
     EXPECT_EQ(cancelled.m_sSelectedFilter, "Sylvaform World Building Files - ASCII (*.vwa)");
     EXPECT_EQ(StoredOptions(), (std::vector<int>{1, 2, 0}));
@@ -175,7 +174,7 @@ TEST_F(WorldBuildingExportTest, OptionsDialogThenFileDialogThenExport)
     // Cancel in the options dialog: no file question, nothing stored.
     SShown rejected;
     AnswerOptions(&rejected, "7", 1, 1, false);
-    pAction->trigger();
+    window.SlotExportViz();
     EXPECT_TRUE(rejected.m_bShown);
     EXPECT_EQ(rejected.m_aValues[0], 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -200,7 +199,7 @@ TEST_F(WorldBuildingExportTest, AMissingDocumentsFolderIsNoFileName)
     SFileDialogSeen seen;
     AnswerOptions(&shown, nullptr, 0, 0, true);
     AnswerFileDialog(QString(), &seen);
-    window.Form().Action("actionExport_world_building_data")->trigger();
+    window.SlotExportViz();
     ASSERT_TRUE(seen.m_bShown);
     EXPECT_EQ(seen.m_sFileName.toStdString(), "");
 }

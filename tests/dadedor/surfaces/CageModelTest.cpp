@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
@@ -190,6 +194,75 @@ TEST_F(CageModelTest, CageWithoutInputsChangesNothingAndStaysPending)
     EXPECT_TRUE(lonely.IsCageDirty());
     EXPECT_EQ(lonely.GetCageFaceCount(), 0);
     EXPECT_EQ(lonely.GetSubdivisionLevel(), 0);
+}
+
+namespace {
+
+std::unique_ptr<LumBezierSpline> FlatCurve(float fValue)
+{
+    auto pCurve = std::make_unique<LumBezierSpline>();
+    pCurve->AddControlPoint(LumVector2{0.0f, fValue}, LumVector2{1.0f, 0.0f}, 0.3f);
+    pCurve->AddControlPoint(LumVector2{1.0f, fValue}, LumVector2{1.0f, 0.0f}, 0.3f);
+    return pCurve;
+}
+
+} // namespace
+
+TEST_F(CageModelTest, ACagesRelaxEditCurveShapesTheRelaxation)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subd_tree", 1));
+    CTreeModel& model = document.GetModel();
+    CCageNode* pCage = nullptr;
+    for (CGenerator* g : model.GetGenerators())
+        if (g->GetName() == "Cage" && !g->m_vNodes.empty())
+            pCage = dynamic_cast<CCageNode*>(g->m_vNodes[0]);
+    ASSERT_NE(pCage, nullptr);
+    // Relax 0.5 with the generator's curve at 1 everywhere.
+    CGenerator* pGenerator = pCage->GetGenerator();
+    auto* pRelax = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty("Subdivision:Relax"));
+    ASSERT_NE(pRelax, nullptr);
+    pRelax->m_fValue = 0.5f;
+    pRelax->m_pProfileCurve = FlatCurve(1.0f);
+    pGenerator->ApplySeedsAndCurves(pCage, false, true);
+    ASSERT_GT(pCage->GetRelaxStrength(), 0.0f);
+    const auto Rebuild = [pCage]() {
+        pCage->MarkCageDirty();
+        pCage->PostCompute();
+        return pCage->GetCage().m_vPoints;
+    };
+    const std::vector<LumVector3> vRelaxed = Rebuild();
+    ASSERT_FALSE(vRelaxed.empty());
+
+    // The node's own relax curve, edited to -1 everywhere, adds to the generator's: every
+    // weight becomes 0 and nothing relaxes, as with relax 0.
+    App().m_nEditMode = 4;
+    pCage->SetSelected(true);
+    auto* pEdited = dynamic_cast<CSplineProperty*>(pCage->GetEditProperty(CageValue::RELAX));
+    ASSERT_NE(pEdited, nullptr);
+    pEdited->SetCurve(*FlatCurve(-1.0f));
+    pCage->Compute();
+    bool bHasCurve = false;
+    for (const SNodeEdit& edit : pCage->GetEdits())
+        bHasCurve = bHasCurve || edit.m_pProfile != nullptr;
+    ASSERT_TRUE(bHasCurve) << "the curve became an edit";
+    ASSERT_GT(pCage->GetRelaxStrength(), 0.0f);
+    const std::vector<LumVector3> vEdited = Rebuild();
+
+    pRelax->m_fValue = 0.0f;
+    pGenerator->ApplySeedsAndCurves(pCage, false, true);
+    ASSERT_EQ(pCage->GetRelaxStrength(), 0.0f);
+    const std::vector<LumVector3> vUnrelaxed = Rebuild();
+    ASSERT_EQ(vEdited.size(), vRelaxed.size());
+    ASSERT_EQ(vUnrelaxed.size(), vRelaxed.size());
+    float fRelaxMoved = 0.0f, fEditMoved = 0.0f;
+    for (size_t i = 0; i < vRelaxed.size(); ++i)
+    {
+        fRelaxMoved = std::max(fRelaxMoved, (vRelaxed[i] - vUnrelaxed[i]).Length());
+        fEditMoved = std::max(fEditMoved, (vEdited[i] - vUnrelaxed[i]).Length());
+    }
+    EXPECT_GT(fRelaxMoved, 1e-4f) << "the generator's relaxation moves points";
+    EXPECT_LT(fEditMoved, 1e-6f) << "the edit curve stops it";
 }
 
 } // namespace

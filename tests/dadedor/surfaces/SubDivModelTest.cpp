@@ -110,6 +110,74 @@ TEST_F(SubDivModelTest, SampleCageIsClosedExceptTheTrunksBase)
 }
 
 
+TEST_F(SubDivModelTest, TheCageAloneIsPreviewedWhileTheSpaceBarIsHeldDuringAnEdit)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subdiv")) << App().AllText();
+    CCageNode* pCage = CageOf(document.GetModel());
+    ASSERT_NE(pCage, nullptr);
+    const int nLevel = pCage->GetSubdivisionLevel();
+    ASSERT_GT(nLevel, 0);
+    const struct
+    {
+        const char* m_pszKeys;
+        bool m_bInteracting;
+        int m_nExpectedLevel;
+    } kCases[] = {
+        {" ", true, 0},
+        {" ", false, nLevel},  // the key alone
+        {"", true, nLevel},    // an edit without the key
+        {"X", true, nLevel},
+    };
+    for (const auto& c : kCases)
+    {
+        App().m_sKeysDown = c.m_pszKeys;
+        App().m_bInteracting = c.m_bInteracting;
+        pCage->MarkCageDirty();
+        pCage->PostCompute();
+        EXPECT_EQ(pCage->GetLastLevel(), c.m_nExpectedLevel) << "'" << c.m_pszKeys << "' " << c.m_bInteracting;
+        // The preview writes the cage itself: one output quad per cage quad.
+        if (c.m_nExpectedLevel == 0)
+        {
+            size_t uiQuads = 0;
+            for (CSubDivNode* p : SubDivNodes(document.GetModel()))
+                uiQuads += (p->GetSkin(0)->m_uiNumIndices + p->GetSkin(1)->m_uiNumIndices) / 6;
+            EXPECT_EQ(uiQuads, static_cast<size_t>(pCage->GetCageFaceCount()));
+        }
+    }
+    App().m_sKeysDown.clear();
+    App().m_bInteracting = false;
+}
+
+TEST_F(SubDivModelTest, TheFirstFailingQuadsSourceAndEveryLaterSourceAreToldTheCageFailed)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subdiv")) << App().AllText();
+    CCageNode* pCage = CageOf(document.GetModel());
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_GT(pCage->GetSubdivisionLevel(), 0);
+    const std::vector<CNode*> vSources = pCage->GetBuiltSources();
+    ASSERT_GE(vSources.size(), 3u);
+    for (CNode* p : vSources)
+        ASSERT_FALSE(static_cast<CSubDivNode*>(p)->HasSubdivisionError());
+    // The second source's first quad connects a corner to itself; the first source's quads
+    // come before it and join the mesh.
+    auto* pSecond = static_cast<CSubDivNode*>(vSources[1]);
+    ASSERT_NE(pSecond->GetCageFaces(), nullptr);
+    auto& vFaces = const_cast<std::vector<SCageFaceRecord>&>(*pSecond->GetCageFaces());
+    size_t uiFace = 0;
+    while (uiFace < vFaces.size() && vFaces[uiFace].m_ucFree == 0)
+        ++uiFace;
+    ASSERT_LT(uiFace, vFaces.size());
+    vFaces[uiFace].SetCornerPosition(1, vFaces[uiFace].CornerPosition(0));
+    pCage->MarkCageDirty();
+    pCage->PostCompute();
+    EXPECT_TRUE(pCage->IsErrorMarkerShown());
+    EXPECT_FALSE(static_cast<CSubDivNode*>(vSources[0])->HasSubdivisionError());
+    for (size_t i = 1; i < vSources.size(); ++i)
+        EXPECT_TRUE(static_cast<CSubDivNode*>(vSources[i])->HasSubdivisionError()) << "source " << i;
+}
+
 // The sample's text as the XML interface writes it, without the document's own window record.
 std::string ModelText(const std::string& path, const std::string& plainPath)
 {

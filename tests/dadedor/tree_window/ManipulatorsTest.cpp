@@ -61,6 +61,10 @@ TEST_F(ManipulatorsTest, HandlesAreHitWhereTheFlagsDrawThem)
         {CTransformManipulator::kTurnHandles, 156.6f, 156.6f, CTransformManipulator::HANDLE_TURN_Z},
         {CTransformManipulator::kTurnHandles, 140, 100, CTransformManipulator::HANDLE_TURN_Y},
         {0, 140, 100, CTransformManipulator::HANDLE_NONE},
+        // The centre square wins over the arms that start under it; it needs every move arm.
+        {CTransformManipulator::kMoveHandles, 104, 103, CTransformManipulator::HANDLE_MOVE_SCREEN},
+        {CTransformManipulator::kMoveHandles, 108, 100, CTransformManipulator::HANDLE_MOVE_X},
+        {1 | 2, 101, 101, CTransformManipulator::HANDLE_MOVE_X},
     };
     for (const auto& c : kCases)
     {
@@ -108,6 +112,74 @@ TEST_F(ManipulatorsTest, AMoveDragFollowsTheArmUnlessTheOnlyTargetIsLocked)
         gizmo.ClearDrag();
         EXPECT_FALSE(gizmo.HasActiveHandle());
     }
+}
+
+TEST_F(ManipulatorsTest, AScreenPlaneDragMovesTheTargetsOnTheTickAfterTheMouse)
+{
+    const struct
+    {
+        bool m_bFirstLocked;
+        bool m_bTwoTargets;
+        float m_fSnap;  // 0: no snapping
+        float m_fExpectedX, m_fExpectedY;
+    } kCases[] = {
+        {false, false, 0.0f, 0.5f, 0.2f}, {true, false, 0.0f, 0.0f, 0.0f}, {true, true, 0.0f, 0.5f, 0.2f},
+        {false, false, 0.25f, 0.5f, 0.0f}, {false, false, 1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        CBox first(c.m_bFirstLocked), second;
+        second.SetTranslation(LumVector3{1.0f, 1.0f, 1.0f});
+        SViewParameters view = FlatView();
+        CTransformManipulator gizmo;
+        gizmo.SetTargets(view, c.m_bTwoTargets ? std::vector<LumDisplayObject*>{&first, &second}
+                                               : std::vector<LumDisplayObject*>{&first});
+        LumMouseState mouse;
+        // With two targets the centre lies half way between them.
+        const float fStart = c.m_bTwoTargets ? 150.0f : 100.0f;
+        ASSERT_TRUE(gizmo.BeginDrag(view, mouse, static_cast<int32_t>(fStart), static_cast<int32_t>(fStart)));
+        ASSERT_EQ(gizmo.GetActiveHandle(), CTransformManipulator::HANDLE_MOVE_SCREEN);
+        EXPECT_TRUE(gizmo.IsScreenPlaneDragging());
+        SSnapCache snap;
+        snap.m_bTranslation = c.m_fSnap > 0.0f;
+        snap.m_fTranslation = c.m_fSnap;
+        mouse.SetPosition(fStart + 50.0f, fStart + 20.0f);
+        gizmo.Drag(view, mouse, 50.0f, 20.0f, snap);
+        EXPECT_FLOAT_EQ(first.GetTranslation().x, 0.0f) << "moved before the tick";
+        EXPECT_FLOAT_EQ(gizmo.GetDragMouse().x, fStart + 50.0f);
+        EXPECT_FLOAT_EQ(gizmo.GetDragStart().x, fStart);
+        const bool bMoves = c.m_fExpectedX != 0.0f || c.m_fExpectedY != 0.0f;
+        EXPECT_EQ(gizmo.ApplyScreenPlaneDrag(), bMoves) << c.m_bFirstLocked << c.m_bTwoTargets << c.m_fSnap;
+        EXPECT_NEAR(first.GetTranslation().x, c.m_fExpectedX, 1e-4f) << c.m_bFirstLocked << c.m_bTwoTargets << c.m_fSnap;
+        EXPECT_NEAR(first.GetTranslation().y, c.m_fExpectedY, 1e-4f);
+        EXPECT_NEAR(first.GetTranslation().z, 0.0f, 1e-4f) << "left the screen plane";
+        if (c.m_bTwoTargets)
+        {
+            EXPECT_NEAR(second.GetTranslation().x, 1.0f + c.m_fExpectedX, 1e-4f);
+            EXPECT_NEAR(second.GetTranslation().z, 1.0f, 1e-4f);
+        }
+        // A second tick without a mouse movement moves nothing.
+        EXPECT_FALSE(gizmo.ApplyScreenPlaneDrag());
+        gizmo.ClearDrag();
+        EXPECT_FALSE(gizmo.IsScreenPlaneDragging());
+        EXPECT_FALSE(gizmo.ApplyScreenPlaneDrag());
+    }
+}
+
+TEST_F(ManipulatorsTest, ReleasingAScreenPlaneDragBeforeItsTickKeepsTheLastMove)
+{
+    CBox box;
+    SViewParameters view = FlatView();
+    CTransformManipulator gizmo;
+    gizmo.SetTargets(view, {&box});
+    LumMouseState mouse;
+    ASSERT_TRUE(gizmo.BeginDrag(view, mouse, 100, 100));
+    mouse.SetPosition(80.0f, 130.0f);
+    gizmo.Drag(view, mouse, -20.0f, 30.0f, SSnapCache());
+    gizmo.ClearDrag();
+    EXPECT_NEAR(box.GetTranslation().x, -0.2f, 1e-4f);
+    EXPECT_NEAR(box.GetTranslation().y, 0.3f, 1e-4f);
+    EXPECT_FALSE(gizmo.HasActiveHandle());
 }
 
 TEST_F(ManipulatorsTest, MovingToAPointMovesOnlyTranslatableTargets)
