@@ -1,7 +1,7 @@
 // Recompute cost of small changes on the reference tree (a trunk with three levels of branches):
 // - BM_FullCompute: the whole tree invalidated, every branch placed and built again;
 // - BM_Edit/trunk, /middle, /last: "Skin:Roll" of one branch level's generator changed, as the
-//   property bar changes it; reports the time as a fraction of a full compute ("of full"), the
+//   property bar changes it, and BM_Edit/middle_smooth: "Skin:Smooth" of the middle level; reports the time as a fraction of a full compute ("of full"), the
 //   share of the tree's skin vertices the edit changes ("share"), the share whose branches built
 //   their skins again ("rebuilt") and the goal, 1.3 x share of a full compute + 1 ms ("goal",
 //   as a fraction of a full compute);
@@ -33,10 +33,15 @@
 
 namespace {
 
-constexpr const char* kEditedProperty = "Skin:Roll";
-// A roll of 18 degrees: a quarter turn would map the rings of sides in multiples of 8 onto
-// themselves.
-constexpr float kEditedValue = 0.1f;
+// The edits: a property of one generator set to a value and back to 0. A roll of 18 degrees (a
+// quarter turn would map the rings of sides in multiples of 8 onto themselves) on three
+// levels; a smoothing of the middle level, which changes that level's skins only.
+struct SEdit
+{
+    int m_nLevel; // EEditedLevel
+    const char* m_pszProperty;
+    float m_fValue;
+};
 
 // The branch generators by level, the trunk's first.
 std::vector<CGenerator*> BranchLevels(CTreeModel& model)
@@ -130,10 +135,11 @@ double DifferentVertices(const std::vector<std::vector<CSkinVertex>>& vBefore,
 // What the edit to fValue changes: the share of the tree's skin vertices that differ after its
 // compute (negative when the edited tree differs from a full recompute of it). The value goes
 // back to fBack afterwards.
-double ChangedShare(CTreeModel& model, CGenerator& edited, LumProperty& property, float fValue, float fBack)
+double ChangedShare(CTreeModel& model, CGenerator& edited, const char* pszProperty, LumProperty& property,
+                    float fValue, float fBack)
 {
     const auto SetValue = [&](float f) {
-        SampleModels::SetGeneratorValue(edited, kEditedProperty, f);
+        SampleModels::SetGeneratorValue(edited, pszProperty, f);
         property.NotifyChanged();
         model.Compute();
     };
@@ -206,18 +212,20 @@ void BM_FullCompute(benchmark::State& state)
 // "share": the part of the tree's skin vertices the edit changes; "rebuilt": the part whose
 // branches built their skins again; "goal": 1.3 times the share of a full compute plus 1 ms,
 // as a fraction of a full compute.
-void BM_Edit(benchmark::State& state, EEditedLevel eLevel)
+void BM_Edit(benchmark::State& state, SEdit edit)
 {
+    const EEditedLevel eLevel = static_cast<EEditedLevel>(edit.m_nLevel);
+    const char* const pszProperty = edit.m_pszProperty;
     CTreeDocument* pDocument = ReferenceDocument();
     CTreeModel* pModel = pDocument != nullptr ? &pDocument->GetModel() : nullptr;
     CGenerator* pEdited = pModel != nullptr ? EditedGenerator(*pModel, eLevel) : nullptr;
-    LumProperty* pProperty = pEdited != nullptr ? pEdited->FindProperty(kEditedProperty) : nullptr;
+    LumProperty* pProperty = pEdited != nullptr ? pEdited->FindProperty(pszProperty) : nullptr;
     if (pProperty == nullptr)
     {
         state.SkipWithError("the reference tree or the edited level's property is missing");
         return;
     }
-    const double dShare = ChangedShare(*pModel, *pEdited, *pProperty, kEditedValue, 0.0f);
+    const double dShare = ChangedShare(*pModel, *pEdited, pszProperty, *pProperty, edit.m_fValue, 0.0f);
     if (dShare < 0.0)
     {
         state.SkipWithError("the edited tree differs from a full recompute of it");
@@ -233,7 +241,7 @@ void BM_Edit(benchmark::State& state, EEditedLevel eLevel)
         Timed(
             *pModel,
             [&] {
-                SampleModels::SetGeneratorValue(*pEdited, kEditedProperty, (++nStep % 2) != 0 ? kEditedValue : 0.0f);
+                SampleModels::SetGeneratorValue(*pEdited, pszProperty, (++nStep % 2) != 0 ? edit.m_fValue : 0.0f);
                 pProperty->NotifyChanged();
                 return pModel->Compute();
             },
@@ -251,7 +259,7 @@ void BM_Edit(benchmark::State& state, EEditedLevel eLevel)
         state.ResumeTiming();
     }
     // The next case (or run) starts from the unedited tree.
-    SampleModels::SetGeneratorValue(*pEdited, kEditedProperty, 0.0f);
+    SampleModels::SetGeneratorValue(*pEdited, pszProperty, 0.0f);
     pProperty->NotifyChanged();
     pModel->Compute();
     const double dIterations = static_cast<double>(state.iterations());
@@ -337,9 +345,12 @@ void BM_FirstCompute(benchmark::State& state) { FirstComputes(state, true); }
 void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false); }
 
 BENCHMARK(BM_FullCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Edit, trunk, EDIT_TRUNK)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Edit, middle, EDIT_MIDDLE)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Edit, last, EDIT_LAST)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, trunk, SEdit{EDIT_TRUNK, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, middle, SEdit{EDIT_MIDDLE, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, last, SEdit{EDIT_LAST, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, middle_smooth, SEdit{EDIT_MIDDLE, "Skin:Smooth", 0.5f})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoOpCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstComputeReused)->UseManualTime()->Unit(benchmark::kMillisecond);
