@@ -1,18 +1,23 @@
 // Recompute cost of small changes on the reference tree (a trunk with three levels of branches):
 // - BM_FullCompute: the whole tree invalidated, every branch placed and built again;
-// - BM_EditLastLevel: "Skin:Roll" of the last branch level's generator changed, as the property
-//   bar changes it; reports the time as a fraction of a full compute ("of full");
+// - BM_Edit/trunk, /middle, /last: "Skin:Roll" of one branch level's generator changed, as the
+//   property bar changes it, and BM_Edit/middle_smooth: "Skin:Smooth" of the middle level; reports the time as a fraction of a full compute ("of full"), the
+//   share of the tree's skin vertices the edit changes ("share"), the share whose branches built
+//   their skins again ("rebuilt") and the goal, 1.3 x share of a full compute + 1 ms ("goal",
+//   as a fraction of a full compute);
 // - BM_NoOpCompute: a compute with nothing changed;
 // - BM_FirstCompute: a fresh copy of the tree built and computed for the first time, as a load
 //   or an export computes it; reports the time as a multiple of a full recompute ("of full");
 // - BM_FirstComputeReused: the same in memory that the previous fresh tree freed.
 // All at the current OpenMP thread count. Each edit checks that the edited generator's branches
-// built their skins again and the other levels did not.
+// built their skins again and that the edited tree is the one a full recompute gives.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,17 +33,130 @@
 
 namespace {
 
-constexpr const char* kEditedProperty = "Skin:Roll";
-
-// The branch generator on the deepest level.
-CGenerator* LastLevel(CTreeModel& model)
+// The edits: a property of one generator set to a value and back to 0. A roll of 18 degrees (a
+// quarter turn would map the rings of sides in multiples of 8 onto themselves) on three
+// levels; a smoothing of the middle level, which changes that level's skins only.
+struct SEdit
 {
-    CGenerator* pLast = nullptr;
+    int m_nLevel; // EEditedLevel
+    const char* m_pszProperty;
+    float m_fValue;
+};
+
+// The branch generators by level, the trunk's first.
+std::vector<CGenerator*> BranchLevels(CTreeModel& model)
+{
+    std::vector<CGenerator*> vLevels;
     for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->m_pTemplate != nullptr && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
-            (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel()))
-            pLast = pGenerator;
-    return pLast;
+        if (pGenerator->m_pTemplate != nullptr && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+            vLevels.push_back(pGenerator);
+    std::stable_sort(vLevels.begin(), vLevels.end(),
+                     [](const CGenerator* a, const CGenerator* b) { return a->GetLevel() < b->GetLevel(); });
+    return vLevels;
+}
+
+// The edited generator of each case: the trunk, the middle branch level and the last one.
+enum EEditedLevel
+{
+    EDIT_TRUNK,
+    EDIT_MIDDLE,
+    EDIT_LAST
+};
+
+CGenerator* EditedGenerator(CTreeModel& model, EEditedLevel eLevel)
+{
+    const std::vector<CGenerator*> vLevels = BranchLevels(model);
+    if (vLevels.empty())
+        return nullptr;
+    switch (eLevel)
+    {
+    case EDIT_TRUNK:
+        return vLevels.front();
+    case EDIT_MIDDLE:
+        return vLevels[vLevels.size() / 2];
+    case EDIT_LAST:
+        break;
+    }
+    return vLevels.back();
+}
+
+// Skin vertices of the placed branches; with bRebuilt only of those whose skin flag is set (set
+// again by the last compute after Timed cleared it).
+double SkinVertices(CTreeModel& model, bool bRebuilt)
+{
+    double dVertices = 0.0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+                if (pBranch->HasValidPosition() && (!bRebuilt || pBranch->HasSkin()))
+                    dVertices += pBranch->m_sLod0.m_cSkin.m_uiNumVertices;
+    return dVertices;
+}
+
+double RebuiltVertices(CTreeModel& model) { return SkinVertices(model, true); }
+
+// The skin vertices of every placed branch, branch by branch.
+std::vector<std::vector<CSkinVertex>> SkinSnapshot(CTreeModel& model)
+{
+    std::vector<std::vector<CSkinVertex>> vSkins;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+            {
+                const CNodeSkin& skin = pBranch->m_sLod0.m_cSkin;
+                vSkins.emplace_back();
+                if (pBranch->HasValidPosition() && skin.m_pVertices != nullptr)
+                    vSkins.back().assign(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
+            }
+    return vSkins;
+}
+
+// Vertices of after that differ from before byte for byte (all of a skin whose vertex count
+// differs).
+double DifferentVertices(const std::vector<std::vector<CSkinVertex>>& vBefore,
+                         const std::vector<std::vector<CSkinVertex>>& vAfter)
+{
+    double dDifferent = 0.0;
+    for (size_t i = 0; i < vAfter.size(); ++i)
+    {
+        const std::vector<CSkinVertex>& after = vAfter[i];
+        if (i >= vBefore.size() || vBefore[i].size() != after.size())
+        {
+            dDifferent += static_cast<double>(after.size());
+            continue;
+        }
+        for (size_t v = 0; v < after.size(); ++v)
+            if (std::memcmp(&after[v], &vBefore[i][v], sizeof(CSkinVertex)) != 0)
+                ++dDifferent;
+    }
+    return dDifferent + static_cast<double>(vBefore.size() > vAfter.size() ? vBefore.size() - vAfter.size() : 0);
+}
+
+// What the edit to fValue changes: the share of the tree's skin vertices that differ after its
+// compute (negative when the edited tree differs from a full recompute of it). The value goes
+// back to fBack afterwards.
+double ChangedShare(CTreeModel& model, CGenerator& edited, const char* pszProperty, LumProperty& property,
+                    float fValue, float fBack)
+{
+    const auto SetValue = [&](float f) {
+        SampleModels::SetGeneratorValue(edited, pszProperty, f);
+        property.NotifyChanged();
+        model.Compute();
+    };
+    SetValue(fBack);
+    const auto vBefore = SkinSnapshot(model);
+    SetValue(fValue);
+    const auto vAfter = SkinSnapshot(model);
+    model.MarkTreeDirty();
+    model.Compute();
+    const bool bSameAsFull = DifferentVertices(vAfter, SkinSnapshot(model)) == 0.0;
+    SetValue(fBack);
+    double dAll = 0.0;
+    for (const auto& skin : vAfter)
+        dAll += static_cast<double>(skin.size());
+    if (!bSameAsFull)
+        return -1.0;
+    return dAll > 0.0 ? DifferentVertices(vBefore, vAfter) / dAll : 0.0;
 }
 
 // Clears the skin flag of every branch; answers how many of the generator's (or the others')
@@ -91,18 +209,30 @@ void BM_FullCompute(benchmark::State& state)
         state.SetIterationTime(FullSeconds(model));
 }
 
-void BM_EditLastLevel(benchmark::State& state)
+// "share": the part of the tree's skin vertices the edit changes; "rebuilt": the part whose
+// branches built their skins again; "goal": 1.3 times the share of a full compute plus 1 ms,
+// as a fraction of a full compute.
+void BM_Edit(benchmark::State& state, SEdit edit)
 {
+    const EEditedLevel eLevel = static_cast<EEditedLevel>(edit.m_nLevel);
+    const char* const pszProperty = edit.m_pszProperty;
     CTreeDocument* pDocument = ReferenceDocument();
     CTreeModel* pModel = pDocument != nullptr ? &pDocument->GetModel() : nullptr;
-    CGenerator* pEdited = pModel != nullptr ? LastLevel(*pModel) : nullptr;
-    LumProperty* pProperty = pEdited != nullptr ? pEdited->FindProperty(kEditedProperty) : nullptr;
+    CGenerator* pEdited = pModel != nullptr ? EditedGenerator(*pModel, eLevel) : nullptr;
+    LumProperty* pProperty = pEdited != nullptr ? pEdited->FindProperty(pszProperty) : nullptr;
     if (pProperty == nullptr)
     {
-        state.SkipWithError("the reference tree or its last level's property is missing");
+        state.SkipWithError("the reference tree or the edited level's property is missing");
         return;
     }
-    double dEdits = 0.0, dFull = 0.0;
+    const double dShare = ChangedShare(*pModel, *pEdited, pszProperty, *pProperty, edit.m_fValue, 0.0f);
+    if (dShare < 0.0)
+    {
+        state.SkipWithError("the edited tree differs from a full recompute of it");
+        return;
+    }
+    const double dAll = std::max(1.0, SkinVertices(*pModel, false));
+    double dEdits = 0.0, dFull = 0.0, dRebuilt = 0.0;
     int nStep = 0;
     for (auto _ : state)
     {
@@ -111,26 +241,35 @@ void BM_EditLastLevel(benchmark::State& state)
         Timed(
             *pModel,
             [&] {
-                SampleModels::SetGeneratorValue(*pEdited, kEditedProperty, (++nStep % 2) != 0 ? 0.25f : 0.0f);
+                SampleModels::SetGeneratorValue(*pEdited, pszProperty, (++nStep % 2) != 0 ? edit.m_fValue : 0.0f);
                 pProperty->NotifyChanged();
                 return pModel->Compute();
             },
             d, nRebuilt, nOthers, pEdited);
-        if (nRebuilt == 0 || nOthers != 0)
+        if (nRebuilt == 0)
         {
-            state.SkipWithError(("the edit rebuilt " + std::to_string(nRebuilt) + " branches of the level and " +
-                                 std::to_string(nOthers) + " others")
-                                    .c_str());
+            state.SkipWithError("the edit did not build the level's skins again");
             return;
         }
         state.SetIterationTime(d);
         dEdits += d;
+        dRebuilt += RebuiltVertices(*pModel) / dAll;
         state.PauseTiming();
         dFull += FullSeconds(*pModel);
         state.ResumeTiming();
     }
+    // The next case (or run) starts from the unedited tree.
+    SampleModels::SetGeneratorValue(*pEdited, pszProperty, 0.0f);
+    pProperty->NotifyChanged();
+    pModel->Compute();
+    const double dIterations = static_cast<double>(state.iterations());
+    state.counters["share"] = dShare;
+    state.counters["rebuilt"] = dRebuilt / std::max(1.0, dIterations);
     if (dFull > 0.0)
+    {
         state.counters["of full"] = dEdits / dFull;
+        state.counters["goal"] = (1.3 * dShare * dFull + 1e-3 * dIterations) / dFull;
+    }
 }
 
 void BM_NoOpCompute(benchmark::State& state)
@@ -206,7 +345,12 @@ void BM_FirstCompute(benchmark::State& state) { FirstComputes(state, true); }
 void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false); }
 
 BENCHMARK(BM_FullCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditLastLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, trunk, SEdit{EDIT_TRUNK, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, middle, SEdit{EDIT_MIDDLE, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, last, SEdit{EDIT_LAST, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edit, middle_smooth, SEdit{EDIT_MIDDLE, "Skin:Smooth", 0.5f})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoOpCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstComputeReused)->UseManualTime()->Unit(benchmark::kMillisecond);

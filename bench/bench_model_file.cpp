@@ -13,6 +13,7 @@
 // folder in memory (TMPDIR=/dev/shm) leaves the disk's flush out of the figure.
 #include <benchmark/benchmark.h>
 
+#include <pugixml.hpp>
 #include <zlib.h>
 
 #include <chrono>
@@ -113,6 +114,16 @@ std::string Inflate(const std::string& bytes, bool bKeep, size_t* pSize = nullpt
     return nResult == Z_STREAM_END ? text : std::string();
 }
 
+// The limit of a load: the file read, inflated and parsed into an XML document (pugixml, with
+// the options the model reader uses), in this process. Answers whether it parsed.
+bool InflateAndParse(const std::string& path)
+{
+    std::string text = Inflate(ReadBytes(path), true);
+    pugi::xml_document document;
+    return document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single) &&
+           document.first_child() != nullptr;
+}
+
 // What gzip -6 does with the text, into memory: the size of the gzip stream.
 size_t Deflate(const std::string& text)
 {
@@ -186,7 +197,7 @@ void BM_LoadModel(benchmark::State& state)
     const std::string bytes = ReadBytes(path);
     CTreeDocument reader;
     SampleModels::PrepareModel(reader.GetModel());
-    double dLoad = 0.0, dGzip = 0.0;
+    double dLoad = 0.0, dGzip = 0.0, dParse = 0.0;
     size_t nText = 0;
     for (auto _ : state)
     {
@@ -201,12 +212,15 @@ void BM_LoadModel(benchmark::State& state)
         dLoad += d;
         // gzip -d reads the file as well.
         dGzip += Seconds([&] { Inflate(ReadBytes(path), false, &nText); });
+        dParse += Seconds([&] { benchmark::DoNotOptimize(InflateAndParse(path)); });
     }
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     state.counters["text_bytes"] = static_cast<double>(nText);
     state.counters["generators"] = static_cast<double>(reader.GetModel().GetGenerators().size());
     if (dGzip > 0.0)
         state.counters["vs_gzip"] = dLoad / dGzip;
+    if (dParse > 0.0)
+        state.counters["vs_parse"] = dLoad / dParse;
     state.SetBytesProcessed(static_cast<int64_t>(nText) * state.iterations());
     std::filesystem::remove(path);
 }
