@@ -85,7 +85,7 @@ TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
     std::filesystem::create_directories(docs);
     std::filesystem::create_directories(PathOf("config"));
     std::ofstream(PathOf("config/user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"" << docs << "\"\n";
-    const std::string sample = QCoreApplication::applicationDirPath().toStdString() + "/../samples/two_level_tree.vpm";
+    const std::string sample = QCoreApplication::applicationDirPath().toStdString() + "/../samples/grass_clump.vpm";
     const std::string bytes = ReadFileBytes(sample);
     ASSERT_FALSE(bytes.empty());
 
@@ -107,8 +107,8 @@ TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
     // whether it is autosaving: the recording services are the registered ones here).
     RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
     window.SlotAutoSave();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sample).parent_path() / "~two_level_tree.vbk"));
-    EXPECT_EQ(window.LiveBackupFiles().value(0).toStdString(), DataFolder() + "/~two_level_tree.vbk");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(sample).parent_path() / "~grass_clump.vbk"));
+    EXPECT_EQ(window.LiveBackupFiles().value(0).toStdString(), DataFolder() + "/~grass_clump.vbk");
 
     // Ctrl+S asks where to save, proposing the sample's name in the documents folder.
     SFileDialogSeen seen;
@@ -124,7 +124,7 @@ TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
     EXPECT_TRUE(bSaved);
     EXPECT_TRUE(seen.m_bShown);
     EXPECT_EQ(seen.m_sDirectory.toStdString(), docs);
-    EXPECT_EQ(seen.m_sFileName.toStdString(), "two_level_tree.vpm");
+    EXPECT_EQ(seen.m_sFileName.toStdString(), "grass_clump.vpm");
     EXPECT_EQ(pTree->m_sFileName, docs + "/mine.vpm");
     EXPECT_EQ(ReadFileBytes(sample), bytes);
     EXPECT_EQ(Titles(window), std::vector<std::string>{"mine.vpm[*]"});
