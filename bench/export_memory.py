@@ -3,7 +3,7 @@
 
     bench/export_memory.py [program] [model.vpm] [runs] [core]
 
-Defaults: build/bin/SylvaformDadedor, data/samples/large_tree.vpm, 5 runs, core 0. Each run
+Defaults: build/bin/SylvaformDadedor, tests/data/models/large_tree.vpm, 5 runs, core 0. Each run
 starts the program twice, pinned to the core: once with -h (its start-up: libraries loaded, no
 model) and once exporting the model to OBJ in a temporary folder. It reports the medians of the
 peak resident memory of both, the part above the start-up, and that part as a multiple of
@@ -23,7 +23,7 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "bin", "SylvaformDadedor")
-model = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "data", "samples", "large_tree.vpm")
+model = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "tests", "data", "models", "large_tree.vpm")
 runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
 core = sys.argv[4] if len(sys.argv) > 4 else "0"
 

@@ -18,8 +18,8 @@ identical. Every other file (MTL, material lists, textures) must be identical by
 The exit code is 0 when every pair is accepted, 1 otherwise; each pair prints one line with the
 largest deviations.
 
---export writes the OBJ export of every model (*.vpm) of SAMPLES_FOLDER (default:
-data/samples) into FOLDER, one subfolder per model, with the program's command line, so that
+--export writes the OBJ export of every model (*.vpm) of SAMPLES_FOLDER (default: the plants
+of data/samples and the test models of tests/data/models) into FOLDER, one subfolder per model, with the program's command line, so that
 two builds' exports can be compared. Python standard library only.
 """
 import math
@@ -123,12 +123,13 @@ def compare(old_root, new_root):
     return 0 if faults == 0 else 1
 
 
-def export_samples(program, folder, samples):
+def export_samples(program, folder, sample_folders):
     os.makedirs(folder, exist_ok=True)
     failed = 0
+    models = sorted((name, samples) for samples in sample_folders for name in os.listdir(samples))
     with tempfile.TemporaryDirectory() as config:
         env = dict(os.environ, XDG_CONFIG_HOME=config)
-        for name in sorted(os.listdir(samples)):
+        for name, samples in models:
             if not name.endswith(".vpm"):
                 continue
             model = name[:-4]
@@ -145,7 +146,8 @@ def export_samples(program, folder, samples):
 def main(argv):
     if len(argv) >= 3 and argv[0] == "--export":
         here = os.path.dirname(os.path.abspath(__file__))
-        samples = argv[3] if len(argv) > 3 else os.path.join(here, "..", "data", "samples")
+        samples = [argv[3]] if len(argv) > 3 else [os.path.join(here, "..", "data", "samples"),
+                                                   os.path.join(here, "..", "tests", "data", "models")]
         return export_samples(argv[1], argv[2], samples)
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
