@@ -23,7 +23,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/spine/SpineNode.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 

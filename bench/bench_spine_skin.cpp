@@ -17,7 +17,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 inline CGenerator* BuildSpineBenchTree(CTreeDocument& document, float fBranches,
@@ -17,7 +17,7 @@ inline CGenerator* BuildSpineBenchTree(CTreeDocument& document, float fBranches,
         return nullptr;
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
-    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
+    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), SpineKind().m_uiFileId, 1.0f);
     if (pTrunk == nullptr)
         return nullptr;
     const GeneratorValues common = {{"Spine:Break chance", 0.0f}, {"Bifurcation:Chance", 0.0f},
@@ -29,7 +29,7 @@ inline CGenerator* BuildSpineBenchTree(CTreeDocument& document, float fBranches,
                                  {"Branch:Radius style", 0.0f},
                                  {"Generation:First", 0.0f},
                                  {"Generation:Last", 0.0f}});
-    CGenerator* pBranches = AddGenerator(model, pTrunk, NODE_KIND_SPINE, fBranches);
+    CGenerator* pBranches = AddGenerator(model, pTrunk, SpineKind().m_uiFileId, fBranches);
     if (pBranches == nullptr)
         return nullptr;
     SetGeneratorValues(*pBranches, common);

@@ -41,10 +41,6 @@ bool AskYesNo(const char* pszText)
     return LumAskQuestion(question) == 0;
 }
 
-// Node template kinds of the wizard's generators.
-constexpr uint32_t kZoneTemplate = 3;
-constexpr uint32_t kProxyTemplate = 4;
-
 } // namespace
 
 void CAssetMeshPane::AddSpecial()
@@ -125,7 +121,7 @@ void CAssetMeshPane::ApplyWizardChoice(int nChoice, int nMaterial, int32_t nMesh
     case CMeshWizardDialog::CHOICE_POPULATE_WORLD:
     {
         const bool bZone = nChoice == CMeshWizardDialog::CHOICE_GROW_OFF;
-        CNode* pTemplate = m_pModel->GetNodeTemplate(bZone ? kZoneTemplate : kProxyTemplate);
+        CNode* pTemplate = m_pModel->GetNodeTemplate(bZone ? ZoneKind().m_uiFileId : ProxyKind().m_uiFileId);
         if (bZone ? dynamic_cast<CZoneNode*>(pTemplate) == nullptr : dynamic_cast<CProxyNode*>(pTemplate) == nullptr)
             return;
         CGenerator* pNew = ObjectManager::CreateGenerator(m_pModel, pTemplate);

@@ -369,3 +369,20 @@ void CBranchNode::ResetPlacement()
     m_ucStateFlags &= ~STATE_VALID_POSITION;
     m_fSpineLength = 0.0f;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH};
+} // namespace
+
+const SNodeKind& BranchKind()
+{
+    return kBranchKind;
+}
+
+const SNodeKind& CBranchNode::GetKind() const
+{
+    return kBranchKind;
+}

@@ -223,8 +223,7 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     // "Branch".
-    std::string GetTypeName() const override { return "Branch"; }
-    std::string GetDisplayName() const override { return "Branch"; }
+    const SNodeKind& GetKind() const override;
     // "Branch" with "_Polygons", "_SubD" or "_Spine" by the table's "Skin:Type"; other values
     // give "Branch". The table is indexed by value index; a short table gives "Branch".
     std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const override;
@@ -310,7 +309,6 @@ public:
     int GetWindCurveIndex() const override { return BranchValue::WIND_WEIGHT; }
 
     // ---- Node answers ----
-    bool IsBranchKind() const override { return true; }
     // A branch generator without material rows grows its branches with material 0.
     bool AllowsNoMaterial() const override { return true; }
     bool HasSpine() const override { return true; }
@@ -944,3 +942,6 @@ private:
     SRandomPosition m_anSeedStates[4];
     SBranchWeld* m_pActiveWeld = nullptr;
 };
+
+// The Branch kind's descriptor (BranchNode.cpp).
+const SNodeKind& BranchKind();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
@@ -362,7 +363,7 @@ void CBranchNode::FillWeldRayHint(const CNode& parent)
 bool CBranchNode::KeepsFailedWeld() const
 {
     const CNode* pParent = GetParentNode();
-    return HasEditTable() || (pParent != nullptr && pParent->IsTargetKind()) ||
+    return HasEditTable() || (pParent != nullptr && pParent->IsOfKind(TargetKind())) ||
            GetBoolValue(BranchValue::WELDING_KEEP_FAILED);
 }
 

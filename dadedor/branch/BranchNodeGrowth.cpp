@@ -61,7 +61,7 @@ float CBranchNode::GrowSpine()
     CNode* pParent = GetParentNode();
     const float r0 = m_fStartRadius;
     if (!bExtension && pParent != nullptr &&
-        !(pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() || pParent->IsBranchMeshKind() ||
+        !(pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) || pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) ||
           pParent->ComputesInDeferredPass()) &&
         3.0f * r0 > pParent->GetLength())
     {

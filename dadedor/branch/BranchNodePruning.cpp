@@ -6,6 +6,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
+#include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Noise1D.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -76,8 +77,8 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     const CNode* pParent = GetParentNode();
     // A stitch's frame already runs along its axis (Z, like a spine frame): no turn.
     if (pParent != nullptr && !m_pHandDrawn &&
-        (pParent->IsTargetKind() || pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind() ||
-         (pParent->IsBranchMeshKind() && m_nAnchorIndex < 0)))
+        (pParent->IsOfKind(TargetKind()) || pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) ||
+         (pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0)))
         matFrame.RotateX(90.0f);
 
     // Tilt away from the parent's axis: row 2 turns toward row 1.

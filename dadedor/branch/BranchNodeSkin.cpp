@@ -399,7 +399,7 @@ void CBranchNode::BuildReversedSpine(SBranchLodRecord& record)
 {
     record.m_pReversedSpine.reset();
     const CNode* pParent = GetParentNode();
-    if (pParent == nullptr || !(pParent->IsTreeRoot() || pParent->IsTreeOrZoneKind()))
+    if (pParent == nullptr || !(pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND)))
         return;
     auto pReversed = std::make_unique<SpineVertexList>(record.m_vSpine.rbegin(), record.m_vSpine.rend());
     float fLength = 0.0f;

@@ -189,7 +189,7 @@ void CBranchNode::WeldToParent()
         return;
     }
     CNode* pSurface = pParent->GetSurfaceNode();
-    if ((pSurface != nullptr && pSurface->IsBranchMeshKind()) || GetBoolValue(BranchValue::WELDING_FORCE_RAY_CASTS))
+    if ((pSurface != nullptr && pSurface->HasKindFlag(NODE_KIND_MESH_SURFACE)) || GetBoolValue(BranchValue::WELDING_FORCE_RAY_CASTS))
         WeldByRayCasts();
     else
         WeldByParentFrame();
@@ -614,7 +614,7 @@ void CBranchNode::WeldHandDrawn()
         m_bWeldActive = false;
         return;
     }
-    if (CNode* pBelow = pSurface->GetSurfaceNode(); pBelow != nullptr && pBelow->IsBranchMeshKind())
+    if (CNode* pBelow = pSurface->GetSurfaceNode(); pBelow != nullptr && pBelow->HasKindFlag(NODE_KIND_MESH_SURFACE))
     {
         WeldHandDrawnRings();
         return;

@@ -404,3 +404,20 @@ void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         h.m_matFrame = frame;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCapNode>, "generator_cap.tga", 0};
+} // namespace
+
+const SNodeKind& CapKind()
+{
+    return kCapKind;
+}
+
+const SNodeKind& CCapNode::GetKind() const
+{
+    return kCapKind;
+}

@@ -101,8 +101,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Cap"; }
-    std::string GetDisplayName() const override { return "Cap"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -125,7 +124,6 @@ public:
     void ForEachChildResetValues2() override;
 
     // ---- Kind answers ----
-    bool IsCapKind() const override { return true; }
     bool IsOnePerParent() const override { return true; }
     bool IsEndOnly() const override { return true; }
     int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
@@ -212,3 +210,6 @@ public:
     using CNode::m_vEdits;
     using CNode::m_vecPosition;
 };
+
+// The Cap kind's descriptor (CapNode.cpp).
+const SNodeKind& CapKind();

@@ -374,3 +374,20 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
     if (pPassData != nullptr)
         AddToLeafCollision(*static_cast<LeafCollisionPassMap*>(pPassData));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", 0};
+} // namespace
+
+const SNodeKind& FinKind()
+{
+    return kFinKind;
+}
+
+const SNodeKind& CFinNode::GetKind() const
+{
+    return kFinKind;
+}

@@ -162,8 +162,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Fin"; }
-    std::string GetDisplayName() const override { return "Fin"; }
+    const SNodeKind& GetKind() const override;
     // The wind wizard gives fins an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
@@ -290,3 +289,6 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 };
+
+// The Fin kind's descriptor (FinNode.cpp).
+const SNodeKind& FinKind();

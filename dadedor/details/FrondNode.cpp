@@ -450,3 +450,19 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
         AddToLeafCollision(*static_cast<LeafCollisionPassMap*>(pPassData));
 }
 
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kFrondKind{13, "Frond", "CFrondNode", "Frond", &CreateNodeOfKind<CFrondNode>, "generator_new_frond.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+} // namespace
+
+const SNodeKind& FrondKind()
+{
+    return kFrondKind;
+}
+
+const SNodeKind& CFrondNode::GetKind() const
+{
+    return kFrondKind;
+}

@@ -134,8 +134,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Frond"; }
-    std::string GetDisplayName() const override { return "Frond"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -175,7 +174,6 @@ public:
 
     // ---- Kind answers ----
     bool IsOnePerParent() const override { return true; }
-    bool IsLeafKind() const override { return true; }
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
@@ -307,3 +305,6 @@ private:
     const SMeshLod* AnchorRow() const;
     uint32_t PackColor(float a, float c, const float* pMeshColor) const;
 };
+
+// The Frond kind's descriptor (FrondNode.cpp).
+const SNodeKind& FrondKind();

@@ -638,3 +638,20 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kKnotKind{11, "Knot", "CKnotNode", "Knot", &CreateNodeOfKind<CKnotNode>, "generator_knot.tga", 0};
+} // namespace
+
+const SNodeKind& KnotKind()
+{
+    return kKnotKind;
+}
+
+const SNodeKind& CKnotNode::GetKind() const
+{
+    return kKnotKind;
+}

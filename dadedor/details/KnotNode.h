@@ -139,8 +139,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Knot"; }
-    std::string GetDisplayName() const override { return "Knot"; }
+    const SNodeKind& GetKind() const override;
     // The wind wizard gives knots an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
@@ -256,3 +255,6 @@ private:
                 SSkinHitRecord& hit, LumVector3& vecNormal) const;
     void FailPart(SThreeSkinLod& record);
 };
+
+// The Knot kind's descriptor (KnotNode.cpp).
+const SNodeKind& KnotKind();

@@ -529,3 +529,20 @@ void CProxyNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         h.m_afDragScale[1] = 500.0f;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER};
+} // namespace
+
+const SNodeKind& ProxyKind()
+{
+    return kProxyKind;
+}
+
+const SNodeKind& CProxyNode::GetKind() const
+{
+    return kProxyKind;
+}

@@ -52,8 +52,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Proxy"; }
-    std::string GetDisplayName() const override { return "Proxy"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -67,7 +66,6 @@ public:
     void CheckPropertyTemplate();
 
     // ---- Kind answers (the proxy-culling pass reads the first five) ----
-    bool IsProxyKind() const override { return true; }
     float GetCollisionRadius() const override { return m_fCollisionRadius; }
     float GetCollisionWeight() const override { return m_fCollisionWeight; }
     // Placed, not removed, not deleted: takes part in culling.
@@ -153,3 +151,5 @@ public:
     using CNode::m_vEdits;
 };
 
+// The Proxy kind's descriptor (ProxyNode.cpp).
+const SNodeKind& ProxyKind();

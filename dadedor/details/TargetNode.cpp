@@ -538,3 +538,20 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
     Invalidate();
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kTargetKind{17, "Target", "CTargetNode", "Target", &CreateNodeOfKind<CTargetNode>, "generator_target.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA};
+} // namespace
+
+const SNodeKind& TargetKind()
+{
+    return kTargetKind;
+}
+
+const SNodeKind& CTargetNode::GetKind() const
+{
+    return kTargetKind;
+}

@@ -53,8 +53,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Target"; }
-    std::string GetDisplayName() const override { return "Target"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -68,9 +67,7 @@ public:
     void CheckPropertyTemplate();
 
     // ---- Kind answers ----
-    bool IsTargetKind() const override { return true; }
     bool UsesSelectionAnchor() const override { return true; }
-    bool IsMeshStitchOrTargetKind() const override { return true; }
     // Placed from the parent's position and frame, the anchor values and the gizmo offset.
     bool SitsOnParentBox() const override { return true; }
     LumVector3 GetBoxAttachOffset() const override { return m_vecGizmoOffset; }
@@ -146,3 +143,6 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 };
+
+// The Target kind's descriptor (TargetNode.cpp).
+const SNodeKind& TargetKind();

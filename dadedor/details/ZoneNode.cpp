@@ -749,3 +749,20 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         h.m_afDragScale[1] = 500.0f;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND};
+} // namespace
+
+const SNodeKind& ZoneKind()
+{
+    return kZoneKind;
+}
+
+const SNodeKind& CZoneNode::GetKind() const
+{
+    return kZoneKind;
+}

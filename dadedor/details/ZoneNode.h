@@ -127,8 +127,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Zone"; }
-    std::string GetDisplayName() const override { return "Zone"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -143,9 +142,7 @@ public:
     static const std::array<int, ZoneValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers ----
-    bool IsZoneKind() const override { return true; }
     // Children of a zone grow like children of the root: branches stand up, are not pruned.
-    bool IsTreeOrZoneKind() const override { return true; }
     float GetLength() const override;
     // |max(M, m) - m| + 1 of the generator's distances, held to 1 .. kMaxCountScale.
     float GetCountFactor(const CGenerator* pGenerator) const override;
@@ -310,3 +307,6 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 };
+
+// The Zone kind's descriptor (ZoneNode.cpp).
+const SNodeKind& ZoneKind();

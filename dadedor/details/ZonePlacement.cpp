@@ -82,7 +82,7 @@ void CZoneNode::UncullSubtree()
     {
         CNode* p = vStack.back();
         vStack.pop_back();
-        if (p->IsProxyKind())
+        if (p->HasKindFlag(NODE_KIND_COLLIDER))
             p->SetCulled(false);
         const auto& vChildren = p->GetChildList();
         for (auto it = vChildren.rbegin(); it != vChildren.rend(); ++it)

@@ -5,16 +5,27 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshLoading.h"
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/CapNode.h"
+#include "dadedor/details/FinNode.h"
+#include "dadedor/details/FrondNode.h"
+#include "dadedor/details/KnotNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/generation/StartNode.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/wind/Fan.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/spine/SpineNode.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -240,7 +251,8 @@ bool AddSampleForces(CTreeModel& model)
 
 bool PrepareModel(CTreeModel& model)
 {
-    if (model.GetNodeTemplate(NODE_KIND_START) == nullptr || model.GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
+    if (model.GetNodeTemplate(TreeKind().m_uiFileId) == nullptr ||
+        model.GetNodeTemplate(BranchKind().m_uiFileId) == nullptr)
     {
         LumSysApp::PrintMessage("<error> The model has no Tree or branch kind to grow a sample from (the "
                                 "generator kinds were not registered).\n");
@@ -251,7 +263,7 @@ bool PrepareModel(CTreeModel& model)
 
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    return AddGenerator(model, pParent, NODE_KIND_BRANCH, fCount);
+    return AddGenerator(model, pParent, BranchKind().m_uiFileId, fCount);
 }
 
 CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount)
@@ -456,7 +468,7 @@ int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId)
 CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
                                  float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_LEAF_MESH, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, LeafMeshKind().m_uiFileId, fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -475,7 +487,7 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
 CGenerator* AddCardGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
                              float fCount, float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_CARD, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, CardKind().m_uiFileId, fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -529,7 +541,7 @@ CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount)
 CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
                                     float fCount, float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_BATCHED_LEAF, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, BatchedLeafKind().m_uiFileId, fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -570,7 +582,7 @@ CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float 
     }
     const int32_t anGeometry[2] = {0, AddSampleLeafMesh(model)};
     model.RefreshMaterialChoices(true, false);
-    CGenerator* pLeaves = AddGenerator(model, pParent, NODE_KIND_LEAF, fCount);
+    CGenerator* pLeaves = AddGenerator(model, pParent, LeafKind().m_uiFileId, fCount);
     if (pLeaves == nullptr)
         return nullptr;
     pLeaves->SetName("Legacy leaves");
@@ -725,7 +737,7 @@ void MakeEndsBlunt(CGenerator& branches)
 
 CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_CAP, 1.0f);
+    CGenerator* pGenerator = AddGenerator(model, pParent, CapKind().m_uiFileId, 1.0f);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Generation:Shared:Extend parent",
@@ -737,7 +749,7 @@ CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom
 CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId,
                             float fCount)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_FIN, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, FinKind().m_uiFileId, fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetFirstRow(*pGenerator, "Fins:Type", nMaterialId, nMeshId);
@@ -746,7 +758,7 @@ CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMat
 
 CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, NODE_KIND_FROND, 1.0f);
+    CGenerator* pGenerator = AddGenerator(model, pParent, FrondKind().m_uiFileId, 1.0f);
     if (pGenerator == nullptr)
         return nullptr;
     SetFirstRow(*pGenerator, "Material:Frond", nMaterialId, nMeshId);
@@ -755,7 +767,7 @@ CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nM
 
 CGenerator* AddKnotGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    return AddGenerator(model, pParent, NODE_KIND_KNOT, fCount);
+    return AddGenerator(model, pParent, KnotKind().m_uiFileId, fCount);
 }
 
 void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
@@ -772,7 +784,7 @@ bool AddSampleDetails(CTreeModel& model)
 {
     std::vector<CGenerator*> vBranches;
     for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBranchKind())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_WIND_BRANCH))
             vBranches.push_back(pGenerator);
     CGenerator* pTrunk = vBranches.empty() ? nullptr : vBranches.front();
     if (pTrunk == nullptr)
@@ -812,7 +824,7 @@ bool AddSampleFronds(CTreeModel& model)
 {
     std::vector<CGenerator*> vBranches;
     for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBranchKind())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_WIND_BRANCH))
             vBranches.push_back(pGenerator);
     if (vBranches.size() < 3)
         return false;
@@ -931,9 +943,9 @@ bool BuildLegacyUpgradeSample(CTreeDocument& document)
         return false;
     CTreeModel& model = document.GetModel();
     CGenerator* pTree = model.FindTreeGenerator();
-    CGenerator* pSpine = AddGenerator(model, pTree, NODE_KIND_SPINE, 1.0f);
-    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, NODE_KIND_SPINE, 3.0f) : nullptr;
-    CGenerator* pSubDiv = AddGenerator(model, pTree, NODE_KIND_SUBDIV, 1.0f);
+    CGenerator* pSpine = AddGenerator(model, pTree, SpineKind().m_uiFileId, 1.0f);
+    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, SpineKind().m_uiFileId, 3.0f) : nullptr;
+    CGenerator* pSubDiv = AddGenerator(model, pTree, SubDivKind().m_uiFileId, 1.0f);
     if (pSpine == nullptr || pTwigs == nullptr || pSubDiv == nullptr)
         return false;
     pSpine->SetName("Spine trunk");

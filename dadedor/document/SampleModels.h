@@ -155,7 +155,7 @@ bool PrepareModel(CTreeModel& model);
 // per parent. Null when the model has no branch kind.
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount);
 
-// A generator of the node kind (an ENodeKind) below pParent, as AddBranchGenerator. Null
+// A generator of the node kind (its id, SNodeKind::m_uiFileId) below pParent, as AddBranchGenerator. Null
 // when the model has no such kind.
 CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount);
 

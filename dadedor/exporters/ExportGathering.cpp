@@ -41,7 +41,7 @@ void CTreeModel::GatherExportGeometry(CTreeGeometry& geometry)
             }
         }
         for (CGenerator* pGenerator : m_vGenerators)
-            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
                 pGenerator->AddBatchToExportGeometry(geometry);
         AddForcesToGeometry(*this, geometry);
     }

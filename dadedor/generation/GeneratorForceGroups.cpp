@@ -42,7 +42,7 @@ void CGenerator::ApplyForceObject(CForceObject* pForce)
             }
         }
     }
-    if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind())
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
     {
         for (const ForceGroup& group : m_vForceGroups)
         {

@@ -312,7 +312,7 @@ void CGenerator::DropMask(int32_t nMaskIndex)
 void CGenerator::MarkNodesChanged()
 {
     m_cMessages.Clear();
-    if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind())
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
     {
         m_bGeometryChanged = true;
         return;
@@ -435,7 +435,7 @@ void CGenerator::DestroyNodes()
 
 bool CGenerator::UsesBatchedRendering() const
 {
-    return !IsHidden() && m_pTemplate != nullptr && m_pTemplate->IsBatchedKind() && m_pModel != nullptr &&
+    return !IsHidden() && m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) && m_pModel != nullptr &&
            m_pModel->IsLinkedAsChild(this);
 }
 
@@ -453,7 +453,7 @@ void CGenerator::DropBatchedMesh(int32_t nMeshId)
 
 void CGenerator::EnsureBatchNode()
 {
-    if (m_pTemplate == nullptr || !m_pTemplate->IsBatchedKind() || IsHidden())
+    if (m_pTemplate == nullptr || !m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) || IsHidden())
         return;
     if (m_pBatchNode == nullptr)
     {
@@ -468,7 +468,7 @@ void CGenerator::EnsureBatchNode()
 
 void CGenerator::RebuildBatch()
 {
-    if (m_pTemplate == nullptr || !m_pTemplate->IsBatchedKind() || IsHidden() || m_pBatchNode == nullptr)
+    if (m_pTemplate == nullptr || !m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) || IsHidden() || m_pBatchNode == nullptr)
         return;
     m_bChanged = true;
     m_pBatchNode->BuildBatchGeometry();
@@ -499,7 +499,7 @@ void CGenerator::ApplyToNodes(void* pPassData, bool bFlag)
 
 void CGenerator::DescribeNodeCount(std::string& text) const
 {
-    if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind() && m_pBatchNode != nullptr)
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) && m_pBatchNode != nullptr)
     {
         text = m_pBatchNode->GetBatchSummary();
         return;

@@ -110,7 +110,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     FoldSeed(stream, m_sSettings.m_uGenerationSeed + uiSeedIndex);
 
     // 3. Guards.
-    if (m_bHandDrawn || m_pTemplate == nullptr || (!bForce && m_pTemplate->IsBatchedKind()) || !m_bSeasonPresent)
+    if (m_bHandDrawn || m_pTemplate == nullptr || (!bForce && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)) || !m_bSeasonPresent)
         return false;
 
     // 4.

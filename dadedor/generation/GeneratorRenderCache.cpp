@@ -244,7 +244,7 @@ void CGenerator::BuildSelectionLists(int nLevel)
             if (pBuffer == nullptr)
                 continue;
             if (bFirst)
-                pBuffer->m_nSelectedProxies += pNode->IsProxyKind() ? 1 : 0;
+                pBuffer->m_nSelectedProxies += pNode->HasKindFlag(NODE_KIND_COLLIDER) ? 1 : 0;
             bFirst = false;
             AppendIndexRange(pBuffer->m_vIndices, pBuffer->m_vSelection, pSkin->m_uiRenderFirstIndex,
                              pSkin->m_uiRenderEndIndex);
@@ -284,7 +284,7 @@ void CGenerator::CollectOcclusionGeometry(std::vector<CMeshRenderBuffer*>& vBuff
 {
     if (m_nLevel == 0)
         return;
-    const bool bLeaf = m_pTemplate != nullptr && m_pTemplate->IsLeafKind();
+    const bool bLeaf = m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_LEAVES);
     const SGeneratorRenderCache& cache = GetRenderCache();
     for (size_t l = 0; l < cache.m_vLevels.size(); ++l)
         cache.ForEach(static_cast<int>(l), [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {

@@ -422,7 +422,7 @@ void CGenerator::Update()
     {
         if (R || HasDeferredNodes())
             m_pModel->InvalidateDeferredGenerators(this);
-        if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind() && !IsHidden() && m_pModel->IsLinkedAsChild(this))
+        if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) && !IsHidden() && m_pModel->IsLinkedAsChild(this))
             m_pModel->RequestCompute();
         if (S || K)
         {
@@ -432,7 +432,7 @@ void CGenerator::Update()
     }
     if (F)
         EnableForceGroupProperties();
-    if (m_pTemplate != nullptr && m_pTemplate->IsBatchedKind())
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
         m_bGeometryChanged = true;
 
     // 21.

@@ -9,7 +9,6 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -233,8 +232,8 @@ void EnableEntry(const NodePropertyTable& vTable, int nIndex, bool bOn)
 CStartNode::CStartNode() : m_vSeedValues(1, 0)
 {
     SetValueArray(m_aValues);
-    if (PfnCreateNode pfnCage = GetNodeKindFactory(NODE_KIND_CAGE))
-        m_pCage.reset(pfnCage());
+    if (const SNodeKind* pCage = FindNodeKindWithFlag(NODE_KIND_TREE_CAGE))
+        m_pCage.reset(pCage->m_pfnCreate());
 }
 
 void CStartNode::SetGenerator(CGenerator* pGenerator)
@@ -813,4 +812,21 @@ void CStartNode::LoadXml(LumMasterXMLInterface& xml)
 {
     CNode::LoadXml(xml);
     m_fRadius = xml.ReadChildFloat("m_fRadius", 0.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND};
+} // namespace
+
+const SNodeKind& TreeKind()
+{
+    return kTreeKind;
+}
+
+const SNodeKind& CStartNode::GetKind() const
+{
+    return kTreeKind;
 }

@@ -99,14 +99,12 @@ public:
     // ---- Identity ----
     LumTypeId GetTypeId() const override;
     // "Tree": the type word of the node and of the Tree generator in the model file.
-    std::string GetTypeName() const override { return "Tree"; }
-    std::string GetDisplayName() const override { return "Tree"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CStartNode(); }
     std::vector<CNode*> CreateArray(int nCount) const override;
     int GetInstanceSize() const override { return static_cast<int>(sizeof(CStartNode)); }
     bool IsTreeRoot() const override { return true; }
-    bool IsTreeOrZoneKind() const override { return true; }
     // The Tree node's own values are never edited per node: it shows no node-level property.
     bool IsPropertyShown(LumProperty* pProperty) override;
 
@@ -237,3 +235,6 @@ private:
     CNodeSkin m_cOutlineSkin;
     CNodeSkin m_cFillSkin;
 };
+
+// The Tree kind's descriptor (StartNode.cpp).
+const SNodeKind& TreeKind();

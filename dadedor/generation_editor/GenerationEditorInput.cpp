@@ -533,7 +533,7 @@ bool CGenerationEditor::DropAssetList(const SAssetDrop& drop, CGenerator* pTarge
             (bDisplacement && record.m_nPairedRecord < 0))
             continue;
         const int nRecord = static_cast<int>(r);
-        if (pTarget->IsPropertyShownAt(nRecord) || (bMesh && pTarget->m_pTemplate->IsZoneKind()))
+        if (pTarget->IsPropertyShownAt(nRecord) || (bMesh && pTarget->m_pTemplate->HasKindFlag(NODE_KIND_HIDDEN_MESHES)))
             vCandidates.push_back(nRecord);
     }
     if (vCandidates.empty())

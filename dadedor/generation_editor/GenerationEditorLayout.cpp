@@ -97,7 +97,7 @@ void CGenerationEditor::LayoutGraph()
     m_pModel->GetDescendantsOfEach(vDescendants);
     for (size_t i = 0; i < vGenerators.size(); ++i)
         vGenerators[i]->m_bLeafOnly = std::all_of(vDescendants[i].begin(), vDescendants[i].end(), [](const CGenerator* g) {
-            return g->m_pTemplate != nullptr && g->m_pTemplate->IsLeafKind();
+            return g->m_pTemplate != nullptr && g->m_pTemplate->HasKindFlag(NODE_KIND_LEAVES);
         });
 }
 

@@ -9,28 +9,21 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
 const char* const kTemplateFilter = "Templates (*.vxt);;All files (*.*)";
-
-// The kinds offered under "Legacy", in this order; every other kind from 1 on is a default
-// generator (kind 0, the Tree, never).
-constexpr int kLegacyKinds[] = {NODE_KIND_SPINE, NODE_KIND_LEAF, NODE_KIND_PROXY, NODE_KIND_CAGE, NODE_KIND_SUBDIV};
-
-bool IsLegacyKind(int nKind)
-{
-    return std::find(std::begin(kLegacyKinds), std::end(kLegacyKinds), nKind) != std::end(kLegacyKinds);
-}
 
 CTreeDocument* CurrentDocument()
 {
@@ -87,25 +80,30 @@ void CGenerationEditor::BuildTemplateMenu(QMenu* pMenu, const QString& folderIn)
             &CGenerationEditor::SlotAddTemplateFromFile);
     pMenu->addSeparator();
     QMenu* pDefaults = pMenu->addMenu(QStringLiteral("Default generator"));
-    const int nKinds = m_pModel != nullptr ? static_cast<int>(m_pModel->GetNodeTemplateCount()) : 0;
-    for (int nKind = 1; nKind < nKinds; ++nKind)
+    // Every kind but the Tree, by id: the legacy ones under "Legacy" by type name, the others
+    // as default generators by display name.
+    const uint32_t uiKinds = m_pModel != nullptr ? m_pModel->GetNodeTemplateCount() : 0;
+    std::vector<std::pair<uint32_t, CNode*>> vLegacy;
+    for (uint32_t uiKind = 0; uiKind < uiKinds; ++uiKind)
     {
-        CNode* pTemplate = m_pModel->GetNodeTemplate(static_cast<uint32_t>(nKind));
-        if (pTemplate == nullptr || IsLegacyKind(nKind))
+        CNode* pTemplate = m_pModel->GetNodeTemplate(uiKind);
+        if (pTemplate == nullptr || uiKind == TreeKind().m_uiFileId)
             continue;
+        if (pTemplate->HasKindFlag(NODE_KIND_LEGACY))
+        {
+            vLegacy.emplace_back(uiKind, pTemplate);
+            continue;
+        }
         QAction* pAction = pDefaults->addAction(QString::fromStdString(pTemplate->GetDisplayName()));
-        pAction->setData(static_cast<uint>(nKind));
+        pAction->setData(static_cast<uint>(uiKind));
         connect(pAction, &QAction::triggered, this, &CGenerationEditor::SlotAddDefault);
     }
     pDefaults->addSeparator();
     QMenu* pLegacy = pDefaults->addMenu(QStringLiteral("Legacy"));
-    for (int nKind : kLegacyKinds)
+    for (const auto& legacy : vLegacy)
     {
-        CNode* pTemplate = nKind < nKinds ? m_pModel->GetNodeTemplate(static_cast<uint32_t>(nKind)) : nullptr;
-        if (pTemplate == nullptr)
-            continue;
-        QAction* pAction = pLegacy->addAction(QString::fromStdString(pTemplate->GetTypeName()));
-        pAction->setData(static_cast<uint>(nKind));
+        QAction* pAction = pLegacy->addAction(QString::fromStdString(legacy.second->GetTypeName()));
+        pAction->setData(static_cast<uint>(legacy.first));
         connect(pAction, &QAction::triggered, this, &CGenerationEditor::SlotAddDefault);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the node kinds of every generator library with the model's kind registry
-// (dadedor/tree_model/NodeKinds.h). Call once at start-up, before the first model is made: the
+// Registers the descriptor of every generator kind with the kind registry
+// (dadedor/node_core/NodeKind.h). Call once at start-up, before the first model is made: the
 // program's main, the sample tool, the tests' and the benchmarks' main do. Safe to call again.
 void RegisterGeneratorKinds();

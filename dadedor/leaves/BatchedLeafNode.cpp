@@ -499,3 +499,20 @@ LumProperty* CBatchedLeafNode::Property(int nIndex) const
         return nullptr;
     return m_pGenerator->m_vProperties[static_cast<size_t>(nIndex)];
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES};
+} // namespace
+
+const SNodeKind& BatchedLeafKind()
+{
+    return kBatchedLeafKind;
+}
+
+const SNodeKind& CBatchedLeafNode::GetKind() const
+{
+    return kBatchedLeafKind;
+}

@@ -204,8 +204,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "BatchedLeaf"; }
-    std::string GetDisplayName() const override { return "Batched Leaf"; }
+    const SNodeKind& GetKind() const override;
     // {6C8E8170-9CE2-4389-BAD4-D7313A3DA3A8}, also the type id.
     LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override;
@@ -247,8 +246,6 @@ public:
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Kind answers ----
-    bool IsBatchedKind() const override { return true; }
-    bool IsLeafKind() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     bool CanBeDeleted() const override { return true; }
     bool UsesMeshCollections() const override { return false; }
@@ -336,3 +333,6 @@ private:
                       const SMeshLod& lod, float fWidth, SBuildCursor& cursor, std::vector<SBatchedLeafRecord>* pOut,
                       int nBucket) const;
 };
+
+// The BatchedLeaf kind's descriptor (BatchedLeafNode.cpp).
+const SNodeKind& BatchedLeafKind();

@@ -330,3 +330,20 @@ void CCardNode::BuildRenderData()
         return;
     CNode::BuildRenderData();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+} // namespace
+
+const SNodeKind& CardKind()
+{
+    return kCardKind;
+}
+
+const SNodeKind& CCardNode::GetKind() const
+{
+    return kCardKind;
+}

@@ -104,8 +104,7 @@ public:
     // ---- Identity and class tables ----
     // The leaf mesh's type id (see the file comment).
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Card"; }
-    std::string GetDisplayName() const override { return "Card"; }
+    const SNodeKind& GetKind() const override;
     // {53228FDA-22EF-4931-84FC-6F2DF17A15BA}.
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
@@ -159,7 +158,6 @@ public:
     bool IsWindingReversed() const { return (m_ucCardFlags & CARD_WINDING_REVERSED) != 0; }
 
     // ---- Kind answers ----
-    bool IsLeafKind() const override { return true; }
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return true; }
@@ -295,3 +293,6 @@ private:
     // null when the card is not placed, has no vertices, uses the built-in mesh or names no mesh.
     const SMeshLod* ServiceLevel() const;
 };
+
+// The Card kind's descriptor (CardNode.cpp).
+const SNodeKind& CardKind();

@@ -465,3 +465,20 @@ void CLeafMeshNode::BuildRenderData()
         return;
     CNode::BuildRenderData();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+} // namespace
+
+const SNodeKind& LeafMeshKind()
+{
+    return kLeafMeshKind;
+}
+
+const SNodeKind& CLeafMeshNode::GetKind() const
+{
+    return kLeafMeshKind;
+}

@@ -233,8 +233,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Leaf Mesh"; }
-    std::string GetDisplayName() const override { return "Leaf Mesh"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     // A new node, owned by the caller; null when memory runs out.
     CNode* CreateInstance() const override;
@@ -317,7 +316,6 @@ public:
     void EvaluateSeason(float& fSeason, bool& bDropped) const override;
 
     // ---- Kind answers ----
-    bool IsLeafKind() const override { return true; }
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     float GetLength() const override { return m_fSize; }
@@ -479,3 +477,6 @@ private:
     // has no vertices or no mesh.
     const SMeshLod* ServiceLevel(bool* pbFramed) const;
 };
+
+// The Leaf Mesh kind's descriptor (LeafMeshNode.cpp).
+const SNodeKind& LeafMeshKind();

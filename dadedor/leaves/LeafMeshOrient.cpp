@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "dadedor/details/FrondNode.h"
+#include "dadedor/details/TargetNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/SpineVertex.h"
@@ -24,12 +27,11 @@ constexpr float kPi = 3.14159265f;
 // and branch meshes that count as leaves.
 bool KeepsAttachFrame(const CNode& parent)
 {
-    if (parent.IsTargetKind() || dynamic_cast<const CLeafMeshNode*>(&parent) != nullptr)
+    if (parent.IsOfKind(TargetKind()) || dynamic_cast<const CLeafMeshNode*>(&parent) != nullptr)
         return true;
-    const std::string name = parent.GetTypeName();
-    if (name == "Card" || name == "Frond")
+    if (parent.IsOfKind(CardKind()) || parent.IsOfKind(FrondKind()))
         return true;
-    return parent.IsBranchMeshKind() && parent.IsLeafKind();
+    return parent.HasKindFlag(NODE_KIND_MESH_SURFACE) && parent.HasKindFlag(NODE_KIND_LEAVES);
 }
 
 bool ForceEnabled(const CForceObject& force)

@@ -588,3 +588,20 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
         setIds.insert(m_nMaterialId);
     CNode::CollectMaterialIds(setIds);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kLeafKind{2, "Leaf", "CLeafNode", "Leaf", &CreateNodeOfKind<CLeafNode>, "generator_leaf.tga", NODE_KIND_LEGACY | NODE_KIND_LEAVES};
+} // namespace
+
+const SNodeKind& LeafKind()
+{
+    return kLeafKind;
+}
+
+const SNodeKind& CLeafNode::GetKind() const
+{
+    return kLeafKind;
+}

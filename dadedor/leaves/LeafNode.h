@@ -120,8 +120,7 @@ public:
     // ---- Identity and class tables ----
     // {19E97B12-874D-4B6D-BB26-F66D425C9830}.
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Leaf"; }
-    std::string GetDisplayName() const override { return "Leaf"; }
+    const SNodeKind& GetKind() const override;
     // {FF6D32DC-3D7C-4B70-BD94-B5D765314A4A}.
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
@@ -188,7 +187,6 @@ public:
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
 
     // ---- Kind answers ----
-    bool IsLeafKind() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return (m_ucLeafFlags & LEAF_FACING) != 0; }
     float GetLength() const override { return 0.0f; }
@@ -319,3 +317,6 @@ private:
     bool HasLeafEdits() const;
     void ReanchorSkins();
 };
+
+// The Leaf kind's descriptor (LeafNode.cpp).
+const SNodeKind& LeafKind();

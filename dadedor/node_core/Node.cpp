@@ -71,6 +71,21 @@ CNode::~CNode()
 // ---------------------------------------------------------------------------------------------
 // Naming
 
+const SNodeKind& CNode::GetKind() const
+{
+    return NoNodeKind();
+}
+
+std::string CNode::GetTypeName() const
+{
+    return GetKind().m_szTypeName;
+}
+
+std::string CNode::GetDisplayName() const
+{
+    return GetKind().m_szDisplayName;
+}
+
 std::string CNode::GetName() const
 {
     if (m_pGenerator == nullptr)
@@ -221,29 +236,13 @@ void CNode::RenderBoundingBox(int, bool) {}
 
 void CNode::BindGeneratorIcon()
 {
-    // The icon of the kind, by type name; kinds without one (or a file that does not load)
-    // show a plain white one.
-    static const char* const kIcons[][2] = {
-        {"Tree", "generator_tree.tga"},          {"Branch", "generator_branch_node.tga"},
-        {"Spine", "Legacy/generator_spine.tga"},  {"Frond", "generator_new_frond.tga"},
-        {"Knot", "generator_knot.tga"},          {"Cap", "generator_cap.tga"},
-        {"Fin", "generator_fin.tga"},            {"Proxy", "generator_proxy.tga"},
-        {"Target", "generator_target.tga"},      {"Zone", "generator_zone.tga"},
-        {"BatchedLeaf", "generator_leaf_batch.tga"}, {"Card", "generator_leaf_card.tga"},
-        {"Leaf Mesh", "generator_leaf_mesh.tga"}, {"Leaf", "generator_leaf.tga"},
-        {"BranchMesh", "generator_branch_mesh_node.tga"}, {"Stitch", "generator_stitch_node.tga"},
-        {"Cage", "generator_cage.tga"},          {"SubDiv", "generator_subdiv.tga"},
-    };
-    const std::string type = GetTypeName();
-    for (const auto& icon : kIcons)
+    // Kinds without an icon (or with a file that does not load) show a plain white one.
+    if (const char* pszIcon = GetKind().m_szIcon)
     {
-        if (type != icon[0])
-            continue;
         LumSysApp* pApp = LumSysApp::GetInstance();
         const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
-        if (LumGlHooks::Get().BindTextureFile(folder + "/../app_data/" + icon[1]))
+        if (LumGlHooks::Get().BindTextureFile(folder + "/../app_data/" + pszIcon))
             return;
-        break;
     }
     LumGlHooks::Get().BindWhiteTexture();
 }
@@ -251,26 +250,6 @@ void CNode::BindGeneratorIcon()
 bool CNode::IsPropertyShown(LumProperty*)
 {
     return true;
-}
-
-bool CNode::CanHaveChildGenerators() const
-{
-    static const char* const kParents[] = {"Tree",   "Spine", "SubDiv",     "BatchedLeaf", "Leaf Mesh",
-                                           "Branch", "Frond", "Card",       "BranchMesh",  "Stitch",
-                                           "Target", "Zone",  "Cage"};
-    const std::string type = GetTypeName();
-    return std::any_of(std::begin(kParents), std::end(kParents), [&type](const char* p) { return type == p; });
-}
-
-bool CNode::IsBetaFeature() const
-{
-    const std::string type = GetTypeName();
-    return type == "BranchMesh" || type == "Stitch" || type == "Target";
-}
-
-bool CNode::AcceptsHiddenMeshes() const
-{
-    return GetTypeName() == "Zone";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -853,9 +832,9 @@ void CNode::GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const
 
 bool CNode::NotifiesTreeWindow() const
 {
-    if (ReportsSelectionWithChildren() || IsBranchMeshKind())
+    if (ReportsSelectionWithChildren() || HasKindFlag(NODE_KIND_MESH_SURFACE))
         return true;
-    if (IsTreeOrZoneKind())
+    if (HasKindFlag(NODE_KIND_GROUND))
         return false;
     const CNode* pParent = GetParentNode();
     return pParent != nullptr && (pParent->IsTreeRoot() || pParent->ReportsSelectionWithChildren());

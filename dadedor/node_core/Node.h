@@ -24,6 +24,7 @@
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/NodeForces.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeValues.h"
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/SylvaformBaseObject.h"
@@ -214,15 +215,16 @@ public:
     // The property filter of both bases: true by default.
     bool IsPropertyShown(LumProperty* pProperty) override;
 
-    // ---- Kind predicates ----
-    virtual bool IsMeshStitchOrTargetKind() const { return false; }
-    virtual bool IsStitchKind() const { return false; }
+    // ---- Kind ----
+    // The kind's descriptor (NodeKind.h): NoNodeKind() for a node of no registered kind.
+    virtual const SNodeKind& GetKind() const;
+    bool HasKindFlag(uint32_t uiFlag) const { return GetKind().Has(uiFlag); }
+    bool IsOfKind(const SNodeKind& kind) const { return &GetKind() == &kind; }
+    // The kind's type and display names.
+    std::string GetTypeName() const override;
     // The root "Tree" kind: its generator sets its size and does not seed its forces.
     virtual bool IsTreeRoot() const { return false; }
-    virtual bool IsTreeOrZoneKind() const { return false; }
-    virtual bool IsBranchMeshKind() const { return false; }
     virtual bool ReportsSelectionWithChildren() const { return false; }
-    virtual bool IsTargetKind() const { return false; }
     // Placed at the parent's position with the parent's frame instead of along the parent.
     virtual bool SitsOnParentBox() const { return false; }
     virtual bool IsHighlighted() const;
@@ -231,7 +233,6 @@ public:
     // ---- Render caches and drawing ----
     virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     virtual void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
-    virtual bool IsProxyKind() const { return false; }
     // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
     // model's shown-level limit; otherwise passes the call to every child.
     virtual void BuildRenderData();
@@ -247,7 +248,7 @@ public:
     // ---- Identity ----
     virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
     virtual CGenerator* GetGenerator() const { return m_pGenerator; }
-    virtual std::string GetDisplayName() const = 0;
+    virtual std::string GetDisplayName() const;
     virtual LumTypeId GetClassId() const = 0;
     // Above 7 the children are seeded with m_nSeedKey instead of m_uiSeedId; above 8 the key
     // is offset by the link's index too.
@@ -256,9 +257,9 @@ public:
     virtual CNode* CreateInstance() const = 0;
     virtual std::vector<CNode*> CreateArray(int nCount) const = 0;
     virtual int GetInstanceSize() const = 0;
-    // Binds the kind's generation-editor icon; by default a 4x4 white texture made once.
+    // Binds the kind's generation-editor icon; without one a 4x4 white texture made once.
     // Needs a current GL context.
-    virtual void BindGeneratorIcon();
+    void BindGeneratorIcon();
     // The names of the kind's random-seed properties; the generator sizes its seed table by it.
     virtual const std::vector<std::string>& GetSeedSlots() const = 0;
     // The kind's class-wide record table (one record per per-node value), its property order
@@ -285,7 +286,6 @@ public:
     virtual void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
     virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
     virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
-    virtual bool IsZoneKind() const { return false; }
     virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
 
     // ---- Placement values ----
@@ -502,14 +502,12 @@ public:
     }
     virtual int GetWindLevel() const { return -1; }
     virtual void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
-    virtual bool IsLeafKind() const { return false; }
     virtual bool AllowsInheritedMaterial() const { return false; }
     virtual bool HasSpine() const { return false; }
     virtual void SetCulled(bool bCulled) {}
     virtual bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
     virtual void SetSuppressed(bool bSuppressed);
     virtual bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
-    virtual bool IsCapKind() const { return false; }
     // Records the node's first handle index (the list's size); kinds append their handles.
     // Stores the list's length as the node's first-handle index; kinds with handles then grow
     // the list and fill their records (FillManipulators).
@@ -551,14 +549,12 @@ public:
     {
         return false;
     }
-    // The generation editor's questions to a kind, answered from the kind's type name: may a
-    // generator of the kind have child generators (Tree, spine, subdivision, batched leaf, leaf
-    // mesh, branch, frond, card, branch mesh, stitch, target, zone and cage), is the kind a beta
-    // feature (branch mesh, stitch, target), does a hidden mesh property still take a dropped
-    // mesh (zone).
-    virtual bool CanHaveChildGenerators() const;
-    virtual bool IsBetaFeature() const;
-    virtual bool AcceptsHiddenMeshes() const;
+    // The generation editor's questions to a kind, answered from its flags: may a generator of
+    // the kind have child generators, is the kind a beta feature, does a hidden mesh property
+    // still take a dropped mesh.
+    bool CanHaveChildGenerators() const { return HasKindFlag(NODE_KIND_TAKES_CHILDREN); }
+    bool IsBetaFeature() const { return HasKindFlag(NODE_KIND_BETA); }
+    bool AcceptsHiddenMeshes() const { return HasKindFlag(NODE_KIND_HIDDEN_MESHES); }
     virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 
     // ---- Hand-drawn shapes (nothing without a record, except the two that create one) ----
@@ -705,7 +701,6 @@ public:
     virtual void ReleaseCachesRecursive();
 
     // ---- Leaf batches ----
-    virtual bool IsBatchedKind() const { return false; }
     virtual void Generate() {}
     virtual std::string GetBatchSummary() const { return std::string(); }
     virtual void BuildBatchGeometry() {}
@@ -714,7 +709,6 @@ public:
 
     // ---- Texture styles, branch queries ----
     virtual int GetSortPriority() const { return 3; }
-    virtual bool IsBranchKind() const { return false; }
     virtual float GetShapeLength(float fPosition) const { return 0.0f; }
     // Writes false to the second and, when the flag is clear, true to the first.
     virtual void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;

@@ -136,7 +136,7 @@ void CAnchor::InvalidateNode()
     if (m_pNode == nullptr)
         return;
     m_pNode->Invalidate();
-    if (m_pNode->IsStitchKind())
+    if (m_pNode->HasKindFlag(NODE_KIND_JOINS_PARENT))
     {
         if (CNode* pParent = m_pNode->GetParentNode())
             pParent->Invalidate();
@@ -212,7 +212,7 @@ void CAnchor::MoveToPoint(LumVector3 vecPoint, bool bOrient)
 {
     if (m_pNode == nullptr)
         return;
-    if (m_pNode->IsStitchKind())
+    if (m_pNode->HasKindFlag(NODE_KIND_JOINS_PARENT))
         return SnapStitchNode(vecPoint);
     if (bOrient)
         OrientNodeTowards(vecPoint - m_pNode->GetPosition());

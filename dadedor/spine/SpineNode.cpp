@@ -454,3 +454,20 @@ void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
         p->OnEdited();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN};
+} // namespace
+
+const SNodeKind& SpineKind()
+{
+    return kSpineKind;
+}
+
+const SNodeKind& CSpineNode::GetKind() const
+{
+    return kSpineKind;
+}

@@ -340,8 +340,7 @@ public:
 
     // ---- Identity and class tables (SpineNode.cpp, SpineNodeProperties.cpp) ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Spine"; }
-    std::string GetDisplayName() const override { return "Spine"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -779,3 +778,6 @@ public:
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
 // for fewer than two vertices. A zero-length segment gives its first vertex's relative position.
 void FindClosestPointOnSpine(const LumVector3& P, const SSpinePart& part, LumVector3& vecOut, float& fParameter);
+
+// The Spine kind's descriptor (SpineNode.cpp).
+const SNodeKind& SpineKind();

@@ -402,3 +402,20 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
         geometry.AddChunk(chunk);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE};
+} // namespace
+
+const SNodeKind& BranchMeshKind()
+{
+    return kBranchMeshKind;
+}
+
+const SNodeKind& CBranchMeshNode::GetKind() const
+{
+    return kBranchMeshKind;
+}

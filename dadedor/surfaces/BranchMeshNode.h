@@ -103,9 +103,8 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "BranchMesh"; }
+    const SNodeKind& GetKind() const override;
     bool IsMeshBranch() const override { return true; }
-    std::string GetDisplayName() const override { return "Mesh"; }
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -131,7 +130,6 @@ public:
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
     int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
-    bool IsBranchMeshKind() const override { return true; }
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     bool UsesSelectionAnchor() const override { return true; }
     // The collection-mesh readiness the mesh kinds share.
@@ -240,3 +238,6 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 };
+
+// The BranchMesh kind's descriptor (BranchMeshNode.cpp).
+const SNodeKind& BranchMeshKind();

@@ -26,7 +26,7 @@ CBranchNode* FindHostBranch(CNode* pParent)
     {
         if (auto* pBranch = dynamic_cast<CBranchNode*>(p))
             return pBranch;
-        if (p->IsBranchMeshKind())
+        if (p->HasKindFlag(NODE_KIND_MESH_SURFACE))
             return nullptr;
     }
     return nullptr;

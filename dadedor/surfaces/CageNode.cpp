@@ -480,3 +480,20 @@ void CCageNode::WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::v
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kCageKind{5, "Cage", "CCageNode", "Cage", &CreateNodeOfKind<CCageNode>, "generator_cage.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE};
+} // namespace
+
+const SNodeKind& CageKind()
+{
+    return kCageKind;
+}
+
+const SNodeKind& CCageNode::GetKind() const
+{
+    return kCageKind;
+}

@@ -50,8 +50,7 @@ public:
     // The identifiers of the kind, which the SubDiv kind gives too.
     static LumTypeId KindTypeId();
     static LumTypeId KindClassId();
-    std::string GetTypeName() const override { return "Cage"; }
-    std::string GetDisplayName() const override { return "Cage"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -143,3 +142,6 @@ void GetSkinWindData(const CNode& node, std::array<float, 12>& afOut);
 // SubDiv node colours its cage by it).
 void MarkSubdivisionFailed(CNode& node);
 }  // namespace CageSources
+
+// The Cage kind's descriptor (CageNode.cpp).
+const SNodeKind& CageKind();

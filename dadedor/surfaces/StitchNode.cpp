@@ -590,3 +590,20 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
         break;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT};
+} // namespace
+
+const SNodeKind& StitchKind()
+{
+    return kStitchKind;
+}
+
+const SNodeKind& CStitchNode::GetKind() const
+{
+    return kStitchKind;
+}

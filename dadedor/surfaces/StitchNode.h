@@ -230,8 +230,7 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "Stitch"; }
-    std::string GetDisplayName() const override { return "Stitch"; }
+    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
     std::vector<CNode*> CreateArray(int nCount) const override;
@@ -261,8 +260,6 @@ public:
     bool IsActionProperty(LumProperty* pProperty) override;
 
     // ---- Kind answers ----
-    bool IsStitchKind() const override { return true; }
-    bool IsMeshStitchOrTargetKind() const override { return true; }
     // Extensions of a blend-geometry or band stitch take their main branch material.
     bool IsStitchExtensionBlocker() const override { return m_nStyle == STITCH_BLEND_GEOMETRY || m_nStyle == STITCH_TEXTURE_BAND; }
     // Children of every style but "Cut" are joined by the stitch and do not weld onto it.
@@ -466,3 +463,6 @@ bool StitchGeometry::ValidateLocation(SStitchShape& shape, float fMissLength, Fn
         afColor[k] = c[k] / m;
     return true;
 }
+
+// The Stitch kind's descriptor (StitchNode.cpp).
+const SNodeKind& StitchKind();

@@ -129,3 +129,19 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
     return !bIncludeAncestors || AreAncestorsSelectable();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The kind
+
+namespace {
+constexpr SNodeKind kSubDivKind{6, "SubDiv", "CSubDivNode", "SubDiv", &CreateNodeOfKind<CSubDivNode>, "generator_subdiv.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY};
+} // namespace
+
+const SNodeKind& SubDivKind()
+{
+    return kSubDivKind;
+}
+
+const SNodeKind& CSubDivNode::GetKind() const
+{
+    return kSubDivKind;
+}

@@ -176,8 +176,7 @@ public:
 
     // ---- Identity and class tables (SubDivNode.cpp, SubDivNodeProperties.cpp) ----
     LumTypeId GetTypeId() const override;
-    std::string GetTypeName() const override { return "SubDiv"; }
-    std::string GetDisplayName() const override { return "SubDiv"; }
+    const SNodeKind& GetKind() const override;
     // The cage node's class identifier (never used to tell the two apart).
     LumTypeId GetClassId() const override;
     CNode* CreateInstance() const override;
@@ -425,3 +424,6 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_pHandDrawn;
 };
+
+// The SubDiv kind's descriptor (SubDivNode.cpp).
+const SNodeKind& SubDivKind();

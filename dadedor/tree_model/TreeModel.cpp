@@ -73,7 +73,7 @@ CTreeModel::CTreeModel()
     CreateNodeTemplates();
     // Without the Tree kind the model starts without a root; whoever installs that template
     // creates the root generator.
-    if (m_vNodeTemplates[NODE_KIND_START] != nullptr)
+    if (m_vNodeTemplates[TreeKind().m_uiFileId] != nullptr)
         CreateRootGenerator();
     m_pFan = new CFan(this);
     m_pFan->SyncWindState(m_windState, false);
@@ -123,19 +123,17 @@ void CTreeModel::Update()
 
 void CTreeModel::CreateNodeTemplates()
 {
-    m_vNodeTemplates.assign(NODE_KIND_COUNT, nullptr);
-    for (uint32_t i = 0; i < NODE_KIND_COUNT; ++i)
-    {
-        if (PfnCreateNode pfnCreate = GetNodeKindFactory(i))
-            InstallTemplate(i, pfnCreate());
-    }
+    m_vNodeTemplates.assign(GetNodeKindSlotCount(), nullptr);
+    for (const SNodeKind* pKind : GetNodeKinds())
+        InstallTemplate(pKind->m_uiFileId, pKind->m_pfnCreate());
 }
 
 void CTreeModel::InstallTemplate(uint32_t uiIndex, CNode* pTemplate)
 {
     pTemplate->RegisterProperties();
     BuildPropertyRecordIndex(*pTemplate);
-    pTemplate->LumBase::SetName(std::string(GetNodeKindClassName(uiIndex)) + " Template");
+    const SNodeKind* pKind = FindNodeKind(uiIndex);
+    pTemplate->LumBase::SetName(std::string(pKind != nullptr ? pKind->m_szClassName : "") + " Template");
     m_vNodeTemplates[uiIndex] = pTemplate;
 }
 
@@ -178,7 +176,7 @@ bool CTreeModel::SetNodeTemplate(uint32_t uiIndex, CNode* pTemplate)
 
 void CTreeModel::CreateRootGenerator()
 {
-    CNode* pTemplate = m_vNodeTemplates.empty() ? nullptr : m_vNodeTemplates[NODE_KIND_START];
+    CNode* pTemplate = m_vNodeTemplates.empty() ? nullptr : m_vNodeTemplates[TreeKind().m_uiFileId];
     if (pTemplate == nullptr)
     {
         LumSysApp::PrintMessage("<error>[INTERNAL ERROR - CTreeModel::CreateRootGenerator( )]No 'Tree' node template, "

@@ -34,7 +34,6 @@
 #include "lumcommon_source/LumGeometryBuffer.h"
 #include "lumcommon_source/LumMatrix4.h"
 #include "lumcommon_source/LumRandomTable.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumTimer.h"
 #include "lumcommon_source/LumVector.h"
 #include "runtime_core/WindStateMgr.h"
@@ -129,7 +128,8 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
 
     // ---- Node templates (GUI thread) ----
-    // NODE_KIND_COUNT. A kind whose class is not built has no template (null).
+    // One slot per kind id (GetNodeKindSlotCount, NodeKind.h); an id no kind holds has no
+    // template (null).
     uint32_t GetNodeTemplateCount() const { return static_cast<uint32_t>(m_vNodeTemplates.size()); }
     // The template of a kind index, or null: an index not below the count also prints an
     // internal error.

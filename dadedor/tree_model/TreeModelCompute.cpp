@@ -1064,7 +1064,7 @@ bool CTreeModel::ComputeGrowthPass()
     }
     for (CGenerator* pGenerator : m_vWalkOrder)
     {
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
             pGenerator->RebuildBatch();
     }
     m_pRootNode->UpdateVisibleFlag(true);
@@ -1144,7 +1144,7 @@ void CTreeModel::UpdateBatchedLeaves()
     std::vector<CGenerator*> vAbove;
     for (CGenerator* pGenerator : m_vWalkOrder)
     {
-        if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->IsBatchedKind())
+        if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
             continue;
         bool bChanged = pGenerator->m_bGeometryChanged;
         if (!bChanged)

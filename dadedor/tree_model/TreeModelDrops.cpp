@@ -144,7 +144,7 @@ void CTreeModel::DropMaterial(const SAssetDragPayload& payload, LumDisplayObject
     auto* pGenerator = dynamic_cast<CGenerator*>(pTarget);
     if (pGenerator == nullptr)
         return;
-    if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+    if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
     {
         AssignAssetToPropertySlots(pGenerator, m_nPickedAssetId, nId, m_nPickedAssetProperty, false, false);
         FinishDropEdit();
@@ -204,7 +204,7 @@ void CTreeModel::DropMesh(const SAssetDragPayload& payload, LumDisplayObject* pT
     auto* pGenerator = dynamic_cast<CGenerator*>(pTarget);
     if (pGenerator != nullptr && pGenerator->GetLevel() != 0)
     {
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsBatchedKind())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
             pGenerator->DropBatchedMesh(nId);
         else if (m_pPickedNode != nullptr)
         {

@@ -10,7 +10,6 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelHost.h"
 #include "lumcommon_source/LumPolyline.h"
@@ -185,8 +184,8 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
     // The target generator: a hand-drawn child marked as the target, also below a cage child.
     CGenerator* T = FindHandDrawnTarget(G);
     bool bCage = false;
-    if (T != nullptr && T->m_pTemplate != nullptr && T->m_pTemplate->IsStitchKind() && T->m_vNodes.size() == 1 &&
-        m_pHost != nullptr)
+    if (T != nullptr && T->m_pTemplate != nullptr && T->m_pTemplate->HasKindFlag(NODE_KIND_JOINS_PARENT) &&
+        T->m_vNodes.size() == 1 && m_pHost != nullptr)
     {
         if (CGenerator* pCopy = m_pHost->CloneObject(T))
             T = pCopy;
@@ -235,8 +234,9 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
                     T->CopyPropertiesFrom(G);
             }
         }
-        if (T == nullptr)
-            T = ObjectManager::CreateGenerator(this, GetNodeTemplate(NODE_KIND_SPINE));
+        const SNodeKind* pDrawnKind = FindNodeKindWithFlag(NODE_KIND_HAND_DRAWN);
+        if (T == nullptr && pDrawnKind != nullptr)
+            T = ObjectManager::CreateGenerator(this, GetNodeTemplate(pDrawnKind->m_uiFileId));
         if (T == nullptr)
         {
             m_pEditedNode = nullptr;

@@ -196,7 +196,7 @@ void CTreeModel::SetProxyCollisionScale(float fScale, bool bCullNow)
 void CTreeModel::CullProxies()
 {
     const std::vector<CNode*> vNodes =
-        CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsProxyKind(); });
+        CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_COLLIDER); });
     struct SCandidate
     {
         CNode* m_pNode;
@@ -260,7 +260,7 @@ void CTreeModel::CullProxies()
 
 void CTreeModel::RestoreProxies()
 {
-    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsProxyKind(); }),
+    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_COLLIDER); }),
                   "Restoring Proxies", "Proxy");
     m_bRenderStateStale = true;
     m_bRenderCachesInvalidate = true;
@@ -273,7 +273,7 @@ void CTreeModel::RestoreCulledLeaves()
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp != nullptr && (pApp->IsLoading() || pApp->IsUndoRedo() || pApp->IsReadingObject()))
         return;
-    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.IsLeafKind(); }),
+    RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_LEAVES); }),
                   "Restoring culled leaves", "Restoring");
     m_bRenderStateStale = true;
     m_bRenderCachesInvalidate = true;
@@ -294,7 +294,7 @@ void CTreeModel::RestoreLeafPositions()
         CNode* pNode = queue.front();
         queue.pop_front();
         const bool bGoOn = pApp == nullptr || pApp->UpdateProgress(0, std::string());
-        if (pNode->IsLeafKind())
+        if (pNode->HasKindFlag(NODE_KIND_LEAVES))
             pNode->RestorePosition();
         if (!bGoOn)
             break;

@@ -100,7 +100,7 @@ struct STreeWindData
 // largest side of their boxes.
 void GatherTreeWindData(const CNode& node, STreeWindData& data)
 {
-    if (node.IsBranchKind())
+    if (node.HasKindFlag(NODE_KIND_WIND_BRANCH))
     {
         if (!node.IsPlaced())
             return;
@@ -113,7 +113,7 @@ void GatherTreeWindData(const CNode& node, STreeWindData& data)
         if (nLevel >= 1 && nLevel <= 4)
             data.m_afScales[nLevel - 1] = std::max(data.m_afScales[nLevel - 1], node.GetLength());
     }
-    else if (node.IsLeafKind() && node.HasSkin() && !node.IsHidden() && !node.IsDeleted())
+    else if (node.HasKindFlag(NODE_KIND_LEAVES) && node.HasSkin() && !node.IsHidden() && !node.IsDeleted())
     {
         const LumBoundingBox& box = node.GetBoundingBox();
         if (box.IsValid())

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/TargetNode.h"
 #include "dadedor/document/FbxSampleScenes.h"
 #include "dadedor/document/PlantSamples.h"
 #include "dadedor/document/SampleModels.h"
@@ -23,11 +25,11 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/exporters/FbxMeshReader.h"
+#include "dadedor/spine/SpineNode.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -122,7 +124,7 @@ int WriteHandDrawnTemplates(const std::string& folder)
                     pChosen = pGenerator;
             if (t.bTarget && model.GetGenerators().size() > 1)
             {
-                pChosen = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_TARGET));
+                pChosen = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(TargetKind().m_uiFileId));
                 if (pChosen != nullptr)
                 {
                     pChosen->SetName("Targets");
@@ -163,7 +165,7 @@ int WriteSketchTemplates(const std::string& folder)
     {
         CTreeDocument document;
         CTreeModel& model = document.GetModel();
-        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH));
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(BranchKind().m_uiFileId));
         const std::string path = folder + "/" + t.first;
         if (pGenerator != nullptr)
         {
@@ -208,7 +210,7 @@ int WriteSimplifiedTemplates(const std::string& folder)
     {
         CTreeDocument document;
         CTreeModel& model = document.GetModel();
-        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_SPINE));
+        CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(SpineKind().m_uiFileId));
         const std::string path = folder + "/" + t.pszFile;
         if (pGenerator != nullptr)
         {

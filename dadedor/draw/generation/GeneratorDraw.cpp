@@ -55,7 +55,7 @@ SModelDrawState* DrawStateOf(CTreeModel* pModel)
 // The batch node that draws a batched-leaf generator's leaves, or null.
 CBatchedLeafNode* BatchOf(CGenerator& generator)
 {
-    if (generator.m_pTemplate == nullptr || !generator.m_pTemplate->IsBatchedKind())
+    if (generator.m_pTemplate == nullptr || !generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
         return nullptr;
     return dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode);
 }

@@ -8,17 +8,13 @@
 
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/assets/Assets.h"
-#include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchNodeDraw.h"
+#include "dadedor/draw/KindDrawings.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
-#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/spine/SpineNode.h"
-#include "dadedor/surfaces/StitchNode.h"
-#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/NodeKindDrawing.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -65,7 +61,7 @@ public:
     }
     void AddBatchStatistics(CGenerator& generator, SSceneStatistics& totals, SSceneStatistics& selection) override
     {
-        auto* pBatch = generator.m_pTemplate != nullptr && generator.m_pTemplate->IsBatchedKind()
+        auto* pBatch = generator.m_pTemplate != nullptr && generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
                            ? dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode)
                            : nullptr;
         CTreeModel* pModel = generator.m_pModel;
@@ -131,6 +127,7 @@ void DrainGlErrors()
 void InstallModelDrawHooks()
 {
     CModelDrawHooks::Install(&s_hooks);
+    AttachKindDrawings();
 }
 
 void CTreeModel::BindMaterialForDrawing(int32_t nMaterialId, bool)
@@ -580,7 +577,7 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
         uint32_t uiMaterial = 0;
         int32_t nProperty = -1;
         // A batched-leaf generator's leaves carry the pick ids of its batch node's buffers.
-        auto* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->IsBatchedKind()
+        auto* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
                            ? dynamic_cast<CBatchedLeafNode*>(p->m_pBatchNode)
                            : nullptr;
         int32_t nFirst = 0, nSecond = 0;
@@ -596,7 +593,7 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
         }
     }
     if (bWantObject && pGenerator != nullptr &&
-        (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->IsBatchedKind()))
+        (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)))
     {
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
         for (int i = 379; i <= 382; ++i)
@@ -611,35 +608,33 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
 void CTreeModel::DrawNodeOverlays(const SModelDrawView& view)
 {
     SModelDrawState& state = *m_pDrawState;
+    SNodeOverlayPass pass;
+    pass.m_pModel = this;
+    pass.m_pView = &view;
+    pass.m_nShownLod = state.m_nShownLod;
+    pass.m_uiStateDrawFlags = state.m_uiDrawFlags;
+    pass.m_uiModelDrawFlags = GetDrawFlags();
+    // Each node's kind draws its own overlays (NodeKindDrawing.h), first in the view's matrices.
     for (CGenerator* pGenerator : m_vGenerators)
     {
         if (pGenerator == nullptr)
             continue;
         for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                DrawBranchOverlays(*pBranch, *this, state.m_nShownLod, 0, view);
-            else if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode))
-                pSpine->DrawOverlays(state.m_nShownLod, state.m_uiDrawFlags);
+            if (const INodeKindDrawing* pDrawing = pNode != nullptr ? GetNodeKindDrawing(pNode->GetKind()) : nullptr)
+                pDrawing->DrawOverlays(*pNode, pass);
     }
-    // SubDiv, stitch and leaf overlays draw through the fixed-function matrices of the view.
+    // Then through the fixed-function matrices of the view.
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(view.m_matProjection.m_af);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadMatrixf(view.m_matModelView.m_af);
-    const uint32_t uiFlags = GetDrawFlags();
     for (CGenerator* pGenerator : m_vGenerators)
         if (pGenerator != nullptr)
             for (CNode* pNode : pGenerator->m_vNodes)
-            {
-                if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(pNode))
-                    pSubDiv->DrawOverlays(uiFlags);
-                else if (const auto* pStitch = dynamic_cast<const CStitchNode*>(pNode))
-                    pStitch->DrawOverlays(uiFlags);
-                else if (auto* pLeaf = dynamic_cast<CLeafNode*>(pNode))
-                    pLeaf->DrawOverlays(state.m_nShownLod, uiFlags);
-            }
+                if (const INodeKindDrawing* pDrawing = pNode != nullptr ? GetNodeKindDrawing(pNode->GetKind()) : nullptr)
+                    pDrawing->DrawFixedOverlays(*pNode, pass);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -3,6 +3,7 @@
 // property copy and the template resets.
 #include <cmath>
 
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "tests/dadedor/branch/BranchFixture.h"
@@ -31,7 +32,7 @@ TEST_F(BranchOperationsTest, OlderValueOrderMapsToRecords)
 TEST_F(BranchOperationsTest, ReferenceLengthAddsTheParentsShare)
 {
     CTreeModel model;
-    CNode* pTemplate = model.GetNodeTemplate(NODE_KIND_BRANCH);
+    CNode* pTemplate = model.GetNodeTemplate(BranchKind().m_uiFileId);
     ASSERT_NE(pTemplate, nullptr);
     CGenerator* pTrunk = ObjectManager::CreateGenerator(&model, pTemplate);
     CGenerator* pBranch = ObjectManager::CreateGenerator(&model, pTemplate);
@@ -67,7 +68,7 @@ TEST_F(BranchOperationsTest, BoneStyleDecidesWhetherBonesAreReal)
 TEST_F(BranchOperationsTest, GeneratorCopyTakesOnlyTheSkinType)
 {
     CTreeModel model;
-    CNode* pTemplate = model.GetNodeTemplate(NODE_KIND_BRANCH);
+    CNode* pTemplate = model.GetNodeTemplate(BranchKind().m_uiFileId);
     CGenerator* a = ObjectManager::CreateGenerator(&model, pTemplate);
     CGenerator* b = ObjectManager::CreateGenerator(&model, pTemplate);
     a->m_vProperties[SKIN_TYPE]->SetInt(3);

@@ -47,7 +47,15 @@ public:
         return CBranchNode::FindAttachPoint(fPosition, fAngle, nAnchor, vecPosition, matFrame, matAttachFrame,
                                             fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     }
-    bool IsBranchMeshKind() const override { return m_bMeshBranch; }
+    const SNodeKind& GetKind() const override
+    {
+        static const SNodeKind s_meshBranch = [] {
+            SNodeKind kind = BranchKind();
+            kind.m_uiFlags |= NODE_KIND_MESH_SURFACE;
+            return kind;
+        }();
+        return m_bMeshBranch ? s_meshBranch : CBranchNode::GetKind();
+    }
     void ResetCounts()
     {
         m_nCasts = 0;

@@ -14,10 +14,12 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/spine/SpineNode.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
@@ -85,9 +87,9 @@ struct SLegacyBranches
         if (SampleModels::StartTree(model, 1.0f, 0.5f, 10.0f) == nullptr)
             return false;
         CGenerator* pTree = model.FindTreeGenerator();
-        pSpine = SampleModels::AddGenerator(model, pTree, NODE_KIND_SPINE, 1.0f);
-        pSubDiv = SampleModels::AddGenerator(model, pTree, NODE_KIND_SUBDIV, 1.0f);
-        pTwig = SampleModels::AddGenerator(model, pSpine, NODE_KIND_SPINE, 3.0f);
+        pSpine = SampleModels::AddGenerator(model, pTree, SpineKind().m_uiFileId, 1.0f);
+        pSubDiv = SampleModels::AddGenerator(model, pTree, SubDivKind().m_uiFileId, 1.0f);
+        pTwig = SampleModels::AddGenerator(model, pSpine, SpineKind().m_uiFileId, 3.0f);
         if (pSpine == nullptr || pSubDiv == nullptr || pTwig == nullptr)
             return false;
         pSpine->SetName("Old spine");
@@ -530,7 +532,7 @@ TEST_F(LegacyUpgradeFileTest, AMissingKindRefusesTheWholeUpgrade)
     ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetLegacySampleShapes().front()));
     CTreeModel& model = document.GetModel();
     // The batched-leaf kind replaced by a template of another kind.
-    ASSERT_TRUE(model.SetNodeTemplate(NODE_KIND_BATCHED_LEAF, new CCardNode()));
+    ASSERT_TRUE(model.SetNodeTemplate(BatchedLeafKind().m_uiFileId, new CCardNode()));
     document.FinishUndoStep();
     CGenerator* pLeaves = Named(model, "Legacy leaves");
     ASSERT_NE(pLeaves, nullptr);

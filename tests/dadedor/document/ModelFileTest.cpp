@@ -21,9 +21,9 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
@@ -195,34 +195,45 @@ TEST_F(ModelFileTest, SavedModelPassesTheCheckersAndReadsBackEqual)
     EXPECT_EQ(pPlain->GetModel().GetGenerators().size(), a.GetGenerators().size());
 }
 
-// Every node kind is registered once, under a class name and a type name of its own, and a
-// generator of each kind reads back from a model file as a generator of that kind.
+// Every node kind is registered once, under an id, a class name and a type name of its own; its
+// template and its nodes answer its descriptor, and a generator of each kind reads back from a
+// model file as a generator of that kind.
 TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
 {
     auto pDoc = MakeReader();
     CTreeModel& model = pDoc->GetModel();
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
+    const std::vector<const SNodeKind*> kinds = GetNodeKinds();
+    EXPECT_EQ(kinds.size(), 18u);
+    EXPECT_EQ(model.GetNodeTemplateCount(), GetNodeKindSlotCount());
+    std::set<uint32_t> ids;
     std::set<std::string> classNames, typeNames;
     std::vector<std::string> written;
-    for (uint32_t uiKind = 0; uiKind < NODE_KIND_COUNT; ++uiKind)
+    for (const SNodeKind* pKind : kinds)
     {
-        SCOPED_TRACE(uiKind);
-        ASSERT_NE(GetNodeKindFactory(uiKind), nullptr);
-        const std::string className = GetNodeKindClassName(uiKind);
-        EXPECT_TRUE(classNames.insert(className).second) << className;
-        const CNode* pTemplate = model.GetNodeTemplate(uiKind);
+        SCOPED_TRACE(pKind->m_szTypeName);
+        EXPECT_TRUE(ids.insert(pKind->m_uiFileId).second);
+        EXPECT_TRUE(classNames.insert(pKind->m_szClassName).second);
+        EXPECT_TRUE(typeNames.insert(pKind->m_szTypeName).second);
+        EXPECT_EQ(FindNodeKind(pKind->m_uiFileId), pKind);
+        ASSERT_NE(pKind->m_pfnCreate, nullptr);
+        std::unique_ptr<CNode> pNode(pKind->m_pfnCreate());
+        EXPECT_EQ(&pNode->GetKind(), pKind);
+        const CNode* pTemplate = model.GetNodeTemplate(pKind->m_uiFileId);
         ASSERT_NE(pTemplate, nullptr);
-        EXPECT_EQ(pTemplate->LumBase::GetName(), className + " Template");
-        EXPECT_TRUE(typeNames.insert(pTemplate->GetTypeName()).second) << pTemplate->GetTypeName();
-        if (uiKind == NODE_KIND_START)
+        EXPECT_EQ(&pTemplate->GetKind(), pKind);
+        EXPECT_EQ(pTemplate->LumBase::GetName(), std::string(pKind->m_szClassName) + " Template");
+        EXPECT_EQ(pTemplate->GetTypeName(), pKind->m_szTypeName);
+        EXPECT_EQ(pTemplate->GetDisplayName(), pKind->m_szDisplayName);
+        EXPECT_EQ(model.FindNodeTemplateByName(pKind->m_szTypeName), pTemplate);
+        if (pKind == &TreeKind())
             continue;
-        CGenerator* pGenerator = SampleModels::AddGenerator(model, model.FindTreeGenerator(), uiKind, 1.0f);
+        CGenerator* pGenerator = SampleModels::AddGenerator(model, model.FindTreeGenerator(), pKind->m_uiFileId, 1.0f);
         ASSERT_NE(pGenerator, nullptr);
         written.push_back(pGenerator->GetTypeName());
     }
-    EXPECT_EQ(GetNodeKindFactory(NODE_KIND_COUNT), nullptr);
-    EXPECT_STREQ(GetNodeKindClassName(NODE_KIND_COUNT), "");
+    EXPECT_EQ(FindNodeKind(GetNodeKindSlotCount()), nullptr);
 
     const std::string path = PathOf("kinds.vpm");
     ASSERT_TRUE(pDoc->Save(path, false, false)) << App().AllText();

@@ -150,7 +150,12 @@ public:
 
     // Template answers.
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
-    bool IsBatchedKind() const override { return m_rules.m_bBatched; }
+    const SNodeKind& GetKind() const override
+    {
+        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
+                                         NODE_KIND_BATCHED};
+        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
+    }
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
     float GetSingleChildPosition() const override { return m_rules.m_fSingleChildPosition; }

@@ -26,18 +26,22 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/FrondNode.h"
 #include "dadedor/document/Clipboard.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -217,7 +221,7 @@ protected:
         return s;
     }
 
-    CGenerator* Add(char c, CGenerator* pParent, int nKind = NODE_KIND_BRANCH)
+    CGenerator* Add(char c, CGenerator* pParent, int nKind = BranchKind().m_uiFileId)
     {
         CGenerator* pGenerator = SampleModels::AddGenerator(Model(), pParent, nKind, 1.0f);
         pGenerator->LumBase::SetName(std::string(1, c));
@@ -585,8 +589,8 @@ TEST_F(EditorCommandsTest, SelectLikeFollowsTheLastSelectedKindAndLevel)
     // E's spine-only skin makes it unlike the polygon branches; R (level 3) and S (level 4) are fronds.
     ASSERT_NE(G('E')->FindProperty("Skin:Type"), nullptr);
     G('E')->FindProperty("Skin:Type")->SetInt(CBranchNode::SKIN_SPINE_ONLY);
-    Add('R', G('A'), NODE_KIND_FROND);
-    Add('S', G('F'), NODE_KIND_FROND);
+    Add('R', G('A'), FrondKind().m_uiFileId);
+    Add('S', G('F'), FrondKind().m_uiFileId);
     struct SCase
     {
         const char* m_pszName;
@@ -683,7 +687,7 @@ TEST_F(EditorCommandsTest, ADoubleClickCollapsesSelectsLikeOrZoomsAll)
     EXPECT_EQ(Folded(), "");
 
     // With Control, every generator like the one clicked.
-    Add('R', G('A'), NODE_KIND_FROND);
+    Add('R', G('A'), FrondKind().m_uiFileId);
     m_pEditor->UpdateChildFlags();
     m_pEditor->LayoutGraph();
     Settle();
@@ -1363,7 +1367,7 @@ TEST_F(EditorCommandsTest, EveryModelChangeIsUndoneByOneUndo)
          }},
         {"convert to hand drawn", "B", [this]() { m_pEditor->SlotConvertToHandDrawn(); }},
     };
-    CGenerator* pFrond = Add('R', G('B'), NODE_KIND_FROND);
+    CGenerator* pFrond = Add('R', G('B'), FrondKind().m_uiFileId);
     ASSERT_NE(pFrond, nullptr);
     LumProperty* pStyle = pFrond->FindProperty("Collision:Style");
     ASSERT_NE(pStyle, nullptr);
@@ -1438,8 +1442,8 @@ TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
         auto* pSize = dynamic_cast<CSplineProperty*>(g->FindProperty("Leaves:Size"));
         return pSize != nullptr ? pSize->m_fValue : -1.0f;
     };
-    CGenerator* pBatched = Add('L', G('C'), NODE_KIND_BATCHED_LEAF);
-    Add('M', G('F'), NODE_KIND_LEAF_MESH);
+    CGenerator* pBatched = Add('L', G('C'), BatchedLeafKind().m_uiFileId);
+    Add('M', G('F'), LeafMeshKind().m_uiFileId);
     ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBatched, "Leaves:Size", 0.37f));
     // A mask of the library in the generator's first mask row.
     CAssets& assets = Model().GetAssets();
@@ -1509,8 +1513,8 @@ TEST_F(EditorCommandsTest, LeafGeneratorsConvertBetweenTheirTwoKindsInPlace)
     EXPECT_EQ(Difference(SavedText("after undo"), before), "");
 
     // Two batched generators side by side in the list both convert; a "Batched" name is not kept.
-    Add('N', G('D'), NODE_KIND_BATCHED_LEAF);
-    Add('O', G('D'), NODE_KIND_BATCHED_LEAF)->LumBase::SetName("Batched leaves");
+    Add('N', G('D'), BatchedLeafKind().m_uiFileId);
+    Add('O', G('D'), BatchedLeafKind().m_uiFileId)->LumBase::SetName("Batched leaves");
     m_pEditor->ConvertBatchedLeavesToLeafMesh();
     std::string kinds;
     for (const CGenerator* g : Model().GetGenerators())
@@ -1533,7 +1537,7 @@ TEST_F(EditorCommandsTest, UpgradeTurnsLegacyLeavesIntoLeafMeshesAndUndoes)
         const CGenerator* g = Named('L');
         return g != nullptr && g->m_pTemplate != nullptr ? g->m_pTemplate->GetTypeName() : std::string();
     };
-    Add('L', G('C'), NODE_KIND_LEAF);
+    Add('L', G('C'), LeafKind().m_uiFileId);
     m_pEditor->UpdateChildFlags();
     m_pEditor->LayoutGraph();
     const struct
@@ -1564,7 +1568,7 @@ TEST_F(EditorCommandsTest, UpgradeTurnsLegacyLeavesIntoLeafMeshesAndUndoes)
 // (caps on, fronds off), and the generator becomes a branch generator with a cap below it.
 TEST_F(EditorCommandsTest, UpgradeTakesTheSpineAnswersOfTheDialog)
 {
-    CGenerator* pSpine = Add('S', G('C'), NODE_KIND_SPINE);
+    CGenerator* pSpine = Add('S', G('C'), SpineKind().m_uiFileId);
     SampleModels::SetGeneratorValues(*pSpine, {{"Geometry Types:Cap", 1.0f}, {"Geometry Types:Frond", 1.0f}});
     m_pEditor->UpdateChildFlags();
     m_pEditor->LayoutGraph();

@@ -14,7 +14,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/generation_editor/LetteredGraphTest.h"
 #include "tests/support/TestFixtures.h"

@@ -21,7 +21,7 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/GenerationEditorDockWidget.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "tests/support/ImageCompare.h"
@@ -261,7 +261,7 @@ TEST_F(EditorPictureTest, TheRibbonFollowsTheTreeWindowAndTheLegacyGenerators)
     Buttons("ddd--");
     App().m_pCurrentTreeDocument = m_pDocument.get();
     Buttons("eee--");
-    CGenerator* pSpine = SampleModels::AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
+    CGenerator* pSpine = SampleModels::AddGenerator(model, model.FindTreeGenerator(), SpineKind().m_uiFileId, 1.0f);
     ASSERT_NE(pSpine, nullptr);
     pSpine->SetSelected(false);
     Buttons("eee-d");

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/KnotNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/leaves/LeafNode.h"
+#include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
@@ -109,8 +113,8 @@ TEST_F(EditorTemplatesTest, TheMenuFollowsTheFolderAndOffersEveryKind)
     Touch("templates/_Trees_Large/readme.txt");
     Touch("templates/a_b.vxt");
     // The kinds the program does not register yet, so that the menu shows every kind.
-    for (const auto& kind : {std::make_pair(NODE_KIND_LEAF, "Leaf"), std::make_pair(NODE_KIND_SUBDIV, "SubDiv"),
-                             std::make_pair(NODE_KIND_STITCH, "Stitch")})
+    for (const auto& kind : {std::make_pair(LeafKind().m_uiFileId, "Leaf"), std::make_pair(SubDivKind().m_uiFileId, "SubDiv"),
+                             std::make_pair(StitchKind().m_uiFileId, "Stitch")})
         if (Model().GetNodeTemplate(kind.first) == nullptr)
             Model().SetNodeTemplate(kind.first, new CNamedTestKind(kind.second));
     m_editor.m_sTemplatesFolder = QString::fromStdString(PathOf("templates"));
@@ -130,11 +134,11 @@ TEST_F(EditorTemplatesTest, TheMenuFollowsTheFolderAndOffersEveryKind)
     EXPECT_EQ(Texts(pDefaults),
               (std::vector<std::string>{"Zone", "Batched Leaf", "Leaf Mesh", "Branch", "Cap", "Knot", "Fin", "Frond",
                                         "Card", "Mesh", "Stitch", "Target", "-", "Legacy>"}));
-    EXPECT_EQ(Entry(pDefaults, QStringLiteral("Branch"))->data().toUInt(), static_cast<uint>(NODE_KIND_BRANCH));
+    EXPECT_EQ(Entry(pDefaults, QStringLiteral("Branch"))->data().toUInt(), static_cast<uint>(BranchKind().m_uiFileId));
     const QMenu* pLegacy = SubMenu(pDefaults, QStringLiteral("Legacy"));
     ASSERT_NE(pLegacy, nullptr);
     EXPECT_EQ(Texts(pLegacy), (std::vector<std::string>{"Spine", "Leaf", "Proxy", "Cage", "SubDiv"}));
-    EXPECT_EQ(Entry(pLegacy, QStringLiteral("SubDiv"))->data().toUInt(), static_cast<uint>(NODE_KIND_SUBDIV));
+    EXPECT_EQ(Entry(pLegacy, QStringLiteral("SubDiv"))->data().toUInt(), static_cast<uint>(SubDivKind().m_uiFileId));
 }
 
 TEST_F(EditorTemplatesTest, AMissingFolderStillOffersTheTopLevelEntries)
@@ -224,7 +228,7 @@ TEST_F(EditorTemplatesTest, ADefaultGeneratorGoesBelowTheSelectionOrAloneIntoThe
         Model().FindTreeGenerator()->SetSelected(c.m_bTreeSelected);
         m_editor.m_nDragRow = c.m_nDragRow;
 
-        m_editor.AddDefaultGenerator(NODE_KIND_KNOT);
+        m_editor.AddDefaultGenerator(KnotKind().m_uiFileId);
 
         ASSERT_EQ(Model().GetGenerators().size(), 2u);
         CGenerator* pNew = Model().GetGenerators().back();
@@ -246,7 +250,7 @@ TEST_F(EditorTemplatesTest, ADefaultGeneratorGoesBelowTheSelectionOrAloneIntoThe
     ASSERT_FALSE(pKnots->m_pTemplate->CanHaveChildGenerators());
     App().m_vUndoSteps.clear();
     const size_t uiCount = Model().GetGenerators().size();
-    m_editor.AddDefaultGenerator(NODE_KIND_BRANCH);
+    m_editor.AddDefaultGenerator(BranchKind().m_uiFileId);
     EXPECT_EQ(Model().GetGenerators().size(), uiCount);
     EXPECT_TRUE(App().m_vUndoSteps.empty());
     EXPECT_TRUE(pKnots->IsSelected());

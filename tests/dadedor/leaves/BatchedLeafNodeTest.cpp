@@ -149,7 +149,7 @@ TEST(BatchedLeafTemplateTest, RecordsOrderAndAnswers)
     EXPECT_EQ(node.GetSeedSlots(), std::vector<std::string>{"Random Seeds:Leaves"});
     EXPECT_NE(node.GetSeedIndex(0), nullptr);
     EXPECT_EQ(node.GetSeedIndex(1), nullptr);
-    EXPECT_TRUE(node.IsBatchedKind());
+    EXPECT_TRUE(node.HasKindFlag(NODE_KIND_BATCHED));
     EXPECT_EQ(node.GetTypeName(), "BatchedLeaf");
     // No attach points for children of a batch.
     LumVector3 point;

@@ -25,7 +25,7 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumBase64.h"
@@ -132,7 +132,7 @@ TEST_F(LeafNodeTest, TemplateHasItsRecordsAndOrder)
     EXPECT_EQ(records[76].m_sPath, "Placement:Unify orientation");
     EXPECT_EQ(leaf.GetSeedSlots().size(), 3u);
     EXPECT_EQ(leaf.GetTypeName(), "Leaf");
-    EXPECT_TRUE(leaf.IsLeafKind());
+    EXPECT_TRUE(leaf.HasKindFlag(NODE_KIND_LEAVES));
 }
 
 // The legacy sample: cards have 4 vertices and 2 triangles, mesh leaves one vertex per vertex

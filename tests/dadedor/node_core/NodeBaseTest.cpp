@@ -39,8 +39,8 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
 {
     CTestNode node;
     EXPECT_FALSE(node.IsTreeRoot());
-    EXPECT_FALSE(node.IsStitchKind());
-    EXPECT_FALSE(node.IsTargetKind());
+    EXPECT_EQ(&node.GetKind(), &NoNodeKind());
+    EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
     EXPECT_FALSE(node.IsSubdivided());
     EXPECT_FALSE(node.ComputesInDeferredPass());
     EXPECT_EQ(node.GetSeedKeyMode(), 7);

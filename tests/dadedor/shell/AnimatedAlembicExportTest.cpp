@@ -82,9 +82,9 @@ void LevelOneBranches(const CTreeModel& model, float& fLongest, LumVector3& cent
     {
         const CNode* pNode = queue.front();
         queue.pop_front();
-        if (pNode == nullptr || (pNode->IsBranchKind() && !pNode->IsPlaced()))
+        if (pNode == nullptr || (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && !pNode->IsPlaced()))
             continue;
-        if (pNode->IsBranchKind() && pNode->GetWindLevel() == 1)
+        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && pNode->GetWindLevel() == 1)
         {
             fLongest = std::max(fLongest, pNode->GetLength());
             centre += pNode->GetPosition();
@@ -109,9 +109,9 @@ float LongestAtLevel(const CTreeModel& model, int nLevel)
     {
         const CNode* pNode = queue.front();
         queue.pop_front();
-        if (pNode == nullptr || (pNode->IsBranchKind() && !pNode->IsPlaced()))
+        if (pNode == nullptr || (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && !pNode->IsPlaced()))
             continue;
-        if (pNode->IsBranchKind() && pNode->GetWindLevel() == nLevel)
+        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && pNode->GetWindLevel() == nLevel)
             fLongest = std::max(fLongest, pNode->GetLength());
         for (const LumDisplayObject* pChild : pNode->GetChildList())
             if (pChild != nullptr && pChild->IsNode())

@@ -901,7 +901,7 @@ TEST_F(SpineSkinTest, BranchesAndLeavesGrowOnSpineParents)
     int nLeaves = 0;
     for (CGenerator* pGenerator : model.GetGenerators())
         for (CNode* pNode : pGenerator->m_vNodes)
-            if (pNode->IsLeafKind() && dynamic_cast<CSpineNode*>(pNode->GetParentNode()) != nullptr)
+            if (pNode->HasKindFlag(NODE_KIND_LEAVES) && dynamic_cast<CSpineNode*>(pNode->GetParentNode()) != nullptr)
             {
                 ++nLeaves;
                 EXPECT_EQ(pNode->HasValidPosition(), placeable(*pNode));

@@ -11,7 +11,6 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/spine/SpineNode.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
@@ -127,7 +126,7 @@ inline CGenerator* MakeSpineModel(CTreeModel& model, const SampleModels::Generat
         return nullptr;
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
-    CGenerator* pTrunk = SampleModels::AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SPINE, 1.0f);
+    CGenerator* pTrunk = SampleModels::AddGenerator(model, model.FindTreeGenerator(), SpineKind().m_uiFileId, 1.0f);
     if (pTrunk == nullptr)
         return nullptr;
     pTrunk->SetName("Spine trunk");
@@ -135,7 +134,7 @@ inline CGenerator* MakeSpineModel(CTreeModel& model, const SampleModels::Generat
     SampleModels::SetGeneratorValues(*pTrunk, vTrunk);
     if (fChildCount > 0.0f)
     {
-        CGenerator* pChild = SampleModels::AddGenerator(model, pTrunk, NODE_KIND_SPINE, fChildCount);
+        CGenerator* pChild = SampleModels::AddGenerator(model, pTrunk, SpineKind().m_uiFileId, fChildCount);
         if (pChild == nullptr)
             return nullptr;
         pChild->SetName("Spine children");

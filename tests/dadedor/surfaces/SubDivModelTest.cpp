@@ -20,7 +20,6 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/surfaces/SubDivNode.h"
-#include "dadedor/tree_model/NodeKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -381,7 +380,7 @@ TEST_F(SubDivModelTest, SubDivUnderTheTreeIsNotPlaced)
     ASSERT_TRUE(SampleModels::PrepareModel(model));
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
-    CGenerator* pGenerator = SampleModels::AddGenerator(model, model.FindTreeGenerator(), NODE_KIND_SUBDIV, 2.0f);
+    CGenerator* pGenerator = SampleModels::AddGenerator(model, model.FindTreeGenerator(), SubDivKind().m_uiFileId, 2.0f);
     ASSERT_NE(pGenerator, nullptr);
     ASSERT_TRUE(model.Compute());
     ASSERT_FALSE(SubDivNodes(model).empty());

@@ -11,7 +11,7 @@
 
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/tree_model/NodeKinds.h"
+#include "dadedor/surfaces/SubDivNode.h"
 #include "tests/dadedor/surfaces/SubDivTestModels.h"
 
 namespace {
@@ -284,8 +284,8 @@ TEST_F(SubDivStateTest, ReferenceLength)
 
     // Without a parent generator, and for relative generators that lead to each other (a file
     // may hold them: the editor keeps one link into each generator), 0.
-    CGenerator* pA = SampleModels::AddGenerator(model, nullptr, NODE_KIND_SUBDIV, 1.0f);
-    CGenerator* pB = SampleModels::AddGenerator(model, pA, NODE_KIND_SUBDIV, 1.0f);
+    CGenerator* pA = SampleModels::AddGenerator(model, nullptr, SubDivKind().m_uiFileId, 1.0f);
+    CGenerator* pB = SampleModels::AddGenerator(model, pA, SubDivKind().m_uiFileId, 1.0f);
     ASSERT_TRUE(pA != nullptr && pB != nullptr);
     for (CGenerator* pGenerator : {pA, pB})
         ASSERT_TRUE(SampleModels::SetGeneratorValues(*pGenerator, {{"Spine:Length style", 1.0f}, {"Spine:Length %", 0.5f}}));

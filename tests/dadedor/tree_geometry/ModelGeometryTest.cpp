@@ -21,7 +21,7 @@ namespace
 {
 CGenerator* AddBranches(CTreeModel& model, CGenerator* pParent, float fCount, const std::string& name)
 {
-    CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH));
+    CGenerator* pGenerator = ObjectManager::CreateGenerator(&model, model.GetNodeTemplate(BranchKind().m_uiFileId));
     if (pGenerator == nullptr)
         return nullptr;
     pGenerator->SetLevel(pParent->GetLevel() + 1);
@@ -148,8 +148,8 @@ protected:
     {
         omp_set_num_threads(nThreads);
         auto pModel = std::make_unique<CTreeModel>();
-        if (pModel->GetNodeTemplate(NODE_KIND_BRANCH) == nullptr)
-            pModel->SetNodeTemplate(NODE_KIND_BRANCH, new CBranchNode());
+        if (pModel->GetNodeTemplate(BranchKind().m_uiFileId) == nullptr)
+            pModel->SetNodeTemplate(BranchKind().m_uiFileId, new CBranchNode());
         CGenerator* pTree = pModel->FindTreeGenerator();
         EXPECT_NE(pTree, nullptr);
         if (pTree == nullptr)

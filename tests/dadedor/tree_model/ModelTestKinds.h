@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -193,15 +195,15 @@ public:
 inline void InstallModelTestKinds(CTreeModel& model)
 {
     model.DeleteAllObjects(true, false);
-    model.SetNodeTemplate(NODE_KIND_START, new CModelTestRoot());
-    model.SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
+    model.SetNodeTemplate(TreeKind().m_uiFileId, new CModelTestRoot());
+    model.SetNodeTemplate(BranchKind().m_uiFileId, new CModelTestNode());
     model.CreateRootGenerator();
 }
 
 // A generator of nCount children per parent below pParent (a new link), at the next level.
 inline CModelTestGenerator* AddTestGenerator(CTreeModel& model, CGenerator* pParent, int nCount, float fLength)
 {
-    auto* pGenerator = new CModelTestGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH), nCount, fLength);
+    auto* pGenerator = new CModelTestGenerator(&model, model.GetNodeTemplate(BranchKind().m_uiFileId), nCount, fLength);
     pGenerator->SetLevel(pParent != nullptr ? pParent->GetLevel() + 1 : 0);
     model.AddGenerator(pGenerator);
     if (pParent != nullptr)

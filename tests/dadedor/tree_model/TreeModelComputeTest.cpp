@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
@@ -215,7 +216,7 @@ public:
 
 TEST_F(TreeModelComputeTest, CollectionMeshesMakeTheWalkRunTwice)
 {
-    m_pModel->SetNodeTemplate(NODE_KIND_BRANCH, new CPassCountingNode());
+    m_pModel->SetNodeTemplate(BranchKind().m_uiFileId, new CPassCountingNode());
     CGenerator* pBranches = AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
     AddTestGenerator(*m_pModel, pBranches, 2, 1.0f);
     CPassCountingNode::s_anPasses[0] = CPassCountingNode::s_anPasses[1] = 0;

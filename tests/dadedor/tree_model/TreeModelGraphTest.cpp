@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dadedor/branch/BranchNode.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
 
@@ -22,7 +23,7 @@ protected:
         SylvaTest::SetUp();
         m_pModel = std::make_unique<CTreeModel>();
         m_pModel->DeleteAllObjects(true, false);
-        m_pModel->SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
+        m_pModel->SetNodeTemplate(BranchKind().m_uiFileId, new CModelTestNode());
     }
 
     CGenerator* G(char c)

@@ -1,6 +1,8 @@
 // The model object: node templates, the root generator, deleting objects.
 #include <memory>
 
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
@@ -14,8 +16,8 @@ TEST_F(TreeModelObjectTest, TemplateIndexOutOfRangeIsReported)
     CTreeModel model;
     EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
     // A kind not built yet has no template and is no error.
-    for (int nKind = 0; nKind < NODE_KIND_COUNT; ++nKind)
-        model.GetNodeTemplate(nKind);
+    for (uint32_t uiKind = 0; uiKind < GetNodeKindSlotCount(); ++uiKind)
+        model.GetNodeTemplate(uiKind);
     EXPECT_EQ(App().AllText(), "");
     EXPECT_EQ(model.GetNodeTemplate(18), nullptr);
     EXPECT_EQ(App().AllText(), "<error>[INTERNAL ERROR - CTreeModel::GetNodeTemplate( )]Node template index out of "
@@ -27,14 +29,14 @@ TEST_F(TreeModelObjectTest, TemplatesAreNamedAfterTheirClassAndFoundByTypeName)
 {
     CTreeModel model;
     InstallModelTestKinds(model);
-    CNode* pBranch = model.GetNodeTemplate(NODE_KIND_BRANCH);
+    CNode* pBranch = model.GetNodeTemplate(BranchKind().m_uiFileId);
     ASSERT_NE(pBranch, nullptr);
     EXPECT_EQ(pBranch->LumBase::GetName(), "CBranchNode Template");
-    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_START)->LumBase::GetName(), "CStartNode Template");
+    EXPECT_EQ(model.GetNodeTemplate(TreeKind().m_uiFileId)->LumBase::GetName(), "CStartNode Template");
     EXPECT_EQ(model.FindNodeTemplateByName("TestBranch"), pBranch);
     EXPECT_EQ(model.FindNodeTemplateByName("TestBranc"), nullptr);
     EXPECT_EQ(model.FindNodeTemplateByName("TestBranch "), nullptr);
-    EXPECT_EQ(model.FindNodeTemplateByName("TestTree"), model.GetNodeTemplate(NODE_KIND_START));
+    EXPECT_EQ(model.FindNodeTemplateByName("TestTree"), model.GetNodeTemplate(TreeKind().m_uiFileId));
 }
 
 TEST_F(TreeModelObjectTest, NewModelHoldsTheTreeGeneratorAndNode)
@@ -53,8 +55,8 @@ TEST_F(TreeModelObjectTest, NewModelHoldsTheTreeGeneratorAndNode)
     EXPECT_EQ(pRoot->GetGenerator(), pTree);
     EXPECT_EQ(pRoot->GetParent(), &model);
     EXPECT_EQ(model.GetChildList(), std::vector<LumDisplayObject*>{pRoot});
-    EXPECT_EQ(model.GetNodeTemplate(NODE_KIND_START)->LumBase::GetName(), "CStartNode Template");
-    EXPECT_EQ(model.FindNodeTemplateByName("Tree"), model.GetNodeTemplate(NODE_KIND_START));
+    EXPECT_EQ(model.GetNodeTemplate(TreeKind().m_uiFileId)->LumBase::GetName(), "CStartNode Template");
+    EXPECT_EQ(model.FindNodeTemplateByName("Tree"), model.GetNodeTemplate(TreeKind().m_uiFileId));
     EXPECT_TRUE(model.GetLinks().empty());
     EXPECT_TRUE(model.GetForces().empty());
     EXPECT_TRUE(model.GetCollisionObjects().empty());
@@ -98,7 +100,7 @@ TEST_F(TreeModelObjectTest, DeleteAllObjectsByPart)
         if (bGraph)
         {
             EXPECT_EQ(model.GetNodeTemplateCount(), 18u);
-            EXPECT_NE(model.GetNodeTemplate(NODE_KIND_BRANCH), nullptr);
+            EXPECT_NE(model.GetNodeTemplate(BranchKind().m_uiFileId), nullptr);
             EXPECT_TRUE(model.GetGenerators().empty());
             EXPECT_TRUE(model.GetLinks().empty());
             EXPECT_TRUE(model.GetForces().empty());
@@ -128,9 +130,9 @@ TEST_F(TreeModelObjectTest, FrondGeneratorsTakeTheNewCollisionStyle)
 {
     CTreeModel model;
     model.AddNodeTemplate(new CFrondLikeNode());
-    model.SetNodeTemplate(NODE_KIND_BRANCH, new CModelTestNode());
+    model.SetNodeTemplate(BranchKind().m_uiFileId, new CModelTestNode());
     auto* pFrond = new CModelTestGenerator(&model, model.FindNodeTemplateByName("Frond"), 1, 1.0f);
-    auto* pBranch = new CModelTestGenerator(&model, model.GetNodeTemplate(NODE_KIND_BRANCH), 1, 1.0f);
+    auto* pBranch = new CModelTestGenerator(&model, model.GetNodeTemplate(BranchKind().m_uiFileId), 1, 1.0f);
     model.AddGenerator(pFrond);
     model.AddGenerator(pBranch);
     for (CGenerator* g : {static_cast<CGenerator*>(pFrond), static_cast<CGenerator*>(pBranch)})

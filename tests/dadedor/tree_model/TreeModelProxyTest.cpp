@@ -1,10 +1,13 @@
 // The model's side of the Tree node's "Leaf Collision" and "Proxy Collision" settings: greedy
 // proxy culling and its restore, restoring culled leaves and leaf positions, and which
 // setters restore first.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dadedor/details/ProxyNode.h"
+#include "dadedor/leaves/LeafNode.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
 
@@ -16,8 +19,12 @@ class CCollidingTestNode : public CModelTestNode
 public:
     explicit CCollidingTestNode(bool bProxy = true) : m_bProxy(bProxy) {}
     CNode* CreateInstance() const override { return new CCollidingTestNode(m_bProxy); }
-    bool IsProxyKind() const override { return m_bProxy; }
-    bool IsLeafKind() const override { return !m_bProxy; }
+    const SNodeKind& GetKind() const override
+    {
+        static const SNodeKind s_proxy{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER};
+        static const SNodeKind s_leaf{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES};
+        return m_bProxy ? s_proxy : s_leaf;
+    }
     float GetCollisionWeight() const override { return m_fWeight; }
     float GetCollisionRadius() const override { return m_fRadius; }
     LumVector3 GetPosition() const override { return m_vecAt; }
@@ -62,13 +69,13 @@ protected:
         SylvaTest::SetUp();
         m_pModel = std::make_unique<CCountingModel>();
         InstallModelTestKinds(*m_pModel);
-        m_pModel->SetNodeTemplate(NODE_KIND_PROXY, new CCollidingTestNode(true));
-        m_pModel->SetNodeTemplate(NODE_KIND_LEAF, new CCollidingTestNode(false));
+        m_pModel->SetNodeTemplate(ProxyKind().m_uiFileId, new CCollidingTestNode(true));
+        m_pModel->SetNodeTemplate(LeafKind().m_uiFileId, new CCollidingTestNode(false));
     }
 
     // Nodes of a new generator of the kind, outside the scene graph (culling reads the
     // generators' lists only).
-    CCollidingTestNode* AddNode(int nKind, float fWeight, float fRadius, float x)
+    CCollidingTestNode* AddNode(uint32_t nKind, float fWeight, float fRadius, float x)
     {
         if (m_apGenerators[nKind] == nullptr)
         {
@@ -85,23 +92,23 @@ protected:
     }
 
     std::unique_ptr<CCountingModel> m_pModel;
-    CGenerator* m_apGenerators[NODE_KIND_COUNT] = {};
+    std::map<uint32_t, CGenerator*> m_apGenerators;
 };
 
 TEST_F(TreeModelProxyTest, HeavierProxiesSurviveWhereTheyCrowd)
 {
     // Light and heavy overlap (centres 1 apart, radii 1 each): the heavy one stays.
-    CCollidingTestNode* pLight = AddNode(NODE_KIND_PROXY, 1.0f, 1.0f, 0.0f);
-    CCollidingTestNode* pHeavy = AddNode(NODE_KIND_PROXY, 5.0f, 1.0f, 1.0f);
+    CCollidingTestNode* pLight = AddNode(ProxyKind().m_uiFileId, 1.0f, 1.0f, 0.0f);
+    CCollidingTestNode* pHeavy = AddNode(ProxyKind().m_uiFileId, 5.0f, 1.0f, 1.0f);
     // Exactly touching the heavy one: the comparison is strict, so it stays too.
-    CCollidingTestNode* pTouching = AddNode(NODE_KIND_PROXY, 2.0f, 1.0f, 3.0f);
+    CCollidingTestNode* pTouching = AddNode(ProxyKind().m_uiFileId, 2.0f, 1.0f, 3.0f);
     // Far away but inactive, and far away but hidden: never kept.
-    CCollidingTestNode* pInactive = AddNode(NODE_KIND_PROXY, 9.0f, 1.0f, 50.0f);
+    CCollidingTestNode* pInactive = AddNode(ProxyKind().m_uiFileId, 9.0f, 1.0f, 50.0f);
     pInactive->m_bActive = false;
-    CCollidingTestNode* pHidden = AddNode(NODE_KIND_PROXY, 9.0f, 1.0f, 60.0f);
+    CCollidingTestNode* pHidden = AddNode(ProxyKind().m_uiFileId, 9.0f, 1.0f, 60.0f);
     pHidden->SetHidden(true);
     // Overlapping the heavy one but not allowing collision: never marked culled.
-    CCollidingTestNode* pFree = AddNode(NODE_KIND_PROXY, 0.5f, 1.0f, 1.5f);
+    CCollidingTestNode* pFree = AddNode(ProxyKind().m_uiFileId, 0.5f, 1.0f, 1.5f);
     pFree->m_bAllow = false;
 
     m_pModel->CullProxies();
@@ -125,8 +132,8 @@ TEST_F(TreeModelProxyTest, HeavierProxiesSurviveWhereTheyCrowd)
 
 TEST_F(TreeModelProxyTest, AutomaticCullingFollowsItsSwitchAndThePendingRequest)
 {
-    CCollidingTestNode* pLight = AddNode(NODE_KIND_PROXY, 1.0f, 1.0f, 0.0f);
-    AddNode(NODE_KIND_PROXY, 5.0f, 1.0f, 1.0f);
+    CCollidingTestNode* pLight = AddNode(ProxyKind().m_uiFileId, 1.0f, 1.0f, 0.0f);
+    AddNode(ProxyKind().m_uiFileId, 5.0f, 1.0f, 1.0f);
     m_pModel->SetAutomaticProxyCulling(true);
     EXPECT_TRUE(pLight->m_bCulled);
     m_pModel->SetAutomaticProxyCulling(false);
@@ -184,8 +191,8 @@ TEST_F(TreeModelProxyTest, LeafCollisionSettersRestoreWhatTheyMustBeforeStoring)
 
 TEST_F(TreeModelProxyTest, CulledLeavesComeBackExceptWhileAFileIsRead)
 {
-    CCollidingTestNode* pLeaf = AddNode(NODE_KIND_LEAF, 1.0f, 1.0f, 0.0f);
-    CCollidingTestNode* pProxy = AddNode(NODE_KIND_PROXY, 1.0f, 1.0f, 0.0f);
+    CCollidingTestNode* pLeaf = AddNode(LeafKind().m_uiFileId, 1.0f, 1.0f, 0.0f);
+    CCollidingTestNode* pProxy = AddNode(ProxyKind().m_uiFileId, 1.0f, 1.0f, 0.0f);
     pLeaf->SetCulled(true);
     pProxy->SetCulled(true);
     App().m_bLoading = true;

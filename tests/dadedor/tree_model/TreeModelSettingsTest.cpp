@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "dadedor/branch/BranchNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
@@ -156,7 +157,7 @@ public:
 
 TEST_F(TreeModelForcesTest, ChangedForcesReachEveryGeneratorAfterTheDrag)
 {
-    auto* pGenerator = new CForceRecordingGenerator(m_pModel.get(), m_pModel->GetNodeTemplate(NODE_KIND_BRANCH), 1, 1.0f);
+    auto* pGenerator = new CForceRecordingGenerator(m_pModel.get(), m_pModel->GetNodeTemplate(BranchKind().m_uiFileId), 1, 1.0f);
     m_pModel->AddGenerator(pGenerator);
     auto* pForce = new CForceObject(m_pModel.get());
     m_pModel->AddForce(pForce, "Force");

@@ -36,7 +36,7 @@ struct SMeasured
 
 void Measure(const CNode& node, SMeasured& m, int& nCount)
 {
-    if (node.IsBranchKind())
+    if (node.HasKindFlag(NODE_KIND_WIND_BRANCH))
     {
         if (!node.IsPlaced())
             return;
@@ -49,7 +49,7 @@ void Measure(const CNode& node, SMeasured& m, int& nCount)
         if (nLevel >= 1 && nLevel <= 4)
             m.afLongest[nLevel - 1] = std::max(m.afLongest[nLevel - 1], node.GetLength());
     }
-    if (node.IsLeafKind() && node.HasSkin() && !node.IsHidden() && !node.IsDeleted() && node.GetBoundingBox().IsValid())
+    if (node.HasKindFlag(NODE_KIND_LEAVES) && node.HasSkin() && !node.IsHidden() && !node.IsDeleted() && node.GetBoundingBox().IsValid())
     {
         const LumVector3 e = node.GetBoundingBox().GetExtent();
         m.fLargestLeaf = std::max({m.fLargestLeaf, e.x, e.y, e.z});

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
@@ -45,7 +46,7 @@ protected:
     {
         SylvaFileTest::SetUp();
         m_model.DeleteAllObjects(true, false);
-        m_model.SetNodeTemplate(NODE_KIND_START, new CWorldRoot());
+        m_model.SetNodeTemplate(TreeKind().m_uiFileId, new CWorldRoot());
         m_model.CreateRootGenerator();
         m_pRoot = static_cast<CWorldRoot*>(m_model.GetRootNode());
         // Two names that differ only by folder, one of them with two instances; the second

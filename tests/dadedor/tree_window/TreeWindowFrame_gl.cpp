@@ -160,7 +160,7 @@ std::vector<int64_t> ExportedTriangles(CTreeModel& model)
         for (const SGeometryChunk& chunk : geometry.m_vecChunks)
             if (std::find(row.m_vExportTypes.begin(), row.m_vExportTypes.end(), chunk.m_eGeometryType) !=
                     row.m_vExportTypes.end() &&
-                (!row.m_bZonesOnly || (chunk.m_pNode != nullptr && chunk.m_pNode->IsZoneKind())))
+                (!row.m_bZonesOnly || (chunk.m_pNode != nullptr && chunk.m_pNode->HasKindFlag(NODE_KIND_HIDDEN_MESHES))))
                 n += (chunk.m_nTriangleEnd - chunk.m_nTriangleStart) / 3;
         vCounts.push_back(n);
     }

@@ -1,0 +1,10 @@
+#include "dadedor/draw/KindDrawings.h"
+
+// One line per drawing folder.
+void AttachKindDrawings()
+{
+    AttachBranchDrawing();
+    AttachSpineDrawing();
+    AttachSurfaceDrawings();
+    AttachLeafDrawing();
+}

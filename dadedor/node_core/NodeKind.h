@@ -1,0 +1,74 @@
+#pragma once
+// A node kind describes itself in one descriptor (SNodeKind), defined in the kind's own folder:
+// its stable id, names, factory, icon and flags. The registry holds one descriptor per id; the
+// program's, the tools' and the tests' main fill it once at start-up, before the first model is
+// made (RegisterGeneratorKinds, dadedor/generators/GeneratorKinds.h, one line per kind). The
+// core asks the descriptor of a node (CNode::GetKind) for flags, never for a kind by name. The
+// Tree kind is the core's own and always registered.
+//
+// Threads: register on the GUI thread before any compute; afterwards the registry is only read.
+#include <cstdint>
+#include <vector>
+
+class CNode;
+
+using PfnCreateNode = CNode* (*)();
+
+// What a kind is and does, as the core and the window ask it.
+enum ENodeKindFlag : uint32_t
+{
+    NODE_KIND_TAKES_CHILDREN = 1u << 0,   // generators may sit below its nodes
+    NODE_KIND_BETA = 1u << 1,             // shown as a beta feature
+    NODE_KIND_LEGACY = 1u << 2,           // offered under "Legacy", not as a default generator
+    NODE_KIND_BATCHED = 1u << 3,          // one batch node draws and exports all of its nodes
+    NODE_KIND_HIDDEN_MESHES = 1u << 4,    // takes meshes that are not drawn (placement masks)
+    NODE_KIND_LEAVES = 1u << 5,           // a leaf kind: culled, winded and laid out as leaves
+    NODE_KIND_GROUND = 1u << 6,           // its children grow from the ground (the tree, zones)
+    NODE_KIND_MESH_SURFACE = 1u << 7,     // a mesh surface that children grow on and weld to
+    NODE_KIND_COLLIDER = 1u << 8,         // a collision object of the model's collision pass
+    NODE_KIND_WIND_BRANCH = 1u << 9,      // its nodes are the branches of the wind levels
+    NODE_KIND_JOINS_PARENT = 1u << 10,    // joins its parent's meshes: an edit changes the parent
+    NODE_KIND_HAND_DRAWN = 1u << 11,      // the kind a hand-drawn stroke becomes
+    NODE_KIND_TREE_CAGE = 1u << 12,       // the tree node keeps one node of this kind as its cage
+};
+
+struct SNodeKind
+{
+    // The slot of the model's template table; stored by the templates menu and never reused.
+    uint32_t m_uiFileId = 0;
+    // The type name that model files store ("Branch"); GetTypeName answers it.
+    const char* m_szTypeName = "";
+    // The class name ("CBranchNode"): the kind's template is named after it.
+    const char* m_szClassName = "";
+    // The name of the default generator menu and of the generation editor ("Mesh").
+    const char* m_szDisplayName = "";
+    // Makes a node of the kind; null for a descriptor that is not registered.
+    PfnCreateNode m_pfnCreate = nullptr;
+    // The generator icon, a file of app_data; null: a plain white one.
+    const char* m_szIcon = nullptr;
+    uint32_t m_uiFlags = 0;
+
+    bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
+};
+
+template <typename TNode>
+CNode* CreateNodeOfKind()
+{
+    return new TNode();
+}
+
+// The descriptor of a node that belongs to no registered kind: no flags, empty names.
+const SNodeKind& NoNodeKind();
+
+// Adds a kind (GUI thread, before any model exists); a second call with the same descriptor does
+// nothing. False, and nothing registered, for a descriptor without factory or type name, or one
+// whose id or type name another descriptor holds.
+bool RegisterNodeKind(const SNodeKind& kind);
+// The registered kinds, ordered by id.
+std::vector<const SNodeKind*> GetNodeKinds();
+// The kind of an id, or null.
+const SNodeKind* FindNodeKind(uint32_t uiFileId);
+// The kind whose flags include uiFlag with the lowest id, or null.
+const SNodeKind* FindNodeKindWithFlag(uint32_t uiFlag);
+// One more than the highest registered id: the size of the model's template table.
+uint32_t GetNodeKindSlotCount();
