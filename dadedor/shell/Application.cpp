@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyleFactory>
@@ -37,6 +38,9 @@ void CApplication::SetUpIdentity()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QCoreApplication::setOrganizationName(QString::fromUtf8(kOrganisationName));
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationName));
+    // Windows without a title of their own (message boxes, progress) are named after the
+    // program, not after its settings name.
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationDisplayName));
 }
 
 void InstallFatalMessageHandler()

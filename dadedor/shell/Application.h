@@ -8,6 +8,7 @@
 // (~/.config when XDG_CONFIG_HOME is unset).
 inline constexpr const char* kOrganisationName = "Sylvaform";
 inline constexpr const char* kApplicationName = "SylvaformDadedor8";
+inline constexpr const char* kApplicationDisplayName = "Sylvaform Dadedor";
 
 class CApplication : public QApplication
 {

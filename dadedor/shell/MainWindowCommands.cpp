@@ -596,6 +596,7 @@ void MainWindow::SlotAbout()
     question.m_sText = m_strProductText;
     question.m_sInformativeText = std::string("Procedural modelling of trees and plants. Qt ") + qVersion() + ".";
     question.m_vButtons = {"OK"};
+    question.m_eIcon = SLumQuestion::EIcon::Information;
     LumAskQuestion(question);
 }
 

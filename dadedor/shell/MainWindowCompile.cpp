@@ -18,6 +18,7 @@
 namespace {
 
 const char* const kCompilerKey = "RealTimeCompiler/Program";
+const char* const kCompilerProgram = "SylvaformCompiler";
 
 } // namespace
 
@@ -38,10 +39,11 @@ bool MainWindow::CompileTree()
         return false;
     }
 
+    // Without a setting the compiler is the program beside this one.
     const QString configured =
         QSettings()
             .value(QLatin1String(kCompilerKey),
-                   QString::fromStdString(m_strAppFolder) + QStringLiteral("/../win32/Sylvaform Compiler.com"))
+                   QString::fromStdString(m_strAppFolder) + QStringLiteral("/") + QLatin1String(kCompilerProgram))
             .toString();
     const QFileInfo compilerInfo(configured);
     const QString compiler = compilerInfo.canonicalFilePath();

@@ -13,6 +13,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/render_tools/RenderModeList.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/wind/Fan.h"
 
@@ -202,12 +203,15 @@ QMenu* CTreeWindow::BuildContextMenu()
     }
     QMenu* pModes = pMenu->addMenu(QStringLiteral("Render mode"));
     const std::string current = model.GetDrawState().m_sRenderModeName;
-    for (const std::string& mode : CTreeModel::ListRenderModes(RenderModeFolder()))
+    // The modes the image dialogs offer, those in sub-folders (the material modes) included,
+    // under their display names.
+    SRenderModeList& modes = RenderModes();
+    ScanRenderModes(modes);
+    for (int i = 0; i < modes.Size(); ++i)
     {
-        std::string text = mode;
-        if (text.size() > 3 && text.compare(text.size() - 3, 3, ".fx") == 0)
-            text.resize(text.size() - 3);
-        AddCheck(pModes, text.c_str(), mode == current, true, [this, mode]() { SetRenderMode(mode); });
+        const std::string mode = modes.m_vPaths[static_cast<size_t>(i)];
+        AddCheck(pModes, modes.m_vNames[static_cast<size_t>(i)].c_str(), mode == current, true,
+                 [this, mode]() { SetRenderMode(mode); });
     }
     pModes->setEnabled(!pModes->isEmpty());
 

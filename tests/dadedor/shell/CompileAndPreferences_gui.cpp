@@ -1,6 +1,7 @@
 // The real-time compile command with a fake compiler, the preferences dialog and the theme, and
 // the asset-pane commands.
 #include <QtCore/QDir>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
@@ -13,6 +14,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/AppPreferences.h"
 #include "dadedor/shell/AppPreferencesDialog.h"
+#include "dadedor/shell/MainWindowForm.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
@@ -64,6 +66,15 @@ TEST_F(CompileAndPreferencesTest, MissingCompilerCancelAndUnsavedModel)
     const std::string model = CopyOfSample("tree.vpm");
     MainWindow window(true, false);
     ASSERT_TRUE(window.LoadModelFile(model, false));
+
+    // Without a setting the compiler is looked for beside the program, and named so.
+    QSettings().remove(QStringLiteral("RealTimeCompiler/Program"));
+    window.Form().Action("actionCompile_tree")->trigger();
+    const std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/SylvaformCompiler";
+    EXPECT_NE(RecordingSysApp::Get().AllText().find("<error>The real-time compiler \"" + beside + "\" was not found"),
+              std::string::npos)
+        << RecordingSysApp::Get().AllText();
+    RecordingSysApp::Get().ClearMessages();
 
     QSettings().setValue(QStringLiteral("RealTimeCompiler/Program"), QString::fromStdString(PathOf("no compiler")));
     QElapsedTimer clock;
