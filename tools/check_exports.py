@@ -8,8 +8,9 @@ order) it prints one block: counts (objects, points, faces), the extent of the m
 each axis, the faces whose winding points against their vertex normals, duplicate triangles
 and non-manifold edges (by the file's vertices, as readers build their meshes); for FBX also the axis system and unit of its header, the skin weight
 sums, whether assimp loads it, and, beside an OBJ of the same name, whether it stands as tall
-along its declared up axis (in metres) as the OBJ along Y; for PC2 caches the largest displacement between the first
-frame and each later one (a cache whose frames are all equal is reported as still).
+along its declared up axis (in metres) as the OBJ along Y; for PC2 and Maya caches (.mcc, .mcx) and animated
+Alembic meshes the largest displacement between the first frame and each later one, and at frame 12 (a cache
+whose frames are all equal is reported as still).
 
 Alembic archives are read through the program that --abc-dump names (SylvaformAbcDump of the
 build, which prints the meshes of an archive as text); without it they are listed only.
@@ -454,6 +455,63 @@ def check_pc2(path):
     return lines, faults
 
 
+# ---- Maya caches (.mcc: 32-bit IFF, .mcx: 64-bit IFF) ----
+
+
+def read_iff(data, at, end, wide, out):
+    """Appends the (tag, bytes) chunks between at and end, walking into FOR4/FOR8 groups."""
+    head, align = (16, 8) if wide else (8, 4)
+    while at + head <= end:
+        tag = data[at:at + 4]
+        size = struct.unpack_from(">Q", data, at + 8)[0] if wide else struct.unpack_from(">I", data, at + 4)[0]
+        body = at + head
+        if body + size > end:
+            raise ValueError("chunk %r runs past its group" % tag)
+        if tag in (b"FOR4", b"FOR8"):
+            # A group's size covers its padded chunks; the next group follows at once.
+            read_iff(data, body + 4, body + size, wide, out)
+            at = body + size
+        else:
+            out.append((tag, data[body:body + size]))
+            at = body + size + (-size % align)
+
+
+def check_maya_cache(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    wide = data.startswith(b"FOR8")
+    if not (wide or data.startswith(b"FOR4")):
+        return ["not a Maya cache"], ["not a Maya cache"]
+    chunks = []
+    read_iff(data, 0, len(data), wide, chunks)
+    # Per channel, its point positions frame after frame (the CHNM before each FVCA names it).
+    frames = {}
+    channel = ""
+    for tag, body in chunks:
+        if tag == b"CHNM":
+            channel = body.split(b"\x00")[0].decode("utf-8", "replace")
+        elif tag == b"FVCA":
+            frames.setdefault(channel, []).append(struct.unpack(">%df" % (len(body) // 4), body))
+    largest = 0.0
+    at_frame = {}
+    for values in frames.values():
+        first = values[0]
+        for k in range(1, len(values)):
+            move = 0.0
+            for i in range(0, min(len(first), len(values[k])) - 2, 3):
+                d = sum((values[k][i + j] - first[i + j]) ** 2 for j in range(3))
+                move = max(move, d)
+            move = math.sqrt(move)
+            at_frame[k] = max(at_frame.get(k, 0.0), move)
+            largest = max(largest, move)
+    samples = max((len(v) for v in frames.values()), default=0)
+    lines = ["channels %d, samples %d" % (len(frames), samples), "largest displacement from frame 0: %.4g" % largest]
+    if 12 in at_frame:
+        lines.append("displacement at frame 12: %.4g" % at_frame[12])
+    faults = ["the cache holds still"] if samples > 1 and largest == 0.0 else []
+    return lines, faults
+
+
 # ---- Alembic, through the program's own reader ----
 
 
@@ -467,6 +525,7 @@ def check_abc(path, dump):
     lines = []
     meshes = curves = 0
     points = []
+    at_frame = {}
     for line in result.stdout.splitlines():
         fields = line.split()
         if not fields:
@@ -475,6 +534,8 @@ def check_abc(path, dump):
             lines.append(line)
         elif fields[0] == "curves":
             curves += 1
+        elif fields[0] == "move":
+            at_frame[int(fields[1])] = max(at_frame.get(int(fields[1]), 0.0), float(fields[2]))
         elif fields[0] == "mesh":
             meshes += 1
             points = []
@@ -489,12 +550,22 @@ def check_abc(path, dump):
             normals = [tuple(values[i:i + 3]) for i in range(0, len(values) - 2, 3)]
             stats.add_face([points[i] for i in ids], normals if len(normals) == len(ids) else None,
                            [(meshes, i) for i in ids])
-    return lines + ["meshes %d, curves %d" % (meshes, curves)] + stats.lines(), stats.faults()
+    lines += ["meshes %d, curves %d" % (meshes, curves)] + stats.lines()
+    faults = stats.faults()
+    if at_frame:
+        lines.append("samples %d, largest displacement from frame 0: %.4g" % (max(at_frame) + 1,
+                                                                              max(at_frame.values())))
+        if 12 in at_frame:
+            lines.append("displacement at frame 12: %.4g" % at_frame[12])
+        if max(at_frame.values()) == 0.0:
+            faults.append("the cache holds still")
+    return lines, faults
 
 
 # ---- driver ----
 
-CHECKERS = {".obj": check_obj, ".fbx": check_fbx, ".pc2": check_pc2}
+CHECKERS = {".obj": check_obj, ".fbx": check_fbx, ".pc2": check_pc2, ".mcc": check_maya_cache,
+            ".mcx": check_maya_cache}
 
 
 def files_of(paths):

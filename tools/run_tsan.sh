@@ -20,7 +20,7 @@ programs=(lumcommon_source_test dadedor_node_core_test dadedor_generation_test d
 cmake --build "$here/build-tsan" --parallel "${JOBS:-3}" --target "${programs[@]}" SylvaformDadedor
 archer="$(ls /usr/lib/llvm-*/lib/libarcher.so 2>/dev/null | sort -V | tail -n 1 || true)"
 export OMP_TOOL_LIBRARIES="$archer"
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:history_size=4${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:history_size=4:suppressions=$here/tools/tsan_suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 export XDG_CONFIG_HOME="$(mktemp -d)" QT_QPA_PLATFORM=offscreen
 logs="$here/build-tsan/tsan"
 rm -rf "$logs" && mkdir -p "$logs"

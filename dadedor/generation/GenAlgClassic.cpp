@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -182,7 +183,7 @@ bool CGenAlgClassic::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlac
     float fLast = 0.0f;
     EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
     const double dCount =
-        static_cast<double>(nStyle == STYLE_ABSOLUTE ? Trunc(F) : Trunc(fAmount * F * 0.025f)) + static_cast<double>(e);
+        PlacementMath::AskedCount(nStyle == STYLE_ABSOLUTE ? F : fAmount * F * 0.025f) + static_cast<double>(e);
     if (!m_pGenerator->FitsChildBudget(dCount, pParent))
         return true;
     int nCount = LumSaturateInt(dCount);

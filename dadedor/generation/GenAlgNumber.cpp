@@ -104,7 +104,7 @@ bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
     float fLast = 0.0f;
     EvaluateRange(pParent, streams, fFirst, fLast, pfFirst, pfLast);
 
-    const double dCount = static_cast<double>(m_bProportional ? Trunc(fRatio * N + 0.5f) : Trunc(N)) + e;
+    const double dCount = PlacementMath::AskedCount(m_bProportional ? fRatio * N + 0.5f : N) + e;
     if (!m_pGenerator->FitsChildBudget(dCount, pParent))
         return true;
     const int d = LumSaturateInt(dCount);

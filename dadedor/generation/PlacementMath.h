@@ -1,5 +1,7 @@
 #pragma once
 // Small numeric helpers of the generation modes.
+#include <cmath>
+
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -10,6 +12,13 @@ namespace PlacementMath {
 inline int Trunc(double d)
 {
     return LumSaturateInt(d);
+}
+
+// The count a value asks for, as the budget checks and names it: the integer part toward zero
+// without the int range's saturation (Trunc's value inside that range), NaN 0.
+inline double AskedCount(double d)
+{
+    return std::isnan(d) ? 0.0 : std::trunc(d);
 }
 
 // The profile curve of a curve property at x ("the property's curve at x"); 0 without the

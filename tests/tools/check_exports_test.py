@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The export checker: on small planted files it finds each fault it reports, and on samples that
-the program exports (OBJ, skinned FBX beside it, Alembic, a wind cache) it finds none.
+the program exports (OBJ, skinned FBX beside it, Alembic, a wind cache) it finds none; the wind
+caches of one animated export in PC2, Maya and Alembic move alike.
 
     check_exports_test.py PROGRAM ABC_DUMP SAMPLES_FOLDER"""
 import os
@@ -37,6 +38,20 @@ def pc2(frames):
     return data
 
 
+def mcc(frames):
+    """A one-file Maya cache (32-bit chunks) of one channel."""
+    def chunk(tag, body):
+        return tag + struct.pack(">I", len(body)) + body + b"\x00" * (-len(body) % 4)
+
+    def group(kind, body):
+        return b"FOR4" + struct.pack(">I", len(body) + 4) + kind + body
+    data = group(b"CACH", chunk(b"VRSN", b"0.1\x00"))
+    for frame in frames:
+        data += group(b"MYCH", chunk(b"CHNM", b"tree\x00") + chunk(b"SIZE", struct.pack(">I", len(frame) // 3)) +
+                      chunk(b"FVCA", struct.pack(">%df" % len(frame), *frame)))
+    return data
+
+
 class PlantedFiles(unittest.TestCase):
     def test_obj_faults(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -59,12 +74,17 @@ class PlantedFiles(unittest.TestCase):
                 f.write(pc2([[0, 0, 0, 1, 0, 0]] * 3))
             with open(moving, "wb") as f:
                 f.write(pc2([[0, 0, 0, 1, 0, 0], [0, 0, 0, 1, 0.5, 0], [0, 0, 0, 1, 1, 0]]))
-            result = run_checker([still])
-            self.assertEqual(result.returncode, 1, result.stdout)
-            self.assertIn("the cache holds still", result.stdout)
-            result = run_checker([moving])
-            self.assertEqual(result.returncode, 0, result.stdout)
-            self.assertIn("largest displacement from frame 0: 1", result.stdout)
+            with open(os.path.join(folder, "still.mcc"), "wb") as f:
+                f.write(mcc([[0, 0, 0, 1, 0, 0]] * 3))
+            with open(os.path.join(folder, "moving.mcc"), "wb") as f:
+                f.write(mcc([[0, 0, 0, 1, 0, 0], [0, 0, 0, 1, 0.5, 0], [0, 0, 0, 1, 1, 0]]))
+            for ext in (".pc2", ".mcc"):
+                result = run_checker([os.path.join(folder, "still" + ext)])
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("the cache holds still", result.stdout)
+                result = run_checker([os.path.join(folder, "moving" + ext)])
+                self.assertEqual(result.returncode, 0, result.stdout)
+                self.assertIn("largest displacement from frame 0: 1", result.stdout)
 
 
 @unittest.skipUnless(PROGRAM and os.path.exists(PROGRAM), "the program is not built")
@@ -102,6 +122,34 @@ class Samples(unittest.TestCase):
             self.assertIn("stitch_band.abc", result.stdout)
             self.assertIn("_ai_Application=Sylvaform Dadedor", result.stdout)
             self.assertIn(".pc2", result.stdout)
+
+    def test_wind_caches_of_every_format_move_alike(self):
+        # The animated tree at 12 frames a second: its PC2, Maya and Alembic caches hold the same
+        # motion, read back by the checker; frame 12 is the animation's first second.
+        animation = ("TextureSkipWriting=true\nAnimationWind=true\nAnimationLength=2\nAnimationFPS=12\n"
+                     "AnimationWindStrength=1\n")
+        with tempfile.TemporaryDirectory() as folder:
+            for name, target, extra in [("pc2", "pc2/tree.fbx", "CacheFBXFormat=2\n"),
+                                        ("maya", "maya/tree.fbx", "CacheFBXFormat=1\n"),
+                                        ("abc", "abc/tree.abc", "")]:
+                os.makedirs(os.path.join(folder, name))
+                self.export(folder, "large_tree", target, animation + extra)
+            caches = [os.path.join(folder, "pc2", "tree_fpc"), os.path.join(folder, "maya", "tree_fpc"),
+                      os.path.join(folder, "abc", "tree.abc")]
+            result = subprocess.run([sys.executable, CHECKER, "--abc-dump", ABC_DUMP] + caches,
+                                    capture_output=True, text=True, timeout=600)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            figures = {}
+            current = None
+            for line in result.stdout.splitlines():
+                if not line.startswith(" "):
+                    current = os.path.splitext(line)[1]
+                elif line.strip().startswith("displacement at frame 12:"):
+                    figures[current] = float(line.split(":")[1])
+            self.assertEqual(sorted(figures), [".abc", ".mcx", ".pc2"], result.stdout)
+            self.assertGreater(figures[".pc2"], 0.0)
+            for ext, figure in figures.items():
+                self.assertAlmostEqual(figure, figures[".pc2"], delta=1e-3 * figures[".pc2"], msg=ext)
 
 
 if __name__ == "__main__":

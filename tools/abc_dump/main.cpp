@@ -2,11 +2,14 @@
 // read through the project's own reader of the file layout (tests/support/OgawaReader.h): the
 // archive's metadata, then per PolyMesh its path, its points ("p x y z") and its faces of the
 // first sample ("f", the indices of its corner points in the mesh's list, then after a "|" its
-// corner normals). Alembic
+// corner normals), and for an animated mesh per later sample k "move k d", the largest distance of
+// a point from its place in the first sample. Alembic
 // winds faces clockwise; the corners are printed the other way round, as the other formats
 // wind them. Positions are the mesh's own (transforms are not applied).
 //
 //   build/bin/SylvaformAbcDump archive.abc
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,6 +42,19 @@ void PrintMesh(const std::string& path, const SOgawaProperty& geom)
         }
     }
     std::printf("mesh %s\n", path.c_str());
+    // Motion of an animated mesh: per later sample, the largest move of a point from sample 0.
+    const SOgawaProperty* pP = geom.Find("P");
+    for (uint32_t k = 1; k < pP->m_uSamples; ++k)
+    {
+        const std::vector<float> moved = pP->Values<float>(k);
+        double dLargest = 0.0;
+        for (size_t i = 0; i + 2 < points.size() && i + 2 < moved.size(); i += 3)
+        {
+            const double dx = moved[i] - points[i], dy = moved[i + 1] - points[i + 1], dz = moved[i + 2] - points[i + 2];
+            dLargest = std::max(dLargest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        std::printf("move %u %.6g\n", k, dLargest);
+    }
     for (size_t i = 0; i + 2 < points.size(); i += 3)
         std::printf("p %.9g %.9g %.9g\n", points[i], points[i + 1], points[i + 2]);
     size_t corner = 0;
