@@ -712,3 +712,16 @@ bool CFbxCamera::LoadXml(LumMasterXMLInterface& xml)
         m_sCameraName = xml.ReadChildString("CameraName", "");
     return bBase;
 }
+
+void CProjection::GetLabelColor(bool bCurrentPane, const float afBackground[3], float afOut[4])
+{
+    const float fLuminance = 0.2126f * afBackground[0] + 0.7152f * afBackground[1] + 0.0722f * afBackground[2];
+    const bool bDark = fLuminance < 0.5f;
+    static const float kLight[2][3] = {{0.25f, 0.25f, 0.25f}, {0.15f, 0.15f, 0.35f}};
+    static const float kDark[2][3] = {{0.75f, 0.75f, 0.75f}, {0.8f, 0.85f, 1.0f}};
+    const float* c = bDark ? kDark[bCurrentPane ? 1 : 0] : kLight[bCurrentPane ? 1 : 0];
+    afOut[0] = c[0];
+    afOut[1] = c[1];
+    afOut[2] = c[2];
+    afOut[3] = 1.0f;
+}

@@ -51,6 +51,10 @@ public:
     virtual void DrawGrid();
     // The pane label in pixel space (when bDrawLabel), then the label viewport is read.
     virtual void DrawOverlay(bool bCurrentPane, const uint8_t* pLabelRecord, bool bDrawLabel);
+    // The label's colour over a background: dark blue (current pane) or dark grey on a light
+    // background; on a dark one (luminance below 0.5) light blue or light grey, so the label
+    // stays readable.
+    static void GetLabelColor(bool bCurrentPane, const float afBackground[3], float afOut[4]);
     // Fills the view record from the GL matrices and viewport; null (value kept) when the
     // pixel size cannot be measured.
     SViewParameters* CaptureViewMatrices(bool bFlag);

@@ -119,10 +119,12 @@ void CProjection::DrawOverlay(bool bCurrentPane, const uint8_t*, bool bDrawLabel
         text.SetAlignment(0);  // top left at the anchor
         text.SetLeaveMatrix(false);
         text.Begin(true);
-        if (bCurrentPane)
-            glColor4f(0.15f, 0.15f, 0.35f, 1.0f);
-        else
-            glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
+        // The frame was cleared with the background colour.
+        float afClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, afClear);
+        float afColor[4];
+        GetLabelColor(bCurrentPane, afClear, afColor);
+        glColor4fv(afColor);
         const std::string label = GetLabel();
         glTranslatef(4.0f * s, static_cast<float>(m_uiHeight) - 2.0f * s, 0.0f);
         text.Draw(label, 0.0f);

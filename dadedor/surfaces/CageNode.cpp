@@ -15,6 +15,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -427,6 +428,36 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
         m_nLastLevel = 0;
         EvaluateFromCage(vSources);
     }
+}
+
+void CCageNode::BuildCageSkin()
+{
+    m_cage.Clear();
+    m_bRebuildPending = true;
+    BuildSubdivisionSurface(true);
+    if (!m_pCageSkin)
+        m_pCageSkin = std::make_unique<CNodeSkin>();
+    std::vector<CSkinVertex> vVertices(m_cage.m_vPoints.size());
+    for (size_t i = 0; i < vVertices.size(); ++i)
+    {
+        vVertices[i].ResetForMesh();
+        vVertices[i].m_vPosition = m_cage.m_vPoints[i];
+    }
+    std::vector<uint32_t> vQuads;
+    vQuads.reserve(m_cage.m_vFaceVertices.size());
+    for (int32_t n : m_cage.m_vFaceVertices)
+        vQuads.push_back(static_cast<uint32_t>(n));
+    if (vVertices.empty())
+        m_pCageSkin->ResetCounts();
+    else
+    {
+        m_pCageSkin->CopyVertices(vVertices);
+        m_pCageSkin->CopyIndices(vQuads, false);
+    }
+    AddSkinToCollections(m_pCageSkin.get(), m_vecPosition, 3, true);
+    m_cage.Clear();
+    m_vQuadFailed.clear();
+    m_bRebuildPending = true;
 }
 
 void CCageNode::EvaluateFromCage(const std::vector<CNode*>& vSources)

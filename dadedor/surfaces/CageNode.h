@@ -14,6 +14,7 @@
 // after every source of the compute has built.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,13 @@ public:
     // bCageOnly, writes the surface into their skins.
     void BuildSubdivisionSurface(bool bCageOnly);
     int GetCageFaceCount() const { return static_cast<int>(m_cage.QuadCount()); }
+    // Welds and relaxes the cage of the current inputs without refining it, hands a
+    // triangulated copy (the cage skin) to each collection mesh switched on in the cage's
+    // generator, then empties the cage again and marks it for a rebuild. A cage without inputs
+    // hands an empty skin. GUI or level-finish thread, one node at a time.
+    void BuildCageSkin();
+    // The skin of the last BuildCageSkin (null before the first).
+    const CNodeSkin* GetCageSkin() const { return m_pCageSkin.get(); }
     // The relax strength and whether the Tree generator's settings apply.
     float GetRelaxStrength() const;
     bool UsesTreeSettings() const;
@@ -130,6 +138,7 @@ private:
     bool m_bErrorMarker = false;
     LumVector3 m_vErrorMarker;
     int m_nLastLevel = 0;
+    std::unique_ptr<CNodeSkin> m_pCageSkin;
 };
 
 // The source interface the cage reads of a node: its faces (null when the node is no source),

@@ -354,6 +354,10 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
     // Its active Mesh forces' meshes and its cage generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    // After a geometry build, with "Branch:Contribute to collections" on and a collection
+    // switched on in the cage's generator: the cage hands its skin to those collections
+    // (CCageNode::BuildCageSkin). One node at a time, after the node's deferred compute.
+    void FinishLevel() override;
 
     // ---- Skins (SubDivNodeSkin.cpp) ----
     void BuildGeometry() override;
@@ -401,6 +405,8 @@ public:
     std::array<float, 12> m_afVertexDataDefaults = {0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f,
                                                     0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f};
     bool m_bRevertedToCage = false;
+    // Set by a geometry build, cleared by FinishLevel.
+    bool m_bCollectionPending = false;
     bool m_bJunctionFailed = false;
     int32_t m_nBranchMaterial = 0;
     int32_t m_nCapMaterial = 0;

@@ -123,6 +123,22 @@ void CSubDivNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
         pCage->GetGenerator()->GetEnabledCollectionIds(vIds);
 }
 
+void CSubDivNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    if (GetCageFaces() == nullptr || !GetBoolValue(SubDivValue::CONTRIBUTE_TO_COLLECTIONS))
+        return;
+    CCageNode* pCage = FindCageNode();
+    if (pCage == nullptr || pCage->GetGenerator() == nullptr)
+        return;
+    std::vector<int32_t> vIds;
+    pCage->GetGenerator()->GetEnabledCollectionIds(vIds);
+    if (!vIds.empty())
+        pCage->BuildCageSkin();
+}
+
 bool CSubDivNode::AcceptsPass(int nPass) const
 {
     const CCageNode* pCage = FindCageNode();

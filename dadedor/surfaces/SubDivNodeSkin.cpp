@@ -104,6 +104,7 @@ void CSubDivNode::BuildGeometry()
         BuildCageRings();
         BuildSubdivisionSkin();
         m_ucStateFlags |= STATE_HAS_SKIN;
+        m_bCollectionPending = true;
     }
     SetBoundingBox(m_boxNode);
 }

@@ -738,6 +738,10 @@ void CTreeModel::ComputeDeferredNodes()
 #pragma omp parallel for schedule(static) if (nCount > 1)
         for (int i = 0; i < nCount; ++i)
             vNodes[i]->ComputeStep(-1);
+        // Hand-offs to the collection meshes, one node at a time in list order.
+        for (CNode* pNode : vNodes)
+            if (pNode->ComputesInDeferredPass())
+                pNode->FinishLevel();
     }
 
     std::vector<CGenerator*> vOutside;

@@ -316,3 +316,32 @@ TEST_F(DisplaySystemStateTest, TheForceRayOfAViewWithoutMatricesFallsBackWithAWa
     EXPECT_EQ(end, (LumVector3{0.0f, 10.0f, 0.0f}));
     EXPECT_NE(App().AllText().find("<warning> Failed to compute automatic force location"), std::string::npos);
 }
+
+// The pane label keeps a contrast of at least half the range in luminance with the background:
+// dark labels over light backgrounds, light ones over the default dark blue and black.
+TEST_F(DisplaySystemStateTest, PaneLabelsStayReadableOverAnyBackground)
+{
+    const auto luminance = [](const float* c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; };
+    const struct
+    {
+        float m_afBackground[3];
+        bool m_bCurrent;
+        float m_afExpected[3];
+    } kCases[] = {
+        {{0.2f, 0.3f, 0.4f}, false, {0.75f, 0.75f, 0.75f}},   // the default background
+        {{0.2f, 0.3f, 0.4f}, true, {0.8f, 0.85f, 1.0f}},
+        {{0.0f, 0.0f, 0.0f}, false, {0.75f, 0.75f, 0.75f}},
+        {{0.8f, 0.8f, 0.8f}, false, {0.25f, 0.25f, 0.25f}},   // light: the dark grey and blue
+        {{0.8f, 0.8f, 0.8f}, true, {0.15f, 0.15f, 0.35f}},
+        {{1.0f, 1.0f, 1.0f}, true, {0.15f, 0.15f, 0.35f}},
+    };
+    for (const auto& c : kCases)
+    {
+        float afColor[4];
+        CProjection::GetLabelColor(c.m_bCurrent, c.m_afBackground, afColor);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(afColor[i], c.m_afExpected[i]) << c.m_afBackground[0] << " " << c.m_bCurrent;
+        EXPECT_FLOAT_EQ(afColor[3], 1.0f);
+        EXPECT_GT(std::fabs(luminance(afColor) - luminance(c.m_afBackground)), 0.4f) << c.m_afBackground[0];
+    }
+}

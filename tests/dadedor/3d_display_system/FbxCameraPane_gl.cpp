@@ -125,6 +125,8 @@ protected:
         display.AddDisplayObject(&m_box);
         display.SetLayout(LO_ONE);
         display.SetPaneProjection(5, nullptr, pszCamera);
+        // The silhouettes are the box's alone: no pane label over them.
+        display.m_nShowLabels = 2;
     }
 
     CFbxSceneHolder m_holder;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
@@ -175,6 +176,60 @@ TEST_F(SubDivModelTest, TheFirstFailingQuadsSourceAndEveryLaterSourceAreToldTheC
     EXPECT_FALSE(static_cast<CSubDivNode*>(vSources[0])->HasSubdivisionError());
     for (size_t i = 1; i < vSources.size(); ++i)
         EXPECT_TRUE(static_cast<CSubDivNode*>(vSources[i])->HasSubdivisionError()) << "source " << i;
+}
+
+// With a collection switched on in the cage's generator, the SubDiv nodes hand the relaxed
+// cage, in triangles, to that collection mesh; with it off, or with the nodes' "Branch:Contribute
+// to collections" off, the mesh stays empty. The cage is built again for the surfaces after.
+TEST_F(SubDivModelTest, TheCageFeedsTheCollectionsOfItsGenerator)
+{
+    const struct
+    {
+        bool m_bToggle;
+        bool m_bContribute;
+        bool m_bExpected;
+    } kCases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_bToggle) + std::to_string(c.m_bContribute));
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subdiv")) << App().AllText();
+        CTreeModel& model = document.GetModel();
+        CCageNode* pCage = CageOf(model);
+        ASSERT_NE(pCage, nullptr);
+        CGenerator* pCageGenerator = pCage->GetGenerator();
+        CAssets& assets = model.GetAssets();
+        const uint32_t uiPosition = assets.AddMesh("Collection", -1);
+        CAssets::SetMeshCollection(assets.GetMeshes()[uiPosition], true);
+        AssetChoiceList vMaterials, vDisplacements, vMeshes;
+        model.GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+        pCageGenerator->UpdateMeshProperties(vMeshes);
+        LumProperty* pToggle = pCageGenerator->FindProperty("Generation:Collections:Collection");
+        ASSERT_NE(pToggle, nullptr);
+        pToggle->SetBool(c.m_bToggle);
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (LumProperty* pContribute = pGenerator->FindProperty("Branch:Contribute to collections"))
+                pContribute->SetBool(c.m_bContribute);
+        for (CSubDivNode* p : SubDivNodes(model))
+            p->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        const SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+        ASSERT_FALSE(mesh.m_vLods.empty());
+        const size_t uiCollected = mesh.m_vLods[0].m_vIndices.size();
+        if (!c.m_bExpected)
+        {
+            EXPECT_EQ(uiCollected, 0u);
+            continue;
+        }
+        ASSERT_NE(pCage->GetCageSkin(), nullptr);
+        // Two triangles per quad of the whole cage, once (the later hand-offs replace the
+        // earlier ones).
+        EXPECT_EQ(pCage->GetCageSkin()->m_uiNumIndices, 6u * static_cast<uint32_t>(pCage->GetCageFaceCount()));
+        EXPECT_EQ(uiCollected, pCage->GetCageSkin()->m_uiNumIndices);
+        EXPECT_GT(pCage->GetCageFaceCount(), 0) << "the surfaces' build follows the hand-off";
+        for (CSubDivNode* p : SubDivNodes(model))
+            EXPECT_GT(p->GetSkin(0)->m_uiNumIndices, 0u);
+    }
 }
 
 // The sample's text as the XML interface writes it, without the document's own window record.

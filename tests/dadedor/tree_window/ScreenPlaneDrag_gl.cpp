@@ -83,6 +83,9 @@ TEST_F(ScreenPlaneDragTest, TheCentreSquareCarriesTheCubeToTheMouseInThePlaneFac
     EXPECT_EQ(m_pCube->GetTranslation().x, before.x);
     EXPECT_TRUE(Display().Animate());
     const QImage image = m_pWindow->Grab();
+    const QString shot = qEnvironmentVariable("SYLVA_DRAG_SCREENSHOT");
+    if (!shot.isEmpty())
+        image.save(shot);
     const QPoint moved = PixelOf(m_pCube->GetTranslation());
     EXPECT_NEAR(moved.x(), end.x(), 1);
     EXPECT_NEAR(moved.y(), end.y(), 1);
