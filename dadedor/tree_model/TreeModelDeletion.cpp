@@ -321,6 +321,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         }
     }
     BuildGeneratorOrder();
+    ClearUnreachedRenderCaches();
     if (pApp != nullptr)
     {
         pApp->RequestUpdate();
@@ -522,6 +523,7 @@ void CTreeModel::DeleteSelectedObjects()
         m_bProxyCullRequested = true;
     m_bRenderCachesInvalidate = true;
     BuildGeneratorOrder();
+    ClearUnreachedRenderCaches();
     RequestCompute();
     if (pApp != nullptr)
     {
@@ -529,6 +531,15 @@ void CTreeModel::DeleteSelectedObjects()
         pApp->SceneChanged();
         pApp->RequestUpdate();
     }
+}
+
+void CTreeModel::ClearUnreachedRenderCaches()
+{
+    // The rebuild walks only the generators reached from the Tree generator: one cut off by a
+    // deletion (its parent gone) would keep drawing the branches it had.
+    for (CGenerator* pGenerator : m_vGenerators)
+        if (!Contains(m_vWalkOrder, pGenerator))
+            pGenerator->ClearRenderCache();
 }
 
 void CTreeModel::RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosition)
