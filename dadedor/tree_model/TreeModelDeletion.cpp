@@ -541,6 +541,26 @@ void CTreeModel::RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosit
     const unsigned int uiEdits = CountNodeEditsAtRisk(vGenerators, true);
     if (uiEdits != 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdits))
         return;
+    // New seeds place the nodes below again. A generator flagged hand drawn whose nodes hold
+    // no drawn shape would lose its nodes for good (hand-drawn generators place none): it
+    // turns procedural first, so that its nodes are placed again.
+    std::vector<CGenerator*> vBelow;
+    for (CGenerator* pGenerator : vGenerators)
+        GetDescendantGenerators(pGenerator, vBelow);
+    std::unordered_set<const CGenerator*> setSeen;
+    for (CGenerator* pGenerator : vBelow)
+    {
+        if (!setSeen.insert(pGenerator).second || !pGenerator->m_bHandDrawn || pGenerator->m_vNodes.empty())
+            continue;
+        const bool bDrawn = std::any_of(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end(),
+                                        [](const CNode* pNode) { return pNode->GetHandDrawnRecord() != nullptr; });
+        if (bDrawn)
+            continue;
+        if (pApp != nullptr)
+            pApp->AddUndoStep(pGenerator, "randomize", false);
+        pGenerator->SetHandDrawn(false);
+        pGenerator->m_bHandDrawnTarget = false;
+    }
     for (CGenerator* pGenerator : vGenerators)
         pGenerator->Randomize(pPosition);
     m_bRenderStateStale = true;
