@@ -322,6 +322,9 @@ void CPerspective::SaveXml(LumMasterXMLInterface& xml)
 bool CPerspective::LoadXml(LumMasterXMLInterface& xml)
 {
     const bool bBase = CProjection::LoadXml(xml);
+    // An undo or redo step holds no camera (SaveXml leaves it out): the view stays as it is.
+    if (UndoRestoring())
+        return bBase;
     if (!xml.GoToChild("Camera"))
     {
         LumSysApp::PrintMessage("<error>Scene Graph Renderer:  Failed to find child node 'Camera'\n");

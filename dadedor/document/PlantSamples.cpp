@@ -15,7 +15,6 @@
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
-#include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace PlantSamples {
@@ -25,6 +24,7 @@ const char* const kTextureFolder = "../textures/";
 namespace {
 
 using SampleModels::AddGenerator;
+using SampleModels::SetFirstRow;
 using SampleModels::SetGeneratorValues;
 
 // ---- materials ----
@@ -33,12 +33,10 @@ using SampleModels::SetGeneratorValues;
 // normal maps name the pictures "<stem>_color.png" and "<stem>_normal.png".
 int32_t AddTexturedMaterial(CTreeModel& model, const char* pszName, const std::string& stem, bool bCutout)
 {
-    CAssets& assets = model.GetAssets();
-    const uint32_t uiPosition = assets.AddMaterial(pszName, -1);
-    if (uiPosition >= assets.GetMaterials().size())
+    SMaterialAsset* pMaterial = model.GetAssets().GetMaterial(SampleModels::AddSampleMaterial(model, pszName));
+    if (pMaterial == nullptr)
         return 0;
-    SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-    material.m_SeasonCurve.Get().SetPreset(1);
+    SMaterialAsset& material = *pMaterial;
     material.m_bTwoSided = bCutout;
     const std::string folder = kTextureFolder;
     material.m_aMaps[MAP_COLOR].m_sTexFilename = folder + stem + "_color.png";
@@ -61,18 +59,6 @@ int32_t AddTexturedMaterial(CTreeModel& model, const char* pszName, const std::s
     return material.m_nID;
 }
 
-// Row 0 of a material-rows property: the material in column nColumn.
-void SetRowMaterial(CGenerator& generator, const char* pszRows, int nColumn, int32_t nMaterialId)
-{
-    auto* pRows = dynamic_cast<LumMultiProperty*>(generator.FindProperty(pszRows));
-    if (pRows == nullptr)
-        return;
-    if (pRows->GetRowCount() == 0)
-        pRows->AddRow();
-    if (LumProperty* pMaterial = pRows->GetChild(0, nColumn))
-        pMaterial->SetInt(nMaterialId);
-}
-
 // ---- meshes ----
 
 // One level of a flat cut-out mesh along +Y (y from 0 to 1, face along +Z): nRows rows of
@@ -91,15 +77,7 @@ void BuildOutlineLevel(SMeshLod& lod, int nRows, int nColumns, const std::functi
         for (int c = 0; c <= nColumns; ++c)
         {
             const float x = w * (2.0f * static_cast<float>(c) / static_cast<float>(nColumns) - 1.0f);
-            SMeshVertex v;
-            v.m_afPosition[0] = x;
-            v.m_afPosition[1] = y;
-            v.m_afNormal[2] = 1.0f;
-            v.m_afBinormal[1] = 1.0f;
-            v.m_afTangent[0] = 1.0f;
-            v.m_afTexcoord[0] = 0.5f + x;
-            v.m_afTexcoord[1] = y;
-            lod.m_vVertices.push_back(v);
+            lod.m_vVertices.push_back(SampleModels::FlatMeshVertex(x, y));
         }
     }
     const uint32_t uiRow = static_cast<uint32_t>(nColumns + 1);
@@ -110,11 +88,7 @@ void BuildOutlineLevel(SMeshLod& lod, int nRows, int nColumns, const std::functi
             lod.m_vIndices.insert(lod.m_vIndices.end(), {a, b, e, a, e, d});
             lod.m_vQuadIndices.insert(lod.m_vQuadIndices.end(), {a, b, e, d});
         }
-    SMeshLod::ResetBox(lod.m_afExtents);
-    for (const SMeshVertex& v : lod.m_vVertices)
-        SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
-    std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
-    lod.m_fOrigScale = 1.0f;
+    SampleModels::SetMeshLevelBox(lod);
 }
 
 // An embedded cut-out mesh of three levels (rows 8, 4 and 1), unit length, wind weights rising
@@ -122,14 +96,10 @@ void BuildOutlineLevel(SMeshLod& lod, int nRows, int nColumns, const std::functi
 int32_t AddOutlineMesh(CTreeModel& model, const char* pszName, const std::function<float(float)>& fHalf,
                        int nColumns)
 {
-    CAssets& assets = model.GetAssets();
-    const uint32_t uiPosition = assets.AddMesh(pszName, -1);
-    if (uiPosition >= assets.GetMeshes().size())
+    SMeshAsset* pMesh = SampleModels::AddLeafShapedMesh(model, pszName);
+    if (pMesh == nullptr)
         return -1;
-    SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
-    mesh.m_bEmbedded = true;
-    mesh.m_bUnitized = true;
-    mesh.m_fWindY = 1.0f;
+    SMeshAsset& mesh = *pMesh;
     const int anRows[SMeshAsset::kLodCount] = {8, 4, 1};
     for (int k = 0; k < SMeshAsset::kLodCount && static_cast<size_t>(k) < mesh.m_vLods.size(); ++k)
         BuildOutlineLevel(mesh.m_vLods[k], anRows[k], k == 0 ? nColumns : 1, fHalf);
@@ -248,7 +218,7 @@ bool BuildBroadleaf(CTreeModel& model)
     const int32_t nLeaf = AddCutoutMaterial(model, "Broadleaf", "leaf_broadleaf",
                                             AddOutlineMesh(model, "Broadleaf", BroadleafHalfWidth, 2));
     model.RefreshMaterialChoices(true, false);
-    SetRowMaterial(*pTrunk, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pTrunk, "Materials:Branch", nBark);
     SetGeneratorValues(*pTrunk, {{"UV Mapping:U:Absolute", 2.0f},
                                  {"UV Mapping:V:Scale", 1.0f},
                                  {"Segments:Radial:Absolute", 12.0f},
@@ -287,7 +257,7 @@ bool BuildBroadleaf(CTreeModel& model)
     if (pBranches == nullptr || pTwigs == nullptr)
         return false;
     for (CGenerator* pBranch : {pLimbs, pBranches, pTwigs})
-        SetRowMaterial(*pBranch, "Materials:Branch", 0, nBark);
+        SetFirstRow(*pBranch, "Materials:Branch", nBark);
     const SampleModels::GeneratorValues leafValues = {{"Generation:First", 0.1f},
                                                       {"Generation:Last", 1.0f},
                                                       {"Local Orientation:Sky influence", 0.5f},
@@ -312,7 +282,7 @@ bool BuildConifer(CTreeModel& model)
     const int32_t nNeedles = AddCutoutMaterial(model, "Needles", "leaf_needles",
                                                AddOutlineMesh(model, "Needle sprig", [](float) { return 0.5f; }, 1));
     model.RefreshMaterialChoices(true, false);
-    SetRowMaterial(*pTrunk, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pTrunk, "Materials:Branch", nBark);
     SetGeneratorValues(*pTrunk, {{"UV Mapping:U:Absolute", 2.0f}, {"Segments:Radial:Absolute", 10.0f}});
     CGenerator* pBranches = AddBranches(model, pTrunk, "Branches", 55.0f,
                                         {{"Spine:Length:+ % of parent", 0.3f},
@@ -335,8 +305,8 @@ bool BuildConifer(CTreeModel& model)
                                        {"Generation:Last", 0.9f}});
     if (pShoots == nullptr)
         return false;
-    SetRowMaterial(*pBranches, "Materials:Branch", 0, nBark);
-    SetRowMaterial(*pShoots, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pBranches, "Materials:Branch", nBark);
+    SetFirstRow(*pShoots, "Materials:Branch", nBark);
     // Crossed sprig cards lying along the shoots, so that they show from every side.
     const SampleModels::GeneratorValues sprigValues = {{"Generation:First", 0.05f},
                                                        {"Generation:Last", 1.0f},
@@ -366,7 +336,7 @@ bool BuildPalm(CTreeModel& model)
     if (pTrunk == nullptr)
         return false;
     pTrunk->SetName("Trunk");
-    SetRowMaterial(*pTrunk, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pTrunk, "Materials:Branch", nBark);
     SetGeneratorValues(*pTrunk, {{"Spine:Length", 11.0f},
                                  {"Spine:Start angle", 0.04f},
                                  {"Spine:Disturbance", 0.08f},
@@ -394,7 +364,7 @@ bool BuildPalm(CTreeModel& model)
     if (pStalks == nullptr)
         return false;
     SetVariance(*pStalks, "Spine:Orientation:Start angle", 0.12f);
-    SetRowMaterial(*pStalks, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pStalks, "Materials:Branch", nBark);
     CGenerator* pFronds = SampleModels::AddFrondGenerator(model, pStalks, nFrond, 0);
     if (pFronds == nullptr)
         return false;
@@ -427,7 +397,7 @@ bool BuildShrub(CTreeModel& model)
     const int32_t nFlower = AddCutoutMaterial(model, "Flower", "flower",
                                               AddOutlineMesh(model, "Flower", [](float) { return 0.5f; }, 2));
     model.RefreshMaterialChoices(true, false);
-    SetRowMaterial(*pStems, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pStems, "Materials:Branch", nBark);
     CGenerator* pBranches = AddBranches(model, pStems, "Branches", 8.0f,
                                         {{"Spine:Length:+ % of parent", 0.5f},
                                          {"Spine:Orientation:Start angle", 0.25f},
@@ -438,7 +408,7 @@ bool BuildShrub(CTreeModel& model)
                                          {"Generation:Last", 0.95f}});
     if (pBranches == nullptr)
         return false;
-    SetRowMaterial(*pBranches, "Materials:Branch", 0, nBark);
+    SetFirstRow(*pBranches, "Materials:Branch", nBark);
     if (AddLeaves(model, pBranches, "Leaves", nLeaf, 14.0f, 0.3f,
                   {{"Generation:First", 0.05f},
                    {"Generation:Last", 1.0f},

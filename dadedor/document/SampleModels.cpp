@@ -330,6 +330,28 @@ CGenerator* StartTree(CTreeModel& model, float fCount, float fRadius, float fLen
     return pTrunk;
 }
 
+SMeshVertex FlatMeshVertex(float x, float y)
+{
+    SMeshVertex v;
+    v.m_afPosition[0] = x;
+    v.m_afPosition[1] = y;
+    v.m_afNormal[2] = 1.0f;
+    v.m_afBinormal[1] = 1.0f;
+    v.m_afTangent[0] = 1.0f;
+    v.m_afTexcoord[0] = 0.5f + x;
+    v.m_afTexcoord[1] = y;
+    return v;
+}
+
+void SetMeshLevelBox(SMeshLod& lod)
+{
+    SMeshLod::ResetBox(lod.m_afExtents);
+    for (const SMeshVertex& v : lod.m_vVertices)
+        SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
+    std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
+    lod.m_fOrigScale = 1.0f;
+}
+
 namespace {
 
 // One level of the sample leaf: rows along +Y (y from 0 to 1) of three vertices (left, midrib,
@@ -339,17 +361,7 @@ void BuildLeafLevel(SMeshLod& lod, int nRows)
     lod.m_vVertices.clear();
     lod.m_vIndices.clear();
     lod.m_vQuadIndices.clear();
-    const auto Add = [&](float x, float y) {
-        SMeshVertex v;
-        v.m_afPosition[0] = x;
-        v.m_afPosition[1] = y;
-        v.m_afNormal[2] = 1.0f;
-        v.m_afBinormal[1] = 1.0f;
-        v.m_afTangent[0] = 1.0f;
-        v.m_afTexcoord[0] = 0.5f + x;
-        v.m_afTexcoord[1] = y;
-        lod.m_vVertices.push_back(v);
-    };
+    const auto Add = [&](float x, float y) { lod.m_vVertices.push_back(FlatMeshVertex(x, y)); };
     // Rows 0 .. nRows - 2 have three vertices; the last row is the tip.
     for (int r = 0; r + 1 < nRows; ++r)
     {
@@ -373,25 +385,30 @@ void BuildLeafLevel(SMeshLod& lod, int nRows)
     const uint32_t a = static_cast<uint32_t>(3 * (nRows - 2));
     lod.m_vIndices.insert(lod.m_vIndices.end(), {a, a + 1, uTip});
     lod.m_vIndices.insert(lod.m_vIndices.end(), {a + 1, a + 2, uTip});
-    SMeshLod::ResetBox(lod.m_afExtents);
-    for (const SMeshVertex& v : lod.m_vVertices)
-        SMeshLod::GrowBox(lod.m_afExtents, v.m_afPosition);
-    std::copy(lod.m_afExtents, lod.m_afExtents + 6, lod.m_afOrigExtents);
-    lod.m_fOrigScale = 1.0f;
+    SetMeshLevelBox(lod);
 }
 
 }  // namespace
 
-int32_t AddSampleLeafMesh(CTreeModel& model)
+SMeshAsset* AddLeafShapedMesh(CTreeModel& model, const char* pszName)
 {
     CAssets& assets = model.GetAssets();
-    const uint32_t uiPosition = assets.AddMesh("Sample leaf", -1);
+    const uint32_t uiPosition = assets.AddMesh(pszName, -1);
     if (uiPosition >= assets.GetMeshes().size())
-        return -1;
+        return nullptr;
     SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
     mesh.m_bEmbedded = true;
     mesh.m_bUnitized = true;
     mesh.m_fWindY = 1.0f;
+    return &mesh;
+}
+
+int32_t AddSampleLeafMesh(CTreeModel& model)
+{
+    SMeshAsset* pMesh = AddLeafShapedMesh(model, "Sample leaf");
+    if (pMesh == nullptr)
+        return -1;
+    SMeshAsset& mesh = *pMesh;
     const int anRows[SMeshAsset::kLodCount] = {6, 4, 2};
     for (int k = 0; k < SMeshAsset::kLodCount && static_cast<size_t>(k) < mesh.m_vLods.size(); ++k)
     {
@@ -405,17 +422,7 @@ int32_t AddSampleLeafMesh(CTreeModel& model)
         lod.m_vVertices.resize(4);
         const float afPoints[4][2] = {{0.0f, 0.0f}, {0.35f, 0.5f}, {0.0f, 1.0f}, {-0.35f, 0.5f}};
         for (int i = 0; i < 4; ++i)
-        {
-            SMeshVertex v;
-            v.m_afPosition[0] = afPoints[i][0];
-            v.m_afPosition[1] = afPoints[i][1];
-            v.m_afNormal[2] = 1.0f;
-            v.m_afBinormal[1] = 1.0f;
-            v.m_afTangent[0] = 1.0f;
-            v.m_afTexcoord[0] = 0.5f + afPoints[i][0];
-            v.m_afTexcoord[1] = afPoints[i][1];
-            lod.m_vVertices[i] = v;
-        }
+            lod.m_vVertices[i] = FlatMeshVertex(afPoints[i][0], afPoints[i][1]);
         lod.m_vIndices = {0, 1, 2, 0, 2, 3};
     }
     // Three vertex anchors on level 0, each at the centre of a midrib triangle, pointing to the
@@ -451,17 +458,36 @@ int32_t AddSampleLeafMesh(CTreeModel& model)
     return mesh.m_nID;
 }
 
-int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId)
+int32_t AddSampleMaterial(CTreeModel& model, const char* pszName, int nSeasonPreset)
 {
     CAssets& assets = model.GetAssets();
-    const uint32_t uiPosition = assets.AddMaterial("Leaf", -1);
+    const uint32_t uiPosition = assets.AddMaterial(pszName, -1);
     if (uiPosition >= assets.GetMaterials().size())
         return 0;
     SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-    // Present all season long.
-    material.m_SeasonCurve.Get().SetPreset(1);
-    const int32_t nId = material.m_nID;
-    assets.SetMaterialCutoutMesh(nId, nMeshId, false);
+    material.m_SeasonCurve.Get().SetPreset(nSeasonPreset);
+    return material.m_nID;
+}
+
+void SetFirstRow(CGenerator& generator, const char* pszRows, int32_t nMaterialId, int32_t nMeshId)
+{
+    auto* pRows = dynamic_cast<LumMultiProperty*>(generator.FindProperty(pszRows));
+    if (pRows == nullptr)
+        return;
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    if (LumProperty* pMaterial = pRows->GetChild(0, 0))
+        pMaterial->SetInt(nMaterialId);
+    if (nMeshId != 0)
+        if (LumProperty* pMesh = pRows->GetChild(0, 1))
+            pMesh->SetInt(nMeshId);
+}
+
+int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId)
+{
+    const int32_t nId = AddSampleMaterial(model, "Leaf");
+    if (nId != 0)
+        model.GetAssets().SetMaterialCutoutMesh(nId, nMeshId, false);
     return nId;
 }
 
@@ -472,15 +498,7 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
-    if (auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty("Leaves:Type")))
-    {
-        if (pRows->GetRowCount() == 0)
-            pRows->AddRow();
-        if (LumProperty* pMaterial = pRows->GetChild(0, 0))
-            pMaterial->SetInt(nMaterialId);
-        if (LumProperty* pMesh = pRows->GetChild(0, 1))
-            pMesh->SetInt(AssetIds::kCutoutPrimary);
-    }
+    SetFirstRow(*pGenerator, "Leaves:Type", nMaterialId, AssetIds::kCutoutPrimary);
     return pGenerator;
 }
 
@@ -515,15 +533,8 @@ CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount)
     int32_t anIds[2] = {0, 0};
     const char* const apszNames[2] = {"Card leaf", "Card plain"};
     for (int i = 0; i < 2; ++i)
-    {
-        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
-        if (uiPosition >= assets.GetMaterials().size())
+        if ((anIds[i] = AddSampleMaterial(model, apszNames[i])) == 0)
             return nullptr;
-        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-        // Present all season long.
-        material.m_SeasonCurve.Get().SetPreset(1);
-        anIds[i] = material.m_nID;
-    }
     const int32_t nCutout = anIds[0], nPlain = anIds[1];
     assets.SetMaterialCutoutMesh(nCutout, AddSampleLeafMesh(model), false);
     model.RefreshMaterialChoices(true, false);
@@ -568,18 +579,11 @@ CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, cons
 
 CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    CAssets& assets = model.GetAssets();
     int32_t anMaterials[2] = {0, 0};
     const char* const apszNames[2] = {"Legacy card", "Legacy leaf"};
     for (int i = 0; i < 2; ++i)
-    {
-        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
-        if (uiPosition >= assets.GetMaterials().size())
+        if ((anMaterials[i] = AddSampleMaterial(model, apszNames[i])) == 0)
             return nullptr;
-        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-        material.m_SeasonCurve.Get().SetPreset(1);
-        anMaterials[i] = material.m_nID;
-    }
     const int32_t anGeometry[2] = {0, AddSampleLeafMesh(model)};
     model.RefreshMaterialChoices(true, false);
     CGenerator* pLeaves = AddGenerator(model, pParent, LeafKind().m_uiFileId, fCount);
@@ -620,14 +624,8 @@ CGenerator* AddSampleBatchedLeaves(CTreeModel& model, CGenerator* pParent, float
     // Preset 1 flat at 1, preset 5 falling from 1 to 0.
     const int anSeasonPresets[2] = {1, 5};
     for (int i = 0; i < 2; ++i)
-    {
-        const uint32_t uiPosition = assets.AddMaterial(apszNames[i], -1);
-        if (uiPosition >= assets.GetMaterials().size())
+        if ((anIds[i] = AddSampleMaterial(model, apszNames[i], anSeasonPresets[i])) == 0)
             return nullptr;
-        SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-        material.m_SeasonCurve.Get().SetPreset(anSeasonPresets[i]);
-        anIds[i] = material.m_nID;
-    }
     assets.SetMaterialCutoutMesh(anIds[0], AddSampleLeafMesh(model), false);
     model.RefreshMaterialChoices(true, false);
     CGenerator* pLeaves = AddBatchedLeafGenerator(model, pParent, {anIds[0], anIds[1]}, fCount, 0.8f);
@@ -692,36 +690,6 @@ int32_t AddSampleFinMesh(CTreeModel& model)
     CAssets::LoadMesh(mesh, -1);
     return mesh.m_nID;
 }
-
-namespace {
-
-int32_t AddSampleMaterial(CTreeModel& model, const char* pszName)
-{
-    CAssets& assets = model.GetAssets();
-    const uint32_t uiPosition = assets.AddMaterial(pszName, -1);
-    if (uiPosition >= assets.GetMaterials().size())
-        return 0;
-    SMaterialAsset& material = assets.GetMaterials()[uiPosition];
-    material.m_SeasonCurve.Get().SetPreset(1);
-    return material.m_nID;
-}
-
-// Row 0 of a material-rows property: the material and, when the rows have one, the mesh.
-void SetFirstRow(CGenerator& generator, const char* pszName, int32_t nMaterialId, int32_t nMeshId)
-{
-    auto* pRows = dynamic_cast<LumMultiProperty*>(generator.FindProperty(pszName));
-    if (pRows == nullptr)
-        return;
-    if (pRows->GetRowCount() == 0)
-        pRows->AddRow();
-    if (LumProperty* pMaterial = pRows->GetChild(0, 0))
-        pMaterial->SetInt(nMaterialId);
-    if (nMeshId != 0)
-        if (LumProperty* pMesh = pRows->GetChild(0, 1))
-            pMesh->SetInt(nMeshId);
-}
-
-}  // namespace
 
 void MakeEndsBlunt(CGenerator& branches)
 {

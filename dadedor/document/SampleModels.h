@@ -15,6 +15,9 @@ class CForceObject;
 class CGenerator;
 class CTreeDocument;
 class CTreeModel;
+struct SMeshAsset;
+struct SMeshLod;
+struct SMeshVertex;
 
 namespace SampleModels {
 
@@ -159,10 +162,33 @@ CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCo
 // when the model has no such kind.
 CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount);
 
+// A new mesh of the name in the model's library, embedded in the model file, unitized, its wind
+// weights rising along +Y (a leaf or frond from its base at y = 0 to its tip); its levels are
+// the caller's to fill. Null when the library cannot add it; the pointer is valid until the
+// next mesh is added.
+SMeshAsset* AddLeafShapedMesh(CTreeModel& model, const char* pszName);
+
+// A vertex of a flat mesh in the x-y plane facing +Z (tangent +X, binormal +Y) with the texture
+// coordinates (0.5 + x, y): the picture's middle column runs along the mesh's y axis.
+SMeshVertex FlatMeshVertex(float x, float y);
+
+// Sets the level's extents and its original extents to the box of its vertices, and its
+// original scale to 1.
+void SetMeshLevelBox(SMeshLod& lod);
+
 // Adds the sample leaf mesh to the model's library, embedded in the model file: a leaf of unit
 // length along +Y with its face along +Z, three levels (16, 10 and 4 vertices) and three vertex
 // anchors along the midrib of level 0. Answers its mesh id.
 int32_t AddSampleLeafMesh(CTreeModel& model);
+
+// A new material of the name in the model's library with the season curve preset (1: present
+// all season long); answers its id, 0 when the library cannot add it.
+int32_t AddSampleMaterial(CTreeModel& model, const char* pszName, int nSeasonPreset = 1);
+
+// Row 0 of a material-rows property (added when the rows are empty): the material in column 0
+// and, when nMeshId is not 0, the mesh choice in column 1. Nothing when the generator has no
+// such property.
+void SetFirstRow(CGenerator& generator, const char* pszRows, int32_t nMaterialId, int32_t nMeshId = 0);
 
 // A material "Leaf" whose primary cutout mesh is the mesh; answers its id.
 int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId);

@@ -170,9 +170,9 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
     if (!written.empty())
         ShowSummary(written, writtenNames, folder, extension);
     if (!failedNames.empty())
-        LumSysApp::PrintMessage("<alert>The game export could not write %s (see the console); %s.\n",
-                                failedNames.c_str(),
-                                written.empty() ? "no tree was exported" : "the other trees were exported");
+        LumSysApp::PrintMessage("<alert>The game export could not write %s (see the console); %d of %d trees were "
+                                "exported.\n",
+                                failedNames.c_str(), static_cast<int>(written.size()), static_cast<int>(models.size()));
     for (size_t i = 0; i < geometries.size(); ++i)
     {
         if (models[i] != nullptr &&

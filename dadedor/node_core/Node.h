@@ -224,11 +224,11 @@ public:
     std::string GetTypeName() const override;
     // The root "Tree" kind: its generator sets its size and does not seed its forces.
     virtual bool IsTreeRoot() const { return false; }
-    virtual bool ReportsSelectionWithChildren() const { return false; }
+    bool ReportsSelectionWithChildren() const { return false; }
     // Placed at the parent's position with the parent's frame instead of along the parent.
     virtual bool SitsOnParentBox() const { return false; }
-    virtual bool IsHighlighted() const;
-    virtual bool HighlightsChildren() const { return false; }
+    bool IsHighlighted() const;
+    bool HighlightsChildren() const { return false; }
 
     // ---- Render caches and drawing ----
     virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
@@ -236,7 +236,7 @@ public:
     // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
     // model's shown-level limit; otherwise passes the call to every child.
     virtual void BuildRenderData();
-    virtual void DrawPoints(int nLod) {}
+    void DrawPoints(int nLod) {}
     // Appends the in-view handles of the value brush along the node: the child generator's
     // first and last boundary a and b at this node, the brush position c between them, the
     // brush radius r, the falloff f and the owner of the handles. The base adds none.
@@ -247,7 +247,7 @@ public:
 
     // ---- Identity ----
     virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
-    virtual CGenerator* GetGenerator() const { return m_pGenerator; }
+    CGenerator* GetGenerator() const { return m_pGenerator; }
     virtual std::string GetDisplayName() const;
     virtual LumTypeId GetClassId() const = 0;
     // Above 7 the children are seeded with m_nSeedKey instead of m_uiSeedId; above 8 the key
@@ -280,31 +280,31 @@ public:
     virtual bool WritesValuesInPlace() const { return true; }
 
     // ---- Column overrides (geometry or mesh choices of material records) ----
-    virtual void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
+    void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
     virtual void SetColumnOverride(int nIndex, int32_t nValue) {}
     virtual bool HasNoColumnOverride(int nIndex) const { return true; }
-    virtual void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
+    void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
     virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
     virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
     virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
 
     // ---- Placement values ----
-    virtual void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
-    virtual float GetRelativeStartPercent() const { return m_fRelativeStartPercent; }
-    virtual void SetAbsoluteStartPercent(float f) { m_fAbsoluteStartPercent = f; }
-    virtual float GetAbsoluteStartPercent() const { return m_fAbsoluteStartPercent; }
-    virtual void SetAngleStartPercent(float f) { m_fAngleStartPercent = f; }
-    virtual float GetAngleStartPercent() const { return m_fAngleStartPercent; }
-    virtual void SetSink(float f) { m_fSink = f; }
-    virtual float GetSink() const { return m_fSink; }
+    void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
+    float GetRelativeStartPercent() const { return m_fRelativeStartPercent; }
+    void SetAbsoluteStartPercent(float f) { m_fAbsoluteStartPercent = f; }
+    float GetAbsoluteStartPercent() const { return m_fAbsoluteStartPercent; }
+    void SetAngleStartPercent(float f) { m_fAngleStartPercent = f; }
+    float GetAngleStartPercent() const { return m_fAngleStartPercent; }
+    void SetSink(float f) { m_fSink = f; }
+    float GetSink() const { return m_fSink; }
     // (sink + the "sink" edit) x the size scalar.
-    virtual float GetScaledSink() const;
-    virtual float GetAccumulatedValue() const { return m_fAccumulatedValue; }
+    float GetScaledSink() const;
+    float GetAccumulatedValue() const { return m_fAccumulatedValue; }
     virtual float GetOwnIncrement() const { return 0.0f; }
     // Adds one for the node and passes the call to every child.
-    virtual void CountNodes(unsigned int& uiCounter);
+    void CountNodes(unsigned int& uiCounter);
     // The parent's answer; null at a root.
-    virtual CNode* FindBranchAncestor();
+    CNode* FindBranchAncestor();
     virtual bool UsesMeshAnchors() const { return false; }
     // Appends one placement per usable anchor between fFirst and fLast; nAnchorChoice 0 takes
     // every anchor, n > 0 only the n-th.
@@ -330,10 +330,10 @@ public:
     virtual float GetArea() const { return 0.0f; }
     // Stores the local value, invalidates the node and hands the new size scalar to every
     // child's SetInheritedSizeScalar.
-    virtual void SetLocalSizeScalar(float f);
-    virtual float GetLocalSizeScalar() const { return m_fLocalSizeScalar; }
+    void SetLocalSizeScalar(float f);
+    float GetLocalSizeScalar() const { return m_fLocalSizeScalar; }
     // Acts only when the value differs: stores it, invalidates and propagates.
-    virtual void SetInheritedSizeScalar(float f);
+    void SetInheritedSizeScalar(float f);
     // inherited x (local + the "size_scalar" edit).
     virtual float GetSizeScalar() const;
     // Scales the "x", "y", "z" and anchor offset edits by the factor, one undo step per group
@@ -344,9 +344,9 @@ public:
     // Sets placement, geometry and children dirty and asks the model for a compute.
     virtual void Invalidate();
     // Sets geometry dirty once, marks dependent children and asks for a compute.
-    virtual void InvalidateGeometry();
+    void InvalidateGeometry();
     // Sets children dirty, invalidates the owning cage of a subdivided node, asks for a compute.
-    virtual void InvalidateAndRecompute();
+    void InvalidateAndRecompute();
     virtual void ComputeGrowth() {}
     // Runs after every node of this node's level finished its compute step or growth step,
     // one node at a time in level order: the place for writes into the parent, which the
@@ -373,7 +373,7 @@ public:
     // The growth time at which the node's growth reaches the length along it; -1 never.
     virtual float GetGrowthTimeAt(float fLength) const { return -1.0f; }
     // A stitch node in the mode that keeps extensions from pulling toward their ancestors.
-    virtual bool IsStitchPullBlocker() const { return false; }
+    bool IsStitchPullBlocker() const { return false; }
     // Places the node on its parent (usually through ComputeFromParent).
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
@@ -390,7 +390,7 @@ public:
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
-    virtual void RebuildSubtree();
+    void RebuildSubtree();
     virtual void PostCompute() {}
     virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
     // The attachment of a child at position t along this node and angle r: position, frame,
@@ -402,7 +402,7 @@ public:
                                  LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
                                  float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
                                  CGenerator* pGenerator, bool bFlag) = 0;
-    virtual bool AttachOnSubdivisionSurface(float fPosition, float fAngle, LumVector3& vecPosition,
+    bool AttachOnSubdivisionSurface(float fPosition, float fAngle, LumVector3& vecPosition,
                                             LumMatrix3& matFrame, float& fParameter, uint32_t uiSeedId,
                                             CGenerator* pGenerator);
     virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
@@ -425,26 +425,26 @@ public:
     // ---- Materials ----
     virtual void UpdateMaterials() {}
     virtual void CollectMaterialIds(std::set<int32_t>& setIds);
-    virtual void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
+    void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
     virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
-    virtual bool HasActiveForceOfType(int nForceType) const;
+    bool HasActiveForceOfType(int nForceType) const;
     virtual bool CanBeDeleted() const { return false; }
 
     // ---- Wind, levels of detail, skins ----
-    virtual LumVector3 GetWindAnchor() const;
+    LumVector3 GetWindAnchor() const;
     virtual bool IsCardFacing() const { return false; }
-    virtual CNode* GetHighlightSource() const { return nullptr; }
+    CNode* GetHighlightSource() const { return nullptr; }
     virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
     virtual void SetLodCount(int nCount) {}
     virtual void BuildLod(int nLevel, float fFactor) {}
-    virtual int GetLodStyle() const { return 4; }
+    int GetLodStyle() const { return 4; }
     virtual bool IsLodHidden(int nLevel) const { return false; }
     // Grows the box by the node's own valid box, then every child does the same.
     virtual void GetBounds(LumBoundingBox& box) const;
     // Empties the edit table, resets every value and rebuilds the properties of a selected
     // node; the node reappears when it was deleted.
-    virtual void ResetNodeEdits();
+    void ResetNodeEdits();
 
     // ---- Template hooks (work on a generator's property table) ----
     virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
@@ -455,32 +455,32 @@ public:
 
     // ---- Selection tests ----
     virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;
-    virtual bool IsPlaced() const;
+    bool IsPlaced() const;
     // The attach point of the ancestor nLevels up (1: the parent) where the chain of nodes down
     // to this node leaves it, moved along it by fOffset and held to 0..1; the node's position for
     // 0 levels; the origin when there is no such ancestor, it has no length or gives no point.
     LumVector3 GetAncestorAnchorPoint(int nLevels, float fOffset) const;
-    virtual bool IsSelectableForEdit2() const;
-    virtual bool AreAncestorsSelectable() const;
+    bool IsSelectableForEdit2() const;
+    bool AreAncestorsSelectable() const;
     virtual int GetMaterialValueIndex() const { return -1; }
     // Option lists of the node's material, displacement and mesh properties from the asset
     // lists; with the flag for every descendant too.
-    virtual void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
-    virtual void RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bool bRecursive);
-    virtual void RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive);
+    void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
+    void RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bool bRecursive);
+    void RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive);
     // The library's masks changed (added, removed, renamed); the base has nothing of its own
     // to refresh and, with the flag, passes the news to every descendant.
     virtual void OnMasksChanged(bool bRecursive);
-    virtual void ClearCachesRecursive();
+    void ClearCachesRecursive();
     // Adds the node's geometry to the compiled export geometry.
     virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
-    virtual void RestoreStoredPositions() {}
-    virtual void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
+    void RestoreStoredPositions() {}
+    void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
     virtual void ClearGeometryRecursive();
     // Sets placement flag 0x10; called by the collision pass.
     virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
-    virtual bool HasChanged() const { return false; }
-    virtual int ComputeLods(CTreeModel* pModel) { return 0; }
+    bool HasChanged() const { return false; }
+    int ComputeLods(CTreeModel* pModel) { return 0; }
     // Twelve floats: a node with a parent node answers the parent's parameters for a child at
     // its own clamped start and anchor; the root answers four triples (0.0001, 50.5099, 0),
     // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
@@ -501,13 +501,13 @@ public:
         afColor[0] = afColor[1] = afColor[2] = 0.0f;
     }
     virtual int GetWindLevel() const { return -1; }
-    virtual void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
+    void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
     virtual bool AllowsInheritedMaterial() const { return false; }
     virtual bool HasSpine() const { return false; }
     virtual void SetCulled(bool bCulled) {}
-    virtual bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
-    virtual void SetSuppressed(bool bSuppressed);
-    virtual bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
+    bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
+    void SetSuppressed(bool bSuppressed);
+    bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
     // Records the node's first handle index (the list's size); kinds append their handles.
     // Stores the list's length as the node's first-handle index; kinds with handles then grow
     // the list and fill their records (FillManipulators).
@@ -525,14 +525,14 @@ public:
     // Selecting the node attaches a temporary anchor that the view's manipulators move.
     virtual bool UsesSelectionAnchor() const { return false; }
     // The frame of an in-view handle at the relative position t (kinds 3 and 4); false here.
-    virtual bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& frame, int nSelector, int& nKind,
+    bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& frame, int nSelector, int& nKind,
                                   float& fRadius) const
     {
         return false;
     }
     // The painting brush over the node while the property manipulator's brush hovers it;
     // nothing here.
-    virtual void DrawBrushFootprint(int nFirst, bool bDraw, float fInner, float fOuter, float fCentre, float fWidth,
+    void DrawBrushFootprint(int nFirst, bool bDraw, float fInner, float fOuter, float fCentre, float fWidth,
                                     float fHardness, float fIgnored1, float fIgnored2, bool bSuppress)
     {
     }
@@ -555,7 +555,7 @@ public:
     bool CanHaveChildGenerators() const { return HasKindFlag(NODE_KIND_TAKES_CHILDREN); }
     bool IsBetaFeature() const { return HasKindFlag(NODE_KIND_BETA); }
     bool AcceptsHiddenMeshes() const { return HasKindFlag(NODE_KIND_HIDDEN_MESHES); }
-    virtual bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
+    bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 
     // ---- Hand-drawn shapes (nothing without a record, except the two that create one) ----
     virtual LumMatrix3 GetRollFrame() const;
@@ -563,20 +563,20 @@ public:
     // with the flag and a record: nothing; without the flag: ClearHandDrawn.
     virtual void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
                               float fControlPointScalar);
-    virtual void SetHandDrawnAttachment(const LumVector3& vecPoint, float fValue, const LumVector3& vecDirection);
+    void SetHandDrawnAttachment(const LumVector3& vecPoint, float fValue, const LumVector3& vecDirection);
     // A fresh record anchored on the parent with a straight default stroke from S. The node
     // must not have a record yet.
-    virtual void CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurveFit,
+    void CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurveFit,
                                         const LumVector3& vecReference);
-    virtual void ReanchorHandDrawn();
+    void ReanchorHandDrawn();
     // Stores the stroke and fits its control points. A stroke of fewer than two points or of
     // zero length gives one degenerate segment at its first point (none for an empty stroke).
-    virtual void SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCurveFit, int nStyle);
-    virtual LumVector4 GetUpVector() const { return {0.0f, 0.0f, 1.0f, 0.0f}; }
-    virtual void GetHandDrawnPoints(std::vector<LumVector3>& vOut) const;
-    virtual void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
+    void SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCurveFit, int nStyle);
+    LumVector4 GetUpVector() const { return {0.0f, 0.0f, 1.0f, 0.0f}; }
+    void GetHandDrawnPoints(std::vector<LumVector3>& vOut) const;
+    void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
     virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
-    virtual void ResampleHandDrawn();
+    void ResampleHandDrawn();
     // Builds or refreshes the node's control-point objects and hands new ones to the model
     // (CTreeModel::AddControlPoint); nothing in the base.
     virtual void CreateControlPoints() {}
@@ -612,23 +612,23 @@ public:
     // Deletes the record and drops its control points; answers false.
     virtual bool ClearHandDrawn();
     // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
-    virtual void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
+    void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
     virtual void FitToMesh() {}
     // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
-    virtual float GetClampedStartPercent() const;
+    float GetClampedStartPercent() const;
     // m_fAngleStartPercent plus the "rotation" edit.
-    virtual float GetEditedAngle() const;
+    float GetEditedAngle() const;
     virtual void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
     // The world-building walk: proxies add their instance under the name the source gives,
     // zones widen the box; every node passes the walk on to its child nodes.
     virtual void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
                                       const std::string& folder, uint32_t uiDrawFlags);
-    virtual void VisitSubtree(int nValue);
-    virtual void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
+    void VisitSubtree(int nValue);
+    void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
     virtual float GetProxyValue() const { return 0.0f; }
     virtual LumVector3 GetPosition() const { return m_vecPosition; }
-    virtual bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
+    bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
     virtual float GetProxyValue2() const { return 0.0f; }
     virtual bool HasSubdivisionSkin() const { return false; }
 
@@ -637,19 +637,19 @@ public:
     virtual bool MayBeSubdivided() const { return false; }
     virtual bool ComputesInDeferredPass() const { return false; }
     // The first node ancestor computed in the deferred pass answers its cage node; null none.
-    virtual CNode* FindOwningCage() const;
+    CNode* FindOwningCage() const;
     virtual CNode* GetCageNode() const { return nullptr; }
     // The subdivision level of a cage node (0 or more); 0 for other kinds.
     virtual int GetSubdivisionLevel() const { return 0; }
     virtual bool HasSubdivisionInput() const { return false; }
-    virtual bool AcceptsSubdivisionChildren() const { return false; }
+    bool AcceptsSubdivisionChildren() const { return false; }
     // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
     virtual void AddSubdivisionSource(CNode* pSource) {}
     virtual int GetCageInputCount() const { return 0; }
     virtual void MarkCageDirty() {}
     virtual bool IsCageDirty() const { return false; }
     // Four pairs of (0.0001, 50.5099).
-    virtual void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
+    void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
     virtual int BuildSubdivisionCage() { return 2; }
 
     // ---- Surface queries that children make when they attach and weld ----
@@ -698,22 +698,22 @@ public:
     // false at the first that rejects. True without a generator or model.
     bool PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame, const CGenerator* pGenerator) const;
     virtual void ForEachChildResetValues2();
-    virtual void ReleaseCachesRecursive();
+    void ReleaseCachesRecursive();
 
     // ---- Leaf batches ----
     virtual void Generate() {}
     virtual std::string GetBatchSummary() const { return std::string(); }
     virtual void BuildBatchGeometry() {}
-    virtual void UpdateBatchMeshes() {}
+    void UpdateBatchMeshes() {}
     virtual void ClearBatches() {}
 
     // ---- Texture styles, branch queries ----
-    virtual int GetSortPriority() const { return 3; }
-    virtual float GetShapeLength(float fPosition) const { return 0.0f; }
+    int GetSortPriority() const { return 3; }
+    float GetShapeLength(float fPosition) const { return 0.0f; }
     // Writes false to the second and, when the flag is clear, true to the first.
-    virtual void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
+    void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
     // Whether selection changes of this node are told to the tree window.
-    virtual bool NotifiesTreeWindow() const;
+    bool NotifiesTreeWindow() const;
     virtual LumVector3 GetBoxAttachOffset() const;
     // Maps an order number of older files to a record index.
     virtual int GetValueIndexByOrder(int nOrder) const { return nOrder; }
@@ -746,20 +746,20 @@ public:
     virtual void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) {}
     // Asset drops on one node (kinds that keep per-node asset overrides answer them; the
     // base refuses and changes nothing). The record indexes the kind's property template.
-    virtual bool DropMaterialOverride(int32_t nOldId, int32_t nNewId, int nRecord) { return false; }
-    virtual bool DropMeshOverride(int32_t nMeshId, int nRecord) { return false; }
-    virtual bool DropDisplacementOverride(int32_t nDisplacementId, int nRecord) { return false; }
+    bool DropMaterialOverride(int32_t nOldId, int32_t nNewId, int nRecord) { return false; }
+    bool DropMeshOverride(int32_t nMeshId, int nRecord) { return false; }
+    bool DropDisplacementOverride(int32_t nDisplacementId, int nRecord) { return false; }
     // True when the node's own value of the asset record may give way to a generator drop.
-    virtual bool AcceptsAssetDrop(int nRecord) const { return false; }
+    bool AcceptsAssetDrop(int nRecord) const { return false; }
     // The kind's mesh record, -1 for kinds without one.
-    virtual int GetMeshPropertyIndex() const { return -1; }
+    int GetMeshPropertyIndex() const { return -1; }
     // The displacement record that goes with an asset record, -1 when none.
-    virtual int GetDisplacementPropertyIndex(int nAssetRecord) const { return -1; }
+    int GetDisplacementPropertyIndex(int nAssetRecord) const { return -1; }
     // The row key the node's row selector of the record picks, -1 when none.
-    virtual int32_t GetRowSelection(int nRecord) const { return -1; }
+    int32_t GetRowSelection(int nRecord) const { return -1; }
     virtual void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) {}
     virtual void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) {}
-    virtual void OnGeneratorMeshTableChanged(NodePropertyTable& vTable) {}
+    void OnGeneratorMeshTableChanged(NodePropertyTable& vTable) {}
     virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) {}
     // Whether a generator property is shown, asked of the generator's first node (or the
     // template) after the generator's own rules.
@@ -770,8 +770,8 @@ public:
     }
     virtual bool UsesMeshCollections() const { return true; }
     // A table index whose change counts as a change of every row property; negative: none.
-    virtual int GetRowTriggerIndex() const { return -1; }
-    virtual bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
+    int GetRowTriggerIndex() const { return -1; }
+    bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
     virtual bool AllowsNoMaterial() const { return false; }
     // Whether linked row records take the primary row's choice. May refresh properties: asked
     // on the generator's thread when it captures its compute settings, never by a worker.
@@ -783,7 +783,7 @@ public:
         bDropped = false;
     }
     // Branch chains: stop at depth 1, stop at depth 0, and a third answer.
-    virtual void QueryChain(bool& bStopOne, bool& bStopZero, bool& bThird, const NodePropertyTable& vTable,
+    void QueryChain(bool& bStopOne, bool& bStopZero, bool& bThird, const NodePropertyTable& vTable,
                             bool bFlag) const
     {
         bStopOne = false;
@@ -820,8 +820,8 @@ public:
     // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).
     virtual bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const { return false; }
     // Whether the node asks for one-at-a-time computing while a model file is being read.
-    virtual bool IsLoadSequential() const { return false; }
-    virtual bool HasPendingCollection() const { return false; }
+    bool IsLoadSequential() const { return false; }
+    bool HasPendingCollection() const { return false; }
     virtual bool AcceptsPass(int nPass) const { return true; }
     // Invalidates the nodes of the subtree that read one of the collection ids.
     void CollectCollectionIds(const std::set<int32_t>& setIds);

@@ -534,6 +534,9 @@ public:
     const std::vector<CGenerator*>& GetWalkOrder() const { return m_vWalkOrder; }
     // Rebuilds the walk order from the graph.
     void BuildGeneratorOrder();
+    // Empties the render caches of the generators the walk order does not reach (after a
+    // deletion cut them off), so that nothing they held is drawn any more.
+    void ClearUnreachedRenderCaches();
     // True when the generator and every generator below it are hidden (as of the last compute).
     bool IsAllHidden(const CGenerator* pGenerator) const;
     // True when the selected algorithm of a child generator places from its parents' shape.

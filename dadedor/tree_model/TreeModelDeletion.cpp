@@ -321,6 +321,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         }
     }
     BuildGeneratorOrder();
+    ClearUnreachedRenderCaches();
     if (pApp != nullptr)
     {
         pApp->RequestUpdate();
@@ -522,6 +523,7 @@ void CTreeModel::DeleteSelectedObjects()
         m_bProxyCullRequested = true;
     m_bRenderCachesInvalidate = true;
     BuildGeneratorOrder();
+    ClearUnreachedRenderCaches();
     RequestCompute();
     if (pApp != nullptr)
     {
@@ -529,6 +531,15 @@ void CTreeModel::DeleteSelectedObjects()
         pApp->SceneChanged();
         pApp->RequestUpdate();
     }
+}
+
+void CTreeModel::ClearUnreachedRenderCaches()
+{
+    // The rebuild walks only the generators reached from the Tree generator: one cut off by a
+    // deletion (its parent gone) would keep drawing the branches it had.
+    for (CGenerator* pGenerator : m_vGenerators)
+        if (!Contains(m_vWalkOrder, pGenerator))
+            pGenerator->ClearRenderCache();
 }
 
 void CTreeModel::RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosition)
@@ -541,6 +552,26 @@ void CTreeModel::RandomizeGenerators(bool bSelectedOnly, SRandomPosition* pPosit
     const unsigned int uiEdits = CountNodeEditsAtRisk(vGenerators, true);
     if (uiEdits != 0 && pApp != nullptr && !pApp->ConfirmNodeEditLoss(uiEdits))
         return;
+    // New seeds place the nodes below again. A generator flagged hand drawn whose nodes hold
+    // no drawn shape would lose its nodes for good (hand-drawn generators place none): it
+    // turns procedural first, so that its nodes are placed again.
+    std::vector<CGenerator*> vBelow;
+    for (CGenerator* pGenerator : vGenerators)
+        GetDescendantGenerators(pGenerator, vBelow);
+    std::unordered_set<const CGenerator*> setSeen;
+    for (CGenerator* pGenerator : vBelow)
+    {
+        if (!setSeen.insert(pGenerator).second || !pGenerator->m_bHandDrawn || pGenerator->m_vNodes.empty())
+            continue;
+        const bool bDrawn = std::any_of(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end(),
+                                        [](const CNode* pNode) { return pNode->GetHandDrawnRecord() != nullptr; });
+        if (bDrawn)
+            continue;
+        if (pApp != nullptr)
+            pApp->AddUndoStep(pGenerator, "randomize", false);
+        pGenerator->SetHandDrawn(false);
+        pGenerator->m_bHandDrawnTarget = false;
+    }
     for (CGenerator* pGenerator : vGenerators)
         pGenerator->Randomize(pPosition);
     m_bRenderStateStale = true;

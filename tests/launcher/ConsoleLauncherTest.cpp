@@ -343,7 +343,7 @@ protected:
 TEST_F(LauncherProgramTest, RelaysTheProgramsOutputAndCode)
 {
     const std::string model = PathOf("my model.vpm");
-    fs::copy_file(fs::path(SYLVA_TEST_DATA_DIR) / ".." / ".." / "data" / "samples" / "two_level_tree.vpm", model);
+    fs::copy_file(fs::path(SYLVA_TEST_DATA_DIR) / "models" / "two_level_tree.vpm", model);
     fs::create_directory(m_dir / "out dir");
     const std::string exported = (m_dir / "out dir" / "my tree.obj").string();
     struct SCase

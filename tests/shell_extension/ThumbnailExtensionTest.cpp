@@ -128,7 +128,7 @@ std::string ModelText(const std::string& jpeg, const std::string& inside = "", c
 std::string SampleModelWithThumbnail(const std::string& jpeg, const std::string& path)
 {
     LumMasterXMLInterface xml;
-    const fs::path sample = fs::path(SYLVA_TEST_DATA_DIR) / ".." / ".." / "data" / "samples" / "two_level_tree.vpm";
+    const fs::path sample = fs::path(SYLVA_TEST_DATA_DIR) / "models" / "two_level_tree.vpm";
     // The sample carries the empty picture of a save without a window: it goes first.
     const std::string plain = path + ".xml";
     if (!xml.LoadFile(sample.string()) || !xml.SaveFile(plain, false))

@@ -1,5 +1,6 @@
-// Writes the sample models: each is built through the program's own API, computed and saved
-// as a model file. Ids are numbered, so that the same build writes the same files.
+// Writes the sample models: each is built through the program's own API, computed (on one
+// thread) and saved as a model file. Ids are numbered, so that the same build writes the same
+// files.
 // The textured plants go to the samples folder (default data/samples) and, as the start
 // dialog's templates, to "tree_templates" beside it. The models that only the tests read (the
 // branch, leaf, force, detail, frond, spine, card, zone, legacy, FBX and surface models, with
@@ -10,6 +11,8 @@
 // "app_data/sketch".
 //
 //   build/bin/SylvaformMakeSamples [folder [templates folder [test models folder]]]
+#include <omp.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -238,6 +241,9 @@ int main(int argc, char** argv)
 {
     RegisterGeneratorKinds();
     InstallFbxMeshReader();
+    // Objects made during a compute take their numbered ids on the compute's threads: on one
+    // thread they take them in the same order on every run.
+    omp_set_num_threads(1);
     CSampleApp app;
     const std::string folder = argc > 1 ? argv[1] : "data/samples";
     const std::string templates = argc > 2 ? argv[2] : "data/templates";

@@ -221,6 +221,33 @@ TEST_F(DisplaySystemStateTest, ViewStateSavesAndReloadsEqual)
     EXPECT_TRUE(loaded.GetProjection(2)->CanResetCamera());
 }
 
+// An undo or redo step keeps the view's camera out of the step, and applying it reports nothing
+// missing and leaves the camera where it is.
+TEST_F(DisplaySystemStateTest, UndoStepsLeaveTheCameraAndSayNothing)
+{
+    C3dDisplaySystem display;
+    CBox model("Model", LumBoundingBox({-1, -1, 0}, {1, 1, 4}));
+    display.AddDisplayObject(&model);
+    display.ZoomAll(true);
+    auto* pCamera = static_cast<C3dCamera*>(display.GetProjection(2)->GetCamera());
+    LumMatrix4 before, after;
+    pCamera->GetMatrix(before);
+    App().m_bUndoRedo = true;
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Window");
+    display.SaveXml(&xml);
+    pCamera->GetNavigation()->SetPivot({0.5f, 0.25f, 2.0f});
+    App().Reset();
+    App().m_bUndoRedo = true;
+    xml.GoToTop();
+    display.LoadXml(&xml);
+    App().m_bUndoRedo = false;
+    EXPECT_EQ(App().AllText(), "");
+    pCamera->GetMatrix(after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(before[i], after[i], 1e-5f) << i;
+}
+
 TEST_F(DisplaySystemStateTest, HostileViewStatesGiveTheirMessagesAndAUsableView)
 {
     struct SCase

@@ -78,6 +78,36 @@ TEST_F(ModelHandDrawnTest, TheEditorsConversionTurnsAHandDrawnGeneratorBackAsOne
         EXPECT_EQ(pNode->GetHandDrawnRecord(), nullptr);
 }
 
+// A generator flagged hand drawn whose nodes hold no drawn shapes (a file may say so) would
+// lose its nodes for good when the generators above it draw new seeds: it turns procedural and
+// its nodes are placed again. A generator with drawn nodes stays hand drawn.
+TEST_F(ModelHandDrawnTest, AHandDrawnFlagWithoutShapesKeepsNodesThroughARandomize)
+{
+    m_pLevel2->SetHandDrawn(true);
+    ASSERT_TRUE(Model().Compute());
+    ASSERT_GT(m_pLevel2->m_vNodes.size(), 0u);
+    SRandomPosition position;
+    FoldSeed(position, 7);
+    App().Reset();
+    Model().RandomizeGenerators(false, &position);
+    ASSERT_TRUE(Model().Compute());
+    EXPECT_GT(m_pLevel2->m_vNodes.size(), 0u);
+    EXPECT_FALSE(m_pLevel2->m_bHandDrawn);
+    EXPECT_GT(StepsWith("randomize"), 0u);
+}
+
+TEST_F(ModelHandDrawnTest, AGeneratorWithADrawnNodeStaysHandDrawnThroughARandomize)
+{
+    m_pLevel2->SetHandDrawn(true);
+    ASSERT_FALSE(m_pLevel2->m_vNodes.empty());
+    Model().ToggleNodeHandDrawn(m_pLevel2->m_vNodes.front(), false, false, false);
+    ASSERT_NE(m_pLevel2->m_vNodes.front()->GetHandDrawnRecord(), nullptr);
+    SRandomPosition position;
+    FoldSeed(position, 7);
+    Model().RandomizeGenerators(false, &position);
+    EXPECT_TRUE(m_pLevel2->m_bHandDrawn);
+}
+
 TEST_F(ModelHandDrawnTest, StrokesStartFromTheTemplateOfTheParentsKind)
 {
     struct

@@ -274,9 +274,34 @@ TEST_F(GameExportGlTest, FailedFirstTreeStillExportsTheSecond)
     const std::string messages = App().AllText();
     EXPECT_NE(messages.find("The game export of [forest] to [" + Path("forest.obj") + "] failed"), std::string::npos)
         << messages;
-    EXPECT_NE(messages.find("<alert>The game export could not write [forest]"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("<alert>The game export could not write [forest] (see the console); 1 of 2 trees were "
+                            "exported."),
+              std::string::npos)
+        << messages;
     // The summary lists the file that was written.
     ASSERT_EQ(m_vecSummaries.size(), 1u);
     EXPECT_EQ(m_vecSummaries.front().find(Path("forest.obj")), std::string::npos);
     EXPECT_NE(m_vecSummaries.front().find(Path("forest_2.obj")), std::string::npos);
+}
+
+// A cancel while the first tree is written leaves no file of it and writes no tree after it;
+// a cancel is no failure to alert about.
+TEST_F(GameExportGlTest, CancelStopsTheTreesAfterIt)
+{
+    CExportManager* pManager = CExportManager::GetInstance();
+    pManager->SetPollHook([pManager] {
+        if (pManager->GetGeometry() != nullptr)
+            pManager->Cancel();
+    });
+    const bool bExported = Export(2);
+    pManager->SetPollHook(nullptr);
+    EXPECT_FALSE(bExported);
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(" ").toStdString();
+    const std::string messages = App().AllText();
+    EXPECT_NE(messages.find("The game export of [forest] to [" + Path("forest.obj") + "] was cancelled"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("it and the trees after it were not written"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("<alert>"), std::string::npos) << messages;
+    EXPECT_TRUE(m_vecSummaries.empty());
 }

@@ -1,11 +1,17 @@
 // Small things a user sees in the window: the About box informs (no warning sign), windows
 // without a title of their own are named after the program, and the view's render modes are
 // the image dialogs' modes under their display names, the material modes included.
+#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
+#include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
 #include "dadedor/shell/MainWindowForm.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
@@ -68,4 +74,60 @@ TEST_F(WindowDetailsTest, TheViewsRenderModesAreTheImageDialogsModes)
                     << pMode->text().toStdString();
 }
 
+}  // namespace
+
+namespace {
+// Tools > "Create collection from selection" adds a collection mesh and shows it in the mesh
+// pane, brought to the front.
+TEST_F(WindowDetailsTest, ANewCollectionIsShownInTheMeshPane)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    ASSERT_TRUE(RunIdlePass(window));
+    window.Form().Action("actionCreate_collection_from_selection")->trigger();
+    ASSERT_TRUE(RunIdlePass(window));
+    QDockWidget* pPane = window.Dock("AssetMeshPane");
+    ASSERT_NE(pPane, nullptr);
+    auto* pNames = pPane->findChild<QComboBox*>(QStringLiteral("m_pwNameCombo"));
+    ASSERT_NE(pNames, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pPane->visibleRegion().isEmpty(); }, 5000)) << "the pane is in front";
+    EXPECT_TRUE(pNames->currentText().contains(QStringLiteral("Collection"))) << pNames->currentText().toStdString();
+}
+}  // namespace
+
+namespace {
+// Deleting the selected trunk in the view takes the branches that grew on it out of the
+// drawing as well: their nodes go with the trunk's link, and nothing of them is drawn.
+TEST_F(WindowDetailsTest, DeletingTheSelectedTrunkTakesItsBranchesAlong)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    ASSERT_TRUE(RunIdlePass(window));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    CTreeModel& model = pTree->GetModel();
+    const auto drawn = [&model] { return model.GetDrawState().m_sStatistics.TotalPrimitives(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > 0; }, 20000));
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == "Trunk")
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_FALSE(pTrunk->m_vNodes.empty());
+    model.SetAllSelected(false);
+    pTrunk->m_vNodes.front()->SetSelected(true);
+    pTree->DeleteSelection();
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        EXPECT_NE(pGenerator->GetName(), "Trunk");
+        if (pGenerator->GetName() == "Branches 1")
+            EXPECT_TRUE(pGenerator->m_vNodes.empty());
+    }
+    ASSERT_TRUE(RunIdlePass(window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn() == 0; }, 20000)) << drawn() << " primitives drawn";
+}
 }  // namespace
