@@ -129,11 +129,11 @@ protected:
         pManager->SetSummaryPresenter([this](const std::string& text) { m_vecSummaries.push_back(text); });
         // Leaves are placed along their curves; textures are named relative to the samples.
         InstallCurvePropertyFactory(App());
-        App().m_sModelFolder = QFileInfo(QString::fromStdString(SampleModel(""))).absolutePath().toStdString();
+        App().m_sModelFolder = QFileInfo(QString::fromStdString(PlantSample(""))).absolutePath().toStdString();
         for (const char* pszSample : {"broadleaf_tree.vpm", "conifer.vpm"})
         {
             m_vecDocuments.push_back(std::make_unique<CTreeDocument>());
-            ASSERT_TRUE(m_vecDocuments.back()->Load(SampleModel(pszSample))) << pszSample;
+            ASSERT_TRUE(m_vecDocuments.back()->Load(PlantSample(pszSample))) << pszSample;
             ASSERT_TRUE(m_vecDocuments.back()->GetModel().Compute()) << pszSample;
         }
         m_Settings.m_bGameExport = true;
