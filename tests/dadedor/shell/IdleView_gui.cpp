@@ -3,6 +3,8 @@
 // the shadow map, a turned light redraws both.
 #include <sys/resource.h>
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -66,8 +68,13 @@ TEST_F(IdleViewTest, AnIdleWindowDrawsNothingAndTheShadowMapFollowsTheLight)
     // counts the tail of work other threads still finish on a loaded machine).
     const int nFrames = pTree->FrameCount();
     const int nShadows = pTree->ShadowPassCount();
+    // A plain event loop: QTest::qWait would poll every 10 ms and count its own wake-ups.
     const double dStart = ProcessSeconds();
-    QTest::qWait(10000);
+    {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const double dUsed = ProcessSeconds() - dStart;
     EXPECT_EQ(pTree->FrameCount(), nFrames);
     EXPECT_EQ(pTree->ShadowPassCount(), nShadows);
