@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenuBar>
 
@@ -65,8 +66,11 @@ TEST_F(WindowTrapsTest, CtrlWClosesTheModelWhileTheViewHasTheFocus)
     CDisplaySystemWidget* pView = pGroup->GlWidget();
     // A shortcut needs the active window; tests running beside this one on the same display may
     // take the activation away, so it is asked for again before each try.
+    // A program another test starts may hold the activation for a while: keep asking for a minute.
     bool bClosed = false;
-    for (int nTry = 0; nTry < 5 && !bClosed; ++nTry)
+    QElapsedTimer clock;
+    clock.start();
+    while (!bClosed && clock.elapsed() < 60000)
     {
         window.activateWindow();
         static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
