@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
@@ -30,6 +31,55 @@ protected:
     {
         return RunTool({"gzip", "-t", path}) == 0 && RunTool({"xmllint", "--noout", path}) == 0;
     }
+};
+
+// An X display of its own for a program a test starts, so that its windows never take the
+// activation from the window tests beside it on the shared display.
+class CPrivateDisplay
+{
+public:
+    CPrivateDisplay()
+    {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("+extension"),
+                        QStringLiteral("GLX"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_server.canReadLine() && clock.elapsed() < 30000 && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(1000);
+        const QByteArray line = m_server.readLine().trimmed();
+        bool bNumber = false;
+        line.toInt(&bNumber);
+        if (bNumber)
+            m_sDisplay = QStringLiteral(":") + QString::fromLatin1(line);
+    }
+    ~CPrivateDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    CPrivateDisplay(const CPrivateDisplay&) = delete;
+    CPrivateDisplay& operator=(const CPrivateDisplay&) = delete;
+
+    // Empty when the server did not start.
+    const QString& Name() const { return m_sDisplay; }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_sDisplay);
+        environment.remove(QStringLiteral("XAUTHORITY"));  // the private server asks for none
+        return environment;
+    }
+
+private:
+    QProcess m_server;
+    QString m_sDisplay;
 };
 
 QTimer* AutosaveTimer(MainWindow& window) { return window.findChild<QTimer*>(QStringLiteral("autosaveTimer")); }
@@ -147,8 +197,8 @@ TEST_F(AutosaveRecoveryTest, ModelsWithoutAWritableFolderAreAutosavedInTheDataFo
     if (::geteuid() != 0)  // root writes anywhere
     {
         const std::string model = CopyOfSample("installed/tree.vpm");
-        std::filesystem::permissions(PathOf("installed"), std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(PathOf("installed"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         ASSERT_TRUE(window.LoadModelFile(model, false));
         window.FindCurrentTreeWindow()->SetModified(true);
         window.SlotAutoSave();
@@ -259,7 +309,8 @@ TEST_F(AutosaveRecoveryTest, RecoveredCopiesTakeTheirModelsName)
         AnswerFileDialog(QString(), &dialog);
         // Tests beside this one on the same display may keep the keys from the window: then
         // the menu's Save (what Ctrl+S runs) is triggered, and the save itself is checked.
-        if (!TypeShortcut(window, QKeySequence(QStringLiteral("Ctrl+S")), [&] { return ReadFileBytes(model) != bytes; }))
+        if (!TypeShortcut(window, QKeySequence(QStringLiteral("Ctrl+S")),
+                          [&] { return ReadFileBytes(model) != bytes; }))
             window.Form().Action("actionSave")->trigger();
         EXPECT_NE(ReadFileBytes(model), bytes);
         EXPECT_FALSE(dialog.m_bShown);
@@ -329,8 +380,11 @@ TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
         settings.setValue(QStringLiteral("preferences/m_fAutosaveInterval"), 0.05);
         settings.setValue(QStringLiteral("ShowNewOnStart"), false);
     }
+    const CPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no private X server for the program";
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessEnvironment(display.Environment());
     program.start(QStringLiteral(SYLVA_PROGRAM), {copy});
     ASSERT_TRUE(program.waitForStarted(10000));
 
@@ -382,4 +436,4 @@ TEST_F(AutosaveRecoveryTest, RunningProgramAutosavesUntilItIsKilled)
     EXPECT_EQ(RecentFiles().front().toStdString(), model);
 }
 
-} // namespace
+}  // namespace
