@@ -18,6 +18,7 @@
 
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetFileDrops.h"
+#include "dadedor/asset_panes/AssetPaneRefill.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/ImagePaneCommands.h"
 #include "dadedor/asset_panes/ImagePaneValues.h"
@@ -386,32 +387,16 @@ void CAssetMaskPane::SetModel(CTreeModel* pModel)
 void CAssetMaskPane::UpdateFromAssets()
 {
     m_bUpdating = true;
-    m_pUi->dockWidgetContents->setEnabled(m_pAssets != nullptr);
     const bool bAny = m_pAssets != nullptr && !m_pAssets->GetMasks().empty();
-    if (m_pAssets != nullptr)
-    {
-        for (QWidget* pChild : m_pUi->dockWidgetContents->findChildren<QWidget*>())
-            pChild->setEnabled(bAny);
-        m_pUi->m_pwAddRemove->setEnabled(true);
-        m_pUi->m_pwAddSpecial->setEnabled(true);
-        m_pUi->m_pwCopyPaste->setEnabled(true);
-        m_vActions[0]->setEnabled(bAny);
-        m_vActions[1]->setEnabled(bAny && m_bClipboardFull);
-        m_vActions[2]->setEnabled(bAny);
-    }
+    EnablePaneControls(*m_pUi->dockWidgetContents, m_pAssets != nullptr, bAny,
+                       {m_pUi->m_pwAddRemove, m_pUi->m_pwAddSpecial, m_pUi->m_pwCopyPaste}, m_vActions,
+                       m_bClipboardFull);
     CNoWheelComboBox* pCombo = m_pUi->m_pwNameCombo;
     if (bAny)
     {
-        int nPosition = pCombo->currentIndex();
-        pCombo->clear();
         std::vector<SMaskAsset>& v = m_pAssets->GetMasks();
-        for (size_t i = 0; i < v.size(); ++i)
-            pCombo->addItem(QString::fromStdString(v[i].m_sName), static_cast<int>(i));
-        if (nPosition < 0 || nPosition >= pCombo->count())
-            nPosition = 0;
-        pCombo->setCurrentIndex(nPosition);
-        m_nCurrent = nPosition;
-        SMaskAsset& r = v[static_cast<size_t>(nPosition)];
+        m_nCurrent = RefillNameCombo(*pCombo, v, pCombo->currentIndex());
+        SMaskAsset& r = v[static_cast<size_t>(m_nCurrent)];
         m_nCurrentId = r.m_nID;
         m_pUi->m_pwBehavior->setCurrentIndex(r.m_bExclusive ? 1 : 0);
         m_pUi->m_pwFuzziness->setValue(r.m_fFuzziness);

@@ -26,9 +26,11 @@
 
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetDragPayload.h"
+#include "dadedor/asset_panes/AssetPaneRefill.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MapDialog.h"
 #include "dadedor/asset_panes/MaterialListEdits.h"
+#include "dadedor/asset_panes/MaterialPaneCommands.h"
 #include "dadedor/assets/AssetText.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -517,23 +519,14 @@ void CAssetMaterialPane::UpdateFromAssets()
 {
     ++m_nRefills;
     m_bUpdating = true;
-    m_pUi->dockWidgetContents->setEnabled(m_pAssets != nullptr);
     LayoutMapBoxes();
     bool bAny = false;
     if (m_pAssets != nullptr)
         for (const SMaterialAsset& material : m_pAssets->GetMaterials())
             bAny = bAny || !material.m_bIsGroup;
-    if (m_pAssets != nullptr)
-    {
-        for (QWidget* pChild : m_pUi->dockWidgetContents->findChildren<QWidget*>())
-            pChild->setEnabled(bAny);
-        m_pUi->m_pwAddRemove->setEnabled(true);
-        m_pUi->m_pwAddSpecial->setEnabled(true);
-        m_pUi->m_pwCopyPaste->setEnabled(true);
-        m_vActions[0]->setEnabled(bAny);
-        m_vActions[1]->setEnabled(bAny && m_bClipboardFull);
-        m_vActions[2]->setEnabled(bAny);
-    }
+    EnablePaneControls(*m_pUi->dockWidgetContents, m_pAssets != nullptr, bAny,
+                       {m_pUi->m_pwAddRemove, m_pUi->m_pwAddSpecial, m_pUi->m_pwCopyPaste}, m_vActions,
+                       m_bClipboardFull);
     CNoWheelComboBox* pCombo = m_pUi->m_pwNameCombo;
     if (m_pAssets != nullptr && bAny)
     {
@@ -544,15 +537,8 @@ void CAssetMaterialPane::UpdateFromAssets()
             nPosition = pending.toInt();
             pCombo->setProperty("pendingPosition", QVariant());
         }
-        pCombo->clear();
-        const std::vector<SMaterialAsset>& vMaterials = m_pAssets->GetMaterials();
-        for (size_t i = 0; i < vMaterials.size(); ++i)
-            if (!vMaterials[i].m_bIsGroup)
-                pCombo->addItem(QString::fromStdString(vMaterials[i].m_sName), static_cast<int>(i));
-        if (nPosition < 0 || nPosition >= pCombo->count())
-            nPosition = 0;
-        pCombo->setCurrentIndex(nPosition);
-        m_nCurrent = pCombo->itemData(nPosition).toInt();
+        m_nCurrent = RefillNameCombo(*pCombo, m_pAssets->GetMaterials(), nPosition,
+                                     [](const SMaterialAsset& material) { return !material.m_bIsGroup; });
         SMaterialAsset& material = m_pAssets->GetMaterials()[static_cast<size_t>(m_nCurrent)];
         m_nCurrentId = material.m_nID;
         for (int i = 0; i < NUM_MATERIAL_MAPS; ++i)
@@ -752,67 +738,11 @@ void CAssetMaterialPane::MakeGroup()
 
 void CAssetMaterialPane::slotCopyPaste(bool)
 {
-    auto* pAction = qobject_cast<QAction*>(sender());
-    SMaterialAsset* pMaterial = Current();
-    if (pAction == nullptr || pMaterial == nullptr || m_bUpdating)
-        return;
-    switch (pAction->data().toInt())
-    {
-    case 0:
-        m_Clipboard = *pMaterial;
-        m_bClipboardFull = true;
-        m_vActions[1]->setEnabled(true);
-        break;
-    case 1:
-        if (!m_bClipboardFull)
-            return;
-        RecordUndo("paste material");
-        CopyMaterialSettings(*m_pAssets, *pMaterial, m_Clipboard);
-        m_pAssets->RebuildIdMaps();
-        UpdateFromAssets();
-        PaneAttachAssetPanes();
-        break;
-    case 2:
-    {
-        RecordUndo("duplicate material");
-        const uint32_t uiNew = DuplicateMaterial(*m_pAssets, static_cast<uint32_t>(m_nCurrent));
-        UpdateFromAssets();
-        const int nItem = m_pUi->m_pwNameCombo->findData(static_cast<int>(uiNew), Qt::UserRole);
-        m_pUi->m_pwNameCombo->setCurrentIndex(nItem >= 0 ? nItem : m_pUi->m_pwNameCombo->count() - 1);
-        QApplication::processEvents();
-        UpdateFromAssets();
-        if (m_pModel != nullptr)
-            m_pModel->RefreshMaterialChoices(true, true);
-        PaneAttachAssetPanes();
-        break;
-    }
-    default:
-        break;
-    }
+    if (auto* pAction = qobject_cast<QAction*>(sender()))
+        TMaterialPaneCommands<CAssetMaterialPane>::CopyPaste(*this, pAction->data().toInt(), false);
 }
 
-void CAssetMaterialPane::AddRemove()
-{
-    if (m_pAssets == nullptr)
-        return;
-    m_pUi->m_pwAddRemove->setDown(false);
-    CAssetAddRemoveDialog dialog(PaneMainWindow());
-    dialog.SetNames("Material", "Materials");
-    dialog.m_vEntries = MaterialEntries(*m_pAssets, false);
-    const int32_t nRemembered = m_nCurrentId;
-    if (dialog.exec() != QDialog::Accepted || m_pAssets == nullptr)
-        return;
-    RecordUndo("materials change");
-    ApplyMaterialEntries(*m_pAssets, dialog.m_vEntries, false);
-    UpdateFromAssets();
-    const int nIndex = MaterialIndexOf(*m_pAssets, nRemembered);
-    const int nItem = nIndex >= 0 ? m_pUi->m_pwNameCombo->findData(nIndex, Qt::UserRole) : -1;
-    if (nItem >= 0)
-        m_pUi->m_pwNameCombo->setCurrentIndex(nItem);
-    PaneAttachAssetPanes();
-    if (m_pModel != nullptr)
-        m_pModel->RefreshMaterialChoices(true, true);
-}
+void CAssetMaterialPane::AddRemove() { TMaterialPaneCommands<CAssetMaterialPane>::AddRemove(*this, false); }
 
 void CAssetMaterialPane::Drag()
 {

@@ -170,6 +170,9 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    template <typename>
+    friend struct TMaterialPaneCommands;
+
     void CreateMapBox(const char* pszTitle, int nSlot, bool bColor);
     void LayoutMapBoxes();
     // The current material, looked up by its ID (null when none).

@@ -20,9 +20,11 @@
 
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetDragPayload.h"
+#include "dadedor/asset_panes/AssetPaneRefill.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MaterialGroupChildWidget.h"
 #include "dadedor/asset_panes/MaterialListEdits.h"
+#include "dadedor/asset_panes/MaterialPaneCommands.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -317,34 +319,18 @@ void CAssetMaterialSetPane::UpdateFromAssets()
 {
     ++m_nRefills;
     m_bUpdating = true;
-    m_pUi->dockWidgetContents->setEnabled(m_pAssets != nullptr);
     bool bSets = false, bMaterials = false;
     if (m_pAssets != nullptr)
         for (const SMaterialAsset& material : m_pAssets->GetMaterials())
             (material.m_bIsGroup ? bSets : bMaterials) = true;
-    if (m_pAssets != nullptr)
-    {
-        for (QWidget* pChild : m_pUi->dockWidgetContents->findChildren<QWidget*>())
-            pChild->setEnabled(bSets);
-        m_pUi->m_pwAddRemove->setEnabled(true);
-        m_pUi->m_pwCopyPaste->setEnabled(true);
-        m_vActions[0]->setEnabled(bSets);
-        m_vActions[1]->setEnabled(bSets && m_bClipboardFull);
-        m_vActions[2]->setEnabled(bSets);
-    }
+    EnablePaneControls(*m_pUi->dockWidgetContents, m_pAssets != nullptr, bSets,
+                       {m_pUi->m_pwAddRemove, m_pUi->m_pwCopyPaste}, m_vActions, m_bClipboardFull);
     CNoWheelComboBox* pCombo = m_pUi->m_pwNameCombo;
     if (m_pAssets != nullptr && bSets)
     {
-        int nPosition = pCombo->currentIndex();
-        pCombo->clear();
         const std::vector<SMaterialAsset>& vMaterials = m_pAssets->GetMaterials();
-        for (size_t i = 0; i < vMaterials.size(); ++i)
-            if (vMaterials[i].m_bIsGroup)
-                pCombo->addItem(QString::fromStdString(vMaterials[i].m_sName), static_cast<int>(i));
-        if (nPosition < 0 || nPosition >= pCombo->count())
-            nPosition = 0;
-        pCombo->setCurrentIndex(nPosition);
-        m_nCurrent = pCombo->itemData(nPosition).toInt();
+        m_nCurrent = RefillNameCombo(*pCombo, vMaterials, pCombo->currentIndex(),
+                                     [](const SMaterialAsset& material) { return material.m_bIsGroup; });
         const SMaterialAsset& set = vMaterials[static_cast<size_t>(m_nCurrent)];
         m_nCurrentId = set.m_nID;
         while (m_vChildren.size() > set.m_vMembers.size())
@@ -576,67 +562,11 @@ void CAssetMaterialSetPane::EndScroll() { m_bScrolling = false; }
 
 void CAssetMaterialSetPane::slotCopyPaste(bool)
 {
-    auto* pAction = qobject_cast<QAction*>(sender());
-    SMaterialAsset* pSet = Current();
-    if (pAction == nullptr || pSet == nullptr || m_bUpdating)
-        return;
-    switch (pAction->data().toInt())
-    {
-    case 0:
-        m_Clipboard = *pSet;
-        m_bClipboardFull = true;
-        m_vActions[1]->setEnabled(true);
-        break;
-    case 1:
-        if (!m_bClipboardFull)
-            return;
-        RecordUndo("paste material");
-        CopyMaterialSettings(*m_pAssets, *pSet, m_Clipboard);
-        pSet->m_bIsGroup = true;
-        UpdateFromAssets();
-        PaneAttachAssetPanes();
-        break;
-    case 2:
-    {
-        RecordUndo("duplicate material");
-        const uint32_t uiNew = DuplicateMaterial(*m_pAssets, static_cast<uint32_t>(m_nCurrent));
-        UpdateFromAssets();
-        const int nItem = m_pUi->m_pwNameCombo->findData(static_cast<int>(uiNew), Qt::UserRole);
-        m_pUi->m_pwNameCombo->setCurrentIndex(nItem >= 0 ? nItem : m_pUi->m_pwNameCombo->count() - 1);
-        QApplication::processEvents();
-        UpdateFromAssets();
-        if (m_pModel != nullptr)
-            m_pModel->RefreshMaterialChoices(true, true);
-        PaneAttachAssetPanes();
-        break;
-    }
-    default:
-        break;
-    }
+    if (auto* pAction = qobject_cast<QAction*>(sender()))
+        TMaterialPaneCommands<CAssetMaterialSetPane>::CopyPaste(*this, pAction->data().toInt(), true);
 }
 
-void CAssetMaterialSetPane::AddRemove()
-{
-    if (m_pAssets == nullptr)
-        return;
-    m_pUi->m_pwAddRemove->setDown(false);
-    CAssetAddRemoveDialog dialog(PaneMainWindow());
-    dialog.SetNames("Material Set", "Material Sets");
-    dialog.m_vEntries = MaterialEntries(*m_pAssets, true);
-    const int32_t nRemembered = m_nCurrentId;
-    if (dialog.exec() != QDialog::Accepted || m_pAssets == nullptr)
-        return;
-    RecordUndo("material sets change");
-    ApplyMaterialEntries(*m_pAssets, dialog.m_vEntries, true);
-    UpdateFromAssets();
-    const int nIndex = MaterialIndexOf(*m_pAssets, nRemembered);
-    const int nItem = nIndex >= 0 ? m_pUi->m_pwNameCombo->findData(nIndex, Qt::UserRole) : -1;
-    if (nItem >= 0)
-        m_pUi->m_pwNameCombo->setCurrentIndex(nItem);
-    PaneAttachAssetPanes();
-    if (m_pModel != nullptr)
-        m_pModel->RefreshMaterialChoices(true, true);
-}
+void CAssetMaterialSetPane::AddRemove() { TMaterialPaneCommands<CAssetMaterialSetPane>::AddRemove(*this, true); }
 
 void CAssetMaterialSetPane::Drag()
 {

@@ -96,6 +96,9 @@ public slots:
     void ChildMaterialPreviewClicked();
 
 private:
+    template <typename>
+    friend struct TMaterialPaneCommands;
+
     SMaterialAsset* Current() const;
     void AddMemberRow(int32_t nId);
     int RowOfSender(QObject* pSender) const;

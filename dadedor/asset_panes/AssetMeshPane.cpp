@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "dadedor/asset_panes/AssetPaneRefill.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MeshPaneValues.h"
 #include "dadedor/asset_panes/RecordListEdits.h"
@@ -466,32 +467,16 @@ void CAssetMeshPane::UpdateFromAssets()
 {
     ++m_nRefills;
     m_bUpdating = true;
-    m_pUi->dockWidgetContents->setEnabled(m_pAssets != nullptr);
     const bool bAny = m_pAssets != nullptr && !m_pAssets->GetMeshes().empty();
-    if (m_pAssets != nullptr)
-    {
-        for (QWidget* pChild : m_pUi->dockWidgetContents->findChildren<QWidget*>())
-            pChild->setEnabled(bAny);
-        m_pUi->m_pwAddRemove->setEnabled(true);
-        m_pUi->m_pwAddSpecial->setEnabled(true);
-        m_pUi->m_pwCopyPaste->setEnabled(true);
-        m_vActions[0]->setEnabled(bAny);
-        m_vActions[1]->setEnabled(bAny && m_bClipboardFull);
-        m_vActions[2]->setEnabled(bAny);
-    }
+    EnablePaneControls(*m_pUi->dockWidgetContents, m_pAssets != nullptr, bAny,
+                       {m_pUi->m_pwAddRemove, m_pUi->m_pwAddSpecial, m_pUi->m_pwCopyPaste}, m_vActions,
+                       m_bClipboardFull);
     CNoWheelComboBox* pCombo = m_pUi->m_pwNameCombo;
     if (bAny)
     {
-        int nPosition = pCombo->currentIndex();
-        pCombo->clear();
         std::vector<SMeshAsset>& vMeshes = m_pAssets->GetMeshes();
-        for (size_t i = 0; i < vMeshes.size(); ++i)
-            pCombo->addItem(QString::fromStdString(vMeshes[i].m_sName), static_cast<int>(i));
-        if (nPosition < 0 || nPosition >= pCombo->count())
-            nPosition = 0;
-        pCombo->setCurrentIndex(nPosition);
-        m_nCurrent = nPosition;
-        SMeshAsset& r = vMeshes[static_cast<size_t>(nPosition)];
+        m_nCurrent = RefillNameCombo(*pCombo, vMeshes, pCombo->currentIndex());
+        SMeshAsset& r = vMeshes[static_cast<size_t>(m_nCurrent)];
         m_nCurrentId = r.m_nID;
         auto hasGeometry = [&r](int n) { return !r.m_vLods[static_cast<size_t>(n)].m_vIndices.empty(); };
         const bool bFixed = r.m_bEmbedded || r.m_bCollection;
