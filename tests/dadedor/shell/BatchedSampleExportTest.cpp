@@ -11,49 +11,20 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class BatchedSampleExportTest : public SylvaFileTest
+class BatchedSampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
     std::string Export(const std::string& model, const std::string& folderName, int nThreads)
     {
-        omp_set_num_threads(nThreads);
-        const std::string folder = PathOf(folderName);
-        std::filesystem::create_directories(folder);
-        const std::string target = folder + "/batched.obj";
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(model, target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, 0) << out;
-        return ReadFileBytes(target);
-    }
-    static size_t CountVertices(const std::string& text)
-    {
-        size_t nCount = 0;
-        for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
-            ++nCount;
-        return nCount;
+        return ExportObj(model, folderName + "/batched.obj", nThreads);
     }
 };
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
 
 }  // namespace
 
@@ -62,18 +33,18 @@ std::string SampleModel(const std::string& name)
 // buckets) and from run to run, and assimp reads it.
 TEST_F(BatchedSampleExportTest, BatchedSampleExportsAlikeOnEveryThreadCount)
 {
-    const std::string one = Export(SampleModel("batched_tree.vpm"), "1", 1);
+    const std::string one = Export(TestModel("batched_tree.vpm"), "1", 1);
     ASSERT_FALSE(one.empty());
-    EXPECT_TRUE(one == Export(SampleModel("batched_tree.vpm"), "5", 5));
-    EXPECT_TRUE(one == Export(SampleModel("batched_tree.vpm"), "8", 8));
-    EXPECT_TRUE(one == Export(SampleModel("batched_tree.vpm"), "8b", 8));
+    EXPECT_TRUE(one == Export(TestModel("batched_tree.vpm"), "5", 5));
+    EXPECT_TRUE(one == Export(TestModel("batched_tree.vpm"), "8", 8));
+    EXPECT_TRUE(one == Export(TestModel("batched_tree.vpm"), "8b", 8));
     EXPECT_EQ(one.find("nan"), std::string::npos);
     EXPECT_NE(one.find("usemtl Batched_leaf_Mat"), std::string::npos);
     EXPECT_NE(one.find("usemtl Batched_plain_Mat"), std::string::npos);
     EXPECT_EQ(RunTool({"assimp", "info", PathOf("1/batched.obj")}), 0);
 
     CTreeDocument document;
-    ASSERT_TRUE(document.Load(SampleModel("batched_tree.vpm")));
+    ASSERT_TRUE(document.Load(TestModel("batched_tree.vpm")));
     CGenerator* pLeaves = nullptr;
     for (CGenerator* pGenerator : document.GetModel().GetGenerators())
         if (pGenerator->GetName() == "Batched leaves")

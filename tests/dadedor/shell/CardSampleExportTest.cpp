@@ -11,51 +11,22 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class CardSampleExportTest : public SylvaFileTest
+class CardSampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
     // The OBJ text of a command-line export on the thread count (same file name in every
     // folder, so that the texts compare byte for byte).
     std::string Export(const std::string& model, const std::string& folderName, int nThreads)
     {
-        omp_set_num_threads(nThreads);
-        const std::string folder = PathOf(folderName);
-        std::filesystem::create_directories(folder);
-        const std::string target = folder + "/cards.obj";
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(model, target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, 0) << out;
-        return ReadFileBytes(target);
-    }
-    static size_t CountVertices(const std::string& text)
-    {
-        size_t nCount = 0;
-        for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
-            ++nCount;
-        return nCount;
+        return ExportObj(model, folderName + "/cards.obj", nThreads);
     }
 };
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
 
 }  // namespace
 
@@ -63,8 +34,8 @@ std::string SampleModel(const std::string& name)
 // no cards, no NaN, the same bytes on one and eight threads, and assimp reads it.
 TEST_F(CardSampleExportTest, CardSampleExportsCardsAlikeOnOneAndManyThreads)
 {
-    const std::string one = Export(SampleModel("card_tree.vpm"), "1", 1);
-    const std::string eight = Export(SampleModel("card_tree.vpm"), "8", 8);
+    const std::string one = Export(TestModel("card_tree.vpm"), "1", 1);
+    const std::string eight = Export(TestModel("card_tree.vpm"), "8", 8);
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(one == eight);
     EXPECT_EQ(one.find("nan"), std::string::npos);
@@ -73,7 +44,7 @@ TEST_F(CardSampleExportTest, CardSampleExportsCardsAlikeOnOneAndManyThreads)
     EXPECT_EQ(RunTool({"assimp", "info", PathOf("1/cards.obj")}), 0);
 
     CTreeDocument document;
-    ASSERT_TRUE(document.Load(SampleModel("card_tree.vpm")));
+    ASSERT_TRUE(document.Load(TestModel("card_tree.vpm")));
     CGenerator* pCards = nullptr;
     for (CGenerator* pGenerator : document.GetModel().GetGenerators())
         if (pGenerator->GetName() == "Cards")

@@ -21,73 +21,26 @@
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class DetailSampleExportTest : public SylvaFileTest
+class DetailSampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
     // Exports the model file to an OBJ beside the test's files and answers its text.
-    std::string Export(const std::string& model, const std::string& name)
-    {
-        const std::string target = PathOf(name);
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(model, target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, 0) << out;
-        return ReadFileBytes(target);
-    }
+    std::string Export(const std::string& model, const std::string& name) { return ExportObj(model, name); }
     // The sample with the generators whose names contain one of the texts turned off (caps
     // extend no end, fins have no frequency), saved beside.
     std::string SampleWithout(const std::vector<std::string>& vNames, bool bGrowth)
     {
-        CTreeDocument document;
-        EXPECT_TRUE(document.Load(SampleModel()));
-        CTreeModel& model = document.GetModel();
-        for (CGenerator* pGenerator : model.GetGenerators())
-            for (const std::string& name : vNames)
-                if (pGenerator->GetName().find(name) != std::string::npos)
-                {
-                    SampleModels::SetGeneratorValue(*pGenerator, "Generation:Shared:Extend parent", 0.0f);
-                    SampleModels::SetGeneratorValue(*pGenerator, "Generation:Frequency", 0.0f);
-                }
-        if (bGrowth)
-        {
-            STimelineSettings timeline = model.GetTimelineData();
-            timeline.m_bGrowth = true;
-            timeline.m_uiCurrentFrame = timeline.m_uiEndFrame / 2;
-            model.SetTimelineData(timeline);
-        }
-        const std::string path = PathOf("variant_" + std::to_string(++m_nVariants) + ".vpm");
-        EXPECT_TRUE(document.Save(path, false, false));
-        return path;
+        return VariantOf(SampleModel(), vNames,
+                         {{"Generation:Shared:Extend parent", 0.0f}, {"Generation:Frequency", 0.0f}}, bGrowth);
     }
-    int m_nVariants = 0;
-    static std::string SampleModel()
-    {
-        return std::string(SYLVA_TEST_DATA_DIR) + "/models/detail_tree.vpm";
-    }
+    static std::string SampleModel() { return TestModel("detail_tree.vpm"); }
 };
-
-size_t CountVertices(const std::string& text)
-{
-    size_t nCount = 0;
-    for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
-        ++nCount;
-    return nCount;
-}
 
 // Edges used by one face only, after welding the vertices by position (1e-4 grid).
 size_t CountOpenEdges(const std::string& text)

@@ -11,51 +11,22 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "lumcommon_source/LumProperty.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class ForceSampleExportTest : public SylvaFileTest
+class ForceSampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
     // The OBJ text of a command-line export on the thread count, with the file names taken out
     // (they name the folder's files).
     std::string Export(const std::string& model, const std::string& name, int nThreads)
     {
-        omp_set_num_threads(nThreads);
-        const std::string folder = PathOf(std::to_string(nThreads));
-        std::filesystem::create_directories(folder);
-        const std::string target = folder + "/" + name + ".obj";
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(model, target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, 0) << out;
-        return ReadFileBytes(target);
-    }
-    static size_t CountVertices(const std::string& text)
-    {
-        size_t nCount = 0;
-        for (size_t i = text.find("\nv "); i != std::string::npos; i = text.find("\nv ", i + 1))
-            ++nCount;
-        return nCount;
+        return ExportObj(model, std::to_string(nThreads) + "/" + name + ".obj", nThreads);
     }
 };
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
 
 }  // namespace
 
@@ -64,8 +35,8 @@ std::string SampleModel(const std::string& name)
 // four threads.
 TEST_F(ForceSampleExportTest, ForcesBendTheExportedBranches)
 {
-    const std::string one = Export(SampleModel("force_tree.vpm"), "forces", 1);
-    const std::string four = Export(SampleModel("force_tree.vpm"), "forces", 4);
+    const std::string one = Export(TestModel("force_tree.vpm"), "forces", 1);
+    const std::string four = Export(TestModel("force_tree.vpm"), "forces", 4);
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(one == four);
     // The ground is an obstacle of the branches, not part of the tree: it is not exported.
@@ -73,7 +44,7 @@ TEST_F(ForceSampleExportTest, ForcesBendTheExportedBranches)
     EXPECT_EQ(one.find("nan"), std::string::npos);
 
     CTreeDocument document;
-    ASSERT_TRUE(document.Load(SampleModel("force_tree.vpm")));
+    ASSERT_TRUE(document.Load(TestModel("force_tree.vpm")));
     ASSERT_EQ(document.GetModel().GetForces().size(), 2u);
     for (CForceObject* pForce : document.GetModel().GetForces())
         pForce->FindProperty("Force:Enabled")->SetBool(false);
@@ -90,10 +61,10 @@ TEST_F(ForceSampleExportTest, ForcesBendTheExportedBranches)
 // quality 0, the same on one and four threads.
 TEST_F(ForceSampleExportTest, LeafCollisionRemovesOverlappingLeaves)
 {
-    const std::string one = Export(SampleModel("leaf_tree_collision.vpm"), "leaves", 1);
-    const std::string four = Export(SampleModel("leaf_tree_collision.vpm"), "leaves", 4);
+    const std::string one = Export(TestModel("leaf_tree_collision.vpm"), "leaves", 1);
+    const std::string four = Export(TestModel("leaf_tree_collision.vpm"), "leaves", 4);
     EXPECT_TRUE(one == four);
-    const std::string none = Export(SampleModel("leaf_tree.vpm"), "plain", 4);
+    const std::string none = Export(TestModel("leaf_tree.vpm"), "plain", 4);
     EXPECT_LT(CountVertices(one), CountVertices(none));
     EXPECT_GT(CountVertices(one), CountVertices(none) / 4);
 }

@@ -8,30 +8,16 @@
 
 #include "dadedor/shell/CommandLineExport.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class LeafSampleExportTest : public SylvaFileTest
+class LeafSampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
 };
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
 
 }  // namespace
 
@@ -49,7 +35,7 @@ TEST_F(LeafSampleExportTest, LeafSampleExportsLeavesAlikeOnOneAndManyThreads)
         std::filesystem::create_directories(folder);
         const std::string target = folder + "/leaves.obj";
         testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(SampleModel("leaf_tree.vpm"), target, "");
+        const int nResult = ExportCommandLineTree(TestModel("leaf_tree.vpm"), target, "");
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_EQ(nResult, 0) << out;
         objs[n++] = ReadFileBytes(target);
@@ -58,7 +44,7 @@ TEST_F(LeafSampleExportTest, LeafSampleExportsLeavesAlikeOnOneAndManyThreads)
     EXPECT_TRUE(objs[0] == objs[1]);
     const std::string plain = PathOf("plain.obj");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(ExportCommandLineTree(SampleModel("two_level_tree.vpm"), plain, ""), 0);
+    ASSERT_EQ(ExportCommandLineTree(TestModel("two_level_tree.vpm"), plain, ""), 0);
     testing::internal::GetCapturedStdout();
     const auto CountVertices = [](const std::string& text) {
         size_t nCount = 0;
@@ -69,4 +55,3 @@ TEST_F(LeafSampleExportTest, LeafSampleExportsLeavesAlikeOnOneAndManyThreads)
     EXPECT_GT(CountVertices(objs[0]), 4 * CountVertices(ReadFileBytes(plain)));
     EXPECT_EQ(objs[0].find("nan"), std::string::npos);
 }
-

@@ -14,35 +14,18 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/dadedor/shell/SampleExportFixture.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-class LegacySampleExportTest : public SylvaFileTest
+class LegacySampleExportTest : public SampleExportTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        InstallCurvePropertyFactory(App());
-    }
-    void TearDown() override
-    {
-        omp_set_num_threads(omp_get_num_procs());
-        SylvaFileTest::TearDown();
-    }
     std::string Export(const std::string& model, const std::string& folderName, int nThreads)
     {
-        omp_set_num_threads(nThreads);
-        const std::string folder = PathOf(folderName);
-        std::filesystem::create_directories(folder);
-        const std::string target = folder + "/legacy.obj";
-        testing::internal::CaptureStdout();
-        const int nResult = ExportCommandLineTree(model, target, "");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, 0) << out;
-        return ReadFileBytes(target);
+        return ExportObj(model, folderName + "/legacy.obj", nThreads);
     }
     // The number of faces written under "usemtl <material>".
     static size_t FacesOf(const std::string& text, const std::string& material)
@@ -66,11 +49,6 @@ protected:
     }
 };
 
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
-
 CGenerator* Named(CTreeModel& model, const std::string& name)
 {
     for (CGenerator* pGenerator : model.GetGenerators())
@@ -85,8 +63,8 @@ CGenerator* Named(CTreeModel& model, const std::string& name)
 // bytes on one and eight threads, and assimp reads it.
 TEST_F(LegacySampleExportTest, LegacySampleExportsAlikeOnOneAndManyThreads)
 {
-    const std::string one = Export(SampleModel("legacy_tree.vpm"), "1", 1);
-    const std::string eight = Export(SampleModel("legacy_tree.vpm"), "8", 8);
+    const std::string one = Export(TestModel("legacy_tree.vpm"), "1", 1);
+    const std::string eight = Export(TestModel("legacy_tree.vpm"), "8", 8);
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(one == eight);
     EXPECT_EQ(one.find("nan"), std::string::npos);
@@ -106,7 +84,7 @@ TEST_F(LegacySampleExportTest, LegacySampleExportsAlikeOnOneAndManyThreads)
 TEST_F(LegacySampleExportTest, PerLeafDataSurvivesTheModelFile)
 {
     CTreeDocument document;
-    ASSERT_TRUE(document.Load(SampleModel("legacy_tree.vpm")));
+    ASSERT_TRUE(document.Load(TestModel("legacy_tree.vpm")));
     ASSERT_TRUE(document.GetModel().Compute());
     CGenerator* pLeaves = Named(document.GetModel(), "Legacy leaves");
     ASSERT_NE(pLeaves, nullptr);
