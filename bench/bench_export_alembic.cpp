@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ExportBenchModels.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportFrameSource.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-const SampleModels::SSampleShape kShapes[] = {
-    {"abc_1", 1.0f, {4.0f, 3.0f}, 1.5f, 30.0f, 1},
-    {"abc_2", 1.0f, {10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"abc_3", 1.0f, {10.0f, 6.0f, 4.0f}, 1.5f, 30.0f, 1},
-    {"abc_4", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"abc_5", 1.0f, {20.0f, 12.0f, 8.0f}, 1.5f, 30.0f, 1},
-};
-constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
 constexpr int kFrames = 10;
 
 // Ten frames; every point moves up by a millimetre per frame.
@@ -54,27 +47,6 @@ private:
     int m_nFrame = -1;
 };
 
-CTreeModel* ModelOrSkip(benchmark::State& state)
-{
-    App();
-    static std::map<int64_t, std::unique_ptr<CTreeDocument>> s_mapModels;
-    const int64_t nShape = state.range(0);
-    auto it = s_mapModels.find(nShape);
-    if (it == s_mapModels.end())
-    {
-        auto pDocument = std::make_unique<CTreeDocument>();
-        if (!SampleModels::BuildSample(*pDocument, kShapes[nShape]))
-            pDocument.reset();
-        it = s_mapModels.emplace(nShape, std::move(pDocument)).first;
-    }
-    if (!it->second)
-    {
-        state.SkipWithError(("the model was not built: " + App().m_sErrors).c_str());
-        return nullptr;
-    }
-    return &it->second->GetModel();
-}
-
 size_t CountPoints(const SExportObject& object)
 {
     size_t uiPoints = object.m_vecPoints.size();
@@ -85,7 +57,7 @@ size_t CountPoints(const SExportObject& object)
 
 void BM_WriteAlembic(benchmark::State& state, int nFormat)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
     const std::filesystem::path folder =
@@ -148,7 +120,7 @@ void BM_WriteAlembicHdf5(benchmark::State& state)
 
 void ModelSizes(benchmark::internal::Benchmark* pBenchmark)
 {
-    pBenchmark->ArgName("model")->DenseRange(0, kShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    pBenchmark->ArgName("model")->DenseRange(0, kExportShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_WriteAlembicOgawa)->Apply(ModelSizes);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ExportBenchModels.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
@@ -26,51 +27,6 @@
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace {
-
-// The models of the OBJ export benchmark, smallest first.
-const SampleModels::SSampleShape kShapes[] = {
-    {"export_1", 1.0f, {4.0f, 3.0f}, 1.5f, 30.0f, 1},
-    {"export_2", 1.0f, {10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_3", 1.0f, {10.0f, 6.0f, 4.0f}, 1.5f, 30.0f, 1},
-    {"export_4", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_5", 1.0f, {20.0f, 12.0f, 8.0f}, 1.5f, 30.0f, 1},
-};
-constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
-
-CTreeModel* ModelOrSkip(benchmark::State& state)
-{
-    App();
-    static std::map<int64_t, std::unique_ptr<CTreeDocument>> s_mapModels;
-    const int64_t nShape = state.range(0);
-    auto it = s_mapModels.find(nShape);
-    if (it == s_mapModels.end())
-    {
-        auto pDocument = std::make_unique<CTreeDocument>();
-        if (!SampleModels::BuildSample(*pDocument, kShapes[nShape]))
-            pDocument.reset();
-        it = s_mapModels.emplace(nShape, std::move(pDocument)).first;
-    }
-    if (!it->second)
-    {
-        state.SkipWithError(("the model was not built: " + App().m_sErrors).c_str());
-        return nullptr;
-    }
-    return &it->second->GetModel();
-}
-
-// A folder of this process for the written files, removed with the object.
-struct SExportFolder
-{
-    SExportFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("sylva_bench_export_fbx_" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~SExportFolder() { std::filesystem::remove_all(m_path); }
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-    std::filesystem::path m_path;
-};
 
 size_t CountVertices(const SExportObject& object)
 {
@@ -108,10 +64,10 @@ void SetCounters(benchmark::State& state, size_t uiVertices, uintmax_t uiBytes)
 // Our writer (with bones when the second argument is 1): scene, records and file.
 void BM_WriteModelFbx(benchmark::State& state)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
-    const SExportFolder folder;
+    const SExportFolder folder("fbx");
     const std::string target = folder.Path("tree.fbx");
     std::unique_ptr<CTreeGeometry> pGeometry = FinishedGeometry(*pModel, target, state.range(1) != 0);
     const size_t uiVertices = pGeometry != nullptr ? CountVertices(pGeometry->m_RootObject) : 0;
@@ -132,10 +88,10 @@ void BM_WriteModelFbx(benchmark::State& state)
 // The OBJ writer on the same object tree.
 void BM_WriteModelObj(benchmark::State& state)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
-    const SExportFolder folder;
+    const SExportFolder folder("fbx");
     const std::string target = folder.Path("tree.obj");
     std::unique_ptr<CTreeGeometry> pGeometry = FinishedGeometry(*pModel, target, false);
     const size_t uiVertices = pGeometry != nullptr ? CountVertices(pGeometry->m_RootObject) : 0;
@@ -156,10 +112,10 @@ void BM_WriteModelObj(benchmark::State& state)
 // assimp's binary FBX exporter on the same mesh, read once from the OBJ.
 void BM_AssimpExportFbx(benchmark::State& state)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
-    const SExportFolder folder;
+    const SExportFolder folder("fbx");
     const std::string obj = folder.Path("tree.obj");
     std::unique_ptr<CTreeGeometry> pGeometry = FinishedGeometry(*pModel, obj, false);
     const size_t uiVertices = pGeometry != nullptr ? CountVertices(pGeometry->m_RootObject) : 0;
@@ -183,13 +139,13 @@ void BM_AssimpExportFbx(benchmark::State& state)
 
 void ModelSizes(benchmark::internal::Benchmark* pBenchmark)
 {
-    pBenchmark->ArgName("model")->DenseRange(0, kShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    pBenchmark->ArgName("model")->DenseRange(0, kExportShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void ModelSizesWithBones(benchmark::internal::Benchmark* pBenchmark)
 {
     pBenchmark->ArgNames({"model", "bones"})
-        ->ArgsProduct({benchmark::CreateDenseRange(0, kShapeCount - 1, 1), {0, 1}})
+        ->ArgsProduct({benchmark::CreateDenseRange(0, kExportShapeCount - 1, 1), {0, 1}})
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ExportBenchModels.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
@@ -24,62 +25,6 @@
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace {
-
-// The models, smallest first: branch frequencies per level below one trunk. Each has roughly
-// two to four times the vertices of the one before.
-const SampleModels::SSampleShape kShapes[] = {
-    {"export_1", 1.0f, {4.0f, 3.0f}, 1.5f, 30.0f, 1},
-    {"export_2", 1.0f, {10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_3", 1.0f, {10.0f, 6.0f, 4.0f}, 1.5f, 30.0f, 1},
-    {"export_4", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_5", 1.0f, {20.0f, 12.0f, 8.0f}, 1.5f, 30.0f, 1},
-};
-constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
-
-// The built and computed model of the benchmark's shape, made once per process (both
-// benchmarks export it); null, with the benchmark skipped, when it could not be built.
-CTreeModel* ModelOrSkip(benchmark::State& state)
-{
-    App();
-    static std::map<int64_t, std::unique_ptr<CTreeDocument>> s_mapModels;
-    const int64_t nShape = state.range(0);
-    auto it = s_mapModels.find(nShape);
-    if (it == s_mapModels.end())
-    {
-        auto pDocument = std::make_unique<CTreeDocument>();
-        if (!SampleModels::BuildSample(*pDocument, kShapes[nShape]))
-            pDocument.reset();
-        it = s_mapModels.emplace(nShape, std::move(pDocument)).first;
-    }
-    if (!it->second)
-    {
-        state.SkipWithError(("the model was not built: " + App().m_sErrors).c_str());
-        return nullptr;
-    }
-    return &it->second->GetModel();
-}
-
-// A folder of this process for the written files, empty on entry; removed with the object.
-struct SExportFolder
-{
-    SExportFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("sylva_bench_export_obj_" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~SExportFolder() { std::filesystem::remove_all(m_path); }
-    std::string Target() const { return (m_path / "tree.obj").string(); }
-    // Bytes of every file in the folder: the OBJ, its MTL and the material file.
-    uintmax_t Bytes() const
-    {
-        uintmax_t uiBytes = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            uiBytes += entry.file_size();
-        return uiBytes;
-    }
-    std::filesystem::path m_path;
-};
 
 size_t CountVertices(const SExportObject& object)
 {
@@ -113,11 +58,11 @@ void SetSizeCounters(benchmark::State& state, size_t uiVertices, uintmax_t uiByt
 
 void BM_ExportModelObj(benchmark::State& state)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
-    const SExportFolder folder;
-    const std::string target = folder.Target();
+    const SExportFolder folder("obj");
+    const std::string target = folder.Path("tree.obj");
     size_t uiVertices = 0;
     double dGatherSeconds = 0.0;
     double dExportSeconds = 0.0;
@@ -149,11 +94,11 @@ void BM_ExportModelObj(benchmark::State& state)
 // The writer alone: the object tree is built once, then only the files are written.
 void BM_WriteModelObj(benchmark::State& state)
 {
-    CTreeModel* pModel = ModelOrSkip(state);
+    CTreeModel* pModel = ExportModelOrSkip(state);
     if (pModel == nullptr)
         return;
-    const SExportFolder folder;
-    const std::string target = folder.Target();
+    const SExportFolder folder("obj");
+    const std::string target = folder.Path("tree.obj");
     std::unique_ptr<CTreeGeometry> pGeometry = GatherGeometry(*pModel, target);
     const size_t uiVertices = pGeometry->Export(target) ? CountVertices(pGeometry->m_RootObject) : 0;
     if (uiVertices == 0)
@@ -174,7 +119,7 @@ void BM_WriteModelObj(benchmark::State& state)
 
 void ModelSizes(benchmark::internal::Benchmark* pBenchmark)
 {
-    pBenchmark->ArgName("model")->DenseRange(0, kShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    pBenchmark->ArgName("model")->DenseRange(0, kExportShapeCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_ExportModelObj)->Apply(ModelSizes);

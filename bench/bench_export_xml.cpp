@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/support/ExportBenchModels.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
@@ -26,70 +27,34 @@
 
 namespace {
 
-// The shapes of the OBJ export benchmark, smallest first.
-const SampleModels::SSampleShape kShapes[] = {
-    {"export_1", 1.0f, {4.0f, 3.0f}, 1.5f, 30.0f, 1},
-    {"export_2", 1.0f, {10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_3", 1.0f, {10.0f, 6.0f, 4.0f}, 1.5f, 30.0f, 1},
-    {"export_4", 1.0f, {14.0f, 10.0f, 6.0f}, 1.5f, 30.0f, 1},
-    {"export_5", 1.0f, {20.0f, 12.0f, 8.0f}, 1.5f, 30.0f, 1},
-};
-constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
-
 // The finished geometry of a shape, built once per process and shared by both formats; null
 // when the model could not be built.
 CTreeGeometry* GeometryOf(int64_t nShape, const std::string& target)
 {
-    App();
-    struct SBuilt
-    {
-        std::unique_ptr<CTreeDocument> m_pDocument;
-        std::unique_ptr<CTreeGeometry> m_pGeometry;
-    };
-    static std::map<int64_t, SBuilt> s_mapBuilt;
+    static std::map<int64_t, std::unique_ptr<CTreeGeometry>> s_mapBuilt;
     auto it = s_mapBuilt.find(nShape);
     if (it == s_mapBuilt.end())
     {
-        SBuilt built;
-        built.m_pDocument = std::make_unique<CTreeDocument>();
-        if (SampleModels::BuildSample(*built.m_pDocument, kShapes[nShape]))
+        std::unique_ptr<CTreeGeometry> pGeometry;
+        if (CTreeDocument* pDocument = ExportShapeDocument(nShape))
         {
-            CTreeModel& model = built.m_pDocument->GetModel();
+            CTreeModel& model = pDocument->GetModel();
             CExportMeshOptions options;
             options.SetFormat(&model, target);
             SExportSettings settings = options.GetSettings();
             settings.m_bIncludeBones = true;
             settings.m_bIncludeBranchSpines = true;
-            built.m_pGeometry = std::make_unique<CTreeGeometry>(&model, settings);
-            model.GatherExportGeometry(*built.m_pGeometry);
-            built.m_pGeometry->CollectMaterials(nullptr);
+            pGeometry = std::make_unique<CTreeGeometry>(&model, settings);
+            model.GatherExportGeometry(*pGeometry);
+            pGeometry->CollectMaterials(nullptr);
             // Builds the object tree (and writes the file once).
-            if (!built.m_pGeometry->Export(target))
-                built.m_pGeometry.reset();
+            if (!pGeometry->Export(target))
+                pGeometry.reset();
         }
-        it = s_mapBuilt.emplace(nShape, std::move(built)).first;
+        it = s_mapBuilt.emplace(nShape, std::move(pGeometry)).first;
     }
-    return it->second.m_pGeometry.get();
+    return it->second.get();
 }
-
-struct SExportFolder
-{
-    SExportFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("sylva_bench_export_xml_" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~SExportFolder() { std::filesystem::remove_all(m_path); }
-    uintmax_t Bytes() const
-    {
-        uintmax_t uiBytes = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
-            uiBytes += entry.file_size();
-        return uiBytes;
-    }
-    std::filesystem::path m_path;
-};
 
 size_t CountVertices(const SExportObject& object)
 {
@@ -103,7 +68,7 @@ size_t CountVertices(const SExportObject& object)
 void BM_WriteModel(benchmark::State& state)
 {
     const bool bXml = state.range(1) == 1;
-    const SExportFolder folder;
+    const SExportFolder folder("xml");
     const std::string target = (folder.m_path / (bXml ? "tree.xml" : "tree.obj")).string();
     CTreeGeometry* pGeometry = GeometryOf(state.range(0), (folder.m_path / "first.xml").string());
     if (pGeometry == nullptr)
@@ -134,7 +99,7 @@ void BM_WriteModel(benchmark::State& state)
 
 BENCHMARK(BM_WriteModel)
     ->ArgNames({"model", "xml"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kShapeCount - 1, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kExportShapeCount - 1, 1), {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
