@@ -24,26 +24,7 @@
 
 namespace {
 
-class ModelDialogsTest : public ShellWindowTest
-{
-protected:
-    // The test programs keep their own application services: the window's tree is made the
-    // current one and its undo steps are handed to it, as the program's window does.
-    void MakeCurrent(CTreeDocument* pTree)
-    {
-        RecordingSysApp& app = RecordingSysApp::Get();
-        app.m_pCurrentTreeDocument = pTree;
-        app.m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text, bool bCreated) {
-            pTree->AddUndoStep(pObject, text, bCreated);
-        };
-    }
-    void TearDown() override
-    {
-        RecordingSysApp::Get().m_fnOnUndoStep = nullptr;
-        RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
-        ShellWindowTest::TearDown();
-    }
-};
+using ModelDialogsTest = ShellWindowTest;
 
 std::vector<std::string> Kinds(CTreeDocument& tree)
 {

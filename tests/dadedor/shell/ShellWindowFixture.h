@@ -15,6 +15,7 @@
 
 #include "dadedor/dialogs/NewTreeDialog.h"
 #include "dadedor/dialogs/OpenDialog.h"
+#include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -99,7 +100,20 @@ protected:
         // Hooks a test set on the recording application must not outlive its windows.
         RecordingSysApp::Get().m_fnOnUndoStep = nullptr;
         RecordingSysApp::Get().m_fnRequestUpdate = nullptr;
+        RecordingSysApp::Get().m_fnOnPropertyBarRefresh = nullptr;
+        RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
         SylvaFileTest::TearDown();
+    }
+
+    // The test programs keep their own application services: the tree is made the current one
+    // and its undo steps are handed to it, as the program's window does.
+    static void MakeCurrent(CTreeDocument* pTree)
+    {
+        RecordingSysApp& app = RecordingSysApp::Get();
+        app.m_pCurrentTreeDocument = pTree;
+        app.m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
+            pTree->AddUndoStep(pObject, text, bForce);
+        };
     }
 
     // A copy of a sample under another name (folders made as needed).

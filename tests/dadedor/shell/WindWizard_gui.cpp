@@ -28,20 +28,6 @@ namespace {
 class WindWizardWindowTest : public ShellWindowTest
 {
 protected:
-    void MakeCurrent(CTreeDocument* pTree)
-    {
-        RecordingSysApp& app = RecordingSysApp::Get();
-        app.m_pCurrentTreeDocument = pTree;
-        app.m_fnOnUndoStep = [pTree](LumPropertyContainer* pObject, const std::string& text, bool bCreated) {
-            pTree->AddUndoStep(pObject, text, bCreated);
-        };
-    }
-    void TearDown() override
-    {
-        RecordingSysApp::Get().m_fnOnUndoStep = nullptr;
-        RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;
-        ShellWindowTest::TearDown();
-    }
     // The next wind wizard dialog: counts it, keeps its picture, then presses the button.
     void AnswerWizard(QDialogButtonBox::StandardButton eButton, int* pnShown, const QString& picture = QString())
     {

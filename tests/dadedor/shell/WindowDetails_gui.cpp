@@ -69,9 +69,11 @@ TEST_F(WindowDetailsTest, TheViewsRenderModesAreTheImageDialogsModes)
     pMenu.reset(pTree->BuildContextMenu());
     for (QAction* pAction : pMenu->actions())
         if (pAction->menu() != nullptr && pAction->text() == QStringLiteral("Render mode"))
+        {
             for (QAction* pMode : pAction->menu()->actions())
                 EXPECT_EQ(pMode->isChecked(), pMode->text() == QStringLiteral("Material / Opacity"))
                     << pMode->text().toStdString();
+        }
 }
 
 }  // namespace
@@ -125,7 +127,9 @@ TEST_F(WindowDetailsTest, DeletingTheSelectedTrunkTakesItsBranchesAlong)
     {
         EXPECT_NE(pGenerator->GetName(), "Trunk");
         if (pGenerator->GetName() == "Branches 1")
+        {
             EXPECT_TRUE(pGenerator->m_vNodes.empty());
+        }
     }
     ASSERT_TRUE(RunIdlePass(window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawn() == 0; }, 20000)) << drawn() << " primitives drawn";
