@@ -1,5 +1,7 @@
 // Drawing the tree model (large_tree.vpm): frames per second in one 1280 x 1024 pane under the
-// GL context (Mesa llvmpipe under xvfb-run), the cost of the weld's second stage (the stage-0
+// GL context (Mesa llvmpipe under xvfb-run), a frame against a bare draw of the same buffers
+// (one flat-colour program, no state changes), a property edit to its redrawn frame against a
+// full compute on 8 threads, the cost of the weld's second stage (the stage-0
 // pieces drawn again: kind 1 in stage 1 against kind 1 moved into stage 0), the
 // render-cache build per level at 1 thread and at all threads (compare as a ratio) and the
 // upload of a level's buffers in MB/s. Rates are per wall-clock second: Mesa draws on threads
@@ -12,10 +14,14 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
 #include "bench/BenchApp.h"
+#include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
@@ -101,6 +107,139 @@ void BM_ModelFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ModelFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same buffers as a frame draws, through one flat-colour program with no state changes
+// between them; 0 when the program does not build.
+GLuint BareProgram()
+{
+    static GLuint s_uiProgram = [] {
+        const char* pszVertex =
+            "#version 120\nattribute vec4 aPosition;\n"
+            "void main() { gl_Position = gl_ModelViewProjectionMatrix * vec4(aPosition.xyz, 1.0); }\n";
+        const char* pszFragment = "#version 120\nvoid main() { gl_FragColor = vec4(0.4, 0.5, 0.3, 1.0); }\n";
+        const GLuint uiVertex = glCreateShader(GL_VERTEX_SHADER);
+        const GLuint uiFragment = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(uiVertex, 1, &pszVertex, nullptr);
+        glShaderSource(uiFragment, 1, &pszFragment, nullptr);
+        glCompileShader(uiVertex);
+        glCompileShader(uiFragment);
+        const GLuint uiProgram = glCreateProgram();
+        glAttachShader(uiProgram, uiVertex);
+        glAttachShader(uiProgram, uiFragment);
+        glBindAttribLocation(uiProgram, 0, "aPosition");
+        glLinkProgram(uiProgram);
+        GLint nLinked = 0;
+        glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+        return nLinked != 0 ? uiProgram : 0u;
+    }();
+    return s_uiProgram;
+}
+
+void DrawBare(CTreeModel& model, const SModelDrawView& view, GLuint uiProgram)
+{
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.62f, 0.66f, 0.72f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(view.m_matProjection.m_af);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.m_matModelView.m_af);
+    glUseProgram(uiProgram);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->GetRenderCache().ForEach(0, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
+            const_cast<CRenderCacheBuffer&>(buffer).Draw();
+        });
+    glUseProgram(0);
+    glFinish();
+}
+
+double Seconds(const std::function<void()>& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A frame of the view against a bare draw of the same buffers, alternating; "ratio" is the
+// frame's time over the bare draw's (the goal: at most 1.5).
+void BM_FrameAgainstBareDraw(benchmark::State& state)
+{
+    SSample& sample = Sample();
+    const GLuint uiProgram = sample.bLoaded ? BareProgram() : 0u;
+    if (uiProgram == 0)
+    {
+        state.SkipWithError(sample.bLoaded ? "the bare program did not build" : "large_tree.vpm did not load");
+        return;
+    }
+    CTreeModel& model = sample.document.GetModel();
+    DrawFrame(model, sample.view);
+    DrawBare(model, sample.view, uiProgram);
+    double dFrames = 0.0, dBare = 0.0;
+    for (auto _ : state)
+    {
+        dFrames += Seconds([&] { DrawFrame(model, sample.view); });
+        dBare += Seconds([&] { DrawBare(model, sample.view, uiProgram); });
+    }
+    const double dIterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["frame ms"] = 1e3 * dFrames / dIterations;
+    state.counters["bare ms"] = 1e3 * dBare / dIterations;
+    state.counters["ratio"] = dBare > 0.0 ? dFrames / dBare : 0.0;
+}
+BENCHMARK(BM_FrameAgainstBareDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// On 8 threads: a property edit of a middle branch level to its redrawn frame (compute, render
+// caches, frame) against a full compute of the tree; "of full" is their ratio (the goal: at
+// most 2).
+void BM_EditToFrame(benchmark::State& state)
+{
+    SSample& sample = Sample();
+    if (!sample.bLoaded)
+    {
+        state.SkipWithError("large_tree.vpm did not load");
+        return;
+    }
+    CTreeModel& model = sample.document.GetModel();
+    CGenerator* pEdited = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == "Branches 2")
+            pEdited = pGenerator;
+    LumProperty* pProperty = pEdited != nullptr ? pEdited->FindProperty("Skin:Roll") : nullptr;
+    if (pProperty == nullptr)
+    {
+        state.SkipWithError("large_tree.vpm has no \"Branches 2\" with \"Skin:Roll\"");
+        return;
+    }
+    const int nSaved = omp_get_max_threads();
+    omp_set_num_threads(8);
+    const float fStart = static_cast<float>(pProperty->GetFloat());
+    double dEdits = 0.0, dFull = 0.0;
+    int nStep = 0;
+    for (auto _ : state)
+    {
+        dEdits += Seconds([&] {
+            SampleModels::SetGeneratorValue(*pEdited, "Skin:Roll", (++nStep % 2) != 0 ? fStart + 0.25f : fStart);
+            pProperty->NotifyChanged();
+            model.Compute();
+            model.UpdateRenderCaches(0, false);
+            DrawFrame(model, sample.view);
+        });
+        dFull += Seconds([&] {
+            model.MarkTreeDirty();
+            model.Compute();
+        });
+    }
+    SampleModels::SetGeneratorValue(*pEdited, "Skin:Roll", fStart);
+    pProperty->NotifyChanged();
+    model.Compute();
+    model.UpdateRenderCaches(0, false);
+    omp_set_num_threads(nSaved);
+    const double dIterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["edit to frame ms"] = 1e3 * dEdits / dIterations;
+    state.counters["full compute ms"] = 1e3 * dFull / dIterations;
+    state.counters["of full"] = dFull > 0.0 ? dEdits / dFull : 0.0;
+}
+BENCHMARK(BM_EditToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
 // One level of every generator's cache, built again (no upload). Arg: threads (0 = all).
 void BM_RenderCacheBuild(benchmark::State& state)
 {
@@ -153,7 +292,7 @@ void BM_RenderCacheUpload(benchmark::State& state)
 }
 BENCHMARK(BM_RenderCacheUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -8,8 +8,8 @@
 // cleared before the compute and must be set again by its skin build, and the branch and vertex
 // counts must be non-zero and the same in every iteration, at every thread count and as after
 // the first compute of the freshly built tree.
-// On a machine busy with other work, OMP_WAIT_POLICY=passive keeps spinning workers from
-// starving the one that holds the children-step lock.
+// The workers wait passively, as the program's do (support/RegisterKinds.cpp): spinning ones
+// would starve the one that holds the children-step lock on a busy machine.
 #include <omp.h>
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // three generator levels) grown from nothing at 1, 2, 4 and all threads. Reports nodes per
 // second and the speed-up over one thread of the same graph. Each node builds a stand-in mesh
 // of fixed cost, so that the parallel level steps have work beside the serialised children
-// steps. On a machine busy with other work, OMP_WAIT_POLICY=passive keeps spinning workers from
-// starving the one that holds the children-step lock.
+// steps. The workers wait passively, as the program's do (support/RegisterKinds.cpp): spinning
+// ones would starve the one that holds the children-step lock on a busy machine.
 #include <omp.h>
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,27 @@
 // Linked into every benchmark program: the node kinds and the FBX mesh reader are installed
-// before any benchmark runs.
+// before any benchmark runs, and the OpenMP workers wait as the program's do.
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
 
 namespace {
 
 const bool g_bKindsRegistered = (RegisterGeneratorKinds(), InstallFbxMeshReader(), true);
+
+// The OpenMP runtime reads its wait policy when it is loaded, before this program's own code.
+// The program's executable chooses passive waiting unless the user chose a policy (spinning
+// workers slow every thread count down as soon as other programs share the cores); a benchmark
+// starts itself again the same way, so that its thread counts compare as the program's do.
+__attribute__((constructor)) void WaitAsTheProgramDoes(int /*argc*/, char** argv)
+{
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr || argv == nullptr)
+        return;
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    execv("/proc/self/exe", argv);
+    // Not started again: run as it is.
+}
 
 } // namespace
