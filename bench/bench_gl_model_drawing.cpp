@@ -212,22 +212,23 @@ void BM_EditToFrame(benchmark::State& state)
     const int nSaved = omp_get_max_threads();
     omp_set_num_threads(8);
     const float fStart = static_cast<float>(pProperty->GetFloat());
-    double dEdits = 0.0, dFull = 0.0;
+    double dCompute = 0.0, dCaches = 0.0, dFrame = 0.0, dFull = 0.0;
     int nStep = 0;
     for (auto _ : state)
     {
-        dEdits += Seconds([&] {
+        dCompute += Seconds([&] {
             SampleModels::SetGeneratorValue(*pEdited, "Skin:Roll", (++nStep % 2) != 0 ? fStart + 0.25f : fStart);
             pProperty->NotifyChanged();
             model.Compute();
-            model.UpdateRenderCaches(0, false);
-            DrawFrame(model, sample.view);
         });
+        dCaches += Seconds([&] { model.UpdateRenderCaches(0, false); });
+        dFrame += Seconds([&] { DrawFrame(model, sample.view); });
         dFull += Seconds([&] {
             model.MarkTreeDirty();
             model.Compute();
         });
     }
+    const double dEdits = dCompute + dCaches + dFrame;
     SampleModels::SetGeneratorValue(*pEdited, "Skin:Roll", fStart);
     pProperty->NotifyChanged();
     model.Compute();
@@ -235,6 +236,9 @@ void BM_EditToFrame(benchmark::State& state)
     omp_set_num_threads(nSaved);
     const double dIterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["edit to frame ms"] = 1e3 * dEdits / dIterations;
+    state.counters["compute ms"] = 1e3 * dCompute / dIterations;
+    state.counters["caches ms"] = 1e3 * dCaches / dIterations;
+    state.counters["frame ms"] = 1e3 * dFrame / dIterations;
     state.counters["full compute ms"] = 1e3 * dFull / dIterations;
     state.counters["of full"] = dFull > 0.0 ? dEdits / dFull : 0.0;
 }
