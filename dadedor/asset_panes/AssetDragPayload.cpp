@@ -3,6 +3,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
 
 #include "dadedor/asset_panes/AssetPaneServices.h"
 
