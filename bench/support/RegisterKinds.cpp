@@ -19,8 +19,13 @@ __attribute__((constructor)) void WaitAsTheProgramDoes(int /*argc*/, char** argv
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr || argv == nullptr)
         return;
+    char szPath[4096];
+    const ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
+    if (nLength <= 0)
+        return;
+    szPath[nLength] = '\0';
     setenv("OMP_WAIT_POLICY", "passive", 1);
-    execv("/proc/self/exe", argv);
+    execv(szPath, argv);
     // Not started again: run as it is.
 }
 
