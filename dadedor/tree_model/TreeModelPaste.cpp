@@ -192,22 +192,39 @@ bool CTreeModel::PasteRecords(const std::string& filter, const std::string* pTar
         if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject))
             pGenerator->m_cMessages.Clear();
         bool bRecorded = false;
+        // The object's properties and their names, listed again after each match: a paste can
+        // add or remove rows, and a refresh can change what the object lists.
+        std::vector<LumProperty*> vProperties;
+        std::vector<std::string> vNames;
+        bool bListStale = true;
         for (const SPropertySnapshot& R : vRecords)
         {
-            std::vector<LumProperty*> vProperties;
-            pObject->GetPropertyList(vProperties, false);
+            if (bListStale)
+            {
+                vProperties.clear();
+                pObject->GetPropertyList(vProperties, false);
+                vNames.clear();
+                vNames.reserve(vProperties.size());
+                for (LumProperty*& P : vProperties)
+                {
+                    if (P != nullptr && P->IsActionProperty())
+                        P = nullptr;  // never pasted into
+                    vNames.push_back(P != nullptr ? P->GetDefaultString() : std::string());
+                }
+                bListStale = false;
+            }
             for (int nPass = 0; nPass < nPasses; ++nPass)
             {
                 const bool bLastPass = nPass == nPasses - 1;
                 LumProperty* pMatch = nullptr;
-                for (LumProperty* P : vProperties)
+                for (size_t i = 0; i < vProperties.size(); ++i)
                 {
-                    if (P == nullptr || P->IsActionProperty())
+                    LumProperty* P = vProperties[i];
+                    if (P == nullptr)
                         continue;
-                    const bool bExplicit =
-                        vRecords.size() == 1 && pTargetName != nullptr && P->GetDefaultString() == *pTargetName;
+                    const bool bExplicit = vRecords.size() == 1 && pTargetName != nullptr && vNames[i] == *pTargetName;
                     if (bExplicit ? TakesExplicitly(P, R)
-                                  : bLastPass && NamesMatch(P->GetDefaultString(), R.m_strPropertyName, filter))
+                                  : bLastPass && NamesMatch(vNames[i], R.m_strPropertyName, filter))
                     {
                         pMatch = P;
                         break;
@@ -216,6 +233,7 @@ bool CTreeModel::PasteRecords(const std::string& filter, const std::string* pTar
                 if (pMatch == nullptr)
                     continue;
                 bMatched = true;
+                bListStale = true;
                 if (!bQueryOnly)
                 {
                     if (!bRecorded && pApp != nullptr)
