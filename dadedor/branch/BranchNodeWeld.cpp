@@ -134,6 +134,38 @@ void UnwrapRingU(SBranchWeld& weld)
     }
 }
 
+// A ray that runs exactly along an edge or through a corner of the parent's skin can miss both
+// triangles beside it by rounding (a weld angle on one of the parent's vertex lines does that).
+// On a miss the ray is cast again moved a little to each side across itself: a crack is
+// crossed, a true miss stays a miss.
+template <typename Cast>
+bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
+{
+    if (cast(ray))
+        return true;
+    if (!(fNudge > 0.0f) || !std::isfinite(fNudge))
+        return false;
+    // Two directions across the ray; if one runs along the edge, the other leaves it.
+    const LumVector3 d = ray.m_vecDirection;
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    const LumVector3 least = ax <= ay && ax <= az ? LumVector3{1.0f, 0.0f, 0.0f}
+                                                  : (ay <= az ? LumVector3{0.0f, 1.0f, 0.0f} : LumVector3{0.0f, 0.0f, 1.0f});
+    const LumVector3 p1 = d.Cross(least).Normalized();
+    const LumVector3 p2 = d.Cross(p1).Normalized();
+    for (const LumVector3& side : {p1, -p1, p2, -p2})
+    {
+        SLumRay nudged = ray;
+        nudged.m_vecOrigin += side * fNudge;
+        if (cast(nudged))
+            return true;
+    }
+    return false;
+}
+
+// The nudge across a crack: a thousandth of the radius, far above rounding at tree sizes and far
+// below anything seen.
+constexpr float kCrackNudge = 0.001f;
+
 }  // namespace
 
 float CBranchNode::GetWeldRadius()
@@ -255,9 +287,11 @@ void CBranchNode::WeldByParentFrame()
         pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
         pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
     }
-    auto castOnParent = [&](const SLumRay& r, CSkinVertex& out, SSkinHitRecord& outHit) {
-        return pBranchParent != nullptr ? pBranchParent->CastRayOnSkinPrepared(r, out, outHit, range)
-                                        : pParent->CastRayOnSkin(r, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
+        return CastAcrossCracks(cast, kCrackNudge * R, [&](const SLumRay& nudged) {
+            return pBranchParent != nullptr ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range)
+                                            : pParent->CastRayOnSkin(nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+        });
     };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
@@ -435,7 +469,12 @@ void CBranchNode::WeldByRayCasts()
             ClearGeometry();
         }
     };
-    if (!pSurface->CastRayOnSkin(ray, hitVertex, hit, 15.0f * r, m_pWeldRayHint.get()))
+    auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
+        return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
+            return pSurface->CastRayOnSkin(nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+        });
+    };
+    if (!castOnSurface(ray, hitVertex, hit))
     {
         StoreRay(weld, ray);
         QueueMessage(kRayCastFailed);
@@ -495,8 +534,7 @@ void CBranchNode::WeldByRayCasts()
             ringRay.m_vecOrigin = point + growth * u;
             ringRay.m_vecDirection = growth * -1.0f;
             SSkinHitRecord scratch;
-            if (!pSurface->CastRayOnSkin(ringRay, ring[i], nRing == 0 ? weld.m_vHits[i] : scratch, 15.0f * r,
-                                         m_pWeldRayHint.get()))
+            if (!castOnSurface(ringRay, ring[i], nRing == 0 ? weld.m_vHits[i] : scratch))
             {
                 StoreRay(weld, ringRay);
                 bOk = false;
@@ -748,7 +786,12 @@ void CBranchNode::WeldHandDrawnRings()
         EmptyRings(weld);
         m_bWeldActive = false;
     };
-    if (!pSurface->CastRayOnSkin(ray, hitVertex, hit, 15.0f * r, m_pWeldRayHint.get()))
+    auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
+        return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
+            return pSurface->CastRayOnSkin(nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+        });
+    };
+    if (!castOnSurface(ray, hitVertex, hit))
     {
         fail();
         return;
@@ -780,8 +823,7 @@ void CBranchNode::WeldHandDrawnRings()
             ringRay.m_vecOrigin = centre + D.GetRow(0) * fRadius + growth * u;
             ringRay.m_vecDirection = growth * -1.0f;
             SSkinHitRecord scratch;
-            if (!pSurface->CastRayOnSkin(ringRay, (*rings[k])[i], k == 0 ? weld.m_vHits[i] : scratch, 15.0f * r,
-                                         m_pWeldRayHint.get()))
+            if (!castOnSurface(ringRay, (*rings[k])[i], k == 0 ? weld.m_vHits[i] : scratch))
             {
                 StoreRay(weld, ringRay);
                 fail();

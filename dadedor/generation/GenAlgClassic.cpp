@@ -263,12 +263,13 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
     const int nStyle = g.ReadInt(m_pStyle);
     const bool bPerStep = g.ReadBool(m_pPerStepFrequency);
     const float N = g.EvaluateNodeValue(pParent, m_pStepsNumber, &streams.m_uMain, 0.0f);
-    const int n = nStyle == STYLE_ABSOLUTE ? Trunc(N) : Trunc(N * fAmount * 0.025f);
+    const double dSteps = PlacementMath::AskedCount(nStyle == STYLE_ABSOLUTE ? N : N * fAmount * 0.025f);
     const float fSpread = g.EvaluateNodeValue(pParent, m_pStepsSpread, &streams.m_uMain, 0.0f);
-    if (n < 1 || m_pStepsNumber == nullptr)
+    if (dSteps < 1.0 || m_pStepsNumber == nullptr)
         return false;
-    if (!m_pGenerator->FitsChildBudget(n, pParent))
+    if (!m_pGenerator->FitsChildBudget(dSteps, pParent))
         return true;
+    const int n = Trunc(dSteps);
     std::vector<float> vBounds;
     m_pStepsNumber->DistributePositions(static_cast<uint32_t>(n), vBounds, nullptr, false);
     if (vBounds.size() < static_cast<size_t>(n) + 1)

@@ -6,6 +6,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumSaturate.h"
 
+using PlacementMath::AskedCount;
 using PlacementMath::Trunc;
 
 CGenAlgFloodBase::CGenAlgFloodBase(CGenerator* pGenerator, const char* pszPrefix)
@@ -49,9 +50,10 @@ bool CGenAlgFlood::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlacem
 
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
     const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
-    const int n = Trunc(fAmount * fRelative + static_cast<float>(Trunc(fAbsolute)));
-    if (!m_pGenerator->FitsChildBudget(n, pParent))
+    const double dAsked = AskedCount(fAmount * fRelative + static_cast<float>(AskedCount(fAbsolute)));
+    if (!m_pGenerator->FitsChildBudget(dAsked, pParent))
         return true;
+    const int n = Trunc(dAsked);
     for (int i = 0; i < n; ++i)
     {
         SChildPlacement record;
@@ -80,9 +82,10 @@ bool CGenAlgParent::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlace
 
     const float fAbsolute = g.EvaluateNodeValue(pParent, m_pAbsolute, &streams.m_uMain, 0.0f);
     const float fRelative = g.EvaluateNodeValue(pParent, m_pRelative, &streams.m_uMain, 0.0f);
-    const int n = Trunc(static_cast<double>(Trunc(fAbsolute)) + static_cast<double>(Trunc(fAmount * fRelative)));
-    if (!m_pGenerator->FitsChildBudget(n, pParent))
+    const double dAsked = AskedCount(fAbsolute) + AskedCount(fAmount * fRelative);
+    if (!m_pGenerator->FitsChildBudget(dAsked, pParent))
         return true;
+    const int n = Trunc(dAsked);
     for (int i = 0; i < n; ++i)
     {
         SChildPlacement record;

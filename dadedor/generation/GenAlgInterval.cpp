@@ -6,6 +6,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 
 using PlacementMath::CurveAt;
+using PlacementMath::AskedCount;
 using PlacementMath::Trunc;
 
 CGenAlgInterval::CGenAlgInterval(CGenerator* pGenerator) : CGenAlgNodeWalk(pGenerator) {}
@@ -117,7 +118,11 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
                 if (bAlign)
                     fBase = nAlignStyle == ALIGN_GROUP ? fGroupRoll : AlignmentRoll(x, pParent) - 0.25f;
                 const float N = g.EvaluateNodeValue(pParent, m_pCount, &streams.m_uMain, 0.0f);
-                int k = Trunc(CurveAt(m_pCount, x) * static_cast<float>(Trunc(N)));
+                const double dAsked = AskedCount(CurveAt(m_pCount, x) * static_cast<float>(AskedCount(N)));
+                if (dAsked > 0.0 &&
+                    !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + dAsked, pParent))
+                    return true;
+                int k = Trunc(dAsked);
                 float fBalance = 0.0f;
                 if (bBalance && i % 2 == 1)
                 {
@@ -128,8 +133,6 @@ bool CGenAlgInterval::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPla
                     else
                         fBalance = 0.5f / static_cast<float>(k);
                 }
-                if (k > 0 && !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
-                    return true;
                 if (k > 0)
                 {
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);

@@ -6,6 +6,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 
 using PlacementMath::CurveAt;
+using PlacementMath::AskedCount;
 using PlacementMath::Trunc;
 
 CGenAlgPhyllotaxy::CGenAlgPhyllotaxy(CGenerator* pGenerator) : CGenAlgNodeWalk(pGenerator) {}
@@ -160,11 +161,13 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
                     break;
                 }
                 case STYLE_WHORLED: {
-                    const int nPerNode = Trunc(g.EvaluateNodeValue(pParent, m_pChildrenPerNode, &streams.m_uMain, 0.0f));
-                    const int k = Trunc(CurveAt(m_pChildrenPerNode, x) * static_cast<float>(nPerNode));
-                    if (k > 0 &&
-                        !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+                    const double dPerNode =
+                        AskedCount(g.EvaluateNodeValue(pParent, m_pChildrenPerNode, &streams.m_uMain, 0.0f));
+                    const double dK = AskedCount(CurveAt(m_pChildrenPerNode, x) * static_cast<float>(dPerNode));
+                    if (dK > 0.0 &&
+                        !m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + dK, pParent))
                         return true;
+                    const int k = Trunc(dK);
                     const float fStep = k <= 2 ? 0.5f : 1.0f / static_cast<float>(k);
                     for (int j = 0; j < k; ++j)
                         AppendSiteChild(vRecords, pParent, streams, x, w, m_pSpread, a, b,
@@ -174,6 +177,10 @@ bool CGenAlgPhyllotaxy::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
                 default:
                     break;
                 }
+                // A site limit and an internode length far out of range would otherwise walk
+                // billions of sites in place.
+                if (!m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart), pParent))
+                    return true;
             }
             x -= CurveAt(m_pInternodeLength, x) * L;
             s += CurveAt(m_pSpiral, x) * fSpiral;

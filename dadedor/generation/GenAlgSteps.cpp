@@ -10,6 +10,7 @@
 #include "lumcommon_source/LumSaturate.h"
 
 using PlacementMath::CurveAt;
+using PlacementMath::AskedCount;
 using PlacementMath::Trunc;
 
 CGenAlgStepsBase::CGenAlgStepsBase(CGenerator* pGenerator, const char* pszPrefix, const char* pszSpreadName,
@@ -107,15 +108,15 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
     float fSplitPosition = 1.0f;
     pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);
 
-    int n = 0;
+    double dSteps = 0.0;
     if (m_bProportional)
     {
         const float fRatio = DensityRatio(pParent);
-        n = Trunc(g.EvaluateNodeValue(pParent, m_pSteps, &streams.m_uMain, 0.0f) * fRatio + 0.5f);
+        dSteps = AskedCount(g.EvaluateNodeValue(pParent, m_pSteps, &streams.m_uMain, 0.0f) * fRatio + 0.5f);
     }
     else
     {
-        n = Trunc(g.EvaluateNodeValue(pParent, m_pSteps, &streams.m_uMain, 0.0f));
+        dSteps = AskedCount(g.EvaluateNodeValue(pParent, m_pSteps, &streams.m_uMain, 0.0f));
     }
 
     const float fSpread = g.EvaluateNodeValue(pParent, m_pPerStepSpread, &streams.m_uMain, 0.0f);
@@ -126,8 +127,9 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
 
     // The step positions are the boundaries of n - 1 equal parts: the first step at the start
     // of the range, the last at its end, a single one at the start.
-    if (!m_pGenerator->FitsChildBudget(n, pParent))
+    if (!m_pGenerator->FitsChildBudget(dSteps, pParent))
         return true;
+    const int n = Trunc(dSteps);
     std::vector<float> vSteps;
     if (n > 0 && m_pSteps != nullptr)
         m_pSteps->DistributePositions(static_cast<uint32_t>(n - 1), vSteps, nullptr, false);
@@ -140,21 +142,22 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
         {
             const float m = vSteps[static_cast<size_t>(i)];
             const float fStepPosition = (fLast - fFirst) * m + fFirst;
-            int k = Trunc(CurveAt(m_pPerStepNumber, m) * P);
+            double dK = AskedCount(CurveAt(m_pPerStepNumber, m) * P);
             const bool bDoubled = nSplits >= 2 && fSplitPosition < fStepPosition;
             if (bDoubled)
-                k = LumSaturateInt(2.0 * k);
+                dK *= 2.0;
             const int e = GetFrequencyEditOffset(pParent);
             const float R = g.EvaluateNodeValue(pParent, m_pRoll, &streams.m_uMain, 0.0f);
             const float J = g.EvaluateNodeValue(pParent, m_pJumble, &streams.m_uMain, 0.0f);
             const float S = g.EvaluateNodeValue(pParent, m_pSweep, &streams.m_uMain, 0.0f);
             const float t = n == 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(n - 1);
             const float B = CurveAt(m_pPerStepRoll, t);
-            k = LumSaturateInt(static_cast<double>(k) + e);
-            if (k <= 0)
+            dK += e;
+            if (dK <= 0.0)
                 continue;
-            if (!m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + k, pParent))
+            if (!m_pGenerator->FitsChildBudget(static_cast<double>(vRecords.size() - nStart) + dK, pParent))
                 return true;
+            const int k = Trunc(dK);
             float a = 0.0f;
             if (bAlign)
                 a = nAlignStyle == ALIGN_GROUP ? fGroupRoll : AlignmentRoll(fStepPosition, pParent);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -248,6 +249,9 @@ CRenderModeImageDialog::CRenderModeImageDialog(QWidget* pParent)
     m_pUi->setupUi(this);
     m_pColorDialog = new CMiniColorDialog(this);
     m_pUi->m_pFrames->setEnabled(false);
+    // Return accepts the dialog wherever the focus is; the dialog's other buttons take Space.
+    m_pUi->buttonBox->button(QDialogButtonBox::Ok)->setDefault(true);
+    m_pUi->m_pAddImage->setAutoDefault(false);
     connect(m_pUi->m_pAddImage, &QPushButton::clicked, this, &CRenderModeImageDialog::AddImage);
     connect(m_pUi->buttonBox, &QDialogButtonBox::accepted, this, &CRenderModeImageDialog::Accepted);
     connect(m_pUi->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -359,6 +363,16 @@ void CRenderModeImageDialog::Prepare(CTreeWindow* pWindow, int nTask)
     m_bGuard = false;
 }
 
+void CRenderModeImageDialog::showEvent(QShowEvent* pEvent)
+{
+    QSize size = this->size().expandedTo(sizeHint()).expandedTo(minimumSizeHint());
+    if (const QScreen* pScreen = screen())
+        size = size.boundedTo(pScreen->availableGeometry().size() - (frameGeometry().size() - this->size()));
+    if (size != this->size())
+        resize(size);
+    QDialog::showEvent(pEvent);
+}
+
 void CRenderModeImageDialog::Setup(CTreeWindow* pWindow, int nTask)
 {
     Prepare(pWindow, nTask);
@@ -376,6 +390,8 @@ void CRenderModeImageDialog::AddImage()
     connect(r.m_pDelete, &QToolButton::clicked, this, &CRenderModeImageDialog::DeleteImage);
     connect(r.m_pBackgroundRGB, &QPushButton::clicked, this, &CRenderModeImageDialog::ColorButton);
     connect(r.m_pBackgroundAlpha, &QPushButton::clicked, this, &CRenderModeImageDialog::ColorButton);
+    r.m_pBackgroundRGB->setAutoDefault(false);
+    r.m_pBackgroundAlpha->setAutoDefault(false);
     const SRenderModeList& list = RenderModes();
     r.m_pAlpha->addItem(QStringLiteral("None"));
     for (const std::string& name : list.m_vNames)

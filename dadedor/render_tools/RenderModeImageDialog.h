@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QShowEvent;
 class QToolButton;
 class QVBoxLayout;
 
@@ -134,6 +135,10 @@ public slots:
     void ComputeFrames(double dValue);
     void TimelineChanged(bool bOn);
     void Accepted();
+
+protected:
+    // Opens at least at the size its contents ask for, inside the screen.
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     // The capture size of the bound window (0 x 0 without one).

@@ -24,7 +24,7 @@ public:
                        const std::array<int32_t, 3>* pHint) const override
     {
         const int n = m_nCasts++;
-        if (m_nFailCastFrom >= 0 && n >= m_nFailCastFrom)
+        if ((m_nFailCastFrom >= 0 && n >= m_nFailCastFrom) || n == m_nFailCastAt)
             return false;
         return CBranchNode::CastRayOnSkin(ray, hitVertex, hit, fSearchLength, pHint);
     }
@@ -70,6 +70,7 @@ public:
     // The positions along the parent the attach-frame queries asked for.
     std::vector<float> m_vQueried;
     int m_nFailCastFrom = -1;
+    int m_nFailCastAt = -1;  // only this cast misses (a ray along an edge of the skin)
     int m_nFailIntersectFrom = -1;
     int m_nFailFrameFrom = -1;
     bool m_bMeshBranch = false;
@@ -276,6 +277,7 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
     };
     const auto none = [](CScriptedParent*, CBranchNode*) {};
     const auto missFrom = [](int n) { return [n](CScriptedParent* p, CBranchNode*) { p->m_nFailCastFrom = n; }; };
+    const auto missAt = [](int n) { return [n](CScriptedParent* p, CBranchNode*) { p->m_nFailCastAt = n; }; };
     const auto spread = [](CScriptedParent*, CBranchNode* c) { SetFloat(c, WELD_SPREAD_AMOUNT, 3.0f); };
     const auto keepFailed = [](CBranchNode* c) { SetBool(c, WELDING_KEEP_FAILED, true); };
     const auto rayCasts = [](CBranchNode* c) {
@@ -285,37 +287,44 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
     const auto firstRayHit = [](const CScriptedParent* p, const CBranchNode*) { EXPECT_GT(p->m_nCasts, 1); };
     const auto recordFreed = [](const CScriptedParent*, const CBranchNode* c) { EXPECT_EQ(c->m_pWeld, nullptr); };
     const int n = 8;  // ring vertices: 7 radial segments + 1
+    const int m = 5;  // casts of a missed ray: once, then moved to four sides across itself
     SetCurve(RADIUS_ABSOLUTE, 1);  // parents of one radius from base to tip
     const SCase cases[] = {
         // The parent-frame weld.
         {"parent frame: welds", PROCEDURAL, 0.5f, none, true, true, nullptr, 1 + 3 * n},
-        {"parent frame: first ray misses at 0.05", PROCEDURAL, 0.05f, missFrom(0), false, false, kLow, 1},
-        {"parent frame: first ray misses at 0.5", PROCEDURAL, 0.5f, missFrom(0), false, false, kDeformed, 1},
-        {"parent frame: first ray misses at 0.95", PROCEDURAL, 0.95f, missFrom(0), false, false, kHigh, 1},
+        {"parent frame: first ray misses at 0.05", PROCEDURAL, 0.05f, missFrom(0), false, false, kLow, m},
+        {"parent frame: first ray misses at 0.5", PROCEDURAL, 0.5f, missFrom(0), false, false, kDeformed, m},
+        {"parent frame: first ray misses at 0.95", PROCEDURAL, 0.95f, missFrom(0), false, false, kHigh, m},
         {"parent frame: keep failed does not save a failed first ray", PROCEDURAL, 0.5f,
          [](CScriptedParent* p, CBranchNode* c) {
              p->m_nFailCastFrom = 0;
              SetBool(c, WELDING_KEEP_FAILED, true);
          },
-         false, false, kDeformed, 1},
+         false, false, kDeformed, m},
         {"parent frame: per-node edits keep a branch whose first ray missed", PROCEDURAL, 0.5f,
          [](CScriptedParent* p, CBranchNode* c) {
              p->m_nFailCastFrom = 0;
              c->m_vEdits.emplace_back();
          },
-         true, false, kDeformed, 1},
+         true, false, kDeformed, m},
         {"parent frame: a ring point below 0 fails uncast", PROCEDURAL, 0.02f, spread, false, false, kLow, -1,
          firstRayHit},
         {"parent frame: a ring point above 1 fails uncast", PROCEDURAL, 0.98f, spread, false, false, kHigh, -1,
          firstRayHit},
-        {"parent frame: a ring ray misses", PROCEDURAL, 0.5f, missFrom(2), false, false, kDeformed, 3},
-        {"parent frame: a ring ray misses high on the parent", PROCEDURAL, 0.95f, missFrom(2), false, false, kHigh, 3},
+        // A ray that misses only where it runs (along an edge of the parent's skin, by
+        // rounding): cast again beside itself, it welds.
+        {"parent frame: the first ray misses only where it runs", PROCEDURAL, 0.5f, missAt(0), true, true, nullptr,
+         2 + 3 * n},
+        {"parent frame: a ring ray misses only where it runs", PROCEDURAL, 0.5f, missAt(2), true, true, nullptr,
+         2 + 3 * n},
+        {"parent frame: a ring ray misses", PROCEDURAL, 0.5f, missFrom(2), false, false, kDeformed, 2 + m},
+        {"parent frame: a ring ray misses high on the parent", PROCEDURAL, 0.95f, missFrom(2), false, false, kHigh, 2 + m},
         {"parent frame: a ring ray misses, keep failed", PROCEDURAL, 0.5f,
          [](CScriptedParent* p, CBranchNode* c) {
              p->m_nFailCastFrom = 2;
              SetBool(c, WELDING_KEEP_FAILED, true);
          },
-         true, false, kDeformed, 3},
+         true, false, kDeformed, 2 + m},
         {"parent frame: a ring frame query fails", PROCEDURAL, 0.5f,
          [](CScriptedParent* p, CBranchNode*) { p->m_nFailFrameFrom = 1; }, false, false, kDeformed, 2},
         {"extension: never welds", PROCEDURAL, 0.5f,
@@ -326,32 +335,38 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
         // Ray casts along the branch axis.
         {"ray casts: weld", PROCEDURAL, 0.5f, [&](CScriptedParent*, CBranchNode* c) { rayCasts(c); }, true, true,
          nullptr, 1 + 3 * n},
+        {"ray casts: a ring ray misses only where it runs", PROCEDURAL, 0.5f,
+         [&](CScriptedParent* p, CBranchNode* c) {
+             rayCasts(c);
+             p->m_nFailCastAt = 3;
+         },
+         true, true, nullptr, 2 + 3 * n},
         {"ray casts: the axis ray misses", PROCEDURAL, 0.5f,
          [&](CScriptedParent* p, CBranchNode* c) {
              rayCasts(c);
              p->m_nFailCastFrom = 0;
          },
-         false, false, kRayCast, 1},
+         false, false, kRayCast, m},
         {"ray casts: the axis ray misses, keep failed", PROCEDURAL, 0.5f,
          [&](CScriptedParent* p, CBranchNode* c) {
              rayCasts(c);
              keepFailed(c);
              p->m_nFailCastFrom = 0;
          },
-         true, false, kRayCast, 1},
+         true, false, kRayCast, m},
         {"ray casts: a ring ray misses", PROCEDURAL, 0.5f,
          [&](CScriptedParent* p, CBranchNode* c) {
              rayCasts(c);
              p->m_nFailCastFrom = 1;
          },
-         false, false, kRayCast, 2},
+         false, false, kRayCast, 1 + m},
         {"ray casts: a ring ray misses, keep failed", PROCEDURAL, 0.5f,
          [&](CScriptedParent* p, CBranchNode* c) {
              rayCasts(c);
              keepFailed(c);
              p->m_nFailCastFrom = 1;
          },
-         true, false, kRayCast, 2},
+         true, false, kRayCast, 1 + m},
         // (At 0.05 the parent-frame weld would have said "too low".)
         {"mesh-branch parent: ray casts without the switch", PROCEDURAL, 0.05f,
          [](CScriptedParent* p, CBranchNode* c) {
@@ -359,7 +374,7 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
              p->m_nFailCastFrom = 0;
              SetFloat(c, START_ANGLE, 0.5f);
          },
-         false, false, kRayCast, 1},
+         false, false, kRayCast, m},
         // Hand-drawn branches: never removed by a failed weld.
         {"hand drawn: welds", HAND_DRAWN, 0.5f, none, true, true, nullptr, 0},
         {"hand drawn: the spine never crosses the parent", HAND_DRAWN, 0.5f,
@@ -385,7 +400,7 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
              p->m_bMeshBranch = true;
              p->m_nFailCastFrom = 0;
          },
-         true, false, kRayCast, 1},
+         true, false, kRayCast, m},
         // A trunk on the Tree node.
         {"ground: welds without rays", GROUND, 0.0f, none, true, true, nullptr, 0},
         {"ground: length 0", GROUND, 0.0f,

@@ -49,6 +49,8 @@ class NodeBudgetTest : public SylvaTest
 
 } // namespace
 
+// Every placement mode names the count a value asks for, also beyond the int range (1e30 is
+// the float 1.000000015e+30), and stops the same way.
 TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
 {
     struct SCase
@@ -59,11 +61,42 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         size_t m_uMaxNodes;
         size_t m_uMaxSkinVertices;
         const char* m_pszError;
+        SampleModels::GeneratorValues m_vSettings = {};  // on the branches, after the Classic frequency
     };
     const size_t kSkins = CTreeModel::SNodeBudget().m_uMaxSkinVertices;
+    constexpr const char* kAsked = "asks for 1.000000015e+30 children of one node";
     const SCase cases[] = {
-        {"children of one node", 1.0f, 1e9f, 1000000, kSkins, "asks for"},
+        {"children of one node", 1.0f, 1e9f, 1000000, kSkins, "asks for 1000000000 children of one node"},
         {"children of one node, beyond the int range", 1.0f, 1e38f, 1000000, kSkins, "children of one node"},
+        {"classic", 1.0f, 1e30f, 1000000, kSkins, kAsked},
+        {"classic steps", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Style", 0.0f}, {"Generation:Steps:Enabled", 1.0f}, {"Generation:Steps:Number", 1e30f}}},
+        {"proportional number", 1.0f, 3.0f, 1000000, kSkins, "children of one node",
+         {{"Generation:Mode", 1.0f}, {"Generation:Proportional:Number", 1e30f}}},
+        {"absolute number", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 3.0f}, {"Generation:Absolute:Number", 1e30f}}},
+        {"absolute steps", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 4.0f}, {"Generation:Absolute Steps:Steps", 1e30f}}},
+        {"absolute steps, per step", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 4.0f},
+          {"Generation:Absolute Steps:Steps", 2.0f},
+          {"Generation:Absolute Steps:Per Step:Number", 1e30f}}},
+        {"proportional steps", 1.0f, 3.0f, 1000000, kSkins, "children of one node",
+         {{"Generation:Mode", 2.0f}, {"Generation:Proportional Steps:Steps", 1e30f}}},
+        {"phyllotaxy, whorled", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 5.0f},
+          {"Generation:Phyllotaxy:Arrangement:Style", 5.0f},
+          {"Generation:Phyllotaxy:Arrangement:Children per node", 1e30f}}},
+        // A site limit out of range with a vanishing internode: a million sites in place, not billions.
+        {"phyllotaxy, sites in place", 1.0f, 3.0f, 1000000, kSkins, "children of one node",
+         {{"Generation:Mode", 5.0f},
+          {"Generation:Phyllotaxy:Nodes:Limit", 1e30f},
+          {"Generation:Phyllotaxy:Nodes:Internode length", 1e-30f}}},
+        {"interval", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 6.0f}, {"Generation:Interval:Count", 1e30f}}},
+        {"flood", 1.0f, 3.0f, 1000000, kSkins, kAsked, {{"Generation:Mode", 8.0f}, {"Generation:Flood:Absolute", 1e30f}}},
+        {"parent", 1.0f, 3.0f, 1000000, kSkins, kAsked,
+         {{"Generation:Mode", 9.0f}, {"Generation:Parent:Absolute", 1e30f}}},
         {"nodes of the model", 4.0f, 20.0f, 30, kSkins, "more than 30 nodes"},
         {"skin vertices of the model", 4.0f, 20.0f, 1000000, 3000, "skins hold more than 3000 vertices"},
     };
@@ -77,6 +110,7 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         model.m_sNodeBudget.m_uMaxSkinVertices = c.m_uMaxSkinVertices;
         CGenerator* pBranches = GrowBranches(model, c.m_fTrunks, c.m_fBranches);
         ASSERT_NE(pBranches, nullptr);
+        ASSERT_TRUE(SampleModels::SetGeneratorValues(*pBranches, c.m_vSettings));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(model.Compute());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -89,7 +123,8 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
 
         // Editable: a sound count (and cap) computes again.
         model.m_sNodeBudget = CTreeModel::SNodeBudget();
-        ASSERT_TRUE(SampleModels::SetGeneratorValue(*pBranches, "Generation:Frequency", 3.0f));
+        ASSERT_TRUE(SampleModels::SetGeneratorValues(
+            *pBranches, {{"Generation:Mode", 0.0f}, {"Generation:Steps:Enabled", 0.0f}, {"Generation:Frequency", 3.0f}}));
         model.GetRootNode()->Invalidate();
         App().Reset();
         EXPECT_TRUE(model.Compute()) << App().AllText();

@@ -7,6 +7,7 @@
 
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -182,6 +183,64 @@ TEST_F(RenderImagesTest, TheSaveQuestionIsTheMainWindowsFileQuestion)
     AnswerFileDialog(QString());
     EXPECT_TRUE(AskSaveFileName(&window, QStringLiteral("Save Image"), filter, QStringLiteral("tree.png"), png).isEmpty());
     EXPECT_FALSE(window.IsRenderInProgress());
+}
+
+// The dialog the window's "Export image..." and "Export material..." run opens whole (at
+// least at the size its contents ask for) and Return accepts it wherever the focus is, a
+// button of its own included: each Return asks the save question once. A picture of the
+// dialog is written beside the test's files.
+TEST_F(RenderImagesTest, TheDialogOpensWholeAndReturnAcceptsIt)
+{
+    MainWindow window(true, false);
+    ASSERT_NE(Open(window, "two_level_tree.vpm"), nullptr);
+    int nAsked = 0;
+    SetSaveFileNameHook([&nAsked](const QString&, const QString&, const QString&) {
+        ++nAsked;
+        return QString();  // cancelled: the dialog stays for the next key
+    });
+    for (const char* pszAction : {"actionExport_image", "actionExport_material"})
+    {
+        SCOPED_TRACE(pszAction);
+        bool bAnswered = false;
+        AnswerNextModal<CRenderModeImageDialog>(
+            [&](CRenderModeImageDialog* pDialog) {
+                bAnswered = true;
+                EXPECT_GE(pDialog->width(), pDialog->sizeHint().width());
+                EXPECT_GE(pDialog->height(), pDialog->sizeHint().height());
+                EXPECT_GE(pDialog->width(), pDialog->minimumSizeHint().width());
+                EXPECT_GE(pDialog->height(), pDialog->minimumSizeHint().height());
+                pDialog->grab().save(QString::fromStdString(PathOf(std::string(pszAction) + ".png")));
+                Ui_RenderModeImageDialog& ui = *pDialog->Form();
+                EXPECT_FALSE(pDialog->Rows().empty());
+                if (pDialog->Rows().empty())
+                {
+                    pDialog->reject();
+                    return;
+                }
+                Ui_RenderModeImage& row = *pDialog->Rows().front()->m_pUi;
+                const size_t nRows = pDialog->Rows().size();
+                QWidget* const apFocus[] = {ui.m_pAspectRatio, ui.m_pWidth, ui.m_pAddImage, row.m_pSuffix,
+                                            row.m_pRGB, row.m_pBackgroundRGB};
+                for (QWidget* pFocus : apFocus)
+                {
+                    SCOPED_TRACE(pFocus->objectName().toStdString());
+                    pFocus->setFocus(Qt::TabFocusReason);
+                    EXPECT_TRUE(QTest::qWaitFor([pFocus] { return pFocus->hasFocus(); }, 10000));
+                    const int nBefore = nAsked;
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    EXPECT_EQ(nAsked, nBefore + 1);
+                    EXPECT_EQ(pDialog->Rows().size(), nRows);
+                    EXPECT_TRUE(pDialog->isVisible());
+                }
+                pDialog->reject();
+            },
+            [](CRenderModeImageDialog* pDialog) { return pDialog->isActiveWindow(); });
+        QAction* pAction = window.findChild<QAction*>(QString::fromLatin1(pszAction));
+        ASSERT_NE(pAction, nullptr);
+        ASSERT_TRUE(pAction->isEnabled());
+        pAction->trigger();
+        EXPECT_TRUE(bAnswered);
+    }
 }
 
 TEST_F(RenderImagesTest, RowsTakeTheFirstFreeSuffixAndAreRenumberedAfterADeletion)

@@ -42,11 +42,12 @@ CGenerator* GeneratorAt(CTreeModel& model, int nLevel)
     return nullptr;
 }
 
-// The generator's value set as the property bar sets it, then the window's idle passes until
-// the compute it asks for has run.
-bool EditAndCompute(MainWindow& window, CTreeModel& model, CGenerator& generator, const char* pszName, float fValue)
+// The generator's values set as the property bar sets them, then the window's idle passes
+// until the compute they ask for has run.
+bool EditAndCompute(MainWindow& window, CTreeModel& model, CGenerator& generator,
+                    const SampleModels::GeneratorValues& values)
 {
-    if (!SampleModels::SetGeneratorValue(generator, pszName, fValue))
+    if (!SampleModels::SetGeneratorValues(generator, values))
         return false;
     model.GetRootNode()->Invalidate();
     model.RequestCompute();
@@ -75,22 +76,35 @@ TEST_F(BudgetStopInWindowTest, BudgetStopLeavesTheModelEditableAndNothingLost)
     CGenerator* pBranches = GeneratorAt(model, 2);
     ASSERT_NE(pBranches, nullptr);
     const float fFrequency = NumberOf(pBranches->FindProperty("Generation:Frequency"));
+    LumProperty* pMode = pBranches->FindProperty("Generation:Mode");
+    ASSERT_NE(pMode, nullptr);
+    const int nMode = pMode->GetInt();
 
+    // Every placement mode names the count asked, also beyond the int range.
+    constexpr const char* kBeyond = "asks for 1.000000015e+30 children of one node";
     struct SCase
     {
         const char* m_pszWhat;
-        float m_fValue;
+        SampleModels::GeneratorValues m_vValues;
         const char* m_pszError;
     };
     const SCase kCases[] = {
-        {"children of one node", 1e9f, "asks for 1000000000 children of one node"},
-        {"beyond every count", 1e30f, "asks for 1.000000015e+30 children of one node"},
+        {"children of one node", {{"Generation:Frequency", 1e9f}}, "asks for 1000000000 children of one node"},
+        {"beyond every count", {{"Generation:Frequency", 1e30f}}, kBeyond},
+        {"absolute number", {{"Generation:Mode", 3.0f}, {"Generation:Absolute:Number", 1e30f}}, kBeyond},
+        {"absolute steps", {{"Generation:Mode", 4.0f}, {"Generation:Absolute Steps:Steps", 1e30f}}, kBeyond},
+        {"phyllotaxy, whorled",
+         {{"Generation:Mode", 5.0f},
+          {"Generation:Phyllotaxy:Arrangement:Style", 5.0f},
+          {"Generation:Phyllotaxy:Arrangement:Children per node", 1e30f}},
+         kBeyond},
+        {"flood", {{"Generation:Mode", 8.0f}, {"Generation:Flood:Absolute", 1e30f}}, kBeyond},
     };
     for (const SCase& c : kCases)
     {
         SCOPED_TRACE(c.m_pszWhat);
         RecordingSysApp::Get().ClearMessages();
-        ASSERT_TRUE(EditAndCompute(window, model, *pBranches, "Generation:Frequency", c.m_fValue));
+        ASSERT_TRUE(EditAndCompute(window, model, *pBranches, c.m_vValues));
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_CHILD_BUDGET);
         const std::string text = RecordingSysApp::Get().AllText();
         EXPECT_NE(text.find(c.m_pszError), std::string::npos) << text;
@@ -101,7 +115,8 @@ TEST_F(BudgetStopInWindowTest, BudgetStopLeavesTheModelEditableAndNothingLost)
 
         // Editable: the sound value computes the tree it had.
         RecordingSysApp::Get().ClearMessages();
-        ASSERT_TRUE(EditAndCompute(window, model, *pBranches, "Generation:Frequency", fFrequency));
+        ASSERT_TRUE(EditAndCompute(window, model, *pBranches,
+                                   {{"Generation:Mode", static_cast<float>(nMode)}, {"Generation:Frequency", fFrequency}}));
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_NONE);
         EXPECT_EQ(RecordingSysApp::Get().AllText().find("<error>"), std::string::npos)
             << RecordingSysApp::Get().AllText();
@@ -109,9 +124,9 @@ TEST_F(BudgetStopInWindowTest, BudgetStopLeavesTheModelEditableAndNothingLost)
     }
 
     // Nothing lost: saved and loaded again, the model holds every generator and the same tree.
-    ASSERT_TRUE(EditAndCompute(window, model, *pBranches, "Generation:Frequency", 1e9f));
+    ASSERT_TRUE(EditAndCompute(window, model, *pBranches, {{"Generation:Frequency", 1e9f}}));
     ASSERT_EQ(model.GetComputeStop(), CTreeModel::STOP_CHILD_BUDGET);
-    ASSERT_TRUE(EditAndCompute(window, model, *pBranches, "Generation:Frequency", fFrequency));
+    ASSERT_TRUE(EditAndCompute(window, model, *pBranches, {{"Generation:Frequency", fFrequency}}));
     ASSERT_TRUE(window.Save());
     CTreeDocument reloaded;
     ASSERT_TRUE(reloaded.Load(path));
