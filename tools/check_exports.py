@@ -16,7 +16,8 @@ Alembic archives are read through the program that --abc-dump names (SylvaformAb
 build, which prints the meshes of an archive as text); without it they are listed only.
 
 With --strict the exit code is 1 when any file has a fault (winding against normals,
-unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, an FBX
+unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, faces without
+area (a doubled area of at most a millionth of the longest edge squared), an FBX
 that assimp cannot read or that stands otherwise than its OBJ, a still cache); 0 otherwise. Python standard library only, plus the
 assimp command-line tool for FBX.
 """
@@ -33,6 +34,10 @@ import zlib
 # The cosine below which a face's winding counts as against its normals (about 6 degrees from
 # edge-on), and above whose negative it is edge-on.
 EDGE_ON = 0.1
+
+# A face whose doubled area is at most this share of its longest edge squared has no area (a
+# triangle whose height is a millionth of its length: two corners at almost one place).
+FLAT = 1e-6
 
 # The Y extent of each OBJ checked, by its path without the extension.
 HEIGHTS = {}
@@ -90,7 +95,9 @@ class MeshStats:
         corner (what readers build their meshes from), or None to go by position."""
         self.faces += 1
         geometric = polygon_normal(corners)
-        if dot(geometric, geometric) < 1e-24:
+        longest = max(dot(sub(corners[i], corners[i - 1]), sub(corners[i], corners[i - 1]))
+                      for i in range(len(corners))) if corners else 0.0
+        if longest == 0.0 or math.sqrt(dot(geometric, geometric)) <= FLAT * longest:
             self.degenerate += 1
         elif normals:
             total = (sum(n[0] for n in normals), sum(n[1] for n in normals), sum(n[2] for n in normals))
@@ -145,6 +152,8 @@ class MeshStats:
             out.append("%d duplicate faces" % self.duplicates)
         if self.non_manifold_edges():
             out.append("%d non-manifold edges" % self.non_manifold_edges())
+        if self.degenerate:
+            out.append("%d faces without area" % self.degenerate)
         return out
 
 

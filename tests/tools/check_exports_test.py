@@ -22,6 +22,9 @@ OBJ_CASES = [
     ("duplicate", QUAD + "f 1//1 2//1 3//1\nf 3//1 1//1 2//1\n", "duplicate faces"),
     ("fan of three on one edge", QUAD + "v 0.5 -1 0\nv 0.5 0 1\nf 1//1 2//1 3//1\nf 2//1 1//1 5//1\n"
      "f 1//1 2//1 6//1\n", "non-manifold edges"),
+    # Two corners a hundred-millionth apart: the sliver between them and the third has no area.
+    ("sliver", QUAD + "v 1 1e-8 0\nf 1//1 2//1 5//1\n", "faces without area"),
+    ("thin but with area", QUAD + "v 0.5 1e-4 0\nf 1//1 2//1 5//1\n", None),
 ]
 
 
