@@ -10,12 +10,13 @@ and non-manifold edges (by the file's vertices, as readers build their meshes); 
 sums, whether assimp loads it, and, beside an OBJ of the same name, whether it stands as tall
 along its declared up axis (in metres) as the OBJ along Y; for PC2 and Maya caches (.mcc, .mcx) and animated
 Alembic meshes the largest displacement between the first frame and each later one, and at frame 12 (a cache
-whose frames are all equal is reported as still).
+whose frames are all equal is reported as still); for animated Alembic meshes also the faces wound
+against the normals of each later sample.
 
 Alembic archives are read through the program that --abc-dump names (SylvaformAbcDump of the
 build, which prints the meshes of an archive as text); without it they are listed only.
 
-With --strict the exit code is 1 when any file has a fault (winding against normals,
+With --strict the exit code is 1 when any file has a fault (winding against normals in any sample,
 unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, faces without
 area (a doubled area of at most a millionth of the longest edge squared), an FBX
 that assimp cannot read or that stands otherwise than its OBJ, a still cache); 0 otherwise. Python standard library only, plus the
@@ -535,6 +536,7 @@ def check_abc(path, dump):
     meshes = curves = 0
     points = []
     at_frame = {}
+    against = {}  # later sample -> faces wound against the normals it holds
     for line in result.stdout.splitlines():
         fields = line.split()
         if not fields:
@@ -545,6 +547,8 @@ def check_abc(path, dump):
             curves += 1
         elif fields[0] == "move":
             at_frame[int(fields[1])] = max(at_frame.get(int(fields[1]), 0.0), float(fields[2]))
+        elif fields[0] == "winding":
+            against[int(fields[1])] = against.get(int(fields[1]), 0) + int(fields[2])
         elif fields[0] == "mesh":
             meshes += 1
             points = []
@@ -568,6 +572,12 @@ def check_abc(path, dump):
             lines.append("displacement at frame 12: %.4g" % at_frame[12])
         if max(at_frame.values()) == 0.0:
             faults.append("the cache holds still")
+    if against:
+        worst = max(against, key=lambda k: (against[k], -k))
+        lines.append("winding against normals in later samples: at most %d faces (sample %d)"
+                     % (against[worst], worst))
+        if against[worst]:
+            faults.append("%d faces wound against their normals in sample %d" % (against[worst], worst))
     return lines, faults
 
 

@@ -62,6 +62,40 @@ std::vector<std::pair<std::string, const SOgawaProperty*>> Meshes(const SOgawaAr
 }
 
 // The points of every mesh at sample i.
+// The faces of sample i of a mesh that its normals of that sample light from behind: the sum of
+// a face's corner normals points against its winding (clockwise in Alembic), beyond 6 degrees
+// of edge-on.
+size_t FacesAgainstTheirNormals(const SOgawaProperty& geom, uint32_t i)
+{
+    const std::vector<float> p = geom.Find("P")->Values<float>(i);
+    const std::vector<int32_t> indices = geom.Find(".faceIndices")->Values<int32_t>(i);
+    const std::vector<int32_t> counts = geom.Find(".faceCounts")->Values<int32_t>(i);
+    const SOgawaProperty* pN = geom.Find("N");
+    if (pN == nullptr || pN->Find(".vals") == nullptr || pN->Find(".indices") == nullptr)
+        return 0;
+    const std::vector<float> normals = pN->Find(".vals")->Values<float>(i);
+    const std::vector<uint32_t> normalIndices = pN->Find(".indices")->Values<uint32_t>(i);
+    size_t nAgainst = 0, corner = 0;
+    for (int32_t count : counts)
+    {
+        LumVector3 winding, sum;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const size_t a = 3 * static_cast<size_t>(indices.at(corner + k));
+            const size_t b = 3 * static_cast<size_t>(indices.at(corner + (k + 1) % count));
+            const LumVector3 pa{p.at(a), p.at(a + 1), p.at(a + 2)}, pb{p.at(b), p.at(b + 1), p.at(b + 2)};
+            winding += LumVector3{(pa.y - pb.y) * (pa.z + pb.z), (pa.z - pb.z) * (pa.x + pb.x), (pa.x - pb.x) * (pa.y + pb.y)};
+            const size_t n = 3 * static_cast<size_t>(normalIndices.at(corner + k));
+            sum += LumVector3{normals.at(n), normals.at(n + 1), normals.at(n + 2)};
+        }
+        corner += static_cast<size_t>(count);
+        const float fLengths = winding.Length() * sum.Length();
+        if (fLengths > 0.0f && -winding.Dot(sum) < -0.1f * fLengths)
+            ++nAgainst;
+    }
+    return nAgainst;
+}
+
 size_t PointsAt(const SOgawaArchive& archive, uint32_t i)
 {
     size_t n = 0;
@@ -228,6 +262,10 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
                 ASSERT_TRUE(std::isfinite(f)) << mesh.first;
             if (first != last)
                 ++nMoving;
+            // The normals of every frame follow the moved faces.
+            EXPECT_EQ(mesh.second->Find("N")->Find(".vals")->m_uSamples, 10u) << mesh.first;
+            for (uint32_t i = 0; i < 10; ++i)
+                EXPECT_EQ(FacesAgainstTheirNormals(*mesh.second, i), 0u) << mesh.first << " frame " << i;
         }
         EXPECT_GT(nMoving, 0u);
 
