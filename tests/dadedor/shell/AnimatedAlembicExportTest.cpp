@@ -471,3 +471,76 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
         EXPECT_GT(lengths.back(), 1.0f);  // found branches of level 1
     }
 }
+
+// The wind frames of an export move the tree as the view's wind does at the same wind time: the
+// view advances its copy of the model's wind at its own frame rate (60 a second here) from the
+// time the wind starts, the export steps its copy at the animation's rate through the 10 s
+// warm-up and then frame by frame; at one strength and without gusts (which start by chance
+// on each step) the two give the same positions at the export's frame 0 and frame 12, and so
+// the same motion between them.
+TEST_F(AnimatedAlembicExportTest, WindFramesFollowTheViewsWindAtTheSameTime)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("large_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    SExportSettings settings;
+    settings.m_bAnimationWind = true;
+    settings.m_fAnimationFPS = 12.0f;
+    settings.m_fAnimationLength = 2.0f;
+    settings.m_fAnimationWindStrength = model.GetWindState().m_fTargetStrength;
+    settings.m_bAnimationWindGusting = false;
+    CTreeGeometry geometry(&model, settings);
+    model.GatherExportGeometry(geometry);
+    geometry.CollectMaterials(nullptr);
+    geometry.BuildObjects();
+    geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
+    const SExportObject* pObject = &geometry.m_RootObject;
+    while (pObject->m_vecPoints.empty() && !pObject->m_vecChildren.empty())
+        pObject = pObject->m_vecChildren.front();
+    ASSERT_FALSE(pObject->m_vecPoints.empty());
+
+    // The view's wind: the model's, at the model's strength, advanced from its start.
+    CWindStateMgr view = model.GetWindState();
+    view.ResetTime();
+    view.SetStrengthImmediate(settings.m_fAnimationWindStrength);
+    view.SetGustFrequency(0.0f);
+    float fViewTime = 0.0f;
+    const auto positions = [&](const CWindStateMgr& state) {
+        const CWindStateMgr kept = geometry.m_WindState;
+        geometry.m_WindState = state;
+        int nThreadsUsed = 0;
+        std::vector<LumVector3> out;
+        geometry.ComputeWindData(1, *pObject, -1, nThreadsUsed, SWindPlacement::Exporters(), out);
+        geometry.m_WindState = kept;
+        return out;
+    };
+    const auto largestMove = [](const std::vector<LumVector3>& a, const std::vector<LumVector3>& b) {
+        float f = 0.0f;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            f = std::max(f, (a[i] - b[i]).Length());
+        return f;
+    };
+
+    ASSERT_TRUE(geometry.BeginAnimation(0.0f, 10.0f));
+    std::vector<LumVector3> exported[2], viewed[2];
+    for (int nFrame = 0; nFrame <= 12; ++nFrame)
+    {
+        ASSERT_TRUE(geometry.NextFrame());
+        if (nFrame != 0 && nFrame != 12)
+            continue;
+        const float fTime = geometry.m_WindState.m_fTime;
+        for (; fViewTime < fTime; fViewTime += 1.0f / 60.0f)
+            view.Advance(fViewTime, true);
+        view.Advance(fTime, true);
+        exported[nFrame / 12] = positions(geometry.m_WindState);
+        viewed[nFrame / 12] = positions(view);
+    }
+    const float fExported = largestMove(exported[1], exported[0]);
+    const float fViewed = largestMove(viewed[1], viewed[0]);
+    std::printf("frame 12 against frame 0: the export moves %g, the view %g\n", fExported, fViewed);
+    EXPECT_GT(fExported, 0.0f);
+    EXPECT_NEAR(fExported, fViewed, 0.01f * fViewed);
+    EXPECT_LT(largestMove(exported[0], viewed[0]), 0.01f * fViewed);
+    EXPECT_LT(largestMove(exported[1], viewed[1]), 0.01f * fViewed);
+}
