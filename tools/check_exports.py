@@ -10,13 +10,15 @@ and non-manifold edges (by the file's vertices, as readers build their meshes); 
 sums, whether assimp loads it, and, beside an OBJ of the same name, whether it stands as tall
 along its declared up axis (in metres) as the OBJ along Y; for PC2 and Maya caches (.mcc, .mcx) and animated
 Alembic meshes the largest displacement between the first frame and each later one, and at frame 12 (a cache
-whose frames are all equal is reported as still).
+whose frames are all equal is reported as still); for animated Alembic meshes also the faces wound
+against the normals of each later sample.
 
 Alembic archives are read through the program that --abc-dump names (SylvaformAbcDump of the
 build, which prints the meshes of an archive as text); without it they are listed only.
 
-With --strict the exit code is 1 when any file has a fault (winding against normals,
-unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, an FBX
+With --strict the exit code is 1 when any file has a fault (winding against normals in any sample,
+unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, faces without
+area (a doubled area of at most a millionth of the longest edge squared), an FBX
 that assimp cannot read or that stands otherwise than its OBJ, a still cache); 0 otherwise. Python standard library only, plus the
 assimp command-line tool for FBX.
 """
@@ -33,6 +35,10 @@ import zlib
 # The cosine below which a face's winding counts as against its normals (about 6 degrees from
 # edge-on), and above whose negative it is edge-on.
 EDGE_ON = 0.1
+
+# A face whose doubled area is at most this share of its longest edge squared has no area (a
+# triangle whose height is a millionth of its length: two corners at almost one place).
+FLAT = 1e-6
 
 # The Y extent of each OBJ checked, by its path without the extension.
 HEIGHTS = {}
@@ -90,7 +96,9 @@ class MeshStats:
         corner (what readers build their meshes from), or None to go by position."""
         self.faces += 1
         geometric = polygon_normal(corners)
-        if dot(geometric, geometric) < 1e-24:
+        longest = max(dot(sub(corners[i], corners[i - 1]), sub(corners[i], corners[i - 1]))
+                      for i in range(len(corners))) if corners else 0.0
+        if longest == 0.0 or math.sqrt(dot(geometric, geometric)) <= FLAT * longest:
             self.degenerate += 1
         elif normals:
             total = (sum(n[0] for n in normals), sum(n[1] for n in normals), sum(n[2] for n in normals))
@@ -145,6 +153,8 @@ class MeshStats:
             out.append("%d duplicate faces" % self.duplicates)
         if self.non_manifold_edges():
             out.append("%d non-manifold edges" % self.non_manifold_edges())
+        if self.degenerate:
+            out.append("%d faces without area" % self.degenerate)
         return out
 
 
@@ -526,6 +536,7 @@ def check_abc(path, dump):
     meshes = curves = 0
     points = []
     at_frame = {}
+    against = {}  # later sample -> faces wound against the normals it holds
     for line in result.stdout.splitlines():
         fields = line.split()
         if not fields:
@@ -536,6 +547,8 @@ def check_abc(path, dump):
             curves += 1
         elif fields[0] == "move":
             at_frame[int(fields[1])] = max(at_frame.get(int(fields[1]), 0.0), float(fields[2]))
+        elif fields[0] == "winding":
+            against[int(fields[1])] = against.get(int(fields[1]), 0) + int(fields[2])
         elif fields[0] == "mesh":
             meshes += 1
             points = []
@@ -559,6 +572,12 @@ def check_abc(path, dump):
             lines.append("displacement at frame 12: %.4g" % at_frame[12])
         if max(at_frame.values()) == 0.0:
             faults.append("the cache holds still")
+    if against:
+        worst = max(against, key=lambda k: (against[k], -k))
+        lines.append("winding against normals in later samples: at most %d faces (sample %d)"
+                     % (against[worst], worst))
+        if against[worst]:
+            faults.append("%d faces wound against their normals in sample %d" % (against[worst], worst))
     return lines, faults
 
 

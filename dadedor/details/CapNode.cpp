@@ -319,7 +319,23 @@ int CCapNode::GetWindLevel() const
 bool CCapNode::UsesSubdivision() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && pParent->IsSubdivided();
+    return pParent != nullptr && (pParent->IsSubdivided() || pParent->HasSubdivisionSkin());
+}
+
+CNode* CCapNode::GetCageNode() const
+{
+    const CNode* pParent = GetParentNode();
+    return pParent != nullptr ? pParent->GetCageNode() : nullptr;
+}
+
+const std::vector<SCageFaceRecord>* CCapNode::GetSubdivisionQuads() const
+{
+    return m_vecSubdivisionQuads.empty() ? nullptr : &m_vecSubdivisionQuads;
+}
+
+CNodeSkin* CCapNode::GetSubdivisionSkin(int nPart)
+{
+    return nPart == 0 ? &m_sLod0.m_cSecond : (nPart == 1 ? &m_sLod0.m_cFirst : nullptr);
 }
 
 bool CCapNode::IsSubdivisionAttachFailed() const

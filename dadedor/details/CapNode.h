@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchSubdivisionCage.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
@@ -55,26 +56,6 @@ enum : int
     COUNT = 23
 };
 }  // namespace CapValue
-
-// One quad handed to a subdivision cage (filled when the cage hand-off is built).
-struct SSubdivisionQuad
-{
-    CNode* m_pSource = nullptr;
-    int32_t m_nKind = 0;
-    uint8_t m_aucFlags[2] = {1, 1};
-    struct SCorner
-    {
-        LumVector3 m_vecPosition;
-        float m_afUnwritten[6] = {};
-        float m_afZeroA[3] = {};
-        float m_afZeroB[3] = {};
-        float m_fZero = 0.0f;
-        float m_afTexCoords[2] = {};
-        float m_afWind[4] = {};
-        float m_fUnwritten = 0.0f;
-    };
-    SCorner m_aCorners[4];
-};
 
 // One ring of the last cap-surface build, rim first: its vertices and side records in the
 // first skin.
@@ -129,9 +110,17 @@ public:
     int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
     int GetWindLevel() const override;
     bool IsSubdivided() const override { return false; }
-    // The parent's answer; false without a parent.
+    // Whether the parent's skin is a subdivision surface (its cage then takes the cap's quads);
+    // false without a parent.
     bool UsesSubdivision() const;
     bool IsSubdivisionAttachFailed() const;
+    // The parent's cage node; null without one.
+    CNode* GetCageNode() const override;
+    // The quads handed to the cage by the last build (band quads, part 0, then cap-surface
+    // quads, part 1); null when none were.
+    const std::vector<SCageFaceRecord>* GetSubdivisionQuads() const;
+    // The skin the cage writes part n of its limit surface into: 0 the band, 1 the cap surface.
+    CNodeSkin* GetSubdivisionSkin(int nPart);
     float GetArea() const override;
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
@@ -158,6 +147,9 @@ public:
     void BuildRings(STwoSkinLod& record, int nLod, float x);
     void ApplySpread(STwoSkinLod& record, int nLod);
     void CopyLodPositions(STwoSkinLod& record);
+    // Hands the quads of the level-0 skins to the parent's cage (which writes the limit surface
+    // back into them) and empties the skins; without a cage the cap has no geometry.
+    void AddSubdivisionQuads();
     // The row count A and lip ring count K of the current values at curve parameter x.
     int ComputeRowCount(float x) const;
     int ComputeLipRingCount(float x) const;
@@ -191,7 +183,7 @@ public:
     // ---- State ----
     SNodeValue m_aValues[CapValue::COUNT];
     int32_t m_aAuxiliaryValues[2] = {0, 0};
-    std::vector<SSubdivisionQuad> m_vecSubdivisionQuads;
+    std::vector<SCageFaceRecord> m_vecSubdivisionQuads;
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLods;
     int32_t m_nCapMaterial = 0;

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
+#include "dadedor/surfaces/SubdivisionSurface.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMatrix4.h"
 
@@ -144,8 +145,95 @@ void CCapNode::BuildGeometry()
     m_sLod0.m_cFirst.ComputeBounds(box);
     m_sLod0.m_cSecond.ComputeBounds(box);
     SetBoundingBox(box);
+    m_vecSubdivisionQuads.clear();
+    if (UsesSubdivision())
+        AddSubdivisionQuads();
     m_bDetailGeometry = true;
     m_ucStateFlags |= STATE_HAS_SKIN;
+}
+
+void CCapNode::AddSubdivisionQuads()
+{
+    m_vecSubdivisionQuads.clear();
+    CNode* pCage = GetCageNode();
+    if (pCage == nullptr)
+    {
+        EmptySkins(m_sLod0);
+        return;
+    }
+    // Packed wind modes keep the whole part / 1000 (the fraction has no corner slot).
+    const CTreeModel* pModel = GetModel();
+    const bool bPacked = (pModel != nullptr ? pModel->m_nWindStateType : 0) < 6;
+    CNodeSkin* apSkins[2] = {&m_sLod0.m_cSecond, &m_sLod0.m_cFirst};
+    const auto quadCount = [](const CNodeSkin& skin) {
+        return skin.m_pQuadIndices != nullptr ? skin.m_uiNumQuadIndices / 4 : 0u;
+    };
+    // Whether two neighbouring corners of a quad are one point of the cage (within its weld).
+    const auto collapses = [](const CNodeSkin& skin, uint32_t q) {
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint32_t a = skin.m_pQuadIndices[4 * q + static_cast<uint32_t>(k)];
+            const uint32_t b = skin.m_pQuadIndices[4 * q + static_cast<uint32_t>((k + 1) % 4)];
+            if (a >= skin.m_uiNumVertices || b >= skin.m_uiNumVertices)
+                continue;
+            const LumVector3 d = skin.m_pVertices[a].m_vPosition - skin.m_pVertices[b].m_vPosition;
+            if (std::fabs(d.x) <= Subdivision::kWeldTolerance && std::fabs(d.y) <= Subdivision::kWeldTolerance &&
+                std::fabs(d.z) <= Subdivision::kWeldTolerance)
+                return true;
+        }
+        return false;
+    };
+    // A band that closes up somewhere (no lip, and a slope that leaves part of the rim on the
+    // branch's ring) has quads the cage cannot take: the band is left out, and the cap's rim
+    // takes the places of the branch's last ring, to which the cage joins it.
+    const CNodeSkin& band = m_sLod0.m_cSecond;
+    bool bBandOut = false;
+    for (uint32_t q = 0; q < quadCount(band) && !bBandOut; ++q)
+        bBandOut = collapses(band, q);
+    const uint32_t uiRim = m_vecGridRows.empty() ? 0u : static_cast<uint32_t>(m_vecGridRows[0].m_vVertices.size());
+    for (int nKind = bBandOut ? 1 : 0; nKind < 2; ++nKind)
+    {
+        const CNodeSkin& skin = *apSkins[nKind];
+        const uint32_t uiQuads = quadCount(skin);
+        for (uint32_t q = 0; q < uiQuads; ++q)
+        {
+            if (collapses(skin, q))
+                continue;
+            SCageFaceRecord face;
+            face.m_pOwner = this;
+            face.m_fZero = static_cast<float>(nKind);
+            face.m_ucFree = 1;
+            face.m_ucOwn = 1;
+            bool bValid = true;
+            for (int k = 0; k < 4; ++k)
+            {
+                const uint32_t v = skin.m_pQuadIndices[4 * q + static_cast<uint32_t>(k)];
+                if (v >= skin.m_uiNumVertices)
+                {
+                    bValid = false;
+                    break;
+                }
+                const CSkinVertex& sv = skin.m_pVertices[v];
+                std::array<float, CageCorner::COUNT>& c = face.m_aafCorners[static_cast<size_t>(k)];
+                c.fill(0.0f);
+                face.SetCornerPosition(k, bBandOut && nKind == 1 && v < uiRim && v < band.m_uiNumVertices
+                                              ? band.m_pVertices[v].m_vPosition
+                                              : sv.m_vPosition);
+                c[CageCorner::TEXCOORD + 0] = sv.m_afTexCoords[0];
+                c[CageCorner::TEXCOORD + 1] = sv.m_afTexCoords[1];
+                for (int w = 0; w < 4; ++w)
+                {
+                    const float f = sv.m_afWindData[3 * w + 2];
+                    c[static_cast<size_t>(CageCorner::WIND + w)] = bPacked ? std::trunc(f) / 1000.0f : f;
+                }
+            }
+            if (bValid)
+                m_vecSubdivisionQuads.push_back(face);
+        }
+    }
+    EmptySkins(m_sLod0);
+    if (!m_vecSubdivisionQuads.empty())
+        pCage->AddSubdivisionSource(this);
 }
 
 void CCapNode::BuildLod(int nIndex, float fFactor, bool bRemove)

@@ -87,7 +87,9 @@ void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
         chunk.m_nMaterialId = m_nCapMaterial;
         chunk.m_pMesh = &pRecord->m_cFirst;
         chunk.m_eGeometryType = kExportCap;
-        chunk.m_nPart = 1;
+        // The limit surface a cage wrote into both skins is one surface: band and cap share
+        // the points of their common ring.
+        chunk.m_nPart = UsesSubdivision() ? 0 : 1;
         pRecord->m_cFirst.SetSideRecordField(nBone);
         geometry.AddChunk(chunk);
     }

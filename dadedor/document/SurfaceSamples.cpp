@@ -68,6 +68,15 @@ bool BuildSubdTree(CTreeModel& model, int nTreeLevel)
                                  {"Generation:First", 0.8f},
                                  {"Generation:Last", 0.9f}});
     SampleModels::MakeEndsBlunt(*pCaged);
+    // The blunt ends closed: a cap on the trunk's top and on every branch end, refined with the
+    // branch it closes.
+    for (CGenerator* pParent : {pTrunk, pBranches, pCaged})
+    {
+        CGenerator* pCap = SampleModels::AddCapGenerator(model, pParent, false, 0);
+        if (pCap == nullptr)
+            return false;
+        pCap->SetName(pParent->GetName() + " cap");
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // frame. The first frame that reaches an object makes its Alembic objects; objects first
 // reached at frame n get n placeholder samples so that every sample lines up with its frame.
 #include <cmath>
+#include <map>
 
 #include "dadedor/exporters/ExportFrameSource.h"
 #include "dadedor/exporters/ExportManager.h"
@@ -37,6 +38,90 @@ uint16_t LevelValue(int32_t nLevel)
 {
     return static_cast<uint16_t>(nLevel < 0 ? 0 : (nLevel > 65535 ? 65535 : nLevel));
 }
+
+LumVector3 Get3(const std::vector<float>& values, size_t i)
+{
+    return {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+}
+
+LumVector3 Unit(const LumVector3& v)
+{
+    const float fSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+    return fSquared != 0.0f ? v * (1.0f / std::sqrt(fSquared)) : v;
+}
+
+// Newell's normal of a face on the points' positions (its length is twice the face's area); zero
+// for a face with a corner outside the list.
+LumVector3 FaceNormal(const SExportFace& face, const std::vector<float>& positions)
+{
+    const size_t nPoints = positions.size() / 3;
+    const int nCorners = face.IsQuad() ? 4 : 3;
+    LumVector3 n;
+    for (int k = 0; k < nCorners; ++k)
+    {
+        const int32_t a = face.m_anPoints[k], b = face.m_anPoints[(k + 1) % nCorners];
+        if (a < 0 || b < 0 || static_cast<size_t>(a) >= nPoints || static_cast<size_t>(b) >= nPoints)
+            return LumVector3{};
+        const LumVector3 p = Get3(positions, static_cast<size_t>(a)), q = Get3(positions, static_cast<size_t>(b));
+        n += LumVector3{(p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x), (p.x - q.x) * (p.y + q.y)};
+    }
+    return n;
+}
+
+// n turned by the rotation that takes the unit vector a onto the unit vector b.
+LumVector3 Turn(const LumVector3& n, const LumVector3& a, const LumVector3& b)
+{
+    const float c = a.Dot(b);
+    if (c > -0.999999f)
+    {
+        const LumVector3 v = a.Cross(b);
+        return n * c + v.Cross(n) + v * (v.Dot(n) / (1.0f + c));
+    }
+    // Half a turn about an axis across a.
+    const LumVector3 k = Unit(a.Cross(std::fabs(a.x) < 0.9f ? LumVector3{1, 0, 0} : LumVector3{0, 1, 0}));
+    return k * (2.0f * k.Dot(n)) - n;
+}
+
+// The vertex normals of the moved points: each vertex's normal turned as the faces that use it
+// turned from the rest positions to the moved ones (by the rotation that takes the sum of their
+// normals at rest onto the sum of the moved ones), so that no face ends up wound against the
+// normals it is lit by. A vertex whose faces did not turn keeps its normal as it is.
+void TurnNormals(const SExportObject& object, const std::vector<float>& rest, const std::vector<float>& moved,
+                 std::vector<float>& normals)
+{
+    const size_t nVertices = normals.size() / 3;
+    std::vector<LumVector3> restSums(nVertices), movedSums(nVertices);
+    for (const auto& group : object.m_mapFaces)
+        for (const SExportFace& face : group.second)
+        {
+            const LumVector3 r = FaceNormal(face, rest), m = FaceNormal(face, moved);
+            for (int k = 0; k < (face.IsQuad() ? 4 : 3); ++k)
+            {
+                const int32_t v = face.m_anVertices[k];
+                if (v < 0 || static_cast<size_t>(v) >= nVertices)
+                    continue;
+                restSums[static_cast<size_t>(v)] += r;
+                movedSums[static_cast<size_t>(v)] += m;
+            }
+        }
+    const int64_t nCount = static_cast<int64_t>(nVertices);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nCount; ++i)
+    {
+        const size_t u = static_cast<size_t>(i);
+        const LumVector3 a = Unit(restSums[u]), b = Unit(movedSums[u]);
+        if (a == b || a.Dot(a) == 0.0f || b.Dot(b) == 0.0f)
+            continue;
+        Put3(normals, u, Unit(Turn(Get3(normals, u), a, b)));
+    }
+}
+
+// The corners of a face whose normal makes a cosine below this with the sum of its corner normals
+// at rest, or that has a corner normal behind it, get normal values of their own under wind:
+// turned with their vertices' faces as a whole, normals that light a face nearly edge-on would
+// tip behind it when the faces around them bend; turned with their face alone, they light it as
+// they did at rest.
+constexpr float kOwnNormalCosine = 0.5f;
 
 // Text stored as archive strings holds no NUL and no control byte.
 std::string CleanText(const std::string& text)
@@ -200,28 +285,89 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
     sample.m_Positions = positions;
     if (bVelocities)
         sample.m_Velocities = velocities;
-    if (bPositionsOnly)
-    {
-        set.m_Mesh.Set(sample);
-        return;
-    }
 
+    // Under wind the normals of every frame turn with the faces (a positions-only sample carries
+    // them too: the normals of the first frame would light the moved faces from behind).
     std::vector<float> normals(3 * nVertices);
-    std::vector<float> uvs(2 * nVertices);
-    std::vector<float> blendAo(3 * nVertices);
-    std::vector<float> colors(set.m_Color.IsValid() ? 3 * nVertices : 0);
-    const bool bColors = set.m_Color.IsValid();
     const int64_t nVertexCount = static_cast<int64_t>(nVertices);
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < nVertexCount; ++i)
     {
         const size_t u = static_cast<size_t>(i);
-        const SExportVertex& v = object.m_vecVertices[u];
-        LumVector3 n = Transform(matrix, v.m_vecNormal);
+        LumVector3 n = Transform(matrix, object.m_vecVertices[u].m_vecNormal);
         const float fSquared = n.x * n.x + n.y * n.y + n.z * n.z;
         if (fSquared != 0.0f)
             n *= 1.0f / std::sqrt(fSquared);
         Put3(normals, u, n);
+    }
+    if (settings.m_bAnimationWind)
+    {
+        std::vector<float> rest(3 * nPoints);
+#pragma omp parallel for schedule(static)
+        for (int64_t i = 0; i < nPointCount; ++i)
+        {
+            const size_t u = static_cast<size_t>(i);
+            const int32_t nVertex = object.m_vecPoints[u];
+            if (nVertex >= 0 && static_cast<size_t>(nVertex) < nVertices)
+                Put3(rest, u, ToExportSpace(object.m_vecVertices[static_cast<size_t>(nVertex)].GetPosition(), object));
+        }
+        if (!bPositionsOnly)
+        {
+            set.m_vecOwnNormals.clear();
+            for (const auto& group : object.m_mapFaces)
+                for (const SExportFace& face : group.second)
+                {
+                    const int nCorners = face.IsQuad() ? 4 : 3;
+                    const LumVector3 n = Unit(FaceNormal(face, rest));
+                    LumVector3 sum;
+                    bool bValid = true, bBehind = false;
+                    for (int k = 0; k < nCorners; ++k)
+                    {
+                        const int32_t v = face.m_anVertices[k];
+                        bValid = bValid && v >= 0 && static_cast<size_t>(v) < nVertices;
+                        if (!bValid)
+                            break;
+                        sum += Get3(normals, static_cast<size_t>(v));
+                        bBehind = bBehind || n.Dot(Get3(normals, static_cast<size_t>(v))) < 0.0f;
+                    }
+                    if (bValid && (bBehind || n.Dot(Unit(sum)) < kOwnNormalCosine))
+                        for (int k = 0; k < nCorners; ++k)
+                            set.m_vecOwnNormals.push_back({&face, k});
+                }
+        }
+        // The corners' own normals, turned with their faces, after the vertices' ones.
+        std::vector<float> own(3 * set.m_vecOwnNormals.size());
+        for (size_t i = 0; i < set.m_vecOwnNormals.size(); ++i)
+        {
+            const SAlembicObjectSet::SOwnNormal& corner = set.m_vecOwnNormals[i];
+            const LumVector3 a = Unit(FaceNormal(*corner.m_pFace, rest)), b = Unit(FaceNormal(*corner.m_pFace, positions));
+            LumVector3 n = Get3(normals, static_cast<size_t>(corner.m_pFace->m_anVertices[corner.m_nCorner]));
+            if (!(a == b) && a.Dot(a) != 0.0f && b.Dot(b) != 0.0f)
+                n = Unit(Turn(n, a, b));
+            Put3(own, i, n);
+        }
+        if (rest != positions)
+            TurnNormals(object, rest, positions, normals);
+        normals.insert(normals.end(), own.begin(), own.end());
+    }
+    if (bPositionsOnly)
+    {
+        if (settings.m_bAnimationWind)
+            sample.m_Normals = normals;
+        set.m_Mesh.Set(sample);
+        return;
+    }
+
+
+    std::vector<float> uvs(2 * nVertices);
+    std::vector<float> blendAo(3 * nVertices);
+    std::vector<float> colors(set.m_Color.IsValid() ? 3 * nVertices : 0);
+    const bool bColors = set.m_Color.IsValid();
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nVertexCount; ++i)
+    {
+        const size_t u = static_cast<size_t>(i);
+        const SExportVertex& v = object.m_vecVertices[u];
         uvs[2 * u] = v.m_afTexCoords[0];
         uvs[2 * u + 1] = v.m_afTexCoords[1];
         Put3(blendAo, u, LumVector3{v.m_fBlend, v.m_fAmbientOcclusion, 0.0f});
@@ -277,8 +423,30 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
     sample.m_FaceCounts = faceCounts;
     sample.m_Uvs = uvs;
     sample.m_UvIndices = faceVarying;
+    // The corners with normals of their own name them after the vertices' normals (faces are
+    // written corner by corner in reverse order).
+    std::vector<uint32_t> normalIndices;
+    if (!set.m_vecOwnNormals.empty())
+    {
+        std::map<const SExportFace*, size_t> mapFirstCorner;
+        size_t nCorner = 0;
+        for (const auto& group : object.m_mapFaces)
+            for (const SExportFace& face : group.second)
+            {
+                mapFirstCorner[&face] = nCorner;
+                nCorner += face.m_anPoints[3] == -1 || face.m_anVertices[3] == -1 ? 3 : 4;
+            }
+        normalIndices = faceVarying;
+        for (size_t i = 0; i < set.m_vecOwnNormals.size(); ++i)
+        {
+            const SAlembicObjectSet::SOwnNormal& corner = set.m_vecOwnNormals[i];
+            const int nCorners = corner.m_pFace->m_anPoints[3] == -1 || corner.m_pFace->m_anVertices[3] == -1 ? 3 : 4;
+            normalIndices[mapFirstCorner[corner.m_pFace] + static_cast<size_t>(nCorners - 1 - corner.m_nCorner)] =
+                static_cast<uint32_t>(nVertices + i);
+        }
+    }
     sample.m_Normals = normals;
-    sample.m_NormalIndices = faceVarying;
+    sample.m_NormalIndices = set.m_vecOwnNormals.empty() ? SAbcSpan<uint32_t>(faceVarying) : SAbcSpan<uint32_t>(normalIndices);
     set.m_Mesh.Set(sample);
 
     set.m_BlendAo.Set(blendAo, faceVarying);

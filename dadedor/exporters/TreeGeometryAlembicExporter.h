@@ -26,6 +26,7 @@
 
 class CExportFrameSource;
 class CNode;
+struct SExportFace;
 struct SExportObject;
 struct SGeometryChunk;
 
@@ -43,6 +44,14 @@ struct SAlembicObjectSet
     CAbcGeomParam m_Anchor;
     CAbcGeomParam m_Spine;
     std::map<std::string, CAbcFaceSet> m_mapFaceSets;  // by material name + "SG"
+    // Under wind, the face corners whose normal lies far from their face's: each has a normal
+    // value of its own after the vertices' ones, turned with its face alone.
+    struct SOwnNormal
+    {
+        const SExportFace* m_pFace = nullptr;  // into the object's faces, which wind frames keep
+        int m_nCorner = 0;
+    };
+    std::vector<SOwnNormal> m_vecOwnNormals;
 };
 
 // Hierarchy data of one generated element.

@@ -15,6 +15,16 @@ using namespace SpineValue;
 
 namespace {
 
+// The vertices of one frond of the part's frond skin: frond f starts f n g vertices in (n guide
+// vertices, g kept guides); a two-sided skin repeats all fronds once more.
+int64_t VerticesPerFrond(const SSpinePart& part)
+{
+    int64_t nKept = 0;
+    for (const SSpineVertex& sv : part.m_vSpine)
+        nKept += sv.m_nGuideStart >= 0 && sv.m_nGuideCount > 0 ? 1 : 0;
+    return nKept * std::max(part.m_nGuideVertices, 0);
+}
+
 // Writes the id into the side records [first, first + count) that the skin holds.
 void StampRange(CNodeSkin& skin, int64_t nFirst, int64_t nCount, int32_t nId)
 {
@@ -50,13 +60,8 @@ void CSpineNode::StampBoneIds(SSpinePart& part, int nPart, int h) const
     };
     if (part.m_pBranchSkin || part.m_pFrondSkin)
     {
-        // Frond f of the ribbon starts f n g vertices in (g kept guides); a two-sided ribbon
-        // repeats all of them once more.
         const int nFronds = part.m_nFrondCount;
-        int64_t nKept = 0;
-        for (const SSpineVertex& sv : part.m_vSpine)
-            nKept += sv.m_nGuideStart >= 0 && sv.m_nGuideCount > 0 ? 1 : 0;
-        const int64_t nPerFrond = nKept * std::max(part.m_nGuideVertices, 0);
+        const int64_t nPerFrond = VerticesPerFrond(part);
         const int64_t nAll = nPerFrond * std::max(nFronds, 0);
         const int nSides = part.m_pFrondSkin && nAll > 0 && part.m_pFrondSkin->m_uiNumVertices >= 2 * nAll ? 2 : 1;
         for (size_t i = 0; i < part.m_vSpine.size(); ++i)
@@ -144,9 +149,19 @@ void CSpineNode::AddToExportGeometry(CTreeGeometry& geometry)
             }
             else if (pPart->m_pFrondSkin && pPart->m_pFrondSkin->m_uiNumIndices > 0)
             {
+                // Each frond is a ribbon of its own: the copies around the spine meet on its
+                // centre line but share no points there.
                 chunk.m_pMesh = pPart->m_pFrondSkin.get();
                 chunk.m_nPart = c + 2;
+                const int64_t nPerFrond = VerticesPerFrond(*pPart);
+                if (pPart->m_nFrondCount > 1 && nPerFrond > 0 && nPerFrond <= UINT32_MAX)
+                {
+                    chunk.m_uiShellVertices = static_cast<uint32_t>(nPerFrond);
+                    chunk.m_uiShellCount = static_cast<uint32_t>(pPart->m_nFrondCount);
+                }
                 geometry.AddChunk(chunk);
+                chunk.m_uiShellVertices = 0;
+                chunk.m_uiShellCount = 0;
             }
             chunk.m_bPartFlag = false;
             chunk.m_nMeshAssetId = 0;

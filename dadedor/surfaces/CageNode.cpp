@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/CapNode.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
@@ -80,6 +81,8 @@ const std::vector<SSubdivisionFace>* GetSubdivisionFaces(CNode& node)
 {
     if (const auto* pSubDiv = dynamic_cast<const CSubDivNode*>(&node))
         return pSubDiv->GetCageFaces();
+    if (const auto* pCap = dynamic_cast<const CCapNode*>(&node))
+        return pCap->GetSubdivisionQuads();
     CBranchNode* pBranch = AsBranchSource(node);
     return pBranch != nullptr ? &pBranch->m_pCage->m_vFaces : nullptr;
 }
@@ -88,6 +91,8 @@ CNodeSkin* GetSubdivisionSkin(CNode& node, int nPart)
 {
     if (auto* pSubDiv = dynamic_cast<CSubDivNode*>(&node))
         return pSubDiv->GetCageFaces() != nullptr ? pSubDiv->GetSkin(nPart) : nullptr;
+    if (auto* pCap = dynamic_cast<CCapNode*>(&node))
+        return pCap->GetSubdivisionQuads() != nullptr ? pCap->GetSubdivisionSkin(nPart) : nullptr;
     CBranchNode* pBranch = AsBranchSource(node);
     // A branch has one part: its limit skin.
     return pBranch != nullptr && nPart == 0 ? &pBranch->m_pCage->m_cLimitSkin : nullptr;

@@ -37,6 +37,7 @@ struct SExportVertex
     uint64_t m_uElementKey = 0;              // source object, else node address plus part
     uint8_t m_ucGeometryType = 7;            // EExportGeometryType
     bool m_bPartFlag = false;
+    uint16_t m_uShell = 0;                   // vertices of other shells of one element share no points
     int32_t m_nBoneId = 0;                   // 1-based; 0 none
     bool m_bTwoSided = false;
 

@@ -61,6 +61,10 @@ struct SGeometryChunk
     LumBezierSpline* m_pGeneratorCurve = nullptr;
     const std::vector<SSpineVertex>* m_pSpine = nullptr;  // spine for exported branch spines
     LumVector2 m_vecUvOffset;                   // added to the base texture coordinates
+    // Shells of the mesh that share no points: skin vertex i is in shell (i / vertices) % count.
+    // 0 vertices: the mesh is one shell.
+    uint32_t m_uiShellVertices = 0;
+    uint32_t m_uiShellCount = 0;
 };
 
 // One bone of the export skeleton (value of CTreeGeometry::m_mapBones).

@@ -43,6 +43,15 @@ bool IsDegenerate(LumVector3 cross)
     return cross.Dot(cross) <= kDegenerateCross;
 }
 
+// A triangle without area: the edges at one of its corners (at any of them, so that the answer
+// does not depend on which corner comes first) are parallel. Two corners at almost one place
+// leave the third corner such an angle.
+bool IsFlatTriangle(const LumVector3& a, const LumVector3& b, const LumVector3& c)
+{
+    return IsDegenerate(Unit(a - b).Cross(Unit(a - c))) || IsDegenerate(Unit(b - c).Cross(Unit(b - a))) ||
+           IsDegenerate(Unit(c - a).Cross(Unit(c - b)));
+}
+
 // The bits of a float as positions compare when points are shared: -0 is 0, and every NaN is one
 // NaN (and equal to no number).
 uint32_t CanonicalBits(float f)
@@ -73,10 +82,10 @@ public:
         Resize(Capacity(uExpected));
     }
 
-    // The point of (key, position), or -1.
-    int32_t Find(uint64_t uKey, const LumVector3& p) const
+    // The point of (key, shell, position), or -1; a table of positions alone ignores the shell.
+    int32_t Find(uint64_t uKey, uint16_t uShell, const LumVector3& p) const
     {
-        const SKey probe = MakeKey(uKey, p);
+        const SKey probe = MakeKey(uKey, m_bKeyed ? uShell : 0, p);
         const uint32_t uHash = Hash(probe);
         for (size_t i = uHash & m_uMask;; i = (i + 1) & m_uMask)
         {
@@ -88,11 +97,11 @@ public:
         }
     }
     // Files the point unless the key holds one already.
-    void Insert(uint64_t uKey, const LumVector3& p, int32_t nPoint)
+    void Insert(uint64_t uKey, uint16_t uShell, const LumVector3& p, int32_t nPoint)
     {
         if ((m_uCount + 1) * 10 > m_vecSlots.size() * 7)
             Resize(m_vecSlots.size() * 2);
-        const SKey key = MakeKey(uKey, p);
+        const SKey key = MakeKey(uKey, m_bKeyed ? uShell : 0, p);
         if (Place({Hash(key), nPoint}, &key))
             ++m_uCount;
     }
@@ -101,6 +110,7 @@ private:
     struct SKey
     {
         uint64_t m_uKey;
+        uint32_t m_uShell;
         uint32_t m_auBits[3];
     };
     struct SSlot
@@ -116,18 +126,18 @@ private:
             uCapacity *= 2;
         return uCapacity;
     }
-    static SKey MakeKey(uint64_t uKey, const LumVector3& p)
+    static SKey MakeKey(uint64_t uKey, uint32_t uShell, const LumVector3& p)
     {
-        return {uKey, {CanonicalBits(p.x), CanonicalBits(p.y), CanonicalBits(p.z)}};
+        return {uKey, uShell, {CanonicalBits(p.x), CanonicalBits(p.y), CanonicalBits(p.z)}};
     }
     static bool SameKey(const SKey& a, const SKey& b)
     {
-        return a.m_uKey == b.m_uKey && a.m_auBits[0] == b.m_auBits[0] && a.m_auBits[1] == b.m_auBits[1] &&
-               a.m_auBits[2] == b.m_auBits[2];
+        return a.m_uKey == b.m_uKey && a.m_uShell == b.m_uShell && a.m_auBits[0] == b.m_auBits[0] &&
+               a.m_auBits[1] == b.m_auBits[1] && a.m_auBits[2] == b.m_auBits[2];
     }
     static uint32_t Hash(const SKey& s)
     {
-        uint64_t h = s.m_uKey * 0x9E3779B97F4A7C15ull;
+        uint64_t h = (s.m_uKey + s.m_uShell) * 0x9E3779B97F4A7C15ull;
         for (uint32_t u : s.m_auBits)
             h = (h ^ u) * 0xFF51AFD7ED558CCDull;
         return static_cast<uint32_t>(h ^ (h >> 32));
@@ -136,8 +146,8 @@ private:
     SKey KeyOf(int32_t nPoint) const
     {
         const SExportVertex& v = m_vecVertices[static_cast<size_t>(m_vecPoints[static_cast<size_t>(nPoint)])];
-        const uint64_t uKey = m_bKeyed && v.m_ucGeometryType != kExportSubDBranch ? v.m_uElementKey : 0;
-        return MakeKey(uKey, v.GetPosition());
+        const bool bKeyed = m_bKeyed && v.m_ucGeometryType != kExportSubDBranch;
+        return MakeKey(bKeyed ? v.m_uElementKey : 0, bKeyed ? v.m_uShell : 0, v.GetPosition());
     }
     // Places the slot unless a slot of the same key is there; pKey null: known to be new.
     bool Place(const SSlot& entry, const SKey* pKey)
@@ -644,13 +654,13 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
             const LumVector3 pC = pVertices[pFace[2]].m_vPosition;
             if (uiStep == 3)
             {
-                if (!IsDegenerate(Unit(pA - pB).Cross(Unit(pA - pC))))
+                if (!IsFlatTriangle(pA, pB, pC))
                     addTriangle(pFace[0], pFace[1], pFace[2]);
                 continue;
             }
             const LumVector3 pD = pVertices[pFace[3]].m_vPosition;
-            const bool bFirst = !IsDegenerate(Unit(pB - pA).Cross(Unit(pC - pA)));
-            const bool bSecond = !IsDegenerate(Unit(pC - pA).Cross(Unit(pD - pA)));
+            const bool bFirst = !IsFlatTriangle(pA, pB, pC);
+            const bool bSecond = !IsFlatTriangle(pA, pC, pD);
             if (bFirst && bSecond)
             {
                 if (m_Settings.m_bGameExport)
@@ -793,6 +803,8 @@ int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, 
                                 static_cast<uint64_t>(static_cast<int64_t>(chunk.m_nPart));
     v.m_ucGeometryType = static_cast<uint8_t>(nType);
     v.m_bPartFlag = chunk.m_bPartFlag;
+    if (chunk.m_uiShellVertices != 0 && chunk.m_uiShellCount != 0)
+        v.m_uShell = static_cast<uint16_t>((uiIndex / chunk.m_uiShellVertices) % chunk.m_uiShellCount);
     v.m_nBoneId = side.m_nBoneId;
     v.m_bTwoSided = bTwoSided;
     object.m_vecVertices.push_back(v);
@@ -803,7 +815,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
 {
     object.m_nId = m_nObjectCount++;
 
-    // Shared points: one per (element, position); SubDBranch vertices (key 0) share with any
+    // Shared points: one per (element, shell, position); SubDBranch vertices (key 0) share with any
     // vertex at their position, and any vertex shares with a key-0 point at its position.
     // The tables and the vertex-to-point map are freed before the faces are worked on and
     // before the children are finished, so that no two objects' tables are held at once.
@@ -841,25 +853,26 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 continue;
             }
             const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
+            const uint16_t uShell = uKey == 0 ? 0 : v.m_uShell;
             int32_t nPoint = -1;
             if (uKey == 0)
             {
-                nPoint = tableAnyKey.Find(0, p);
+                nPoint = tableAnyKey.Find(0, 0, p);
             }
             else
             {
-                nPoint = tableKeyed.Find(uKey, p);
+                nPoint = tableKeyed.Find(uKey, uShell, p);
                 if (nPoint < 0)
-                    nPoint = tableZeroKey.Find(0, p);
+                    nPoint = tableZeroKey.Find(0, 0, p);
             }
             if (nPoint < 0)
             {
                 nPoint = nNewPoint;
                 object.m_vecPoints.push_back(static_cast<int32_t>(i));
-                tableKeyed.Insert(uKey, p, nPoint);
-                tableAnyKey.Insert(0, p, nPoint);
+                tableKeyed.Insert(uKey, uShell, p, nPoint);
+                tableAnyKey.Insert(0, 0, p, nPoint);
                 if (uKey == 0)
-                    tableZeroKey.Insert(0, p, nPoint);
+                    tableZeroKey.Insert(0, 0, p, nPoint);
                 object.m_boxBounds.GrowToInclude(p);
             }
             vecVertexPoint[i] = nPoint;

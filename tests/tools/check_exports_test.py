@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The export checker: on small planted files it finds each fault it reports, and on samples that
 the program exports (OBJ, skinned FBX beside it, Alembic, a wind cache) it finds none; the wind
-caches of one animated export in PC2, Maya and Alembic move alike.
+caches of one animated export in PC2, Maya and Alembic move alike, and the archive's normals
+light its moved faces from the front in every frame.
 
     check_exports_test.py PROGRAM ABC_DUMP SAMPLES_FOLDER"""
 import os
@@ -22,6 +23,9 @@ OBJ_CASES = [
     ("duplicate", QUAD + "f 1//1 2//1 3//1\nf 3//1 1//1 2//1\n", "duplicate faces"),
     ("fan of three on one edge", QUAD + "v 0.5 -1 0\nv 0.5 0 1\nf 1//1 2//1 3//1\nf 2//1 1//1 5//1\n"
      "f 1//1 2//1 6//1\n", "non-manifold edges"),
+    # Two corners a hundred-millionth apart: the sliver between them and the third has no area.
+    ("sliver", QUAD + "v 1 1e-8 0\nf 1//1 2//1 5//1\n", "faces without area"),
+    ("thin but with area", QUAD + "v 0.5 1e-4 0\nf 1//1 2//1 5//1\n", None),
 ]
 
 
@@ -147,6 +151,9 @@ class Samples(unittest.TestCase):
                 elif line.strip().startswith("displacement at frame 12:"):
                     figures[current] = float(line.split(":")[1])
             self.assertEqual(sorted(figures), [".abc", ".mcx", ".pc2"], result.stdout)
+            # The archive's normals follow its moved faces in every frame.
+            self.assertIn("winding against normals in later samples: at most 0 faces", result.stdout)
+            self.assertNotIn("wound against", result.stdout)
             self.assertGreater(figures[".pc2"], 0.0)
             for ext, figure in figures.items():
                 self.assertAlmostEqual(figure, figures[".pc2"], delta=1e-3 * figures[".pc2"], msg=ext)

@@ -62,6 +62,40 @@ std::vector<std::pair<std::string, const SOgawaProperty*>> Meshes(const SOgawaAr
 }
 
 // The points of every mesh at sample i.
+// The faces of sample i of a mesh that its normals of that sample light from behind: the sum of
+// a face's corner normals points against its winding (clockwise in Alembic), beyond 6 degrees
+// of edge-on.
+size_t FacesAgainstTheirNormals(const SOgawaProperty& geom, uint32_t i)
+{
+    const std::vector<float> p = geom.Find("P")->Values<float>(i);
+    const std::vector<int32_t> indices = geom.Find(".faceIndices")->Values<int32_t>(i);
+    const std::vector<int32_t> counts = geom.Find(".faceCounts")->Values<int32_t>(i);
+    const SOgawaProperty* pN = geom.Find("N");
+    if (pN == nullptr || pN->Find(".vals") == nullptr || pN->Find(".indices") == nullptr)
+        return 0;
+    const std::vector<float> normals = pN->Find(".vals")->Values<float>(i);
+    const std::vector<uint32_t> normalIndices = pN->Find(".indices")->Values<uint32_t>(i);
+    size_t nAgainst = 0, corner = 0;
+    for (int32_t count : counts)
+    {
+        LumVector3 winding, sum;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const size_t a = 3 * static_cast<size_t>(indices.at(corner + k));
+            const size_t b = 3 * static_cast<size_t>(indices.at(corner + (k + 1) % count));
+            const LumVector3 pa{p.at(a), p.at(a + 1), p.at(a + 2)}, pb{p.at(b), p.at(b + 1), p.at(b + 2)};
+            winding += LumVector3{(pa.y - pb.y) * (pa.z + pb.z), (pa.z - pb.z) * (pa.x + pb.x), (pa.x - pb.x) * (pa.y + pb.y)};
+            const size_t n = 3 * static_cast<size_t>(normalIndices.at(corner + k));
+            sum += LumVector3{normals.at(n), normals.at(n + 1), normals.at(n + 2)};
+        }
+        corner += static_cast<size_t>(count);
+        const float fLengths = winding.Length() * sum.Length();
+        if (fLengths > 0.0f && -winding.Dot(sum) < -0.1f * fLengths)
+            ++nAgainst;
+    }
+    return nAgainst;
+}
+
 size_t PointsAt(const SOgawaArchive& archive, uint32_t i)
 {
     size_t n = 0;
@@ -228,6 +262,10 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
                 ASSERT_TRUE(std::isfinite(f)) << mesh.first;
             if (first != last)
                 ++nMoving;
+            // The normals of every frame follow the moved faces.
+            EXPECT_EQ(mesh.second->Find("N")->Find(".vals")->m_uSamples, 10u) << mesh.first;
+            for (uint32_t i = 0; i < 10; ++i)
+                EXPECT_EQ(FacesAgainstTheirNormals(*mesh.second, i), 0u) << mesh.first << " frame " << i;
         }
         EXPECT_GT(nMoving, 0u);
 
@@ -432,4 +470,77 @@ TEST_F(AnimatedAlembicExportTest, GrowthFramesUpdateTheTreeWindData)
         }
         EXPECT_GT(lengths.back(), 1.0f);  // found branches of level 1
     }
+}
+
+// The wind frames of an export move the tree as the view's wind does at the same wind time: the
+// view advances its copy of the model's wind at its own frame rate (60 a second here) from the
+// time the wind starts, the export steps its copy at the animation's rate through the 10 s
+// warm-up and then frame by frame; at one strength and without gusts (which start by chance
+// on each step) the two give the same positions at the export's frame 0 and frame 12, and so
+// the same motion between them.
+TEST_F(AnimatedAlembicExportTest, WindFramesFollowTheViewsWindAtTheSameTime)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(SampleModel("large_tree.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    SExportSettings settings;
+    settings.m_bAnimationWind = true;
+    settings.m_fAnimationFPS = 12.0f;
+    settings.m_fAnimationLength = 2.0f;
+    settings.m_fAnimationWindStrength = model.GetWindState().m_fTargetStrength;
+    settings.m_bAnimationWindGusting = false;
+    CTreeGeometry geometry(&model, settings);
+    model.GatherExportGeometry(geometry);
+    geometry.CollectMaterials(nullptr);
+    geometry.BuildObjects();
+    geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
+    const SExportObject* pObject = &geometry.m_RootObject;
+    while (pObject->m_vecPoints.empty() && !pObject->m_vecChildren.empty())
+        pObject = pObject->m_vecChildren.front();
+    ASSERT_FALSE(pObject->m_vecPoints.empty());
+
+    // The view's wind: the model's, at the model's strength, advanced from its start.
+    CWindStateMgr view = model.GetWindState();
+    view.ResetTime();
+    view.SetStrengthImmediate(settings.m_fAnimationWindStrength);
+    view.SetGustFrequency(0.0f);
+    float fViewTime = 0.0f;
+    const auto positions = [&](const CWindStateMgr& state) {
+        const CWindStateMgr kept = geometry.m_WindState;
+        geometry.m_WindState = state;
+        int nThreadsUsed = 0;
+        std::vector<LumVector3> out;
+        geometry.ComputeWindData(1, *pObject, -1, nThreadsUsed, SWindPlacement::Exporters(), out);
+        geometry.m_WindState = kept;
+        return out;
+    };
+    const auto largestMove = [](const std::vector<LumVector3>& a, const std::vector<LumVector3>& b) {
+        float f = 0.0f;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            f = std::max(f, (a[i] - b[i]).Length());
+        return f;
+    };
+
+    ASSERT_TRUE(geometry.BeginAnimation(0.0f, 10.0f));
+    std::vector<LumVector3> exported[2], viewed[2];
+    for (int nFrame = 0; nFrame <= 12; ++nFrame)
+    {
+        ASSERT_TRUE(geometry.NextFrame());
+        if (nFrame != 0 && nFrame != 12)
+            continue;
+        const float fTime = geometry.m_WindState.m_fTime;
+        for (; fViewTime < fTime; fViewTime += 1.0f / 60.0f)
+            view.Advance(fViewTime, true);
+        view.Advance(fTime, true);
+        exported[nFrame / 12] = positions(geometry.m_WindState);
+        viewed[nFrame / 12] = positions(view);
+    }
+    const float fExported = largestMove(exported[1], exported[0]);
+    const float fViewed = largestMove(viewed[1], viewed[0]);
+    std::printf("frame 12 against frame 0: the export moves %g, the view %g\n", fExported, fViewed);
+    EXPECT_GT(fExported, 0.0f);
+    EXPECT_NEAR(fExported, fViewed, 0.01f * fViewed);
+    EXPECT_LT(largestMove(exported[0], viewed[0]), 0.01f * fViewed);
+    EXPECT_LT(largestMove(exported[1], viewed[1]), 0.01f * fViewed);
 }

@@ -1,16 +1,24 @@
 // The mesh and surface samples export from the command line: the OBJ is the same with one and
 // with several threads, assimp reads it and it holds no NaN; the SubD sample's surface and the
-// branch meshes are in it, and so are the SubDiv sample's skins.
+// branch meshes are in it, and so are the SubDiv sample's skins; the SubD sample's caps close the
+// refined branch ends.
 #include <gtest/gtest.h>
 
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/shell/CommandLineExport.h"
+#include "lumcommon_source/LumVector.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 
@@ -78,6 +86,85 @@ TEST_F(SurfaceSampleExportTest, SamplesExportAlikeWithOneAndManyThreads)
         }
     }
 }
+// The SubD sample's caps are refined with the branches they close: the exported surface is open
+// only at the trunk's foot on the ground and at the foot of the caged branch, which starts
+// inside the trunk (a cage of its own does not join the trunk's surface).
+TEST_F(SurfaceSampleExportTest, SubdCapsCloseTheRefinedEnds)
+{
+    const std::string target = PathOf("tree.obj");
+    testing::internal::CaptureStdout();
+    const int result = ExportCommandLineTree(SampleModel("subd_tree.vpm"), target, "");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0) << out;
+    std::vector<LumVector3> vPoints;
+    std::map<std::pair<int, int>, int> mapEdges;
+    std::istringstream lines(ReadFileBytes(target));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line.substr(std::min<size_t>(2, line.size())));
+        if (line.rfind("v ", 0) == 0)
+        {
+            LumVector3 p;
+            fields >> p.x >> p.y >> p.z;
+            vPoints.push_back(p);
+        }
+        else if (line.rfind("f ", 0) == 0)
+        {
+            std::vector<int> corners;
+            for (std::string corner; fields >> corner;)
+                corners.push_back(std::stoi(corner) - 1);
+            for (size_t k = 0; k < corners.size(); ++k)
+            {
+                const int a = corners[k], b = corners[(k + 1) % corners.size()];
+                ++mapEdges[{std::min(a, b), std::max(a, b)}];
+            }
+        }
+    }
+    // The open edges, joined into loops.
+    std::map<int, std::vector<int>> mapOpen;
+    for (const auto& entry : mapEdges)
+        if (entry.second == 1)
+        {
+            mapOpen[entry.first.first].push_back(entry.first.second);
+            mapOpen[entry.first.second].push_back(entry.first.first);
+        }
+    std::set<int> setSeen;
+    std::vector<std::vector<int>> vLoops;
+    for (const auto& entry : mapOpen)
+    {
+        if (setSeen.count(entry.first) != 0)
+            continue;
+        vLoops.emplace_back();
+        std::vector<int> vStack = {entry.first};
+        while (!vStack.empty())
+        {
+            const int v = vStack.back();
+            vStack.pop_back();
+            if (!setSeen.insert(v).second)
+                continue;
+            vLoops.back().push_back(v);
+            for (int w : mapOpen[v])
+                vStack.push_back(w);
+        }
+    }
+    ASSERT_EQ(vLoops.size(), 2u);
+    int nOnGround = 0, nInsideTrunk = 0;
+    for (const std::vector<int>& loop : vLoops)
+    {
+        bool bGround = true, bInside = true;
+        for (int v : loop)
+        {
+            const LumVector3& p = vPoints.at(static_cast<size_t>(v));
+            bGround = bGround && std::fabs(p.y) < 1e-3f;
+            bInside = bInside && p.x * p.x + p.z * p.z < 0.5f * 0.5f && p.y > 1.0f;
+        }
+        nOnGround += bGround ? 1 : 0;
+        nInsideTrunk += bInside ? 1 : 0;
+    }
+    EXPECT_EQ(nOnGround, 1);
+    EXPECT_EQ(nInsideTrunk, 1);
+}
+
 // The stitch samples: the same OBJ on one and several threads, read by assimp, no NaN, and more
 // vertices than the same model with the stitch "Disabled".
 TEST_F(SurfaceSampleExportTest, StitchSamplesExportTheirPieces)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/CapNode.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -53,6 +54,20 @@ std::vector<CBranchNode*> SubdBranches(CTreeModel& model, const std::string& gen
                     v.push_back(p);
     }
     return v;
+}
+
+// The caps that handed their quads to a cage: all of the model, or those among the children
+// of one node.
+int CageCaps(CTreeModel& model, const CNode* pParent = nullptr)
+{
+    int n = 0;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* p = dynamic_cast<CCapNode*>(pNode))
+                if (p->GetSubdivisionQuads() != nullptr && !p->IsDeleted() &&
+                    (pParent == nullptr || p->GetParentNode() == pParent))
+                    ++n;
+    return n;
 }
 
 struct SSurfaceStats
@@ -109,12 +124,18 @@ TEST_F(CageModelTest, SubdBranchesGetSeamlessSurfacesAtTheirCagesLevels)
     for (CBranchNode* p : SubdBranches(model))
         EXPECT_GT(p->m_pCage->m_cLimitSkin.m_uiNumIndices, 0u) << p->GetGenerator()->GetName();
 
-    // The Tree's cage holds the trunk and its branches, the Cage generator's node its own.
+    // The Tree's cage holds the trunk and its branches with their caps, the Cage generator's
+    // node its own branches and their caps.
     auto* pTreeCage = dynamic_cast<CCageNode*>(model.GetRootNode()->GetCageNode());
     ASSERT_NE(pTreeCage, nullptr);
     EXPECT_EQ(pTreeCage->GetLastLevel(), 2);
-    EXPECT_EQ(pTreeCage->GetCageInputCount(),
-              static_cast<int>(SubdBranches(model, "Trunk").size() + SubdBranches(model, "Branches 1").size()));
+    const std::vector<CBranchNode*> vTrunk = SubdBranches(model, "Trunk"), vBranches = SubdBranches(model, "Branches 1");
+    int nCaps = 0;
+    for (const std::vector<CBranchNode*>* pList : {&vTrunk, &vBranches})
+        for (CBranchNode* p : *pList)
+            nCaps += CageCaps(model, p);
+    EXPECT_EQ(nCaps, static_cast<int>(vTrunk.size() + vBranches.size()));
+    EXPECT_EQ(pTreeCage->GetCageInputCount(), static_cast<int>(vTrunk.size() + vBranches.size()) + nCaps);
     CGenerator* pCageGenerator = nullptr;
     for (CGenerator* g : model.GetGenerators())
         if (g->GetName() == "Cage")
@@ -173,11 +194,14 @@ TEST_F(CageModelTest, RegistrationsAreReplacedAndDeletedSourcesLeave)
 
     // A source taken out of the scene graph (as its destruction does) leaves the cage at its
     // next build, and the cage never reads it again.
+    // Its cap goes with it.
     CBranchNode* pGone = vBranches[1];
+    const int nGoneCaps = CageCaps(model, pGone);
+    EXPECT_EQ(nGoneCaps, 1);
     LumDisplayObject* pParent = pGone->GetParent();
     pGone->LinkTo(nullptr, true);
     pCage->PostCompute();
-    EXPECT_EQ(pCage->GetCageInputCount(), nInputs - 1);
+    EXPECT_EQ(pCage->GetCageInputCount(), nInputs - 1 - nGoneCaps);
     EXPECT_LT(pCage->GetCageFaceCount(), nFaces);
     for (CNode* p : pCage->GetBuiltSources())
         EXPECT_NE(p, static_cast<CNode*>(pGone));

@@ -205,6 +205,85 @@ TEST_F(GeometryTest, DegenerateQuadsBecomeTrianglesOrNothing)
     }
 }
 
+// A triangle with two corners almost at one place has no area, whichever corner comes first: the
+// angle at its third corner is what shows it.
+TEST_F(GeometryTest, SliverTrianglesAreDroppedWhicheverCornerComesFirst)
+{
+    const LumVector3 a{0, 0, 0}, b{1e-7f, 0, 0}, c{1, 1, 0};
+    struct SCase
+    {
+        std::vector<LumVector3> m_vecCorners;
+        size_t m_uFaces;
+    };
+    const SCase cases[] = {
+        {{a, b, c}, 0},
+        {{b, c, a}, 0},
+        {{c, a, b}, 0},
+        // Thin, but a thousandth high: kept.
+        {{{0, 0, 0}, {1, 0, 0}, {0.5f, 1e-3f, 0}}, 1},
+    };
+    for (const SCase& k : cases)
+    {
+        auto pGeometry = BuildGrouped(MakeSkin(k.m_vecCorners, {0, 1, 2}));
+        SExportObject& object = OnlyChild(*pGeometry);
+        EXPECT_EQ(object.m_mapFaces[1].size(), k.m_uFaces) << k.m_vecCorners[0].x << " " << k.m_vecCorners[1].x;
+        EXPECT_EQ(object.m_nPolygonCount, static_cast<int32_t>(k.m_uFaces));
+    }
+    // A quad whose first triangle is such a sliver keeps its second one.
+    auto pGeometry = BuildGrouped(MakeSkin({a, b, c, {0, 1, 0}}, {}, {0, 1, 2, 3}));
+    SExportObject& object = OnlyChild(*pGeometry);
+    ASSERT_EQ(object.m_mapFaces[1].size(), 1u);
+    EXPECT_FALSE(object.m_mapFaces[1][0].IsQuad());
+    EXPECT_EQ(object.m_vecVertices.at(object.m_mapFaces[1][0].m_anVertices[1]).GetPosition(), c);
+}
+
+// Ribbons of one mesh that meet on a line (fronds around their spine): shells of the chunk
+// share no points; a two-sided mesh repeats its shells, and each side shares its shell's points.
+TEST_F(GeometryTest, ShellsOfOneMeshShareNoPoints)
+{
+    // Two unit ribbons on the edge x = z = 0, the second turned a quarter about it.
+    const std::vector<LumVector3> vecRibbons = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                {0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}};
+    struct SCase
+    {
+        bool m_bTwoSided;
+        uint32_t m_uiShellVertices, m_uiShellCount;
+        size_t m_uPoints;
+    };
+    const SCase cases[] = {
+        {false, 0, 0, 6},  // one shell: the shared edge is one pair of points
+        {false, 4, 1, 6},
+        {false, 4, 2, 8},
+        {true, 4, 2, 8},   // the back of each ribbon lies on its front's points
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<LumVector3> vecPositions = vecRibbons;
+        std::vector<uint32_t> vecQuads = {0, 1, 2, 3, 4, 5, 6, 7};
+        if (c.m_bTwoSided)
+        {
+            vecPositions.insert(vecPositions.end(), vecRibbons.begin(), vecRibbons.end());
+            vecQuads.insert(vecQuads.end(), {8, 11, 10, 9, 12, 15, 14, 13});
+        }
+        CNodeSkin* pSkin = MakeSkin(vecPositions, {}, vecQuads);
+        SExportSettings settings;
+        settings.m_eGrouping = 2;
+        CTreeGeometry geometry(nullptr, settings);
+        SGeometryChunk chunk = Chunk(pSkin, kExportFrond);
+        // A non-zero element key (the node's address; the node is never read here).
+        alignas(16) static char s_acNode[16];
+        chunk.m_pNode = reinterpret_cast<CNode*>(s_acNode);
+        chunk.m_uiShellVertices = c.m_uiShellVertices;
+        chunk.m_uiShellCount = c.m_uiShellCount;
+        geometry.AddChunk(chunk);
+        Build(geometry);
+        SExportObject& object = OnlyChild(geometry);
+        EXPECT_EQ(object.m_vecPoints.size(), c.m_uPoints) << c.m_uiShellCount << " " << c.m_bTwoSided;
+        // The backs lie on the fronts' points: duplicates, not kept.
+        EXPECT_EQ(object.m_mapFaces[1].size(), 2u);
+    }
+}
+
 TEST_F(GeometryTest, VerticesAreSharedWithinOnePassOnly)
 {
     CNodeSkin* pSkin = MakeSquare();
