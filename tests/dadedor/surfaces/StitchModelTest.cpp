@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -224,6 +225,35 @@ TEST_F(StitchModelTest, JoiningStylesSkipTheWeldAndOnlyBlendGeometryShapesTheChi
             EXPECT_FLOAT_EQ(fStart, fPlainStart);
         // Beyond the shaping length the child keeps its own radius.
         EXPECT_FLOAT_EQ(pChild->m_sLod0.m_vSpine.back().m_fRadius, fPlainEnd);
+    }
+}
+
+// A branch child of a stitch turns its start frame 90 degrees about X, as on the Tree: its
+// "Start angle" then tilts it from the stitch's cross-section plane, so 0.5 runs along the
+// stitch axis and 0 lies across it.
+TEST_F(StitchModelTest, BranchChildStartsTurnedLikeOnTheTree)
+{
+    const struct
+    {
+        float fStartAngle;
+        float fAlongAxis;  // the child's first spine step . the stitch axis
+    } kCases[] = {{0.5f, 1.0f}, {0.0f, 0.0f}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.fStartAngle);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_cut"));
+        CTreeModel& model = document.GetModel();
+        CBranchNode* pChild = StitchedBranch(model);
+        ASSERT_NE(pChild, nullptr);
+        pChild->GetNodeValue(BranchSpineValue::START_ANGLE)->SetRawFloat(c.fStartAngle);
+        pChild->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        const CStitchNode* pStitch = Stitches(model).at(0);
+        const auto& spine = pChild->m_sLod0.m_vSpine;
+        ASSERT_GE(spine.size(), 2u);
+        const LumVector3 step = (spine[1].m_vecPosition - spine[0].m_vecPosition).Normalized();
+        EXPECT_NEAR(step.Dot(pStitch->GetFrame().GetRow(2)), c.fAlongAxis, 0.02f);
     }
 }
 
