@@ -227,7 +227,11 @@ public:
     bool ReportsSelectionWithChildren() const { return false; }
     // Placed at the parent's position with the parent's frame instead of along the parent.
     virtual bool SitsOnParentBox() const { return false; }
+    // Drawn highlighted: not hidden (nor its generator) and selected itself or through its
+    // generator, its parent's highlighted children or its highlight source.
     bool IsHighlighted() const;
+    // Whether the node's in-view overlays (indicators, previews) are drawn: the same rule.
+    bool ShowsOverlays() const { return IsHighlighted(); }
     bool HighlightsChildren() const { return false; }
 
     // ---- Render caches and drawing ----
