@@ -186,14 +186,21 @@ bool ValidateLocation(SStitchShape& shape, float fMissLength, FnIntersect&& fnIn
 
 class CStitchNode;
 
-// Where the band-texture preview lies in a view of w x h pixels: a square side g = w - 100
-// wide, g x aspect high, from (50, 50), in a black frame 5 pixels wider.
+// The band-texture preview's least height in pixels (when the view has the room).
+constexpr float kMinBandPreviewHeight = 64.0f;
+
+// Where the band-texture preview lies in a view of w x h pixels: g = w - 100 wide, g x aspect
+// high (at least kMinBandPreviewHeight, at most h - 110), from (50, 50), in a black frame 5
+// pixels wider.
 struct SBandPreviewLayout
 {
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
     float m_fSide = 0.0f;    // g
-    float m_fAspect = 0.0f;  // axis length / mean circumference
+    // The band's axis length / mean circumference (the baked texture's height / width), and the
+    // height / width the preview shows it at (stretched or squeezed to stay readable).
+    float m_fTextureAspect = 0.0f;
+    float m_fAspect = 0.0f;
     LumVector3 m_aFrame[6];  // triangle fan of the frame
 
     bool IsDrawable() const { return m_fSide > 0.0f && m_fAspect > 0.0f && m_fAspect < 3.0e38f; }

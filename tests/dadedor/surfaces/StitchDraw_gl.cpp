@@ -129,4 +129,10 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
     EXPECT_EQ(fCoveredTop, 0.0f);
     // The frame alone is 5 pixels wide around the preview.
     EXPECT_GT(CountPixels(shown, &IsBlack, nRows), CountPixels(hidden, &IsBlack, nRows) + 400);
+    // The band is much lower than it is round: the frame's left side still stands at least the
+    // least preview height tall.
+    int nFrameColumn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        nFrameColumn += IsBlack(shown.pixel(47, y)) ? 1 : 0;
+    EXPECT_GE(nFrameColumn, static_cast<int>(kMinBandPreviewHeight) + 10);
 }
