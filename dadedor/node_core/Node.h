@@ -800,6 +800,9 @@ public:
     // length, both for the generator whose template this node is.
     virtual float GetCountFactor(const CGenerator* pGenerator) const { return 1.0f; }
     virtual float GetReferenceLength(const CGenerator* pGenerator) const { return 1.0f; }
+    // The spines a child may be placed on (a split branch has two, a stitch none until its
+    // spine is built); 1 by default.
+    virtual int GetSpineCount() const { return 1; }
     // Ends of a parent for extension children.
     virtual int GetEndCount() const { return 1; }
     virtual void GetEndInfo(int nEnd, SNodeEndInfo& info) const { info = SNodeEndInfo(); }

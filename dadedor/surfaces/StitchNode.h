@@ -286,7 +286,7 @@ public:
     float GetLengthForChildren() const { return m_sShape.m_fInnerRadius; }
     float GetAttachLength() const override { return GetLengthForChildren(); }
     // 1 while the stitch spine is built, else 0.
-    int GetSpineCount() const { return m_vStitchSpine.empty() ? 0 : 1; }
+    int GetSpineCount() const override { return m_vStitchSpine.empty() ? 0 : 1; }
     float GetLength() const override;
     void Invalidate() override;
     void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;

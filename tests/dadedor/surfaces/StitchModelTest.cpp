@@ -257,6 +257,31 @@ TEST_F(StitchModelTest, BranchChildStartsTurnedLikeOnTheTree)
     }
 }
 
+// The spine-count query through the node core: a stitch has one spine once its spine is built
+// and none after a reset; a branch that does not split has one.
+TEST_F(StitchModelTest, SpineCountFollowsTheStitchSpine)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend"));
+    CStitchNode* pStitch = Stitches(document.GetModel()).at(0);
+    const CNode* pParent = pStitch->GetParentNode();
+    ASSERT_NE(pParent, nullptr);
+    const struct
+    {
+        const char* pszName;
+        const CNode* pNode;
+        bool bReset;
+        int nExpected;
+    } kCases[] = {{"stitch", pStitch, false, 1}, {"trunk", pParent, false, 1}, {"reset stitch", pStitch, true, 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        if (c.bReset)
+            pStitch->ResetStitch();
+        EXPECT_EQ(c.pNode->GetSpineCount(), c.nExpected);
+    }
+}
+
 TEST_F(StitchModelTest, ChildLengthsAreRelativeToTheInnerRadius)
 {
     CTreeDocument document;
