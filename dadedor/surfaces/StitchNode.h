@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "dadedor/leaves/ThreeSkinLod.h"
@@ -358,6 +359,14 @@ public:
     // materials (the band takes the child's material without a band material of its own).
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // Levels above 0: records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
+    void SetLodCount(int nCount) override;
+    // The stitch joins the level-0 meshes once per compute: a further level takes a copy of the
+    // level-0 pieces. A level asked for before SetLodCount takes its records from the model's
+    // level count. The record is skipped while the stitch has no valid position.
+    void BuildLod(int nLevel, float fFactor) override;
+    // Level 0's record for 0, the array's for the others; null when there is none.
+    SThreeSkinLod* GetLodRecord(int nLevel);
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // In-view overlays (StitchNodeDraw.cpp, GL).
@@ -381,6 +390,7 @@ public:
     SNodeValue m_aValues[StitchValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;                 // 0 parent part, 1 band, 2 child part
+    std::unique_ptr<std::vector<SThreeSkinLod>> m_pLods;  // levels 1 .. n-1, null with one level
     CNodeSkin m_cChildBandSource;
     CNodeSkin m_cParentRegion;
     CNodeSkin m_cChildRegion;

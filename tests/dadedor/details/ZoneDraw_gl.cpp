@@ -70,9 +70,13 @@ TEST(ZoneDrawTest, ASelectedMeshZoneShowsItsNormalsWhileTheModelDrawsThem)
         if (std::getenv("SYLVA_KEEP_PICTURES") != nullptr)
             image.save(QString("zone_%1.png").arg(c.pszName));
         if (c.bShown)
+        {
             EXPECT_GT(CountBlue(image), 30);
+        }
         else
+        {
             EXPECT_LT(CountBlue(image), 10);
+        }
     }
     model.SetDrawFlags(uiFlags);
 }

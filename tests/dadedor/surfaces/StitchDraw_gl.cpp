@@ -95,9 +95,13 @@ TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParentWhileSelected)
         const QImage image = host.Draw(model);
         Keep(image, (std::string("blend_") + c.pszName).c_str());
         if (c.bShown)
+        {
             EXPECT_GT(CountPixels(image, &IsGreen, 0), 50);
+        }
         else
+        {
             EXPECT_LT(CountPixels(image, &IsGreen, 0), 5);
+        }
     }
 }
 

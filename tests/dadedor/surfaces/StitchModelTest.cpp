@@ -19,6 +19,7 @@
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
@@ -279,6 +280,55 @@ TEST_F(StitchModelTest, SpineCountFollowsTheStitchSpine)
         if (c.bReset)
             pStitch->ResetStitch();
         EXPECT_EQ(c.pNode->GetSpineCount(), c.nExpected);
+    }
+}
+
+// Levels above 0 hold copies of the level-0 pieces: the render list and the export of a level
+// offer what level 0 offers, from the level's own record; a level without a record offers
+// nothing, and a new attach drops the records.
+TEST_F(StitchModelTest, FurtherLevelsOfferTheLevelZeroPieces)
+{
+    for (const char* pszName : {"stitch_blend", "stitch_band", "stitch_cut"})
+    {
+        SCOPED_TRACE(pszName);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, pszName));
+        CTreeModel& model = document.GetModel();
+        CStitchNode* pStitch = Stitches(model).at(0);
+        ASSERT_TRUE(pStitch->HasValidPosition());
+        std::vector<CNodeSkin*> vLevel0;
+        pStitch->BuildLodGeometry(0, vLevel0);
+        ASSERT_FALSE(vLevel0.empty());
+        const auto Chunks = [&](int nLevel) {
+            CTreeGeometry geometry(&model, SExportSettings{});
+            geometry.m_Settings.m_nCurrentLod = nLevel;
+            pStitch->AddToExportGeometry(geometry);
+            return geometry.m_vecChunks.size();
+        };
+        const size_t uiChunks0 = Chunks(0);
+        EXPECT_EQ(Chunks(1), 0u) << "no record before the levels are built";
+        pStitch->SetLodCount(3);
+        for (int nLevel : {1, 2})
+        {
+            pStitch->BuildLod(nLevel, 0.5f * static_cast<float>(nLevel));
+            std::vector<CNodeSkin*> vSkins;
+            pStitch->BuildLodGeometry(nLevel, vSkins);
+            ASSERT_EQ(vSkins.size(), vLevel0.size()) << nLevel;
+            for (size_t k = 0; k < vSkins.size(); ++k)
+            {
+                EXPECT_EQ(vSkins[k]->m_uiNumIndices, vLevel0[k]->m_uiNumIndices);
+                if (vLevel0[k] != &pStitch->m_cRingIndicator)
+                {
+                    EXPECT_NE(vSkins[k], vLevel0[k]) << "the level's own copy";
+                }
+            }
+            EXPECT_EQ(Chunks(nLevel), uiChunks0) << nLevel;
+        }
+        std::vector<CNodeSkin*> vNone;
+        pStitch->BuildLodGeometry(3, vNone);
+        EXPECT_TRUE(vNone.empty());
+        pStitch->ResetStitch();
+        EXPECT_EQ(pStitch->GetLodRecord(1), nullptr);
     }
 }
 
