@@ -422,6 +422,8 @@ public:
     // Ends where extension children may continue the branch: the two arms of a split level-0
     // record, else the spine's one end. An end's info comes from GetArmGeometry of level 0.
     int GetEndCount() const override;
+    // 2 while the skin splits into two arms, else 1.
+    int GetSpineCount() const override;
     void GetEndInfo(int nEnd, SNodeEndInfo& info) const override;
     // The spine and skins a child continues: arm -5 the reversed spine only; arm 0 or 1 of a
     // split record that arm's spine (bThin: arm 0 thinner for arm 0, its negation for arm 1);

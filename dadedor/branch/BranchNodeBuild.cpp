@@ -103,7 +103,7 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
     }
     const SpineVertexList& S = *pSpine;
     const std::array<SpineVertexList, 2>* pSplit =
-        pParent->GetSplitState() == SPLIT_TWO_ARMS ? pParent->m_sLod0.m_pSplitArms.get() : nullptr;
+        pParent->GetSpineCount() == 2 ? pParent->m_sLod0.m_pSplitArms.get() : nullptr;
 
     float h = std::min(std::max(GetFloatValue(DECORATOR_POSITION), 0.0f), 1.0f);
     const float k = std::max(GetFloatValue(DECORATOR_SCALE), 1.0f);

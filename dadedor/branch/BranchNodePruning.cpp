@@ -75,9 +75,12 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
 
     matFrame = m_matFrame;
     const CNode* pParent = GetParentNode();
-    // A stitch's frame already runs along its axis (Z, like a spine frame): no turn.
+    // Parents whose frame's Z row is their up or axis direction (the Tree, zones, targets,
+    // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
+    // "Start angle" of 0.5 runs along that direction.
     if (pParent != nullptr && !m_pHandDrawn &&
         (pParent->IsOfKind(TargetKind()) || pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) ||
+         pParent->HasKindFlag(NODE_KIND_JOINS_PARENT) ||
          (pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0)))
         matFrame.RotateX(90.0f);
 

@@ -272,6 +272,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         float fRadius = RingRadius(sv, radiusCurve);
         if (sv.m_vecPosition == m_vecPosition)
             fRadius = std::max(fRadius, m_fLength * 0.0001f);
+        // A SubD ring of radius 0 (a profile ending in a point) would weld into one cage point,
+        // and the whole cage would fall back to its cage: SubD rings keep a hundredth of the
+        // base radius, as the SubDiv kind's rings do.
+        if (IsSubdSkin())
+            fRadius = std::max(fRadius, 0.01f * m_fBranchRadius);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
 

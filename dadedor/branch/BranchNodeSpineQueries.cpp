@@ -104,6 +104,8 @@ bool CBranchNode::GetBaseExtent(LumVector3& vecStart, float& fDiameter, LumVecto
 
 int CBranchNode::GetEndCount() const { return GetSplitState() == SPLIT_TWO_ARMS ? 2 : 1; }
 
+int CBranchNode::GetSpineCount() const { return GetSplitState() == SPLIT_TWO_ARMS ? 2 : 1; }
+
 void CBranchNode::GetEndInfo(int nEnd, SNodeEndInfo& info) const
 {
     info = SNodeEndInfo();

@@ -341,7 +341,7 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, const std::strin
     const bool bRelative = variant == "_relative";
     SetGeneratorValues(*pChild, {{"Spine:Length:Absolute", bRelative ? 0.0f : 8.0f},
                                  {"Spine:Length:+ % of parent", bRelative ? 2.0f : 0.0f},
-                                 {"Spine:Orientation:Start angle", 0.0f}});
+                                 {"Spine:Orientation:Start angle", 0.5f}});
     return true;
 }
 

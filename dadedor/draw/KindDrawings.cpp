@@ -7,4 +7,5 @@ void AttachKindDrawings()
     AttachSpineDrawing();
     AttachSurfaceDrawings();
     AttachLeafDrawing();
+    AttachDetailDrawings();
 }

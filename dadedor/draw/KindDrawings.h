@@ -8,3 +8,4 @@ void AttachBranchDrawing();   // draw/branch/BranchKindDraw.cpp
 void AttachSpineDrawing();    // draw/spine/SpineKindDraw.cpp
 void AttachSurfaceDrawings(); // draw/surfaces/SurfaceKindsDraw.cpp
 void AttachLeafDrawing();     // draw/leaves/LeafKindDraw.cpp
+void AttachDetailDrawings();  // draw/details/DetailKindsDraw.cpp

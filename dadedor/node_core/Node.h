@@ -227,7 +227,11 @@ public:
     bool ReportsSelectionWithChildren() const { return false; }
     // Placed at the parent's position with the parent's frame instead of along the parent.
     virtual bool SitsOnParentBox() const { return false; }
+    // Drawn highlighted: not hidden (nor its generator) and selected itself or through its
+    // generator, its parent's highlighted children or its highlight source.
     bool IsHighlighted() const;
+    // Whether the node's in-view overlays (indicators, previews) are drawn: the same rule.
+    bool ShowsOverlays() const { return IsHighlighted(); }
     bool HighlightsChildren() const { return false; }
 
     // ---- Render caches and drawing ----
@@ -796,6 +800,9 @@ public:
     // length, both for the generator whose template this node is.
     virtual float GetCountFactor(const CGenerator* pGenerator) const { return 1.0f; }
     virtual float GetReferenceLength(const CGenerator* pGenerator) const { return 1.0f; }
+    // The spines a child may be placed on (a split branch has two, a stitch none until its
+    // spine is built); 1 by default.
+    virtual int GetSpineCount() const { return 1; }
     // Ends of a parent for extension children.
     virtual int GetEndCount() const { return 1; }
     virtual void GetEndInfo(int nEnd, SNodeEndInfo& info) const { info = SNodeEndInfo(); }

@@ -27,7 +27,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_MESH_SURFACE = 1u << 7,     // a mesh surface that children grow on and weld to
     NODE_KIND_COLLIDER = 1u << 8,         // a collision object of the model's collision pass
     NODE_KIND_WIND_BRANCH = 1u << 9,      // its nodes are the branches of the wind levels
-    NODE_KIND_JOINS_PARENT = 1u << 10,    // joins its parent's meshes: an edit changes the parent
+    NODE_KIND_JOINS_PARENT = 1u << 10,    // joins its parent's meshes (the stitch): an edit changes the parent
     NODE_KIND_HAND_DRAWN = 1u << 11,      // the kind a hand-drawn stroke becomes
     NODE_KIND_TREE_CAGE = 1u << 12,       // the tree node keeps one node of this kind as its cage
 };

@@ -306,6 +306,11 @@ void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)
     Invalidate();
 }
 
+void CBranchMeshNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
+{
+    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
+}
+
 void CBranchMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
 {
     if (nIndex == 0)
@@ -332,28 +337,65 @@ bool CBranchMeshNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*th
 
 // ---- Output ----
 
+SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel)
+{
+    if (nLevel == 0)
+        return &m_cLod0;
+    if (nLevel >= 1 && m_pLods && static_cast<size_t>(nLevel - 1) < m_pLods->size())
+        return &(*m_pLods)[static_cast<size_t>(nLevel - 1)];
+    return nullptr;
+}
+
+const SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel) const
+{
+    return const_cast<CBranchMeshNode*>(this)->GetLodRecord(nLevel);
+}
+
 void CBranchMeshNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    if (nLod != 0 || IsHiddenOrGone(*this) || !HasValidPosition() || m_cLod0.IsSkipped())
+    const SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() || pRecord->IsSkipped())
         return;
     for (int k = 0; k < 2; ++k)
-        if (m_cLod0.m_acSkins[k].m_uiNumIndices > 0)
-            vOut.push_back(&m_cLod0.m_acSkins[k]);
+        if (pRecord->m_acSkins[k].m_uiNumIndices > 0)
+            vOut.push_back(const_cast<CNodeSkin*>(&pRecord->m_acSkins[k]));
 }
+
+void CBranchMeshNode::UpdateMaterials()
+{
+    // Runs inside the parallel compute: the hand-off waits for the level's finish, which visits
+    // the nodes one at a time in level order.
+    m_bCollectionPending = true;
+}
+
+void CBranchMeshNode::FinishLevel()
+{
+    if (!m_bCollectionPending)
+        return;
+    m_bCollectionPending = false;
+    if (!m_cLod0.IsSkipped() && HasValidPosition() && m_cLod0.m_acSkins[0].m_uiNumIndices > 0)
+        AddSkinToCollections(&m_cLod0.m_acSkins[0], m_vecPosition, 0, false);
+}
+
+void CBranchMeshNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const { GetGeneratorCollectionIds(vIds); }
 
 void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    if (m_pGenerator == nullptr || nLod != 0 || IsHiddenOrGone(*this) || !HasValidPosition() || m_cLod0.IsSkipped())
+    SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (m_pGenerator == nullptr || pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() ||
+        pRecord->IsSkipped())
         return;
     if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
         return;
     const uint32_t uiMaterial = static_cast<uint32_t>(std::max(m_nMaterialId, 0));
     for (int k = 0; k < 2; ++k)
     {
-        CNodeSkin& skin = m_cLod0.m_acSkins[k];
+        CNodeSkin& skin = pRecord->m_acSkins[k];
         skin.SetBounds(GetBoundingBox());
+        // Only level 0 has triangles taken out (weld, stitch).
+        const int32_t nRemoved = k == 0 && nLod == 0 ? m_nRemovedTriangles : 0;
         m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::BRANCH, nRow, GetMaterialValueIndex(), nLod, nSlice,
-                                                   uiMaterial, &skin, 0, 0, k == 0 ? m_nRemovedTriangles : 0);
+                                                   uiMaterial, &skin, 0, 0, nRemoved);
     }
 }
 
@@ -369,12 +411,13 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
     if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
-    if (!IsEditable(false) || geometry.m_Settings.m_nCurrentLod != 0 || m_cLod0.IsSkipped() || !HasValidPosition())
+    SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
+    if (!IsEditable(false) || pRecord == nullptr || pRecord->IsSkipped() || !HasValidPosition())
         return;
     const CNode* pParent = GetParentNode();
     for (int k = 0; k < 2; ++k)
     {
-        CNodeSkin& skin = m_cLod0.m_acSkins[k];
+        CNodeSkin& skin = pRecord->m_acSkins[k];
         if (skin.m_uiNumIndices == 0)
             continue;
         // Bone ids: along the host at each vertex's spine fraction, else the parent's at the node.
@@ -396,7 +439,8 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
         chunk.m_eGeometryType = kExportBranch;
         chunk.m_nPart = k;
         chunk.m_nMeshAssetId = m_nMeshId;
-        chunk.m_nMeshLod = m_nMeshRow;
+        const int nLevel = geometry.m_Settings.m_nCurrentLod;
+        chunk.m_nMeshLod = nLevel == 0 ? m_nMeshRow : m_vLodRows[static_cast<size_t>(nLevel - 1)];
         chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
         chunk.m_pMesh = &skin;
         geometry.AddChunk(chunk);

@@ -125,6 +125,8 @@ public:
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void LoadXml(LumMasterXMLInterface& xml) override;
+    // The leaf-type material list of the source's generator into the target's.
+    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
@@ -148,6 +150,32 @@ public:
     void BuildPlaceholderCube(CNodeSkin& skin);
     void BuildSurfaceIndex();
     void ClearLodRecord(SThreeSkinLod& record);
+    // Vertex colours of one build: per channel the curve, the value and the base (the parent's
+    // colour at the node for "Offset from parent"); off without the model's vertex colours.
+    struct SVertexColors
+    {
+        bool m_bOn = false;
+        float m_afValue[3] = {0.0f, 0.0f, 0.0f};
+        float m_afBase[3] = {0.0f, 0.0f, 0.0f};
+        SLeafCurve m_aCurves[3];
+        // clamp(curve at t x value + base, 0, 1) per channel, packed with alpha 255.
+        uint32_t Pack(float t) const;
+    };
+    SVertexColors SetUpVertexColors() const;
+    // The parent's colour at the node, packed with alpha 255 (white without a parent).
+    uint32_t ParentColorAtNode() const;
+
+    // ---- Levels of detail above 0 ----
+    // Records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
+    void SetLodCount(int nCount) override;
+    // Builds level nLevel's skin 0 from the mesh row that "Dynamic LOD:Mesh index" at fFactor
+    // picks, set down like level 0 but without a weld; level 0 is built by BuildGeometry. A
+    // level asked for before SetLodCount takes its records from the model's level count. The
+    // record is skipped when level 0 is or the row gives nothing.
+    void BuildLod(int nLevel, float fFactor) override;
+    // Level 0's record for 0, the array's for the others; null when there is none.
+    SThreeSkinLod* GetLodRecord(int nLevel);
+    const SThreeSkinLod* GetLodRecord(int nLevel) const;
     // The spine frame and point at distance H along the host spine (the bent build's rule).
     bool SpineFrameAt(float H, LumMatrix3& frame, LumVector3& point, float& fFraction, int& nVertex) const;
     float GetLength() const override;
@@ -186,6 +214,11 @@ public:
 
     // ---- Output (BranchMeshNode.cpp) ----
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // Collection meshes: a build marks LOD-0 skin 0 for the generator's switched-on collections,
+    // FinishLevel hands it over (one node at a time); the node reads those collections.
+    void UpdateMaterials() override;
+    void FinishLevel() override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Skins 0 and 1 of the level into the generator's render cache as branch bark (kind 0),
     // skin 0 carrying the count of triangles a stitch took out of it.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
@@ -206,12 +239,18 @@ public:
     SNodeValue m_aValues[BranchMeshValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;
+    std::unique_ptr<std::vector<SThreeSkinLod>> m_pLods;
+    // The mesh row each further level was built from (-2 none), one per record of m_pLods.
+    std::vector<int32_t> m_vLodRows;
+    bool m_bCollectionPending = false;
     CNodeSkin m_cReference;
     CNodeSkin m_cStitchReference;
     float m_fSize = 1.0f;
     int32_t m_nMaterialId = -1;
     int32_t m_nMeshId = -1;
     int32_t m_nMeshRow = -2;
+    // The row the last rigid or bent build used, whatever its level (-2 none).
+    int32_t m_nBuiltRow = -2;
     CBranchNode* m_pHost = nullptr;
     SRandomPosition m_aSeeds[3];
     LumMatrix4 m_matWorldToMesh;

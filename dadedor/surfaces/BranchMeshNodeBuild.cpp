@@ -83,7 +83,81 @@ void CopyRowIndices(CNodeSkin& skin, const SMeshLod& row, bool bQuads)
     }
 }
 
+// Each byte of a and b interpolated by t (the colour of a point between two spine vertices).
+uint32_t LerpColorBytes(uint32_t a, uint32_t b, float t)
+{
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float fa = static_cast<float>((a >> (8 * k)) & 0xFFu);
+        const float fb = static_cast<float>((b >> (8 * k)) & 0xFFu);
+        const float f = std::min(std::max(fa + (fb - fa) * t, 0.0f), 255.0f);
+        out |= static_cast<uint32_t>(f + 0.5f) << (8 * k);
+    }
+    return out;
+}
+
+uint32_t PackChannels(const float af[3])
+{
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k)
+        out |= static_cast<uint32_t>(std::min(std::max(af[k], 0.0f), 1.0f) * 255.0f) << (8 * k);
+    return out;
+}
+
 }  // namespace
+
+uint32_t CBranchMeshNode::SVertexColors::Pack(float t) const
+{
+    float af[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        af[k] = m_aCurves[k].Sample(t) * m_afValue[k] + m_afBase[k];
+        if (!std::isfinite(af[k]))
+            af[k] = 0.0f;
+    }
+    return PackChannels(af);
+}
+
+CBranchMeshNode::SVertexColors CBranchMeshNode::SetUpVertexColors() const
+{
+    SVertexColors colors;
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || !pModel->GetComputeVertexColors())
+        return colors;
+    colors.m_bOn = true;
+    static const int kChannels[3][2] = {{RED_STYLE, RED_VALUE}, {GREEN_STYLE, GREEN_VALUE}, {BLUE_STYLE, BLUE_VALUE}};
+    bool bOffset = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        colors.m_afValue[k] = GetFloatValue(kChannels[k][1]);
+        colors.m_aCurves[k] = GetCurve(kChannels[k][1]);
+        bOffset = bOffset || GetIntValue(kChannels[k][0]) == 1;
+    }
+    // The parent is asked only when a channel offsets from it.
+    const CNode* pParent = GetParentNode();
+    if (bOffset && pParent != nullptr)
+    {
+        float afParent[3] = {0.0f, 0.0f, 0.0f};
+        pParent->GetAnchorColor(afParent, GetClampedStartPercent(), GetAnchorIndex(),
+                                (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0, m_vecPosition);
+        for (int k = 0; k < 3; ++k)
+            if (GetIntValue(kChannels[k][0]) == 1)
+                colors.m_afBase[k] = afParent[k];
+    }
+    return colors;
+}
+
+uint32_t CBranchMeshNode::ParentColorAtNode() const
+{
+    const CNode* pParent = GetParentNode();
+    if (pParent == nullptr)
+        return 0xFFFFFFFFu;
+    float afParent[3] = {0.0f, 0.0f, 0.0f};
+    pParent->GetAnchorColor(afParent, GetClampedStartPercent(), GetAnchorIndex(),
+                            (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0, m_vecPosition);
+    return PackChannels(afParent);
+}
 
 void CBranchMeshNode::ClearLodRecord(SThreeSkinLod& record)
 {
@@ -198,6 +272,8 @@ float CBranchMeshNode::ComputeSize(const SMeshLod* pRow, bool bBent) const
 void CBranchMeshNode::BuildGeometry()
 {
     m_cReference.ResetCounts();
+    m_pLods.reset();
+    m_vLodRows.clear();
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
     m_ucMeshFlags &= static_cast<uint8_t>(~(FLAG_ANCHORS | FLAG_WELD_ATTEMPTED));
     m_nRemovedTriangles = 0;
@@ -270,19 +346,31 @@ void CBranchMeshNode::BuildGeometry()
 
 void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
 {
+    // The node's own state (row, size, box, reference skin, matrices) follows level 0's build;
+    // a further level only fills its skin.
+    const bool bLevel0 = &skin == &m_cLod0.m_acSkins[0];
     LumBoundingBox box;
     const SMeshAsset* pMesh = FindMesh(m_nMeshId);
-    m_nRemovedTriangles = 0;
-    m_nMeshRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
-    if (pMesh == nullptr || m_nMeshRow < 0 || static_cast<size_t>(m_nMeshRow) >= pMesh->m_vLods.size())
+    int nRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
+    if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        nRow = -2;
+    if (bLevel0)
     {
-        m_nMeshRow = -2;
-        ClearLodRecord(m_cLod0);
+        m_nRemovedTriangles = 0;
+        m_nMeshRow = nRow;
+    }
+    m_nBuiltRow = nRow;
+    if (nRow < 0)
+    {
+        if (bLevel0)
+            ClearLodRecord(m_cLod0);
+        else
+            skin.ResetCounts();
         return;
     }
     const_cast<SMeshAsset*>(pMesh)->BuildSearchMesh(0);
-    const SMeshLod& row = pMesh->m_vLods[static_cast<size_t>(m_nMeshRow)];
-    if (!row.m_vLeafReferences.empty())
+    const SMeshLod& row = pMesh->m_vLods[static_cast<size_t>(nRow)];
+    if (bLevel0 && !row.m_vLeafReferences.empty())
         m_ucMeshFlags |= FLAG_ANCHORS;
     const CTreeModel* pModel = GetModel();
     const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;
@@ -291,11 +379,14 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
     skin.ReserveVertices(n);
     skin.SetVertexCount(n);
     CopyRowIndices(skin, row, pModel != nullptr && pModel->GetLeafGeometryType());
-    m_fSize = ComputeSize(&row, false);
-    const float size = m_fSize;
+    const float size = ComputeSize(&row, false);
+    if (bLevel0)
+        m_fSize = size;
     const LumVector3 R0 = m_matFrame.GetRow(0), R1 = m_matFrame.GetRow(1), R2 = m_matFrame.GetRow(2);
-    m_fHeightMin = FLT_MAX;
-    m_fHeightMax = -FLT_MAX;
+    const SVertexColors colors = SetUpVertexColors();
+    const uint32_t uiFallbackColor = !colors.m_bOn && nWindType == 8 ? ParentColorAtNode() : 0xFFFFFFFFu;
+    float fHeightMin = FLT_MAX;
+    float fHeightMax = -FLT_MAX;
     for (uint32_t i = 0; i < n; ++i)
     {
         const SMeshVertex& m = row.m_vVertices[i];
@@ -307,8 +398,8 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
         v.m_vLodPosition = v.m_vPosition;
         if (v.m_vPosition.Length() < 0.001f * size)
             v.m_vPosition.z += 0.001f * size;
-        m_fHeightMin = std::min(m_fHeightMin, Z);
-        m_fHeightMax = std::max(m_fHeightMax, Z);
+        fHeightMin = std::min(fHeightMin, Z);
+        fHeightMax = std::max(fHeightMax, Z);
         v.m_vNormal = InFrame(m_matFrame, m.m_afNormal);
         v.m_vBinormal = InFrame(m_matFrame, m.m_afBinormal);
         v.m_fBinormalW = 0.0f;
@@ -318,7 +409,8 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
         v.m_fRefineWeight = 1.0f;
         v.m_fWindExtra3 = 0.0f;
         SetDefaultWind(v, nWindType);
-        v.m_uiColor = 0xFFFFFFFFu;
+        v.m_uiColor = colors.m_bOn ? colors.Pack(i < row.m_vNormalizedRadii.size() ? row.m_vNormalizedRadii[i] : 0.0f)
+                                   : uiFallbackColor;
         skin.m_pVertices[i] = v;
         CSkinSideRecord& side = skin.m_pSideRecords[i];
         side = CSkinSideRecord();
@@ -328,6 +420,10 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
         side.m_vStoredPosition = v.m_vPosition;
         box.GrowToInclude(v.m_vPosition);
     }
+    if (!bLevel0)
+        return;
+    m_fHeightMin = fHeightMin;
+    m_fHeightMax = fHeightMax;
     SetBoundingBox(box);
     m_cReference.Assign(skin);
     // Mesh-to-world: uniform scale, the frame, then the translation (row vectors).
@@ -401,25 +497,31 @@ bool CBranchMeshNode::SpineFrameAt(float H, LumMatrix3& frame, LumVector3& point
 
 void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
 {
+    const bool bLevel0 = &skin == &m_cLod0.m_acSkins[0];
     LumBoundingBox box;
     const SMeshAsset* pMesh = FindMesh(m_nMeshId);
-    m_nRemovedTriangles = 0;
-    m_nMeshRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
-    if (pMesh == nullptr || m_nMeshRow < 0 || static_cast<size_t>(m_nMeshRow) >= pMesh->m_vLods.size())
+    int nRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
+    if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
+        nRow = -2;
+    if (bLevel0)
     {
-        m_nMeshRow = -2;
-        ClearLodRecord(m_cLod0);
-        return;
+        m_nRemovedTriangles = 0;
+        m_nMeshRow = nRow;
     }
-    const SMeshLod& row = pMesh->m_vLods[static_cast<size_t>(m_nMeshRow)];
-    if (!row.m_vLeafReferences.empty())
+    m_nBuiltRow = nRow;
+    const SMeshLod* pRow = nRow >= 0 ? &pMesh->m_vLods[static_cast<size_t>(nRow)] : nullptr;
+    if (bLevel0 && pRow != nullptr && !pRow->m_vLeafReferences.empty())
         m_ucMeshFlags |= FLAG_ANCHORS;
-    const float h = row.m_afExtents[4] - row.m_afExtents[1];
-    if (!(h > 0.0f) || m_pHost == nullptr || m_pHost->m_sLod0.m_vSpine.empty())
+    const float h = pRow != nullptr ? pRow->m_afExtents[4] - pRow->m_afExtents[1] : 0.0f;
+    if (pRow == nullptr || !(h > 0.0f) || m_pHost == nullptr || m_pHost->m_sLod0.m_vSpine.empty())
     {
-        ClearLodRecord(m_cLod0);
+        if (bLevel0)
+            ClearLodRecord(m_cLod0);
+        else
+            skin.ResetCounts();
         return;
     }
+    const SMeshLod& row = *pRow;
     m_matFrame = m_pHost->m_sLod0.m_vSpine[0].m_matFrame;
     m_matFrame.RotateX(90.0f);
     const CTreeModel* pModel = GetModel();
@@ -429,17 +531,22 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
     skin.ReserveVertices(n);
     skin.SetVertexCount(n);
     CopyRowIndices(skin, row, pModel != nullptr && pModel->GetLeafGeometryType());
-    m_fSize = ComputeSize(&row, true);
-    const float size = m_fSize;
-    m_fStartOffset = GetFloatValue(START_ABSOLUTE) + GetFloatValue(START_RELATIVE) * m_pHost->GetLength();
+    const float size = ComputeSize(&row, true);
+    const float fStart = GetFloatValue(START_ABSOLUTE) + GetFloatValue(START_RELATIVE) * m_pHost->GetLength();
+    if (bLevel0)
+    {
+        m_fSize = size;
+        m_fStartOffset = fStart;
+        m_fHeightMin = FLT_MAX;
+        m_fHeightMax = -FLT_MAX;
+    }
     const float k = GetFloatValue(RADIAL_SCALE);
     const std::vector<SSpineVertex>& spine = m_pHost->m_sLod0.m_vSpine;
-    m_fHeightMin = FLT_MAX;
-    m_fHeightMax = -FLT_MAX;
+    const SVertexColors colors = SetUpVertexColors();
     for (uint32_t i = 0; i < n; ++i)
     {
         const SMeshVertex& m = row.m_vVertices[i];
-        const float H = m.m_afPosition[1] / h * size + m_fStartOffset;
+        const float H = m.m_afPosition[1] / h * size + fStart;
         LumMatrix3 F;
         LumVector3 P;
         float d = 0.0f;
@@ -461,16 +568,21 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
         v.m_fWindExtra3 = 0.0f;
         const size_t uiA = static_cast<size_t>(nVertex);
         const size_t uiB = std::min(uiA + 1, spine.size() - 1);
+        uint32_t uiSpineColor = spine[uiA].m_uiColor;
         if (H >= 0.0f && uiB != uiA && d < 1.0f)
         {
             const float fSpan = spine[uiB].m_fLength - spine[uiA].m_fLength;
             const float t = fSpan > 0.0f ? (H - spine[uiA].m_fLength) / fSpan : 0.0f;
             const SWindData w = InterpolateWindData(spine[uiA].m_afWind, spine[uiB].m_afWind, t, nWindType);
             std::copy(w.m_af, w.m_af + 12, v.m_afWindData);
+            uiSpineColor = LerpColorBytes(spine[uiA].m_uiColor, spine[uiB].m_uiColor, t);
         }
         else
             std::copy(spine[uiA].m_afWind, spine[uiA].m_afWind + 12, v.m_afWindData);
-        v.m_uiColor = 0xFFFFFFFFu;
+        if (colors.m_bOn)
+            v.m_uiColor = colors.Pack(std::min(std::max(m.m_afPosition[1], 0.0f), 1.0f));
+        else
+            v.m_uiColor = nWindType == 8 ? uiSpineColor : 0xFFFFFFFFu;
         skin.m_pVertices[i] = v;
         CSkinSideRecord& side = skin.m_pSideRecords[i];
         side = CSkinSideRecord();
@@ -480,6 +592,8 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
         side.m_vStoredPosition = v.m_vPosition;
         box.GrowToInclude(v.m_vPosition);
     }
+    if (!bLevel0)
+        return;
     SetBoundingBox(box);
     m_cReference.Assign(skin);
     if (box.IsValid())
@@ -572,4 +686,65 @@ void CBranchMeshNode::BuildSurfaceIndex()
             t.m_fWeight = t.m_fArea / fLargest;
     std::stable_sort(m_vTriangles.begin(), m_vTriangles.end(),
                      [](const SBranchMeshTriangle& a, const SBranchMeshTriangle& b) { return a.m_fWeight > b.m_fWeight; });
+}
+
+// ---- Levels of detail above 0 ----
+
+void CBranchMeshNode::SetLodCount(int nCount)
+{
+    m_pLods.reset();
+    m_vLodRows.clear();
+    if (nCount > 1)
+    {
+        try
+        {
+            m_pLods = std::make_unique<std::vector<SThreeSkinLod>>(static_cast<size_t>(nCount - 1));
+            m_vLodRows.assign(static_cast<size_t>(nCount - 1), -2);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_pLods.reset();
+            m_vLodRows.clear();
+        }
+    }
+}
+
+void CBranchMeshNode::BuildLod(int nLevel, float fFactor)
+{
+    if (nLevel < 1)
+        return;
+    if (!m_pLods)
+    {
+        const CTreeModel* pModel = GetModel();
+        if (pModel != nullptr && nLevel < pModel->GetLodCount())
+            SetLodCount(pModel->GetLodCount());
+    }
+    SThreeSkinLod* pRecord = GetLodRecord(nLevel);
+    if (pRecord == nullptr)
+        return;
+    int32_t& nRow = m_vLodRows[static_cast<size_t>(nLevel - 1)];
+    nRow = -2;
+    for (CNodeSkin& skin : pRecord->m_acSkins)
+        skin.ResetCounts();
+    pRecord->SetSkipped(true);
+    if (!HasValidPosition() || m_cLod0.IsSkipped())
+        return;
+    CNodeSkin& skin = pRecord->m_acSkins[0];
+    if (m_nMeshId == kMeshMissingMaterial)
+    {
+        // The placeholder cube has no rows: every level shows it.
+        skin.Assign(m_cLod0.m_acSkins[0]);
+        pRecord->SetSkipped(skin.m_uiNumIndices == 0);
+        return;
+    }
+    // The builds rotate the frame of a bent node to the host's start, as at level 0.
+    const LumMatrix3 frame = m_matFrame;
+    m_nBuiltRow = -2;
+    if (m_pHost != nullptr)
+        BuildBentMesh(skin, fFactor);
+    else
+        BuildRigidMesh(skin, fFactor);
+    m_matFrame = frame;
+    nRow = m_nBuiltRow;
+    pRecord->SetSkipped(nRow < 0 || skin.m_uiNumIndices == 0);
 }

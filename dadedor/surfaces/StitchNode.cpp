@@ -478,29 +478,77 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
         return;
     std::vector<CNodeSkin*> vSkins;
     BuildLodGeometry(nLod, vSkins);
+    SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr)
+        return;
     const LumBoundingBox& box = GetBoundingBox();
     for (CNodeSkin* pSkin : vSkins)
     {
         int32_t nMaterial = 0;
-        if (pSkin == &m_cLod0.m_acSkins[0])
+        if (pSkin == &pRecord->m_acSkins[0])
             nMaterial = m_nParentMaterialId;
-        else if (pSkin == &m_cLod0.m_acSkins[2])
+        else if (pSkin == &pRecord->m_acSkins[2])
             nMaterial = m_nChildMaterialId;
-        else if (pSkin == &m_cLod0.m_acSkins[1])
+        else if (pSkin == &pRecord->m_acSkins[1])
             nMaterial = m_nBandMaterialId > 0 ? m_nBandMaterialId : m_nChildMaterialId;
         if (box.IsValid())
             pSkin->SetBounds(box);
         // The blend region fades by its opacity (float 22), like a branch's weld blend.
-        const int nKind = m_nStyle == STITCH_BLEND_GEOMETRY && pSkin == &m_cLod0.m_acSkins[0] ? GeometryKind::BRANCH_BLEND
-                                                                                             : GeometryKind::BRANCH;
+        const int nKind = m_nStyle == STITCH_BLEND_GEOMETRY && pSkin == &pRecord->m_acSkins[0]
+                              ? GeometryKind::BRANCH_BLEND
+                              : GeometryKind::BRANCH;
         pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, BAND_MATERIAL, nLod, nSlice,
                                                  static_cast<uint32_t>(nMaterial < 0 ? 0 : nMaterial), pSkin, 0, 0, 0);
     }
 }
 
+SThreeSkinLod* CStitchNode::GetLodRecord(int nLevel)
+{
+    if (nLevel == 0)
+        return &m_cLod0;
+    if (nLevel >= 1 && m_pLods && static_cast<size_t>(nLevel - 1) < m_pLods->size())
+        return &(*m_pLods)[static_cast<size_t>(nLevel - 1)];
+    return nullptr;
+}
+
+void CStitchNode::SetLodCount(int nCount)
+{
+    m_pLods.reset();
+    if (nCount > 1)
+    {
+        try
+        {
+            m_pLods = std::make_unique<std::vector<SThreeSkinLod>>(static_cast<size_t>(nCount - 1));
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_pLods.reset();
+        }
+    }
+}
+
+void CStitchNode::BuildLod(int nLevel, float)
+{
+    if (nLevel < 1)
+        return;
+    if (!m_pLods)
+    {
+        const CTreeModel* pModel = GetModel();
+        if (pModel != nullptr && nLevel < pModel->GetLodCount())
+            SetLodCount(pModel->GetLodCount());
+    }
+    SThreeSkinLod* pRecord = GetLodRecord(nLevel);
+    if (pRecord == nullptr)
+        return;
+    for (int k = 0; k < SThreeSkinLod::SKIN_COUNT; ++k)
+        pRecord->m_acSkins[k].Assign(m_cLod0.m_acSkins[k]);
+    pRecord->SetSkipped(!HasValidPosition());
+}
+
 void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    if (nLod != 0 || IsHiddenOrGone(*this))
+    SThreeSkinLod* pRecord = GetLodRecord(nLod);
+    if (pRecord == nullptr || pRecord->IsSkipped() || IsHiddenOrGone(*this))
         return;
     const auto Offer = [&](CNodeSkin& skin) {
         if (skin.m_uiNumIndices > 0)
@@ -509,12 +557,12 @@ void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     Offer(m_cRingIndicator);
     if (m_nStyle == STITCH_TEXTURE_BAND || m_nStyle == STITCH_DISABLED)
     {
-        Offer(m_cLod0.m_acSkins[0]);
-        Offer(m_cLod0.m_acSkins[2]);
-        Offer(m_cLod0.m_acSkins[1]);
+        Offer(pRecord->m_acSkins[0]);
+        Offer(pRecord->m_acSkins[2]);
+        Offer(pRecord->m_acSkins[1]);
     }
     else
-        Offer(m_cLod0.m_acSkins[0]);
+        Offer(pRecord->m_acSkins[0]);
 }
 
 void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
@@ -541,7 +589,8 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
     if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
         return;
-    if (!IsEditable(false) || geometry.m_Settings.m_nCurrentLod != 0)
+    SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
+    if (!IsEditable(false) || pRecord == nullptr)
         return;
     const CNode* pParent = GetParentNode();
     const int32_t nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId()) : 0;
@@ -566,7 +615,7 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
         }
         geometry.AddChunk(chunk);
     };
-    SThreeSkinLod& record = m_cLod0;
+    SThreeSkinLod& record = *pRecord;
     switch (m_nStyle)
     {
     case STITCH_BLEND_GEOMETRY:

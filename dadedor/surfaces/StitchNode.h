@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "dadedor/leaves/ThreeSkinLod.h"
@@ -186,14 +187,21 @@ bool ValidateLocation(SStitchShape& shape, float fMissLength, FnIntersect&& fnIn
 
 class CStitchNode;
 
-// Where the band-texture preview lies in a view of w x h pixels: a square side g = w - 100
-// wide, g x aspect high, from (50, 50), in a black frame 5 pixels wider.
+// The band-texture preview's least height in pixels (when the view has the room).
+constexpr float kMinBandPreviewHeight = 64.0f;
+
+// Where the band-texture preview lies in a view of w x h pixels: g = w - 100 wide, g x aspect
+// high (at least kMinBandPreviewHeight, at most h - 110), from (50, 50), in a black frame 5
+// pixels wider.
 struct SBandPreviewLayout
 {
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
     float m_fSide = 0.0f;    // g
-    float m_fAspect = 0.0f;  // axis length / mean circumference
+    // The band's axis length / mean circumference (the baked texture's height / width), and the
+    // height / width the preview shows it at (stretched or squeezed to stay readable).
+    float m_fTextureAspect = 0.0f;
+    float m_fAspect = 0.0f;
     LumVector3 m_aFrame[6];  // triangle fan of the frame
 
     bool IsDrawable() const { return m_fSide > 0.0f && m_fAspect > 0.0f && m_fAspect < 3.0e38f; }
@@ -279,7 +287,7 @@ public:
     float GetLengthForChildren() const { return m_sShape.m_fInnerRadius; }
     float GetAttachLength() const override { return GetLengthForChildren(); }
     // 1 while the stitch spine is built, else 0.
-    int GetSpineCount() const { return m_vStitchSpine.empty() ? 0 : 1; }
+    int GetSpineCount() const override { return m_vStitchSpine.empty() ? 0 : 1; }
     float GetLength() const override;
     void Invalidate() override;
     void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
@@ -351,6 +359,14 @@ public:
     // materials (the band takes the child's material without a band material of its own).
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    // Levels above 0: records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
+    void SetLodCount(int nCount) override;
+    // The stitch joins the level-0 meshes once per compute: a further level takes a copy of the
+    // level-0 pieces. A level asked for before SetLodCount takes its records from the model's
+    // level count. The record is skipped while the stitch has no valid position.
+    void BuildLod(int nLevel, float fFactor) override;
+    // Level 0's record for 0, the array's for the others; null when there is none.
+    SThreeSkinLod* GetLodRecord(int nLevel);
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // In-view overlays (StitchNodeDraw.cpp, GL).
@@ -374,6 +390,7 @@ public:
     SNodeValue m_aValues[StitchValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;                 // 0 parent part, 1 band, 2 child part
+    std::unique_ptr<std::vector<SThreeSkinLod>> m_pLods;  // levels 1 .. n-1, null with one level
     CNodeSkin m_cChildBandSource;
     CNodeSkin m_cParentRegion;
     CNodeSkin m_cChildRegion;

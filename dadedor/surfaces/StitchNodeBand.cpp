@@ -809,11 +809,21 @@ SBandPreviewLayout CStitchNode::BandPreviewLayout(int nWidth, int nHeight) const
     const float g = layout.m_fWidth - 100.0f;
     const float fMean = (m_sShape.m_fInnerRadius + m_sShape.m_fOuterRadius) * 0.5f;
     const float fCircumference = fMean * 2.0f * 3.14159265f;
-    const float a = (m_sShape.m_vecBase - m_sShape.m_vecTop).Length() / fCircumference;
+    float a = (m_sShape.m_vecBase - m_sShape.m_vecTop).Length() / fCircumference;
     if (!(g > 0.0f) || !std::isfinite(a) || !(a > 0.0f))
         return layout;
     layout.m_fSide = g;
-    layout.m_fAspect = a;
+    layout.m_fTextureAspect = a;
+    // At the texture's own aspect a band much lower than it is round is a strip of a few pixels
+    // (0.05 x 220 = 11 for a narrow band): the preview is stretched along v to at least
+    // kMinBandPreviewHeight pixels, and a tall band is held inside the view.
+    float fShown = g * a;
+    const float fRoom = layout.m_fHeight - 110.0f;
+    fShown = std::max(fShown, std::min(kMinBandPreviewHeight, fRoom));
+    if (fRoom > 0.0f)
+        fShown = std::min(fShown, fRoom);
+    layout.m_fAspect = fShown / g;
+    a = layout.m_fAspect;
     const float w = layout.m_fWidth;
     layout.m_aFrame[0] = {w * 0.5f, g * a * 0.5f + 50.0f, 0.0f};
     layout.m_aFrame[1] = {45.0f, 45.0f, 0.0f};

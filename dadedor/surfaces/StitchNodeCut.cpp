@@ -540,6 +540,7 @@ bool CStitchNode::GetStitchSkins(CNode* pNode, int nLod, CNodeSkin*& pReference,
 
 void CStitchNode::ResetStitch()
 {
+    m_pLods.reset();
     m_vStitchSpine.clear();
     m_vBandRings.clear();
     for (CNodeSkin& skin : m_cLod0.m_acSkins)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <atomic>
 #include <deque>
 
 #include "dadedor/generation/Generator.h"
@@ -14,6 +15,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/scene_objects/CollisionThread.h"
+#include "dadedor/tree_model/ShareOut.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -177,6 +179,7 @@ bool VertexSetsOverlap(float fFactor, const SSide& A, const SSide& B)
     return (cA - cB).Length() < (rA + rB) * fFactor;
 }
 
+
 } // namespace
 
 bool CTreeModel::TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const
@@ -238,21 +241,11 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
     for (auto& entry : map)
         vGroups.push_back(&entry.second);
     const int nGroups = static_cast<int>(vGroups.size());
-    // A thread for every kEntriesPerThread entries at most: a parallel region waits for all of
-    // its threads, and on a small model (or a busy machine) that wait cost more than the tests.
-    constexpr size_t kEntriesPerThread = 2000;
-    size_t nEntries = 0;
-    for (const SLeafCollisionGroup* pGroup : vGroups)
-        nEntries += pGroup->m_vEntries.size();
-    const int nThreads =
-        static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(omp_get_max_threads(), 1)),
-                                                              nEntries / kEntriesPerThread)));
     std::atomic<bool> bSharedStop{bStopped};
-    // 5. Group boxes, entry order and branch chunks. Groups differ widely in size; each is
-    // worked by one thread, so the schedule changes no result.
-#pragma omp parallel for schedule(dynamic) num_threads(nThreads)
-    for (int g = 0; g < nGroups; ++g)
-    {
+    // 5. and 6. Per group, independent of the others: its box, its entry order and branch
+    // chunks, then the tests inside it. Each group is worked by one thread, so the sharing
+    // changes no result.
+    const auto SolveGroup = [&](int g) {
         SLeafCollisionGroup& group = *vGroups[static_cast<size_t>(g)];
         for (int k = 0; k < 3; ++k)
         {
@@ -288,12 +281,8 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                     group.m_vBranchChunks.push_back(chunk);
         if (ReadCollisionStop())
             bSharedStop.store(true, std::memory_order_relaxed);
-    }
-    // 6. Inside each group.
-#pragma omp parallel for schedule(dynamic) num_threads(nThreads)
-    for (int g = 0; g < nGroups; ++g)
-    {
-        SLeafCollisionGroup& group = *vGroups[static_cast<size_t>(g)];
+        if (bSharedStop.load(std::memory_order_relaxed))
+            return;
         std::vector<Entry>& v = group.m_vEntries;
         for (size_t i = 0; i < v.size() && !bSharedStop.load(std::memory_order_relaxed); ++i)
         {
@@ -342,7 +331,8 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                 break;
             }
         }
-    }
+    };
+    ModelThreads::ShareOut(nGroups, omp_get_max_threads(), SolveGroup);
     bStopped = bSharedStop.load();
     auto parentRelation = [](const Entry& f, const Entry& g) {
         return (f.m_ucIgnoreParent != 0 && g.m_pLeaf != nullptr && g.m_pLeaf == f.m_pParent) ||

@@ -46,6 +46,12 @@ void CStitchNode::DrawOverlays(uint32_t uiDrawFlags) const
             glEnd();
         }
     }
+    // The rest shows only while the node's overlays are (selected, or through its parent).
+    if (!ShowsOverlays())
+    {
+        glPopAttrib();
+        return;
+    }
     if ((uiDrawFlags & kDrawNormals) != 0)
     {
         const float fLength = 0.2f * m_sShape.m_fOuterRadius;

@@ -23,6 +23,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/support/CurveProperties.h"
@@ -350,6 +351,149 @@ TEST_F(BranchMeshNodeCases, AnchorsAndSampledPoints)
     v.clear();
     m_pNode->PlaceOnMeshAnchors(v, m_pNode->GetGenerator(), 1, 0.0f, 10.0f, 7);
     EXPECT_TRUE(v.empty());
+}
+
+// Vertex colours with the model's vertex colours on: "Set" takes the channel's value (its
+// curve at the vertex's radius, 1 here) clamped to 0..1, "Offset from parent" adds the parent's
+// colour at the node; with them off every vertex is white.
+TEST_F(BranchMeshNodeCases, VertexColorsFollowStyleValueAndParent)
+{
+    CTreeModel& model = m_document.GetModel();
+    const CNode* pParent = m_pNode->GetParentNode();
+    ASSERT_NE(pParent, nullptr);
+    const struct
+    {
+        bool bOn;
+        int nStyle;
+        float fValue;
+        int nExpected;  // the channel's byte; -1: the parent's colour + the value
+    } cases[] = {{true, 0, 0.5f, 127}, {true, 0, 2.0f, 255}, {true, 0, -1.0f, 0}, {true, 1, 0.25f, -1}, {false, 0, 0.5f, 255}};
+    const int kStyles[3] = {BranchMeshValue::RED_STYLE, BranchMeshValue::GREEN_STYLE, BranchMeshValue::BLUE_STYLE};
+    const int kValues[3] = {BranchMeshValue::RED_VALUE, BranchMeshValue::GREEN_VALUE, BranchMeshValue::BLUE_VALUE};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.bOn) + " style " + std::to_string(c.nStyle) + " value " + std::to_string(c.fValue));
+        model.SetComputeVertexColors(c.bOn);
+        for (int k = 0; k < 3; ++k)
+        {
+            SetInt(kStyles[k], c.nStyle);
+            // The channels differ so that a swapped byte shows.
+            SetValue(kValues[k], c.fValue * (k == 1 && c.nExpected != 255 && c.nExpected != 0 ? 0.5f : 1.0f));
+        }
+        Rebuild();
+        const CNodeSkin& skin = m_pNode->m_cLod0.m_acSkins[0];
+        ASSERT_GT(skin.m_uiNumVertices, 0u);
+        float afParent[3] = {0.0f, 0.0f, 0.0f};
+        pParent->GetAnchorColor(afParent, m_pNode->GetClampedStartPercent(), m_pNode->GetAnchorIndex(), false,
+                                m_pNode->GetPosition());
+        for (int k = 0; k < 3; ++k)
+        {
+            const float fValue = c.fValue * (k == 1 && c.nExpected != 255 && c.nExpected != 0 ? 0.5f : 1.0f);
+            int nExpected = c.nExpected;
+            if (nExpected == -1)
+                nExpected = static_cast<int>(std::min(std::max(afParent[k] + fValue, 0.0f), 1.0f) * 255.0f);
+            else if (c.bOn && c.nExpected != 255 && c.nExpected != 0)
+                nExpected = static_cast<int>(fValue * 255.0f);
+            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                ASSERT_EQ(static_cast<int>((skin.m_pVertices[i].m_uiColor >> (8 * k)) & 0xFFu), nExpected)
+                    << "channel " << k << " vertex " << i;
+        }
+        EXPECT_EQ(skin.m_pVertices[0].m_uiColor >> 24, 0xFFu);
+    }
+}
+
+// Further levels: each is set down like level 0 from the row that "Dynamic LOD:Mesh index" at
+// the level's parameter picks, without a weld, and reaches the render list and the export of
+// its level; level 0's row, box and reference skin stay as level 0's build left them. A level
+// whose level 0 is skipped, or a level beyond the count, gives nothing.
+TEST_F(BranchMeshNodeCases, FurtherLevelsOfDetailAreBuiltFromTheirRows)
+{
+    ASSERT_EQ(m_pMesh->m_vLods.size(), 3u);
+    // A curve of the level's parameter: 1 at level 0 picks row 0, 0 picks the coarsest row.
+    const int32_t nRow0 = m_pNode->m_nMeshRow;
+    const uint32_t uiReference = m_pNode->m_cReference.m_uiNumVertices;
+    const LumBoundingBox box = m_pNode->GetBoundingBox();
+    m_pNode->SetLodCount(3);
+    const struct
+    {
+        int nLevel;
+        float fFactor;
+    } cases[] = {{1, 0.5f}, {2, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nLevel);
+        m_pNode->BuildLod(c.nLevel, c.fFactor);
+        const SThreeSkinLod* pRecord = m_pNode->GetLodRecord(c.nLevel);
+        ASSERT_NE(pRecord, nullptr);
+        const int nRow = m_pNode->ChooseMeshLod(m_pMesh, m_pNode->SampleCurve(BranchMeshValue::LOD_MESH_INDEX, c.fFactor));
+        ASSERT_GE(nRow, 0);
+        EXPECT_FALSE(pRecord->IsSkipped());
+        EXPECT_EQ(pRecord->m_acSkins[0].m_uiNumVertices, m_pMesh->m_vLods[static_cast<size_t>(nRow)].m_vVertices.size());
+        EXPECT_GT(pRecord->m_acSkins[0].m_uiNumIndices, 0u);
+        EXPECT_EQ(pRecord->m_acSkins[1].m_uiNumIndices, 0u) << "no weld above level 0";
+        EXPECT_TRUE(Finite(pRecord->m_acSkins[0]));
+        std::vector<CNodeSkin*> vSkins;
+        m_pNode->BuildLodGeometry(c.nLevel, vSkins);
+        ASSERT_EQ(vSkins.size(), 1u);
+        EXPECT_EQ(vSkins[0], &pRecord->m_acSkins[0]);
+        CTreeGeometry geometry(&m_document.GetModel(), SExportSettings{});
+        geometry.m_Settings.m_nCurrentLod = c.nLevel;
+        m_pNode->AddToExportGeometry(geometry);
+        ASSERT_EQ(geometry.m_vecChunks.size(), 1u);
+        EXPECT_EQ(geometry.m_vecChunks[0].m_pMesh, &pRecord->m_acSkins[0]);
+        EXPECT_EQ(geometry.m_vecChunks[0].m_nMeshLod, nRow);
+    }
+    EXPECT_EQ(m_pNode->m_nMeshRow, nRow0);
+    EXPECT_EQ(m_pNode->m_cReference.m_uiNumVertices, uiReference);
+    EXPECT_EQ(m_pNode->GetBoundingBox().m_vecMin, box.m_vecMin);
+    EXPECT_EQ(m_pNode->GetBoundingBox().m_vecMax, box.m_vecMax);
+    std::vector<CNodeSkin*> vNone;
+    m_pNode->BuildLodGeometry(3, vNone);
+    EXPECT_TRUE(vNone.empty());
+    // Level 0 skipped (no mesh for the material): the further levels are skipped too.
+    m_pNode->m_cLod0.SetSkipped(true);
+    m_pNode->BuildLod(1, 0.5f);
+    EXPECT_TRUE(m_pNode->GetLodRecord(1)->IsSkipped());
+    m_pNode->BuildLodGeometry(1, vNone);
+    EXPECT_TRUE(vNone.empty());
+}
+
+// With a collection switched on in the mesh generator, its nodes hand LOD-0 skin 0 to that
+// collection mesh at the level's finish; with it off the mesh stays empty.
+TEST_F(BranchMeshModelTest, MeshesFeedTheCollectionsOfTheirGenerator)
+{
+    for (bool bToggle : {true, false})
+    {
+        SCOPED_TRACE(bToggle);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "mesh_tree"));
+        CTreeModel& model = document.GetModel();
+        auto byGenerator = MeshesByGenerator(model);
+        const auto& vNodes = byGenerator["Rigid meshes"];
+        ASSERT_FALSE(vNodes.empty());
+        CGenerator* pGenerator = vNodes[0]->GetGenerator();
+        CAssets& assets = model.GetAssets();
+        const uint32_t uiPosition = assets.AddMesh("Collection", -1);
+        CAssets::SetMeshCollection(assets.GetMeshes()[uiPosition], true);
+        AssetChoiceList vMaterials, vDisplacements, vMeshes;
+        model.GetAssetChoices(vMaterials, vDisplacements, vMeshes);
+        pGenerator->UpdateMeshProperties(vMeshes);
+        LumProperty* pToggle = pGenerator->FindProperty("Generation:Collections:Collection");
+        ASSERT_NE(pToggle, nullptr);
+        pToggle->SetBool(bToggle);
+        for (CBranchMeshNode* p : vNodes)
+            p->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        size_t uiExpected = 0;
+        auto built = MeshesByGenerator(model);
+        for (CBranchMeshNode* p : built["Rigid meshes"])
+            if (!p->m_cLod0.IsSkipped() && p->HasValidPosition())
+                uiExpected += p->m_cLod0.m_acSkins[0].m_uiNumIndices;
+        ASSERT_GT(uiExpected, 0u);
+        const SMeshAsset& mesh = assets.GetMeshes()[uiPosition];
+        ASSERT_FALSE(mesh.m_vLods.empty());
+        EXPECT_EQ(mesh.m_vLods[0].m_vIndices.size(), bToggle ? uiExpected : 0u);
+    }
 }
 
 // The tube's oriented anchors (two per level) and the branches placed on them come back from a

@@ -156,6 +156,55 @@ TEST_F(CageModelTest, SubdBranchesGetSeamlessSurfacesAtTheirCagesLevels)
     EXPECT_LE(b.uiBoundaryEdges, 4 * a.uiBoundaryEdges);
 }
 
+// SubD branches whose radius runs down to 0 at the tip (the radius profile "Linear decay")
+// keep their surfaces: the tip ring does not weld into one cage point, so the cage does not
+// revert to its cage for the whole tree.
+TEST_F(CageModelTest, BranchesThatTaperToAPointKeepTheirSurfaces)
+{
+    for (const char* pszProperty : {"Skin:Radius:+ % of parent", "Skin:Radius:Absolute"})
+    {
+        SCOPED_TRACE(pszProperty);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subd_tree", 1));
+        CTreeModel& model = document.GetModel();
+        CGenerator* pBranches = nullptr;
+        for (CGenerator* g : model.GetGenerators())
+            if (g->GetName() == "Branches 1")
+                pBranches = g;
+        ASSERT_NE(pBranches, nullptr);
+        auto* pRadius = dynamic_cast<CSplineProperty*>(pBranches->FindProperty(pszProperty));
+        ASSERT_NE(pRadius, nullptr);
+        if (!pRadius->m_pProfileCurve)
+            pRadius->m_pProfileCurve = std::make_unique<LumBezierSpline>();
+        pRadius->m_pProfileCurve->SetPreset(5);
+        if (std::string(pszProperty) == "Skin:Radius:Absolute")
+            pRadius->m_fValue = 0.3f;
+        pRadius->OnEdited();
+        model.GetRootNode()->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        auto* pTreeCage = dynamic_cast<CCageNode*>(model.GetRootNode()->GetCageNode());
+        ASSERT_NE(pTreeCage, nullptr);
+        const std::vector<CBranchNode*> vBranches = SubdBranches(model, "Branches 1");
+        ASSERT_GE(vBranches.size(), 2u);
+        for (CBranchNode* p : vBranches)
+        {
+            ASSERT_FALSE(p->m_sLod0.m_vSpine.empty());
+            // The tip stays a narrow ring, not a point.
+            EXPECT_GT(p->m_sLod0.m_vSpine.back().m_fRadius, 0.0f);
+            EXPECT_LE(p->m_sLod0.m_vSpine.back().m_fRadius, 0.5f * p->m_sLod0.m_vSpine.front().m_fRadius);
+        }
+        EXPECT_FALSE(pTreeCage->IsErrorMarkerShown());
+        for (CGenerator* g : model.GetGenerators())
+        {
+            g->m_cMessages.Merge();
+            for (const auto& e : g->m_cMessages.GetEntries())
+                EXPECT_EQ(std::string(e.m_pszMessage).find("reverting to cage"), std::string::npos) << e.m_pszMessage;
+        }
+        for (CBranchNode* p : SubdBranches(model))
+            EXPECT_GT(p->m_pCage->m_cLimitSkin.m_uiNumIndices, 0u) << p->GetGenerator()->GetName();
+    }
+}
+
 TEST_F(CageModelTest, SameSurfacesOnOneAndManyThreads)
 {
     std::string bytes[2];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
@@ -62,7 +63,9 @@ protected:
 
 }  // namespace
 
-TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParent)
+// The location rays show green inside the parent while the stitch's overlays are shown: the
+// node or its generator selected; with nothing selected only the geometry is drawn.
+TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParentWhileSelected)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
@@ -73,9 +76,33 @@ TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParent)
     LumBoundingBox box = pStitch->GetBoundingBox();
     ASSERT_TRUE(box.IsValid());
     host.FrameBounds(box);
-    const QImage image = host.Draw(model);
-    Keep(image, "blend");
-    EXPECT_GT(CountPixels(image, &IsGreen, 0), 50);
+    const struct
+    {
+        const char* pszName;
+        bool bNode;
+        bool bGenerator;
+        bool bShown;
+    } kCases[] = {{"node", true, false, true}, {"generator", false, true, true}, {"none", false, false, false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        // Node editing, so that selecting the node does not hand the selection to the generator.
+        RecordingSysApp::Get().m_nEditMode = 4;
+        pStitch->GetGenerator()->SetSelected(c.bGenerator);
+        pStitch->SetSelected(c.bNode);
+        RecordingSysApp::Get().m_nEditMode = 0;
+        EXPECT_EQ(pStitch->ShowsOverlays(), c.bShown);
+        const QImage image = host.Draw(model);
+        Keep(image, (std::string("blend_") + c.pszName).c_str());
+        if (c.bShown)
+        {
+            EXPECT_GT(CountPixels(image, &IsGreen, 0), 50);
+        }
+        else
+        {
+            EXPECT_LT(CountPixels(image, &IsGreen, 0), 5);
+        }
+    }
 }
 
 TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
@@ -87,6 +114,7 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
     ASSERT_NE(pStitch, nullptr);
     ASSERT_LE(pStitch->m_nBandMaterialId, 0);
     CTreeModel& model = document.GetModel();
+    pStitch->GetGenerator()->SetSelected(true);
     host.FrameBounds(model.GetDrawState().m_sStatistics.GetBounds());
     // The preview sits 45 pixels above the bottom edge, g x aspect high with g = 220.
     const SBandPreviewLayout layout = pStitch->BandPreviewLayout(320, 256);
@@ -105,4 +133,10 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
     EXPECT_EQ(fCoveredTop, 0.0f);
     // The frame alone is 5 pixels wide around the preview.
     EXPECT_GT(CountPixels(shown, &IsBlack, nRows), CountPixels(hidden, &IsBlack, nRows) + 400);
+    // The band is much lower than it is round: the frame's left side still stands at least the
+    // least preview height tall.
+    int nFrameColumn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        nFrameColumn += IsBlack(shown.pixel(47, y)) ? 1 : 0;
+    EXPECT_GE(nFrameColumn, static_cast<int>(kMinBandPreviewHeight) + 10);
 }

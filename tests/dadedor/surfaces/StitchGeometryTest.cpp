@@ -4,9 +4,11 @@
 // check, the tolerance, the band triangulation, the seam repair, path lengths and texture sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -338,6 +340,42 @@ TEST(StitchGeometry, BandTextureSizeIsBounded)
         CStitchNode::BandTextureSize(c.nOption, c.fAspect, w, h);
         EXPECT_EQ(w, c.nWidth) << c.nOption << " " << c.fAspect;
         EXPECT_EQ(h, c.nHeight) << c.nOption << " " << c.fAspect;
+    }
+}
+
+// The preview keeps the texture's aspect while that is readable; a low band is stretched to the
+// least height and a tall one held inside the view.
+TEST(StitchGeometry, BandPreviewLayoutStaysReadable)
+{
+    const struct
+    {
+        int nWidth, nHeight;
+        float fAxis;     // |base - top|; the mean radius is 1, the circumference 2 pi
+        float fShownHeight;
+    } cases[] = {
+        {320, 256, 0.35f, kMinBandPreviewHeight},   // 220 x 0.056 = 12 pixels at its own aspect
+        {1280, 1024, 0.35f, 65.73f},                // wide enough at its own aspect
+        {320, 256, 2.0f, 70.03f},                   // readable: its own aspect
+        {320, 256, 50.0f, 146.0f},                  // taller than the view
+        {320, 120, 0.35f, 10.0f},                   // a view without room for the least height
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nWidth) + " x " + std::to_string(c.nHeight) + ", axis " + std::to_string(c.fAxis));
+        CStitchNode node;
+        node.m_sShape.m_fInnerRadius = 1.0f;
+        node.m_sShape.m_fOuterRadius = 1.0f;
+        node.m_sShape.m_vecBase = LumVector3{0.0f, 0.0f, 0.0f};
+        node.m_sShape.m_vecTop = LumVector3{0.0f, 0.0f, c.fAxis};
+        const SBandPreviewLayout layout = node.BandPreviewLayout(c.nWidth, c.nHeight);
+        ASSERT_TRUE(layout.IsDrawable());
+        const float g = static_cast<float>(c.nWidth - 100);
+        EXPECT_FLOAT_EQ(layout.m_fSide, g);
+        EXPECT_NEAR(layout.m_fTextureAspect, c.fAxis / (2.0f * 3.14159265f), 1e-5f);
+        EXPECT_NEAR(layout.m_fSide * layout.m_fAspect, std::max(c.fShownHeight, 0.0f), 0.05f);
+        // The frame follows the shown height; band coordinate v = 1 is its inner top edge.
+        EXPECT_NEAR(layout.m_aFrame[3].y, layout.m_fSide * layout.m_fAspect + 55.0f, 1e-3f);
+        EXPECT_NEAR(layout.Position(1.0f, 1.0f).y, layout.m_aFrame[3].y - 5.0f, 1e-3f);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
@@ -18,6 +19,7 @@
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
@@ -224,6 +226,109 @@ TEST_F(StitchModelTest, JoiningStylesSkipTheWeldAndOnlyBlendGeometryShapesTheChi
             EXPECT_FLOAT_EQ(fStart, fPlainStart);
         // Beyond the shaping length the child keeps its own radius.
         EXPECT_FLOAT_EQ(pChild->m_sLod0.m_vSpine.back().m_fRadius, fPlainEnd);
+    }
+}
+
+// A branch child of a stitch turns its start frame 90 degrees about X, as on the Tree: its
+// "Start angle" then tilts it from the stitch's cross-section plane, so 0.5 runs along the
+// stitch axis and 0 lies across it.
+TEST_F(StitchModelTest, BranchChildStartsTurnedLikeOnTheTree)
+{
+    const struct
+    {
+        float fStartAngle;
+        float fAlongAxis;  // the child's first spine step . the stitch axis
+    } kCases[] = {{0.5f, 1.0f}, {0.0f, 0.0f}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.fStartAngle);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_cut"));
+        CTreeModel& model = document.GetModel();
+        CBranchNode* pChild = StitchedBranch(model);
+        ASSERT_NE(pChild, nullptr);
+        pChild->GetNodeValue(BranchSpineValue::START_ANGLE)->SetRawFloat(c.fStartAngle);
+        pChild->Invalidate();
+        ASSERT_TRUE(model.Compute());
+        const CStitchNode* pStitch = Stitches(model).at(0);
+        const auto& spine = pChild->m_sLod0.m_vSpine;
+        ASSERT_GE(spine.size(), 2u);
+        const LumVector3 step = (spine[1].m_vecPosition - spine[0].m_vecPosition).Normalized();
+        EXPECT_NEAR(step.Dot(pStitch->GetFrame().GetRow(2)), c.fAlongAxis, 0.02f);
+    }
+}
+
+// The spine-count query through the node core: a stitch has one spine once its spine is built
+// and none after a reset; a branch that does not split has one.
+TEST_F(StitchModelTest, SpineCountFollowsTheStitchSpine)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "stitch_blend"));
+    CStitchNode* pStitch = Stitches(document.GetModel()).at(0);
+    const CNode* pParent = pStitch->GetParentNode();
+    ASSERT_NE(pParent, nullptr);
+    const struct
+    {
+        const char* pszName;
+        const CNode* pNode;
+        bool bReset;
+        int nExpected;
+    } kCases[] = {{"stitch", pStitch, false, 1}, {"trunk", pParent, false, 1}, {"reset stitch", pStitch, true, 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        if (c.bReset)
+            pStitch->ResetStitch();
+        EXPECT_EQ(c.pNode->GetSpineCount(), c.nExpected);
+    }
+}
+
+// Levels above 0 hold copies of the level-0 pieces: the render list and the export of a level
+// offer what level 0 offers, from the level's own record; a level without a record offers
+// nothing, and a new attach drops the records.
+TEST_F(StitchModelTest, FurtherLevelsOfferTheLevelZeroPieces)
+{
+    for (const char* pszName : {"stitch_blend", "stitch_band", "stitch_cut"})
+    {
+        SCOPED_TRACE(pszName);
+        CTreeDocument document;
+        ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, pszName));
+        CTreeModel& model = document.GetModel();
+        CStitchNode* pStitch = Stitches(model).at(0);
+        ASSERT_TRUE(pStitch->HasValidPosition());
+        std::vector<CNodeSkin*> vLevel0;
+        pStitch->BuildLodGeometry(0, vLevel0);
+        ASSERT_FALSE(vLevel0.empty());
+        const auto Chunks = [&](int nLevel) {
+            CTreeGeometry geometry(&model, SExportSettings{});
+            geometry.m_Settings.m_nCurrentLod = nLevel;
+            pStitch->AddToExportGeometry(geometry);
+            return geometry.m_vecChunks.size();
+        };
+        const size_t uiChunks0 = Chunks(0);
+        EXPECT_EQ(Chunks(1), 0u) << "no record before the levels are built";
+        pStitch->SetLodCount(3);
+        for (int nLevel : {1, 2})
+        {
+            pStitch->BuildLod(nLevel, 0.5f * static_cast<float>(nLevel));
+            std::vector<CNodeSkin*> vSkins;
+            pStitch->BuildLodGeometry(nLevel, vSkins);
+            ASSERT_EQ(vSkins.size(), vLevel0.size()) << nLevel;
+            for (size_t k = 0; k < vSkins.size(); ++k)
+            {
+                EXPECT_EQ(vSkins[k]->m_uiNumIndices, vLevel0[k]->m_uiNumIndices);
+                if (vLevel0[k] != &pStitch->m_cRingIndicator)
+                {
+                    EXPECT_NE(vSkins[k], vLevel0[k]) << "the level's own copy";
+                }
+            }
+            EXPECT_EQ(Chunks(nLevel), uiChunks0) << nLevel;
+        }
+        std::vector<CNodeSkin*> vNone;
+        pStitch->BuildLodGeometry(3, vNone);
+        EXPECT_TRUE(vNone.empty());
+        pStitch->ResetStitch();
+        EXPECT_EQ(pStitch->GetLodRecord(1), nullptr);
     }
 }
 
