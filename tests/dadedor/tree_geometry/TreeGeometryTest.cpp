@@ -1,8 +1,11 @@
 // The export geometry: export matrix, gathering (chunk ranges, seam parts, bones) and the
 // object tree built from directly filled skins.
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "dadedor/node_core/SkinWindData.h"
 #include "tests/dadedor/tree_geometry/GeometryFixture.h"
@@ -202,6 +205,67 @@ TEST_F(GeometryTest, DegenerateQuadsBecomeTrianglesOrNothing)
             EXPECT_EQ(faces[1].m_anVertices[0], faces[0].m_anVertices[0]);
             EXPECT_EQ(faces[1].m_anVertices[1], faces[0].m_anVertices[2]);
         }
+    }
+}
+
+TEST_F(GeometryTest, FacesOnThePointsOfAnEarlierFaceAreDropped)
+{
+    // Mesh vertex v lies at (v / 2, v % 2): every vertex its own point, triangle (t, t+1, t+2)
+    // of the strip never flat.
+    auto strip = [](uint32_t uFirst, uint32_t uEnd, bool bRotated) {
+        std::vector<uint32_t> vec;
+        for (uint32_t t = uFirst; t < uEnd; ++t)
+            vec.insert(vec.end(), bRotated ? std::initializer_list<uint32_t>{t + 2, t, t + 1}
+                                           : std::initializer_list<uint32_t>{t, t + 1, t + 2});
+        return vec;
+    };
+    struct SCase
+    {
+        const char* m_pName;
+        std::vector<uint32_t> m_vecTriangles;
+    };
+    std::vector<uint32_t> vecTwice = strip(0, 600, false), vecBack = strip(0, 600, true);
+    vecTwice.insert(vecTwice.end(), vecBack.rbegin(), vecBack.rend());
+    const SCase cases[] = {
+        {"distinct faces", {0, 1, 2, 1, 2, 3, 2, 3, 4}},
+        {"rotated and mirrored copies", {0, 1, 2, 1, 2, 0, 2, 1, 0, 1, 2, 3, 3, 2, 1}},
+        {"a strip, then its corners reversed and rotated", vecTwice},
+    };
+    for (const SCase& c : cases)
+    {
+        // The faces an obvious search keeps: each whose sorted corners no face before it had.
+        std::vector<std::array<uint32_t, 3>> vecExpected;
+        std::set<std::array<uint32_t, 3>> setSeen;
+        uint32_t uVertices = 0;
+        for (size_t i = 0; i + 2 < c.m_vecTriangles.size(); i += 3)
+        {
+            std::array<uint32_t, 3> key = {c.m_vecTriangles[i], c.m_vecTriangles[i + 1], c.m_vecTriangles[i + 2]};
+            std::sort(key.begin(), key.end());
+            uVertices = std::max(uVertices, key[2] + 1);
+            if (setSeen.insert(key).second)
+                vecExpected.push_back(key);
+        }
+        std::vector<LumVector3> vecPositions;
+        for (uint32_t v = 0; v < uVertices; ++v)
+            vecPositions.push_back({static_cast<float>(v / 2), static_cast<float>(v % 2), 0.0f});
+        auto pGeometry = BuildGrouped(MakeSkin(vecPositions, c.m_vecTriangles));
+
+        SExportObject& object = OnlyChild(*pGeometry);
+        std::vector<std::array<uint32_t, 3>> vecKept;
+        for (const SExportFace& face : object.m_mapFaces[1])
+        {
+            std::array<uint32_t, 3> key{};
+            for (int k = 0; k < 3; ++k)
+            {
+                const LumVector3& p = object.m_vecVertices.at(static_cast<size_t>(face.m_anVertices[k])).m_vecOffset;
+                key[static_cast<size_t>(k)] = static_cast<uint32_t>(std::lround(2.0f * p.x + p.y));
+            }
+            std::sort(key.begin(), key.end());
+            vecKept.push_back(key);
+        }
+        EXPECT_EQ(vecKept, vecExpected) << c.m_pName;
+        EXPECT_EQ(object.m_nTriangleCount, static_cast<int32_t>(vecExpected.size())) << c.m_pName;
+        EXPECT_EQ(object.m_nPolygonCount, static_cast<int32_t>(vecExpected.size())) << c.m_pName;
     }
 }
 
