@@ -521,6 +521,8 @@ void CTreeGeometry::BuildObjects()
         for (const auto& [pObject, bounds] : mapBounds)
         {
             pObject->m_vecVertices.reserve(pObject->m_vecVertices.size() + bounds.m_uVertices);
+            if (m_Settings.m_bAnimationWind)
+                pObject->m_vecWindData.reserve(pObject->m_vecWindData.size() + 16 * bounds.m_uVertices);
             for (const auto& [nMaterial, uFaces] : bounds.m_mapFaces)
             {
                 std::vector<SExportFace>& faces = pObject->m_mapFaces[nMaterial];
@@ -836,7 +838,11 @@ int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, 
     v.m_afTexCoords[0] = u;
     v.m_afTexCoords[1] = t;
 
-    FillWindData(v.m_afWindData, mv, windState.GetType());
+    if (m_Settings.m_bAnimationWind)
+    {
+        object.m_vecWindData.resize(object.m_vecWindData.size() + 16);
+        FillWindData(object.m_vecWindData.data() + object.m_vecWindData.size() - 16, mv, windState.GetType());
+    }
     v.m_vecGrowthOffset = side.m_vGrowthReference;
     v.m_fBlend = std::min(1.0f, std::max(0.0f, mv.m_fRefineWeight));
     v.m_afColor[0] = static_cast<float>(mv.m_uiColor & 0xFFu) / 255.0f;

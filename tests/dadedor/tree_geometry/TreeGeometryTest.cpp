@@ -632,6 +632,7 @@ TEST_F(GeometryTest, WindDataFollowsTheWindType)
         {kWindTypeSdk, {9, 10, 11, 1, 2, 3, 5, 13, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     SExportSettings settings;
+    settings.m_bAnimationWind = true;
     CTreeGeometry geometry(nullptr, settings);
     for (const SCase& c : cases)
     {
@@ -639,16 +640,27 @@ TEST_F(GeometryTest, WindDataFollowsTheWindType)
         std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
         const CWindStateMgr wind(c.m_nType);
         geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, wind, false);
-        const std::vector<float> vecData(object.m_vecVertices[0].m_afWindData, object.m_vecVertices[0].m_afWindData + 16);
+        geometry.AddExportVertex(object, 1, *pSkin, chunk, vecVertices, nullptr, wind, false);
+        ASSERT_EQ(object.m_vecWindData.size(), 32u);
+        const std::vector<float> vecData(object.GetWindData(0), object.GetWindData(0) + 16);
         EXPECT_EQ(vecData, c.m_vecExpected) << c.m_nType;
+        EXPECT_EQ(object.GetWindData(1), object.m_vecWindData.data() + 16);
     }
     SExportObject object;
     std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
     geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, CWindStateMgr(kWindTypeLegacyBest), false);
-    const float* w = object.m_vecVertices[0].m_afWindData;
+    const float* w = object.GetWindData(0);
     EXPECT_EQ((std::vector<float>{w[0], w[1], w[2], w[3], w[7], w[8], w[9]}), (std::vector<float>{1, 2, 3, 4, 15, 14, 13}));
     const LumVector3 d = DecodePackedVector(13.0f);
     EXPECT_EQ((std::vector<float>{w[4], w[5], w[6]}), (std::vector<float>{d.x, d.y, d.z}));
+
+    // Without animated wind nothing reads the floats: none are kept, and a vertex answers zeros.
+    CTreeGeometry still(nullptr, SExportSettings());
+    SExportObject plain;
+    std::vector<int32_t> vecPlain(pSkin->m_uiNumVertices, -1);
+    still.AddExportVertex(plain, 0, *pSkin, chunk, vecPlain, nullptr, CWindStateMgr(kWindTypeVfx), false);
+    EXPECT_TRUE(plain.m_vecWindData.empty());
+    EXPECT_EQ(std::vector<float>(plain.GetWindData(0), plain.GetWindData(0) + 16), std::vector<float>(16, 0.0f));
 }
 
 TEST_F(GeometryTest, BakeGroupMovesCoordinatesIntoItsPlace)
