@@ -15,6 +15,7 @@ void SExportObject::Clear()
     m_vecChildren.clear();
     m_vecChunks.clear();
     m_vecVertices.clear();
+    m_vecWindData.clear();
     m_vecPoints.clear();
     m_mapFaces.clear();
     m_mapLeafReferences.clear();
@@ -29,6 +30,12 @@ void SExportObject::Clear()
     m_pHierarchyKey = nullptr;
     m_boxBounds.SetEmpty();
     m_boxTotalBounds.SetEmpty();
+}
+
+const float* SExportObject::GetWindData(size_t i) const
+{
+    static const float s_afNone[16] = {};
+    return 16 * i + 16 <= m_vecWindData.size() ? m_vecWindData.data() + 16 * i : s_afNone;
 }
 
 const char* GetExportKindName(int nKind)

@@ -18,7 +18,8 @@
 class CNode;
 struct SGeometryChunk;
 
-// One vertex of an export object. The position is anchor + offset.
+// One vertex of an export object. The position is anchor + offset. Its wind floats are kept
+// beside it in the object (SExportObject::GetWindData).
 struct SExportVertex
 {
     LumVector3 m_vecLodOffset;      // LOD position minus the anchor (leaves: the LOD position)
@@ -30,16 +31,15 @@ struct SExportVertex
     float m_fAmbientOcclusion = 1.0f;
     float m_afTexCoords2[2] = {0.0f, 0.0f};  // second texture coordinates
     float m_afTexCoords[2] = {0.0f, 0.0f};   // u, v (v already flipped when asked)
-    float m_afWindData[16] = {};             // arranged by the wind type
     LumVector3 m_vecGrowthOffset;
     float m_fBlend = 1.0f;                   // 1 opaque; seam-blend bands fall below 1
     float m_afColor[3] = {1.0f, 1.0f, 1.0f}; // red, green, blue in 0..1
     uint64_t m_uElementKey = 0;              // source object, else node address plus part
     uint8_t m_ucGeometryType = 7;            // EExportGeometryType
     bool m_bPartFlag = false;
+    bool m_bTwoSided = false;
     uint16_t m_uShell = 0;                   // vertices of other shells of one element share no points
     int32_t m_nBoneId = 0;                   // 1-based; 0 none
-    bool m_bTwoSided = false;
 
     LumVector3 GetPosition() const { return m_vecAnchor + m_vecOffset; }
 };
@@ -95,6 +95,9 @@ struct SExportObject
     {
         return m_vecSpineStarts.empty() ? (m_vecSpinePoints.empty() ? 0 : 1) : m_vecSpineStarts.size();
     }
+    // The 16 wind floats of vertex i, or 16 zeros when the object keeps none for it.
+    const float* GetWindData(size_t i) const;
+
     void GetSpineRange(size_t k, size_t& first, size_t& end) const
     {
         first = k < m_vecSpineStarts.size() ? m_vecSpineStarts[k] : 0;
@@ -110,6 +113,9 @@ struct SExportObject
     std::vector<SExportObject*> m_vecChildren;  // creation order; owned
     std::vector<SGeometryChunk*> m_vecChunks;   // chunks filed here, in chunk order
     std::vector<SExportVertex> m_vecVertices;
+    // Per vertex, in vertex order: its 16 wind floats, arranged by the wind type. Only animated
+    // wind reads them, so only an export of animated wind keeps them; otherwise empty.
+    std::vector<float> m_vecWindData;
     std::vector<int32_t> m_vecPoints;           // per point: the vertex that carries it
     std::map<int32_t, std::vector<SExportFace>> m_mapFaces;  // per material, ascending id
     int32_t m_nQuadCount = 0;

@@ -50,14 +50,20 @@ size_t EntryCount(int nSource, const SExportObject& object)
     }
 }
 
+// The vertex index of entry i of sources 0 and 1; SIZE_MAX for a point that names no vertex.
+size_t EntryVertexIndex(int nSource, const SExportObject& object, size_t i)
+{
+    if (nSource == 0)
+        return i;
+    const int32_t n = object.m_vecPoints[i];
+    return n >= 0 && static_cast<size_t>(n) < object.m_vecVertices.size() ? static_cast<size_t>(n) : SIZE_MAX;
+}
+
 // The vertex of entry i of sources 0 and 1; null for a point that names no vertex.
 const SExportVertex* EntryVertex(int nSource, const SExportObject& object, size_t i)
 {
-    if (nSource == 0)
-        return &object.m_vecVertices[i];
-    const int32_t n = object.m_vecPoints[i];
-    return n >= 0 && static_cast<size_t>(n) < object.m_vecVertices.size() ? &object.m_vecVertices[static_cast<size_t>(n)]
-                                                                            : nullptr;
+    const size_t n = EntryVertexIndex(nSource, object, i);
+    return n != SIZE_MAX ? &object.m_vecVertices[n] : nullptr;
 }
 
 // The position of entry i without wind.
@@ -78,10 +84,10 @@ bool SetEntry(SWindEvalRecord& record, int nSource, const SExportObject& object,
         record.SetSpinePoint(point.m_vecPosition, point.m_afWind);
         return true;
     }
-    const SExportVertex* pVertex = EntryVertex(nSource, object, i);
-    if (pVertex == nullptr)
+    const size_t n = EntryVertexIndex(nSource, object, i);
+    if (n == SIZE_MAX)
         return false;
-    record.SetVertex(*pVertex);
+    record.SetVertex(object.m_vecVertices[n], object.GetWindData(n));
     return true;
 }
 }  // namespace

@@ -285,6 +285,61 @@ bool IsFaceBlended(const SExportFace& face, const std::vector<SExportVertex>& ve
     }
     return false;
 }
+
+// A face's points in ascending order; a triangle's fourth is -1.
+std::array<int32_t, 4> SortedFacePoints(const SExportFace& face)
+{
+    std::array<int32_t, 4> key = {face.m_anPoints[0], face.m_anPoints[1], face.m_anPoints[2],
+                                  face.IsQuad() ? face.m_anPoints[3] : -1};
+    std::sort(key.begin(), key.end());
+    return key;
+}
+
+// The faces of one material kept so far, found by their sorted points: open addressing over
+// places in the face list, whose faces hold the points (4 bytes a slot, at most half full,
+// where a node set of the keys took 48 bytes a face).
+class CKeptFaces
+{
+public:
+    explicit CKeptFaces(const std::vector<SExportFace>& faces) : m_faces(faces)
+    {
+        size_t uSlots = 16;
+        while (uSlots < 2 * faces.size())
+            uSlots <<= 1;
+        m_vecSlots.assign(uSlots, kEmpty);
+    }
+
+    // Records place uPlace of the face list (whose face has these sorted points) and answers
+    // true, or answers false when a kept face has the same points.
+    bool Insert(const std::array<int32_t, 4>& key, uint32_t uPlace)
+    {
+        const size_t uMask = m_vecSlots.size() - 1;
+        for (size_t s = Hash(key) & uMask;; s = (s + 1) & uMask)
+        {
+            const uint32_t uKept = m_vecSlots[s];
+            if (uKept == kEmpty)
+            {
+                m_vecSlots[s] = uPlace;
+                return true;
+            }
+            if (SortedFacePoints(m_faces[uKept]) == key)
+                return false;
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    static size_t Hash(const std::array<int32_t, 4>& key)
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int32_t n : key)
+            h = (h ^ static_cast<uint32_t>(n)) * 0xFF51AFD7ED558CCDull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    const std::vector<SExportFace>& m_faces;
+    std::vector<uint32_t> m_vecSlots;
+};
 }  // namespace
 
 int CTreeGeometry::GetKindRow() const
@@ -476,6 +531,8 @@ void CTreeGeometry::BuildObjects()
         for (const auto& [pObject, bounds] : mapBounds)
         {
             pObject->m_vecVertices.reserve(pObject->m_vecVertices.size() + bounds.m_uVertices);
+            if (m_Settings.m_bAnimationWind)
+                pObject->m_vecWindData.reserve(pObject->m_vecWindData.size() + 16 * bounds.m_uVertices);
             for (const auto& [nMaterial, uFaces] : bounds.m_mapFaces)
             {
                 std::vector<SExportFace>& faces = pObject->m_mapFaces[nMaterial];
@@ -791,7 +848,11 @@ int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, 
     v.m_afTexCoords[0] = u;
     v.m_afTexCoords[1] = t;
 
-    FillWindData(v.m_afWindData, mv, windState.GetType());
+    if (m_Settings.m_bAnimationWind)
+    {
+        object.m_vecWindData.resize(object.m_vecWindData.size() + 16);
+        FillWindData(object.m_vecWindData.data() + object.m_vecWindData.size() - 16, mv, windState.GetType());
+    }
     v.m_vecGrowthOffset = side.m_vGrowthReference;
     v.m_fBlend = std::min(1.0f, std::max(0.0f, mv.m_fRefineWeight));
     v.m_afColor[0] = static_cast<float>(mv.m_uiColor & 0xFFu) / 255.0f;
@@ -885,8 +946,8 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     // blend.)
     for (auto& entry : object.m_mapFaces)
     {
-        std::set<std::array<int32_t, 4>> setFaces;
         std::vector<SExportFace>& faces = entry.second;
+        CKeptFaces keptFaces(faces);
         size_t uKept = 0;
         for (size_t i = 0; i < faces.size(); ++i)
         {
@@ -897,9 +958,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 face.m_anPoints[k] = (n >= 0 && static_cast<size_t>(n) < uVertexCount) ? vecVertexPoint[static_cast<size_t>(n)] : -1;
             }
             const bool bQuad = face.IsQuad();
-            std::array<int32_t, 4> key = {face.m_anPoints[0], face.m_anPoints[1], face.m_anPoints[2],
-                                          bQuad ? face.m_anPoints[3] : -1};
-            std::sort(key.begin(), key.end());
+            const std::array<int32_t, 4> key = SortedFacePoints(face);
             const bool bMapped = key[bQuad ? 0 : 1] >= 0;
             // Points of other elements may lie at one place: a triangle on two of them is flat too.
             auto at = [&object](int32_t nPoint) {
@@ -909,7 +968,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
             const bool bFlat = !bQuad && bMapped &&
                                (key[1] == key[2] || key[2] == key[3] || at(key[1]) == at(key[2]) ||
                                 at(key[2]) == at(key[3]) || at(key[1]) == at(key[3]));
-            if (bMapped && (bFlat || !setFaces.insert(key).second))
+            if (bMapped && (bFlat || !keptFaces.Insert(key, static_cast<uint32_t>(uKept))))
             {
                 --object.m_nPolygonCount;
                 --(bQuad ? object.m_nQuadCount : object.m_nTriangleCount);

@@ -18,7 +18,7 @@ int GetWindKind(int nGeometryType, bool bPartFlag)
     return WindKindOfGeometry(nGeometryType, bPartFlag);
 }
 
-void SWindEvalRecord::SetVertex(const SExportVertex& vertex)
+void SWindEvalRecord::SetVertex(const SExportVertex& vertex, const float* pWindData)
 {
     m_vecPosition = vertex.GetPosition();
     m_vecAnchor = vertex.m_vecAnchor;
@@ -28,7 +28,7 @@ void SWindEvalRecord::SetVertex(const SExportVertex& vertex)
     m_afTexCoords[0] = vertex.m_afTexCoords[0];
     m_afTexCoords[1] = vertex.m_afTexCoords[1];
     for (int i = 0; i < 16; ++i)
-        m_afWind[i] = vertex.m_afWindData[i];
+        m_afWind[i] = pWindData[i];
     for (int i = 0; i < 3; ++i)
         m_afColor[i] = vertex.m_afColor[i];
     m_nKind = GetWindKind(vertex.m_ucGeometryType, vertex.m_bPartFlag);

@@ -60,9 +60,9 @@ struct SWindEvalRecord
     LumVector3 m_vecResult;        // the displaced position
     LumVector3 m_vecResultNormal;  // VFX: the rotated normal
 
-    // Fills the per-entry block from an export vertex, or from a spine point (position, kind 1,
-    // wind values 1 to 12 from its three rows of four, everything else 0).
-    void SetVertex(const SExportVertex& vertex);
+    // Fills the per-entry block from an export vertex and its 16 wind floats, or from a spine
+    // point (position, kind 1, wind values 1 to 12 from its three rows of four, everything else 0).
+    void SetVertex(const SExportVertex& vertex, const float* pWindData);
     void SetSpinePoint(const LumVector3& position, const float (&afWind)[3][4]);
 };
 

@@ -87,8 +87,9 @@ void FillObject(SExportObject& object, int n)
         v.m_vecNormal = {0.0f, 0.0f, 1.0f};
         v.m_ucGeometryType = static_cast<uint8_t>(i % 8);
         v.m_bPartFlag = (i / 8) % 2 == 1;
-        v.m_afWindData[0] = 0.25f * static_cast<float>(i);
         object.m_vecVertices.push_back(v);
+        object.m_vecWindData.resize(object.m_vecWindData.size() + 16);
+        object.m_vecWindData[16 * static_cast<size_t>(i)] = 0.25f * static_cast<float>(i);
     }
     for (int i = n - 1; i >= 0; --i)
         object.m_vecPoints.push_back(i);

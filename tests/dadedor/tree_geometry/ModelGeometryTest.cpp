@@ -125,6 +125,7 @@ void Serialize(const SExportObject& object, std::string& out)
         out += std::to_string(v.m_ucGeometryType) + (v.m_bPartFlag ? "p" : "-") + std::to_string(v.m_nBoneId) +
                (v.m_bTwoSided ? "t" : "-");
     }
+    out.append(reinterpret_cast<const char*>(object.m_vecWindData.data()), object.m_vecWindData.size() * sizeof(float));
     out.append(reinterpret_cast<const char*>(object.m_vecPoints.data()), object.m_vecPoints.size() * sizeof(int32_t));
     for (const auto& entry : object.m_mapFaces)
     {

@@ -1,8 +1,11 @@
 // The export geometry: export matrix, gathering (chunk ranges, seam parts, bones) and the
 // object tree built from directly filled skins.
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "dadedor/node_core/SkinWindData.h"
 #include "tests/dadedor/tree_geometry/GeometryFixture.h"
@@ -281,6 +284,65 @@ TEST_F(GeometryTest, ShellsOfOneMeshShareNoPoints)
         EXPECT_EQ(object.m_vecPoints.size(), c.m_uPoints) << c.m_uiShellCount << " " << c.m_bTwoSided;
         // The backs lie on the fronts' points: duplicates, not kept.
         EXPECT_EQ(object.m_mapFaces[1].size(), 2u);
+
+TEST_F(GeometryTest, FacesOnThePointsOfAnEarlierFaceAreDropped)
+{
+    // Mesh vertex v lies at (v / 2, v % 2): every vertex its own point, triangle (t, t+1, t+2)
+    // of the strip never flat.
+    auto strip = [](uint32_t uFirst, uint32_t uEnd, bool bRotated) {
+        std::vector<uint32_t> vec;
+        for (uint32_t t = uFirst; t < uEnd; ++t)
+            vec.insert(vec.end(), bRotated ? std::initializer_list<uint32_t>{t + 2, t, t + 1}
+                                           : std::initializer_list<uint32_t>{t, t + 1, t + 2});
+        return vec;
+    };
+    struct SCase
+    {
+        const char* m_pName;
+        std::vector<uint32_t> m_vecTriangles;
+    };
+    std::vector<uint32_t> vecTwice = strip(0, 600, false), vecBack = strip(0, 600, true);
+    vecTwice.insert(vecTwice.end(), vecBack.rbegin(), vecBack.rend());
+    const SCase cases[] = {
+        {"distinct faces", {0, 1, 2, 1, 2, 3, 2, 3, 4}},
+        {"rotated and mirrored copies", {0, 1, 2, 1, 2, 0, 2, 1, 0, 1, 2, 3, 3, 2, 1}},
+        {"a strip, then its corners reversed and rotated", vecTwice},
+    };
+    for (const SCase& c : cases)
+    {
+        // The faces an obvious search keeps: each whose sorted corners no face before it had.
+        std::vector<std::array<uint32_t, 3>> vecExpected;
+        std::set<std::array<uint32_t, 3>> setSeen;
+        uint32_t uVertices = 0;
+        for (size_t i = 0; i + 2 < c.m_vecTriangles.size(); i += 3)
+        {
+            std::array<uint32_t, 3> key = {c.m_vecTriangles[i], c.m_vecTriangles[i + 1], c.m_vecTriangles[i + 2]};
+            std::sort(key.begin(), key.end());
+            uVertices = std::max(uVertices, key[2] + 1);
+            if (setSeen.insert(key).second)
+                vecExpected.push_back(key);
+        }
+        std::vector<LumVector3> vecPositions;
+        for (uint32_t v = 0; v < uVertices; ++v)
+            vecPositions.push_back({static_cast<float>(v / 2), static_cast<float>(v % 2), 0.0f});
+        auto pGeometry = BuildGrouped(MakeSkin(vecPositions, c.m_vecTriangles));
+
+        SExportObject& object = OnlyChild(*pGeometry);
+        std::vector<std::array<uint32_t, 3>> vecKept;
+        for (const SExportFace& face : object.m_mapFaces[1])
+        {
+            std::array<uint32_t, 3> key{};
+            for (int k = 0; k < 3; ++k)
+            {
+                const LumVector3& p = object.m_vecVertices.at(static_cast<size_t>(face.m_anVertices[k])).m_vecOffset;
+                key[static_cast<size_t>(k)] = static_cast<uint32_t>(std::lround(2.0f * p.x + p.y));
+            }
+            std::sort(key.begin(), key.end());
+            vecKept.push_back(key);
+        }
+        EXPECT_EQ(vecKept, vecExpected) << c.m_pName;
+        EXPECT_EQ(object.m_nTriangleCount, static_cast<int32_t>(vecExpected.size())) << c.m_pName;
+        EXPECT_EQ(object.m_nPolygonCount, static_cast<int32_t>(vecExpected.size())) << c.m_pName;
     }
 }
 
@@ -647,6 +709,7 @@ TEST_F(GeometryTest, WindDataFollowsTheWindType)
         {kWindTypeSdk, {9, 10, 11, 1, 2, 3, 5, 13, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     SExportSettings settings;
+    settings.m_bAnimationWind = true;
     CTreeGeometry geometry(nullptr, settings);
     for (const SCase& c : cases)
     {
@@ -654,16 +717,27 @@ TEST_F(GeometryTest, WindDataFollowsTheWindType)
         std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
         const CWindStateMgr wind(c.m_nType);
         geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, wind, false);
-        const std::vector<float> vecData(object.m_vecVertices[0].m_afWindData, object.m_vecVertices[0].m_afWindData + 16);
+        geometry.AddExportVertex(object, 1, *pSkin, chunk, vecVertices, nullptr, wind, false);
+        ASSERT_EQ(object.m_vecWindData.size(), 32u);
+        const std::vector<float> vecData(object.GetWindData(0), object.GetWindData(0) + 16);
         EXPECT_EQ(vecData, c.m_vecExpected) << c.m_nType;
+        EXPECT_EQ(object.GetWindData(1), object.m_vecWindData.data() + 16);
     }
     SExportObject object;
     std::vector<int32_t> vecVertices(pSkin->m_uiNumVertices, -1);
     geometry.AddExportVertex(object, 0, *pSkin, chunk, vecVertices, nullptr, CWindStateMgr(kWindTypeLegacyBest), false);
-    const float* w = object.m_vecVertices[0].m_afWindData;
+    const float* w = object.GetWindData(0);
     EXPECT_EQ((std::vector<float>{w[0], w[1], w[2], w[3], w[7], w[8], w[9]}), (std::vector<float>{1, 2, 3, 4, 15, 14, 13}));
     const LumVector3 d = DecodePackedVector(13.0f);
     EXPECT_EQ((std::vector<float>{w[4], w[5], w[6]}), (std::vector<float>{d.x, d.y, d.z}));
+
+    // Without animated wind nothing reads the floats: none are kept, and a vertex answers zeros.
+    CTreeGeometry still(nullptr, SExportSettings());
+    SExportObject plain;
+    std::vector<int32_t> vecPlain(pSkin->m_uiNumVertices, -1);
+    still.AddExportVertex(plain, 0, *pSkin, chunk, vecPlain, nullptr, CWindStateMgr(kWindTypeVfx), false);
+    EXPECT_TRUE(plain.m_vecWindData.empty());
+    EXPECT_EQ(std::vector<float>(plain.GetWindData(0), plain.GetWindData(0) + 16), std::vector<float>(16, 0.0f));
 }
 
 TEST_F(GeometryTest, BakeGroupMovesCoordinatesIntoItsPlace)
