@@ -539,8 +539,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             opposite.m_sDescription = source.m_sDescription;
             opposite.m_pSnapshot = std::make_unique<LumMasterXMLInterface>();
             WriteHeader(*opposite.m_pSnapshot);
-            m_bApplyingUndo = true;
-            m_bSaving = true;
+            m_cModel.Activity().m_bUndoing = true;
+            m_cModel.Activity().m_bWriting = true;
             m_bUndoSnapshot = true;
             UpdateModelFolder();
             std::map<LumGuid, CNode*> nodeIndex;
@@ -585,8 +585,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             if (!vCreated.empty() && !DeleteObjects(vCreated))
                 bFailed = true;
         }
-        m_bSaving = false;
-        m_bLoading = true;
+        m_cModel.Activity().m_bWriting = false;
+        m_cModel.Activity().m_bReading = true;
         m_mapIdText.clear();
 
         std::vector<LumPropertyContainer*> vRecreated;
@@ -612,8 +612,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             }
             pTo->push_back(std::move(opposite));
         }
-        m_bLoading = false;
-        m_bApplyingUndo = false;
+        m_cModel.Activity().m_bReading = false;
+        m_cModel.Activity().m_bUndoing = false;
         if (pTo != nullptr && !pTo->empty())
             CloseStep(pTo->back());
     }
