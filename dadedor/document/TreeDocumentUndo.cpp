@@ -600,6 +600,12 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
         if (std::any_of(vRecreated.begin(), vRecreated.end(),
                         [](const LumPropertyContainer* p) { return dynamic_cast<const CGenerator*>(p) != nullptr; }))
             RefreshChoicesAfterRead();
+        // Nodes made again were read as in a load, where nothing applies their generators'
+        // seeds and curves: they take them now, as the nodes of a file do after it is read.
+        for (LumPropertyContainer* pObject : vRecreated)
+            if (auto* pNode = dynamic_cast<CNode*>(pObject))
+                if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && !pNode->IsHidden())
+                    pGenerator->ApplySeedsAndCurves(pNode, false, true);
 
         if (pTo != nullptr)
         {
