@@ -117,11 +117,11 @@ LumProperty* LumMultiProperty::AddRow()
     for (int nColumn = 0; nColumn < GetColumnCount(); ++nColumn)
     {
         const size_t c = static_cast<size_t>(nColumn);
-        if (c >= m_vTypes.size())
-            continue;  // a template without a type makes no child
         const std::string name = ChildName(nColumn, nRow);
         LumProperty* pChild = nullptr;
-        if (m_vTypes[c] == LUM_PROPERTY_CURVE)
+        if (c >= m_vTypes.size())
+            pChild = nullptr;  // a template without a type makes no child
+        else if (m_vTypes[c] == LUM_PROPERTY_CURVE)
         {
             if (LumSysApp* pApp = LumSysApp::GetInstance())
                 pChild = pApp->CreateCurveProperty(pContainer, name, bSave);
@@ -140,12 +140,20 @@ LumProperty* LumMultiProperty::AddRow()
                     pChild->SetEnabled(m_vbColumnEnabled[c]);
             }
         }
-        if (pChild)
-            row.push_back(pChild);
+        if (pChild == nullptr)
+        {
+            // A row is whole or not there: the cells made so far would stay in the container as
+            // loose properties, saved on their own and met again by the next row of that name.
+            for (LumProperty* pMade : row)
+                pContainer->DeleteProperty(pMade);
+            row.clear();
+            break;
+        }
+        row.push_back(pChild);
     }
 
     LumProperty* pFirst = nullptr;
-    if (!row.empty() && static_cast<int>(row.size()) == GetColumnCount())
+    if (!row.empty())
     {
         pFirst = row.front();
         m_vRows.push_back(std::move(row));

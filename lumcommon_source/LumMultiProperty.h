@@ -32,9 +32,10 @@ public:
     bool IsMulti() const override;
 
     // Creates one child per column (curve columns through the application services) and
-    // appends the row; answers its first child. Null, and no row, when a column produced no
-    // child (children made so far stay in the container), when invalid or without a usable
-    // container. Always posts a value and structure change when it ran.
+    // appends the row; answers its first child. Null, and no row, when invalid or without a
+    // usable container, or when a column produced no child (a test application without curve
+    // properties): then the children made for the row are deleted again. Always posts a value
+    // and structure change when it ran.
     LumProperty* AddRow();
     // Deletes the children of the row (-1: the last row), moves later rows up and renames their
     // children for their new row number. Posts the change also when nothing was removed.

@@ -18,9 +18,9 @@ constexpr int kFitToMesh = BranchValue::FIT_TO_MESH;
 constexpr int kConvertToHandDrawn = 71;
 constexpr int kButtonRows[3] = {BranchValue::WIND_EDIT_GLOBAL, kConvertToHandDrawn, kFitToMesh};
 
-bool DocumentBusy(LumSysApp* pApp)
+bool DocumentBusy(const CTreeModel* pModel)
 {
-    return pApp != nullptr && (pApp->IsLoading() || pApp->IsReadingObject() || pApp->IsUndoRedo());
+    return pModel != nullptr && pModel->GetActivity().IsRestoring();
 }
 
 LumProperty* Entry(const NodePropertyTable& vTable, int n)
@@ -236,7 +236,7 @@ bool CBranchNode::IsGeneratorActionProperty(LumProperty* pProperty, NodeProperty
 
 void CBranchNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
 {
-    if (pProperty == nullptr || DocumentBusy(LumSysApp::GetInstance()))
+    if (pProperty == nullptr || DocumentBusy(GetModel()))
         return;
     if (pProperty == Entry(vTable, BranchValue::WIND_EDIT_GLOBAL))
         EditGlobalWind();
@@ -260,7 +260,7 @@ bool CBranchNode::IsActionProperty(LumProperty* pProperty)
 
 void CBranchNode::OnActionProperty(LumProperty* pProperty)
 {
-    if (DocumentBusy(LumSysApp::GetInstance()))
+    if (DocumentBusy(GetModel()))
         return;
     if (pProperty != nullptr && HasNodeProperties())
     {

@@ -418,7 +418,9 @@ void CZoneNode::SaveXml(LumMasterXMLInterface& xml)
 {
     CNode::SaveXml(xml);
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!IsEditable(false) || (pApp != nullptr && (pApp->IsAutosaving() || pApp->IsUndoRedo())))
+    const CTreeModel* pModel = GetModel();
+    if (!IsEditable(false) || (pApp != nullptr && pApp->IsAutosaving()) ||
+        (pModel != nullptr && pModel->GetActivity().m_bUndoing))
         return;
     if (m_aiOverride[0] != 0)
         xml.WriteChildInt("AltOffset", m_aiOverride[0]);

@@ -106,9 +106,9 @@ public:
 
     // The reading and writing state the application reports for its current document
     // (LumSysApp::IsSaving, IsLoading, IsUndoRedo).
-    bool IsWritingXml() const { return m_bSaving; }
-    bool IsReadingXml() const { return m_bLoading; }
-    bool IsApplyingUndo() const { return m_bApplyingUndo; }
+    bool IsWritingXml() const { return m_cModel.GetActivity().m_bWriting; }
+    bool IsReadingXml() const { return m_cModel.GetActivity().m_bReading; }
+    bool IsApplyingUndo() const { return m_cModel.GetActivity().m_bUndoing; }
     // The folder that paths in the document's files are relative to ('/' at its end): the
     // folder of the file being read or written, else that of the model's file; empty for a
     // model that has no file yet.
@@ -296,13 +296,10 @@ public:
     std::string m_sModelFolder;
     bool m_bBusy = false;
     std::map<std::string, LumPropertyContainer*> m_mapIdText;
-    bool m_bSaving = false;
-    bool m_bLoading = false;
     bool m_bLoadingModelFile = false;
     bool m_bCopyAssets = false;
     bool m_bEngineFile = false;
     int32_t m_nTextureSaveFormat = 4;
-    bool m_bApplyingUndo = false;
     bool m_bSmartSave = false;
     // The quick game export's remembered settings by export file type.
     std::map<std::string, SExportSettings> m_mapQuickSave;

@@ -49,14 +49,14 @@ void CTreeDocument::CopySelection(LumMasterXMLInterface* pXml, bool bCut)
     LumMasterXMLInterface& xml = pXml != nullptr ? *pXml : g_xmlClipboard;
     UpdateModelFolder();
     WriteHeader(xml);
-    m_bSaving = true;
+    m_cModel.Activity().m_bWriting = true;
     for (CGenerator* pGenerator : vGenerators)
         WriteObject(xml, pGenerator);
     for (CLink* pLink : vLinks)
         WriteObject(xml, pLink);
     for (LumDisplayObject* pObject : vOthers)
         WriteObject(xml, pObject);
-    m_bSaving = false;
+    m_cModel.Activity().m_bWriting = false;
     m_sSerialisationFolder.clear();
     if (bCut)
         DeleteSelection();
@@ -67,7 +67,7 @@ void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
 {
     LumMasterXMLInterface& xml = pXml != nullptr ? *pXml : g_xmlClipboard;
     DeselectAll();
-    m_bLoading = true;
+    m_cModel.Activity().m_bReading = true;
     m_mapIdText.clear();
     for (const auto& group : kPasteGroups)
     {
@@ -91,7 +91,7 @@ void CTreeDocument::Paste(LumMasterXMLInterface* pXml)
         } while (xml.GoToNextSibling());
     }
     xml.GoToTop();
-    m_bLoading = false;
+    m_cModel.Activity().m_bReading = false;
     m_mapIdText.clear();
     RefreshChoicesAfterRead();
     m_cModel.RefreshMaskChoices(true, true);
@@ -107,7 +107,7 @@ void CTreeDocument::PasteInto()
 {
     if (!g_xmlClipboard.IsValid())
         return;
-    m_bLoading = true;
+    m_cModel.Activity().m_bReading = true;
     g_xmlClipboard.GoToTop();
     std::vector<CGenerator*> vSelected;
     for (CGenerator* pGenerator : m_cModel.GetGenerators())
@@ -126,7 +126,7 @@ void CTreeDocument::PasteInto()
         }
     }
     g_xmlClipboard.GoToTop();
-    m_bLoading = false;
+    m_cModel.Activity().m_bReading = false;
     m_mapIdText.clear();
     for (CGenerator* pGenerator : vSelected)
         pGenerator->Refresh();
@@ -159,7 +159,7 @@ CGenerator* CTreeDocument::CloneObject(LumPropertyContainer* pObject)
     const bool bWritten = WriteObject(xml, pObject);
     m_sSerialisationFolder.clear();
     DeselectAll();
-    m_bLoading = true;
+    m_cModel.Activity().m_bReading = true;
 
     CGenerator* pResult = nullptr;
     LumPropertyContainer* pClone = nullptr;
@@ -190,7 +190,7 @@ CGenerator* CTreeDocument::CloneObject(LumPropertyContainer* pObject)
             if (CLink* pLink = ObjectManager::CreateLink(&m_cModel, vParents.front(), pResult))
                 AddUndoStep(pLink, "paste", true);
     }
-    m_bLoading = false;
+    m_cModel.Activity().m_bReading = false;
     m_mapIdText.clear();
     RefreshChoicesAfterRead();
     m_cModel.RefreshMaskChoices(true, true);

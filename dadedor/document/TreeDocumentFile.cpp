@@ -370,7 +370,7 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
     else if (!target.empty())
     {
         m_bBusy = true;
-        m_bSaving = true;
+        m_cModel.Activity().m_bWriting = true;
         m_sSerialisationFolder = FolderOf(target);
         // An autosave copy may go to another folder; the model's own folder stays.
         if (!bAutosave)
@@ -452,7 +452,7 @@ bool CTreeDocument::Save(const std::string& path, bool bCopyAssets, bool bEngine
     if (!bWritten && !bAutosave)
         LumSysApp::PrintMessage("<alert>There was an error saving to the file [%s]\n%s%s", target.c_str(),
                                 cause.c_str(), cause.empty() ? "" : "\n");
-    m_bSaving = false;
+    m_cModel.Activity().m_bWriting = false;
     m_bCopyAssets = false;
     if (bCopyAssets && pApp != nullptr)
         pApp->SceneChanged();
@@ -539,14 +539,14 @@ bool CTreeDocument::Load(const std::string& path)
         m_bBusy = false;
         return false;
     }
-    m_bLoading = true;
+    m_cModel.Activity().m_bReading = true;
     m_bLoadingModelFile = true;
     m_sSerialisationFolder = FolderOf(path);
     m_sModelFolder = m_sSerialisationFolder;
     auto finish = [this]() {
         m_sSerialisationFolder.clear();
         m_bBusy = false;
-        m_bLoading = false;
+        m_cModel.Activity().m_bReading = false;
         m_bLoadingModelFile = false;
     };
 
@@ -678,7 +678,7 @@ bool CTreeDocument::Load(const std::string& path)
     m_cModel.RequestCompute();
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->SceneChanged();
-    m_bLoading = false;
+    m_cModel.Activity().m_bReading = false;
     m_bLoadingModelFile = false;
     return true;
 }

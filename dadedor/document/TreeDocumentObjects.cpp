@@ -573,7 +573,7 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
             return nullptr;
         // A model file's load, and an undo or redo, refresh every generator's choices at their
         // end: a generator read back lists its properties as the one that was written.
-        return m_bLoadingModelFile || m_bApplyingUndo ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
+        return m_bLoadingModelFile || m_cModel.Activity().m_bUndoing ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
                                                       : ObjectManager::CreateGenerator(&m_cModel, pTemplate);
     }
     if (element == "Link")

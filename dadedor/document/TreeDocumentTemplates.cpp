@@ -49,7 +49,7 @@ bool CTreeDocument::SaveAsTemplate(const std::string& path)
         return false;
     }
     m_bBusy = true;
-    m_bSaving = true;
+    m_cModel.Activity().m_bWriting = true;
     m_sSerialisationFolder = FolderOf(path);
     LumMasterXMLInterface xml;
     WriteHeader(xml);
@@ -76,7 +76,7 @@ bool CTreeDocument::SaveAsTemplate(const std::string& path)
     const bool bWritten = xml.SaveFile(path, true);
     m_sSerialisationFolder.clear();
     m_bBusy = false;
-    m_bSaving = false;
+    m_cModel.Activity().m_bWriting = false;
     if (!bWritten)
     {
         LumSysApp::PrintMessage("<error> %s\n", xml.GetLastError().c_str());
@@ -121,7 +121,7 @@ bool CTreeDocument::LoadTemplate(const std::string& path, bool bQuiet, bool bKee
     {
         std::fclose(pFile);
         m_bBusy = true;
-        m_bLoading = true;
+        m_cModel.Activity().m_bReading = true;
         m_sSerialisationFolder = FolderOf(path);
         LumMasterXMLInterface xml;
         if (!xml.LoadFile(path) || xml.GetTopName() != "Sylvaform")
@@ -138,10 +138,10 @@ bool CTreeDocument::LoadTemplate(const std::string& path, bool bQuiet, bool bKee
                 if (bQuiet || pObject == nullptr)
                     return;
                 m_bBusy = false;
-                m_bLoading = false;
+                m_cModel.Activity().m_bReading = false;
                 AddUndoStep(pObject, "load template", true);
                 m_bBusy = true;
-                m_bLoading = true;
+                m_cModel.Activity().m_bReading = true;
             };
             const char* const groups[][2] = {{"Generators", "Generator"}, {"Links", "Link"}};
             for (const auto& group : groups)
@@ -193,7 +193,7 @@ bool CTreeDocument::LoadTemplate(const std::string& path, bool bQuiet, bool bKee
     else
         LumSysApp::PrintMessage("%sFile [%s] cannot be found.\n", pszTag, path.c_str());
 
-    m_bLoading = false;
+    m_cModel.Activity().m_bReading = false;
     if (CNode* pRoot = m_cModel.GetRootNode())
         pRoot->Invalidate();
     RefreshChoicesAfterRead();

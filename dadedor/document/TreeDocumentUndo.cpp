@@ -539,8 +539,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             opposite.m_sDescription = source.m_sDescription;
             opposite.m_pSnapshot = std::make_unique<LumMasterXMLInterface>();
             WriteHeader(*opposite.m_pSnapshot);
-            m_bApplyingUndo = true;
-            m_bSaving = true;
+            m_cModel.Activity().m_bUndoing = true;
+            m_cModel.Activity().m_bWriting = true;
             m_bUndoSnapshot = true;
             UpdateModelFolder();
             std::map<LumGuid, CNode*> nodeIndex;
@@ -585,8 +585,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             if (!vCreated.empty() && !DeleteObjects(vCreated))
                 bFailed = true;
         }
-        m_bSaving = false;
-        m_bLoading = true;
+        m_cModel.Activity().m_bWriting = false;
+        m_cModel.Activity().m_bReading = true;
         m_mapIdText.clear();
 
         std::vector<LumPropertyContainer*> vRecreated;
@@ -600,6 +600,12 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
         if (std::any_of(vRecreated.begin(), vRecreated.end(),
                         [](const LumPropertyContainer* p) { return dynamic_cast<const CGenerator*>(p) != nullptr; }))
             RefreshChoicesAfterRead();
+        // Nodes made again were read as in a load, where nothing applies their generators'
+        // seeds and curves: they take them now, as the nodes of a file do after it is read.
+        for (LumPropertyContainer* pObject : vRecreated)
+            if (auto* pNode = dynamic_cast<CNode*>(pObject))
+                if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && !pNode->IsHidden())
+                    pGenerator->ApplySeedsAndCurves(pNode, false, true);
 
         if (pTo != nullptr)
         {
@@ -612,8 +618,8 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
             }
             pTo->push_back(std::move(opposite));
         }
-        m_bLoading = false;
-        m_bApplyingUndo = false;
+        m_cModel.Activity().m_bReading = false;
+        m_cModel.Activity().m_bUndoing = false;
         if (pTo != nullptr && !pTo->empty())
             CloseStep(pTo->back());
     }

@@ -3,7 +3,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "lumcommon_source/LumSysApp.h"
+#include "dadedor/tree_model/TreeModel.h"
 
 void ForceGroup::SetForceObject(CForceObject* pForce)
 {
@@ -37,8 +37,8 @@ void ForceGroup::Attach(CGenerator* pGenerator, const std::string& prefix, const
     pProperty->EnsureCurve();
     pProperty->m_pProfileCurve->SetPreset(bKnockout ? 1 : 4);
     pProperty->m_fValue = 0.25f;
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    const bool bReading = pApp != nullptr && (pApp->IsReadingObject() || pApp->IsUndoRedo());
+    const CTreeModel* pModel = pGenerator->m_pModel;
+    const bool bReading = pModel != nullptr && pModel->GetActivity().IsRestoring();
     if (!bReading)
         pProperty->m_bEnabled = pGenerator->IsSelected();
 }

@@ -135,8 +135,7 @@ void CGenerator::LoadXml(LumMasterXMLInterface& xml)
     m_bCollapsed = xml.ReadChildBool("m_bCollapsed", m_bCollapsed);
     m_bHiddenByCollapse = xml.ReadChildBool("m_bHiddenByCollapse", m_bHiddenByCollapse);
     m_eFadePolicy = xml.ReadChildInt("m_eFadePolicy", m_eFadePolicy);
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp != nullptr && (pApp->IsLoading() || pApp->IsUndoRedo()))
+    if (m_pModel != nullptr && m_pModel->GetActivity().IsRestoring())
     {
         m_bHandDrawnTarget = xml.ReadChildBool("m_bHandDrawnTarget", m_bHandDrawnTarget);
         m_bEverBeenLinked = xml.ReadChildBool("m_bEverBeenLinked", m_bEverBeenLinked);

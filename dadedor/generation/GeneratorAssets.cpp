@@ -193,7 +193,7 @@ void CGenerator::UpdateMeshProperties(const AssetChoiceList& vMeshes)
     // The toggle properties were made anew: rows bound to the old ones must be rebuilt.
     if (pApp != nullptr)
         pApp->RequestPropertyBarRefresh(true, false);
-    if (pApp != nullptr && pApp->IsReadingObject())
+    if (m_pModel != nullptr && m_pModel->GetActivity().m_bReading)
         Refresh();
 }
 

@@ -19,10 +19,9 @@ namespace {
 const char* const kIndexOutOfRange =
     "<error>[INTERNAL ERROR - '%s'] property index out of range (%d not int [0, %d)) in generator '%s'\n";
 
-bool IsReadingDocument()
+bool IsReadingDocument(const CTreeModel* pModel)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    return pApp != nullptr && pApp->IsReadingObject();
+    return pModel != nullptr && pModel->GetActivity().m_bReading;
 }
 
 } // namespace
@@ -241,7 +240,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         if (record.m_bInvalidatesGeometry)
             pNode->InvalidateGeometry();
     }
-    if (record.m_bRefitsHandDrawn && pProperty != nullptr && !IsReadingDocument() && pProperty->IsChanged())
+    if (record.m_bRefitsHandDrawn && pProperty != nullptr && !IsReadingDocument(m_pModel) && pProperty->IsChanged())
     {
         // Control points are scene objects: a compute thread leaves their removal to the GUI
         // thread.

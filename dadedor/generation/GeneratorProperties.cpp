@@ -337,8 +337,7 @@ void CGenerator::ApplyPropertyRecords(uint32_t uiSeconds)
         m_pGenerationSeedProperty->SetInt(TableSeed(RandomTable[uiPosition]));
     }
 
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    const bool bReading = pApp != nullptr && pApp->IsReadingObject();
+    const bool bReading = m_pModel != nullptr && m_pModel->GetActivity().m_bReading;
     for (size_t r = 0; r < m_vPropertyRecords.size() && r < m_vProperties.size(); ++r)
     {
         LumProperty* pProperty = m_vProperties[r];

@@ -177,7 +177,8 @@ void CGenerator::Update()
     const bool D = HasDeferredNodes();
     bool R = false, L = false, S = false, F = false, A = false, E = false, K = true;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const bool bReading = pApp != nullptr && pApp->IsReadingObject();
+    const SModelActivity activity = m_pModel != nullptr ? m_pModel->GetActivity() : SModelActivity();
+    const bool bReading = activity.m_bReading;
     m_bSuppressInvalidate = false;
     // The values applied to the nodes below come from the snapshot: take it after the change.
     CaptureComputeSettings();
@@ -206,7 +207,7 @@ void CGenerator::Update()
                 m_vNodes.front()->SetLocalSizeScalar(
                     EvaluateNodeValue(m_vNodes.front(), m_pSizeScalarProperty, nullptr, 0.0f));
         }
-        else if (Changed(m_pGenerationSeedProperty) && !(pApp != nullptr && pApp->IsUndoRedo()))
+        else if (Changed(m_pGenerationSeedProperty) && !activity.m_bUndoing)
         {
             DetachAndDeleteNodes();
         }

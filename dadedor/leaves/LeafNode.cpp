@@ -65,9 +65,9 @@ std::mutex& BasisMutex()
 }
 
 // Buttons do nothing while the document loads, reads an object or undoes.
-bool DocumentBusy(LumSysApp* pApp)
+bool DocumentBusy(const CTreeModel* pModel)
 {
-    return pApp != nullptr && (pApp->IsLoading() || pApp->IsReadingObject() || pApp->IsUndoRedo());
+    return pModel != nullptr && pModel->GetActivity().IsRestoring();
 }
 
 bool NodePropertyChanged(LumProperty* pProperty)
@@ -360,7 +360,7 @@ bool CLeafNode::IsActionProperty(LumProperty* pProperty)
 
 void CLeafNode::OnActionProperty(LumProperty* pProperty)
 {
-    if (DocumentBusy(LumSysApp::GetInstance()))
+    if (DocumentBusy(GetModel()))
         return;
     if (pProperty != nullptr && HasNodeProperties() && pProperty == GetEditProperty(EDIT_WIND))
         EditGlobalWind();
@@ -375,7 +375,7 @@ bool CLeafNode::IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTa
 
 void CLeafNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
 {
-    if (pProperty == nullptr || DocumentBusy(LumSysApp::GetInstance()))
+    if (pProperty == nullptr || DocumentBusy(GetModel()))
         return;
     if (pProperty == TableEntry(vTable, EDIT_COLLISION))
         EditLeafCollision();
@@ -508,7 +508,9 @@ void CLeafNode::SaveXml(LumMasterXMLInterface& xml)
     if (m_nAltGeometry != 0)
         xml.WriteChildInt("AltOffset", m_nAltGeometry);
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!IsEditable(false) || (pApp != nullptr && (pApp->IsAutosaving() || pApp->IsUndoRedo())))
+    const CTreeModel* pModel = GetModel();
+    if (!IsEditable(false) || (pApp != nullptr && pApp->IsAutosaving()) ||
+        (pModel != nullptr && pModel->GetActivity().m_bUndoing))
         return;
     xml.WriteChildInt("WindGroup", GetEnumValue(WIND_GROUP) + 1);
     xml.WriteChildBool("Facing", IsCardFacing());

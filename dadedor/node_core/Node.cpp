@@ -150,8 +150,8 @@ void CNode::SetHidden(bool bHidden)
     Invalidate();
     if (m_pGenerator != nullptr)
         m_pGenerator->m_bChanged = true;
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!IsHidden() && m_pGenerator != nullptr && !(pApp != nullptr && pApp->IsLoading()))
+    const CTreeModel* pModel = GetModel();
+    if (!IsHidden() && m_pGenerator != nullptr && !(pModel != nullptr && pModel->GetActivity().m_bReading))
         m_pGenerator->ApplySeedsAndCurves(this, false, true);
 }
 
@@ -161,8 +161,8 @@ void CNode::ToggleHidden()
     Invalidate();
     if (m_pGenerator != nullptr)
         m_pGenerator->m_bChanged = true;
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!IsHidden() && m_pGenerator != nullptr && !(pApp != nullptr && pApp->IsLoading()))
+    const CTreeModel* pModel = GetModel();
+    if (!IsHidden() && m_pGenerator != nullptr && !(pModel != nullptr && pModel->GetActivity().m_bReading))
         m_pGenerator->ApplySeedsAndCurves(this, false, true);
 }
 

@@ -372,7 +372,7 @@ void CForceObject::UpdateMeshChoices(const std::vector<std::pair<std::string, in
     // The toggle properties were made anew: rows bound to the old ones must be rebuilt.
     if (pApp != nullptr)
         pApp->RequestPropertyBarRefresh(true, false);
-    if (pApp != nullptr && pApp->IsReadingObject())
+    if (m_pTreeModel != nullptr && m_pTreeModel->GetActivity().m_bReading)
         Refresh();
 }
 

@@ -33,10 +33,9 @@ const int kMeshOnly[] = {MESH_MESH,       MESH_FORCE_ACTION,   MESH_COLLIDE_ACTI
                          MESH_OBSTRUCTION_DISTANCE};
 
 // A document loading a model or template, pasting or cloning: stored names stand.
-bool DocumentReading()
+bool DocumentReading(const CTreeModel* pModel)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    return pApp != nullptr && (pApp->IsReadingObject() || pApp->IsLoading());
+    return pModel != nullptr && pModel->GetActivity().m_bReading;
 }
 
 CSplineProperty* CreateCurveOnly(CForceObject& force, const char* pszName, int nPreset)
@@ -255,7 +254,7 @@ void CForceObject::Update()
     LUM_ASSERT(m_pTreeModel);
     LumDisplayObject::Update();
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const bool bReading = DocumentReading();
+    const bool bReading = DocumentReading(m_pTreeModel);
     auto changed = [this](int n) { return P(n) != nullptr && P(n)->IsChanged(); };
     auto enable = [this](int n, bool bOn) {
         if (P(n) != nullptr)

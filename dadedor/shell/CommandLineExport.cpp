@@ -156,8 +156,9 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
 
     CSignalScope signalScope;
     CTreeDocument document;
-    // The program's window answers for the document while it is read and exported: its
-    // reading state and the folder that the model's relative asset paths start from.
+    // The program's window answers for the document while it is read and exported: the folder
+    // that the model's relative asset paths start from. (The document tells its model itself
+    // what it is doing, CTreeModel::GetActivity.)
     struct SCurrentDocument
     {
         MainWindow* m_pWindow;

@@ -305,10 +305,9 @@ using namespace PropertyTableEdits;
 
 namespace {
 
-bool IsBlocked()
+bool IsBlocked(const CTreeModel* pModel)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    return pApp != nullptr && pApp->IsUndoRedo();
+    return pModel != nullptr && pModel->GetActivity().m_bUndoing;
 }
 
 }  // namespace
@@ -323,7 +322,7 @@ bool CSpineNode::IsActionProperty(LumProperty* pProperty)
 
 void CSpineNode::OnActionProperty(LumProperty* pProperty)
 {
-    if (IsBlocked())
+    if (IsBlocked(GetModel()))
         return;
     LumSysApp* pApp = LumSysApp::GetInstance();
     CTreeModel* pModel = GetModel();
@@ -339,7 +338,7 @@ void CSpineNode::OnActionProperty(LumProperty* pProperty)
 
 void CSpineNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable)
 {
-    if (IsBlocked() || pProperty == nullptr)
+    if (IsBlocked(GetModel()) || pProperty == nullptr)
         return;
     if (pProperty == (EDIT_GLOBAL_WIND < static_cast<int>(vTable.size()) ? vTable[EDIT_GLOBAL_WIND] : nullptr))
     {

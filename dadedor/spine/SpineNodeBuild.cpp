@@ -10,6 +10,7 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumProperty.h"
@@ -279,7 +280,9 @@ void CSpineNode::SaveXml(LumMasterXMLInterface& xml)
 {
     CNode::SaveXml(xml);
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!IsEditable(false) || (pApp != nullptr && (pApp->IsAutosaving() || pApp->IsUndoRedo())))
+    const CTreeModel* pModel = GetModel();
+    if (!IsEditable(false) || (pApp != nullptr && pApp->IsAutosaving()) ||
+        (pModel != nullptr && pModel->GetActivity().m_bUndoing))
         return;
     if (GetBoolValue(LEAF_STYLE_FRONDS))
         xml.WriteChildInt("WindGroup", GetEnumValue(WIND_GROUP) + 1);

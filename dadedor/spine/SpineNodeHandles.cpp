@@ -15,6 +15,7 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/spine/SpineNode.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMatrix4.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -254,8 +255,8 @@ bool CSpineNode::ClearHandDrawn()
 {
     CNode::ClearHandDrawn();
     m_pDrawnSpine.reset();
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    const bool bRestoring = pApp != nullptr && (pApp->IsLoading() || pApp->IsSaving() || pApp->IsUndoRedo());
+    const CTreeModel* pModel = GetModel();
+    const bool bRestoring = pModel != nullptr && pModel->GetActivity().IsBusy();
     if (!bRestoring)
     {
         const int16_t nSlot = m_aValues[PERTURBANCE].m_nEditSlot;

@@ -6,7 +6,6 @@
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumProperty.h"
-#include "lumcommon_source/LumSysApp.h"
 
 using namespace SubDivValue;
 
@@ -51,8 +50,8 @@ bool CSubDivNode::ClearHandDrawn()
 {
     CNode::ClearHandDrawn();
     m_pHandDrawnSpine.reset();
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp == nullptr || (!pApp->IsReadingObject() && !pApp->IsUndoRedo()))
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || !pModel->GetActivity().IsRestoring())
         if (LumProperty* p = GetEditProperty(PERTURBANCE_ENABLED))
             p->SetInt(0);
     return true;

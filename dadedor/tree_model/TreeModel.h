@@ -28,6 +28,7 @@
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/tree_model/ModelActivity.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumDisplayObject.h"
@@ -126,6 +127,11 @@ public:
     // the cursor is on the model's element and stays there. Missing items keep their values.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
+
+    // ---- The document's activity (GUI thread) ----
+    // What the document is doing to the model (ModelActivity.h); the document sets it.
+    const SModelActivity& GetActivity() const { return m_activity; }
+    SModelActivity& Activity() { return m_activity; }
 
     // ---- Node templates (GUI thread) ----
     // One slot per kind id (GetNodeKindSlotCount, NodeKind.h); an id no kind holds has no
@@ -959,6 +965,7 @@ public:
     // The root "Tree" node; not owned (its generator owns it).
     CNode* m_pRootNode = nullptr;
     STimelineSettings m_sTimelineData;
+    SModelActivity m_activity;
     // The full recompute after an interaction: every node's compute step re-places and
     // rebuilds.
     bool m_bForceRecompute = false;

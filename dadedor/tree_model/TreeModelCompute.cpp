@@ -55,9 +55,9 @@ const std::string& ComputingText()
     return text;
 }
 
-bool IsViewBusy(LumSysApp* pApp)
+bool IsViewBusy(LumSysApp* pApp, const SModelActivity& activity)
 {
-    return pApp != nullptr && (pApp->IsSaving() || pApp->IsUndoRedo() || pApp->IsReadingObject());
+    return pApp != nullptr && activity.IsBusy();
 }
 
 // The node asks for the deferred compute pass.
@@ -439,7 +439,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     UpdateGrowthFrame();
 
     // Collection meshes: rebuilt from the nodes that feed them, in two walks.
-    const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
+    const bool bLoading = m_bLoading || m_activity.m_bReading;
     const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
     if (bWithCollections && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
@@ -477,7 +477,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
 
     if (m_bInteractiveDegradation)
     {
-        if (IsViewBusy(pApp))
+        if (IsViewBusy(pApp, m_activity))
         {
             m_bForceRecompute = false;
         }
@@ -611,7 +611,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     {
         pApp->RequestPropertyBarRefresh(false, false);
         pApp->RequestGenerationEditorRefresh(1);
-        if (!IsViewBusy(pApp) && pApp->GetHighlightSelectedGeneratorsNodes())
+        if (!IsViewBusy(pApp, m_activity) && pApp->GetHighlightSelectedGeneratorsNodes())
             m_bHighlight = false;
     }
     if (!setIds.empty() && pApp != nullptr)
@@ -764,7 +764,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     std::vector<CNode*> vNext;
     vCurrent.reserve(uiReserve);
     vNext.reserve(uiReserve);
-    const bool bLoading = m_bLoading || (pApp != nullptr && pApp->IsLoading());
+    const bool bLoading = m_bLoading || m_activity.m_bReading;
 
     const std::string& text = ComputingText();
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
@@ -772,7 +772,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     {
         vCurrent.assign(1, m_pRootNode);
         m_boxModelBounds.SetEmpty();
-        const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp);
+        const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp, m_activity);
         bool bSequential = false;
         bool bCollectionQuery = false;
         while (!vCurrent.empty())

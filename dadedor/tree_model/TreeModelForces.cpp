@@ -29,7 +29,7 @@ void CTreeModel::AddForce(CForceObject* pForce, const std::string& baseName)
         pApp->RequestUpdate();
     }
     RebindForces();
-    if (pApp != nullptr && !(pApp->IsLoading() || pApp->IsUndoRedo() || pApp->IsReadingObject()))
+    if (pApp != nullptr && !m_activity.IsRestoring())
     {
         pApp->SelectAll(false);
         pForce->SetSelected(true);

@@ -19,9 +19,9 @@
 
 namespace {
 
-bool ViewBusy(LumSysApp* pApp)
+bool ViewBusy(LumSysApp* pApp, const SModelActivity& activity)
 {
-    return pApp != nullptr && (pApp->IsSaving() || pApp->IsUndoRedo() || pApp->IsReadingObject());
+    return pApp != nullptr && activity.IsBusy();
 }
 
 // The edit mode of the current window: below 4 generators, from 4 nodes.
@@ -280,7 +280,7 @@ CForceObject* CTreeModel::GetMostRecentForce() const { return m_vForces.empty() 
 void CTreeModel::OnSelectionChanged(const std::vector<LumDisplayObject*>& vObjects)
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!ViewBusy(pApp))
+    if (!ViewBusy(pApp, m_activity))
         SetSelectionHighlighting(true);
     m_pDrawState->m_bSelectionBuffersStale = true;
     m_pDrawState->m_bHoverBuffersStale = true;

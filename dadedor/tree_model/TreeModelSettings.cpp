@@ -271,7 +271,7 @@ void CTreeModel::RestoreProxies()
 void CTreeModel::RestoreCulledLeaves()
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp != nullptr && (pApp->IsLoading() || pApp->IsUndoRedo() || pApp->IsReadingObject()))
+    if (pApp != nullptr && m_activity.IsRestoring())
         return;
     RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_LEAVES); }),
                   "Restoring culled leaves", "Restoring");

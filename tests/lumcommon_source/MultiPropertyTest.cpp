@@ -258,11 +258,11 @@ TEST_F(MultiPropertyTest, CurveColumnsComeFromTheServices)
     defaults[1].m_nInt = 9;
     pMulti->SetDefaultValues({defaults[0], defaults[1]});
 
-    // Services that make no curve property: no row, the integer child stays in the container.
+    // Services that make no curve property: no row, and the integer cell made before it is gone
+    // again (a loose "Mat:0:Id" would be saved on its own and taken by the next row).
     EXPECT_EQ(pMulti->AddRow(), nullptr);
     EXPECT_EQ(pMulti->GetRowCount(), 0);
-    EXPECT_NE(box.FindProperty("Mat:0:Id"), nullptr);
-    box.DeleteProperty(box.FindProperty("Mat:0:Id"));
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"Mat"});
 
     std::vector<std::string> asked;
     App().m_fnCreateCurveProperty = [&](LumPropertyContainer* pBox, const std::string& name, bool bSave) {
@@ -278,6 +278,58 @@ TEST_F(MultiPropertyTest, CurveColumnsComeFromTheServices)
     LumProperty* pCurve = pMulti->GetChild(0, 1);
     ASSERT_NE(pCurve, nullptr);
     EXPECT_EQ(pCurve->GetRawValue().m_nInt, 0);  // no default for a curve column
+}
+
+// A row that cannot be completed leaves the container as it was, whichever column fails, and
+// the rows made before it stay whole.
+TEST_F(MultiPropertyTest, AnIncompleteRowLeavesNothingBehind)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<std::string> vTemplates;
+        std::vector<int32_t> vTypes;
+    };
+    const SCase cases[] = {
+        {"curve first", {":%d:Weight", ":%d:Id"}, {LUM_PROPERTY_CURVE, LUM_PROPERTY_INTEGER}},
+        {"curve between", {":%d:Id", ":%d:Weight", ":%d:Mode"},
+         {LUM_PROPERTY_INTEGER, LUM_PROPERTY_CURVE, LUM_PROPERTY_INTEGER}},
+        {"a column without a type", {":%d:Id", ":%d:Mode", ":%d:Extra"}, kRealInt},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        App().Reset();
+        bool bCurves = true;
+        App().m_fnCreateCurveProperty = [&](LumPropertyContainer* pBox, const std::string& name, bool bSave) {
+            if (!bCurves)
+                return static_cast<LumProperty*>(nullptr);
+            LumProperty* pCurve = new LumProperty(name, pBox, LUM_PROPERTY_CURVE, bSave);
+            pBox->AddProperty(pCurve);
+            return pCurve;
+        };
+        TestContainer box("Gen");
+        LumMultiProperty* pMulti = box.CreateMultiProperty("M", c.vTemplates, c.vTypes, true);
+        ASSERT_TRUE(pMulti->IsValid());
+        const bool bTyped = c.vTypes.size() == c.vTemplates.size();
+        if (bTyped)
+        {
+            ASSERT_NE(pMulti->AddRow(), nullptr);
+        }
+        std::vector<std::string> before = box.Names();
+        bCurves = false;
+        App().ClearMessages();
+
+        EXPECT_EQ(pMulti->AddRow(), nullptr);
+        EXPECT_EQ(box.Names(), before);
+        EXPECT_EQ(pMulti->GetRowCount(), bTyped ? 1 : 0);
+        EXPECT_TRUE(App().Messages().empty());
+        if (bTyped)
+        {
+            EXPECT_EQ(pMulti->GetRow(0).size(), c.vTemplates.size());
+        }
+        App().m_fnCreateCurveProperty = nullptr;
+    }
 }
 
 TEST_F(MultiPropertyTest, AChildDeletedOnItsOwnLeavesAHole)

@@ -116,7 +116,8 @@ TEST_F(BranchShapeTest, ButtonRows)
     p->OnPropertyButton(vTable[FIT_TO_MESH], vTable);
     EXPECT_NE(App().AllText().find("<warning>'Fit to mesh' should be done on a node by node basis.\n"), std::string::npos);
     App().Reset();
-    App().m_bUndoRedo = true;
+    ASSERT_NE(p->GetModel(), nullptr);
+    p->GetModel()->Activity().m_bUndoing = true;
     p->OnPropertyButton(vTable[FIT_TO_MESH], vTable);
     EXPECT_EQ(App().AllText().find("Fit to mesh"), std::string::npos) << "presses during undo are dropped";
 }
@@ -143,9 +144,9 @@ TEST(BranchWindButtonTest, EditGlobalWindSelectsTheWindObject)
         SCOPED_TRACE(bBusy);
         model.GetFan()->SetSelected(false);
         pBranches->SetSelected(true);
-        RecordingSysApp::Get().m_bUndoRedo = bBusy;
+        model.Activity().m_bUndoing = bBusy;
         pBranches->OnActionProperty(pButton);
-        RecordingSysApp::Get().m_bUndoRedo = false;
+        model.Activity().m_bUndoing = false;
         EXPECT_EQ(model.GetFan()->IsSelected(), !bBusy);
         EXPECT_EQ(pBranches->IsSelected(), bBusy);
     }

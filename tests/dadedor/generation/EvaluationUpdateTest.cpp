@@ -341,9 +341,9 @@ TEST_F(UpdateTest, GenerationSeedChangeDeletesTheNodes)
         SGenTestKindRules rules;
         rules.m_bTree = c.m_bTree;
         CGenerator* pGenerator = WithNodes(3, rules);
-        App().m_bUndoRedo = c.m_bUndo;
+        m_pModel->Activity().m_bUndoing = c.m_bUndo;
         SetInt(pGenerator, "Random Seeds:Generation", 4242);
-        App().m_bUndoRedo = false;
+        m_pModel->Activity().m_bUndoing = false;
         EXPECT_EQ(pGenerator->m_vNodes.size(), c.m_nLeft);
     }
 }

@@ -141,10 +141,10 @@ TEST_F(GeneratorTest, ExtraEntriesRoundTrip)
     EXPECT_EQ(withBatch.ReadAttributeString("Type", ""), "GenTestBatch");
     withBatch.GoToParent();
 
-    App().m_bLoading = true;
+    m_pModel->Activity().m_bReading = true;
     CGenerator* pLoaded = Generator();
     pLoaded->LoadXml(withBatch);
-    App().m_bLoading = false;
+    m_pModel->Activity().m_bReading = false;
     EXPECT_TRUE(pLoaded->m_bHasDescendants);
     EXPECT_TRUE(pLoaded->m_bHandDrawn);
     EXPECT_TRUE(pLoaded->m_bHandDrawnTarget);
@@ -240,9 +240,9 @@ TEST_F(GeneratorTest, RecordsBecomeProperties)
     EXPECT_EQ(static_cast<CSplineProperty*>(vRow[2])->m_fValue, 1.0f);
     EXPECT_EQ(pGenerator->m_nPrimaryRowsIndex, GREC_ROWS);
     // While a document is read the rows come from the file.
-    App().m_bReadingObject = true;
+    m_pModel->Activity().m_bReading = true;
     CGenerator* pRead = Generator();
-    App().m_bReadingObject = false;
+    m_pModel->Activity().m_bReading = false;
     EXPECT_EQ(static_cast<LumMultiProperty*>(pRead->m_vProperties[GREC_ROWS])->GetRowCount(), 0);
 }
 

@@ -625,9 +625,9 @@ TEST_F(LeafNodeTest, ButtonsSelectTheirTargetUnlessBusy)
     {
         Tree()->SetSelected(false);
         Fan()->SetSelected(false);
-        App().m_bUndoRedo = c.bBusy;
+        model.Activity().m_bUndoing = c.bBusy;
         pLeaves->OnActionProperty(table[c.nValue]);
-        App().m_bUndoRedo = false;
+        model.Activity().m_bUndoing = false;
         EXPECT_EQ(Tree()->IsSelected(), c.bTree) << c.nValue << c.bBusy;
         EXPECT_EQ(Fan()->IsSelected(), c.bFan) << c.nValue << c.bBusy;
     }

@@ -195,10 +195,10 @@ TEST_F(TreeModelProxyTest, CulledLeavesComeBackExceptWhileAFileIsRead)
     CCollidingTestNode* pProxy = AddNode(ProxyKind().m_uiFileId, 1.0f, 1.0f, 0.0f);
     pLeaf->SetCulled(true);
     pProxy->SetCulled(true);
-    App().m_bLoading = true;
+    m_pModel->Activity().m_bReading = true;
     m_pModel->RestoreCulledLeaves();
     EXPECT_TRUE(pLeaf->m_bCulled);
-    App().m_bLoading = false;
+    m_pModel->Activity().m_bReading = false;
     m_pModel->RestoreCulledLeaves();
     EXPECT_FALSE(pLeaf->m_bCulled);
     EXPECT_TRUE(pProxy->m_bCulled) << "proxies are not leaves";

@@ -139,7 +139,7 @@ TEST_F(TreeModelForcesTest, AddingNamesSelectsAndNeverAddsTwice)
     EXPECT_TRUE(pFirst->IsSelected());
 
     // While a document is being read nothing is selected, and the stored name stays.
-    App().m_bLoading = true;
+    m_pModel->Activity().m_bReading = true;
     auto* pThird = new CForceObject(m_pModel.get());
     m_pModel->AddForce(pThird, "Direction");
     EXPECT_EQ(pThird->GetName(), "Direction 3");
