@@ -20,6 +20,7 @@
 
 #include "launcher/ConsoleLauncher.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TimeScale.h"
 
 extern char** environ;
 
@@ -202,7 +203,7 @@ TEST_F(LauncherTest, RelaysTheFakeProgramAndReturnsItsCode)
             EXPECT_EQ(run.out.size(), expected.size());
             EXPECT_TRUE(run.out == expected) << run.out.substr(0, 200);
         }
-        EXPECT_LT(run.dSeconds, c.dMaxSeconds);
+        EXPECT_LT(run.dSeconds, c.dMaxSeconds * kTestTimeScale);
         EXPECT_TRUE(Entries(m_run).empty()) << "a FIFO was left behind";
     }
 }

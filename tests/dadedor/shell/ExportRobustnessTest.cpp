@@ -19,6 +19,7 @@
 #include "lumcommon_source/LumNumberText.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TimeScale.h"
 
 namespace
 {
@@ -252,7 +253,7 @@ TEST_F(ExportRobustnessTest, DegenerateCountsFailTheExport)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ExportQuietly(PathOf("model.vpm"), PathOf("tree.obj"), "", out), 1) << out;
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(dSeconds, 120.0);  // generous: a loaded machine; minutes before
+        EXPECT_LT(dSeconds, 120.0 * kTestTimeScale);  // generous: a loaded machine; minutes before
         EXPECT_NE(out.find(c.m_pszMessage), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(PathOf("tree.obj")));
     }

@@ -18,6 +18,7 @@
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ThreadCount.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             const std::string out = testing::internal::GetCapturedStdout();
             const double fSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
             ASSERT_EQ(nResult, 0) << out;
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer build runs several times slower
+#ifndef SYLVA_SANITIZED_BUILD  // the sanitizer builds run several times slower
             EXPECT_LT(fSeconds, 2.0) << "processor seconds to load, compute and export";
 #else
             static_cast<void>(fSeconds);

@@ -284,6 +284,8 @@ TEST_F(GeometryTest, ShellsOfOneMeshShareNoPoints)
         EXPECT_EQ(object.m_vecPoints.size(), c.m_uPoints) << c.m_uiShellCount << " " << c.m_bTwoSided;
         // The backs lie on the fronts' points: duplicates, not kept.
         EXPECT_EQ(object.m_mapFaces[1].size(), 2u);
+    }
+}
 
 TEST_F(GeometryTest, FacesOnThePointsOfAnEarlierFaceAreDropped)
 {
