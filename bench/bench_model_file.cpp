@@ -7,7 +7,12 @@
 // Each iteration also times what gzip does with the same bytes, in the same process and right
 // after the save or load: the save against deflating the file's text at gzip's level 6 into a
 // gzip stream, the load against inflating the file. "vs_gzip" is the ratio of the sums, so a
-// machine whose speed drifts during the run moves both sides alike.
+// machine whose speed drifts during the run moves both sides alike. "cpu_vs_gzip" and
+// "cpu_vs_parse" are the same ratios of the processor time of all the process's threads: on one
+// core that other programs share, they leave out the time the core spent on the others.
+//
+// The allocator is set up as the program sets it up (ConfigureComputeMemory): a document's
+// memory freed at the end of one save stays with the process for the next, as in the program.
 //
 // The file goes to the temporary folder (TMPDIR); a save ends with the file's data on disk, so a
 // folder in memory (TMPDIR=/dev/shm) leaves the disk's flush out of the figure.
@@ -17,6 +22,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +36,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/ComputeMemory.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -45,9 +52,11 @@ public:
     uint32_t m_uiIds = 0;
 };
 
+// The allocator set up as the program sets it up before its first model.
 CBenchApp& App()
 {
     static CBenchApp s_app;
+    ConfigureComputeMemory();
     return s_app;
 }
 
@@ -154,6 +163,23 @@ double Seconds(Fn&& fn)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time of every thread of the process, in seconds.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs fn, adding its wall time to dWall and the process's processor time to dCpu.
+template <typename Fn>
+void Measure(double& dWall, double& dCpu, Fn&& fn)
+{
+    const double dStart = ProcessSeconds();
+    dWall += Seconds(fn);
+    dCpu += ProcessSeconds() - dStart;
+}
+
 void BM_SaveModel(benchmark::State& state)
 {
     App();
@@ -161,19 +187,19 @@ void BM_SaveModel(benchmark::State& state)
     const std::string path = BenchPath();
     pDoc->Save(path, false, false);
     const std::string text = Inflate(ReadBytes(path), true);
-    double dSave = 0.0, dGzip = 0.0;
+    double dSave = 0.0, dGzip = 0.0, dSaveCpu = 0.0, dGzipCpu = 0.0;
     for (auto _ : state)
     {
         bool bSaved = false;
-        const double d = Seconds([&] { bSaved = pDoc->Save(path, false, false); });
+        const double dBefore = dSave;
+        Measure(dSave, dSaveCpu, [&] { bSaved = pDoc->Save(path, false, false); });
         if (!bSaved)
         {
             state.SkipWithError("the model was not saved");
             break;
         }
-        state.SetIterationTime(d);
-        dSave += d;
-        dGzip += Seconds([&] { benchmark::DoNotOptimize(Deflate(text)); });
+        state.SetIterationTime(dSave - dBefore);
+        Measure(dGzip, dGzipCpu, [&] { benchmark::DoNotOptimize(Deflate(text)); });
     }
     const double dBytes = static_cast<double>(std::filesystem::file_size(path));
     state.counters["file_bytes"] = dBytes;
@@ -181,6 +207,8 @@ void BM_SaveModel(benchmark::State& state)
     state.counters["generators"] = static_cast<double>(pDoc->GetModel().GetGenerators().size());
     if (dGzip > 0.0)
         state.counters["vs_gzip"] = dSave / dGzip;
+    if (dGzipCpu > 0.0)
+        state.counters["cpu_vs_gzip"] = dSaveCpu / dGzipCpu;
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     std::filesystem::remove(path);
 }
@@ -197,22 +225,22 @@ void BM_LoadModel(benchmark::State& state)
     const std::string bytes = ReadBytes(path);
     CTreeDocument reader;
     SampleModels::PrepareModel(reader.GetModel());
-    double dLoad = 0.0, dGzip = 0.0, dParse = 0.0;
+    double dLoad = 0.0, dGzip = 0.0, dParse = 0.0, dLoadCpu = 0.0, dGzipCpu = 0.0, dParseCpu = 0.0;
     size_t nText = 0;
     for (auto _ : state)
     {
         bool bLoaded = false;
-        const double d = Seconds([&] { bLoaded = reader.Load(path); });
+        const double dBefore = dLoad;
+        Measure(dLoad, dLoadCpu, [&] { bLoaded = reader.Load(path); });
         if (!bLoaded)
         {
             state.SkipWithError("the model was not loaded");
             break;
         }
-        state.SetIterationTime(d);
-        dLoad += d;
+        state.SetIterationTime(dLoad - dBefore);
         // gzip -d reads the file as well.
-        dGzip += Seconds([&] { Inflate(ReadBytes(path), false, &nText); });
-        dParse += Seconds([&] { benchmark::DoNotOptimize(InflateAndParse(path)); });
+        Measure(dGzip, dGzipCpu, [&] { Inflate(ReadBytes(path), false, &nText); });
+        Measure(dParse, dParseCpu, [&] { benchmark::DoNotOptimize(InflateAndParse(path)); });
     }
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     state.counters["text_bytes"] = static_cast<double>(nText);
@@ -221,6 +249,8 @@ void BM_LoadModel(benchmark::State& state)
         state.counters["vs_gzip"] = dLoad / dGzip;
     if (dParse > 0.0)
         state.counters["vs_parse"] = dLoad / dParse;
+    if (dParseCpu > 0.0)
+        state.counters["cpu_vs_parse"] = dLoadCpu / dParseCpu;
     state.SetBytesProcessed(static_cast<int64_t>(nText) * state.iterations());
     std::filesystem::remove(path);
 }

@@ -346,11 +346,14 @@ public:
     {
         if (m_bBroken)
             return;
-        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) && !Check(target, bAttribute))
+        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) &&
+            !(!bAttribute && target == m_receiver) && !Check(target, bAttribute))
         {
             Break();
             return;
         }
+        if (!bAttribute)
+            m_receiver = target;
         if (!bAttribute && ++m_nAppends >= (m_bStarted ? kAheadInterval : kAheadStart))
             HandOver(target);
     }
@@ -547,7 +550,7 @@ private:
     void HandOver(pugi::xml_node target)
     {
         m_nAppends = 0;
-        m_checked = pugi::xml_node();
+        m_checked = m_receiver = pugi::xml_node();
         Chain(target);
         if (m_vecChain.empty() || (!m_vecOpen.empty() && m_vecChain[0] != m_vecOpen[0].element) ||
             (!m_bStarted && !Start()))
@@ -652,6 +655,9 @@ private:
     std::vector<pugi::xml_node> m_vecChain;  // scratch
     pugi::xml_node m_checked;                // known fine to receive children
     bool m_bCheckedAttribute = false;        // ... and attributes
+    // The latest element found fine to receive a child since the last hand-over: it stays
+    // so until the next one, which alone queues text (the receiver and its ancestors open).
+    pugi::xml_node m_receiver;
     size_t m_nAppends = 0;
     bool m_bStarted = false;  // the threads run from the first hand-over
     bool m_bBroken = false;
@@ -897,28 +903,34 @@ public:
         return true;
     }
 
-    pugi::xml_node NewChild(const std::string& name)
+    static bool IsEmpty(LumXMLName name) { return name.c_str() == nullptr || *name.c_str() == 0; }
+
+    pugi::xml_node NewChild(LumXMLName name)
     {
-        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
+        if (!m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
             return pugi::xml_node();
         if (m_pAhead)
             m_pAhead->BeforeWrite(m_cursor, false);
         return m_cursor.append_child(name.c_str());
     }
 
-    bool WriteChildText(const std::string& name, const char* pszText)
+    bool WriteChildText(LumXMLName name, const char* pszText, size_t nLength)
     {
         pugi::xml_node child = NewChild(name);
         if (!child)
             return false;
-        if (pszText != nullptr && *pszText != 0)
-            child.append_child(pugi::node_pcdata).set_value(pszText);
+        if (pszText != nullptr && nLength != 0)
+            child.append_child(pugi::node_pcdata).set_value(pszText, nLength);
         return true;
     }
-
-    bool WriteAttribute(const std::string& name, const char* pszValue)
+    bool WriteChildText(LumXMLName name, const std::string& text)
     {
-        if (!m_root || m_bView || name.empty() || m_cursor.type() != pugi::node_element)
+        return WriteChildText(name, text.c_str(), std::strlen(text.c_str()));
+    }
+
+    bool WriteAttribute(LumXMLName name, const char* pszValue)
+    {
+        if (!m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
             return false;
         if (m_pAhead)
             m_pAhead->BeforeWrite(m_cursor, true);
@@ -1178,7 +1190,7 @@ bool LumMasterXMLInterface::GoToChild(LumXMLName name)
     return true;
 }
 
-bool LumMasterXMLInterface::AddChild(const std::string& name)
+bool LumMasterXMLInterface::AddChild(LumXMLName name)
 {
     LumXMLInterfaceDef& d = Def();
     const pugi::xml_node child = d.NewChild(name);
@@ -1239,29 +1251,69 @@ std::string LumMasterXMLInterface::GetElementText() const
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
+bool LumMasterXMLInterface::TextBool(const char* pszText, bool bDefault)
+{
+    return pszText != nullptr ? EqualsTrueIgnoringCase(pszText) : bDefault;
+}
+
+int LumMasterXMLInterface::TextInt(const char* pszText, int nDefault)
+{
+    return pszText != nullptr ? LumToInt(pszText) : nDefault;
+}
+
+float LumMasterXMLInterface::TextFloat(const char* pszText, float fDefault)
+{
+    float f = 0.0f;
+    return pszText != nullptr ? (LumParseFloat(pszText, f) ? f : 0.0f) : fDefault;
+}
+
+double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
+{
+    return pszText != nullptr ? LumToDouble(pszText) : dDefault;
+}
+
+void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+{
+    std::fill(apszTexts, apszTexts + nCount, nullptr);
+    if (!Def().m_root)
+        return;
+    size_t nLeft = nCount;
+    for (pugi::xml_node x = Def().m_cursor.first_child(); x && nLeft > 0; x = x.next_sibling())
+    {
+        const char* pszName = x.name();
+        if (*pszName == 0)
+            continue;
+        for (size_t k = 0; k < nCount; ++k)
+            if (apszTexts[k] == nullptr && *pszName == *apszNames[k] && std::strcmp(pszName, apszNames[k]) == 0)
+            {
+                apszTexts[k] = x.text().get();
+                --nLeft;
+            }
+    }
+}
+
 bool LumMasterXMLInterface::ReadChildBool(LumXMLName name, bool bDefault) const
 {
     const pugi::xml_node child = Def().Child(name);
-    return child ? EqualsTrueIgnoringCase(child.text().get()) : bDefault;
+    return TextBool(child ? child.text().get() : nullptr, bDefault);
 }
 
 int LumMasterXMLInterface::ReadChildInt(LumXMLName name, int nDefault) const
 {
     const pugi::xml_node child = Def().Child(name);
-    return child ? LumToInt(child.text().get()) : nDefault;
+    return TextInt(child ? child.text().get() : nullptr, nDefault);
 }
 
 float LumMasterXMLInterface::ReadChildFloat(LumXMLName name, float fDefault) const
 {
     const pugi::xml_node child = Def().Child(name);
-    float f = 0.0f;
-    return child ? (LumParseFloat(child.text().get(), f) ? f : 0.0f) : fDefault;
+    return TextFloat(child ? child.text().get() : nullptr, fDefault);
 }
 
 double LumMasterXMLInterface::ReadChildDouble(LumXMLName name, double dDefault) const
 {
     const pugi::xml_node child = Def().Child(name);
-    return child ? LumToDouble(child.text().get()) : dDefault;
+    return TextDouble(child ? child.text().get() : nullptr, dDefault);
 }
 
 std::string LumMasterXMLInterface::ReadChildString(LumXMLName name, const std::string& sDefault) const
@@ -1318,54 +1370,54 @@ bool LumMasterXMLInterface::ReadChildBinary(const std::string& name, void* pBuff
     return true;
 }
 
-bool LumMasterXMLInterface::WriteChildBool(const std::string& name, bool bValue)
+bool LumMasterXMLInterface::WriteChildBool(LumXMLName name, bool bValue)
 {
-    return Def().WriteChildText(name, bValue ? "true" : "false");
+    return bValue ? Def().WriteChildText(name, "true", 4) : Def().WriteChildText(name, "false", 5);
 }
 
-bool LumMasterXMLInterface::WriteChildInt(const std::string& name, int nValue)
+bool LumMasterXMLInterface::WriteChildInt(LumXMLName name, int nValue)
 {
-    return Def().WriteChildText(name, LumPrintInt(nValue).c_str());
+    return Def().WriteChildText(name, LumPrintInt(nValue));
 }
 
-bool LumMasterXMLInterface::WriteChildFloat(const std::string& name, float fValue)
+bool LumMasterXMLInterface::WriteChildFloat(LumXMLName name, float fValue)
 {
-    return Def().WriteChildText(name, LumPrintFloatExact(fValue).c_str());
+    return Def().WriteChildText(name, LumPrintFloatExact(fValue));
 }
 
-bool LumMasterXMLInterface::WriteChildDouble(const std::string& name, double dValue)
+bool LumMasterXMLInterface::WriteChildDouble(LumXMLName name, double dValue)
 {
-    return Def().WriteChildText(name, LumPrintRealExact(dValue).c_str());
+    return Def().WriteChildText(name, LumPrintRealExact(dValue));
 }
 
-bool LumMasterXMLInterface::WriteChildString(const std::string& name, const std::string& value)
+bool LumMasterXMLInterface::WriteChildString(LumXMLName name, const std::string& value)
 {
-    return Def().WriteChildText(name, value.c_str());
+    return Def().WriteChildText(name, value);
 }
 
-bool LumMasterXMLInterface::WriteChildBinary(const std::string& name, const void* pData, size_t nCount)
+bool LumMasterXMLInterface::WriteChildBinary(LumXMLName name, const void* pData, size_t nCount)
 {
     std::string text;
     EncodeBase64(pData, nCount, text);
-    return Def().WriteChildText(name, text.c_str());
+    return Def().WriteChildText(name, text);
 }
 
-bool LumMasterXMLInterface::WriteAttributeBool(const std::string& name, bool bValue)
+bool LumMasterXMLInterface::WriteAttributeBool(LumXMLName name, bool bValue)
 {
     return Def().WriteAttribute(name, bValue ? "true" : "false");
 }
 
-bool LumMasterXMLInterface::WriteAttributeInt(const std::string& name, int nValue)
+bool LumMasterXMLInterface::WriteAttributeInt(LumXMLName name, int nValue)
 {
     return Def().WriteAttribute(name, LumPrintInt(nValue).c_str());
 }
 
-bool LumMasterXMLInterface::WriteAttributeFloat(const std::string& name, float fValue)
+bool LumMasterXMLInterface::WriteAttributeFloat(LumXMLName name, float fValue)
 {
     return Def().WriteAttribute(name, LumPrintFloatExact(fValue).c_str());
 }
 
-bool LumMasterXMLInterface::WriteAttributeString(const std::string& name, const std::string& value)
+bool LumMasterXMLInterface::WriteAttributeString(LumXMLName name, const std::string& value)
 {
     return Def().WriteAttribute(name, value.c_str());
 }

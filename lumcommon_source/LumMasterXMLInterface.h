@@ -115,7 +115,7 @@ public:
     bool GoToChild(LumXMLName name);
     // Appends an element as the cursor's last child and moves into it. False without a
     // document, for an empty name, or when the cursor is not an element.
-    bool AddChild(const std::string& name);
+    bool AddChild(LumXMLName name);
     // Remembers the cursor unless a bookmark is already set.
     void SetBookmark();
     // Moves the cursor to the bookmark and clears it (nothing when none is set).
@@ -148,6 +148,17 @@ public:
     int ReadAttributeInt(LumXMLName name, int nDefault) const;
     float ReadAttributeFloat(LumXMLName name, float fDefault) const;
     std::string ReadAttributeString(LumXMLName name, const std::string& sDefault) const;
+    // One pass over the cursor's children for several names, where each ReadChild... call
+    // searches them again: apszTexts[k] becomes the text of the first child named apszNames[k]
+    // ("" when it has none), or null when there is none (all null without a document). The
+    // texts live as long as the document is unchanged. Read them with the Text... functions.
+    void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+    // What ReadChildBool, ...Int, ...Float and ...Double answer for a child of this text (null:
+    // no such child).
+    static bool TextBool(const char* pszText, bool bDefault);
+    static int TextInt(const char* pszText, int nDefault);
+    static float TextFloat(const char* pszText, float fDefault);
+    static double TextDouble(const char* pszText, double dDefault);
     // Decodes the child's Base64 text into exactly nSize bytes (see DecodeBase64). False when
     // there is no document, no such child, its text is missing or empty, too short for nSize
     // bytes, or holds a character outside the alphabet (GetLastError then says which).
@@ -155,19 +166,19 @@ public:
 
     // --- writes at the cursor: always appended, in call order; the cursor stays ---
     // False without a document, for an empty name, or when the cursor is not an element.
-    bool WriteChildBool(const std::string& name, bool bValue);
-    bool WriteChildInt(const std::string& name, int nValue);              // "%d"
+    bool WriteChildBool(LumXMLName name, bool bValue);
+    bool WriteChildInt(LumXMLName name, int nValue);              // "%d"
     // Reals in the shortest text that reads back to the same bits (LumPrintFloatExact and
     // LumPrintRealExact), so a value saved and read again is the value that was saved.
-    bool WriteChildFloat(const std::string& name, float fValue);
-    bool WriteChildDouble(const std::string& name, double dValue);
-    bool WriteChildString(const std::string& name, const std::string& value);
+    bool WriteChildFloat(LumXMLName name, float fValue);
+    bool WriteChildDouble(LumXMLName name, double dValue);
+    bool WriteChildString(LumXMLName name, const std::string& value);
     // The Base64 encoding of nCount bytes; zero bytes give an element without text.
-    bool WriteChildBinary(const std::string& name, const void* pData, size_t nCount);
-    bool WriteAttributeBool(const std::string& name, bool bValue);
-    bool WriteAttributeInt(const std::string& name, int nValue);
-    bool WriteAttributeFloat(const std::string& name, float fValue);
-    bool WriteAttributeString(const std::string& name, const std::string& value);
+    bool WriteChildBinary(LumXMLName name, const void* pData, size_t nCount);
+    bool WriteAttributeBool(LumXMLName name, bool bValue);
+    bool WriteAttributeInt(LumXMLName name, int nValue);
+    bool WriteAttributeFloat(LumXMLName name, float fValue);
+    bool WriteAttributeString(LumXMLName name, const std::string& value);
 
 private:
     LumXMLInterfaceDef& Def() const { return *m_pDef; }

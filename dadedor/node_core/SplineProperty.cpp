@@ -328,11 +328,16 @@ void DecodeCurveXml(LumMasterXMLInterface& xml, CSplineProperty::SCurveText& cur
         {
             if (xml.IsElementNamed("ControlPoint"))
             {
-                curve.m_vPoints.push_back({xml.ReadChildFloat("X", 0.0f), xml.ReadChildFloat("Y", 0.0f),
-                                           xml.ReadChildFloat("TangentX", 1.0f), xml.ReadChildFloat("TangentY", 0.0f),
-                                           xml.ReadChildFloat("Length", 0.001f)});
+                static const char* const s_apszNames[5] = {"X", "Y", "TangentX", "TangentY", "Length"};
+                const char* apszTexts[5];
+                xml.FindChildTexts(s_apszNames, 5, apszTexts);
+                curve.m_vPoints.push_back({LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f),
+                                           LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f),
+                                           LumMasterXMLInterface::TextFloat(apszTexts[2], 1.0f),
+                                           LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f),
+                                           LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f)});
                 curve.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
-                    xml.ReadChildString("TangentX", std::string()), xml.ReadChildString("TangentY", std::string())));
+                    apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : ""));
             }
         } while (xml.GoToNextSibling());
         xml.GoToParent();
@@ -382,21 +387,26 @@ void ApplyCurveText(const CSplineProperty::SCurveText& text, LumBezierSpline& cu
 
 void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& items, SXmlElement& e)
 {
-    // A missing child costs a search of all children: only the items asked for are read.
+    // The plain items in one pass over the children; only the items asked for are kept.
+    static const char* const s_apszNames[10] = {"Value", "Variance", "Enabled", "Cohesion", "CohesionScale",
+                                                "CohesionOffset", "Distribution", "ParentLevel", "ParentCascade",
+                                                "EnabledCombo"};
+    const char* t[10];
+    xml.FindChildTexts(s_apszNames, 10, t);
     if (items.m_bValue)
-        e.m_dValue = xml.ReadChildDouble("Value", 1.0);
+        e.m_dValue = LumMasterXMLInterface::TextDouble(t[0], 1.0);
     if (items.m_bVariance)
-        e.m_dVariance = xml.ReadChildDouble("Variance", 0.0);
+        e.m_dVariance = LumMasterXMLInterface::TextDouble(t[1], 0.0);
     if (items.m_bEnabled)
-        e.m_bEnabled = xml.ReadChildBool("Enabled", false);
-    e.m_fCohesion = xml.ReadChildFloat("Cohesion", 0.0f);
-    e.m_fCohesionScale = xml.ReadChildFloat("CohesionScale", 1.0f);
-    e.m_fCohesionOffset = xml.ReadChildFloat("CohesionOffset", 0.0f);
-    e.m_nDistribution = xml.ReadChildInt("Distribution", 0);
-    e.m_nParentLevel = xml.ReadChildInt("ParentLevel", 0);
-    e.m_fParentCascade = xml.ReadChildFloat("ParentCascade", 0.0f);
+        e.m_bEnabled = LumMasterXMLInterface::TextBool(t[2], false);
+    e.m_fCohesion = LumMasterXMLInterface::TextFloat(t[3], 0.0f);
+    e.m_fCohesionScale = LumMasterXMLInterface::TextFloat(t[4], 1.0f);
+    e.m_fCohesionOffset = LumMasterXMLInterface::TextFloat(t[5], 0.0f);
+    e.m_nDistribution = LumMasterXMLInterface::TextInt(t[6], 0);
+    e.m_nParentLevel = LumMasterXMLInterface::TextInt(t[7], 0);
+    e.m_fParentCascade = LumMasterXMLInterface::TextFloat(t[8], 0.0f);
     if (items.m_bEnabledCombo)
-        e.m_nEnabledCombo = xml.ReadChildInt("EnabledCombo", 0);
+        e.m_nEnabledCombo = LumMasterXMLInterface::TextInt(t[9], 0);
     if (items.m_bParentCurves && xml.GoToChild("ParentSpline"))
     {
         e.m_nParentForm = 1;

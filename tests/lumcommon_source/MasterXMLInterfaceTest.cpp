@@ -89,6 +89,37 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
     for (const SStringCase& c : kStringCases)
         EXPECT_EQ(xml.ReadChildString(c.m_pszName, "default"), c.m_pszExpected) << c.m_pszName;
     EXPECT_TRUE(App().Messages().empty());
+
+    // One pass for all the names reads what a search per name reads.
+    std::vector<const char*> vNames;
+    for (const SIntCase& c : kIntCases)
+        vNames.push_back(c.m_pszName);
+    for (const SBoolCase& c : kBoolCases)
+        vNames.push_back(c.m_pszName);
+    for (const SRealCase& c : kRealCases)
+        vNames.push_back(c.m_pszName);
+    for (const SStringCase& c : kStringCases)
+        vNames.push_back(c.m_pszName);
+    std::vector<const char*> vTexts(vNames.size(), "stale");
+    xml.FindChildTexts(vNames.data(), vNames.size(), vTexts.data());
+    for (size_t k = 0; k < vNames.size(); ++k)
+    {
+        const char* pszName = vNames[k];
+        const char* pszText = vTexts[k];
+        EXPECT_EQ(pszText == nullptr, xml.ReadChildString(pszName, "-") == "-" && xml.ReadChildInt(pszName, 99) == 99)
+            << pszName;
+        EXPECT_EQ(LumMasterXMLInterface::TextInt(pszText, 99), xml.ReadChildInt(pszName, 99)) << pszName;
+        EXPECT_EQ(LumMasterXMLInterface::TextBool(pszText, true), xml.ReadChildBool(pszName, true)) << pszName;
+        EXPECT_EQ(LumMasterXMLInterface::TextDouble(pszText, -1.0), xml.ReadChildDouble(pszName, -1.0)) << pszName;
+        EXPECT_EQ(LumMasterXMLInterface::TextFloat(pszText, -1.0f), xml.ReadChildFloat(pszName, -1.0f)) << pszName;
+        if (pszText != nullptr)
+            EXPECT_EQ(std::string(pszText), xml.ReadChildString(pszName, "default")) << pszName;
+    }
+    const char* const apszNone[2] = {"Int", "Dup"};
+    const char* apszNoDocument[2] = {"stale", "stale"};
+    LumMasterXMLInterface().FindChildTexts(apszNone, 2, apszNoDocument);
+    EXPECT_EQ(apszNoDocument[0], nullptr);
+    EXPECT_EQ(apszNoDocument[1], nullptr);
 }
 
 TEST_F(MasterXMLInterfaceTest, AttributeReadsAndReadsWithoutDocument)
