@@ -887,6 +887,9 @@ public:
     bool GetLeafGeometryType() const override { return m_sTreeSettings.m_nLeafGeometryType != 0; }
     void RefreshAssetPanes() override;
     uint32_t GetOwnerDrawFlags() const override;
+    SModelActivity GetOwnerActivity() const override { return m_activity; }
+    // The host's folder (CTreeModelHost::GetFilesFolder); empty without a host.
+    std::string GetOwnerPathFolder() const override;
 
     // ---- Forces and collision objects ----
     // Adds a force (named uniquely from the base name unless it is already in the list), then
