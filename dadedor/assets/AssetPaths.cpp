@@ -1,5 +1,6 @@
 #include "dadedor/assets/AssetPaths.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -99,12 +100,36 @@ bool IsAbsoluteAssetPath(const std::string& path)
     return (!path.empty() && path[0] == '/') || (path.size() >= 2 && path[1] == ':');
 }
 
-std::string ResolveStoredAssetPath(const std::string& stored)
+std::string MakePathAbsolute(const std::string& path, const std::string& folder)
+{
+    if (!path.empty() && path[0] == '*')
+        return path.substr(1);
+    if (path.empty() || IsAbsoluteAssetPath(path) || folder.empty())
+        return path;
+    return QDir(QString::fromStdString(folder + path)).absolutePath().toStdString();
+}
+
+std::string MakePathRelative(const std::string& path, const std::string& folder)
+{
+    if (path.empty())
+        return path;
+    // Paths made on Windows ("X:..." or "//server/...") stay as they were stored.
+    const bool bWindowsMade = (path.size() >= 2 && path[1] == ':') || path.compare(0, 2, "//") == 0;
+    if (bWindowsMade || folder.empty())
+        return path;
+    return QDir(QString::fromStdString(folder)).relativeFilePath(QString::fromStdString(path)).toStdString();
+}
+
+std::string ResolveStoredAssetPath(const std::string& stored, const std::string& folder)
 {
     if (stored.empty())
         return stored;
     const std::string path = NormalizeSlashes(stored);
-    if (IsAbsoluteAssetPath(path) || !App())
+    if (IsAbsoluteAssetPath(path))
+        return path;
+    if (!folder.empty())
+        return MakePathAbsolute(path, folder);
+    if (!App())
         return path;
     const std::string absolute = App()->MakeAbsolutePath(path);
     return absolute.empty() ? path : absolute;

@@ -19,10 +19,18 @@ bool IsValidAssetFilename(const std::string& fileName);
 std::string NormalizeSlashes(std::string path);
 bool IsAbsoluteAssetPath(const std::string& path);
 
+// A path made absolute against a folder ('/' at its end): a leading '*' marks a path to take
+// as it stands, absolute paths stay, and so does every path when the folder is empty; the
+// result has no "." or ".." parts.
+std::string MakePathAbsolute(const std::string& path, const std::string& folder);
+// A path relative to a folder ('/' at its end); paths made on Windows ("X:...", "//...") and
+// every path when the folder is empty stay as they are.
+std::string MakePathRelative(const std::string& path, const std::string& folder);
+
 // A path read from a model file made absolute: slashes normalised, absolute paths unchanged,
-// others through LumSysApp::MakeAbsolutePath (relative to the model's folder; a leading '*'
-// marks a path to take as it stands). Empty stays empty.
-std::string ResolveStoredAssetPath(const std::string& stored);
+// others relative to folder (the model's, MakePathAbsolute) or, when the folder is empty,
+// through LumSysApp::MakeAbsolutePath. Empty stays empty.
+std::string ResolveStoredAssetPath(const std::string& stored, const std::string& folder = std::string());
 
 // The stored form of an asset path. Without bCopy: the path relative to the model's folder.
 // With bCopy: the file is copied into the model's folder under its own name (made unique within

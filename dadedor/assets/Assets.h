@@ -215,6 +215,10 @@ private:
     void WriteMeshXml(LumMasterXMLInterface& xml, SMeshAsset& mesh, bool bCopyFiles, bool bForceEmbed,
                       AssetCopyMap& copies);
     void ClearStaleCutoutIds();
+    // What the owner's document is doing; a library without an owner asks the application.
+    SModelActivity Activity() const;
+    // The folder relative paths of the owner's files start from; empty without an owner.
+    std::string PathFolder() const { return m_pModel != nullptr ? m_pModel->GetOwnerPathFolder() : std::string(); }
 
     CAssetsOwner* m_pModel;
     bool m_bLoaded = false;

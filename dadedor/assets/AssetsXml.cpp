@@ -480,6 +480,20 @@ void OrderAsListed(std::vector<TRecord>& vRecords, const std::vector<int32_t>& v
 
 // ---------------------------------------------------------------------------------- writing
 
+SModelActivity CAssets::Activity() const
+{
+    if (m_pModel != nullptr)
+        return m_pModel->GetOwnerActivity();
+    SModelActivity activity;
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        activity.m_bReading = pApp->IsLoading();
+        activity.m_bWriting = pApp->IsSaving();
+        activity.m_bUndoing = pApp->IsUndoRedo();
+    }
+    return activity;
+}
+
 void CAssets::WriteMaterialXml(LumMasterXMLInterface& xml, SMaterialAsset& m, bool bCopyFiles, AssetCopyMap& copies)
 {
     xml.AddChild("Material_v8");
@@ -528,8 +542,7 @@ void CAssets::WriteMaterialXml(LumMasterXMLInterface& xml, SMaterialAsset& m, bo
         xml.GoToParent();
     }
     xml.GoToParent();
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp && pApp->IsSaving())
+    if (Activity().m_bWriting)
     {
         if (!m.m_vPreview.empty())
         {
@@ -676,8 +689,8 @@ void CAssets::WriteXml(LumMasterXMLInterface& xml, bool bCopyFiles, bool bForceE
 
 void CAssets::ReadXml(LumMasterXMLInterface& xml)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!(pApp && pApp->IsUndoRedo()))
+    const bool bUndoing = Activity().m_bUndoing;
+    if (!bUndoing)
         EmptyLibrary();
     SReadState state;
     ForEachChild(xml, [&](const std::string& name) {
@@ -704,7 +717,7 @@ void CAssets::ReadXml(LumMasterXMLInterface& xml)
     RemoveUnlisted(m_vDisplacements, state.m_displacementIds,
                    [&](size_t i) { RemoveDisplacement(static_cast<uint32_t>(i)); });
     RemoveUnlisted(m_vMasks, state.m_maskIds, [&](size_t i) { RemoveMask(static_cast<uint32_t>(i)); });
-    if (pApp && pApp->IsUndoRedo())
+    if (bUndoing)
     {
         // A merge finds records by ID where they stand: put them back in the snapshot's
         // order (the asset panes reorder them).
@@ -830,7 +843,7 @@ void CAssets::ReadMaterialXml(LumMasterXMLInterface& xml, SReadState& state)
             return;
         SMaterialMap& map = m.m_aMaps[nSlot];
         std::string file = xml.ReadChildString("TexFilename", map.m_sTexFilename);
-        file = ResolveStoredAssetPath(file);
+        file = ResolveStoredAssetPath(file, PathFolder());
         const int32_t nSource = xml.ReadChildInt("TexSource", map.m_nTexSource);
         if (file != map.m_sTexFilename || nSource != map.m_nTexSource)
             map.Set(MAP_NEEDS_RELOAD, true);
@@ -889,7 +902,7 @@ void CAssets::ReadMeshXml(LumMasterXMLInterface& xml, SReadState& state)
     mesh.m_bCollection = xml.ReadChildBool("Collection", false);
 
     auto startLevel = [&](SMeshLod& lod) {
-        lod.m_sFilename = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()));
+        lod.m_sFilename = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()), PathFolder());
         lod.m_vVertices.clear();
         lod.m_vIndices.clear();
         lod.m_vQuadIndices.clear();
@@ -933,7 +946,7 @@ void CAssets::ReadDisplacementXml(LumMasterXMLInterface& xml, SReadState& state)
     state.m_displacementIds.insert(nId);
     state.m_vDisplacementOrder.push_back(nId);
     const int32_t nChannel = xml.ReadChildInt("Channel", 0);
-    const std::string file = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()));
+    const std::string file = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()), PathFolder());
     const float fSmooth = xml.ReadChildFloat("Smooth", 0.0f);
     const float fBrightness = xml.ReadChildFloat("Brightness", 0.0f);
     const float fContrast = xml.ReadChildFloat("Contrast", 0.0f);
@@ -976,7 +989,7 @@ void CAssets::ReadMaskXml(LumMasterXMLInterface& xml, SReadState& state)
     m.m_bUseRelative = xml.ReadChildBool("UseRelative", true);
     m.m_nLayer = xml.ReadChildInt("Layer", 0);
     const int32_t nChannel = xml.ReadChildInt("Channel", 0);
-    const std::string file = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()));
+    const std::string file = ResolveStoredAssetPath(xml.ReadChildString("Filename", std::string()), PathFolder());
     if (nChannel != m.m_nChannel || file != m.m_sFilename)
     {
         m.m_nChannel = nChannel;
@@ -1030,7 +1043,7 @@ void CAssets::ReadLegacyMaterialXml(LumMasterXMLInterface& xml, SReadState& stat
     if (xml.GoToChild("Textures"))
     {
         for (int i = 0; i < NUM_TEXTURE_LAYERS; ++i)
-            layers[i] = ResolveStoredAssetPath(xml.ReadChildString(GetTextureLayerName(i), std::string()));
+            layers[i] = ResolveStoredAssetPath(xml.ReadChildString(GetTextureLayerName(i), std::string()), PathFolder());
         xml.GoToParent();
     }
     SMaterialAsset& m = m_vMaterials[AddMaterial(name, nId)];

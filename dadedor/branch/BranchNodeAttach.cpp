@@ -12,6 +12,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 
@@ -433,7 +434,7 @@ void CBranchNode::AttachToParent()
     // 4. Material.
     int nMaterialIndex = MATERIALS_BRANCH;
     if (IsExtension() && !GetBoolValue(OVERRIDE_V_FOR_EXTENSIONS) && pParent != nullptr &&
-        !pParent->IsStitchExtensionBlocker())
+        !(pParent->GetKind().m_pJoining != nullptr && pParent->GetKind().m_pJoining->KeepsExtensionMaterial(*pParent)))
         nMaterialIndex = MATERIALS_EXTENSION;
     int32_t nMaterial = 0, nSecond = 0;
     m_aValues[nMaterialIndex].ResolveMaterialPair(this, nMaterialIndex, m_vEdits, 0, nMaterial, nSecond);
@@ -467,7 +468,8 @@ void CBranchNode::AttachToParent()
     }
     // 9. Weld decision; a parent that joins its children (a stitch) does the joining itself.
     m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f &&
-                    !(pParent != nullptr && pParent->IsStitchModeNotTwo());
+                    !(pParent != nullptr && pParent->GetKind().m_pJoining != nullptr &&
+                      pParent->GetKind().m_pJoining->JoinsChildren(*pParent));
     if (m_bWeldActive && !m_pWeldRayHint)
         m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{-1, 0, 0});
     // 10. Placement on the parent.

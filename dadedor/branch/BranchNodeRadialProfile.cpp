@@ -10,6 +10,7 @@
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -39,15 +40,16 @@ float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 // start toward its clearance radius over its shaping length; fDistance is along the child.
 float ShapeToJoiningParent(const CNode* pParent, float fDistance, float fRadius)
 {
-    if (pParent == nullptr || !pParent->IsStitchModeNotTwo())
+    const CNodeJoining* pJoining = pParent != nullptr ? pParent->GetKind().m_pJoining : nullptr;
+    if (pJoining == nullptr || !pJoining->JoinsChildren(*pParent))
         return fRadius;
     int nIndex = 0;
     LumVector3 vecCentre;
     float fShaping = 0.0f;
-    if (!pParent->GetStitchTarget(nIndex, vecCentre, fShaping) || !(fShaping > 0.0f))
+    if (!pJoining->GetShapingTarget(*pParent, nIndex, vecCentre, fShaping) || !(fShaping > 0.0f))
         return fRadius;
     const float s = fDistance / fShaping;
-    return s >= 0.0f && s < 1.0f ? pParent->AdjustStitchValue(s, fRadius) : fRadius;
+    return s >= 0.0f && s < 1.0f ? pJoining->ShapeChildRadius(*pParent, s, fRadius) : fRadius;
 }
 
 }  // namespace

@@ -534,7 +534,7 @@ void CProxyNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER};
+constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES};
 } // namespace
 
 const SNodeKind& ProxyKind()

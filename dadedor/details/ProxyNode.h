@@ -72,9 +72,6 @@ public:
     bool IsActive() const override;
     // The culled flag follows the call only while "Collision:Allow" is on.
     void SetCulled(bool bCulled) override;
-    float GetProxyValue() const override { return m_fCollisionRadius; }
-    float GetProxyValue2() const override { return m_fCollisionWeight; }
-    bool AffectsProxyCulling() const override { return true; }
     float GetLength() const override { return m_fSpikeHeight; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool UsesMeshCollections() const override { return false; }

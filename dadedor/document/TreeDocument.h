@@ -116,6 +116,7 @@ public:
     {
         return m_sSerialisationFolder.empty() ? m_sModelFolder : m_sSerialisationFolder;
     }
+    std::string GetFilesFolder() const override { return GetPathFolder(); }
 
     // ---- CTreeModelHost: what this document's model asks of it ----
     // Scene objects of the model join and leave this document's display objects.

@@ -657,7 +657,7 @@ bool CTreeDocument::Load(const std::string& path)
     SetFileName(path);
     m_pLoadNodeIndex = nullptr;
     if (NeedsFrondCollisionFix(version))
-        m_cModel.UpgradeFrondCollisionStyle();
+        m_cModel.ResetCollisionStyles();
     m_sSerialisationFolder.clear();
     m_bBusy = false;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dadedor/assets/AssetPaths.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/document/DecodedSplines.h"
@@ -513,7 +514,10 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             {
                 // No value stands for an empty path.
                 const std::string text = xml.ReadChildString("Value", std::string());
-                pProperty->SetString(text.empty() || pApp == nullptr ? text : pApp->MakeAbsolutePath(text));
+                pProperty->SetString(text.empty()                ? text
+                                     : !GetPathFolder().empty() ? MakePathAbsolute(text, GetPathFolder())
+                                     : pApp != nullptr          ? pApp->MakeAbsolutePath(text)
+                                                                : text);
                 break;
             }
             case LUM_PROPERTY_COLOR:

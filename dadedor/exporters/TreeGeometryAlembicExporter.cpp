@@ -30,7 +30,7 @@ LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
 
 bool IsStart(const CNode* pNode)
 {
-    return dynamic_cast<const CStartNode*>(pNode) != nullptr;
+    return pNode != nullptr && pNode->IsOfKind(TreeKind());
 }
 
 std::string NameOf(const LumBase* pObject)

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBoundingBox.h"
@@ -463,7 +464,8 @@ void CGenerator::EnsureBatchNode()
         m_pBatchNode->SetGenerator(this);
     }
     m_bChanged = true;
-    m_pBatchNode->Generate();
+    if (const CNodeBatches* pBatches = m_pBatchNode->GetKind().m_pBatches)
+        pBatches->Generate(*m_pBatchNode);
 }
 
 void CGenerator::RebuildBatch()
@@ -471,7 +473,8 @@ void CGenerator::RebuildBatch()
     if (m_pTemplate == nullptr || !m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) || IsHidden() || m_pBatchNode == nullptr)
         return;
     m_bChanged = true;
-    m_pBatchNode->BuildBatchGeometry();
+    if (const CNodeBatches* pBatches = m_pBatchNode->GetKind().m_pBatches)
+        pBatches->BuildGeometry(*m_pBatchNode);
 }
 
 void CGenerator::ForwardMeshDropToBatch(int32_t nMeshId)
@@ -499,9 +502,10 @@ void CGenerator::ApplyToNodes(void* pPassData, bool bFlag)
 
 void CGenerator::DescribeNodeCount(std::string& text) const
 {
-    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) && m_pBatchNode != nullptr)
+    const CNodeBatches* pBatches = m_pBatchNode != nullptr ? m_pBatchNode->GetKind().m_pBatches : nullptr;
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) && pBatches != nullptr)
     {
-        text = m_pBatchNode->GetBatchSummary();
+        text = pBatches->GetSummary(*m_pBatchNode);
         return;
     }
     text = FormatThousands(static_cast<int>(std::min<size_t>(m_vNodes.size(), INT_MAX)));

@@ -357,9 +357,9 @@ void CGenerationEditor::SetFrondCollisionNone()
     // Every frond generator's old style goes into the undo step first.
     if (App() != nullptr)
         for (CGenerator* pGenerator : m_pModel->GetGenerators())
-            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->GetTypeName() == "Frond")
+            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_COLLISION_RESET))
                 App()->AddUndoStep(pGenerator, "frond collision", false);
-    m_pModel->UpgradeFrondCollisionStyle();
+    m_pModel->ResetCollisionStyles();
     ShowMessage(tr("All frond collision set to 'nothing'."));
     if (CNode* pRoot = m_pModel->GetRootNode())
         pRoot->Invalidate();

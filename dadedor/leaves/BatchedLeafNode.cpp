@@ -12,6 +12,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumProperty.h"
@@ -504,7 +505,33 @@ LumProperty* CBatchedLeafNode::Property(int nIndex) const
 // The kind
 
 namespace {
-constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES};
+// The generator's batch node builds, counts and picks all of its leaves.
+class CBatchedLeafBatches final : public CNodeBatches
+{
+public:
+    static CBatchedLeafNode& Of(CNode& node) { return static_cast<CBatchedLeafNode&>(node); }
+    static const CBatchedLeafNode& Of(const CNode& node) { return static_cast<const CBatchedLeafNode&>(node); }
+
+    void Generate(CNode& batch) const override { Of(batch).Generate(); }
+    void BuildGeometry(CNode& batch) const override { Of(batch).BuildBatchGeometry(); }
+    std::string GetSummary(const CNode& batch) const override { return Of(batch).GetBatchSummary(); }
+    int GetRenderKind(const CNode& batch) const override { return Of(batch).GetRenderKind(); }
+    void AddStatistics(const CNode& batch, int64_t& nModelCount, int64_t& nSelectionCount, int32_t& nModelPrimitive,
+                       int32_t& nSelectionPrimitive, LumBoundingBox& modelBounds,
+                       LumBoundingBox& selectionBounds) const override
+    {
+        Of(batch).AddStatistics(nModelCount, nSelectionCount, nModelPrimitive, nSelectionPrimitive, modelBounds,
+                                selectionBounds);
+    }
+    bool LookupPickedGeometry(const CNode& batch, int nLod, int32_t nId, int32_t& nFirst,
+                              int32_t& nSecond) const override
+    {
+        return Of(batch).LookupPickedGeometry(nLod, nId, nFirst, nSecond);
+    }
+};
+
+const CBatchedLeafBatches kBatches{};
+constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES, nullptr, &kBatches};
 } // namespace
 
 const SNodeKind& BatchedLeafKind()

@@ -259,10 +259,9 @@ public:
     }
 
     // ---- Generation (BatchedLeafGenerate.cpp) ----
-    // Rebuilds the leaf types, the buckets and all geometry.
-    void Generate() override;
-    void BuildBatchGeometry() override { BuildLeavesParallel(nullptr); }
-    void ClearBatches() override { m_vBuckets.clear(); }
+    // Rebuilds the leaf types, the buckets and all geometry (the kind's batches capability).
+    void Generate();
+    void BuildBatchGeometry() { BuildLeavesParallel(nullptr); }
     void BuildLeafTypeTable();
     // Buckets for T threads: 24 rounded up to a multiple of T (at least T).
     static int BucketCount(int nThreads);
@@ -294,7 +293,7 @@ public:
     void ApplyCollisionPass(void* pPassData, bool bRestore) override { CollideLeaves(pPassData, bRestore); }
     void CollideLeaves(void* pPassData, bool bRestore);
     // The built leaves of every bucket with thousands separators ("1,234,567").
-    std::string GetBatchSummary() const override { return DescribeNodeCount(); }
+    std::string GetBatchSummary() const { return DescribeNodeCount(); }
     std::string DescribeNodeCount() const;
     // The material id (and 4) of the entry that carries the pick id.
     bool LookupPickedGeometry(int nLod, int32_t nId, int32_t& nFirst, int32_t& nSecond) const;

@@ -219,7 +219,8 @@ void CNode::ResetNodeEdits()
     if (pApp != nullptr)
         pApp->RequestPropertyBarRefresh(true, false);
     Invalidate();
-    if (pApp == nullptr || !pApp->IsUndoRedo())
+    const CTreeModel* pModel = GetModel();
+    if (pModel == nullptr || !pModel->GetActivity().m_bUndoing)
         Refresh();
     m_ucModelFlags &= ~MODEL_DELETED;
 }

@@ -316,10 +316,7 @@ public:
                                     uint32_t uiSeedKey, float fFirst, float fLast, int nAnchorChoice) {}
     virtual bool SkipsTipAttachment() const { return false; }
 
-    // ---- Stitch and skin pairs ----
-    virtual bool IsStitchModeNotTwo() const { return false; }
-    virtual bool GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const { return false; }
-    virtual float AdjustStitchValue(float fFactor, float fValue) const { return fValue; }
+    // ---- Skin pairs (a parent that joins its children: SNodeKind::m_pJoining) ----
     virtual bool HasSkinPair() const { return false; }
     virtual void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) {}
     virtual void SaveSkin() {}
@@ -630,10 +627,8 @@ public:
     void VisitSubtree(int nValue);
     void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
-    virtual float GetProxyValue() const { return 0.0f; }
     virtual LumVector3 GetPosition() const { return m_vecPosition; }
     bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
-    virtual float GetProxyValue2() const { return 0.0f; }
     virtual bool HasSubdivisionSkin() const { return false; }
 
     // ---- Subdivision ----
@@ -675,8 +670,6 @@ public:
     }
     // A subdivision child of this node failed to attach to its cage: its own children stay off.
     virtual bool HasFailedCageAttach() const { return false; }
-    // Stitch nodes in some modes keep an extension from taking the extension material.
-    virtual bool IsStitchExtensionBlocker() const { return false; }
     // Hands claimed cage faces back (the list is emptied); nothing by default.
     virtual void ReleaseCageFaces(std::vector<int32_t>& vFaces) { vFaces.clear(); }
     // One spine of the node: -1 the main spine, -5 the extension spine, 0 and up a split arm;
@@ -704,12 +697,8 @@ public:
     virtual void ForEachChildResetValues2();
     void ReleaseCachesRecursive();
 
-    // ---- Leaf batches ----
-    virtual void Generate() {}
-    virtual std::string GetBatchSummary() const { return std::string(); }
-    virtual void BuildBatchGeometry() {}
+    // ---- Leaf batches (what a batch node does: SNodeKind::m_pBatches) ----
     void UpdateBatchMeshes() {}
-    virtual void ClearBatches() {}
 
     // ---- Texture styles, branch queries ----
     int GetSortPriority() const { return 3; }
@@ -820,8 +809,6 @@ public:
     virtual bool TakesCollisionPass() const { return false; }
 
     // ---- What the model's compute and its passes ask of a node ----
-    // Whether deleting a node of the kind makes the model cull its proxies again.
-    virtual bool AffectsProxyCulling() const { return false; }
     // Collection meshes: whether the next level step must run one node at a time for these
     // ids (bEarly: the compute right after the first one), whether the node still waits for
     // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).

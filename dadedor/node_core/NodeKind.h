@@ -11,6 +11,8 @@
 #include <vector>
 
 class CNode;
+class CNodeBatches;
+class CNodeJoining;
 
 using PfnCreateNode = CNode* (*)();
 
@@ -30,6 +32,9 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_JOINS_PARENT = 1u << 10,    // joins its parent's meshes (the stitch): an edit changes the parent
     NODE_KIND_HAND_DRAWN = 1u << 11,      // the kind a hand-drawn stroke becomes
     NODE_KIND_TREE_CAGE = 1u << 12,       // the tree node keeps one node of this kind as its cage
+    NODE_KIND_CULLS_PROXIES = 1u << 13,   // deleting one of its nodes makes the model cull proxies again
+    NODE_KIND_COLLISION_RESET = 1u << 14, // old files and the editor's reset set "Collision:Style" 3
+    NODE_KIND_WIND_LEVELS = 1u << 15,     // the palm wind preset reads the wind levels its nodes sit on
 };
 
 struct SNodeKind
@@ -47,6 +52,9 @@ struct SNodeKind
     // The generator icon, a file of app_data; null: a plain white one.
     const char* m_szIcon = nullptr;
     uint32_t m_uiFlags = 0;
+    // Optional capabilities (NodeCapabilities.h); null for a kind without them.
+    const CNodeJoining* m_pJoining = nullptr;
+    const CNodeBatches* m_pBatches = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -214,8 +214,8 @@ void CNode::LoadXml(LumMasterXMLInterface& xml)
     SetBit(m_ucPlacementFlags, PLACE_PARENT_GENERATION,
            xml.ReadChildBool("m_bParentGeneration", (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0));
 
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp != nullptr && pApp->IsUndoRedo())
+    const CTreeModel* pModel = GetModel();
+    if (pModel != nullptr && pModel->GetActivity().m_bUndoing)
         ResetNodeEdits();
 
     // Records read here are appended; the indices of the file name them relative to the

@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/scene_objects/ForceObject.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumPropertyContainer.h"
@@ -15,6 +20,26 @@
 namespace {
 
 bool g_bLegacyUpgrade = false;
+
+// Whether the document of the model that holds the curve is reading it (a file, a template,
+// a paste, an undo step): the stored values stand as they are. A curve outside a model asks
+// the application.
+bool ContainerIsBeingRead(const LumPropertyContainer* pContainer)
+{
+    const CTreeModel* pModel = dynamic_cast<const CTreeModel*>(pContainer);
+    if (const auto* pNode = dynamic_cast<const CNode*>(pContainer))
+        pModel = pNode->GetModel();
+    else if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pContainer))
+        pModel = pGenerator->m_pModel;
+    else if (const auto* pForce = dynamic_cast<const CForceObject*>(pContainer))
+        pModel = pForce->GetTreeModel();
+    else if (const auto* pFan = dynamic_cast<const CFan*>(pContainer))
+        pModel = pFan->GetModel();
+    if (pModel != nullptr)
+        return pModel->GetActivity().m_bReading;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp != nullptr && pApp->IsLoading();
+}
 
 // Index into the random table for a Gaussian pass: k up to 9999 as it is, beyond folded
 // into 1..9999.
@@ -108,7 +133,7 @@ int CSplineProperty::GetRange(float& fMin, float& fMax) const
 void CSplineProperty::OnEdited()
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
-    if (!(pApp && pApp->IsLoading()))
+    if (!ContainerIsBeingRead(GetContainer()))
     {
         if (pApp)
             pApp->OnPropertyEdited(GetName());

@@ -15,7 +15,6 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
-#include "dadedor/shell/MainWindow.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "lumcommon_source/LumSaveFile.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -156,23 +155,8 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
 
     CSignalScope signalScope;
     CTreeDocument document;
-    // The program's window answers for the document while it is read and exported: the folder
-    // that the model's relative asset paths start from. (The document tells its model itself
-    // what it is doing, CTreeModel::GetActivity.)
-    struct SCurrentDocument
-    {
-        MainWindow* m_pWindow;
-        SCurrentDocument(MainWindow* pWindow, const CTreeDocument& document) : m_pWindow(pWindow)
-        {
-            if (m_pWindow != nullptr)
-                m_pWindow->SetCurrentDocument(&document);
-        }
-        ~SCurrentDocument()
-        {
-            if (m_pWindow != nullptr)
-                m_pWindow->SetCurrentDocument(nullptr);
-        }
-    } current(dynamic_cast<MainWindow*>(LumSysApp::GetInstance()), document);
+    // The document tells its model what it is doing and where its files are (CTreeModel::
+    // GetActivity, GetOwnerPathFolder): no window stands for it.
     if (!document.Load(modelPath))
         return Fail("The model file \"" + modelPath + "\" could not be loaded.");
     CTreeModel& model = document.GetModel();

@@ -417,7 +417,7 @@ void MainWindow::ApplyGrowthWizard(CTreeWindow& window, bool bReveal)
     CTreeModel& model = window.GetModel();
     const size_t nSteps = window.GetUndoStack().size();
     for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->m_pTemplate == nullptr || pGenerator->m_pTemplate->GetTypeName() != "BatchedLeaf")
+        if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
             window.AddUndoStep(pGenerator, "growth wizard", false);
     window.AddUndoStep(&window, "growth wizard", false);
     if (CGenerationEditor* pEditor = GetGenerationEditor())

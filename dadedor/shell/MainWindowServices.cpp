@@ -170,29 +170,9 @@ std::string MainWindow::PathBaseFolder() const
     return m_strAppFolder + "/";
 }
 
-std::string MainWindow::MakeAbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '*')
-        return path.substr(1);
-    if (path.empty() || IsAbsoluteAssetPath(path))
-        return path;
-    const std::string base = PathBaseFolder();
-    if (base.empty())
-        return path;
-    return QDir(QString::fromStdString(base + path)).absolutePath().toStdString();
-}
+std::string MainWindow::MakeAbsolutePath(const std::string& path) { return MakePathAbsolute(path, PathBaseFolder()); }
 
-std::string MainWindow::MakeRelativePath(const std::string& path)
-{
-    if (path.empty())
-        return path;
-    // Paths made on Windows ("X:..." or "//server/...") stay as they were stored.
-    const bool bWindowsMade = (path.size() >= 2 && path[1] == ':') || path.compare(0, 2, "//") == 0;
-    const std::string base = PathBaseFolder();
-    if (bWindowsMade || base.empty())
-        return path;
-    return QDir(QString::fromStdString(base)).relativeFilePath(QString::fromStdString(path)).toStdString();
-}
+std::string MainWindow::MakeRelativePath(const std::string& path) { return MakePathRelative(path, PathBaseFolder()); }
 
 bool MainWindow::CopyFile(const std::string& from, const std::string& to)
 {

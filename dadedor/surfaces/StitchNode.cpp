@@ -11,6 +11,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
@@ -644,7 +645,26 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
 // The kind
 
 namespace {
-constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT};
+// A stitch joins its children: they shape their starts toward its centre and do not weld.
+class CStitchJoining final : public CNodeJoining
+{
+public:
+    static const CStitchNode& Of(const CNode& node) { return static_cast<const CStitchNode&>(node); }
+
+    bool JoinsChildren(const CNode& node) const override { return Of(node).JoinsChildren(); }
+    bool GetShapingTarget(const CNode& node, int& nIndex, LumVector3& vecPoint, float& fLength) const override
+    {
+        return Of(node).GetStitchTarget(nIndex, vecPoint, fLength);
+    }
+    float ShapeChildRadius(const CNode& node, float t, float fRadius) const override
+    {
+        return Of(node).AdjustStitchValue(t, fRadius);
+    }
+    bool KeepsExtensionMaterial(const CNode& node) const override { return Of(node).IsStitchExtensionBlocker(); }
+};
+
+const CStitchJoining kJoining{};
+constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT, &kJoining};
 } // namespace
 
 const SNodeKind& StitchKind()

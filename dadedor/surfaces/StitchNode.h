@@ -267,22 +267,21 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
     bool IsActionProperty(LumProperty* pProperty) override;
 
-    // ---- Kind answers ----
+    // ---- Kind answers (the joining capability of the kind, StitchNode.cpp) ----
     // Extensions of a blend-geometry or band stitch take their main branch material.
-    bool IsStitchExtensionBlocker() const override { return m_nStyle == STITCH_BLEND_GEOMETRY || m_nStyle == STITCH_TEXTURE_BAND; }
+    bool IsStitchExtensionBlocker() const { return m_nStyle == STITCH_BLEND_GEOMETRY || m_nStyle == STITCH_TEXTURE_BAND; }
     // Children of every style but "Cut" are joined by the stitch and do not weld onto it.
     bool JoinsChildren() const { return m_nStyle != STITCH_CUT; }
-    bool IsStitchModeNotTwo() const override { return JoinsChildren(); }
     // Child shaping, blend-geometry style only and only where the location check passed: the
     // shaping length max("Child shaping" x R, 0.001) and the clearance radius "Clearance" x R.
     bool GetChildShaping(int& nIndex, float& fLength, float& fClearanceRadius) const;
     // The child-shaping hook: index 0, the stitch centre and the shaping length.
-    bool GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const override;
+    bool GetStitchTarget(int& nIndex, LumVector3& vecPoint, float& fValue) const;
     // The "Child shaping" curve at t.
     float EvaluateChildShaping(float t) const;
     // A child's radius at t along the shaping length, moved toward the clearance radius by the
     // shaping curve (held to 0 .. 1); the radius unchanged without child shaping.
-    float AdjustStitchValue(float t, float fRadius) const override;
+    float AdjustStitchValue(float t, float fRadius) const;
     // Children size themselves by the inner radius.
     float GetLengthForChildren() const { return m_sShape.m_fInnerRadius; }
     float GetAttachLength() const override { return GetLengthForChildren(); }

@@ -185,7 +185,7 @@ private:
 
 bool IsStartNode(const CNode* pNode)
 {
-    return dynamic_cast<const CStartNode*>(pNode) != nullptr;
+    return pNode != nullptr && pNode->IsOfKind(TreeKind());
 }
 
 std::string NameOf(const LumBase* pObject)

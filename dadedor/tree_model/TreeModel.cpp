@@ -303,11 +303,11 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
     m_pRootNode = nullptr;
 }
 
-void CTreeModel::UpgradeFrondCollisionStyle()
+void CTreeModel::ResetCollisionStyles()
 {
     for (CGenerator* pGenerator : m_vGenerators)
     {
-        if (pGenerator->m_pTemplate == nullptr || pGenerator->m_pTemplate->GetTypeName() != "Frond")
+        if (pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_COLLISION_RESET))
             continue;
         if (LumProperty* pStyle = pGenerator->FindProperty("Collision:Style"))
             pStyle->SetInt(3);

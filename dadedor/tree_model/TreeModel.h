@@ -247,8 +247,9 @@ public:
     // collision objects (each first cleared of its property changes). With bTemplates: the
     // templates the same way. Always forgets the Tree node.
     void DeleteAllObjects(bool bGraph, bool bTemplates);
-    // After a load: "Collision:Style" becomes 3 on every generator whose template is "Frond".
-    void UpgradeFrondCollisionStyle();
+    // "Collision:Style" becomes 3 on every generator whose kind has NODE_KIND_COLLISION_RESET
+    // (after loading an older file, and the generation editor's reset).
+    void ResetCollisionStyles();
     // Set by every compute; while a mouse button is held the per-frame update keeps asking for
     // updates.
     bool GetContinuousUpdate() const { return m_bKeepUpdating; }
@@ -887,6 +888,9 @@ public:
     bool GetLeafGeometryType() const override { return m_sTreeSettings.m_nLeafGeometryType != 0; }
     void RefreshAssetPanes() override;
     uint32_t GetOwnerDrawFlags() const override;
+    SModelActivity GetOwnerActivity() const override { return m_activity; }
+    // The host's folder (CTreeModelHost::GetFilesFolder); empty without a host.
+    std::string GetOwnerPathFolder() const override;
 
     // ---- Forces and collision objects ----
     // Adds a force (named uniquely from the base name unless it is already in the list), then

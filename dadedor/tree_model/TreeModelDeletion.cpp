@@ -217,7 +217,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         {
             if (setLive.count(pNode) == 0)
                 continue;
-            if (pNode->AffectsProxyCulling())
+            if (pNode->HasKindFlag(NODE_KIND_CULLS_PROXIES))
                 bProxyCulling = true;
             RecordUndo(pNode);
             pNode->ClearPropertyChanges();
@@ -258,7 +258,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
             if (pLink->GetTarget() == pGenerator)
                 pLink->SetTarget(nullptr);
         }
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->AffectsProxyCulling())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_CULLS_PROXIES))
             bProxyCulling = true;
         bDeferred = bDeferred || pGenerator->HasDeferredNodes();
         bChain = bChain || pGenerator->GetChainFlag();
@@ -401,7 +401,7 @@ void CTreeModel::DeleteSelectedObjects()
         for (auto it = vNodes.rbegin(); it != vNodes.rend(); ++it)
         {
             CNode* pNode = *it;
-            if (pNode->AffectsProxyCulling())
+            if (pNode->HasKindFlag(NODE_KIND_CULLS_PROXIES))
                 bProxyCulling = true;
             if (pNode->GetHandDrawnRecord() != nullptr)
             {
@@ -498,7 +498,7 @@ void CTreeModel::DeleteSelectedObjects()
                 Erase(m_vLinks, pLink);
                 delete pLink;
             }
-            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->AffectsProxyCulling())
+            if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_CULLS_PROXIES))
                 bProxyCulling = true;
             RecordUserStep(pGenerator, kUndoText);
             pGenerator->ClearPropertyChanges();

@@ -97,6 +97,11 @@ uint32_t CTreeModel::GetOwnerDrawFlags() const
     return m_pDrawState->m_uiDrawFlags;
 }
 
+std::string CTreeModel::GetOwnerPathFolder() const
+{
+    return m_pHost != nullptr ? m_pHost->GetFilesFolder() : std::string();
+}
+
 uint32_t CTreeModel::GetDrawFlags() const
 {
     return m_pDrawState->m_uiDrawFlags;

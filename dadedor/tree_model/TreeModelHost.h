@@ -38,5 +38,8 @@ public:
     // force of the mesh at library position kind - 11). The new force, or null.
     virtual CForceObject* AddForce(int32_t nKind) { return nullptr; }
     // True while the window draws a hand-drawn stroke.
+    // The folder that relative paths in the model's files start from ('/' at its end): the
+    // folder of the file being read or written, else the model's own; empty without a file.
+    virtual std::string GetFilesFolder() const { return std::string(); }
     virtual bool IsHandDrawing() const { return false; }
 };

@@ -682,7 +682,8 @@ void CFan::ApplyVfxPreset(const SWindWizardAnswers& answers)
         if (m_pModel != nullptr)
             for (CGenerator* pGenerator : m_pModel->GetGenerators())
             {
-                if (pGenerator == nullptr || pGenerator->GetTypeName() != "Frond Generator")
+                if (pGenerator == nullptr || pGenerator->m_pTemplate == nullptr ||
+                    !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_WIND_LEVELS))
                     continue;
                 int nLevel = 0;
                 for (const CNode* pNode : pGenerator->m_vNodes)

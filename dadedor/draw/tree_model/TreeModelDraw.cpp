@@ -11,7 +11,8 @@
 #include "dadedor/draw/KindDrawings.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
-#include "dadedor/leaves/BatchedLeafNode.h"
+#include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/NodeKindDrawing.h"
@@ -61,21 +62,22 @@ public:
     }
     void AddBatchStatistics(CGenerator& generator, SSceneStatistics& totals, SSceneStatistics& selection) override
     {
-        auto* pBatch = generator.m_pTemplate != nullptr && generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
-                           ? dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode)
-                           : nullptr;
+        const CNode* pBatch = generator.m_pTemplate != nullptr && generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
+                                  ? generator.m_pBatchNode
+                                  : nullptr;
+        const CNodeBatches* pBatches = pBatch != nullptr ? pBatch->GetKind().m_pBatches : nullptr;
         CTreeModel* pModel = generator.m_pModel;
-        if (pBatch == nullptr || pModel == nullptr || !generator.UsesBatchedRendering())
+        if (pBatches == nullptr || pModel == nullptr || !generator.UsesBatchedRendering())
             return;
-        const int nKind = pBatch->GetRenderKind();
+        const int nKind = pBatches->GetRenderKind(*pBatch);
         if ((kGeometryKindDrawBits[nKind] & pModel->GetDrawFlags()) == 0)
             return;
         int64_t nModelCount = 0, nSelectionCount = 0;
         int32_t nModelPrimitive = totals.m_anPrimitiveTypes[nKind];
         int32_t nSelectionPrimitive = selection.m_anPrimitiveTypes[nKind];
         LumBoundingBox modelBounds, selectionBounds;
-        pBatch->AddStatistics(nModelCount, nSelectionCount, nModelPrimitive, nSelectionPrimitive, modelBounds,
-                              selectionBounds);
+        pBatches->AddStatistics(*pBatch, nModelCount, nSelectionCount, nModelPrimitive, nSelectionPrimitive,
+                                modelBounds, selectionBounds);
         const auto Add = [](int32_t& nWord, int64_t nCount) {
             nWord = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(nWord) + nCount, INT32_MAX));
         };
@@ -577,14 +579,15 @@ void CTreeModel::PickNodeAt(const SModelDrawView& view, int x, int y, bool bWant
         uint32_t uiMaterial = 0;
         int32_t nProperty = -1;
         // A batched-leaf generator's leaves carry the pick ids of its batch node's buffers.
-        auto* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
-                           ? dynamic_cast<CBatchedLeafNode*>(p->m_pBatchNode)
-                           : nullptr;
+        const CNode* pBatch = p->m_pTemplate != nullptr && p->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED)
+                                  ? p->m_pBatchNode
+                                  : nullptr;
+        const CNodeBatches* pBatches = pBatch != nullptr ? pBatch->GetKind().m_pBatches : nullptr;
         int32_t nFirst = 0, nSecond = 0;
-        const bool bFound = pBatch != nullptr
-                                ? !p->IsHidden() && pBatch->LookupPickedGeometry(state.m_nShownLod,
-                                                                                 static_cast<int32_t>(uiId), nFirst,
-                                                                                 nSecond)
+        const bool bFound = pBatches != nullptr
+                                ? !p->IsHidden() && pBatches->LookupPickedGeometry(*pBatch, state.m_nShownLod,
+                                                                                   static_cast<int32_t>(uiId), nFirst,
+                                                                                   nSecond)
                                 : p->LookupNodeGeometry(state.m_nShownLod, uiId, uiMaterial, nProperty);
         if (bFound)
         {

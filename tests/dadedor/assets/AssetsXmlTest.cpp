@@ -33,6 +33,14 @@ public:
     void RefreshMaskChoices(bool, bool) override { m_sCalls += "masks "; }
     bool GetLeafGeometryType() const override { return false; }
     void RefreshAssetPanes() override { m_sCalls += "panes "; }
+    // The test's application flags stand for the document, as they do for a library alone.
+    SModelActivity GetOwnerActivity() const override
+    {
+        SModelActivity activity;
+        activity.m_bWriting = RecordingSysApp::Get().m_bSaving;
+        activity.m_bUndoing = RecordingSysApp::Get().m_bUndoRedo;
+        return activity;
+    }
     std::string m_sCalls;
 };
 

@@ -234,7 +234,7 @@ TEST_F(NodeXmlTest, UndoReplacesEditsInsteadOfAppending)
 {
     m_pOther->m_vEdits.emplace_back();
     m_pOther->m_anCommonEditSlots[CNode::COMMON_Y] = 0;
-    App().m_bUndoRedo = true;
+    m_pModel->Activity().m_bUndoing = true;
     Load(m_pOther, "<Node><Edits><Edit offset=\"3\"/></Edits><Indices><num_children index=\"0\"/></Indices></Node>");
     ASSERT_EQ(m_pOther->m_vEdits.size(), 1u);
     EXPECT_EQ(m_pOther->GetCommonEditSlot(CNode::COMMON_Y), -1);

@@ -209,7 +209,7 @@ TEST_F(StitchModelTest, JoiningStylesSkipTheWeldAndOnlyBlendGeometryShapesTheChi
         const CBranchNode* pChild = StitchedBranch(document.GetModel());
         ASSERT_NE(pChild, nullptr);
         ASSERT_FALSE(pChild->m_sLod0.m_vSpine.empty());
-        EXPECT_EQ(pStitch->IsStitchModeNotTwo(), c.bJoins);
+        EXPECT_EQ(pStitch->JoinsChildren(), c.bJoins);
         if (c.bJoins)
         {
             EXPECT_FALSE(pChild->IsWelded());

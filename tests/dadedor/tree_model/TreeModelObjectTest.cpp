@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/details/FrondNode.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
@@ -118,28 +119,35 @@ TEST_F(TreeModelObjectTest, DeleteAllObjectsByPart)
     }
 }
 
-// A kind that calls itself "Frond".
-class CFrondLikeNode : public CModelTestNode
+// A kind whose generators take the collision-style reset (NODE_KIND_COLLISION_RESET).
+class CResetKindNode : public CModelTestNode
 {
 public:
-    std::string GetTypeName() const override { return "Frond"; }
-    CNode* CreateInstance() const override { return new CFrondLikeNode(); }
+    const SNodeKind& GetKind() const override
+    {
+        static const SNodeKind s_kind{900, "ResetKind", "CResetKindNode", "Reset", &CreateNodeOfKind<CResetKindNode>,
+                                      nullptr, NODE_KIND_COLLISION_RESET};
+        return s_kind;
+    }
+    std::string GetTypeName() const override { return "ResetKind"; }
+    CNode* CreateInstance() const override { return new CResetKindNode(); }
 };
 
-TEST_F(TreeModelObjectTest, FrondGeneratorsTakeTheNewCollisionStyle)
+TEST_F(TreeModelObjectTest, KindsWithTheResetFlagTakeTheNewCollisionStyle)
 {
     CTreeModel model;
-    model.AddNodeTemplate(new CFrondLikeNode());
+    model.AddNodeTemplate(new CResetKindNode());
     model.SetNodeTemplate(BranchKind().m_uiFileId, new CModelTestNode());
-    auto* pFrond = new CModelTestGenerator(&model, model.FindNodeTemplateByName("Frond"), 1, 1.0f);
+    auto* pReset = new CModelTestGenerator(&model, model.FindNodeTemplateByName("ResetKind"), 1, 1.0f);
     auto* pBranch = new CModelTestGenerator(&model, model.GetNodeTemplate(BranchKind().m_uiFileId), 1, 1.0f);
-    model.AddGenerator(pFrond);
+    model.AddGenerator(pReset);
     model.AddGenerator(pBranch);
-    for (CGenerator* g : {static_cast<CGenerator*>(pFrond), static_cast<CGenerator*>(pBranch)})
+    for (CGenerator* g : {static_cast<CGenerator*>(pReset), static_cast<CGenerator*>(pBranch)})
         g->CreateProperty("Collision:Style", LUM_PROPERTY_INTEGER, true)->SetInt(1);
-    model.UpgradeFrondCollisionStyle();
-    EXPECT_EQ(pFrond->FindProperty("Collision:Style")->GetInt(), 3);
+    model.ResetCollisionStyles();
+    EXPECT_EQ(pReset->FindProperty("Collision:Style")->GetInt(), 3);
     EXPECT_EQ(pBranch->FindProperty("Collision:Style")->GetInt(), 1);
+    EXPECT_TRUE(FrondKind().Has(NODE_KIND_COLLISION_RESET));
 }
 
 } // namespace
