@@ -113,7 +113,9 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
         EXPECT_EQ(LumMasterXMLInterface::TextDouble(pszText, -1.0), xml.ReadChildDouble(pszName, -1.0)) << pszName;
         EXPECT_EQ(LumMasterXMLInterface::TextFloat(pszText, -1.0f), xml.ReadChildFloat(pszName, -1.0f)) << pszName;
         if (pszText != nullptr)
+        {
             EXPECT_EQ(std::string(pszText), xml.ReadChildString(pszName, "default")) << pszName;
+        }
     }
     const char* const apszNone[2] = {"Int", "Dup"};
     const char* apszNoDocument[2] = {"stale", "stale"};
