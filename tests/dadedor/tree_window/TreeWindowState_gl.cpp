@@ -131,7 +131,8 @@ TEST_F(TreeWindowStateTest, ViewPropertiesAndTheViewStateSurviveASaveAndALoad)
             p->SetInt(static_cast<int32_t>(change.m_dValue));
     }
     saved.ViewProperty(VP_BACKGROUND_COLOR)->SetRawInt(static_cast<int32_t>(0xff302010u));
-    saved.ApplyCameraFbxFile("cameras.fbx");
+    // In memory a path is absolute; the file keeps it relative to the model's folder.
+    saved.ApplyCameraFbxFile(PathOf("cameras.fbx"));
     saved.Update();
     saved.Display().SetCurrentPane(1);
     ASSERT_TRUE(saved.Save(PathOf("view.vpm"), false, false));
@@ -145,7 +146,7 @@ TEST_F(TreeWindowStateTest, ViewPropertiesAndTheViewStateSurviveASaveAndALoad)
             << ViewPropertyName(i);
         EXPECT_EQ(loaded.ViewProperty(i)->GetString(), saved.ViewProperty(i)->GetString()) << ViewPropertyName(i);
     }
-    EXPECT_EQ(loaded.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), "cameras.fbx");
+    EXPECT_EQ(loaded.ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), PathOf("cameras.fbx"));
     // The display follows the loaded properties, and the view state comes back with them.
     const C3dDisplaySystem& display = loaded.Display();
     EXPECT_EQ(display.GetLayout(), LO_FOUR);
