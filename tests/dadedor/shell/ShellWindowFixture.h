@@ -20,6 +20,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "lumcommon_source/LumQuestion.h"
+#include "tests/support/CurveProperties.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RecordingSysApp.h"
@@ -78,6 +79,8 @@ protected:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathOf("data")));
         CApplication::SetUpIdentity();
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        // The program makes curve properties: material rows hold weight curves.
+        InstallCurvePropertyFactory(RecordingSysApp::Get());
         QSettings settings;
         settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
         settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
