@@ -15,6 +15,7 @@
 
 #include "dadedor/document/TreeDocument.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/PrivateDisplay.h"
 
 namespace {
 
@@ -31,55 +32,6 @@ protected:
     {
         return RunTool({"gzip", "-t", path}) == 0 && RunTool({"xmllint", "--noout", path}) == 0;
     }
-};
-
-// An X display of its own for a program a test starts, so that its windows never take the
-// activation from the window tests beside it on the shared display.
-class CPrivateDisplay
-{
-public:
-    CPrivateDisplay()
-    {
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("+extension"),
-                        QStringLiteral("GLX"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_server.canReadLine() && clock.elapsed() < 30000 && m_server.state() == QProcess::Running)
-            m_server.waitForReadyRead(1000);
-        const QByteArray line = m_server.readLine().trimmed();
-        bool bNumber = false;
-        line.toInt(&bNumber);
-        if (bNumber)
-            m_sDisplay = QStringLiteral(":") + QString::fromLatin1(line);
-    }
-    ~CPrivateDisplay()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000))
-            m_server.kill();
-        m_server.waitForFinished(10000);
-    }
-    CPrivateDisplay(const CPrivateDisplay&) = delete;
-    CPrivateDisplay& operator=(const CPrivateDisplay&) = delete;
-
-    // Empty when the server did not start.
-    const QString& Name() const { return m_sDisplay; }
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_sDisplay);
-        environment.remove(QStringLiteral("XAUTHORITY"));  // the private server asks for none
-        return environment;
-    }
-
-private:
-    QProcess m_server;
-    QString m_sDisplay;
 };
 
 QTimer* AutosaveTimer(MainWindow& window) { return window.findChild<QTimer*>(QStringLiteral("autosaveTimer")); }

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QMdiSubWindow>
@@ -19,6 +21,7 @@
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/PrivateDisplay.h"
 
 namespace {
 
@@ -103,6 +106,25 @@ bool Settle(CTreeWindow& tree, int nTimeout = 120000)
 
 TEST_F(IdleViewTest, AnIdleWindowDrawsNothingAndTheShadowMapFollowsTheLight)
 {
+    // The windows of the tests beside this one on the shared display send every client events:
+    // the measure runs in a copy of this test program on an X server of its own.
+    if (qEnvironmentVariableIsEmpty("SYLVA_IDLE_VIEW_ALONE"))
+    {
+        const CPrivateDisplay display;
+        ASSERT_FALSE(display.Name().isEmpty()) << "no private X server";
+        QProcessEnvironment environment = display.Environment();
+        environment.insert(QStringLiteral("SYLVA_IDLE_VIEW_ALONE"), QStringLiteral("1"));
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.setProcessEnvironment(environment);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=IdleViewTest.AnIdleWindowDrawsNothingAndTheShadowMapFollowsTheLight")});
+        ASSERT_TRUE(copy.waitForStarted(10000));
+        ASSERT_TRUE(copy.waitForFinished(280000)) << "the copy did not finish";
+        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.exitCode(), 0) << "the idle window's measure failed in the copy (its output is above)";
+        return;
+    }
     MainWindow window(true, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
