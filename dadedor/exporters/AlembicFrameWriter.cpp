@@ -116,6 +116,27 @@ void TurnNormals(const SExportObject& object, const std::vector<float>& rest, co
     }
 }
 
+// True when the wind stretches an edge of the face by more than 2 % in the frame: a face that the
+// wind bends as a whole keeps its edges, while one whose corners turn by different angles (a leaf
+// whose tip moves further than its stem) changes shape and can fold over in a later frame.
+bool IsFaceStretched(const SExportFace& face, const std::vector<float>& rest, const std::vector<float>& moved)
+{
+    const size_t nPoints = rest.size() / 3;
+    const int nCorners = face.IsQuad() ? 4 : 3;
+    for (int k = 0; k < nCorners; ++k)
+    {
+        const int32_t a = face.m_anPoints[k], b = face.m_anPoints[(k + 1) % nCorners];
+        if (a < 0 || b < 0 || static_cast<size_t>(a) >= nPoints || static_cast<size_t>(b) >= nPoints)
+            return false;
+        const LumVector3 r = Get3(rest, static_cast<size_t>(a)) - Get3(rest, static_cast<size_t>(b));
+        const LumVector3 m = Get3(moved, static_cast<size_t>(a)) - Get3(moved, static_cast<size_t>(b));
+        const float fRest = r.Dot(r), fMoved = m.Dot(m);
+        if (std::fabs(fMoved - fRest) > 0.04f * fRest)
+            return true;
+    }
+    return false;
+}
+
 // The corners of a face whose normal makes a cosine below this with the sum of its corner normals
 // at rest, or that has a corner normal behind it, get normal values of their own under wind:
 // turned with their vertices' faces as a whole, normals that light a face nearly edge-on would
@@ -311,16 +332,23 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
             if (nVertex >= 0 && static_cast<size_t>(nVertex) < nVertices)
                 Put3(rest, u, ToExportSpace(object.m_vecVertices[static_cast<size_t>(nVertex)].GetPosition(), object));
         }
+        // The vertices' normals turned with their faces.
+        std::vector<float> turned = normals;
+        if (rest != positions)
+            TurnNormals(object, rest, positions, turned);
         if (!bPositionsOnly)
         {
+            // A face gets corner normals of its own when its normals light it nearly edge-on at
+            // rest, or when the first moved frame's turned normals light it that way: the wind
+            // folds the leaves whose tips it turns further than their stems.
             set.m_vecOwnNormals.clear();
             for (const auto& group : object.m_mapFaces)
                 for (const SExportFace& face : group.second)
                 {
                     const int nCorners = face.IsQuad() ? 4 : 3;
-                    const LumVector3 n = Unit(FaceNormal(face, rest));
+                    const LumVector3 n = Unit(FaceNormal(face, rest)), m = Unit(FaceNormal(face, positions));
                     LumVector3 sum;
-                    bool bValid = true, bBehind = false;
+                    bool bValid = true, bOwn = false;
                     for (int k = 0; k < nCorners; ++k)
                     {
                         const int32_t v = face.m_anVertices[k];
@@ -328,9 +356,10 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
                         if (!bValid)
                             break;
                         sum += Get3(normals, static_cast<size_t>(v));
-                        bBehind = bBehind || n.Dot(Get3(normals, static_cast<size_t>(v))) < 0.0f;
+                        bOwn = bOwn || n.Dot(Get3(normals, static_cast<size_t>(v))) < 0.0f ||
+                               (m.Dot(m) != 0.0f && m.Dot(Get3(turned, static_cast<size_t>(v))) < kOwnNormalCosine);
                     }
-                    if (bValid && (bBehind || n.Dot(Unit(sum)) < kOwnNormalCosine))
+                    if (bValid && (bOwn || n.Dot(Unit(sum)) < kOwnNormalCosine || IsFaceStretched(face, rest, positions)))
                         for (int k = 0; k < nCorners; ++k)
                             set.m_vecOwnNormals.push_back({&face, k});
                 }
@@ -346,8 +375,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
                 n = Unit(Turn(n, a, b));
             Put3(own, i, n);
         }
-        if (rest != positions)
-            TurnNormals(object, rest, positions, normals);
+        normals.swap(turned);
         normals.insert(normals.end(), own.begin(), own.end());
     }
     if (bPositionsOnly)

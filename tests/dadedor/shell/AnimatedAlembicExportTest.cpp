@@ -214,32 +214,34 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
     WriteFileBytes(PathOf("o.ini"), options);
     WriteFileBytes(PathOf("o5.ini"), options + "CacheAlembicFormat=1\n");
     std::vector<std::pair<std::string, const SOgawaProperty*>> meshes;
-    SOgawaArchive archives[2];
+    std::deque<SOgawaArchive> archives;  // the meshes point into them
     // The archive's date written, pinned so that the thread counts can give equal files.
     setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     struct SUnpin
     {
         ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
     } unpin;
-    for (const char* sample : {"two_level_tree.vpm", "large_tree.vpm"})
+    // The conifer's needles turn further at their tips than at their stems: its leaves fold.
+    const std::string plant = std::string(SYLVA_SOURCE_DIR) + "/data/samples/conifer.vpm";
+    for (const std::string& sample : {SampleModel("two_level_tree.vpm"), SampleModel("large_tree.vpm"), plant})
     {
         SCOPED_TRACE(sample);
-        const bool bFirst = std::string(sample) == "two_level_tree.vpm";
+        const bool bFirst = sample == SampleModel("two_level_tree.vpm");
         omp_set_num_threads(4);
-        Export(SampleModel(sample), PathOf("tree.abc"), PathOf("o.ini"), nullptr);
+        Export(sample, PathOf("tree.abc"), PathOf("o.ini"), nullptr);
         const std::string bytes = ReadFileBytes(PathOf("tree.abc"));
         if (bFirst)
         {
             omp_set_num_threads(1);
             std::filesystem::create_directories(PathOf("1"));
-            Export(SampleModel(sample), PathOf("1/tree.abc"), PathOf("o.ini"), nullptr);
+            Export(sample, PathOf("1/tree.abc"), PathOf("o.ini"), nullptr);
             EXPECT_TRUE(bytes == ReadFileBytes(PathOf("1/tree.abc")));
             omp_set_num_threads(4);
             std::filesystem::create_directories(PathOf("h5"));
-            Export(SampleModel(sample), PathOf("h5/tree.abc"), PathOf("o5.ini"), nullptr);
+            Export(sample, PathOf("h5/tree.abc"), PathOf("o5.ini"), nullptr);
         }
 
-        SOgawaArchive& archive = archives[bFirst ? 0 : 1];
+        SOgawaArchive& archive = archives.emplace_back();
         std::string error;
         ASSERT_TRUE(ReadOgawaArchive(bytes, archive, error)) << error;
         ASSERT_EQ(archive.m_vecTimeSamplings.size(), 2u);
@@ -269,7 +271,7 @@ TEST_F(AnimatedAlembicExportTest, WindFramesOfTheSample)
         }
         EXPECT_GT(nMoving, 0u);
 
-        Export(SampleModel(sample), PathOf("tree.obj"), PathOf("o.ini"), nullptr);
+        Export(sample, PathOf("tree.obj"), PathOf("o.ini"), nullptr);
         const std::string obj = ReadFileBytes(PathOf("tree.obj"));
         EXPECT_EQ(PointsAt(archive, 0), CountLines(obj, "v "));
         EXPECT_EQ(nFaces, CountLines(obj, "f "));
