@@ -99,7 +99,6 @@ CTreeGeometryAlembicExporter& TheAlembicExporter()
 CTreeGeometryAlembicExporter::CTreeGeometryAlembicExporter()
     : m_pStaticSource(new CGeometryFrameSource), m_pFrameSource(m_pStaticSource.get())
 {
-    RegisterExporter(this, "abc");
 }
 
 CTreeGeometryAlembicExporter::~CTreeGeometryAlembicExporter()

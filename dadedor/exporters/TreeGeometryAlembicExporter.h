@@ -139,5 +139,5 @@ private:
     CExportFrameSource* m_pFrameSource = nullptr;
 };
 
-// The one Alembic exporter (made and registered on first use).
+// The one Alembic exporter (made on first use; the registry files it before its first lookup).
 CTreeGeometryAlembicExporter& TheAlembicExporter();

@@ -44,7 +44,15 @@ void UnregisterExporter(CTreeGeometryExporter* pExporter, const std::string& ext
 {
     if (pExporter == nullptr)
         return;
-    Registry(pExporter->IsGameExporter()).erase(extension);
+    // Only the entry that names this exporter, in either registry: a destructor asks a base class
+    // whether it is a game exporter, and another exporter may hold the extension now.
+    for (bool bGame : {false, true})
+    {
+        ExporterMap& map = Registry(bGame);
+        const auto it = map.find(extension);
+        if (it != map.end() && it->second == pExporter)
+            map.erase(it);
+    }
 }
 
 std::string GetExporterKey(const std::string& path)

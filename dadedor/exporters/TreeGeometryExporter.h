@@ -44,8 +44,8 @@ protected:
 // Files the exporter under the extension (as given) in the registry its IsGameExporter
 // chooses, replacing an entry already there. A null exporter is ignored.
 void RegisterExporter(CTreeGeometryExporter* pExporter, const std::string& extension);
-// Removes the extension's entry from the registry the exporter's IsGameExporter chooses,
-// whichever exporter it holds; nothing when there is none.
+// Removes the extension's entry when it names this exporter, in either registry; nothing when
+// another exporter (or none) holds the extension.
 void UnregisterExporter(CTreeGeometryExporter* pExporter, const std::string& extension);
 
 // The lookup key of a path: the text after its last "." with ASCII letters lower-cased,

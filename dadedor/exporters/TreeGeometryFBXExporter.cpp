@@ -102,7 +102,6 @@ CTreeGeometryFBXExporter& TheFBXExporter()
 
 CTreeGeometryFBXExporter::CTreeGeometryFBXExporter()
 {
-    RegisterExporter(this, "fbx");
 }
 
 CTreeGeometryFBXExporter::~CTreeGeometryFBXExporter()

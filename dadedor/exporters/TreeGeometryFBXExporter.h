@@ -128,5 +128,5 @@ private:
     bool m_bCacheMoved = false;                     // some cached point moved between frames
 };
 
-// The one FBX exporter (made and registered on first use).
+// The one FBX exporter (made on first use; the registry files it before its first lookup).
 CTreeGeometryFBXExporter& TheFBXExporter();

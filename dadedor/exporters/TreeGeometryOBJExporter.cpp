@@ -66,7 +66,6 @@ CTreeGeometryOBJExporter& TheOBJExporter()
 
 CTreeGeometryOBJExporter::CTreeGeometryOBJExporter()
 {
-    RegisterExporter(this, "obj");
 }
 
 CTreeGeometryOBJExporter::~CTreeGeometryOBJExporter()

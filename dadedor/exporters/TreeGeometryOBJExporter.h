@@ -46,5 +46,5 @@ private:
     int32_t m_nVertexBase = 1;
 };
 
-// The one OBJ exporter (made and registered on first use).
+// The one OBJ exporter (made on first use; the registry files it before its first lookup).
 CTreeGeometryOBJExporter& TheOBJExporter();

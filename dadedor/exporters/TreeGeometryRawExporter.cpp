@@ -212,7 +212,6 @@ CTreeGeometryRawExporter& TheRawExporter()
 
 CTreeGeometryRawExporter::CTreeGeometryRawExporter()
 {
-    RegisterExporter(this, "xml");
 }
 
 CTreeGeometryRawExporter::~CTreeGeometryRawExporter()

@@ -52,5 +52,5 @@ private:
     std::map<std::pair<int32_t, int32_t>, int32_t> m_mapMeshIds;
 };
 
-// The one raw XML exporter (made and registered on first use).
+// The one raw XML exporter (made on first use; the registry files it before its first lookup).
 CTreeGeometryRawExporter& TheRawExporter();

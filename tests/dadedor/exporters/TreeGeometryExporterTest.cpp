@@ -6,6 +6,7 @@
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/exporters/TreeGeometryRawExporter.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestGameExporter.h"
 
 namespace
 {
@@ -69,16 +70,16 @@ private:
         }
         return extensions;
     }
-    // Empties both registries without touching the exporters filed there, which may be gone.
-    void Clear()
+    // Empties both registries without touching the exporters filed there, which may be gone
+    // (unregistering compares pointers only).
+    static void Clear()
     {
         for (const bool bGame : {false, true})
             for (const std::string& extension : Extensions(bGame))
-                UnregisterExporter(bGame ? &m_gameKey : &m_plainKey, extension);
+                UnregisterExporter(bGame ? FindGameExporter("x." + extension) : FindExporter("x." + extension),
+                                   extension);
     }
 
-    CFakeExporter m_plainKey{"", ""};
-    CFakeExporter m_gameKey{"", "", true};
     std::vector<std::pair<std::string, CTreeGeometryExporter*>> m_vSaved;
 };
 }  // namespace
@@ -124,9 +125,28 @@ TEST_F(ExporterRegistryTest, ReplaceAndRemove)
     RegisterExporter(&first, "zzz");
     RegisterExporter(&second, "zzz");
     EXPECT_EQ(FindExporter("a.zzz"), &second);
-    UnregisterExporter(&first, "zzz");  // removes the entry whichever exporter holds it
+    UnregisterExporter(&first, "zzz");  // the entry names another exporter: kept
+    EXPECT_EQ(FindExporter("a.zzz"), &second);
+    UnregisterExporter(&second, "zzz");
     EXPECT_EQ(FindExporter("a.zzz"), nullptr);
-    UnregisterExporter(&first, "zzz");  // nothing left: no effect
+    UnregisterExporter(&second, "zzz");  // nothing left: no effect
+
+    // An exporter derived from a built-in one neither takes the built-in's place by being made
+    // nor takes its entry with it when it goes, whichever registry it files itself in.
+    CTreeGeometryExporter* pObj = FindExporter("a.obj");
+    ASSERT_NE(pObj, nullptr);
+    {
+        CTestEngineExporter engine;
+        EXPECT_EQ(FindExporter("a.obj"), pObj);
+        RegisterExporter(&engine, "tge");
+        EXPECT_EQ(FindGameExporter("a.tge"), &engine);
+        UnregisterExporter(&engine, "tge");
+    }
+    {
+        CTreeGeometryOBJExporter local;
+    }
+    EXPECT_EQ(FindExporter("a.obj"), pObj);
+    EXPECT_EQ(FindGameExporter("a.tge"), nullptr);
 }
 
 TEST_F(ExporterRegistryTest, FileFiltersAndGameNames)
