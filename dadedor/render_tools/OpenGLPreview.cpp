@@ -36,6 +36,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "lumcommon_source/gl/LumTexture.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
 #include "lumcommon_source/LumNavigationFlags.h"
@@ -113,7 +114,8 @@ void EnsureGlew()
 }
 
 // The three pieces of the material preview object, shared by every preview. Made on the first
-// material draw; they are left to the end of the process (their GL buffers go with the context).
+// material draw of a shared GL context; they are left to the end of the process (their GL
+// buffers go with the context).
 struct SMaterialObject
 {
     CMeshRenderBuffer m_Textured{1024, 1024};
@@ -123,25 +125,29 @@ struct SMaterialObject
 
 SMaterialObject& MaterialObject()
 {
-    static SMaterialObject* s_pObject = [] {
-        auto* pObject = new SMaterialObject;
-        LumSysApp* pApp = LumSysApp::GetInstance();
-        const std::string folder = (pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".")) +
-                                   "/../app_data/Asset Bars/";
-        const std::pair<const char*, CMeshRenderBuffer*> aPieces[3] = {{"material_tex.skd", &pObject->m_Textured},
-                                                                       {"material_notex.skd", &pObject->m_Untextured},
-                                                                       {"material_base.skd", &pObject->m_Base}};
-        for (const auto& piece : aPieces)
+    // Made again when the shared GL context was made again (its buffers went with the old one;
+    // the old pieces are left undeleted, as deleting them would free names of the new context).
+    static SMaterialObject* s_pObject = nullptr;
+    static uint32_t s_uiGeneration = 0;
+    if (s_pObject != nullptr && s_uiGeneration == LumTextureCache::GetGeneration())
+        return *s_pObject;
+    s_uiGeneration = LumTextureCache::GetGeneration();
+    s_pObject = new SMaterialObject;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const std::string folder = (pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".")) +
+                               "/../app_data/Asset Bars/";
+    const std::pair<const char*, CMeshRenderBuffer*> aPieces[3] = {{"material_tex.skd", &s_pObject->m_Textured},
+                                                                   {"material_notex.skd", &s_pObject->m_Untextured},
+                                                                   {"material_base.skd", &s_pObject->m_Base}};
+    for (const auto& piece : aPieces)
+    {
+        CNodeSkin skin;
+        if (skin.LoadRawFile(folder + piece.first) && skin.m_uiNumVertices > 0)
         {
-            CNodeSkin skin;
-            if (skin.LoadRawFile(folder + piece.first) && skin.m_uiNumVertices > 0)
-            {
-                piece.second->AppendSkin(skin, 0, false);
-                piece.second->UploadIfBuffered();
-            }
+            piece.second->AppendSkin(skin, 0, false);
+            piece.second->UploadIfBuffered();
         }
-        return pObject;
-    }();
+    }
     return *s_pObject;
 }
 

@@ -20,6 +20,7 @@
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
+#include "lumcommon_source/gl/LumTexture.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 
 namespace
@@ -65,8 +66,11 @@ int Buttons(Qt::MouseButtons buttons)
 GLuint DiscLists()
 {
     static GLuint s_uiLists = 0;
-    if (s_uiLists != 0)
+    static uint32_t s_uiGeneration = 0;
+    if (s_uiLists != 0 && s_uiGeneration == LumTextureCache::GetGeneration())
         return s_uiLists;
+    // First use, or the shared GL context was made again: its lists went with the old one.
+    s_uiGeneration = LumTextureCache::GetGeneration();
     s_uiLists = glGenLists(2);
     glNewList(s_uiLists, GL_COMPILE);
     glBegin(GL_TRIANGLE_FAN);

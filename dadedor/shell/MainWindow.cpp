@@ -46,6 +46,7 @@
 #include "dadedor/shell/VersionStrings.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumNavigationFlags.h"
+#include "lumcommon_source/gl/LumTexture.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 #include "runtime_core/WindStateMgr.h"
 
@@ -340,8 +341,14 @@ MainWindow::~MainWindow()
     m_ui.textOutput = nullptr;
     delete m_pSizeAllCursor;
     delete m_pRotateCursor;
-    // The label font lives in the window's shared GL contexts, which go with it.
+    // The label font and the cached textures live in the window's shared GL contexts, which go
+    // with it.
     LumTextureText::ForgetFont();
+    if (m_pSharedGLWidget != nullptr && m_pSharedGLWidget->isValid())
+    {
+        m_pSharedGLWidget->makeCurrent();
+        LumTextureCache::PurgeAll(true);
+    }
 }
 
 QDockWidget* MainWindow::Dock(const char* pszObjectName) const

@@ -31,6 +31,9 @@ std::map<std::string, SCacheEntry>& Cache()
     return s_cache;
 }
 
+// Counts the purges: a texture loaded before the last one names a deleted GL texture.
+uint32_t g_uiGeneration = 0;
+
 bool HasDdsExtension(const std::string& path)
 {
     const size_t dot = path.rfind('.');
@@ -95,6 +98,10 @@ struct LumTexture::LumTextureDef
     uint32_t m_uiName = 0;
     uint16_t m_uiWidth = 0;
     uint16_t m_uiHeight = 0;
+    uint32_t m_uiGeneration = 0;
+
+    // The name, or 0 once the cache was purged after the load.
+    uint32_t Live() const { return m_uiGeneration == g_uiGeneration ? m_uiName : 0; }
 };
 
 LumTexture::LumTexture() : m_pDef(std::make_unique<LumTextureDef>()) {}
@@ -104,6 +111,7 @@ LumTexture::~LumTexture() { Unload(); }
 bool LumTexture::Load(const std::string& path, bool bWarn)
 {
     Unload();
+    m_pDef->m_uiGeneration = g_uiGeneration;
     if (path.empty())
         return false;
     auto found = Cache().find(path);
@@ -136,14 +144,15 @@ bool LumTexture::Load(const std::string& path, bool bWarn)
 
 bool LumTexture::Bind() const
 {
-    glBindTexture(GL_TEXTURE_2D, m_pDef->m_uiName);
-    return m_pDef->m_uiName != 0;
+    const uint32_t uiName = m_pDef->Live();
+    glBindTexture(GL_TEXTURE_2D, uiName);
+    return uiName != 0;
 }
 
-bool LumTexture::IsLoaded() const { return m_pDef->m_uiName != 0; }
-uint32_t LumTexture::GetName() const { return m_pDef->m_uiName; }
-uint16_t LumTexture::GetWidth() const { return m_pDef->m_uiWidth; }
-uint16_t LumTexture::GetHeight() const { return m_pDef->m_uiHeight; }
+bool LumTexture::IsLoaded() const { return m_pDef->Live() != 0; }
+uint32_t LumTexture::GetName() const { return m_pDef->Live(); }
+uint16_t LumTexture::GetWidth() const { return m_pDef->Live() != 0 ? m_pDef->m_uiWidth : 0; }
+uint16_t LumTexture::GetHeight() const { return m_pDef->Live() != 0 ? m_pDef->m_uiHeight : 0; }
 
 void LumTexture::Unload()
 {
@@ -160,9 +169,11 @@ void LumTextureCache::PurgeAll(bool)
         glDeleteTextures(1, &uiName);
     }
     Cache().clear();
+    ++g_uiGeneration;
 }
 
 size_t LumTextureCache::GetCount() { return Cache().size(); }
+uint32_t LumTextureCache::GetGeneration() { return g_uiGeneration; }
 
 uint32_t UploadImageTexture(const LumImage& image, uint16_t& uiWidth, uint16_t& uiHeight)
 {

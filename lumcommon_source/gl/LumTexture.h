@@ -7,7 +7,7 @@
 // (LumMipChain.h).
 //
 // Ownership: texture names in the cache belong to the cache. A LumTexture never deletes a GL
-// texture; LumTextureCache::PurgeAll deletes them all, once, when the last GL view closes.
+// texture; LumTextureCache::PurgeAll deletes them all when the window's shared GL context goes.
 // Threads: GUI thread only, with a GL context current that shares the cache's textures.
 #include <cstddef>
 #include <cstdint>
@@ -47,11 +47,16 @@ private:
 class LumTextureCache
 {
 public:
-    // Deletes every GL texture of the cache and empties it. The main window calls it once, with
-    // bForce set and the shared GL context current, after all model windows have closed.
+    // Deletes every GL texture of the cache and empties it. The main window calls it with
+    // bForce set and the shared GL context current, after all model windows have closed and
+    // before its shared context goes.
     static void PurgeAll(bool bForce);
     // The number of cached paths.
     static size_t GetCount();
+    // Counts the purges. A LumTexture loaded before the last purge is no longer loaded (its
+    // GL texture is gone); other GL objects kept for the process compare it to know when to
+    // make theirs again.
+    static uint32_t GetGeneration();
 };
 
 // Uploads an image (3 or 4 bytes a pixel, blue first, row 0 at the bottom) as a new GL texture

@@ -34,6 +34,14 @@ inline void ResetProcessRandomState()
     SylvaSrand(1);
 }
 
+// The application's style sheet as a new process has it (none): a window sets it when it is
+// made, and widgets made under a sheet take other size hints than those the sheet reaches later.
+inline void ResetApplicationStyle()
+{
+    if (qApp != nullptr)
+        qApp->setStyleSheet(QString());
+}
+
 // The object name of the timers that wait for a test's next modal dialog (DialogAnswers.h).
 inline const char* PendingAnswerName() { return "sylvaPendingAnswer"; }
 

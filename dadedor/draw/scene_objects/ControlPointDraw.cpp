@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
@@ -18,10 +19,11 @@ LumTexture& Icon(bool bHandDraw)
 {
     static LumTexture s_plain;
     static LumTexture s_handDraw;
-    static bool s_bLoaded = false;
-    if (!s_bLoaded)
+    // Once per shared GL context (a failed load is not tried again in it).
+    static uint32_t s_uiGeneration = UINT32_MAX;
+    if (s_uiGeneration != LumTextureCache::GetGeneration())
     {
-        s_bLoaded = true;
+        s_uiGeneration = LumTextureCache::GetGeneration();
         LumSysApp* pApp = LumSysApp::GetInstance();
         const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
         s_plain.Load(folder + "/../app_data/ControlPoint.png", true);

@@ -13,6 +13,7 @@
 #include <QtGui/QBitmap>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtOpenGL/QGLWidget>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -55,6 +56,7 @@ protected:
         UseSettingsFolder(m_configFolder);
         CancelPendingAnswers();
         ResetProcessRandomState();
+        ResetApplicationStyle();
         CApplication::SetUpIdentity();
         // The authored render modes and shaders for the views.
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
@@ -142,11 +144,12 @@ TEST_F(MainWindowInteractiveTest, LooksLikeItsReferencePicture)
     ASSERT_TRUE(RunIdlePass(window));
     window.Form().textOutput->Refresh();
     Wait(100);
-    // The widgets as Qt paints them, with each GL view's own frame put in its place.
+    // The widgets as Qt paints them, with each GL widget's own frame drawn and put in its place
+    // (a GL widget that has not drawn yet would show whatever its buffer held).
     QImage shot = window.grab().toImage();
     {
         QPainter painter(&shot);
-        for (CDisplaySystemWidget* pView : window.findChildren<CDisplaySystemWidget*>())
+        for (QGLWidget* pView : window.findChildren<QGLWidget*>())
         {
             if (!pView->isVisible())
                 continue;

@@ -76,6 +76,7 @@ protected:
         UseSettingsFolder(PathOf("config"));
         CancelPendingAnswers();
         ResetProcessRandomState();
+        ResetApplicationStyle();
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(PathOf("data")));
         CApplication::SetUpIdentity();
         RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
