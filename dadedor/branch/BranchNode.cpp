@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -106,28 +107,6 @@ SRandomPosition* CBranchNode::GetSeedIndex(int nSlot)
 
 // ---- Values and curves ----
 
-namespace {
-
-// The preset curves by code, built once with their tables so that any thread may sample them.
-const LumBezierSpline& PresetCurve(int nCode)
-{
-    static const std::vector<LumBezierSpline> s_vPresets = [] {
-        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
-        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
-        {
-            v[i].SetPreset(i == 0 ? 1 : i);
-            v[i].UpdateSamples(true);
-            v[i].UpdateTotal();
-        }
-        return v;
-    }();
-    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
-        nCode = 1;
-    return s_vPresets[nCode];
-}
-
-}  // namespace
-
 const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
 {
     if (m_pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
@@ -135,7 +114,7 @@ const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
             if (const auto* pCurve = static_cast<const CSplineProperty*>(pProperty); pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &PresetCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
+    return &PresetProfileCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
                                                                                         : 1);
 }
 

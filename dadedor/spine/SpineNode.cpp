@@ -126,7 +126,7 @@ float CSpineNode::SampleCurve(int nIndex, float t) const
     if (pGenerator == nullptr)
     {
         const PropertyRecordTable& vRecords = GetPropertyRecords();
-        pGenerator = &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+        pGenerator = &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
                                                    ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
                                                    : 1);
     }

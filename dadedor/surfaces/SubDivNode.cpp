@@ -101,7 +101,7 @@ const LumBezierSpline* CSubDivNode::ProfileCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+    return &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
                                          ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
                                          : 1);
 }
