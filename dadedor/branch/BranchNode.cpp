@@ -67,17 +67,11 @@ void SBranchSubdivisionInput::Clear()
 
 // ---- Construction and identity ----
 
-CBranchNode::CBranchNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CBranchNode::CBranchNode() = default;
 
 CBranchNode::~CBranchNode()
 {
     // The base's value pointer must not outlive the array it points to.
-    SetValueArray(nullptr);
 }
 
 LumTypeId CBranchNode::GetTypeId() const
@@ -88,21 +82,6 @@ LumTypeId CBranchNode::GetTypeId() const
 LumTypeId CBranchNode::GetClassId() const
 {
     return LumMakeTypeId(0x3c1a7b52u, 0x4b8e0f61u, 0x9d24c3e7u, 0x51f6a08bu);
-}
-
-CNode* CBranchNode::CreateInstance() const
-{
-    return NewNodeOrNull<CBranchNode>();
-}
-
-std::vector<CNode*> CBranchNode::CreateArray(int nCount) const
-{
-    return NewNodeArray<CBranchNode>(nCount);
-}
-
-SRandomPosition* CBranchNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 4) ? &m_anSeedStates[nSlot] : nullptr;
 }
 
 // ---- Values and curves ----
@@ -141,29 +120,6 @@ float CBranchNode::SCurveSampler::Sample(float t) const
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
     return CurveSampler(nIndex).Sample(t);
-}
-
-float CBranchNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CBranchNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CBranchNode::GetBoolValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CBranchNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
 }
 
 CBranchNode::SModelSettings CBranchNode::GetModelSettings() const

@@ -40,18 +40,12 @@ void ResetParentCurves(CSplineProperty& p, int nPreset)
 
 const char* const CCardNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
 
-CCardNode::CCardNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CCardNode::CCardNode() = default;
 
 CCardNode::~CCardNode()
 {
     m_pWeld.reset();
     m_pLodRecords.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CCardNode::GetTypeId() const { return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u); }
@@ -62,28 +56,7 @@ LumTypeId CCardNode::GetClassId() const
     return LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u);
 }
 
-CNode* CCardNode::CreateInstance() const { return NewNodeOrNull<CCardNode>(); }
-
-std::vector<CNode*> CCardNode::CreateArray(int nCount) const { return NewNodeArray<CCardNode>(nCount); }
-
-SRandomPosition* CCardNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-SLeafValues CCardNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
-
-float CCardNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
-
-int32_t CCardNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
-
-bool CCardNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
-
-int32_t CCardNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
-
-SLeafCurve CCardNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
 
 float CCardNode::SampleGeneratorCurve(int nIndex, float t) const
 {

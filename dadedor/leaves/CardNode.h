@@ -27,6 +27,7 @@
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 struct SMeshAsset;
 struct SMeshLod;
@@ -85,7 +86,7 @@ enum : int
 };
 }  // namespace CardValue
 
-class CCardNode : public CNode
+class CCardNode : public TValueTableNode<CCardNode, CardValue::COUNT, 3>
 {
 public:
     // Card flags (m_ucCardFlags).
@@ -107,19 +108,8 @@ public:
     const SNodeKind& GetKind() const override;
     // {53228FDA-22EF-4931-84FC-6F2DF17A15BA}.
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCardNode)); }
-    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the template once (GUI thread, before any compute); later calls return at once.
     void RegisterProperties() override;
-    // A record count other than 45 is fatal (alert, exit code -1); else writes the display order.
-    void CheckPropertyTemplate();
     static const std::array<int, CardValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, template hooks ----
@@ -239,18 +229,9 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- Values and curves ----
-    SLeafValues Values() const;
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    // Enumerations: a node edit n selects option n - 1.
-    int32_t GetEnumValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     float SampleGeneratorCurve(int nIndex, float t) const;
 
     // ---- State ----
-    SNodeValue m_aValues[CardValue::COUNT];
     int32_t m_nOwnChoice = 0;
     int32_t m_nChoiceOverride = 0;
     STwoSkinLod m_sLod0;
@@ -263,7 +244,6 @@ public:
     int32_t m_nMaterialId = -1;
     int32_t m_nCutoutMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    SRandomPosition m_anSeedStates[3];
     std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucCardFlags = 0;
 

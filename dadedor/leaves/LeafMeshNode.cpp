@@ -60,12 +60,7 @@ SLeafTimeline SLeafTimeline::From(const STimelineSettings& timeline)
 
 const char* const CLeafMeshNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
 
-CLeafMeshNode::CLeafMeshNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CLeafMeshNode::CLeafMeshNode() = default;
 
 CLeafMeshNode::~CLeafMeshNode()
 {
@@ -73,7 +68,6 @@ CLeafMeshNode::~CLeafMeshNode()
     m_pLodRecords.reset();
     m_pGrowth.reset();
     // The base's value pointer must not outlive the array it points to.
-    SetValueArray(nullptr);
 }
 
 LumTypeId CLeafMeshNode::GetTypeId() const
@@ -87,34 +81,7 @@ LumTypeId CLeafMeshNode::GetClassId() const
     return LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u);
 }
 
-CNode* CLeafMeshNode::CreateInstance() const
-{
-    return NewNodeOrNull<CLeafMeshNode>();
-}
-
-std::vector<CNode*> CLeafMeshNode::CreateArray(int nCount) const
-{
-    return NewNodeArray<CLeafMeshNode>(nCount);
-}
-
-SRandomPosition* CLeafMeshNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-SLeafValues CLeafMeshNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
-
-float CLeafMeshNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
-
-int32_t CLeafMeshNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
-
-bool CLeafMeshNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
-
-int32_t CLeafMeshNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
-
-SLeafCurve CLeafMeshNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
 
 float CLeafMeshNode::SampleGeneratorCurve(int nIndex, float t) const
 {

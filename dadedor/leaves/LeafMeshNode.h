@@ -28,6 +28,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 class LumBezierSpline;
 struct SMeshAsset;
@@ -192,7 +193,7 @@ struct SLeafTimeline
     static SLeafTimeline From(const STimelineSettings& timeline);
 };
 
-class CLeafMeshNode : public CNode
+class CLeafMeshNode : public TValueTableNode<CLeafMeshNode, LeafMeshValue::COUNT, 3>
 {
 public:
     // Leaf flags (m_ucLeafFlags).
@@ -235,17 +236,6 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    // A new node, owned by the caller; null when memory runs out.
-    CNode* CreateInstance() const override;
-    // n new nodes (none for n <= 0); empty when memory runs out.
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CLeafMeshNode)); }
-    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the template once; later calls return at once.
     void RegisterProperties() override;
     static void RegisterLeavesProperties();
@@ -261,8 +251,6 @@ public:
     static void RegisterCollisionProperties();
     static void RegisterDynamicLodProperties();
     static void RegisterVertexColorProperties();
-    // A record count other than 89 is fatal (alert, exit code -1); else writes the display order.
-    void CheckPropertyTemplate();
     // The display order (value indices, first shown first).
     static const std::array<int, LeafMeshValue::COUNT>& DisplayOrder();
     // The record index of an older file's value order: 0-8 stay, 9 and 10 are dropped, 11-23
@@ -408,15 +396,6 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- Values and curves ----
-    SLeafValues Values() const;
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    // Enumerations: a node edit n selects option n - 1.
-    int32_t GetEnumValue(int nIndex) const;
-    // The property's curve pair (generator curve, node edit curve).
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     // The generator's curve alone at t (1 without a generator curve).
     float SampleGeneratorCurve(int nIndex, float t) const;
     // The mesh of an id: the model's built-in leaf mesh for -3, else the library's (or null).
@@ -424,7 +403,6 @@ public:
     STwoSkinLod* GetLodRecord(int nIndex);
 
     // ---- State ----
-    SNodeValue m_aValues[LeafMeshValue::COUNT];
     int32_t m_nOwnChoice = 0;
     int32_t m_nChoiceOverride = 0;
     STwoSkinLod m_sLod0;
@@ -439,7 +417,6 @@ public:
     int32_t m_nMaterialId = -1;
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    SRandomPosition m_anSeedStates[3];
     std::unique_ptr<SLeafMeshGrowthState> m_pGrowth;
     std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucLeafFlags = 0;

@@ -24,17 +24,11 @@ SSpinePart::~SSpinePart() = default;
 
 // ---- Construction and identity ----
 
-CSpineNode::CSpineNode()
-{
-    for (SRandomPosition& seed : m_anSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CSpineNode::CSpineNode() = default;
 
 CSpineNode::~CSpineNode()
 {
     m_vLods.clear();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CSpineNode::GetTypeId() const
@@ -59,36 +53,7 @@ LumTypeId CSpineNode::GetClassId() const
     return id;
 }
 
-CNode* CSpineNode::CreateInstance() const { return NewNodeOrNull<CSpineNode>(); }
-
-std::vector<CNode*> CSpineNode::CreateArray(int nCount) const { return NewNodeArray<CSpineNode>(nCount); }
-
-SRandomPosition* CSpineNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 4) ? &m_anSeeds[nSlot] : nullptr; }
-
 // ---- Values and curves ----
-
-float CSpineNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CSpineNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CSpineNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < SpineValue::COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CSpineNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
 
 float CSpineNode::GetNumberValue(int nIndex) const
 {
