@@ -83,11 +83,6 @@ void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& 
 // the attach position and the length along the spine there; {-1, 0, 0} without a spine.
 void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint);
 
-// The three corner vertices of the mesh-anchor triangle at index position nTriangle of the
-// skin (the second and third swapped with bSwap); false when nTriangle + 2 lies outside the
-// skin's index list, nTriangle is negative or a corner names no vertex. Anchors come from files.
-bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3]);
-
 // Bends the normals of a run of vertices away from the anchor A: each frame turns by
 // angle(normal, d) x amount toward d = normalize(P + position - A), skipping vertices whose
 // squared distance is below 0.001 x size.
