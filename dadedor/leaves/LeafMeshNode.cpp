@@ -83,25 +83,6 @@ LumTypeId CLeafMeshNode::GetClassId() const
 
 // ---- Values and curves ----
 
-float CLeafMeshNode::SampleGeneratorCurve(int nIndex, float t) const
-{
-    SLeafCurve curve = GetCurve(nIndex);
-    curve.m_pEdit = nullptr;
-    return curve.Sample(t);
-}
-
-const SMeshAsset* CLeafMeshNode::FindMesh(int32_t nId) const
-{
-    const CTreeModel* pModel = GetModel();
-    if (pModel == nullptr)
-        return nullptr;
-    if (nId == -3)
-        return &pModel->GetDefaultLeafMesh(0);
-    if (nId < 1)
-        return nullptr;
-    return pModel->GetAssets().GetMesh(nId);
-}
-
 STwoSkinLod* CLeafMeshNode::GetLodRecord(int nIndex)
 {
     if (nIndex == 0)
@@ -132,14 +113,6 @@ void CLeafMeshNode::SetGrowthHidden(bool bHidden)
         m_ucModelFlags |= MODEL_NOT_GROWN;
     else
         m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
-}
-
-void CLeafMeshNode::SetValid(bool bValid)
-{
-    if (bValid)
-        m_ucStateFlags |= STATE_VALID_POSITION;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
 }
 
 void CLeafMeshNode::EmptySkins()
@@ -304,50 +277,9 @@ void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
     Set(SPEED_NOISE_FREQUENCY, 5.0f, kKeep, -1);
 }
 
-void CLeafMeshNode::ForEachChildResetValues()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
-    CNode::ForEachChildResetValues();
-}
-
-void CLeafMeshNode::ForEachChildResetValues2()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
-}
-
 // ---- File data ----
 
-void CLeafMeshNode::SaveXml(LumMasterXMLInterface& xml)
-{
-    CNode::SaveXml(xml);
-    if (m_nChoiceOverride != 0)
-        xml.WriteChildInt("AltOffset", m_nChoiceOverride);
-}
-
-void CLeafMeshNode::LoadXml(LumMasterXMLInterface& xml)
-{
-    // Read before the node base's data, whose reading leaves the cursor where it ends.
-    m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
-    CNode::LoadXml(xml);
-    Invalidate();
-}
-
 // ---- Choices ----
-
-void CLeafMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
-{
-    if (nIndex == 0)
-        m_nChoiceOverride = nValue;
-}
-
-bool CLeafMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nChoiceOverride == 0; }
-
-void CLeafMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nChoiceOverride : 0; }
-
-int32_t CLeafMeshNode::GetMeshChoice() const { return ResolveIntOverride(m_nOwnChoice, m_nChoiceOverride); }
 
 void CLeafMeshNode::CollectMaterialIds(std::set<int32_t>& setIds)
 {
@@ -367,24 +299,10 @@ void CLeafMeshNode::EvaluateSeason(float& fSeason, bool& bDropped) const
 
 // ---- Kind answers ----
 
-float CLeafMeshNode::GetArea() const
-{
-    const float r = m_fSize * 0.5f;
-    return 3.14159265f * r * r;
-}
-
 void CLeafMeshNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
 {
     vecCentre = m_vecLeafPosition;
     fRadius = m_fSize / 3.0f;
-}
-
-void CLeafMeshNode::SetCulled(bool bCulled)
-{
-    if (bCulled)
-        m_ucStateFlags |= STATE_CULLED;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_CULLED);
 }
 
 bool CLeafMeshNode::CanBeKnockedOut() const
@@ -424,13 +342,6 @@ void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
         if (pChild != nullptr && pChild->IsNode())
             if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pChild))
                 pLeaf->GrowMaxExtent(fMaximum);
-}
-
-void CLeafMeshNode::BuildRenderData()
-{
-    if (IsHidden() || IsDeleted() || IsCulled())
-        return;
-    CNode::BuildRenderData();
 }
 
 // ---------------------------------------------------------------------------------------------

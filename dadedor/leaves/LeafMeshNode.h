@@ -25,10 +25,10 @@
 
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/MeshLeafNode.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/ValueTableNode.h"
 
 class LumBezierSpline;
 struct SMeshAsset;
@@ -193,7 +193,8 @@ struct SLeafTimeline
     static SLeafTimeline From(const STimelineSettings& timeline);
 };
 
-class CLeafMeshNode : public TValueTableNode<CLeafMeshNode, LeafMeshValue::COUNT, 3>
+class CLeafMeshNode : public TMeshLeafNode<CLeafMeshNode, LeafMeshValue::COUNT, LeafMeshValue::WIND_SCALAR,
+                                           LeafMeshValue::LIGHTMAP_WEIGHT>
 {
 public:
     // Leaf flags (m_ucLeafFlags).
@@ -277,24 +278,10 @@ public:
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
 
     // ---- File data ----
-    // The node base's data, then "AltOffset" when the choice override is not 0.
-    void SaveXml(LumMasterXMLInterface& xml) override;
-    // The node base's data, "AltOffset" (0 when missing), then Invalidate.
-    void LoadXml(LumMasterXMLInterface& xml) override;
 
     // ---- Choices ----
-    // Column 0 is the choice override of "Leaves:Type" ("AltOffset").
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    int32_t GetOwnChoice() const { return m_nOwnChoice; }
-    int32_t GetChoiceOverride() const { return m_nChoiceOverride; }
-    // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.
-    int32_t GetMeshChoice() const;
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetMaterialValueIndex() const override { return LeafMeshValue::TYPE; }
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
@@ -306,12 +293,8 @@ public:
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
-    float GetLength() const override { return m_fSize; }
-    float GetArea() const override;
     // Centre (the leaf position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
-    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
-    void SetCulled(bool bCulled) override;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     void ClearGeometryRecursive() override;
@@ -383,9 +366,6 @@ public:
     float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
                                 bool& bParent);
 
-    // A hidden, deleted or culled node does nothing (its children neither); else the children.
-    void BuildRenderData() override;
-
     // ---- Drawing (LeafMeshNodeDraw.cpp in the GL layer: a current context on the GUI thread;
     // not virtual, so that the compute layers link without GL) ----
     // The first skin of the level as points of size 12.
@@ -396,15 +376,9 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- Values and curves ----
-    // The generator's curve alone at t (1 without a generator curve).
-    float SampleGeneratorCurve(int nIndex, float t) const;
-    // The mesh of an id: the model's built-in leaf mesh for -3, else the library's (or null).
-    const SMeshAsset* FindMesh(int32_t nId) const;
     STwoSkinLod* GetLodRecord(int nIndex);
 
     // ---- State ----
-    int32_t m_nOwnChoice = 0;
-    int32_t m_nChoiceOverride = 0;
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
     LumMatrix3 m_matLeaf;
@@ -413,7 +387,6 @@ public:
     float m_fSeasonTime = 0.0f;
     LumVector3 m_vecLeafPosition;
     LumVector3 m_vecColor;
-    float m_fSize = 1.0f;
     int32_t m_nMaterialId = -1;
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
@@ -448,7 +421,6 @@ private:
     bool IsGrowthHidden() const { return (m_ucModelFlags & MODEL_NOT_GROWN) != 0; }
     void SetGrowthHidden(bool bHidden);
     bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
-    void SetValid(bool bValid);
     void EmptySkins();
     // The chosen mesh level of the leaf for child services: null when the node is not placed,
     // has no vertices or no mesh.
