@@ -69,10 +69,7 @@ void SBranchSubdivisionInput::Clear()
 
 CBranchNode::CBranchNode() = default;
 
-CBranchNode::~CBranchNode()
-{
-    // The base's value pointer must not outlive the array it points to.
-}
+CBranchNode::~CBranchNode() = default;
 
 LumTypeId CBranchNode::GetTypeId() const
 {

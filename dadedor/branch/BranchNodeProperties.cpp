@@ -547,23 +547,17 @@ void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups, const 
     if (bDecorator)
         return;
     vGroups.clear();
-    auto add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        add("Gen", "Generation:");
-    add("Spine", "Spine:|Forces:");
-    add("Shape", "Shape Control:");
-    add("Skin", "Skin:");
-    add("UV", "UV Mapping|Lightmap");
-    add("Displacement", "Displacement");
-    add("Material", "Materials:|Season:|Vertex Color:|Lightmap");
-    add("Animation", "Wind:|Growth:");
-    add("Segments", "Segments:");
-    add("Hand Drawn", "Hand Drawn:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Spine:|Forces:");
+    AddPropertyGroup(vGroups, "Shape", "Shape Control:");
+    AddPropertyGroup(vGroups, "Skin", "Skin:");
+    AddPropertyGroup(vGroups, "UV", "UV Mapping|Lightmap");
+    AddPropertyGroup(vGroups, "Displacement", "Displacement");
+    AddPropertyGroup(vGroups, "Material", "Materials:|Season:|Vertex Color:|Lightmap");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Hand Drawn", "Hand Drawn:");
 }
 
 void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

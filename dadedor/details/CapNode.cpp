@@ -111,12 +111,7 @@ CCapNode::~CCapNode()
 LumTypeId CCapNode::GetTypeId() const
 {
     // {67671B24-3809-485E-9615-36C823C1152B}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x67671B24u;
-    id.m_auiWords[1] = 0x485E3809u;
-    id.m_auiWords[2] = 0xC8361596u;
-    id.m_auiWords[3] = 0x2B15C123u;
-    return id;
+    return LumMakeTypeId(0x67671B24u, 0x485E3809u, 0xC8361596u, 0x2B15C123u);
 }
 
 LumTypeId CCapNode::GetClassId() const { return GetTypeId(); }
@@ -168,18 +163,12 @@ bool CCapNode::GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpin
 void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Forces:|Cap:|Displacement:");
-    Add("Displacement", "Displacement:");
-    Add("Material", ":Material|Lightmap");
-    Add("Segments", "Segments:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Forces:|Cap:|Displacement:");
+    AddPropertyGroup(vGroups, "Displacement", "Displacement:");
+    AddPropertyGroup(vGroups, "Material", ":Material|Lightmap");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
 }
 
 void CCapNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

@@ -107,23 +107,13 @@ CFinNode::~CFinNode()
 
 LumTypeId CFinNode::GetTypeId() const
 {
-    LumTypeId id;
-    id.m_auiWords[0] = 0xF64FBDD9u;
-    id.m_auiWords[1] = 0x47EB8246u;
-    id.m_auiWords[2] = 0x0F4A0698u;
-    id.m_auiWords[3] = 0xCF80FCC4u;
-    return id;
+    return LumMakeTypeId(0xF64FBDD9u, 0x47EB8246u, 0x0F4A0698u, 0xCF80FCC4u);
 }
 
 LumTypeId CFinNode::GetClassId() const
 {
     // {35E2DCF1-972B-4374-A446-D7BFCB04964A} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x35E2DCF1u;
-    id.m_auiWords[1] = 0x4374972Bu;
-    id.m_auiWords[2] = 0xBFD746A4u;
-    id.m_auiWords[3] = 0x4A9604CBu;
-    return id;
+    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
 }
 
 // ---- Template ----
@@ -196,19 +186,13 @@ bool CFinNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTabl
 void CFinNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Fins:|Orientation:|Lighting:|Deformation:");
-    Add("LOD", "Level of Detail:|Dynamic LOD:");
-    Add("Animation", "Wind|Growth");
-    Add("Material", "Season:|Vertex Color:");
-    Add("Collision", "Collision:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Fins:|Orientation:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "LOD", "Level of Detail:|Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Material", "Season:|Vertex Color:");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CFinNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

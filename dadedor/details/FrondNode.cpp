@@ -110,23 +110,13 @@ CFrondNode::~CFrondNode()
 LumTypeId CFrondNode::GetTypeId() const
 {
     // {C85C1860-49FB-4EEA-A011-FD97E52284C7} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xC85C1860u;
-    id.m_auiWords[1] = 0x4EEA49FBu;
-    id.m_auiWords[2] = 0x97FD11A0u;
-    id.m_auiWords[3] = 0xC78422E5u;
-    return id;
+    return LumMakeTypeId(0xC85C1860u, 0x4EEA49FBu, 0x97FD11A0u, 0xC78422E5u);
 }
 
 LumTypeId CFrondNode::GetClassId() const
 {
     // {35E2DCF1-972B-4374-A446-D7BFCB04964A}, shared with the fin node.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x35E2DCF1u;
-    id.m_auiWords[1] = 0x4374972Bu;
-    id.m_auiWords[2] = 0xBFD746A4u;
-    id.m_auiWords[3] = 0x4A9604CBu;
-    return id;
+    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
 }
 
 // ---- Template ----
@@ -210,18 +200,12 @@ bool CFrondNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bo
 void CFrondNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
-    Add("Geometry", "Shape:|Segments:|Material:|Lighting:");
-    Add("Segments", "Segments:");
-    Add("Material", "Season:|Vertex Color:|Material:|Lightmap");
-    Add("Collision", "Collision:");
-    Add("Animation", "Wind:|Growth:");
-    Add("LOD", "Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Geometry", "Shape:|Segments:|Material:|Lighting:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Material", "Season:|Vertex Color:|Material:|Lightmap");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CFrondNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) { FillPropertyGroups(vGroups); }

@@ -109,23 +109,13 @@ CKnotNode::~CKnotNode()
 LumTypeId CKnotNode::GetTypeId() const
 {
     // {027197DA-9B77-4D71-BD30-4EEFE1DB113F} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x027197DAu;
-    id.m_auiWords[1] = 0x4D719B77u;
-    id.m_auiWords[2] = 0xEF4E30BDu;
-    id.m_auiWords[3] = 0x3F11DBE1u;
-    return id;
+    return LumMakeTypeId(0x027197DAu, 0x4D719B77u, 0xEF4E30BDu, 0x3F11DBE1u);
 }
 
 LumTypeId CKnotNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}, shared with the branch-mesh node.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
 
 // ---- Template ----
@@ -174,21 +164,15 @@ bool CKnotNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, boo
 void CKnotNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszFilter) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszFilter;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Outer:|^Inner:|^Core:|Segments:");
-    Add("Outer", "Outer:");
-    Add("Inner", "(Material:)(?!Core)|Inner:");
-    Add("Core", "(Material:)(?!Inner)|Core:");
-    Add("Segments", "Segments:");
-    Add("Material", "Material|Lightmap");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Outer:|^Inner:|^Core:|Segments:");
+    AddPropertyGroup(vGroups, "Outer", "Outer:");
+    AddPropertyGroup(vGroups, "Inner", "(Material:)(?!Core)|Inner:");
+    AddPropertyGroup(vGroups, "Core", "(Material:)(?!Inner)|Core:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Material", "Material|Lightmap");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CKnotNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

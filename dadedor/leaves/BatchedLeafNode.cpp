@@ -249,19 +249,13 @@ bool CBatchedLeafNode::GetPropertyState(LumProperty* pProperty, NodePropertyTabl
 void CBatchedLeafNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
-    Add("Gen", "Generation:");
-    Add("Skin", "Leaves:|Lighting:|Deformation:");
-    Add("Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
-    Add("Material", "Season|Leaves:Type|Vertex Color:|Lightmap");
-    Add("Lighting", "Normal|Ambient|Lighting|Lightmap");
-    Add("Wind", "Wind|Growth");
-    Add("Collision", "Collision:");
+    AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Skin", "Leaves:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
+    AddPropertyGroup(vGroups, "Material", "Season|Leaves:Type|Vertex Color:|Lightmap");
+    AddPropertyGroup(vGroups, "Lighting", "Normal|Ambient|Lighting|Lightmap");
+    AddPropertyGroup(vGroups, "Wind", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CBatchedLeafNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)

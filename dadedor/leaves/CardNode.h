@@ -127,9 +127,7 @@ public:
     int GetWindCurveIndex() const override { return CardValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
 
-    // ---- File data ----
-
-    // ---- Choices (column 0 is the choice override of "Leaves:Type") ----
+    // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
     int32_t GetMeshAssetValue() const override { return m_nCutoutMeshId; }
     int GetMaterialValueIndex() const override { return CardValue::TYPE; }
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
@@ -205,8 +203,6 @@ public:
     void DrawCardPoints(int nLod);
     // The vertex frames (bVertexFrames) and the parent-puffiness anchor lines (bAnchors).
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
-
-    // ---- Values and curves ----
 
     // ---- State ----
     STwoSkinLod m_sLod0;

@@ -67,7 +67,6 @@ CLeafMeshNode::~CLeafMeshNode()
     m_pWeld.reset();
     m_pLodRecords.reset();
     m_pGrowth.reset();
-    // The base's value pointer must not outlive the array it points to.
 }
 
 LumTypeId CLeafMeshNode::GetTypeId() const
@@ -158,21 +157,15 @@ bool CLeafMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& 
 void CLeafMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Skin", "Leaves:|Lighting:|Deformation:");
-    Add("Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
-    Add("Lighting", "Lighting:|Material:|Lightmap");
-    Add("Material", "Season|Leaves:Type|Vertex Color:");
-    Add("LOD", "Dynamic LOD:");
-    Add("Animation", "Wind|Growth");
-    Add("Collision", "Collision:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Skin", "Leaves:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
+    AddPropertyGroup(vGroups, "Lighting", "Lighting:|Material:|Lightmap");
+    AddPropertyGroup(vGroups, "Material", "Season|Leaves:Type|Vertex Color:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CLeafMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

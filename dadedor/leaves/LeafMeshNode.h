@@ -279,9 +279,7 @@ public:
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
 
-    // ---- File data ----
-
-    // ---- Choices ----
+    // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetMaterialValueIndex() const override { return LeafMeshValue::TYPE; }
     void CollectMaterialIds(std::set<int32_t>& setIds) override;

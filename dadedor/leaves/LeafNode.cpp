@@ -192,21 +192,15 @@ bool CLeafNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTab
 void CLeafNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        Add("Gen", "Generation:");
-    Add("Placement", "Generation:|Placement:|Leaves:|Meshes:");
-    Add("Meshes", "Leaves:|Meshes:");
-    Add("Cards", "Leaves:|Cards:");
-    Add("Lighting", "Normal|Ambient|Lighting|Lightmap");
-    Add("LOD", "Level of Detail:");
-    Add("Animation", "Wind|Growth|Season");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Placement", "Generation:|Placement:|Leaves:|Meshes:");
+    AddPropertyGroup(vGroups, "Meshes", "Leaves:|Meshes:");
+    AddPropertyGroup(vGroups, "Cards", "Leaves:|Cards:");
+    AddPropertyGroup(vGroups, "Lighting", "Normal|Ambient|Lighting|Lightmap");
+    AddPropertyGroup(vGroups, "LOD", "Level of Detail:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth|Season");
 }
 
 void CLeafNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)

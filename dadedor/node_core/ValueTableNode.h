@@ -43,6 +43,7 @@ public:
         std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
         return s_map;
     }
+    // The node's position in the random table for a seed slot; null for other slots.
     SRandomPosition* GetSeedIndex(int nSlot) override
     {
         if constexpr (TSeeds > 0)
@@ -50,6 +51,7 @@ public:
         else
             return CNode::GetSeedIndex(nSlot);
     }
+    // New nodes of the kind, owned by the caller; null (none) when memory runs out.
     CNode* CreateInstance() const override { return NewNodeOrNull<TKind>(); }
     std::vector<CNode*> CreateArray(int nCount) const override { return NewNodeArray<TKind>(nCount); }
     int GetInstanceSize() const override { return static_cast<int>(sizeof(TKind)); }
@@ -69,7 +71,9 @@ public:
     float GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
     int32_t GetIntValue(int nIndex) const { return Values().Int(nIndex); }
     bool GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
+    // Enumerations and index overrides: a node edit n selects option n - 1.
     int32_t GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
+    // The value's curve pair (the generator's curve, the node's edit curve).
     SProfileCurve GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, Records()); }
     float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
 

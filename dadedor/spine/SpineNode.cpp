@@ -34,23 +34,13 @@ CSpineNode::~CSpineNode()
 LumTypeId CSpineNode::GetTypeId() const
 {
     // {F9E5F5B6-3756-4D2F-8A46-83590BA7104B}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xF9E5F5B6u;
-    id.m_auiWords[1] = 0x4D2F3756u;
-    id.m_auiWords[2] = 0x5983468Au;
-    id.m_auiWords[3] = 0x4B10A70Bu;
-    return id;
+    return LumMakeTypeId(0xF9E5F5B6u, 0x4D2F3756u, 0x5983468Au, 0x4B10A70Bu);
 }
 
 LumTypeId CSpineNode::GetClassId() const
 {
     // {4276B3AB-F487-4E86-BB31-2598F94B70B5}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x4276B3ABu;
-    id.m_auiWords[1] = 0x4E86F487u;
-    id.m_auiWords[2] = 0x982531BBu;
-    id.m_auiWords[3] = 0xB5704BF9u;
-    return id;
+    return LumMakeTypeId(0x4276B3ABu, 0x4E86F487u, 0x982531BBu, 0xB5704BF9u);
 }
 
 // ---- Values and curves ----

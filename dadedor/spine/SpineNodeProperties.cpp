@@ -436,25 +436,21 @@ void CSpineNode::RegisterProperties()
 void CSpineNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable)
 {
     vGroups.clear();
-    const auto add = [&](const char* pszTab, std::string pattern) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = std::move(pattern);
-        vGroups.push_back(group);
-    };
     const bool bBranch = pTable == nullptr || TableBool(*pTable, GEOMETRY_BRANCH);
     const bool bFrond = pTable == nullptr || TableBool(*pTable, GEOMETRY_FROND);
-    add("Gen", "Generation:");
-    add("Spine", "Spine:|Bifurcation:|Segments:Accuracy|Forces:");
-    add("Branch", std::string("Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|"
-                              "Segments:Weld|Materials:Branch|Texture Coordinates:") +
-                      (bBranch ? "|Segments:Radial|Segments:Length|Segments:Optimization" : ""));
-    add("Frond", std::string("Geometry Types:Frond|Geometry Types:Leaf|Frond:|Materials:Frond") +
-                     (bFrond ? "|Segments:Frond|Segments:Length|Segments:Optimization" : ""));
-    add("Cap", "Cap");
-    add("Material", "Texture|Material|Normal|Ambient|Light");
-    add("Animation", "Wind:|Growth:");
-    add("LOD", "Segments:|Level of Detail:");
+    AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Spine:|Bifurcation:|Segments:Accuracy|Forces:");
+    AddPropertyGroup(vGroups, "Branch",
+                     std::string("Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|"
+                                 "Segments:Weld|Materials:Branch|Texture Coordinates:") +
+                         (bBranch ? "|Segments:Radial|Segments:Length|Segments:Optimization" : ""));
+    AddPropertyGroup(vGroups, "Frond",
+                     std::string("Geometry Types:Frond|Geometry Types:Leaf|Frond:|Materials:Frond") +
+                         (bFrond ? "|Segments:Frond|Segments:Length|Segments:Optimization" : ""));
+    AddPropertyGroup(vGroups, "Cap", "Cap");
+    AddPropertyGroup(vGroups, "Material", "Texture|Material|Normal|Ambient|Light");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "LOD", "Segments:|Level of Detail:");
 }
 
 void CSpineNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) { FillPropertyGroups(vGroups, nullptr); }

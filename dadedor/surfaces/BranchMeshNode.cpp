@@ -104,23 +104,13 @@ CBranchMeshNode::~CBranchMeshNode() = default;
 LumTypeId CBranchMeshNode::GetTypeId() const
 {
     // {1BF46C60-D296-4275-96E4-AB9EE2830665}
-    LumTypeId id;
-    id.m_auiWords[0] = 0x1BF46C60u;
-    id.m_auiWords[1] = 0x4275D296u;
-    id.m_auiWords[2] = 0x9EABE496u;
-    id.m_auiWords[3] = 0x650683E2u;
-    return id;
+    return LumMakeTypeId(0x1BF46C60u, 0x4275D296u, 0x9EABE496u, 0x650683E2u);
 }
 
 LumTypeId CBranchMeshNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
 
 const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
@@ -189,18 +179,12 @@ bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable
 void CBranchMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
-    Add("Weld", "Weld:");
-    Add("Material", "Material:|Vertex Color:");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
+    AddPropertyGroup(vGroups, "Weld", "Weld:");
+    AddPropertyGroup(vGroups, "Material", "Material:|Vertex Color:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CBranchMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

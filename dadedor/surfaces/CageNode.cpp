@@ -120,23 +120,13 @@ LumTypeId CCageNode::GetClassId() const { return KindClassId(); }
 LumTypeId CCageNode::KindTypeId()
 {
     // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xA63CC6A5u;
-    id.m_auiWords[1] = 0x48AEA286u;
-    id.m_auiWords[2] = 0x120BFD9Eu;
-    id.m_auiWords[3] = 0x0FB3B8E2u;
-    return id;
+    return LumMakeTypeId(0xA63CC6A5u, 0x48AEA286u, 0x120BFD9Eu, 0x0FB3B8E2u);
 }
 
 LumTypeId CCageNode::KindClassId()
 {
     // {03612FE7-AE31-43AA-B887-5636B717EBC3}
-    LumTypeId id;
-    id.m_auiWords[0] = 0x03612FE7u;
-    id.m_auiWords[1] = 0x43AAAE31u;
-    id.m_auiWords[2] = 0x365687B8u;
-    id.m_auiWords[3] = 0xC3EB17B7u;
-    return id;
+    return LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u);
 }
 
 const std::array<int, CageValue::COUNT>& CCageNode::DisplayOrder()

@@ -135,23 +135,13 @@ CStitchNode::~CStitchNode() = default;
 LumTypeId CStitchNode::GetTypeId() const
 {
     // {A53013A2-E584-4C84-9043-7DD6CB2F9F1C}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xA53013A2u;
-    id.m_auiWords[1] = 0x4C84E584u;
-    id.m_auiWords[2] = 0xD67D4390u;
-    id.m_auiWords[3] = 0x1C9F2FCBu;
-    return id;
+    return LumMakeTypeId(0xA53013A2u, 0x4C84E584u, 0xD67D4390u, 0x1C9F2FCBu);
 }
 
 LumTypeId CStitchNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
 
 const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
@@ -263,20 +253,14 @@ bool CStitchNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vT
 void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        Add("Gen", "Generation:");
-    Add("Settings", "Settings:");
-    Add("Blend", "Blend Region:");
-    Add("Band", "Band Region:");
-    Add("Lightmap", "Lightmap:");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Settings", "Settings:");
+    AddPropertyGroup(vGroups, "Blend", "Blend Region:");
+    AddPropertyGroup(vGroups, "Band", "Band Region:");
+    AddPropertyGroup(vGroups, "Lightmap", "Lightmap:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CStitchNode::ForEachChildResetValues2()

@@ -199,20 +199,14 @@ void CSubDivNode::RegisterProperties()
 void CSubDivNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto add = [&](const char* pszTab, const char* pszPattern) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPattern;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        add("Gen", "Generation:");
-    add("Spine", "Segments:|Spine:|Forces:|Wind:");
-    add("Branch", "Segments:|Branch:");
-    add("Cap", "Segments:|Cap:|Texture Coordinates:Cap");
-    add("Material", "Texture|Material|Normal|Ambient|Light");
-    add("Animation", "Wind:|Growth:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Segments:|Spine:|Forces:|Wind:");
+    AddPropertyGroup(vGroups, "Branch", "Segments:|Branch:");
+    AddPropertyGroup(vGroups, "Cap", "Segments:|Cap:|Texture Coordinates:Cap");
+    AddPropertyGroup(vGroups, "Material", "Texture|Material|Normal|Ambient|Light");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
 }
 
 void CSubDivNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
