@@ -122,7 +122,7 @@ void CAssetMeshPane::ApplyWizardChoice(int nChoice, int nMaterial, int32_t nMesh
     {
         const bool bZone = nChoice == CMeshWizardDialog::CHOICE_GROW_OFF;
         CNode* pTemplate = m_pModel->GetNodeTemplate(bZone ? ZoneKind().m_uiFileId : ProxyKind().m_uiFileId);
-        if (bZone ? dynamic_cast<CZoneNode*>(pTemplate) == nullptr : dynamic_cast<CProxyNode*>(pTemplate) == nullptr)
+        if (pTemplate == nullptr || !pTemplate->IsOfKind(bZone ? ZoneKind() : ProxyKind()))
             return;
         CGenerator* pNew = ObjectManager::CreateGenerator(m_pModel, pTemplate);
         if (pNew == nullptr)

@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
+#include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -66,18 +67,9 @@ void SBranchSubdivisionInput::Clear()
 
 // ---- Construction and identity ----
 
-CBranchNode::CBranchNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CBranchNode::CBranchNode() = default;
 
-CBranchNode::~CBranchNode()
-{
-    // The base's value pointer must not outlive the array it points to.
-    SetValueArray(nullptr);
-}
+CBranchNode::~CBranchNode() = default;
 
 LumTypeId CBranchNode::GetTypeId() const
 {
@@ -89,44 +81,7 @@ LumTypeId CBranchNode::GetClassId() const
     return LumMakeTypeId(0x3c1a7b52u, 0x4b8e0f61u, 0x9d24c3e7u, 0x51f6a08bu);
 }
 
-CNode* CBranchNode::CreateInstance() const
-{
-    return NewNodeOrNull<CBranchNode>();
-}
-
-std::vector<CNode*> CBranchNode::CreateArray(int nCount) const
-{
-    return NewNodeArray<CBranchNode>(nCount);
-}
-
-SRandomPosition* CBranchNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 4) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-namespace {
-
-// The preset curves by code, built once with their tables so that any thread may sample them.
-const LumBezierSpline& PresetCurve(int nCode)
-{
-    static const std::vector<LumBezierSpline> s_vPresets = [] {
-        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
-        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
-        {
-            v[i].SetPreset(i == 0 ? 1 : i);
-            v[i].UpdateSamples(true);
-            v[i].UpdateTotal();
-        }
-        return v;
-    }();
-    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
-        nCode = 1;
-    return s_vPresets[nCode];
-}
-
-}  // namespace
 
 const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
 {
@@ -135,7 +90,7 @@ const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
             if (const auto* pCurve = static_cast<const CSplineProperty*>(pProperty); pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &PresetCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
+    return &PresetProfileCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
                                                                                         : 1);
 }
 
@@ -162,29 +117,6 @@ float CBranchNode::SCurveSampler::Sample(float t) const
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
     return CurveSampler(nIndex).Sample(t);
-}
-
-float CBranchNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CBranchNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CBranchNode::GetBoolValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CBranchNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < BranchValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
 }
 
 CBranchNode::SModelSettings CBranchNode::GetModelSettings() const

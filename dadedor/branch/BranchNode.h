@@ -30,6 +30,7 @@
 #include "dadedor/branch/BranchWeld.h"
 #include "dadedor/branch/TextureMappingSettings.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
 
@@ -165,7 +166,7 @@ enum : int
 // The twelve wind floats of a spine vertex or a wind query, four triples, one per wind level.
 using BranchWindBlock = std::array<float, 12>;
 
-class CBranchNode : public CNode
+class CBranchNode : public TValueTableNode<CBranchNode, BranchValue::COUNT, 4>
 {
 public:
     // The registrars of the record table, in their registration order.
@@ -233,20 +234,11 @@ public:
     LumTypeId GetClassId() const override;
     // Children are seeded with the placement seed key (scheme 8).
     int GetSeedKeyMode() const override { return 8; }
-    // A new branch node, owned by the caller; null when memory runs out.
-    CNode* CreateInstance() const override;
-    // n new nodes (none for n <= 0); empty when memory runs out.
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBranchNode)); }
-    // "Random Seeds:Spine", "Random Seeds:Branch", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    // The node's position in the random table for seed slot 0 to 3; null for other slots.
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the class's record table, seed names and display order once; later calls return.
     void RegisterProperties() override;
+    // Fills the display order from the records and checks its length; a mismatch is fatal
+    // (alert, then exit code -1).
+    void CheckPropertyTemplate();
     // The registrars: each writes its records of the table (the skin registrar then runs the
     // UV mapping, displacement, welding, skin subdivision and intersection blend registrars).
     // They run once, from RegisterProperties, after the table holds 176 fresh records.
@@ -271,9 +263,6 @@ public:
     static void RegisterShapeControlProperties();
     static void RegisterDecoratorProperties();
     static void RegisterVertexColorProperties();
-    // Fills the display order from the records and checks its length; a mismatch is fatal
-    // (alert, then exit code -1).
-    void CheckPropertyTemplate();
     // The display-order position before which a generator inserts its seed properties.
     static int GetSeedPropertyPosition() { return 2; }
     int GetSeedInsertPosition() const override { return GetSeedPropertyPosition(); }
@@ -458,11 +447,6 @@ public:
     {
         GetVertexColorAt(afColor, fPosition, false);
     }
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    // Enumerations and index overrides ("Skin:Type", styles).
-    int32_t GetEnumValue(int nIndex) const;
 
     // ---- State the placement pass sets and the builders read ----
     bool IsExtension() const { return (m_ucPlacementFlags & PLACE_TIP_CHILD) != 0; }
@@ -940,8 +924,6 @@ private:
                 float fLowerSpread, bool bRectangular, float& fAngle, std::vector<SCageVertexRecord>& vRing,
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
-    SNodeValue m_aValues[BranchValue::COUNT];
-    SRandomPosition m_anSeedStates[4];
     SBranchWeld* m_pActiveWeld = nullptr;
 };
 

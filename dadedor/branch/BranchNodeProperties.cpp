@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
@@ -247,24 +246,6 @@ const SBranchRow kBranchRows[] = {
 constexpr int kRowCount = static_cast<int>(sizeof(kBranchRows) / sizeof(kBranchRows[0]));
 static_assert(kRowCount == BranchValue::COUNT, "one row per branch record");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 void WriteRecord(SPropertyRecord& r, const SBranchRow& row)
 {
     r = SPropertyRecord();
@@ -313,9 +294,8 @@ void WriteRecord(SPropertyRecord& r, const SBranchRow& row)
 }
 
 // Writes the rows of one registrar, in table order.
-void RunRegistrar(int nRegistrar)
+void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
 {
-    PropertyRecordTable& v = Records();
     for (const SBranchRow& row : kBranchRows)
         if (row.nRegistrar == nRegistrar)
             WriteRecord(v[row.nIndex], row);
@@ -324,18 +304,6 @@ void RunRegistrar(int nRegistrar)
 }  // namespace
 
 // ---- Registration ----
-
-PropertyRecordTable& CBranchNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CBranchNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CBranchNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CBranchNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 void CBranchNode::RegisterProperties()
 {
@@ -362,35 +330,35 @@ void CBranchNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CBranchNode::RegisterSpineProperties() { RunRegistrar(REG_SPINE); }
+void CBranchNode::RegisterSpineProperties() { RunRegistrar(Records(), REG_SPINE); }
 void CBranchNode::RegisterSkinProperties()
 {
-    RunRegistrar(REG_SKIN);
+    RunRegistrar(Records(), REG_SKIN);
     RegisterUvMappingProperties();
     RegisterDisplacementProperties();
     RegisterWeldingProperties();
     RegisterSkinSubdivisionProperties();
     RegisterIntersectionBlendProperties();
 }
-void CBranchNode::RegisterUvMappingProperties() { RunRegistrar(REG_UV_MAPPING); }
-void CBranchNode::RegisterDisplacementProperties() { RunRegistrar(REG_DISPLACEMENT); }
-void CBranchNode::RegisterWeldingProperties() { RunRegistrar(REG_WELDING); }
-void CBranchNode::RegisterSkinSubdivisionProperties() { RunRegistrar(REG_SKIN_SUBDIVISION); }
-void CBranchNode::RegisterIntersectionBlendProperties() { RunRegistrar(REG_INTERSECTION_BLEND); }
-void CBranchNode::RegisterDynamicLodProperties() { RunRegistrar(REG_DYNAMIC_LOD); }
-void CBranchNode::RegisterWindProperties() { RunRegistrar(REG_WIND); }
-void CBranchNode::RegisterSeasonProperties() { RunRegistrar(REG_SEASON); }
-void CBranchNode::RegisterPhysicsProperties() { RunRegistrar(REG_PHYSICS); }
-void CBranchNode::RegisterHandDrawnProperties() { RunRegistrar(REG_HAND_DRAWN); }
-void CBranchNode::RegisterGrowthProperties() { RunRegistrar(REG_GROWTH); }
-void CBranchNode::RegisterLightmapProperties() { RunRegistrar(REG_LIGHTMAP); }
-void CBranchNode::RegisterPathProperties() { RunRegistrar(REG_PATH); }
-void CBranchNode::RegisterNoiseProperties() { RunRegistrar(REG_NOISE); }
-void CBranchNode::RegisterResolutionProperties() { RunRegistrar(REG_RESOLUTION); }
-void CBranchNode::RegisterSplitProperties() { RunRegistrar(REG_SPLITS); }
-void CBranchNode::RegisterShapeControlProperties() { RunRegistrar(REG_SHAPE_CONTROL); }
-void CBranchNode::RegisterDecoratorProperties() { RunRegistrar(REG_DECORATOR); }
-void CBranchNode::RegisterVertexColorProperties() { RunRegistrar(REG_VERTEX_COLOR); }
+void CBranchNode::RegisterUvMappingProperties() { RunRegistrar(Records(), REG_UV_MAPPING); }
+void CBranchNode::RegisterDisplacementProperties() { RunRegistrar(Records(), REG_DISPLACEMENT); }
+void CBranchNode::RegisterWeldingProperties() { RunRegistrar(Records(), REG_WELDING); }
+void CBranchNode::RegisterSkinSubdivisionProperties() { RunRegistrar(Records(), REG_SKIN_SUBDIVISION); }
+void CBranchNode::RegisterIntersectionBlendProperties() { RunRegistrar(Records(), REG_INTERSECTION_BLEND); }
+void CBranchNode::RegisterDynamicLodProperties() { RunRegistrar(Records(), REG_DYNAMIC_LOD); }
+void CBranchNode::RegisterWindProperties() { RunRegistrar(Records(), REG_WIND); }
+void CBranchNode::RegisterSeasonProperties() { RunRegistrar(Records(), REG_SEASON); }
+void CBranchNode::RegisterPhysicsProperties() { RunRegistrar(Records(), REG_PHYSICS); }
+void CBranchNode::RegisterHandDrawnProperties() { RunRegistrar(Records(), REG_HAND_DRAWN); }
+void CBranchNode::RegisterGrowthProperties() { RunRegistrar(Records(), REG_GROWTH); }
+void CBranchNode::RegisterLightmapProperties() { RunRegistrar(Records(), REG_LIGHTMAP); }
+void CBranchNode::RegisterPathProperties() { RunRegistrar(Records(), REG_PATH); }
+void CBranchNode::RegisterNoiseProperties() { RunRegistrar(Records(), REG_NOISE); }
+void CBranchNode::RegisterResolutionProperties() { RunRegistrar(Records(), REG_RESOLUTION); }
+void CBranchNode::RegisterSplitProperties() { RunRegistrar(Records(), REG_SPLITS); }
+void CBranchNode::RegisterShapeControlProperties() { RunRegistrar(Records(), REG_SHAPE_CONTROL); }
+void CBranchNode::RegisterDecoratorProperties() { RunRegistrar(Records(), REG_DECORATOR); }
+void CBranchNode::RegisterVertexColorProperties() { RunRegistrar(Records(), REG_VERTEX_COLOR); }
 
 void CBranchNode::CheckPropertyTemplate()
 {
@@ -579,23 +547,17 @@ void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups, const 
     if (bDecorator)
         return;
     vGroups.clear();
-    auto add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        add("Gen", "Generation:");
-    add("Spine", "Spine:|Forces:");
-    add("Shape", "Shape Control:");
-    add("Skin", "Skin:");
-    add("UV", "UV Mapping|Lightmap");
-    add("Displacement", "Displacement");
-    add("Material", "Materials:|Season:|Vertex Color:|Lightmap");
-    add("Animation", "Wind:|Growth:");
-    add("Segments", "Segments:");
-    add("Hand Drawn", "Hand Drawn:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Spine:|Forces:");
+    AddPropertyGroup(vGroups, "Shape", "Shape Control:");
+    AddPropertyGroup(vGroups, "Skin", "Skin:");
+    AddPropertyGroup(vGroups, "UV", "UV Mapping|Lightmap");
+    AddPropertyGroup(vGroups, "Displacement", "Displacement");
+    AddPropertyGroup(vGroups, "Material", "Materials:|Season:|Vertex Color:|Lightmap");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Hand Drawn", "Hand Drawn:");
 }
 
 void CBranchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

@@ -4,9 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/DetailCommon.h"
@@ -56,28 +54,9 @@ const SPropertyRow kCapRows[] = {
 };
 static_assert(sizeof(kCapRows) / sizeof(kCapRows[0]) == CapValue::COUNT, "one row per cap value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 // The registrars write the rows of their groups.
-void RegisterRows(bool (*pfnSelect)(int))
+void RegisterRows(PropertyRecordTable& v, bool (*pfnSelect)(int))
 {
-    PropertyRecordTable& v = Records();
     for (const SPropertyRow& row : kCapRows)
         if (pfnSelect(row.nIndex) && row.nIndex < static_cast<int>(v.size()))
         {
@@ -121,54 +100,25 @@ const char* const CCapNode::kLipEndHint = "0The last point of the 'Lip:Height' p
 
 // ---- Construction and identity ----
 
-CCapNode::CCapNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CCapNode::CCapNode() = default;
 
 CCapNode::~CCapNode()
 {
     m_pLods.reset();
     m_vecGridRows.clear();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CCapNode::GetTypeId() const
 {
     // {67671B24-3809-485E-9615-36C823C1152B}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x67671B24u;
-    id.m_auiWords[1] = 0x485E3809u;
-    id.m_auiWords[2] = 0xC8361596u;
-    id.m_auiWords[3] = 0x2B15C123u;
-    return id;
+    return LumMakeTypeId(0x67671B24u, 0x485E3809u, 0xC8361596u, 0x2B15C123u);
 }
 
 LumTypeId CCapNode::GetClassId() const { return GetTypeId(); }
 
-CNode* CCapNode::CreateInstance() const { return NewNodeOrNull<CCapNode>(); }
-
-std::vector<CNode*> CCapNode::CreateArray(int nCount) const { return NewNodeArray<CCapNode>(nCount); }
-
-SRandomPosition* CCapNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
-
 // ---- Template ----
 
-PropertyRecordTable& CCapNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CCapNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CCapNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CCapNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
-
-const std::array<int, CapValue::COUNT>& CCapNode::CreationOrder()
+const std::array<int, CapValue::COUNT>& CCapNode::DisplayOrder()
 {
     static const std::array<int, CapValue::COUNT> s_order = {1,  2,  3,  4,  5,  6,  7,  0,  8,  21, 9, 22,
                                                              10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
@@ -182,58 +132,17 @@ void CCapNode::RegisterProperties()
     SeedNames() = {"Random Seeds:Geometry", "Random Seeds:Displacement", "Random Seeds:LOD"};
     Records().assign(CapValue::COUNT, SPropertyRecord());
     // Cap, segment and lightmap records; displacement records; dynamic-LOD records.
-    RegisterRows([](int i) { return i <= LIP || i >= LIGHTMAP_BRANCH_WEIGHT; });
-    RegisterRows([](int i) { return i >= DISPLACEMENT_SOURCE && i <= DISPLACEMENT_ANGLE; });
-    RegisterRows([](int i) { return i >= LOD_WEIGHT && i <= LOD_LIP_SEGMENTS; });
+    RegisterRows(Records(), [](int i) { return i <= LIP || i >= LIGHTMAP_BRANCH_WEIGHT; });
+    RegisterRows(Records(), [](int i) { return i >= DISPLACEMENT_SOURCE && i <= DISPLACEMENT_ANGLE; });
+    RegisterRows(Records(), [](int i) { return i >= LOD_WEIGHT && i <= LOD_LIP_SEGMENTS; });
     CheckPropertyTemplate();
-}
-
-void CCapNode::CheckPropertyTemplate()
-{
-    Order().assign(CreationOrder().begin(), CreationOrder().end());
-    if (Records().size() != static_cast<size_t>(CapValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
 }
 
 // ---- Values and curves ----
 
-float CCapNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CCapNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
 int32_t CCapNode::GetIntOverrideValue(int nIndex) const
 {
     return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIntOverride(m_vEdits) : 0;
-}
-
-SLeafCurve CCapNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(
-            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
 }
 
 bool CCapNode::GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin) const
@@ -254,18 +163,12 @@ bool CCapNode::GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpin
 void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Forces:|Cap:|Displacement:");
-    Add("Displacement", "Displacement:");
-    Add("Material", ":Material|Lightmap");
-    Add("Segments", "Segments:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Forces:|Cap:|Displacement:");
+    AddPropertyGroup(vGroups, "Displacement", "Displacement:");
+    AddPropertyGroup(vGroups, "Material", ":Material|Lightmap");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
 }
 
 void CCapNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

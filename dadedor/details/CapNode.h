@@ -22,6 +22,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 class CNodeSkin;
 
@@ -66,7 +67,7 @@ struct SCapGridRow
     std::vector<float> m_vSamples;
 };
 
-class CCapNode : public CNode
+class CCapNode : public TValueTableNode<CCapNode, CapValue::COUNT, 3>
 {
 public:
     // Rings and lip rings are held below these counts whatever a file asks for.
@@ -84,18 +85,9 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCapNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
     // A record count other than 23 is fatal (alert, exit code -1); else writes the order.
-    void CheckPropertyTemplate();
-    static const std::array<int, CapValue::COUNT>& CreationOrder();
+    static const std::array<int, CapValue::COUNT>& DisplayOrder();
 
     // ---- Tabs, template hooks ----
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
@@ -170,18 +162,13 @@ public:
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
     int32_t GetIntOverrideValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     bool IsFlipped() const { return m_bFlipped; }
     // The parent's spine and skin of the node's part at a level; false without them.
     bool GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin) const;
     int GetPartIndex() const { return m_nPlacementKey; }
 
     // ---- State ----
-    SNodeValue m_aValues[CapValue::COUNT];
     int32_t m_aAuxiliaryValues[2] = {0, 0};
     std::vector<SCageFaceRecord> m_vecSubdivisionQuads;
     STwoSkinLod m_sLod0;
@@ -189,7 +176,6 @@ public:
     int32_t m_nCapMaterial = 0;
     int32_t m_nBandMaterial = 0;
     float m_fNormalLength = 1.0f;
-    SRandomPosition m_aSeeds[3];
     std::vector<SCapGridRow> m_vecGridRows;
     bool m_bBuiltWhileGrowing = false;
     bool m_bFlipped = false;

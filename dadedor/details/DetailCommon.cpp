@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "dadedor/node_core/SkinVertex.h"
-#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumProperty.h"
 
 namespace DetailKinds {
@@ -46,23 +45,6 @@ void WriteRecord(SPropertyRecord& r, const SPropertyRow& row)
     if (row.nProfilePreset != 0)
         r.m_nProfilePreset = row.nProfilePreset;
     SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
-}
-
-const LumBezierSpline& PresetCurve(int nCode)
-{
-    static const std::vector<LumBezierSpline> s_vPresets = [] {
-        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
-        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
-        {
-            v[i].SetPreset(i == 0 ? 1 : i);
-            v[i].UpdateSamples(true);
-            v[i].UpdateTotal();
-        }
-        return v;
-    }();
-    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
-        nCode = 1;
-    return s_vPresets[nCode];
 }
 
 bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }

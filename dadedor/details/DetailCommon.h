@@ -1,16 +1,15 @@
 #pragma once
 // Helpers the detail kinds share: property rows as data (one table per kind, written into the
-// kind's record table by its registrars), preset curves that any thread may sample, and the
-// frame turn of the cap and fin builders.
+// kind's record table by its registrars) and the frame turn of the cap and fin builders.
 #include <string>
 #include <vector>
 
 #include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
 class CNode;
-class LumBezierSpline;
 class LumProperty;
 struct CSkinVertex;
 
@@ -39,8 +38,6 @@ struct SPropertyRow
 
 // Writes the row into the record (a fresh record first).
 void WriteRecord(SPropertyRecord& record, const SPropertyRow& row);
-// A curve of the preset code (1 for codes out of range), built once.
-const LumBezierSpline& PresetCurve(int nCode);
 bool NameHas(const std::string& name, const char* psz);
 // The angle in degrees between two vectors: 0 when either is zero or q >= 1, 180 for q <= -1.
 float AngleBetween(const LumVector3& a, const LumVector3& b);

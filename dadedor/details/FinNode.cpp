@@ -4,8 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -92,24 +90,6 @@ const std::vector<std::vector<SRegistrar>> kRegistrars = {
     {{26, 29}},         {{30, 30}}, {{33, 35}}, {{37, 38}},           {{39, 45}},
 };
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 }  // namespace
 
 const char* const CFinNode::kTemplateMismatchMessage =
@@ -117,60 +97,26 @@ const char* const CFinNode::kTemplateMismatchMessage =
     "vectors.\n";
 const char* const CFinNode::kAttachFailedMessage = "1Failed to attach fin";
 
-CFinNode::CFinNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CFinNode::CFinNode() = default;
 
 CFinNode::~CFinNode()
 {
     m_pLods.reset();
     m_pGrowth.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CFinNode::GetTypeId() const
 {
-    LumTypeId id;
-    id.m_auiWords[0] = 0xF64FBDD9u;
-    id.m_auiWords[1] = 0x47EB8246u;
-    id.m_auiWords[2] = 0x0F4A0698u;
-    id.m_auiWords[3] = 0xCF80FCC4u;
-    return id;
+    return LumMakeTypeId(0xF64FBDD9u, 0x47EB8246u, 0x0F4A0698u, 0xCF80FCC4u);
 }
 
 LumTypeId CFinNode::GetClassId() const
 {
     // {35E2DCF1-972B-4374-A446-D7BFCB04964A} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x35E2DCF1u;
-    id.m_auiWords[1] = 0x4374972Bu;
-    id.m_auiWords[2] = 0xBFD746A4u;
-    id.m_auiWords[3] = 0x4A9604CBu;
-    return id;
+    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
 }
-
-CNode* CFinNode::CreateInstance() const { return NewNodeOrNull<CFinNode>(); }
-
-std::vector<CNode*> CFinNode::CreateArray(int nCount) const { return NewNodeArray<CFinNode>(nCount); }
-
-SRandomPosition* CFinNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
 
 // ---- Template ----
-
-PropertyRecordTable& CFinNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CFinNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CFinNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CFinNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 const std::array<int, FinValue::COUNT>& CFinNode::DisplayOrder()
 {
@@ -197,58 +143,7 @@ void CFinNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CFinNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(FinValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values and curves ----
-
-float CFinNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CFinNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CFinNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CFinNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
-
-SLeafCurve CFinNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(
-            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
-}
 
 const SMeshAsset* CFinNode::FindMesh(int32_t nId) const
 {
@@ -291,19 +186,13 @@ bool CFinNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTabl
 void CFinNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Fins:|Orientation:|Lighting:|Deformation:");
-    Add("LOD", "Level of Detail:|Dynamic LOD:");
-    Add("Animation", "Wind|Growth");
-    Add("Material", "Season:|Vertex Color:");
-    Add("Collision", "Collision:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Fins:|Orientation:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "LOD", "Level of Detail:|Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Material", "Season:|Vertex Color:");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CFinNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

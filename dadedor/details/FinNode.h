@@ -25,6 +25,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 struct SMeshAsset;
 struct STimelineSettings;
@@ -148,7 +149,7 @@ struct SFinBuildParams
     SLeafCurve m_aColorCurves[4];
 };
 
-class CFinNode : public CNode
+class CFinNode : public TValueTableNode<CFinNode, FinValue::COUNT, 3>
 {
 public:
     static constexpr uint8_t FIN_MIRRORED = 0x01;
@@ -166,16 +167,7 @@ public:
     // The wind wizard gives fins an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CFinNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, FinValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, hooks, file data ----
@@ -257,23 +249,15 @@ public:
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     const SMeshAsset* FindMesh(int32_t nId) const;
 
     // ---- State ----
-    SNodeValue m_aValues[FinValue::COUNT];
     int32_t m_aiAuxiliary[2] = {0, 0};
     STwoSkinLod m_cLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLods;
     LumVector3 m_vecAttachPoint;
     int32_t m_nMaterial = -1;
     int32_t m_nMesh = -1;
-    SRandomPosition m_aSeeds[3];
     std::unique_ptr<SFinGrowthState> m_pGrowth;
     uint8_t m_ucFinFlags = 0;
     bool m_bCollectionPending = false;

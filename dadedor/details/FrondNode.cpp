@@ -4,8 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -89,24 +87,6 @@ const SPropertyRow kFrondRows[] = {
 };
 static_assert(sizeof(kFrondRows) / sizeof(kFrondRows[0]) == FrondValue::COUNT, "one row per frond value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 }  // namespace
 
 const char* const CFrondNode::kTemplateMismatchMessage =
@@ -120,60 +100,26 @@ const char* const CFrondNode::kNoPositiveYMessage = "2No part of the frond mesh 
 const char* const CFrondNode::kZeroWidthMessage = "2Frond mesh has zero width";
 const char* const CFrondNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
 
-CFrondNode::CFrondNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CFrondNode::CFrondNode() = default;
 
 CFrondNode::~CFrondNode()
 {
     m_pLods.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CFrondNode::GetTypeId() const
 {
     // {C85C1860-49FB-4EEA-A011-FD97E52284C7} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xC85C1860u;
-    id.m_auiWords[1] = 0x4EEA49FBu;
-    id.m_auiWords[2] = 0x97FD11A0u;
-    id.m_auiWords[3] = 0xC78422E5u;
-    return id;
+    return LumMakeTypeId(0xC85C1860u, 0x4EEA49FBu, 0x97FD11A0u, 0xC78422E5u);
 }
 
 LumTypeId CFrondNode::GetClassId() const
 {
     // {35E2DCF1-972B-4374-A446-D7BFCB04964A}, shared with the fin node.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x35E2DCF1u;
-    id.m_auiWords[1] = 0x4374972Bu;
-    id.m_auiWords[2] = 0xBFD746A4u;
-    id.m_auiWords[3] = 0x4A9604CBu;
-    return id;
+    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
 }
-
-CNode* CFrondNode::CreateInstance() const { return NewNodeOrNull<CFrondNode>(); }
-
-std::vector<CNode*> CFrondNode::CreateArray(int nCount) const { return NewNodeArray<CFrondNode>(nCount); }
-
-SRandomPosition* CFrondNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
 
 // ---- Template ----
-
-PropertyRecordTable& CFrondNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CFrondNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CFrondNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CFrondNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 const std::array<int, FrondValue::COUNT>& CFrondNode::DisplayOrder()
 {
@@ -195,58 +141,7 @@ void CFrondNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CFrondNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(FrondValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values and curves ----
-
-float CFrondNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CFrondNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CFrondNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CFrondNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
-
-SLeafCurve CFrondNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(
-            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
-}
 
 float CFrondNode::SampleParentCurve(int nIndex, float x) const
 {
@@ -305,18 +200,12 @@ bool CFrondNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bo
 void CFrondNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
-    Add("Geometry", "Shape:|Segments:|Material:|Lighting:");
-    Add("Segments", "Segments:");
-    Add("Material", "Season:|Vertex Color:|Material:|Lightmap");
-    Add("Collision", "Collision:");
-    Add("Animation", "Wind:|Growth:");
-    Add("LOD", "Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Geometry", "Shape:|Segments:|Material:|Lighting:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Material", "Season:|Vertex Color:|Material:|Lightmap");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CFrondNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) { FillPropertyGroups(vGroups); }

@@ -26,6 +26,7 @@
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/SpineVertex.h"
 
 struct SMeshAsset;
@@ -108,7 +109,7 @@ void LerpFrondSpineVertex(SSpineVertex& out, const SSpineVertex& a, const SSpine
 // cumulative length; below 0 or fewer than two points leave out as it was).
 void SampleSpinePolyline(SSpineVertex& out, const std::vector<SSpineVertex>& vPolyline, float x, int nWindMode);
 
-class CFrondNode : public CNode
+class CFrondNode : public TValueTableNode<CFrondNode, FrondValue::COUNT, 3>
 {
 public:
     // Frond flags (m_ucFrondFlags).
@@ -136,18 +137,9 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CFrondNode)); }
     // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
     // A record count other than 51 is fatal (alert, exit code -1); else writes the order.
-    void CheckPropertyTemplate();
     static const std::array<int, FrondValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, file data ----
@@ -261,19 +253,12 @@ public:
     static bool BindFrondIcon();
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
     // The profile curve (generator curve plus the node's edit curve).
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     // The generator's parent-level curve at x (1 without one).
     float SampleParentCurve(int nIndex, float x) const;
     bool IsMirrored() const { return (m_ucFrondFlags & FROND_MIRRORED) != 0; }
 
     // ---- State ----
-    SNodeValue m_aValues[FrondValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLods;
@@ -281,7 +266,6 @@ public:
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
     std::vector<SFrondPoint> m_vFrondPoints;
-    SRandomPosition m_aSeeds[3];
     float m_fFrondWidth = 0.0f;
     uint8_t m_ucFrondFlags = 0;
     bool m_bCollectionPending = false;

@@ -6,8 +6,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
@@ -83,24 +81,6 @@ const SPropertyRow kKnotRows[] = {
 };
 static_assert(sizeof(kKnotRows) / sizeof(kKnotRows[0]) == KnotValue::COUNT, "one row per knot value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 bool IsHiddenOrGone(const CNode& node)
 {
     const CGenerator* pGenerator = node.GetGenerator();
@@ -118,61 +98,27 @@ const char* const CKnotNode::kTooHighMessage = "1No geometry created (too high o
 const char* const CKnotNode::kTooLowMessage = "1No geometry created (too low on parent?, parent too deformed?)";
 const char* const CKnotNode::kDeformedMessage = "1No geometry created (parent too deformed?)";
 
-CKnotNode::CKnotNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CKnotNode::CKnotNode() = default;
 
 CKnotNode::~CKnotNode()
 {
     m_pLods.reset();
     m_pGrowth.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CKnotNode::GetTypeId() const
 {
     // {027197DA-9B77-4D71-BD30-4EEFE1DB113F} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x027197DAu;
-    id.m_auiWords[1] = 0x4D719B77u;
-    id.m_auiWords[2] = 0xEF4E30BDu;
-    id.m_auiWords[3] = 0x3F11DBE1u;
-    return id;
+    return LumMakeTypeId(0x027197DAu, 0x4D719B77u, 0xEF4E30BDu, 0x3F11DBE1u);
 }
 
 LumTypeId CKnotNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}, shared with the branch-mesh node.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
-
-CNode* CKnotNode::CreateInstance() const { return NewNodeOrNull<CKnotNode>(); }
-
-std::vector<CNode*> CKnotNode::CreateArray(int nCount) const { return NewNodeArray<CKnotNode>(nCount); }
-
-SRandomPosition* CKnotNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 2) ? &m_aSeeds[nSlot] : nullptr; }
 
 // ---- Template ----
-
-PropertyRecordTable& CKnotNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CKnotNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CKnotNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CKnotNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 const std::array<int, KnotValue::COUNT>& CKnotNode::DisplayOrder()
 {
@@ -193,35 +139,7 @@ void CKnotNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CKnotNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(KnotValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values ----
-
-float CKnotNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CKnotNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-int32_t CKnotNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
 
 uint32_t CKnotNode::GetNoiseSeed() const
 {
@@ -229,24 +147,6 @@ uint32_t CKnotNode::GetNoiseSeed() const
     const int64_t n = static_cast<int64_t>(m_aValues[OUTER_SEED].GetRawInt()) +
                       static_cast<int64_t>(static_cast<int32_t>(m_aValues[OUTER_SEED].GetEditValue(m_vEdits)));
     return static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(n, 0), INT_MAX));
-}
-
-SLeafCurve CKnotNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(
-            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
 }
 
 // ---- Rules and tabs ----
@@ -264,21 +164,15 @@ bool CKnotNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, boo
 void CKnotNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszFilter) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszFilter;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Geometry", "Outer:|^Inner:|^Core:|Segments:");
-    Add("Outer", "Outer:");
-    Add("Inner", "(Material:)(?!Core)|Inner:");
-    Add("Core", "(Material:)(?!Inner)|Core:");
-    Add("Segments", "Segments:");
-    Add("Material", "Material|Lightmap");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Geometry", "Outer:|^Inner:|^Core:|Segments:");
+    AddPropertyGroup(vGroups, "Outer", "Outer:");
+    AddPropertyGroup(vGroups, "Inner", "(Material:)(?!Core)|Inner:");
+    AddPropertyGroup(vGroups, "Core", "(Material:)(?!Inner)|Core:");
+    AddPropertyGroup(vGroups, "Segments", "Segments:");
+    AddPropertyGroup(vGroups, "Material", "Material|Lightmap");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CKnotNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

@@ -22,6 +22,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/ThreeSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 class CGradientNoise;
 
@@ -118,7 +119,7 @@ struct SKnotRing
     std::vector<SSkinHitRecord> m_vHits;
 };
 
-class CKnotNode : public CNode
+class CKnotNode : public TValueTableNode<CKnotNode, KnotValue::COUNT, 2>
 {
 public:
     static constexpr int kHandleCount = 7;
@@ -143,17 +144,8 @@ public:
     // The wind wizard gives knots an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CKnotNode)); }
     // "Random Seeds:Geometry", "Random Seeds:LOD".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, KnotValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, file data ----
@@ -217,16 +209,10 @@ public:
     static bool BindKnotIcon();
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     // "Outer:Noise:Seed" held to 0 .. INT_MAX.
     uint32_t GetNoiseSeed() const;
 
     // ---- State ----
-    SNodeValue m_aValues[KnotValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     std::vector<SKnotRing> m_vOuterRings, m_vInnerRings, m_vCoreRings;
     SThreeSkinLod m_sLod0;
@@ -236,7 +222,6 @@ public:
     float m_fExtent = 0.0f;
     float m_fSize = 0.0f;
     std::unique_ptr<SKnotGrowth> m_pGrowth;
-    SRandomPosition m_aSeeds[2];
     bool m_bGrowthBuild = false;
     bool m_bCollectionPending = false;
 

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -50,18 +48,6 @@ const SPropertyRow kProxyRows[] = {
 };
 static_assert(sizeof(kProxyRows) / sizeof(kProxyRows[0]) == ProxyValue::COUNT, "one row per proxy value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
 bool BoxIsUsable(const LumBoundingBox& box)
 {
     return box.IsValid() && box.m_vecMin.x > -FLT_MAX && box.m_vecMax.x < FLT_MAX && box.m_vecMin.y > -FLT_MAX &&
@@ -74,13 +60,9 @@ const char* const CProxyNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]ProxyNode template does not have matching property order and property record "
     "vectors.\n";
 
-CProxyNode::CProxyNode()
-{
-    FoldSeed(m_uSeed, 0);
-    SetValueArray(m_aValues);
-}
+CProxyNode::CProxyNode() = default;
 
-CProxyNode::~CProxyNode() { SetValueArray(nullptr); }
+CProxyNode::~CProxyNode() = default;
 
 LumTypeId CProxyNode::GetTypeId() const
 {
@@ -88,10 +70,6 @@ LumTypeId CProxyNode::GetTypeId() const
 }
 
 LumTypeId CProxyNode::GetClassId() const { return DetailIds::SharedPlacementClassId(); }
-CNode* CProxyNode::CreateInstance() const { return NewNodeOrNull<CProxyNode>(); }
-std::vector<CNode*> CProxyNode::CreateArray(int nCount) const { return NewNodeArray<CProxyNode>(nCount); }
-PropertyRecordTable& CProxyNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CProxyNode::GetPropertyOrder() const { return Order(); }
 
 const std::vector<std::string>& CProxyNode::GetSeedSlots() const
 {
@@ -99,12 +77,10 @@ const std::vector<std::string>& CProxyNode::GetSeedSlots() const
     return s_vNames;
 }
 
-PropertyRecordIndex& CProxyNode::GetPropertyRecordIndex() const
+const std::array<int, ProxyValue::COUNT>& CProxyNode::DisplayOrder()
 {
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    static const std::array<int, ProxyValue::COUNT> s_order = {3, 4, 5, 0, 1, 2, 9, 6, 7, 8};
+    return s_order;
 }
 
 void CProxyNode::RegisterProperties()
@@ -120,29 +96,6 @@ void CProxyNode::RegisterProperties()
             Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
     }
     CheckPropertyTemplate();
-}
-
-void CProxyNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(ProxyValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order() = {3, 4, 5, 0, 1, 2, 9, 6, 7, 8};
-}
-
-float CProxyNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-bool CProxyNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
 }
 
 // ---- Kind answers ----

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 
 class CAssets;
@@ -39,7 +40,7 @@ enum : int
 }  // namespace ProxyValue
 
 
-class CProxyNode : public CNode
+class CProxyNode : public TValueTableNode<CProxyNode, ProxyValue::COUNT, 1>
 {
 public:
     static constexpr int kHandleCount = 6;
@@ -54,16 +55,9 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CProxyNode)); }
     const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override { return nSlot == 0 ? &m_uSeed : nullptr; }
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
+    static const std::array<int, ProxyValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers (the proxy-culling pass reads the first five) ----
     float GetCollisionRadius() const override { return m_fCollisionRadius; }
@@ -124,15 +118,10 @@ public:
     // GL (ProxyNodeDraw.cpp): the skin's normal lines of a selected proxy.
     void DrawProxyOverlays(bool bNormals);
 
-    float GetFloatValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-
     // ---- State ----
-    SNodeValue m_aValues[ProxyValue::COUNT];
     int32_t m_nGeneratedGeometry = 0;
     int32_t m_nGeometryOverride = 0;
     int32_t m_nMaterialId = 0;
-    SRandomPosition m_uSeed = 0;
     float m_fSpikeHeight = 0.0f;
     float m_fSpikeRadius = 0.0f;
     CNodeSkin m_cSkin;

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/MeshLod.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -39,18 +37,6 @@ const SPropertyRow kTargetRows[] = {
      "Normal|Tangent|Binormal|Object X|Object Y|Object Z|World X|World Y|World Z|Target"},
 };
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
 std::atomic<bool> g_bWindowFlagA{false};
 std::atomic<bool> g_bWindowFlagB{false};
 
@@ -62,13 +48,9 @@ const char* const CTargetNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]TargetNode template does not have matching property order and property record "
     "vectors.\n";
 
-CTargetNode::CTargetNode()
-{
-    FoldSeed(m_uSeed, 0);
-    SetValueArray(m_aValues);
-}
+CTargetNode::CTargetNode() = default;
 
-CTargetNode::~CTargetNode() { SetValueArray(nullptr); }
+CTargetNode::~CTargetNode() = default;
 
 LumTypeId CTargetNode::GetTypeId() const
 {
@@ -80,23 +62,16 @@ LumTypeId CTargetNode::GetClassId() const
     return DetailIds::MakeTypeId(0xFAB73BBAu, 0xF2CA, 0x45F6, {0xA5, 0x71, 0x60, 0x49, 0xA2, 0x46, 0x1A, 0x9C});
 }
 
-CNode* CTargetNode::CreateInstance() const { return NewNodeOrNull<CTargetNode>(); }
-std::vector<CNode*> CTargetNode::CreateArray(int nCount) const { return NewNodeArray<CTargetNode>(nCount); }
-PropertyRecordTable& CTargetNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CTargetNode::GetPropertyOrder() const { return Order(); }
-
 const std::vector<std::string>& CTargetNode::GetSeedSlots() const
 {
     static const std::vector<std::string> s_vNames = {"Random Seeds:Target"};
     return s_vNames;
 }
 
-PropertyRecordIndex& CTargetNode::GetPropertyRecordIndex() const
+const std::array<int, TargetValue::COUNT>& CTargetNode::DisplayOrder()
 {
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    static const std::array<int, TargetValue::COUNT> s_order = {1, 0, 2, 3, 4, 5};
+    return s_order;
 }
 
 void CTargetNode::RegisterProperties()
@@ -110,29 +85,6 @@ void CTargetNode::RegisterProperties()
     // The template is built once on the GUI thread before any compute: the gizmos come with it.
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         LoadGizmoMeshes(pApp->GetApplicationFolder());
-}
-
-void CTargetNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(TargetValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order() = {1, 0, 2, 3, 4, 5};
-}
-
-float CTargetNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CTargetNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
 }
 
 // ---- Kind answers ----
@@ -181,15 +133,9 @@ void CTargetNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        Add("Gen", "Generation:");
-    Add("Settings", "Settings:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Settings", "Settings:");
 }
 
 void CTargetNode::OnActionProperty(LumProperty* pProperty)

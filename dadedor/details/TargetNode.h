@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 
 struct SMeshLod;
@@ -35,7 +36,7 @@ enum : int
 };
 }  // namespace TargetValue
 
-class CTargetNode : public CNode
+class CTargetNode : public TValueTableNode<CTargetNode, TargetValue::COUNT, 1>
 {
 public:
     enum EStyle : int
@@ -55,16 +56,9 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CTargetNode)); }
     const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override { return nSlot == 0 ? &m_uSeed : nullptr; }
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
+    static const std::array<int, TargetValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers ----
     bool UsesSelectionAnchor() const override { return true; }
@@ -122,14 +116,10 @@ public:
     void DrawTargetOverlays(bool bSphere);
 
     // ---- Values ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
     bool HasTarget() const { return m_bHasTarget; }
 
     // ---- State ----
-    SNodeValue m_aValues[TargetValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
-    SRandomPosition m_uSeed = 0;
     int32_t m_nStyle = STYLE_CLOSEST;
     CNodeSkin m_cSkin;
     LumVector3 m_vecGizmoOffset;

@@ -7,8 +7,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -87,24 +85,6 @@ const std::vector<std::vector<int>> kRegistrars = {
     {30},
 };
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 bool TableBool(const NodePropertyTable& vTable, int nIndex)
 {
     return static_cast<size_t>(nIndex) < vTable.size() && vTable[nIndex] != nullptr &&
@@ -134,14 +114,9 @@ const char* const CZoneNode::kTemplateMismatchMessage =
 const char* const CZoneNode::kLodBasisMessage =
     "<error>[INTERNAL ERROR - %s]Failed to find LOD basis data for generator '%s'.\n";
 
-CZoneNode::CZoneNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CZoneNode::CZoneNode() = default;
 
-CZoneNode::~CZoneNode() { SetValueArray(nullptr); }
+CZoneNode::~CZoneNode() = default;
 
 LumTypeId CZoneNode::GetTypeId() const
 {
@@ -149,24 +124,6 @@ LumTypeId CZoneNode::GetTypeId() const
 }
 
 LumTypeId CZoneNode::GetClassId() const { return DetailIds::SharedPlacementClassId(); }
-
-CNode* CZoneNode::CreateInstance() const { return NewNodeOrNull<CZoneNode>(); }
-
-std::vector<CNode*> CZoneNode::CreateArray(int nCount) const { return NewNodeArray<CZoneNode>(nCount); }
-
-SRandomPosition* CZoneNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr; }
-
-PropertyRecordTable& CZoneNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CZoneNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CZoneNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CZoneNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 const std::array<int, ZoneValue::COUNT>& CZoneNode::DisplayOrder()
 {
@@ -192,30 +149,7 @@ void CZoneNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CZoneNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(ZoneValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values and curves ----
-
-float CZoneNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-bool CZoneNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
 
 SLeafCurve CZoneNode::GetCurve(int nIndex) const
 {
@@ -227,7 +161,7 @@ SLeafCurve CZoneNode::GetCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 curve.m_pGenerator = pCurve->m_pProfileCurve.get();
     if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(kZoneRows[nIndex].nProfilePreset != 0
+        curve.m_pGenerator = &PresetProfileCurve(kZoneRows[nIndex].nProfilePreset != 0
                                                            ? kZoneRows[nIndex].nProfilePreset
                                                            : 1);
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);

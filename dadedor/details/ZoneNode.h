@@ -24,6 +24,7 @@
 
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 
 class CAssets;
@@ -106,7 +107,7 @@ enum EZoneMaskCode : int
     ZONE_MASK_INSIDE = 2
 };
 
-class CZoneNode : public CNode
+class CZoneNode : public TValueTableNode<CZoneNode, ZoneValue::COUNT, 3>
 {
 public:
     static constexpr int kHandleCount = 6;
@@ -129,16 +130,7 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CZoneNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, ZoneValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers ----
@@ -267,18 +259,15 @@ public:
     static void BindZoneIcon(bool bMeshMode);
 
     // ---- Values ----
-    float GetFloatValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
+    // The profile curve of value n, with its row's preset (1 for none) where the generator has no curve.
     SLeafCurve GetCurve(int nIndex) const;
     bool IsMeshMode() const { return m_bMeshMode; }
     int32_t GetZoneMaterialId() const;
 
     // ---- State ----
-    SNodeValue m_aValues[ZoneValue::COUNT];
     int32_t m_nOwnMeshId = 0;
     int32_t m_nMaterialId = 0;
     int32_t m_aiOverride[2] = {0, 0};
-    SRandomPosition m_aSeeds[3];
     LumVector3 m_vecCentre;
     float m_fDistance = 0.0f;
     float m_fRadius = 1.0f;

@@ -507,7 +507,7 @@ void CBatchedLeafNode::BuildLeavesParallel(std::vector<SBatchedLeafRecord>* pOut
         SLeafCurve curve;
         const CSplineProperty* p = CurveProperty(n);
         curve.m_pGenerator = p != nullptr && p->m_pProfileCurve ? p->m_pProfileCurve.get()
-                                                                : &LeafPresetCurve(GetPropertyRecords()[static_cast<size_t>(n)].m_nProfilePreset);
+                                                                : &PresetProfileCurve(GetPropertyRecords()[static_cast<size_t>(n)].m_nProfilePreset);
         return curve;
     };
     in.bFlip = Bool(FLIP);

@@ -72,7 +72,7 @@ int CBatchedLeafNode::ChooseMeshLod(bool bAllowDefault) const
     const float x = pModel != nullptr ? pModel->GetResolutionLevel() : 0.0f;
     const CSplineProperty* pCurve = CurveProperty(MESH_LOD);
     const float c = pCurve != nullptr && pCurve->m_pProfileCurve ? pCurve->m_pProfileCurve->SampleValue(x)
-                                                                 : LeafPresetCurve(22).SampleValue(x);
+                                                                 : PresetProfileCurve(22).SampleValue(x);
     return ChooseMeshRow(std::isfinite(c) ? c : 0.0f, bAllowDefault);
 }
 

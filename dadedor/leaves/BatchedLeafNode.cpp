@@ -5,9 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
@@ -117,24 +115,6 @@ const char* const kRegistrarGroups[] = {"Leaves:",    "Local Orientation:", "Sen
                                         "Deformation:", "Lighting:",        "Wind:",        "Season:",
                                         "Collision:", "Vertex Color:"};
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 void WriteRecord(SPropertyRecord& r, const SBatchedRow& row)
 {
     WriteLeafRecord(r, row, row.pszFlags2, row.cSeed == 'L' ? 0 : -1, false);
@@ -211,14 +191,12 @@ bool SLeafTypeGeometry::BoundsValid() const
 CBatchedLeafNode::CBatchedLeafNode() : m_vSeedStates(1, 0)
 {
     FoldSeed(m_vSeedStates[0], 0);
-    SetValueArray(m_aValues);
 }
 
 CBatchedLeafNode::~CBatchedLeafNode()
 {
     m_vTypes.clear();
     m_vBuckets.clear();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CBatchedLeafNode::GetTypeId() const
@@ -227,26 +205,10 @@ LumTypeId CBatchedLeafNode::GetTypeId() const
     return LumMakeTypeId(0x6C8E8170u, 0x43899CE2u, 0x31D7D4BAu, 0xA8A33D3Au);
 }
 
-CNode* CBatchedLeafNode::CreateInstance() const { return NewNodeOrNull<CBatchedLeafNode>(); }
-
-std::vector<CNode*> CBatchedLeafNode::CreateArray(int nCount) const { return NewNodeArray<CBatchedLeafNode>(nCount); }
-
 SRandomPosition* CBatchedLeafNode::GetSeedIndex(int nSlot)
 {
     return (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vSeedStates.size()) ? &m_vSeedStates[static_cast<size_t>(nSlot)]
                                                                               : nullptr;
-}
-
-PropertyRecordTable& CBatchedLeafNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CBatchedLeafNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CBatchedLeafNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CBatchedLeafNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
 }
 
 const std::array<int, BatchedLeafValue::COUNT>& CBatchedLeafNode::DisplayOrder()
@@ -275,17 +237,6 @@ void CBatchedLeafNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CBatchedLeafNode::CheckPropertyTemplate()
-{
-    const auto& order = DisplayOrder();
-    Order().assign(order.begin(), order.end());
-    if (Records().size() != static_cast<size_t>(BatchedLeafValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-}
-
 // ---- Property rules, tabs, hooks ----
 
 bool CBatchedLeafNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bool, bool bVertexColors)
@@ -298,19 +249,13 @@ bool CBatchedLeafNode::GetPropertyState(LumProperty* pProperty, NodePropertyTabl
 void CBatchedLeafNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
-    Add("Gen", "Generation:");
-    Add("Skin", "Leaves:|Lighting:|Deformation:");
-    Add("Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
-    Add("Material", "Season|Leaves:Type|Vertex Color:|Lightmap");
-    Add("Lighting", "Normal|Ambient|Lighting|Lightmap");
-    Add("Wind", "Wind|Growth");
-    Add("Collision", "Collision:");
+    AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Skin", "Leaves:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
+    AddPropertyGroup(vGroups, "Material", "Season|Leaves:Type|Vertex Color:|Lightmap");
+    AddPropertyGroup(vGroups, "Lighting", "Normal|Ambient|Lighting|Lightmap");
+    AddPropertyGroup(vGroups, "Wind", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CBatchedLeafNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)

@@ -28,6 +28,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "lumcommon_source/LumBezierSpline.h"
 
@@ -192,7 +193,7 @@ struct SBatchedLeafRecord
     int32_t m_nBucket = 0;
 };
 
-class CBatchedLeafNode : public CNode
+class CBatchedLeafNode : public TValueTableNode<CBatchedLeafNode, BatchedLeafValue::COUNT, 0>
 {
 public:
     static const char* const kTemplateMismatchMessage;
@@ -207,17 +208,9 @@ public:
     const SNodeKind& GetKind() const override;
     // {6C8E8170-9CE2-4389-BAD4-D7313A3DA3A8}, also the type id.
     LumTypeId GetClassId() const override { return GetTypeId(); }
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBatchedLeafNode)); }
-    // "Random Seeds:Leaves".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    // Slot 0, "Random Seeds:Leaves".
     SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, BatchedLeafValue::COUNT>& DisplayOrder();
 
     // ---- File data: the batch keeps none (its leaves are generated) ----
@@ -315,7 +308,6 @@ public:
     void Draw(int nPass, uint32_t& uiPickCounter);
 
     // ---- State ----
-    SNodeValue m_aValues[BatchedLeafValue::COUNT];
     std::vector<SRandomPosition> m_vSeedStates;
     std::vector<SLeafBucket> m_vBuckets;
     std::vector<SLeafType> m_vTypes;

@@ -40,18 +40,12 @@ void ResetParentCurves(CSplineProperty& p, int nPreset)
 
 const char* const CCardNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
 
-CCardNode::CCardNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CCardNode::CCardNode() = default;
 
 CCardNode::~CCardNode()
 {
     m_pWeld.reset();
     m_pLodRecords.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CCardNode::GetTypeId() const { return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u); }
@@ -62,47 +56,7 @@ LumTypeId CCardNode::GetClassId() const
     return LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u);
 }
 
-CNode* CCardNode::CreateInstance() const { return NewNodeOrNull<CCardNode>(); }
-
-std::vector<CNode*> CCardNode::CreateArray(int nCount) const { return NewNodeArray<CCardNode>(nCount); }
-
-SRandomPosition* CCardNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-SLeafValues CCardNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
-
-float CCardNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
-
-int32_t CCardNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
-
-bool CCardNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
-
-int32_t CCardNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
-
-SLeafCurve CCardNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
-
-float CCardNode::SampleGeneratorCurve(int nIndex, float t) const
-{
-    SLeafCurve curve = GetCurve(nIndex);
-    curve.m_pEdit = nullptr;
-    return curve.Sample(t);
-}
-
-const SMeshAsset* CCardNode::FindMesh(int32_t nId) const
-{
-    const CTreeModel* pModel = GetModel();
-    if (pModel == nullptr)
-        return nullptr;
-    if (nId == kBuiltInCardMesh)
-        return &pModel->GetDefaultLeafMesh(0);
-    if (nId < 1)
-        return nullptr;
-    return pModel->GetAssets().GetMesh(nId);
-}
 
 STwoSkinLod* CCardNode::GetLodRecord(int nIndex)
 {
@@ -125,14 +79,6 @@ CCardNode::SModelSettings CCardNode::GetModelSettings() const
         settings.m_fSeason = pModel->m_fSeason;
     }
     return settings;
-}
-
-void CCardNode::SetValid(bool bValid)
-{
-    if (bValid)
-        m_ucStateFlags |= STATE_VALID_POSITION;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
 }
 
 void CCardNode::EmptySkins()
@@ -228,51 +174,9 @@ void CCardNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, in
     }
 }
 
-void CCardNode::ForEachChildResetValues()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
-    CNode::ForEachChildResetValues();
-}
-
-void CCardNode::ForEachChildResetValues2()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
-}
-
 // ---- File data ----
 
-void CCardNode::SaveXml(LumMasterXMLInterface& xml)
-{
-    CNode::SaveXml(xml);
-    // Written for every node, editable or not and also into backups: the choice is the user's.
-    if (m_nChoiceOverride != 0)
-        xml.WriteChildInt("AltOffset", m_nChoiceOverride);
-}
-
-void CCardNode::LoadXml(LumMasterXMLInterface& xml)
-{
-    // Read before the node base's data, whose reading leaves the cursor where it ends.
-    m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
-    CNode::LoadXml(xml);
-    Invalidate();
-}
-
 // ---- Choices ----
-
-void CCardNode::SetColumnOverride(int nIndex, int32_t nValue)
-{
-    if (nIndex == 0)
-        m_nChoiceOverride = nValue;
-}
-
-bool CCardNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nChoiceOverride == 0; }
-
-void CCardNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nChoiceOverride : 0; }
-
-int32_t CCardNode::GetMeshChoice() const { return ResolveIntOverride(m_nOwnChoice, m_nChoiceOverride); }
 
 void CCardNode::CollectMaterialIds(std::set<int32_t>& setIds)
 {
@@ -283,24 +187,10 @@ void CCardNode::CollectMaterialIds(std::set<int32_t>& setIds)
 
 // ---- Kind answers ----
 
-float CCardNode::GetArea() const
-{
-    const float r = m_fSize * 0.5f;
-    return 3.14159265f * r * r;
-}
-
 void CCardNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
 {
     vecCentre = m_vecCardPosition;
     fRadius = m_fSize / 3.0f;
-}
-
-void CCardNode::SetCulled(bool bCulled)
-{
-    if (bCulled)
-        m_ucStateFlags |= STATE_CULLED;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_CULLED);
 }
 
 void CCardNode::ClearGeometryRecursive()
@@ -322,13 +212,6 @@ void CCardNode::ClearGeometryRecursive()
         }
     }
     CNode::ClearGeometryRecursive();
-}
-
-void CCardNode::BuildRenderData()
-{
-    if (IsHidden() || IsDeleted() || IsCulled())
-        return;
-    CNode::BuildRenderData();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/MeshLeafNode.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
@@ -85,7 +86,7 @@ enum : int
 };
 }  // namespace CardValue
 
-class CCardNode : public CNode
+class CCardNode : public TMeshLeafNode<CCardNode, CardValue::COUNT, CardValue::WIND_SCALAR, CardValue::LIGHTMAP_WEIGHT>
 {
 public:
     // Card flags (m_ucCardFlags).
@@ -107,19 +108,8 @@ public:
     const SNodeKind& GetKind() const override;
     // {53228FDA-22EF-4931-84FC-6F2DF17A15BA}.
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCardNode)); }
-    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the template once (GUI thread, before any compute); later calls return at once.
     void RegisterProperties() override;
-    // A record count other than 45 is fatal (alert, exit code -1); else writes the display order.
-    void CheckPropertyTemplate();
     static const std::array<int, CardValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, template hooks ----
@@ -136,22 +126,8 @@ public:
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     int GetWindCurveIndex() const override { return CardValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
 
-    // ---- File data ----
-    // The node base's data, then "AltOffset" whenever the choice override is not 0 (also while
-    // autosaving and for nodes that are hidden or culled, so that no save loses the choice).
-    void SaveXml(LumMasterXMLInterface& xml) override;
-    // "AltOffset" (0 when missing), the node base's data, then Invalidate.
-    void LoadXml(LumMasterXMLInterface& xml) override;
-
-    // ---- Choices (column 0 is the choice override of "Leaves:Type") ----
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.
-    int32_t GetMeshChoice() const;
+    // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
     int32_t GetMeshAssetValue() const override { return m_nCutoutMeshId; }
     int GetMaterialValueIndex() const override { return CardValue::TYPE; }
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
@@ -161,14 +137,9 @@ public:
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return true; }
-    float GetLength() const override { return m_fSize; }
-    // pi x (size / 2)^2.
-    float GetArea() const override;
     // Centre (the card position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
-    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
     float GetDynamicLodWeight() const { return GetFloatValue(CardValue::DYNAMIC_LOD_WEIGHT); }
-    void SetCulled(bool bCulled) override;
     // Zeroes the level-0 skin's vertex positions inside the render buffer it was appended to,
     // when its recorded range still lies inside that buffer (a rebuilt buffer leaves it stale);
     // plain memory only, no GL (the collision pass calls it from its thread). Then the children.
@@ -203,8 +174,6 @@ public:
     // or 9 (group "2"). Nothing for a hidden, deleted, culled or invisible node, another
     // column's node or an excluded level.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    // The mesh of an id: the built-in card mesh for -3, else the library's (or null).
-    const SMeshAsset* FindMesh(int32_t nId) const;
     STwoSkinLod* GetLodRecord(int nIndex);
 
     // ---- Child services, handles, collision, export (CardPlacement.cpp) ----
@@ -230,40 +199,21 @@ public:
     // generator's name for material 0).
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
 
-    // A hidden, deleted or culled node does nothing (its children neither); else the children.
-    void BuildRenderData() override;
-
     // ---- Drawing (CardNodeDraw.cpp in the GL layer: a current context on the GUI thread) ----
     void DrawCardPoints(int nLod);
     // The vertex frames (bVertexFrames) and the parent-puffiness anchor lines (bAnchors).
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
-    // ---- Values and curves ----
-    SLeafValues Values() const;
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    // Enumerations: a node edit n selects option n - 1.
-    int32_t GetEnumValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
-    float SampleGeneratorCurve(int nIndex, float t) const;
-
     // ---- State ----
-    SNodeValue m_aValues[CardValue::COUNT];
-    int32_t m_nOwnChoice = 0;
-    int32_t m_nChoiceOverride = 0;
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
     LumMatrix3 m_matCard;
     float m_fSeasonTime = 0.0f;
     LumVector3 m_vecCardPosition;
     LumVector3 m_vecParentColor;
-    float m_fSize = 1.0f;
     int32_t m_nMaterialId = -1;
     int32_t m_nCutoutMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    SRandomPosition m_anSeedStates[3];
     std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucCardFlags = 0;
 
@@ -287,7 +237,6 @@ private:
     };
     SModelSettings GetModelSettings() const;
     bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
-    void SetValid(bool bValid);
     void EmptySkins();
     // The row of the cutout mesh that the level-0 skin was built from, for the child services:
     // null when the card is not placed, has no vertices, uses the built-in mesh or names no mesh.

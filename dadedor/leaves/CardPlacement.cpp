@@ -14,6 +14,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -26,12 +27,6 @@ using namespace CardValue;
 namespace {
 
 constexpr float kRadians = 0.017453292f;
-
-LumVector3 Blend(const CNodeSkin& skin, const uint32_t c[3], const float w[3])
-{
-    return skin.m_pVertices[c[0]].m_vPosition * w[0] + skin.m_pVertices[c[1]].m_vPosition * w[1] +
-           skin.m_pVertices[c[2]].m_vPosition * w[2];
-}
 
 // One of the four property rings: label, bound value, frame (0 up, 1 right, 2 out and size),
 // drag limit, ring radii (times half the card size), style, half-angle, label arc and arc.
@@ -76,41 +71,8 @@ void CCardNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CG
                                    uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction)
 {
     const SMeshLod* pLod = pGenerator != nullptr ? ServiceLevel() : nullptr;
-    if (pLod == nullptr)
-        return;
-    const uint32_t g = pGenerator->GetGenerationSeedValue();
-    SRandomPosition A = 0, B = 0, C = 0;
-    FoldSeed(A, g + uiSeedKey);
-    FoldSeed(B, g - uiSeedKey);
-    FoldSeed(C, g + 2u * uiSeedKey);
-    for (size_t i = 0; i < pLod->m_vAnchors.size(); ++i)
-    {
-        const SMeshAnchor& a = pLod->m_vAnchors[i];
-        if (nRestriction != 0 && nRestriction != a.m_nCount)
-            continue;
-        const float p = a.m_afValues[6];
-        if (!(p >= fFirst && p <= fLast))
-            continue;
-        SChildPlacement record;
-        record.m_fAbsolutePercent = p;
-        record.m_fRelativePercent =
-            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
-        const float t = record.m_fRelativePercent;
-        record.m_fSizeScalar = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f,
-                                                               22.0f);
-        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
-        record.m_fAnglePercent = 0.0f;
-        record.m_pGenerator = pGenerator;
-        record.m_nAnchorSource = static_cast<int32_t>(i);
-        record.m_nAnchorIndex = static_cast<int32_t>(i);
-        const float u = DrawRandom(C);
-        const float fPruning = pGenerator->m_pPruningProperty != nullptr
-                                   ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
-                                   : 1.0f;
-        if (u > fPruning)
-            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-        vPlacements.push_back(record);
-    }
+    if (pLod != nullptr)
+        PlaceOnLevelAnchors(*this, *pLod, false, vPlacements, *pGenerator, uiSeedKey, fFirst, fLast, nRestriction);
 }
 
 bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
@@ -138,25 +100,9 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
-    const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-    const LumVector3 point = Blend(skin, c, a.m_afValues);
-    const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
-    const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
-    const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
-    const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
-    const LumVector3 e1 = bFlipped ? (c2 - c1).Normalized() : (c2 - c0).Normalized();
-    const LumVector3 e2 = bFlipped ? (c0 - c1).Normalized() : (c1 - c0).Normalized();
-    const LumVector3 n = e2.Cross(e1).Normalized();
-    LumMatrix3 frame;
-    const LumVector3 r0 = d.Cross(n).Normalized();
-    frame.SetRow(0, r0);
-    frame.SetRow(1, d);
-    frame.SetRow(2, r0.Cross(d).Normalized());
-    frame.Orthonormalize();
-    frame.RotateY(-90.0f);
-    frame.RotateZ(fAngle * 90.0f);
-    matFrame = frame;
-    matAttachFrame = frame;
+    LumVector3 point;
+    matFrame = VertexAnchorFrame(skin, c, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)], bFlipped, fAngle, point);
+    matAttachFrame = matFrame;
     const LumVector3 anchor = skin.m_pVertices[0].m_vAnchor;
     fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;
     fRadius = 1.0f;
@@ -168,26 +114,9 @@ void CCardNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, 
 {
     afColor[0] = afColor[1] = afColor[2] = 0.0f;
     const SMeshLod* pLod = ServiceLevel();
-    if (pLod == nullptr)
-        return;
-    const CNodeSkin& skin = m_sLod0.m_cFirst;
-    uint32_t c[3];
-    if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
-    {
-        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (LeafAnchorCorners(skin, a.m_nId, (m_ucCardFlags & CARD_FLIPPED) != 0, c))
-        {
-            for (int ch = 0; ch < 3; ++ch)
-            {
-                float f = 0.0f;
-                for (int k = 0; k < 3; ++k)
-                    f += static_cast<float>((skin.m_pVertices[c[k]].m_uiColor >> (8 * ch)) & 0xFFu) * a.m_afValues[k];
-                afColor[ch] = f / 255.0f;
-            }
-            return;
-        }
-    }
-    const_cast<CCardNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+    if (pLod != nullptr &&
+        !VertexAnchorColor(m_sLod0.m_cFirst, *pLod, nAnchorIndex, (m_ucCardFlags & CARD_FLIPPED) != 0, afColor))
+        const_cast<CCardNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
 }
 
 // ---- Handles ----

@@ -1,9 +1,7 @@
 // The card class's property template: the 45 records in one table, the registrars that write
 // them (one per property group, by the group of the path), and the display order.
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "dadedor/leaves/CardNode.h"
@@ -100,24 +98,6 @@ const char* const kRegistrarGroups[] = {"Leaves:",   "Final Adjustments:", "Defo
                                         "Wind:",     "Season:",            "Lightmap:",    "Collision:",
                                         "Dynamic LOD:", "Vertex Color:"};
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 int SeedGroup(char c)
 {
     switch (c)
@@ -134,9 +114,8 @@ void WriteRecord(SPropertyRecord& r, const SCardRow& row)
     WriteLeafRecord(r, row, row.pszFlags2, SeedGroup(row.cSeed), row.nIndex == CardValue::TYPE);
 }
 
-void RunRegistrar(const char* pszGroup)
+void RunRegistrar(PropertyRecordTable& v, const char* pszGroup)
 {
-    PropertyRecordTable& v = Records();
     for (const SCardRow& row : kCardRows)
         if (std::strncmp(row.pszName, pszGroup, std::strlen(pszGroup)) == 0 && row.nIndex >= 0 &&
             row.nIndex < static_cast<int>(v.size()))
@@ -149,18 +128,6 @@ const char* const CCardNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
     "vectors.\n";
 
-PropertyRecordTable& CCardNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CCardNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CCardNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CCardNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
-
 const std::array<int, CardValue::COUNT>& CCardNode::DisplayOrder() { return kDisplayOrder; }
 
 void CCardNode::RegisterProperties()
@@ -170,16 +137,6 @@ void CCardNode::RegisterProperties()
     SeedNames() = {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
     Records().assign(CardValue::COUNT, SPropertyRecord());
     for (const char* pszGroup : kRegistrarGroups)
-        RunRegistrar(pszGroup);
+        RunRegistrar(Records(), pszGroup);
     CheckPropertyTemplate();
-}
-
-void CCardNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(CardValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(kDisplayOrder.begin(), kDisplayOrder.end());
 }

@@ -39,34 +39,6 @@ uint32_t PackColor(const LumVector3& c)
 
 }  // namespace
 
-// The preset curves by code, built once with their tables so that any thread may sample them.
-const LumBezierSpline& LeafPresetCurve(int nCode)
-{
-    static const std::vector<LumBezierSpline> s_vPresets = [] {
-        std::vector<LumBezierSpline> v(LumBezierSpline::kPresetCount);
-        for (int i = 0; i < LumBezierSpline::kPresetCount; ++i)
-        {
-            v[i].SetPreset(i == 0 ? 1 : i);
-            v[i].UpdateSamples(true);
-            v[i].UpdateTotal();
-        }
-        return v;
-    }();
-    if (nCode < 0 || nCode >= LumBezierSpline::kPresetCount)
-        nCode = 1;
-    return s_vPresets[nCode];
-}
-
-float SLeafCurve::Sample(float t) const
-{
-    float f = 0.0f;
-    if (m_pEdit != nullptr)
-        f = m_pEdit->SampleValue(t, m_pGenerator);
-    else if (m_pGenerator != nullptr)
-        f = m_pGenerator->SampleValue(t);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
 void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& skin, float /*fLodValue*/,
                            const SMeshLod& lod, const LumMatrix3& matLeaf, const SLeafDeformParams& p,
                            bool bVertexColors, bool /*bGeneratorFlag*/, int nWindType)

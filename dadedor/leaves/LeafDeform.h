@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -19,22 +20,8 @@ class LumBezierSpline;
 struct SMeshAsset;
 struct SMeshLod;
 
-// A property's profile curve as the leaf code samples it: the node's edit curve with the
-// generator's curve added when the node has one, else the generator's curve alone. Either
-// pointer may be null; Exists() is false when both are.
-struct SLeafCurve
-{
-    const LumBezierSpline* m_pGenerator = nullptr;
-    const LumBezierSpline* m_pEdit = nullptr;
-
-    bool Exists() const { return m_pGenerator != nullptr || m_pEdit != nullptr; }
-    // The value at t (clamped to 0..1 by the curve); 0 without a curve, never NaN.
-    float Sample(float t) const;
-};
-
-// The preset curve of a code (LumBezierSpline::SetPreset; codes outside the table give 1), built
-// once with its sample tables so that any thread may sample it.
-const LumBezierSpline& LeafPresetCurve(int nCode);
+// A property's profile curve as the leaf code samples it.
+using SLeafCurve = SProfileCurve;
 
 // The deformation of one build (defaults: no deformation, unit scale, no wind data).
 struct SLeafDeformParams
@@ -95,11 +82,6 @@ void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& 
 // The weld ray hint of a parent with a spine (for CNode::CastRayOnSkin): the spine sample after
 // the attach position and the length along the spine there; {-1, 0, 0} without a spine.
 void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint);
-
-// The three corner vertices of the mesh-anchor triangle at index position nTriangle of the
-// skin (the second and third swapped with bSwap); false when nTriangle + 2 lies outside the
-// skin's index list, nTriangle is negative or a corner names no vertex. Anchors come from files.
-bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3]);
 
 // Bends the normals of a run of vertices away from the anchor A: each frame turns by
 // angle(normal, d) x amount toward d = normalize(P + position - A), skipping vertices whose

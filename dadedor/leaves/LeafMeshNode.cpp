@@ -60,20 +60,13 @@ SLeafTimeline SLeafTimeline::From(const STimelineSettings& timeline)
 
 const char* const CLeafMeshNode::kAnchorOutOfBoundsMessage = "0[INTERNAL] Anchor index out of bounds";
 
-CLeafMeshNode::CLeafMeshNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CLeafMeshNode::CLeafMeshNode() = default;
 
 CLeafMeshNode::~CLeafMeshNode()
 {
     m_pWeld.reset();
     m_pLodRecords.reset();
     m_pGrowth.reset();
-    // The base's value pointer must not outlive the array it points to.
-    SetValueArray(nullptr);
 }
 
 LumTypeId CLeafMeshNode::GetTypeId() const
@@ -87,53 +80,7 @@ LumTypeId CLeafMeshNode::GetClassId() const
     return LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u);
 }
 
-CNode* CLeafMeshNode::CreateInstance() const
-{
-    return NewNodeOrNull<CLeafMeshNode>();
-}
-
-std::vector<CNode*> CLeafMeshNode::CreateArray(int nCount) const
-{
-    return NewNodeArray<CLeafMeshNode>(nCount);
-}
-
-SRandomPosition* CLeafMeshNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-SLeafValues CLeafMeshNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
-
-float CLeafMeshNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
-
-int32_t CLeafMeshNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
-
-bool CLeafMeshNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
-
-int32_t CLeafMeshNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
-
-SLeafCurve CLeafMeshNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
-
-float CLeafMeshNode::SampleGeneratorCurve(int nIndex, float t) const
-{
-    SLeafCurve curve = GetCurve(nIndex);
-    curve.m_pEdit = nullptr;
-    return curve.Sample(t);
-}
-
-const SMeshAsset* CLeafMeshNode::FindMesh(int32_t nId) const
-{
-    const CTreeModel* pModel = GetModel();
-    if (pModel == nullptr)
-        return nullptr;
-    if (nId == -3)
-        return &pModel->GetDefaultLeafMesh(0);
-    if (nId < 1)
-        return nullptr;
-    return pModel->GetAssets().GetMesh(nId);
-}
 
 STwoSkinLod* CLeafMeshNode::GetLodRecord(int nIndex)
 {
@@ -165,14 +112,6 @@ void CLeafMeshNode::SetGrowthHidden(bool bHidden)
         m_ucModelFlags |= MODEL_NOT_GROWN;
     else
         m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
-}
-
-void CLeafMeshNode::SetValid(bool bValid)
-{
-    if (bValid)
-        m_ucStateFlags |= STATE_VALID_POSITION;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
 }
 
 void CLeafMeshNode::EmptySkins()
@@ -218,21 +157,15 @@ bool CLeafMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& 
 void CLeafMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Skin", "Leaves:|Lighting:|Deformation:");
-    Add("Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
-    Add("Lighting", "Lighting:|Material:|Lightmap");
-    Add("Material", "Season|Leaves:Type|Vertex Color:");
-    Add("LOD", "Dynamic LOD:");
-    Add("Animation", "Wind|Growth");
-    Add("Collision", "Collision:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Skin", "Leaves:|Lighting:|Deformation:");
+    AddPropertyGroup(vGroups, "Orientation", "Orientation:|Sensitivity:|Adjustments:|Deformation:");
+    AddPropertyGroup(vGroups, "Lighting", "Lighting:|Material:|Lightmap");
+    AddPropertyGroup(vGroups, "Material", "Season|Leaves:Type|Vertex Color:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth");
+    AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
 void CLeafMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
@@ -337,50 +270,9 @@ void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
     Set(SPEED_NOISE_FREQUENCY, 5.0f, kKeep, -1);
 }
 
-void CLeafMeshNode::ForEachChildResetValues()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
-    CNode::ForEachChildResetValues();
-}
-
-void CLeafMeshNode::ForEachChildResetValues2()
-{
-    if (m_pGenerator != nullptr)
-        m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
-}
-
 // ---- File data ----
 
-void CLeafMeshNode::SaveXml(LumMasterXMLInterface& xml)
-{
-    CNode::SaveXml(xml);
-    if (m_nChoiceOverride != 0)
-        xml.WriteChildInt("AltOffset", m_nChoiceOverride);
-}
-
-void CLeafMeshNode::LoadXml(LumMasterXMLInterface& xml)
-{
-    // Read before the node base's data, whose reading leaves the cursor where it ends.
-    m_nChoiceOverride = xml.ReadChildInt("AltOffset", 0);
-    CNode::LoadXml(xml);
-    Invalidate();
-}
-
 // ---- Choices ----
-
-void CLeafMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
-{
-    if (nIndex == 0)
-        m_nChoiceOverride = nValue;
-}
-
-bool CLeafMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nChoiceOverride == 0; }
-
-void CLeafMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nChoiceOverride : 0; }
-
-int32_t CLeafMeshNode::GetMeshChoice() const { return ResolveIntOverride(m_nOwnChoice, m_nChoiceOverride); }
 
 void CLeafMeshNode::CollectMaterialIds(std::set<int32_t>& setIds)
 {
@@ -400,24 +292,10 @@ void CLeafMeshNode::EvaluateSeason(float& fSeason, bool& bDropped) const
 
 // ---- Kind answers ----
 
-float CLeafMeshNode::GetArea() const
-{
-    const float r = m_fSize * 0.5f;
-    return 3.14159265f * r * r;
-}
-
 void CLeafMeshNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
 {
     vecCentre = m_vecLeafPosition;
     fRadius = m_fSize / 3.0f;
-}
-
-void CLeafMeshNode::SetCulled(bool bCulled)
-{
-    if (bCulled)
-        m_ucStateFlags |= STATE_CULLED;
-    else
-        m_ucStateFlags &= static_cast<uint8_t>(~STATE_CULLED);
 }
 
 bool CLeafMeshNode::CanBeKnockedOut() const
@@ -457,13 +335,6 @@ void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
         if (pChild != nullptr && pChild->IsNode())
             if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pChild))
                 pLeaf->GrowMaxExtent(fMaximum);
-}
-
-void CLeafMeshNode::BuildRenderData()
-{
-    if (IsHidden() || IsDeleted() || IsCulled())
-        return;
-    CNode::BuildRenderData();
 }
 
 // ---------------------------------------------------------------------------------------------

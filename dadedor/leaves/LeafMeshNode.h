@@ -25,6 +25,7 @@
 
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/leaves/LeafDeform.h"
+#include "dadedor/leaves/MeshLeafNode.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
@@ -192,7 +193,8 @@ struct SLeafTimeline
     static SLeafTimeline From(const STimelineSettings& timeline);
 };
 
-class CLeafMeshNode : public CNode
+class CLeafMeshNode : public TMeshLeafNode<CLeafMeshNode, LeafMeshValue::COUNT, LeafMeshValue::WIND_SCALAR,
+                                           LeafMeshValue::LIGHTMAP_WEIGHT>
 {
 public:
     // Leaf flags (m_ucLeafFlags).
@@ -235,17 +237,6 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    // A new node, owned by the caller; null when memory runs out.
-    CNode* CreateInstance() const override;
-    // n new nodes (none for n <= 0); empty when memory runs out.
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CLeafMeshNode)); }
-    // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the template once; later calls return at once.
     void RegisterProperties() override;
     static void RegisterLeavesProperties();
@@ -261,8 +252,6 @@ public:
     static void RegisterCollisionProperties();
     static void RegisterDynamicLodProperties();
     static void RegisterVertexColorProperties();
-    // A record count other than 89 is fatal (alert, exit code -1); else writes the display order.
-    void CheckPropertyTemplate();
     // The display order (value indices, first shown first).
     static const std::array<int, LeafMeshValue::COUNT>& DisplayOrder();
     // The record index of an older file's value order: 0-8 stay, 9 and 10 are dropped, 11-23
@@ -289,24 +278,8 @@ public:
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
 
-    // ---- File data ----
-    // The node base's data, then "AltOffset" when the choice override is not 0.
-    void SaveXml(LumMasterXMLInterface& xml) override;
-    // The node base's data, "AltOffset" (0 when missing), then Invalidate.
-    void LoadXml(LumMasterXMLInterface& xml) override;
-
-    // ---- Choices ----
-    // Column 0 is the choice override of "Leaves:Type" ("AltOffset").
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    int32_t GetOwnChoice() const { return m_nOwnChoice; }
-    int32_t GetChoiceOverride() const { return m_nChoiceOverride; }
-    // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.
-    int32_t GetMeshChoice() const;
+    // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetMaterialValueIndex() const override { return LeafMeshValue::TYPE; }
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
@@ -318,12 +291,8 @@ public:
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
     bool TakesCollisionPass() const override { return true; }
-    float GetLength() const override { return m_fSize; }
-    float GetArea() const override;
     // Centre (the leaf position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
-    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
-    void SetCulled(bool bCulled) override;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     void ClearGeometryRecursive() override;
@@ -395,9 +364,6 @@ public:
     float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
                                 bool& bParent);
 
-    // A hidden, deleted or culled node does nothing (its children neither); else the children.
-    void BuildRenderData() override;
-
     // ---- Drawing (LeafMeshNodeDraw.cpp in the GL layer: a current context on the GUI thread;
     // not virtual, so that the compute layers link without GL) ----
     // The first skin of the level as points of size 12.
@@ -408,25 +374,9 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- Values and curves ----
-    SLeafValues Values() const;
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    // Enumerations: a node edit n selects option n - 1.
-    int32_t GetEnumValue(int nIndex) const;
-    // The property's curve pair (generator curve, node edit curve).
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
-    // The generator's curve alone at t (1 without a generator curve).
-    float SampleGeneratorCurve(int nIndex, float t) const;
-    // The mesh of an id: the model's built-in leaf mesh for -3, else the library's (or null).
-    const SMeshAsset* FindMesh(int32_t nId) const;
     STwoSkinLod* GetLodRecord(int nIndex);
 
     // ---- State ----
-    SNodeValue m_aValues[LeafMeshValue::COUNT];
-    int32_t m_nOwnChoice = 0;
-    int32_t m_nChoiceOverride = 0;
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
     LumMatrix3 m_matLeaf;
@@ -435,11 +385,9 @@ public:
     float m_fSeasonTime = 0.0f;
     LumVector3 m_vecLeafPosition;
     LumVector3 m_vecColor;
-    float m_fSize = 1.0f;
     int32_t m_nMaterialId = -1;
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    SRandomPosition m_anSeedStates[3];
     std::unique_ptr<SLeafMeshGrowthState> m_pGrowth;
     std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucLeafFlags = 0;
@@ -471,7 +419,6 @@ private:
     bool IsGrowthHidden() const { return (m_ucModelFlags & MODEL_NOT_GROWN) != 0; }
     void SetGrowthHidden(bool bHidden);
     bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
-    void SetValid(bool bValid);
     void EmptySkins();
     // The chosen mesh level of the leaf for child services: null when the node is not placed,
     // has no vertices or no mesh.

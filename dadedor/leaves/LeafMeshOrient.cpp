@@ -27,7 +27,7 @@ constexpr float kPi = 3.14159265f;
 // and branch meshes that count as leaves.
 bool KeepsAttachFrame(const CNode& parent)
 {
-    if (parent.IsOfKind(TargetKind()) || dynamic_cast<const CLeafMeshNode*>(&parent) != nullptr)
+    if (parent.IsOfKind(TargetKind()) || parent.IsOfKind(LeafMeshKind()))
         return true;
     if (parent.IsOfKind(CardKind()) || parent.IsOfKind(FrondKind()))
         return true;

@@ -21,6 +21,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -28,34 +29,6 @@
 #include "lumcommon_source/LumSaturate.h"
 
 using namespace LeafMeshValue;
-
-namespace {
-
-LumVector3 Blend(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3])
-{
-    return skin.m_pVertices[auiCorners[0]].m_vPosition * afWeights[0] +
-           skin.m_pVertices[auiCorners[1]].m_vPosition * afWeights[1] +
-           skin.m_pVertices[auiCorners[2]].m_vPosition * afWeights[2];
-}
-
-}  // namespace
-
-// The three corner index positions of an anchor triangle, or false when i + 2 lies outside
-// the skin's index list (or i is negative).
-bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3])
-{
-    if (nTriangle < 0 || skin.m_pIndices == nullptr ||
-        static_cast<uint64_t>(nTriangle) + 2u >= static_cast<uint64_t>(skin.m_uiNumIndices))
-        return false;
-    const uint32_t i = static_cast<uint32_t>(nTriangle);
-    auiCorners[0] = skin.m_pIndices[i];
-    auiCorners[1] = skin.m_pIndices[bSwap ? i + 2 : i + 1];
-    auiCorners[2] = skin.m_pIndices[bSwap ? i + 1 : i + 2];
-    for (int k = 0; k < 3; ++k)
-        if (auiCorners[k] >= skin.m_uiNumVertices)
-            return false;
-    return true;
-}
 
 // ---- Attachment and bounds ----
 
@@ -154,43 +127,8 @@ void CLeafMeshNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements
     if (pGenerator == nullptr || m_nMeshId == -3)
         return;
     bool bFramed = false;
-    const SMeshLod* pLod = ServiceLevel(&bFramed);
-    if (pLod == nullptr)
-        return;
-    const uint32_t g = pGenerator->GetGenerationSeedValue();
-    SRandomPosition A = 0, B = 0, C = 0;
-    FoldSeed(A, g + uiSeedKey);
-    FoldSeed(B, g - uiSeedKey);
-    FoldSeed(C, g + 2u * uiSeedKey);
-    const size_t nCount = bFramed ? pLod->m_vLeafReferences.size() : pLod->m_vAnchors.size();
-    for (size_t i = 0; i < nCount; ++i)
-    {
-        const int32_t nId = bFramed ? pLod->m_vLeafReferences[i].m_nMaterial : pLod->m_vAnchors[i].m_nCount;
-        if (nRestriction != 0 && nRestriction != nId)
-            continue;
-        const float p = bFramed ? pLod->m_vLeafReferences[i].m_fDistance : pLod->m_vAnchors[i].m_afValues[6];
-        if (!(p >= fFirst && p <= fLast))
-            continue;
-        SChildPlacement record;
-        record.m_fAbsolutePercent = p;
-        record.m_fRelativePercent =
-            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
-        const float t = record.m_fRelativePercent;
-        record.m_fSizeScalar = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f,
-                                                               22.0f);
-        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
-        record.m_fAnglePercent = 0.0f;
-        record.m_pGenerator = pGenerator;
-        record.m_nAnchorSource = static_cast<int32_t>(i);
-        record.m_nAnchorIndex = static_cast<int32_t>(i);
-        const float u = DrawRandom(C);
-        const float fPruning = pGenerator->m_pPruningProperty != nullptr
-                                   ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
-                                   : 1.0f;
-        if (u > fPruning)
-            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-        vPlacements.push_back(record);
-    }
+    if (const SMeshLod* pLod = ServiceLevel(&bFramed))
+        PlaceOnLevelAnchors(*this, *pLod, bFramed, vPlacements, *pGenerator, uiSeedKey, fFirst, fLast, nRestriction);
 }
 
 bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
@@ -221,7 +159,7 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
             const SMeshLeafReference& ref = pLod->m_vLeafReferences[static_cast<size_t>(nAnchorIndex)];
             if (LeafAnchorCorners(skin, ref.m_nTriangle, bMirrored, c))
             {
-                vecPosition = Blend(skin, c, ref.m_afPosition) + anchor;
+                vecPosition = BlendAnchorCorners(skin, c, ref.m_afPosition) + anchor;
                 LumMatrix3 frame;
                 for (int r = 0; r < 3; ++r)
                     frame.SetRow(r, m_matFrame.Transform(LumVector3{ref.m_afFrame[3 * r], ref.m_afFrame[3 * r + 1],
@@ -238,33 +176,9 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
         const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
         if (LeafAnchorCorners(skin, a.m_nId, bMirrored != bReversed, c))
         {
-            const LumVector3 point = Blend(skin, c, a.m_afValues);
-            const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
-            const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
-            const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
-            const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
-            LumVector3 e1, e2;
-            if (bMirrored)
-            {
-                e1 = (c2 - c1).Normalized();
-                e2 = (c0 - c1).Normalized();
-            }
-            else
-            {
-                e1 = (c2 - c0).Normalized();
-                e2 = (c1 - c0).Normalized();
-            }
-            const LumVector3 n = e2.Cross(e1).Normalized();
-            LumMatrix3 frame;
-            const LumVector3 r0 = d.Cross(n).Normalized();
-            frame.SetRow(0, r0);
-            frame.SetRow(1, d);
-            frame.SetRow(2, r0.Cross(d).Normalized());
-            frame.Orthonormalize();
-            frame.RotateY(-90.0f);
-            frame.RotateZ(fAngle * 90.0f);
-            matFrame = frame;
-            matAttachFrame = frame;
+            LumVector3 point;
+            matFrame = VertexAnchorFrame(skin, c, a, bMirrored, fAngle, point);
+            matAttachFrame = matFrame;
             fParameter = (point + anchor - m_vecPosition).Length() + m_fAttachParameter;
             fRadius = 1.0f;
             vecPosition = point + anchor;
@@ -324,26 +238,9 @@ void CLeafMeshNode::GetAnchorColor(float afColor[3], float /*fPosition*/, int nA
 {
     afColor[0] = afColor[1] = afColor[2] = 0.0f;
     const SMeshLod* pLod = ServiceLevel(nullptr);
-    if (pLod == nullptr)
-        return;
-    const CNodeSkin& skin = m_sLod0.m_cFirst;
-    uint32_t c[3];
-    if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
-    {
-        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (LeafAnchorCorners(skin, a.m_nId, (m_ucLeafFlags & LEAF_MIRRORED) != 0, c))
-        {
-            for (int ch = 0; ch < 3; ++ch)
-            {
-                float f = 0.0f;
-                for (int k = 0; k < 3; ++k)
-                    f += static_cast<float>((skin.m_pVertices[c[k]].m_uiColor >> (8 * ch)) & 0xFFu) * a.m_afValues[k];
-                afColor[ch] = f / 255.0f;
-            }
-            return;
-        }
-    }
-    const_cast<CLeafMeshNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
+    if (pLod != nullptr &&
+        !VertexAnchorColor(m_sLod0.m_cFirst, *pLod, nAnchorIndex, (m_ucLeafFlags & LEAF_MIRRORED) != 0, afColor))
+        const_cast<CLeafMeshNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
 }
 
 void CLeafMeshNode::GetGrowthState(SNodeGrowthState& state) const

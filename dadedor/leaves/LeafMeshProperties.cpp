@@ -1,9 +1,7 @@
 // The leaf-mesh class's property template: the 89 records in one table, the registrars that
 // write them (one per property group, by the group of the path), and the display order.
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "dadedor/leaves/LeafMeshNode.h"
@@ -139,24 +137,6 @@ const SLeafMeshRow kLeafMeshRows[] = {
 constexpr int kRowCount = static_cast<int>(sizeof(kLeafMeshRows) / sizeof(kLeafMeshRows[0]));
 static_assert(kRowCount == LeafMeshValue::COUNT, "one row per leaf-mesh value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 int SeedGroup(char c)
 {
     switch (c)
@@ -196,9 +176,8 @@ int RegistrarOf(const char* pszName)
     return -1;
 }
 
-void RunRegistrar(int nRegistrar)
+void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
 {
-    PropertyRecordTable& v = Records();
     for (const SLeafMeshRow& row : kLeafMeshRows)
         if (RegistrarOf(row.pszName) == nRegistrar && row.nIndex >= 0 && row.nIndex < static_cast<int>(v.size()))
             WriteRecord(v[row.nIndex], row);
@@ -209,18 +188,6 @@ void RunRegistrar(int nRegistrar)
 const char* const CLeafMeshNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
     "vectors.\n";
-
-PropertyRecordTable& CLeafMeshNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CLeafMeshNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CLeafMeshNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CLeafMeshNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
 
 const std::array<int, LeafMeshValue::COUNT>& CLeafMeshNode::DisplayOrder()
 {
@@ -257,30 +224,19 @@ void CLeafMeshNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CLeafMeshNode::RegisterLeavesProperties() { RunRegistrar(REG_LEAVES); }
-void CLeafMeshNode::RegisterOrientationProperties() { RunRegistrar(REG_ORIENTATION); }
-void CLeafMeshNode::RegisterSensitivityProperties() { RunRegistrar(REG_SENSITIVITY); }
-void CLeafMeshNode::RegisterAdjustmentProperties() { RunRegistrar(REG_ADJUSTMENTS); }
-void CLeafMeshNode::RegisterDeformationProperties() { RunRegistrar(REG_DEFORMATION); }
-void CLeafMeshNode::RegisterLightingProperties() { RunRegistrar(REG_LIGHTING); }
-void CLeafMeshNode::RegisterWindProperties() { RunRegistrar(REG_WIND); }
-void CLeafMeshNode::RegisterGrowthProperties() { RunRegistrar(REG_GROWTH); }
-void CLeafMeshNode::RegisterSeasonProperties() { RunRegistrar(REG_SEASON); }
-void CLeafMeshNode::RegisterLightmapProperties() { RunRegistrar(REG_LIGHTMAP); }
-void CLeafMeshNode::RegisterCollisionProperties() { RunRegistrar(REG_COLLISION); }
-void CLeafMeshNode::RegisterDynamicLodProperties() { RunRegistrar(REG_DYNAMIC_LOD); }
-void CLeafMeshNode::RegisterVertexColorProperties() { RunRegistrar(REG_VERTEX_COLOR); }
-
-void CLeafMeshNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(LeafMeshValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    const auto& order = DisplayOrder();
-    Order().assign(order.begin(), order.end());
-}
+void CLeafMeshNode::RegisterLeavesProperties() { RunRegistrar(Records(), REG_LEAVES); }
+void CLeafMeshNode::RegisterOrientationProperties() { RunRegistrar(Records(), REG_ORIENTATION); }
+void CLeafMeshNode::RegisterSensitivityProperties() { RunRegistrar(Records(), REG_SENSITIVITY); }
+void CLeafMeshNode::RegisterAdjustmentProperties() { RunRegistrar(Records(), REG_ADJUSTMENTS); }
+void CLeafMeshNode::RegisterDeformationProperties() { RunRegistrar(Records(), REG_DEFORMATION); }
+void CLeafMeshNode::RegisterLightingProperties() { RunRegistrar(Records(), REG_LIGHTING); }
+void CLeafMeshNode::RegisterWindProperties() { RunRegistrar(Records(), REG_WIND); }
+void CLeafMeshNode::RegisterGrowthProperties() { RunRegistrar(Records(), REG_GROWTH); }
+void CLeafMeshNode::RegisterSeasonProperties() { RunRegistrar(Records(), REG_SEASON); }
+void CLeafMeshNode::RegisterLightmapProperties() { RunRegistrar(Records(), REG_LIGHTMAP); }
+void CLeafMeshNode::RegisterCollisionProperties() { RunRegistrar(Records(), REG_COLLISION); }
+void CLeafMeshNode::RegisterDynamicLodProperties() { RunRegistrar(Records(), REG_DYNAMIC_LOD); }
+void CLeafMeshNode::RegisterVertexColorProperties() { RunRegistrar(Records(), REG_VERTEX_COLOR); }
 
 int CLeafMeshNode::MapLegacyValueIndex(int nOrder)
 {

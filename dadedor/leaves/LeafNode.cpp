@@ -91,18 +91,12 @@ bool NodePropertyChanged(LumProperty* pProperty)
 const char* const CLeafNode::kMissingBasisMessage =
     "<error>[INTERNAL ERROR - %s]Failed to find LOD basis data for generator '%s'.\n";
 
-CLeafNode::CLeafNode()
-{
-    for (SRandomPosition& seed : m_anSeedStates)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CLeafNode::CLeafNode() = default;
 
 CLeafNode::~CLeafNode()
 {
     m_pHitBuffer.reset();
     m_vLods.clear();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CLeafNode::GetTypeId() const
@@ -117,26 +111,7 @@ LumTypeId CLeafNode::GetClassId() const
     return LumMakeTypeId(0xFF6D32DCu, 0x4B703D7Cu, 0xD7B594BDu, 0x4A4A3165u);
 }
 
-CNode* CLeafNode::CreateInstance() const { return NewNodeOrNull<CLeafNode>(); }
-
-std::vector<CNode*> CLeafNode::CreateArray(int nCount) const { return NewNodeArray<CLeafNode>(nCount); }
-
-SRandomPosition* CLeafNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_anSeedStates[nSlot] : nullptr;
-}
-
 // ---- Values and curves ----
-
-SLeafValues CLeafNode::Values() const { return SLeafValues{m_aValues, COUNT, m_vEdits}; }
-
-float CLeafNode::GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
-
-int32_t CLeafNode::GetIntValue(int nIndex) const { return Values().Int(nIndex); }
-
-bool CLeafNode::GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
-
-int32_t CLeafNode::GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
 
 int32_t CLeafNode::GetTriState(int nIndex) const
 {
@@ -148,8 +123,6 @@ int32_t CLeafNode::GetTriState(int nIndex) const
     const int32_t n = pEdit->GetInt();
     return (n == 1 || n == 2) ? n : 0;
 }
-
-SLeafCurve CLeafNode::GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, GetPropertyRecords()); }
 
 bool CLeafNode::HasLeafEdits() const { return HasEditTable(); }
 
@@ -219,21 +192,15 @@ bool CLeafNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTab
 void CLeafNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        Add("Gen", "Generation:");
-    Add("Placement", "Generation:|Placement:|Leaves:|Meshes:");
-    Add("Meshes", "Leaves:|Meshes:");
-    Add("Cards", "Leaves:|Cards:");
-    Add("Lighting", "Normal|Ambient|Lighting|Lightmap");
-    Add("LOD", "Level of Detail:");
-    Add("Animation", "Wind|Growth|Season");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Placement", "Generation:|Placement:|Leaves:|Meshes:");
+    AddPropertyGroup(vGroups, "Meshes", "Leaves:|Meshes:");
+    AddPropertyGroup(vGroups, "Cards", "Leaves:|Cards:");
+    AddPropertyGroup(vGroups, "Lighting", "Normal|Ambient|Lighting|Lightmap");
+    AddPropertyGroup(vGroups, "LOD", "Level of Detail:");
+    AddPropertyGroup(vGroups, "Animation", "Wind|Growth|Season");
 }
 
 void CLeafNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)

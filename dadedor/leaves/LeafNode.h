@@ -26,6 +26,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
 struct SMeshAsset;
 
@@ -104,7 +105,7 @@ struct SLeafLodRecord
     bool IsCulled() const { return (m_ucFlags & FLAG_CULLED) != 0; }
 };
 
-class CLeafNode : public CNode
+class CLeafNode : public TValueTableNode<CLeafNode, LeafValue::COUNT, 3>
 {
 public:
     static constexpr uint8_t LEAF_FLIPPED = 0x01;
@@ -123,18 +124,8 @@ public:
     const SNodeKind& GetKind() const override;
     // {FF6D32DC-3D7C-4B70-BD94-B5D765314A4A}.
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CLeafNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     // Builds the template once; later calls return at once.
     void RegisterProperties() override;
-    // A record count other than 77 is fatal (alert, exit code -1); else writes the display order.
-    void CheckPropertyTemplate();
     static const std::array<int, LeafValue::COUNT>& DisplayOrder();
 
     // ---- Property rules and hooks ----
@@ -277,18 +268,10 @@ public:
     float LeafRandomValue() const;
 
     // ---- Values and curves ----
-    SLeafValues Values() const;
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
     // The per-leaf edit of a tri-state Boolean: 1 forced on, 2 forced off, 0 none.
     int32_t GetTriState(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
 
     // ---- State ----
-    SNodeValue m_aValues[LeafValue::COUNT];
     int32_t m_nRowGeometry = 0;
     int32_t m_nAltGeometry = 0;
     std::vector<SLeafLodRecord> m_vLods;
@@ -302,7 +285,6 @@ public:
     float m_fHeight = 0.0f;
     float m_afOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     int32_t m_nMaterialId = 0;
-    SRandomPosition m_anSeedStates[3];
     std::unique_ptr<std::array<int32_t, 3>> m_pHitBuffer;
     uint8_t m_ucLeafFlags = 0;
     bool m_bCollectionPending = false;

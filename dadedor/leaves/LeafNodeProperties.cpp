@@ -1,9 +1,7 @@
 // The leaf class's property template: the 77 records in one table, the registrars that write
 // them (one per property group, in registration order), and the display order.
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "dadedor/leaves/LeafNode.h"
@@ -141,24 +139,6 @@ constexpr std::array<int, LeafValue::COUNT> kDisplayOrder = {
     14, 44, 2,  5,  3,  4,  6,  7,  8,  9,  65, 67, 22, 66, 23, 21, 24, 74, 32, 25, 37, 38, 40, 26, 27, 28,
     29, 30, 31, 39, 68, 69, 70, 71, 72, 73, 51, 58, 53, 52, 56, 55, 57, 54, 59, 60, 61, 62, 63, 64, 75};
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 int SeedGroup(char c)
 {
     switch (c)
@@ -175,9 +155,8 @@ void WriteRecord(SPropertyRecord& r, const SLeafRow& row)
     WriteLeafRecord(r, row, "", SeedGroup(row.cSeed), row.nIndex == LeafValue::TYPE);
 }
 
-void RunRegistrar(int nRegistrar)
+void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
 {
-    PropertyRecordTable& v = Records();
     for (const SLeafRow& row : kLeafRows)
         if (row.nRegistrar == nRegistrar && row.nIndex >= 0 && row.nIndex < static_cast<int>(v.size()))
             WriteRecord(v[static_cast<size_t>(row.nIndex)], row);
@@ -189,18 +168,6 @@ const char* const CLeafNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
     "vectors.\n";
 
-PropertyRecordTable& CLeafNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CLeafNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CLeafNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CLeafNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
-
 const std::array<int, LeafValue::COUNT>& CLeafNode::DisplayOrder() { return kDisplayOrder; }
 
 void CLeafNode::RegisterProperties()
@@ -210,16 +177,6 @@ void CLeafNode::RegisterProperties()
     SeedNames() = {"Random Seeds:Placement", "Random Seeds:Skin", "Random Seeds:Level of detail"};
     Records().assign(LeafValue::COUNT, SPropertyRecord());
     for (int n = 0; n < REG_COUNT; ++n)
-        RunRegistrar(n);
+        RunRegistrar(Records(), n);
     CheckPropertyTemplate();
-}
-
-void CLeafNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(LeafValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(kDisplayOrder.begin(), kDisplayOrder.end());
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What the leaf kinds (leaf meshes, cards, the older leaves) share about their templates and
-// per-node values: the writer of one record from a row of a kind's table, and the getters of a
-// node's values and curves. Plain functions; the getters only read, from any thread.
+// per-node values: the writer of one record from a row of a kind's table, and the name of the
+// getters of a node's values and curves (node_core/ValueTable.h).
 #include <cstdint>
 
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/NodeValues.h"
 #include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumProperty.h"
 
 class CGenerator;
@@ -36,19 +37,5 @@ void WriteLeafRecord(SPropertyRecord& r, const Row& row, const char* pszFlags2, 
     SetRecordFlagLists(r, row.pszFlags, pszFlags2);
 }
 
-// A node's values: aValues holds nCount values whose edits are in vEdits. An index outside
-// 0..nCount-1 gives 0 (false); a float that is not finite gives 0.
-struct SLeafValues
-{
-    const SNodeValue* m_pValues;
-    int m_nCount;
-    const NodeEditTable& m_vEdits;
-
-    float Float(int n) const;
-    int32_t Int(int n) const;
-    bool Bool(int n) const;
-    int32_t Enum(int n) const;
-    // The profile curve of value n: the generator's (the record's preset curve when the
-    // generator has none) with the node's edit curve.
-    SLeafCurve Curve(int n, const CGenerator* pGenerator, const PropertyRecordTable& vRecords) const;
-};
+// A node's values as the leaf kinds read them.
+using SLeafValues = SNodeValueTable;

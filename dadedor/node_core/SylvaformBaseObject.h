@@ -5,6 +5,7 @@
 // builds its tool-bar tabs. The property bar reaches it by a run-time cast of a selected
 // object's property container; objects without it show every property and no tabs.
 #include <string>
+#include <utility>
 #include <vector>
 
 class LumProperty;
@@ -18,6 +19,15 @@ struct SPropertyGroup
     std::string m_sPrefixes;
     std::string m_sIcon;
 };
+
+// Adds the tab of the name that shows the properties of the prefixes.
+inline void AddPropertyGroup(std::vector<SPropertyGroup>& vGroups, const char* pszTab, std::string sPrefixes)
+{
+    SPropertyGroup group;
+    group.m_sTabName = pszTab;
+    group.m_sPrefixes = std::move(sPrefixes);
+    vGroups.push_back(group);
+}
 
 class CSylvaformBaseObject
 {

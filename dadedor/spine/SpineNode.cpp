@@ -24,71 +24,26 @@ SSpinePart::~SSpinePart() = default;
 
 // ---- Construction and identity ----
 
-CSpineNode::CSpineNode()
-{
-    for (SRandomPosition& seed : m_anSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CSpineNode::CSpineNode() = default;
 
 CSpineNode::~CSpineNode()
 {
     m_vLods.clear();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CSpineNode::GetTypeId() const
 {
     // {F9E5F5B6-3756-4D2F-8A46-83590BA7104B}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xF9E5F5B6u;
-    id.m_auiWords[1] = 0x4D2F3756u;
-    id.m_auiWords[2] = 0x5983468Au;
-    id.m_auiWords[3] = 0x4B10A70Bu;
-    return id;
+    return LumMakeTypeId(0xF9E5F5B6u, 0x4D2F3756u, 0x5983468Au, 0x4B10A70Bu);
 }
 
 LumTypeId CSpineNode::GetClassId() const
 {
     // {4276B3AB-F487-4E86-BB31-2598F94B70B5}.
-    LumTypeId id;
-    id.m_auiWords[0] = 0x4276B3ABu;
-    id.m_auiWords[1] = 0x4E86F487u;
-    id.m_auiWords[2] = 0x982531BBu;
-    id.m_auiWords[3] = 0xB5704BF9u;
-    return id;
+    return LumMakeTypeId(0x4276B3ABu, 0x4E86F487u, 0x982531BBu, 0xB5704BF9u);
 }
-
-CNode* CSpineNode::CreateInstance() const { return NewNodeOrNull<CSpineNode>(); }
-
-std::vector<CNode*> CSpineNode::CreateArray(int nCount) const { return NewNodeArray<CSpineNode>(nCount); }
-
-SRandomPosition* CSpineNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 4) ? &m_anSeeds[nSlot] : nullptr; }
 
 // ---- Values and curves ----
-
-float CSpineNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= SpineValue::COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CSpineNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CSpineNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < SpineValue::COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CSpineNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SpineValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
 
 float CSpineNode::GetNumberValue(int nIndex) const
 {
@@ -126,7 +81,7 @@ float CSpineNode::SampleCurve(int nIndex, float t) const
     if (pGenerator == nullptr)
     {
         const PropertyRecordTable& vRecords = GetPropertyRecords();
-        pGenerator = &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+        pGenerator = &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
                                                    ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
                                                    : 1);
     }

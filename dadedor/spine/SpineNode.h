@@ -27,6 +27,7 @@
 #include "dadedor/details/TexCoordLayer.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
 
@@ -306,7 +307,7 @@ struct SSpineSamples
     int m_nFirstAboveWeld = -1;
 };
 
-class CSpineNode : public CNode, public ICapValueSource
+class CSpineNode : public TValueTableNode<CSpineNode, SpineValue::COUNT, 4>, public ICapValueSource
 {
 public:
     // Placement steps and geometry-spine samples are held below these whatever the values ask.
@@ -342,18 +343,8 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CSpineNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    // A record count other than 196 is fatal (alert, exit code -1); else writes the order.
-    void CheckPropertyTemplate();
-    static const std::array<int, SpineValue::COUNT>& CreationOrder();
+    static const std::array<int, SpineValue::COUNT>& DisplayOrder();
     int GetSeedInsertPosition() const override { return 2; }
 
     // ---- Tabs, seeds, icon ----
@@ -466,10 +457,6 @@ public:
     void DrawRecordPoints(int nLod);
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
     // A count value as a real number: the integer value when the generator's curve is integer
     // (or there is no generator), else the real one ("Segments:Radial", "Segments:Cap" and
     // "Segments:Frond shape" change type with the segment style).
@@ -720,9 +707,7 @@ public:
     void ReadLodsXml(LumMasterXMLInterface& xml);
 
     // ---- State ----
-    SNodeValue m_aValues[SpineValue::COUNT];
     std::array<uint32_t, 3> m_anAuxValues = {0, 0, 0};
-    SRandomPosition m_anSeeds[4];
     std::vector<SSpineLod> m_vLods;
     std::array<std::unique_ptr<std::vector<SSpineVertex>>, 3> m_apPlacementSpines;
     std::array<float, 3> m_afStopFraction = {-1.0f, -1.0f, -1.0f};

@@ -2,9 +2,7 @@
 // them, the property order, the property-bar tabs, the seed visibility and the icon choice.
 #include <algorithm>
 #include <cfloat>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -363,27 +361,8 @@ void WriteRecord(SPropertyRecord& r, const SSpineRow& row)
                   row.nIndex == BIFURCATION_SEED;
 }
 
-PropertyRecordTable& Records()
+void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
 {
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
-void RunRegistrar(int nRegistrar)
-{
-    PropertyRecordTable& v = Records();
     for (const SSpineRow& row : kSpineRows)
         if (row.nRegistrar == nRegistrar && row.nIndex >= 0 && static_cast<size_t>(row.nIndex) < v.size())
             WriteRecord(v[static_cast<size_t>(row.nIndex)], row);
@@ -409,19 +388,7 @@ const char* const CSpineNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]SpineNode template does not have matching property order and property record "
     "vectors.\n";
 
-PropertyRecordTable& CSpineNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CSpineNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CSpineNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CSpineNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
-
-const std::array<int, SpineValue::COUNT>& CSpineNode::CreationOrder()
+const std::array<int, SpineValue::COUNT>& CSpineNode::DisplayOrder()
 {
     static const std::array<int, SpineValue::COUNT> s_order = {
         // Geometry types, hand drawn.
@@ -460,18 +427,8 @@ void CSpineNode::RegisterProperties()
     Records().assign(SpineValue::COUNT, SPropertyRecord());
     // The branch registrar ends with the texture-coordinate, displacement, flare and cap ones.
     for (int nRegistrar = 0; nRegistrar < REG_COUNT; ++nRegistrar)
-        RunRegistrar(nRegistrar);
+        RunRegistrar(Records(), nRegistrar);
     CheckPropertyTemplate();
-}
-
-void CSpineNode::CheckPropertyTemplate()
-{
-    Order().assign(CreationOrder().begin(), CreationOrder().end());
-    if (Records().size() != static_cast<size_t>(SpineValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
 }
 
 // ---- Tabs, seeds, icon ----
@@ -479,25 +436,21 @@ void CSpineNode::CheckPropertyTemplate()
 void CSpineNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable)
 {
     vGroups.clear();
-    const auto add = [&](const char* pszTab, std::string pattern) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = std::move(pattern);
-        vGroups.push_back(group);
-    };
     const bool bBranch = pTable == nullptr || TableBool(*pTable, GEOMETRY_BRANCH);
     const bool bFrond = pTable == nullptr || TableBool(*pTable, GEOMETRY_FROND);
-    add("Gen", "Generation:");
-    add("Spine", "Spine:|Bifurcation:|Segments:Accuracy|Forces:");
-    add("Branch", std::string("Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|"
-                              "Segments:Weld|Materials:Branch|Texture Coordinates:") +
-                      (bBranch ? "|Segments:Radial|Segments:Length|Segments:Optimization" : ""));
-    add("Frond", std::string("Geometry Types:Frond|Geometry Types:Leaf|Frond:|Materials:Frond") +
-                     (bFrond ? "|Segments:Frond|Segments:Length|Segments:Optimization" : ""));
-    add("Cap", "Cap");
-    add("Material", "Texture|Material|Normal|Ambient|Light");
-    add("Animation", "Wind:|Growth:");
-    add("LOD", "Segments:|Level of Detail:");
+    AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Spine:|Bifurcation:|Segments:Accuracy|Forces:");
+    AddPropertyGroup(vGroups, "Branch",
+                     std::string("Geometry Types:Branch|(Branch:)(?!Cap)|Segments:Radial|Segments:Optimization|"
+                                 "Segments:Weld|Materials:Branch|Texture Coordinates:") +
+                         (bBranch ? "|Segments:Radial|Segments:Length|Segments:Optimization" : ""));
+    AddPropertyGroup(vGroups, "Frond",
+                     std::string("Geometry Types:Frond|Geometry Types:Leaf|Frond:|Materials:Frond") +
+                         (bFrond ? "|Segments:Frond|Segments:Length|Segments:Optimization" : ""));
+    AddPropertyGroup(vGroups, "Cap", "Cap");
+    AddPropertyGroup(vGroups, "Material", "Texture|Material|Normal|Ambient|Light");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
+    AddPropertyGroup(vGroups, "LOD", "Segments:|Level of Detail:");
 }
 
 void CSpineNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) { FillPropertyGroups(vGroups, nullptr); }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
@@ -73,24 +71,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == BranchMeshValue::COUNT, "one row per branch-mesh value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 bool IsHiddenOrGone(const CNode& node)
 {
     const CGenerator* pGenerator = node.GetGenerator();
@@ -117,55 +97,20 @@ const char* const CBranchMeshNode::kWeldNarrowRemoved =
     "0Weld failed, mesh removed. Make sure the mesh is narrow enough near the parent and that both weld discs cut "
     "through the mesh.";
 
-CBranchMeshNode::CBranchMeshNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CBranchMeshNode::CBranchMeshNode() = default;
 
-CBranchMeshNode::~CBranchMeshNode() { SetValueArray(nullptr); }
+CBranchMeshNode::~CBranchMeshNode() = default;
 
 LumTypeId CBranchMeshNode::GetTypeId() const
 {
     // {1BF46C60-D296-4275-96E4-AB9EE2830665}
-    LumTypeId id;
-    id.m_auiWords[0] = 0x1BF46C60u;
-    id.m_auiWords[1] = 0x4275D296u;
-    id.m_auiWords[2] = 0x9EABE496u;
-    id.m_auiWords[3] = 0x650683E2u;
-    return id;
+    return LumMakeTypeId(0x1BF46C60u, 0x4275D296u, 0x9EABE496u, 0x650683E2u);
 }
 
 LumTypeId CBranchMeshNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
-}
-
-CNode* CBranchMeshNode::CreateInstance() const { return NewNodeOrNull<CBranchMeshNode>(); }
-std::vector<CNode*> CBranchMeshNode::CreateArray(int nCount) const { return NewNodeArray<CBranchMeshNode>(nCount); }
-
-SRandomPosition* CBranchMeshNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 3) ? &m_aSeeds[nSlot] : nullptr;
-}
-
-PropertyRecordTable& CBranchMeshNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CBranchMeshNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CBranchMeshNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CBranchMeshNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
 
 const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
@@ -191,53 +136,7 @@ void CBranchMeshNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CBranchMeshNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(BranchMeshValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values and curves ----
-
-float CBranchMeshNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CBranchMeshNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CBranchMeshNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-SLeafCurve CBranchMeshNode::GetCurve(int nIndex) const
-{
-    SLeafCurve curve;
-    if (nIndex < 0 || nIndex >= COUNT)
-        return curve;
-    if (m_pGenerator != nullptr && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(m_pGenerator->m_vProperties[nIndex]))
-            if (pCurve->m_pProfileCurve)
-                curve.m_pGenerator = pCurve->m_pProfileCurve.get();
-    if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &DetailKinds::PresetCurve(
-            Records().size() > static_cast<size_t>(nIndex) ? Records()[nIndex].m_nProfilePreset : 1);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        curve.m_pEdit = pEdit->m_pProfile.get();
-    return curve;
-}
 
 const SMeshAsset* CBranchMeshNode::FindMesh(int32_t nId) const
 {
@@ -280,18 +179,12 @@ bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable
 void CBranchMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     if (bGeneratorsEdited)
-        Add("Gen", "Generation:");
-    Add("Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
-    Add("Weld", "Weld:");
-    Add("Material", "Material:|Vertex Color:");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
+    AddPropertyGroup(vGroups, "Weld", "Weld:");
+    AddPropertyGroup(vGroups, "Material", "Material:|Vertex Color:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CBranchMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)

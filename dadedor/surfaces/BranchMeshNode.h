@@ -21,6 +21,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/ThreeSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
 
@@ -80,7 +81,7 @@ struct SBranchMeshTriangle
     float m_fArea = 0.0f;
 };
 
-class CBranchMeshNode : public CNode
+class CBranchMeshNode : public TValueTableNode<CBranchMeshNode, BranchMeshValue::COUNT, 3>
 {
 public:
     static constexpr uint8_t FLAG_BENT = 0x01;
@@ -106,16 +107,7 @@ public:
     const SNodeKind& GetKind() const override;
     bool IsMeshBranch() const override { return true; }
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBranchMeshNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, BranchMeshValue::COUNT>& DisplayOrder();
 
     // ---- Properties, tabs and file data ----
@@ -228,15 +220,9 @@ public:
     void DrawWeldOverlays() const;
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    SLeafCurve GetCurve(int nIndex) const;
-    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
     const SMeshAsset* FindMesh(int32_t nId) const;
 
     // ---- State ----
-    SNodeValue m_aValues[BranchMeshValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;
     std::unique_ptr<std::vector<SThreeSkinLod>> m_pLods;
@@ -252,7 +238,6 @@ public:
     // The row the last rigid or bent build used, whatever its level (-2 none).
     int32_t m_nBuiltRow = -2;
     CBranchNode* m_pHost = nullptr;
-    SRandomPosition m_aSeeds[3];
     LumMatrix4 m_matWorldToMesh;
     LumMatrix3 m_matWorldToMeshRotation;
     LumMatrix4 m_matMeshToWorld;

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <unordered_set>
 
 #include "dadedor/branch/BranchNode.h"
@@ -33,24 +31,6 @@ const SPropertyRow kCageRows[] = {
     {1, "Subdivision:Relax", 'R', 0.25f, 0, 0, 1, 0, 1, 4, "0,5-7,24", "", nullptr},
 };
 static_assert(sizeof(kCageRows) / sizeof(kCageRows[0]) == CageValue::COUNT, "one row per cage value");
-
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
 
 CBranchNode* AsBranchSource(CNode& node)
 {
@@ -129,13 +109,9 @@ const char* const CCageNode::kLevelLoweredMessage =
     "1Subdivision level lowered: the surface would have more than four million faces at the level asked for.";
 const char* const CCageNode::kInvalidSurfaceMessage = "<error> Invalid subdivsion surface detected.\n";
 
-CCageNode::CCageNode()
-{
-    FoldSeed(m_seed, 0);
-    SetValueArray(m_aValues);
-}
+CCageNode::CCageNode() = default;
 
-CCageNode::~CCageNode() { SetValueArray(nullptr); }
+CCageNode::~CCageNode() = default;
 
 LumTypeId CCageNode::GetTypeId() const { return KindTypeId(); }
 
@@ -144,37 +120,19 @@ LumTypeId CCageNode::GetClassId() const { return KindClassId(); }
 LumTypeId CCageNode::KindTypeId()
 {
     // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
-    LumTypeId id;
-    id.m_auiWords[0] = 0xA63CC6A5u;
-    id.m_auiWords[1] = 0x48AEA286u;
-    id.m_auiWords[2] = 0x120BFD9Eu;
-    id.m_auiWords[3] = 0x0FB3B8E2u;
-    return id;
+    return LumMakeTypeId(0xA63CC6A5u, 0x48AEA286u, 0x120BFD9Eu, 0x0FB3B8E2u);
 }
 
 LumTypeId CCageNode::KindClassId()
 {
     // {03612FE7-AE31-43AA-B887-5636B717EBC3}
-    LumTypeId id;
-    id.m_auiWords[0] = 0x03612FE7u;
-    id.m_auiWords[1] = 0x43AAAE31u;
-    id.m_auiWords[2] = 0x365687B8u;
-    id.m_auiWords[3] = 0xC3EB17B7u;
-    return id;
+    return LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u);
 }
 
-CNode* CCageNode::CreateInstance() const { return NewNodeOrNull<CCageNode>(); }
-std::vector<CNode*> CCageNode::CreateArray(int nCount) const { return NewNodeArray<CCageNode>(nCount); }
-const std::vector<std::string>& CCageNode::GetSeedSlots() const { return SeedNames(); }
-PropertyRecordTable& CCageNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CCageNode::GetPropertyOrder() const { return Order(); }
-
-PropertyRecordIndex& CCageNode::GetPropertyRecordIndex() const
+const std::array<int, CageValue::COUNT>& CCageNode::DisplayOrder()
 {
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    static const std::array<int, CageValue::COUNT> s_order = {0, 1};
+    return s_order;
 }
 
 void CCageNode::RegisterProperties()
@@ -186,16 +144,6 @@ void CCageNode::RegisterProperties()
     for (int i = 0; i < CageValue::COUNT; ++i)
         DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kCageRows[i]);
     CheckPropertyTemplate();
-}
-
-void CCageNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(CageValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order() = {0, 1};
 }
 
 bool CCageNode::IsPropertyShown(LumProperty* pProperty)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/surfaces/SubdivisionSurface.h"
 
 namespace CageValue
@@ -31,7 +32,7 @@ enum : int
 };
 }  // namespace CageValue
 
-class CCageNode : public CNode
+class CCageNode : public TValueTableNode<CCageNode, CageValue::COUNT, 1>
 {
 public:
     // The Tree generator's records of the two settings.
@@ -53,16 +54,8 @@ public:
     static LumTypeId KindClassId();
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CCageNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override { return nSlot == 0 ? &m_seed : nullptr; }
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
+    static const std::array<int, CageValue::COUNT>& DisplayOrder();
 
     // ---- Properties and file data (the cage stores nothing of its own) ----
     bool IsPropertyShown(LumProperty* pProperty) override;
@@ -127,8 +120,6 @@ private:
     void EvaluateFromCage(const std::vector<CNode*>& vSources);
     void WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::vector<CNode*>& vSources);
 
-    SNodeValue m_aValues[CageValue::COUNT];
-    SRandomPosition m_seed;
     bool m_bRebuildPending = false;
     std::vector<CNode*> m_vInputs;
     std::vector<CNode*> m_vBuiltSources;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
@@ -87,24 +85,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == StitchValue::COUNT, "one row per stitch value");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 bool IsHiddenOrGone(const CNode& node)
 {
     const CGenerator* pGenerator = node.GetGenerator();
@@ -148,52 +128,20 @@ const char* const CStitchNode::kNotReadyAlert =
     "<alert>This stitch node is not ready for textures. Please make sure it is in a valid location and that the band "
     "geometry is correct.\n";
 
-CStitchNode::CStitchNode()
-{
-    for (SRandomPosition& seed : m_aSeeds)
-        FoldSeed(seed, 0);
-    SetValueArray(m_aValues);
-}
+CStitchNode::CStitchNode() = default;
 
-CStitchNode::~CStitchNode() { SetValueArray(nullptr); }
+CStitchNode::~CStitchNode() = default;
 
 LumTypeId CStitchNode::GetTypeId() const
 {
     // {A53013A2-E584-4C84-9043-7DD6CB2F9F1C}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xA53013A2u;
-    id.m_auiWords[1] = 0x4C84E584u;
-    id.m_auiWords[2] = 0xD67D4390u;
-    id.m_auiWords[3] = 0x1C9F2FCBu;
-    return id;
+    return LumMakeTypeId(0xA53013A2u, 0x4C84E584u, 0xD67D4390u, 0x1C9F2FCBu);
 }
 
 LumTypeId CStitchNode::GetClassId() const
 {
     // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    LumTypeId id;
-    id.m_auiWords[0] = 0xECD0E107u;
-    id.m_auiWords[1] = 0x4CCDA51Eu;
-    id.m_auiWords[2] = 0xBE5806BAu;
-    id.m_auiWords[3] = 0x6748E95Du;
-    return id;
-}
-
-CNode* CStitchNode::CreateInstance() const { return NewNodeOrNull<CStitchNode>(); }
-std::vector<CNode*> CStitchNode::CreateArray(int nCount) const { return NewNodeArray<CStitchNode>(nCount); }
-
-SRandomPosition* CStitchNode::GetSeedIndex(int nSlot) { return (nSlot >= 0 && nSlot < 2) ? &m_aSeeds[nSlot] : nullptr; }
-
-PropertyRecordTable& CStitchNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CStitchNode::GetPropertyOrder() const { return Order(); }
-const std::vector<std::string>& CStitchNode::GetSeedSlots() const { return SeedNames(); }
-
-PropertyRecordIndex& CStitchNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
 }
 
 const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
@@ -219,35 +167,7 @@ void CStitchNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CStitchNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(StitchValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().assign(DisplayOrder().begin(), DisplayOrder().end());
-}
-
 // ---- Values and curves ----
-
-float CStitchNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CStitchNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CStitchNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
 
 LumBezierSpline* CStitchNode::GetProfileCurve(int nIndex) const
 {
@@ -263,7 +183,7 @@ float CStitchNode::SampleCurve(int nIndex, float t) const
         return 0.0f;
     const LumBezierSpline* pCurve = GetProfileCurve(nIndex);
     if (pCurve == nullptr)
-        pCurve = &DetailKinds::PresetCurve(Records().size() > static_cast<size_t>(nIndex)
+        pCurve = &PresetProfileCurve(Records().size() > static_cast<size_t>(nIndex)
                                                ? Records()[static_cast<size_t>(nIndex)].m_nProfilePreset
                                                : 1);
     float f = pCurve->SampleValue(t);
@@ -333,20 +253,14 @@ bool CStitchNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vT
 void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto Add = [&](const char* pszTab, const char* pszPrefixes) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPrefixes;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        Add("Gen", "Generation:");
-    Add("Settings", "Settings:");
-    Add("Blend", "Blend Region:");
-    Add("Band", "Band Region:");
-    Add("Lightmap", "Lightmap:");
-    Add("LOD", "Dynamic LOD:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Settings", "Settings:");
+    AddPropertyGroup(vGroups, "Blend", "Blend Region:");
+    AddPropertyGroup(vGroups, "Band", "Band Region:");
+    AddPropertyGroup(vGroups, "Lightmap", "Lightmap:");
+    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
 void CStitchNode::ForEachChildResetValues2()

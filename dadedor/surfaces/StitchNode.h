@@ -21,6 +21,7 @@
 
 #include "dadedor/leaves/ThreeSkinLod.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMatrix3.h"
@@ -217,7 +218,7 @@ void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn);
 // The material id a stitch takes over from a branch or branch-mesh node; 0 for other kinds.
 int32_t StitchMaterialOf(const CNode* pNode);
 
-class CStitchNode : public CNode
+class CStitchNode : public TValueTableNode<CStitchNode, StitchValue::COUNT, 2>
 {
 public:
     static const char* const kTemplateMismatchMessage;
@@ -240,16 +241,7 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CStitchNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    void CheckPropertyTemplate();
     static const std::array<int, StitchValue::COUNT>& DisplayOrder();
 
     // ---- Properties and file data ----
@@ -376,9 +368,6 @@ public:
     void DrawLocationIndicators(float fAlpha, bool bBlack) const;
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
     float SampleCurve(int nIndex, float t) const;
     // The generator's profile curve of a record, or null.
     LumBezierSpline* GetProfileCurve(int nIndex) const;
@@ -386,7 +375,6 @@ public:
     int GetWindType() const;
 
     // ---- State ----
-    SNodeValue m_aValues[StitchValue::COUNT];
     int32_t m_aiClassValues[2] = {0, 0};
     SThreeSkinLod m_cLod0;                 // 0 parent part, 1 band, 2 child part
     std::unique_ptr<std::vector<SThreeSkinLod>> m_pLods;  // levels 1 .. n-1, null with one level
@@ -414,7 +402,6 @@ public:
     int32_t m_nChildMaterialId = -1;
     int32_t m_nBandMaterialId = -1;
     int32_t m_nStyle = STITCH_BLEND_GEOMETRY;
-    SRandomPosition m_aSeeds[2];
     bool m_bStitchPending = false;
     bool m_bGeneratingTextures = false;
 

@@ -30,52 +30,18 @@ const char* const CSubDivNode::kFlarePropertiesMessage =
 CSubDivNode::CSubDivNode()
 {
     m_fUTiles = m_fDetailUTiles = m_fJunctionUTiles = 1.0f;
-    SetValueArray(m_aValues);
 }
 
 CSubDivNode::~CSubDivNode()
 {
     m_pHandDrawnSpine.reset();
-    SetValueArray(nullptr);
 }
 
 LumTypeId CSubDivNode::GetTypeId() const { return CCageNode::KindTypeId(); }
 
 LumTypeId CSubDivNode::GetClassId() const { return CCageNode::KindClassId(); }
 
-CNode* CSubDivNode::CreateInstance() const { return NewNodeOrNull<CSubDivNode>(); }
-
-std::vector<CNode*> CSubDivNode::CreateArray(int nCount) const { return NewNodeArray<CSubDivNode>(nCount); }
-
-SRandomPosition* CSubDivNode::GetSeedIndex(int nSlot)
-{
-    return (nSlot >= 0 && nSlot < 2) ? &m_anSeeds[static_cast<size_t>(nSlot)] : nullptr;
-}
-
 // ---- Values and curves ----
-
-float CSubDivNode::GetFloatValue(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= SubDivValue::COUNT)
-        return 0.0f;
-    const float f = m_aValues[nIndex].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t CSubDivNode::GetIntValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SubDivValue::COUNT) ? m_aValues[nIndex].GetInt(m_vEdits) : 0;
-}
-
-bool CSubDivNode::GetBoolValue(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < SubDivValue::COUNT && m_aValues[nIndex].GetBool(m_vEdits);
-}
-
-int32_t CSubDivNode::GetEnumValue(int nIndex) const
-{
-    return (nIndex >= 0 && nIndex < SubDivValue::COUNT) ? m_aValues[nIndex].GetIndexOverride(m_vEdits) : 0;
-}
 
 int64_t CSubDivNode::GetSeedValue(int nIndex) const
 {
@@ -101,7 +67,7 @@ const LumBezierSpline* CSubDivNode::ProfileCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &DetailKinds::PresetCurve(static_cast<size_t>(nIndex) < vRecords.size()
+    return &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
                                          ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
                                          : 1);
 }

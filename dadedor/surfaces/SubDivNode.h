@@ -31,6 +31,7 @@
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
@@ -151,7 +152,7 @@ enum : int
 };
 }  // namespace SubDivValue
 
-class CSubDivNode : public CNode
+class CSubDivNode : public TValueTableNode<CSubDivNode, SubDivValue::COUNT, 2>
 {
 public:
     // Bounds a file or an edit offset may push past (a node message says so).
@@ -179,17 +180,8 @@ public:
     const SNodeKind& GetKind() const override;
     // The cage node's class identifier (never used to tell the two apart).
     LumTypeId GetClassId() const override;
-    CNode* CreateInstance() const override;
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CSubDivNode)); }
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
-    SRandomPosition* GetSeedIndex(int nSlot) override;
     void RegisterProperties() override;
-    // A record count other than 104 is fatal (alert, exit code -1); else writes the order.
-    void CheckPropertyTemplate();
+    static const std::array<int, SubDivValue::COUNT>& DisplayOrder();
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
 
@@ -211,10 +203,6 @@ public:
     int GetMaterialValueIndex() const override { return SubDivValue::MATERIALS_BRANCH; }
 
     // ---- Values and curves ----
-    float GetFloatValue(int nIndex) const;
-    int32_t GetIntValue(int nIndex) const;
-    bool GetBoolValue(int nIndex) const;
-    int32_t GetEnumValue(int nIndex) const;
     // The seed of a record (value plus its edit) in 64 bits: any file value folds.
     int64_t GetSeedValue(int nIndex) const;
     // The generator's profile curve of the record (the record's preset without a generator).
@@ -374,8 +362,6 @@ public:
     bool HasSubdivisionError() const { return m_bRevertedToCage; }
 
     // ---- State ----
-    SNodeValue m_aValues[SubDivValue::COUNT];
-    std::array<SRandomPosition, 2> m_anSeeds = {0u, 0u};
     std::vector<SSpineVertex> m_vSpine;
     float m_fSpineLength = 0.0f;
     float m_fRadius = 0.0f;

@@ -91,7 +91,7 @@ void CSubDivNode::BuildCageSpine()
         P = {0.0f, 1.0f};
 
     const CNode* pParent = GetParentNode();
-    if (dynamic_cast<const CSubDivNode*>(pParent) != nullptr && m_fSpineLength > 0.0f)
+    if (pParent != nullptr && pParent->IsOfKind(SubDivKind()) && m_fSpineLength > 0.0f)
     {
         const float R = m_fParentRadius;
         const float s = GetFloatValue(INTERSECTION_SMOOTH);

@@ -36,7 +36,7 @@ void CSubDivNode::AttachToParent()
         else
             GrowSpine();
     };
-    if (dynamic_cast<CCageNode*>(pParent) != nullptr)
+    if (pParent != nullptr && pParent->IsOfKind(CageKind()))
     {
         if (ComputeFromParent(pParent, nullptr, nullptr))
             placeSpine();

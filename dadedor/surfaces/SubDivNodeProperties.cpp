@@ -2,8 +2,6 @@
 // property order taken from it, the two class seeds and the property-bar tabs.
 #include <cfloat>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/surfaces/SubDivNode.h"
@@ -145,24 +143,6 @@ const SSubDivRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == SubDivValue::COUNT, "one row per record");
 
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords;
-    return s_vRecords;
-}
-
-std::vector<int>& Order()
-{
-    static std::vector<int> s_vOrder;
-    return s_vOrder;
-}
-
-std::vector<std::string>& SeedNames()
-{
-    static std::vector<std::string> s_vNames;
-    return s_vNames;
-}
-
 // "e7 00 00 01" as the bit list of SetRecordFlagLists (byte 1 bits 0-7, byte 2 bits 8-15...).
 std::string FlagBits(const char* pszBytes)
 {
@@ -192,16 +172,17 @@ const char* const CSubDivNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]SubDivNode template does not have matching property order and property record "
     "vectors.\n";
 
-const std::vector<std::string>& CSubDivNode::GetSeedSlots() const { return SeedNames(); }
-PropertyRecordTable& CSubDivNode::GetPropertyRecords() const { return Records(); }
-const std::vector<int>& CSubDivNode::GetPropertyOrder() const { return Order(); }
-
-PropertyRecordIndex& CSubDivNode::GetPropertyRecordIndex() const
+// The rows' order.
+const std::array<int, SubDivValue::COUNT>& CSubDivNode::DisplayOrder()
 {
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
+    static const std::array<int, SubDivValue::COUNT> s_order = [] {
+        std::array<int, SubDivValue::COUNT> a{};
+        size_t n = 0;
+        for (const SSubDivRow& row : kRows)
+            a[n++] = row.nIndex;
+        return a;
+    }();
+    return s_order;
 }
 
 void CSubDivNode::RegisterProperties()
@@ -215,35 +196,17 @@ void CSubDivNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CSubDivNode::CheckPropertyTemplate()
-{
-    if (Records().size() != static_cast<size_t>(SubDivValue::COUNT))
-    {
-        LumSysApp::PrintMessage(kTemplateMismatchMessage, GetName().c_str());
-        std::exit(-1);
-    }
-    Order().clear();
-    for (const SSubDivRow& row : kRows)
-        Order().push_back(row.nIndex);
-}
-
 void CSubDivNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     vGroups.clear();
-    const auto add = [&](const char* pszTab, const char* pszPattern) {
-        SPropertyGroup group;
-        group.m_sTabName = pszTab;
-        group.m_sPrefixes = pszPattern;
-        vGroups.push_back(group);
-    };
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp == nullptr || pApp->GetEditMode() < 4)
-        add("Gen", "Generation:");
-    add("Spine", "Segments:|Spine:|Forces:|Wind:");
-    add("Branch", "Segments:|Branch:");
-    add("Cap", "Segments:|Cap:|Texture Coordinates:Cap");
-    add("Material", "Texture|Material|Normal|Ambient|Light");
-    add("Animation", "Wind:|Growth:");
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    AddPropertyGroup(vGroups, "Spine", "Segments:|Spine:|Forces:|Wind:");
+    AddPropertyGroup(vGroups, "Branch", "Segments:|Branch:");
+    AddPropertyGroup(vGroups, "Cap", "Segments:|Cap:|Texture Coordinates:Cap");
+    AddPropertyGroup(vGroups, "Material", "Texture|Material|Normal|Ambient|Light");
+    AddPropertyGroup(vGroups, "Animation", "Wind:|Growth:");
 }
 
 void CSubDivNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)

@@ -208,7 +208,7 @@ float CSubDivNode::GetReferenceLength(const CGenerator* pGenerator) const
         if (vParents.size() != 1 || vParents[0]->m_pTemplate == nullptr)
             return 0.0f;
         const CNode* pTemplate = vParents[0]->m_pTemplate;
-        if (dynamic_cast<const CSubDivNode*>(pTemplate) == nullptr)
+        if (!pTemplate->IsOfKind(SubDivKind()))
             return std::max(0.0f, fFactor * pTemplate->GetReferenceLength(vParents[0]));
         pGenerator = vParents[0];
     }

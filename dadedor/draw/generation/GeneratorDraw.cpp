@@ -6,9 +6,10 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
-#include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/NodeKindDrawing.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -52,12 +53,14 @@ SModelDrawState* DrawStateOf(CTreeModel* pModel)
     return pModel != nullptr ? &pModel->GetDrawState() : nullptr;
 }
 
-// The batch node that draws a batched-leaf generator's leaves, or null.
-CBatchedLeafNode* BatchOf(CGenerator& generator)
+// The drawing of a batched generator's batch node (its kind draws the batch), or null.
+const INodeKindDrawing* BatchDrawingOf(const CGenerator& generator)
 {
-    if (generator.m_pTemplate == nullptr || !generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
+    if (generator.m_pTemplate == nullptr || !generator.m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) ||
+        generator.m_pBatchNode == nullptr)
         return nullptr;
-    return dynamic_cast<CBatchedLeafNode*>(generator.m_pBatchNode);
+    const INodeKindDrawing* pDrawing = GetNodeKindDrawing(generator.m_pBatchNode->GetKind());
+    return pDrawing != nullptr && pDrawing->DrawsBatches() ? pDrawing : nullptr;
 }
 
 } // namespace
@@ -67,8 +70,8 @@ void CGenerator::UploadRenderCache(int nLevel)
     GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
         const_cast<CRenderCacheBuffer&>(buffer).UploadIfBuffered();
     });
-    if (CBatchedLeafNode* pBatch = BatchOf(*this))
-        pBatch->BuildBatchRenderData();
+    if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*this))
+        pBatchDrawing->UploadBatch(*m_pBatchNode);
 }
 
 void CGenerator::UploadVertexBuffers(int nLevel)
@@ -153,14 +156,14 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
 {
     if (IsHidden())
         return false;
-    if (CBatchedLeafNode* pBatch = BatchOf(*this))
+    if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*this))
     {
         const bool bDraws = nPass == 0 || nPass == 3 || nPass == 4 || nPass == 7 ||
                             ((nPass == 1 || nPass == 8) && IsSelected()) || (nPass == 2 && m_bDrawWholeEntries);
         if (nSubPass == 0 && bDraws)
         {
             glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
-            pBatch->Draw(nPass, uiPickCounter);
+            pBatchDrawing->DrawBatch(*m_pBatchNode, nPass, uiPickCounter);
             glPopAttrib();
         }
         return false;

@@ -1,0 +1,45 @@
+#pragma once
+// What the mesh leaf kinds (leaf meshes and cards) offer the children that grow on the anchors of
+// their mesh level: the anchor triangle's corners, the placements, the frame of a vertex anchor
+// and the colour there. Anchors come from files: every triangle position is checked against the
+// skin's index list before a vertex is read.
+//
+// Plain functions on the node's level-0 skin and the mesh level it was built from; they only
+// read the skin and the level.
+#include <cstdint>
+#include <vector>
+
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumVector.h"
+
+class CGenerator;
+class CNode;
+class CNodeSkin;
+struct SChildPlacement;
+struct SMeshAnchor;
+struct SMeshLod;
+
+// The three corner vertices of the mesh-anchor triangle at index position nTriangle of the
+// skin (the second and third swapped with bSwap); false when nTriangle + 2 lies outside the
+// skin's index list, nTriangle is negative or a corner names no vertex.
+bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3]);
+
+// The point of the corners weighted by afWeights[0..2].
+LumVector3 BlendAnchorCorners(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3]);
+
+// The placements of pGenerator's children on the anchors of lod: its framed anchors (leaf
+// references) when bFramed, else its vertex anchors, those of restriction id nRestriction (0:
+// all) whose parameter lies in fFirst..fLast, each with its size scalar, sink and pruning drawn
+// from the generator's seed and uiSeedKey.
+void PlaceOnLevelAnchors(CNode& node, const SMeshLod& lod, bool bFramed, std::vector<SChildPlacement>& vPlacements,
+                         CGenerator& generator, uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction);
+
+// The frame of vertex anchor a on the triangle of corners auiCorners (bMirrored: the corners of
+// a mirrored mesh), turned by fAngle quarter turns about its direction; vecPoint is the anchor's
+// point in the skin (before its anchor offset).
+LumMatrix3 VertexAnchorFrame(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a, bool bMirrored,
+                             float fAngle, LumVector3& vecPoint);
+
+// The vertex colour (0..1 per channel) at vertex anchor nAnchorIndex of lod; false, and black,
+// when the anchor or its triangle is not there.
+bool VertexAnchorColor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIndex, bool bSwap, float afColor[3]);

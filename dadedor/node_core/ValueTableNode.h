@@ -1,0 +1,109 @@
+#pragma once
+// What every kind with a table of values shares: the node's values and seeds, the template of
+// records all nodes of the kind read (one per kind), the typed getters of a value and of its
+// profile curve, and the check of the template against the value count.
+//
+// A kind derives from TValueTableNode<CKind, COUNT, SEEDS>: it keeps its rows, its registrars
+// (RegisterProperties), its DisplayOrder() and its kTemplateMismatchMessage; the base answers
+// the template, the factory and the seed slots of CNode. A kind with seeds of its own passes
+// SEEDS 0 and answers GetSeedIndex itself.
+//
+// Threads: the template is written once on the GUI thread (RegisterProperties) before any
+// compute; the getters only read and may run on any thread.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/ValueTable.h"
+#include "lumcommon_source/LumRandomTable.h"
+
+// Prints the kind's template mismatch message (a format with the node's name) and ends the
+// program: a kind whose records do not match its values cannot compute.
+[[noreturn]] void ExitOnTemplateMismatch(const char* pszMessage, const std::string& sName);
+
+template <typename TKind, int TCount, int TSeeds>
+class TValueTableNode : public CNode
+{
+public:
+    static_assert(TCount > 0 && TSeeds >= 0, "a value table holds values");
+    static constexpr int kValueCount = TCount;
+
+    // ---- The kind's template and factory ----
+    PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
+    const std::vector<int>& GetPropertyOrder() const override { return Order(); }
+    const std::vector<std::string>& GetSeedSlots() const override { return SeedNames(); }
+    PropertyRecordIndex& GetPropertyRecordIndex() const override
+    {
+        static PropertyRecordIndex s_map;
+        static std::once_flag s_once;
+        std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
+        return s_map;
+    }
+    // The node's position in the random table for a seed slot; null for other slots.
+    SRandomPosition* GetSeedIndex(int nSlot) override
+    {
+        if constexpr (TSeeds > 0)
+            return (nSlot >= 0 && nSlot < TSeeds) ? &m_aSeeds[static_cast<size_t>(nSlot)] : nullptr;
+        else
+            return CNode::GetSeedIndex(nSlot);
+    }
+    // New nodes of the kind, owned by the caller; null (none) when memory runs out.
+    CNode* CreateInstance() const override { return NewNodeOrNull<TKind>(); }
+    std::vector<CNode*> CreateArray(int nCount) const override { return NewNodeArray<TKind>(nCount); }
+    int GetInstanceSize() const override { return static_cast<int>(sizeof(TKind)); }
+
+    // Ends the program with the kind's kTemplateMismatchMessage when the records are not one per
+    // value; else sets the display order from the kind's DisplayOrder().
+    void CheckPropertyTemplate()
+    {
+        if (Records().size() != static_cast<size_t>(TCount))
+            ExitOnTemplateMismatch(TKind::kTemplateMismatchMessage, GetName());
+        const auto& order = TKind::DisplayOrder();
+        Order().assign(order.begin(), order.end());
+    }
+
+    // ---- Values and curves ----
+    SNodeValueTable Values() const { return SNodeValueTable{m_aValues, TCount, m_vEdits}; }
+    float GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
+    int32_t GetIntValue(int nIndex) const { return Values().Int(nIndex); }
+    bool GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
+    // Enumerations and index overrides: a node edit n selects option n - 1.
+    int32_t GetEnumValue(int nIndex) const { return Values().Enum(nIndex); }
+    // The value's curve pair (the generator's curve, the node's edit curve).
+    SProfileCurve GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, Records()); }
+    float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
+
+    SNodeValue m_aValues[TCount];
+    std::array<SRandomPosition, TSeeds> m_aSeeds{};
+
+protected:
+    TValueTableNode()
+    {
+        for (SRandomPosition& seed : m_aSeeds)
+            FoldSeed(seed, 0);
+        SetValueArray(m_aValues);
+    }
+    // The base's value pointer must not outlive the array it points to.
+    ~TValueTableNode() override { SetValueArray(nullptr); }
+
+    // The kind's template: its records, their display order and the names of its seed slots.
+    static PropertyRecordTable& Records()
+    {
+        static PropertyRecordTable s_vRecords;
+        return s_vRecords;
+    }
+    static std::vector<int>& Order()
+    {
+        static std::vector<int> s_vOrder;
+        return s_vOrder;
+    }
+    static std::vector<std::string>& SeedNames()
+    {
+        static std::vector<std::string> s_vNames;
+        return s_vNames;
+    }
+};
