@@ -1,12 +1,14 @@
 // The levels of detail above 0 that the model builds from the Tree's dynamic level-of-detail
 // settings: caps, fins, cards, leaf meshes, branch meshes and stitches on their samples get
-// records for levels 1 and 2, coarser than level 0 where their kind reduces, the same on one
-// and several threads, and a game export writes every level; a stitch cuts its parent's mesh
+// records for levels 1 and 2, coarser than level 0 where their kind reduces, every node's levels
+// the same on one and several threads, and a game export writes every level; a stitch cuts its parent's mesh
 // of each level again.
 #include <gtest/gtest.h>
 
 #include <omp.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +102,34 @@ size_t LevelVertices(const std::vector<CNode*>& vNodes, int nLevel)
     return n;
 }
 
+// A hash of the positions and normals of every node's skins at the level (FNV-1a over the bits).
+uint64_t LevelHash(CTreeModel& model, int nLevel)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto Add = [&h](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        h = (h ^ u) * 1099511628211ull;
+    };
+    for (CGenerator* g : model.GetGenerators())
+        for (CNode* p : g->m_vNodes)
+        {
+            if (p == nullptr)
+                continue;
+            std::vector<CNodeSkin*> vSkins;
+            p->BuildLodGeometry(nLevel, vSkins);
+            for (const CNodeSkin* pSkin : vSkins)
+                for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+                    for (const LumVector3& v : {pSkin->m_pVertices[i].m_vPosition, pSkin->m_pVertices[i].m_vNormal})
+                    {
+                        Add(v.x);
+                        Add(v.y);
+                        Add(v.z);
+                    }
+        }
+    return h;
+}
+
 // Triangles of the skin that a cut collapsed (all three indices 0).
 size_t CutTriangles(const CNodeSkin& skin)
 {
@@ -172,7 +202,7 @@ TEST_F(LevelsOfDetailTest, KindsBuildTheirHigherLevels)
     for (const SLodCase& c : Cases())
     {
         SCOPED_TRACE(c.pszName);
-        std::vector<size_t> vByThreads;
+        std::vector<uint64_t> vByThreads;
         for (int nThreads : {1, 4})
         {
             omp_set_num_threads(nThreads);
@@ -212,7 +242,7 @@ TEST_F(LevelsOfDetailTest, KindsBuildTheirHigherLevels)
                     }
                 }
             }
-            vByThreads.push_back(uiLevel1 * 1000003u + uiLevel2);
+            vByThreads.push_back(LevelHash(model, 1) ^ (LevelHash(model, 2) * 31u));
 
             // A game export writes each level from the level's own records.
             SExportSettings settings;
