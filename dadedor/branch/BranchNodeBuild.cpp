@@ -3,6 +3,7 @@
 // parent's skin and pushed outward about the parent's spine.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -77,6 +78,39 @@ void CBranchNode::BuildGeometry()
     }
     if (m_pGrowth)
         m_pGrowth->m_ucShown = IsSelectableForEdit(false) ? 1 : 0;
+}
+
+void CBranchNode::SetLodCount(int nCount)
+{
+    m_pLodRecords.reset();
+    if (nCount > 1)
+        m_pLodRecords = std::make_unique<std::vector<SBranchLodRecord>>(static_cast<size_t>(nCount - 1));
+}
+
+void CBranchNode::BuildLod(int nLevel, float fFactor)
+{
+    using namespace BranchValue;
+    if (nLevel < 1)
+        return;
+    SBranchLodRecord* pRecord = GetLodRecord(nLevel);
+    if (pRecord == nullptr)
+        return;
+    pRecord->Clear();
+    if (GetBoolValue(DECORATOR_ENABLED))
+    {
+        BuildDecorator(*pRecord);
+        return;
+    }
+    if (m_vSpineSamples.empty() || !HasValidPosition())
+    {
+        pRecord->m_ucFlags |= SBranchLodRecord::FLAG_NO_SKIN;
+        return;
+    }
+    BuildSpine(*pRecord, fFactor);
+    if ((m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0)
+        pRecord->m_ucFlags |= SBranchLodRecord::FLAG_NO_SKIN;
+    else
+        BuildSkin(*pRecord, fFactor, nLevel, nullptr);
 }
 
 void CBranchNode::BuildDecorator(SBranchLodRecord& record)

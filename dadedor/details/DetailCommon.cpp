@@ -92,6 +92,7 @@ bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v)
 // ---- Behaviour the detail kinds share with the leaf kinds ----
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
 
 namespace DetailKinds {
@@ -104,6 +105,39 @@ bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty)
         return false;
     return !NameHas(pProperty->GetName(), "Lightmap:");
 }
+
+namespace {
+
+// One cell of a row list, copied as its column's type.
+void CopyCell(LumProperty& from, LumProperty& to)
+{
+    if (from.IsCurve() && to.IsCurve())
+    {
+        // The weight column: value, variance and curves.
+        static_cast<CSplineProperty&>(to).CopyFrom(static_cast<const CSplineProperty&>(from));
+        static_cast<CSplineProperty&>(to).OnEdited();
+        return;
+    }
+    switch (to.GetType())
+    {
+    case LUM_PROPERTY_REAL:
+        to.SetFloat(from.GetFloat());
+        break;
+    case LUM_PROPERTY_BOOLEAN:
+        to.SetBool(from.GetRawValue().m_ucBool != 0);
+        break;
+    case LUM_PROPERTY_STRING:
+    case LUM_PROPERTY_FILENAME:
+    case LUM_PROPERTY_FOLDER:
+        to.SetString(from.GetString());
+        break;
+    default:
+        to.SetInt(from.GetInt());
+        break;
+    }
+}
+
+}  // namespace
 
 void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
 {
@@ -120,7 +154,7 @@ void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
         const std::vector<LumProperty*> vTo = pTo->GetRow(pTo->GetRowCount() - 1);
         for (size_t c = 0; c < vFrom.size() && c < vTo.size(); ++c)
             if (vFrom[c] != nullptr && vTo[c] != nullptr)
-                vTo[c]->SetInt(vFrom[c]->GetInt());
+                CopyCell(*vFrom[c], *vTo[c]);
     }
 }
 

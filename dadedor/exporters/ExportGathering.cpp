@@ -20,7 +20,10 @@ void CTreeModel::GatherExportGeometry(CTreeGeometry& geometry)
     {
         nPasses = std::max(GetLodCount(), 1);
         if (nPasses > 1)
+        {
+            BuildLodLevels();
             RebuildLodRenderCaches(true);
+        }
     }
     for (int nLod = 0; nLod < nPasses; ++nLod)
     {

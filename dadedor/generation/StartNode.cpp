@@ -617,6 +617,16 @@ void CStartNode::ToggleDynamicLod()
     FlipGeneratorBool(REC_DLOD_ENABLED);
 }
 
+bool CStartNode::IsDynamicLodOn() const
+{
+    return (m_aValues[REC_DLOD_ENABLED].GetRawValue() & 0xFF) != 0;
+}
+
+int CStartNode::GetDynamicLodCount() const
+{
+    return IsDynamicLodOn() ? std::max(1, static_cast<int>(m_aValues[REC_DLOD_NUMBER].GetRawInt())) : 1;
+}
+
 void CStartNode::GetSdkUserData(std::string& text) const
 {
     text.clear();

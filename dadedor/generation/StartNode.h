@@ -162,6 +162,10 @@ public:
     void ToggleLowDetailNavigation();
     void SetLowDetailNavigation(bool bOn);
     void ToggleDynamicLod();
+    // The model's level-of-detail count: "Dynamic LOD:Number" while "Dynamic LOD:Enabled" is
+    // on, else 1.
+    bool IsDynamicLodOn() const;
+    int GetDynamicLodCount() const;
     // The Tree generator's "Sylvaform SDK:User data" text; empty without generator or property.
     void GetSdkUserData(std::string& text) const;
 

@@ -349,9 +349,11 @@ void CLeafMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
         return;
     if (!IsEditable(false))
         return;
-    STwoSkinLod& record = m_sLod0;
-    if (record.IsExcluded() || record.m_cFirst.m_uiNumIndices == 0)
+    // The record of the level being gathered.
+    STwoSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
+    if (pRecord == nullptr || pRecord->IsExcluded() || pRecord->m_cFirst.m_uiNumIndices == 0)
         return;
+    STwoSkinLod& record = *pRecord;
 
     SGeometryChunk chunk;
     chunk.m_pNode = this;

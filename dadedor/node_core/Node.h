@@ -437,8 +437,14 @@ public:
     virtual bool IsCardFacing() const { return false; }
     CNode* GetHighlightSource() const { return nullptr; }
     virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
+    // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
+    // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
+    // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.
     virtual void SetLodCount(int nCount) {}
     virtual void BuildLod(int nLevel, float fFactor) {}
+    // Whether BuildLod writes into the parent's records too: the nodes of such a kind build
+    // their levels one at a time, in node order.
+    virtual bool BuildsLodIntoParent() const { return false; }
     int GetLodStyle() const { return 4; }
     virtual bool IsLodHidden(int nLevel) const { return false; }
     // Grows the box by the node's own valid box, then every child does the same.

@@ -199,7 +199,8 @@ public:
     void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override
     {
         pFirst = &m_cStitchReference;
-        pSecond = nLod == 0 ? &m_cLod0.m_acSkins[0] : nullptr;
+        SThreeSkinLod* pRecord = GetLodRecord(nLod);
+        pSecond = pRecord != nullptr ? &pRecord->m_acSkins[0] : nullptr;
     }
     void SaveSkin() override { m_cStitchReference = m_cLod0.m_acSkins[0]; }
     void RestoreSkin() override { m_cLod0.m_acSkins[0] = m_cStitchReference; }
@@ -216,8 +217,10 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
-    // Selection overlays: the weld rings and failure lines (BranchMeshNodeDraw.cpp, GL).
-    void DrawWeldOverlays() const;
+    // Overlays of a selected node (BranchMeshNodeDraw.cpp, GL): with bNormals the normal lines
+    // of the level's mesh; the weld rings and arrows after a failed weld, or of any weld with
+    // bHints; the failure lines.
+    void DrawWeldOverlays(int nLod, bool bNormals, bool bHints) const;
 
     // ---- Values and curves ----
     const SMeshAsset* FindMesh(int32_t nId) const;

@@ -458,6 +458,25 @@ void CStitchNode::BuildLod(int nLevel, float)
     for (int k = 0; k < SThreeSkinLod::SKIN_COUNT; ++k)
         pRecord->m_acSkins[k].Assign(m_cLod0.m_acSkins[k]);
     pRecord->SetSkipped(!HasValidPosition());
+    if (!HasValidPosition() || (m_nStyle != STITCH_BLEND_GEOMETRY && m_nStyle != STITCH_CUT))
+        return;
+    // The parent part is cut again from the parent's mesh of this level, which loses the
+    // region as its level-0 mesh did; without such a mesh the level keeps the level-0 copy.
+    CNode* pParent = GetParentNode();
+    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNodeSkin* pReference = nullptr;
+    CNodeSkin* pSkin = nullptr;
+    if (!CanBeStitched(pSurface) || !GetStitchSkins(pSurface, nLevel, pReference, pSkin) ||
+        pSkin->m_uiNumIndices == 0)
+        return;
+    const LumBoundingBox box = GetBoundingBox();
+    const int32_t nParentMaterial = m_nParentMaterialId;
+    BuildParentRegion(pRecord->m_acSkins[0], nLevel, pSurface);
+    if (m_nStyle == STITCH_BLEND_GEOMETRY)
+        ShapeBlendRegion(pRecord->m_acSkins[0]);
+    // The node's box and material stay those of level 0.
+    SetBoundingBox(box);
+    m_nParentMaterialId = nParentMaterial;
 }
 
 void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)

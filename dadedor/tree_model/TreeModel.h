@@ -618,8 +618,19 @@ public:
     void SetFullDetailOverride(bool bOn) { m_bFullDetailOverride = bOn; }
     void SetForceLowestLod(bool bOn) { m_bForceLowestLod = bOn; }
     int GetLodCount() const { return m_nLodCount; }
-    void SetLodCount(int nCount) { m_nLodCount = nCount > 0 ? nCount : 1; }
+    // At most kMaxLodLevels; a new count makes the nodes build their levels again.
+    void SetLodCount(int nCount);
     void SetLodPreview(bool bOn) { m_bLodPreview = bOn; }
+    bool IsLodPreviewOn() const { return m_bLodPreview; }
+    // The levels of detail a model builds at most (a file may ask for up to 10000).
+    static constexpr int kMaxLodLevels = 16;
+    // Every node's records of the levels 1 .. LOD count - 1 (SetLodCount, then BuildLod with
+    // the level's fraction), generator by generator in walk order, once after each compute;
+    // nothing with one level. The export of several levels and the LOD preview call it.
+    void BuildLodLevels();
+    // The fraction a level's build gets: 0 for full detail, 1 for the coarsest level.
+    static float LodFraction(int nLevel, int nLevelCount);
+    bool AreLodLevelsStale() const { return m_bLodLevelsStale; }
     bool AreLodCachesStale() const { return m_bLodCachesStale; }
     bool IsRenderCacheRebuildPending() const { return m_bRenderCachesRebuild; }
 
@@ -1165,6 +1176,8 @@ private:
     int m_nLodCount = 1;
     bool m_bLodPreview = false;
     bool m_bLodCachesStale = false;
+    // Set by every compute and by a new LOD count; cleared when the nodes built their levels.
+    bool m_bLodLevelsStale = true;
 
     // Settings.
     int m_eCollisionQuality = 0;

@@ -514,6 +514,7 @@ void CTreeModel::OnCollisionSolved(bool bStopped)
     m_bRenderCachesInvalidate = true;
     m_uiLastCulledFaces = m_uiCulledFaces;
     m_bLodCachesStale = true;
+    m_bLodLevelsStale = true;
     if (pApp != nullptr)
         pApp->RequestUpdate();
 }

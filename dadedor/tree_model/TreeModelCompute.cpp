@@ -17,6 +17,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -269,6 +270,14 @@ void CTreeModel::Update(const SModelView* pView)
     }
     m_bManipulatedValuePending = false;
     m_bInteractiveDegradation = bDegradation;
+    // The level-of-detail preview: every level's caches once the dynamic level asks for less
+    // than full detail; the view then shows the dynamic level's caches.
+    if (!m_bFullDetailOverride && m_bLodPreview && m_nLodCount > 1)
+    {
+        RebuildLodRenderCaches(false);
+        if (!m_bLodCachesStale)
+            m_pDrawState->m_nShownLod = std::clamp(m_sDynamicLod.m_nIndex, 0, m_nLodCount - 1);
+    }
 }
 
 void CTreeModel::UpdateInteractionLevel()
@@ -416,6 +425,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     LumSysApp* pApp = App();
     m_timerCompute.Start();
     m_bLodCachesStale = true;
+    m_bLodLevelsStale = true;
     StopCollisionThread();
     {
         // A stop belongs to one compute: placements asked outside of one leave nothing behind.
@@ -535,6 +545,13 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     if (m_pRootNode != nullptr)
     {
         m_pRootNode->ComputeStep(0);
+        // The Tree node's dynamic level-of-detail settings give the count of levels the nodes
+        // build (a change of them dropped it to one).
+        if (const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode))
+        {
+            SetLodCount(pTree->GetDynamicLodCount());
+            m_bLodPreview = pTree->IsDynamicLodOn();
+        }
         ComputeDeferredNodes();
         m_bWalkingLevels = true;
         ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);

@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumGlHooks.h"
@@ -202,14 +203,63 @@ void CTreeModel::UpdateDynamicLod(const SModelView* pView)
         m_bRenderStateStale = true;
 }
 
+void CTreeModel::SetLodCount(int nCount)
+{
+    nCount = std::clamp(nCount, 1, kMaxLodLevels);
+    if (nCount == m_nLodCount)
+        return;
+    m_nLodCount = nCount;
+    m_bLodLevelsStale = true;
+    m_bLodCachesStale = true;
+}
+
+float CTreeModel::LodFraction(int nLevel, int nLevelCount)
+{
+    if (nLevelCount <= 1)
+        return 0.0f;
+    return static_cast<float>(std::clamp(nLevel, 0, nLevelCount - 1)) / static_cast<float>(nLevelCount - 1);
+}
+
+void CTreeModel::BuildLodLevels()
+{
+    if (!m_bLodLevelsStale || m_nLodCount <= 1)
+        return;
+    // The solve writes the skins the levels copy.
+    StopCollisionThread();
+    m_bLodLevelsStale = false;
+    const int nLevels = m_nLodCount;
+    // Parents before children: a level of a node reads the same level of its parent.
+    for (CGenerator* pGenerator : m_vWalkOrder)
+    {
+        const std::vector<CNode*>& vNodes = pGenerator->m_vNodes;
+        const int nNodes = static_cast<int>(vNodes.size());
+        // Each node writes its own records only, so the result does not follow the thread
+        // count; kinds that also cut their parent's levels go one node at a time.
+        const bool bParallel = pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->BuildsLodIntoParent();
+#pragma omp parallel for schedule(dynamic, 8) if (bParallel)
+        for (int k = 0; k < nNodes; ++k)
+        {
+            CNode* pNode = vNodes[static_cast<size_t>(k)];
+            if (pNode == nullptr || pNode->IsDeleted())
+                continue;
+            pNode->SetLodCount(nLevels);
+            for (int nLevel = 1; nLevel < nLevels; ++nLevel)
+                pNode->BuildLod(nLevel, LodFraction(nLevel, nLevels));
+        }
+        pGenerator->m_bChanged = true;
+    }
+}
+
 void CTreeModel::RebuildLodRenderCaches(bool bForce)
 {
     if (!(m_sDynamicLod.m_fValue > 0.0f || bForce) || !m_bLodCachesStale || !m_bLodPreview || m_nLodCount <= 1)
         return;
+    BuildLodLevels();
     // Without a current GL context the caches are built and not uploaded (UpdateRenderCaches).
     m_bLodCachesStale = false;
     for (CGenerator* pGenerator : m_vWalkOrder)
         pGenerator->ResetRenderCache(m_nLodCount);
     for (int nLod = 0; nLod < m_nLodCount; ++nLod)
-        UpdateRenderCaches(nLod, false);
+        UpdateRenderCaches(nLod, true);
+    m_pDrawState->m_nShownLod = std::clamp(m_sDynamicLod.m_nIndex, 0, m_nLodCount - 1);
 }

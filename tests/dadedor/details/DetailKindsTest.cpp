@@ -11,11 +11,14 @@
 
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/CapNode.h"
+#include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/PropertyHandle.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -297,4 +300,57 @@ TEST_F(DetailKindsTest, FinHandles)
     fin.FillManipulators(vHandles);
     EXPECT_EQ(vHandles[2].m_sLabel, "Start angle");
     EXPECT_NE(App().AllText().find(", 7]"), std::string::npos) << App().AllText();
+}
+
+// The leaf-type list copy keeps each column's type: the material id as an integer, the weight
+// as a curve with its value, variance and curve.
+TEST_F(DetailKindsTest, LeafTypeListCopiesEachColumnAsItsType)
+{
+    // Weight curves in the nodes' own lists (the program's factory makes them for generators).
+    App().m_fnCreateCurveProperty = [](LumPropertyContainer* pContainer, const std::string& name, bool) {
+        auto* pCurve = new CSplineProperty(name, pContainer);
+        if (!pContainer->AddProperty(pCurve))
+        {
+            pContainer->DeleteProperty(pCurve);
+            return static_cast<LumProperty*>(nullptr);
+        }
+        pCurve->MarkAsCurveType();
+        return static_cast<LumProperty*>(pCurve);
+    };
+    CFinNode source;
+    CFinNode target;
+    const std::vector<std::string> vTemplates = {":%d:Material", ":%d:Weight"};
+    const std::vector<int32_t> vTypes = {LUM_PROPERTY_INTEGER, LUM_PROPERTY_CURVE};
+    LumMultiProperty* pFrom = source.CreateMultiProperty("Leaves:Type", vTemplates, vTypes, false);
+    LumMultiProperty* pTo = target.CreateMultiProperty("Leaves:Type", vTemplates, vTypes, false);
+    ASSERT_TRUE(pFrom != nullptr && pTo != nullptr);
+    for (int r = 0; r < 2; ++r)
+        ASSERT_NE(pFrom->AddRow(), nullptr);
+    pFrom->GetChild(0, 0)->SetInt(7);
+    pFrom->GetChild(1, 0)->SetInt(9);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(pFrom->GetChild(1, 1));
+    ASSERT_NE(pWeight, nullptr);
+    pWeight->m_fValue = 0.4f;
+    pWeight->m_fVariance = 0.25f;
+    LumBezierSpline curve;
+    curve.AddControlPoint({0.0f, 0.2f}, {1.0f, 0.0f}, 0.3f);
+    curve.AddControlPoint({1.0f, 0.9f}, {1.0f, 0.0f}, 0.3f);
+    pWeight->SetCurve(curve);
+
+    DetailKinds::CopyLeafTypeList(&source, &target, false);
+    ASSERT_EQ(pTo->GetRowCount(), 2);
+    EXPECT_EQ(pTo->GetChild(0, 0)->GetInt(), 7);
+    EXPECT_EQ(pTo->GetChild(1, 0)->GetInt(), 9);
+    auto* pCopied = dynamic_cast<CSplineProperty*>(pTo->GetChild(1, 1));
+    ASSERT_NE(pCopied, nullptr);
+    EXPECT_FLOAT_EQ(pCopied->m_fValue, 0.4f);
+    EXPECT_FLOAT_EQ(pCopied->m_fVariance, 0.25f);
+    EXPECT_NEAR(pCopied->Evaluate(0.5f, nullptr, nullptr), pWeight->Evaluate(0.5f, nullptr, nullptr), 1e-6f);
+    EXPECT_NEAR(pCopied->Evaluate(1.0f, nullptr, nullptr), 0.9f, 1e-4f);
+
+    // A target list that already has rows is left as it is.
+    pWeight->m_fValue = 0.8f;
+    DetailKinds::CopyLeafTypeList(&source, &target, false);
+    EXPECT_EQ(pTo->GetRowCount(), 2);
+    EXPECT_FLOAT_EQ(pCopied->m_fValue, 0.4f);
 }
