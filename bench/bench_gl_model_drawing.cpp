@@ -228,7 +228,7 @@ BENCHMARK(BM_FrameAgainstBareDraw)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // On 8 threads: a property edit of a middle branch level to its redrawn frame (compute, render
 // caches, frame) against a full compute of the tree; "of full" is their ratio (the goal: at
-// most 2).
+// most 2). "next frame ms" is the frame after that one, with nothing changed.
 void BM_EditToFrame(benchmark::State& state)
 {
     SSample& sample = Sample();
@@ -251,7 +251,9 @@ void BM_EditToFrame(benchmark::State& state)
     const int nSaved = omp_get_max_threads();
     omp_set_num_threads(8);
     const float fStart = static_cast<float>(pProperty->GetFloat());
-    double dCompute = 0.0, dCaches = 0.0, dFrame = 0.0, dFull = 0.0;
+    // The first frame of a process links the render-mode programs: not part of an edit.
+    DrawFrame(model, sample.view);
+    double dCompute = 0.0, dCaches = 0.0, dFrame = 0.0, dNext = 0.0, dFull = 0.0;
     int nStep = 0;
     for (auto _ : state)
     {
@@ -262,6 +264,7 @@ void BM_EditToFrame(benchmark::State& state)
         });
         dCaches += Seconds([&] { model.UpdateRenderCaches(0, false); });
         dFrame += Seconds([&] { DrawFrame(model, sample.view); });
+        dNext += Seconds([&] { DrawFrame(model, sample.view); });
         dFull += Seconds([&] {
             model.MarkTreeDirty();
             model.Compute();
@@ -278,6 +281,7 @@ void BM_EditToFrame(benchmark::State& state)
     state.counters["compute ms"] = 1e3 * dCompute / dIterations;
     state.counters["caches ms"] = 1e3 * dCaches / dIterations;
     state.counters["frame ms"] = 1e3 * dFrame / dIterations;
+    state.counters["next frame ms"] = 1e3 * dNext / dIterations;
     state.counters["full compute ms"] = 1e3 * dFull / dIterations;
     state.counters["of full"] = dFull > 0.0 ? dEdits / dFull : 0.0;
 }
