@@ -19,6 +19,8 @@
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchApp.h"
 #include "dadedor/document/SampleModels.h"
@@ -26,6 +28,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/tree_model/ModelDrawState.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
@@ -153,6 +156,38 @@ void DrawBare(CTreeModel& model, const SModelDrawView& view, GLuint uiProgram)
     glFinish();
 }
 
+// The same buffers with the frame's own shading: every kind's lit program and every material
+// bound once (the buffers sorted by kind and material), the constant block as the frame left
+// it, no other state change. What a frame costs above this is its own overhead.
+void DrawShaded(CTreeModel& model)
+{
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.62f, 0.66f, 0.72f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+            if (key.m_nKind >= 0 && key.m_nKind < kGeometryKindCount && buffer.GetIndexCount() > 0)
+                vBuffers.emplace_back(key, const_cast<CRenderCacheBuffer*>(&buffer));
+        });
+    std::stable_sort(vBuffers.begin(), vBuffers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const SModelDrawState& draw = model.GetDrawState();
+    for (size_t i = 0; i < vBuffers.size(); ++i)
+    {
+        const SRenderCacheKey& key = vBuffers[i].first;
+        if (i == 0 || vBuffers[i - 1].first < key)
+        {
+            model.BindMaterialForDrawing(static_cast<int32_t>(key.m_uiMaterialId), false);
+            draw.m_aKindPrograms[key.m_nKind].m_RenderMode.Use();
+        }
+        vBuffers[i].second->Draw();
+    }
+    glUseProgram(0);
+    glFinish();
+}
+
 double Seconds(const std::function<void()>& fn)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -161,7 +196,8 @@ double Seconds(const std::function<void()>& fn)
 }
 
 // A frame of the view against a bare draw of the same buffers, alternating; "ratio" is the
-// frame's time over the bare draw's (the goal: at most 1.5).
+// frame's time over the bare draw's (the goal: at most 1.5), "of shaded" over the same buffers
+// drawn with the frame's programs and materials and nothing else.
 void BM_FrameAgainstBareDraw(benchmark::State& state)
 {
     SSample& sample = Sample();
@@ -174,22 +210,25 @@ void BM_FrameAgainstBareDraw(benchmark::State& state)
     CTreeModel& model = sample.document.GetModel();
     DrawFrame(model, sample.view);
     DrawBare(model, sample.view, uiProgram);
-    double dFrames = 0.0, dBare = 0.0;
+    double dFrames = 0.0, dBare = 0.0, dShaded = 0.0;
     for (auto _ : state)
     {
         dFrames += Seconds([&] { DrawFrame(model, sample.view); });
+        dShaded += Seconds([&] { DrawShaded(model); });
         dBare += Seconds([&] { DrawBare(model, sample.view, uiProgram); });
     }
     const double dIterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["frame ms"] = 1e3 * dFrames / dIterations;
     state.counters["bare ms"] = 1e3 * dBare / dIterations;
+    state.counters["shaded ms"] = 1e3 * dShaded / dIterations;
     state.counters["ratio"] = dBare > 0.0 ? dFrames / dBare : 0.0;
+    state.counters["of shaded"] = dShaded > 0.0 ? dFrames / dShaded : 0.0;
 }
 BENCHMARK(BM_FrameAgainstBareDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // On 8 threads: a property edit of a middle branch level to its redrawn frame (compute, render
 // caches, frame) against a full compute of the tree; "of full" is their ratio (the goal: at
-// most 2).
+// most 2). "next frame ms" is the frame after that one, with nothing changed.
 void BM_EditToFrame(benchmark::State& state)
 {
     SSample& sample = Sample();
@@ -212,7 +251,9 @@ void BM_EditToFrame(benchmark::State& state)
     const int nSaved = omp_get_max_threads();
     omp_set_num_threads(8);
     const float fStart = static_cast<float>(pProperty->GetFloat());
-    double dCompute = 0.0, dCaches = 0.0, dFrame = 0.0, dFull = 0.0;
+    // The first frame of a process links the render-mode programs: not part of an edit.
+    DrawFrame(model, sample.view);
+    double dCompute = 0.0, dCaches = 0.0, dFrame = 0.0, dNext = 0.0, dFull = 0.0;
     int nStep = 0;
     for (auto _ : state)
     {
@@ -223,6 +264,7 @@ void BM_EditToFrame(benchmark::State& state)
         });
         dCaches += Seconds([&] { model.UpdateRenderCaches(0, false); });
         dFrame += Seconds([&] { DrawFrame(model, sample.view); });
+        dNext += Seconds([&] { DrawFrame(model, sample.view); });
         dFull += Seconds([&] {
             model.MarkTreeDirty();
             model.Compute();
@@ -239,6 +281,7 @@ void BM_EditToFrame(benchmark::State& state)
     state.counters["compute ms"] = 1e3 * dCompute / dIterations;
     state.counters["caches ms"] = 1e3 * dCaches / dIterations;
     state.counters["frame ms"] = 1e3 * dFrame / dIterations;
+    state.counters["next frame ms"] = 1e3 * dNext / dIterations;
     state.counters["full compute ms"] = 1e3 * dFull / dIterations;
     state.counters["of full"] = dFull > 0.0 ? dEdits / dFull : 0.0;
 }

@@ -19,6 +19,7 @@ struct SCachedProgram
     GLuint m_uiProgram = 0;
     GLint m_nLocation = -1;
     QDateTime m_time;
+    std::shared_ptr<SConstantUploadRecord> m_pUploaded;
 };
 
 using ProgramCache = std::map<std::string, SCachedProgram>;
@@ -141,6 +142,7 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
         {
             program.m_uiProgram = found->second.m_uiProgram;
             program.m_nConstantsLocation = found->second.m_nLocation;
+            program.m_pUploaded = found->second.m_pUploaded;
             return 0;
         }
         DeleteProgramAndShaders(found->second.m_uiProgram);
@@ -176,7 +178,8 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
         {
             program.m_uiProgram = uiProgram;
             program.m_nConstantsLocation = nLocation;
-            Cache()[key] = SCachedProgram{uiProgram, nLocation, newest};
+            program.m_pUploaded = MakeConstantUploadRecord();
+            Cache()[key] = SCachedProgram{uiProgram, nLocation, newest, program.m_pUploaded};
             return 0;
         }
         nResult = bReport ? ShowShaderErrorDialog("Could not find uniform location \"CB\" in linked program.",

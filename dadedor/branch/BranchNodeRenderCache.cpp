@@ -11,6 +11,15 @@ namespace {
 // "Skin:Type" 3: the branch shows its spine only.
 constexpr int kSpineOnlySkin = 3;
 
+// The skin the view draws for a level of detail: a SubD branch shows the surface its cage
+// evaluated (the one the exports write), the same for every level; others the level's own skin.
+CNodeSkin* DrawnSkin(CBranchNode& node, SBranchLodRecord& record)
+{
+    if (node.IsSubdSkin() && node.m_pCage)
+        return &node.m_pCage->m_cLimitSkin;
+    return &record.m_cSkin;
+}
+
 // The node's box, or the skin's own when the node has none.
 LumBoundingBox SkinBounds(const LumBoundingBox& nodeBox, const CNodeSkin& skin)
 {
@@ -49,13 +58,15 @@ void CBranchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
     const int nMaterialIndex = IsExtension() ? BranchValue::MATERIALS_EXTENSION : BranchValue::MATERIALS_BRANCH;
     const uint32_t uiMaterial = static_cast<uint32_t>(m_nMaterialId);
     bool bAdded = false;
-    CNodeSkin* pSkin = IsSubdSkin() && m_pSubdivision ? &m_pSubdivision->m_cSkin : &pRecord->m_cSkin;
+    CNodeSkin* pSkin = DrawnSkin(*this, *pRecord);
     if (nBones != 0 || pSkin->m_uiNumVertices != 0)
     {
         pSkin->SetBounds(SkinBounds(GetBoundingBox(), *pSkin));
-        const int nKind = !IsSubdSkin() && GetEnumValue(BranchValue::SKIN_TYPE) == kSpineOnlySkin
-                              ? GeometryKind::BRANCH_SPINE_ONLY
-                              : GeometryKind::BRANCH;
+        int nKind = GeometryKind::BRANCH;
+        if (IsSubdSkin())
+            nKind = GeometryKind::SUBD;
+        else if (GetEnumValue(BranchValue::SKIN_TYPE) == kSpineOnlySkin)
+            nKind = GeometryKind::BRANCH_SPINE_ONLY;
         pGenerator->FindOrCreateRenderCacheEntry(nKind, nRow, nMaterialIndex, nLod, nSlice, uiMaterial, pSkin, 0,
                                                  nBones, 0);
         bAdded = true;
@@ -86,7 +97,7 @@ void CBranchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
     SBranchLodRecord* pRecord = GetLodRecord(nLod);
     if (pRecord == nullptr)
         return;
-    CNodeSkin* pSkin = IsSubdSkin() && m_pSubdivision ? &m_pSubdivision->m_cSkin : &pRecord->m_cSkin;
+    CNodeSkin* pSkin = DrawnSkin(*this, *pRecord);
     if (pSkin->m_uiNumVertices > 0)
         vOut.push_back(pSkin);
 }

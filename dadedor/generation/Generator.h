@@ -402,8 +402,10 @@ public:
                              uint32_t uiIndexCount);
     // GL: the node under (x, y) of the entry with the pick id, or null.
     CNode* PickNodeInEntry(int nLevel, uint32_t uiPickId, int x, int y);
-    // GL: pass 0 of one entry with the kind's state (offsets, blending, ground colours, material).
-    void DrawShadedEntry(int nKind, uint32_t uiMaterialId, CRenderCacheBuffer& buffer, uint32_t& uiPickCounter);
+    // GL: pass 0 of the entries of one (kind, material) with the kind's state (offsets,
+    // blending, ground colours), set once with the material for all of them.
+    void DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::vector<CRenderCacheBuffer*>& vBuffers,
+                           uint32_t& uiPickCounter);
     void ApplyToNodes(void* pPassData, bool bFlag);
     void DescribeNodeCount(std::string& text) const;
     bool ShouldWriteProperty(LumProperty* pProperty);

@@ -82,6 +82,13 @@ struct SModelDrawState
     // The render-mode name holds "_scribed": a wireframe overlay is drawn.
     bool m_bScribed = false;
     bool m_bRendersOffscreen = false;
+    // Whether a later stage draws the pieces of the earlier stages again. Drawn again at the
+    // depth it wrote, a piece fails the depth test everywhere, so the frame leaves that out
+    // while the depth test and depth writes are on; without them (the overdraw render modes)
+    // the second draw shows. Set by each frame before it draws the generators.
+    bool m_bRedrawEarlierStages = true;
+    // Frames draw the earlier stages again whatever the depth state (for comparisons).
+    bool m_bAlwaysRedrawEarlierStages = false;
     // Generators above this level are not drawn.
     int m_nShownLevelLimit = 1000000;
     int m_nShownLod = 0;

@@ -9,6 +9,7 @@
 // ShaderConstantsGl.cpp (GL layer) and need a current GL context.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CShaderConstants
 {
@@ -45,7 +46,8 @@ public:
     void SetPickId(uint32_t id);
 
     // Transposes M0, M2 and M3 in place, uploads 152 vectors at the location and transposes
-    // them back (GL layer). A location of -1 uploads nothing, by GL rules.
+    // them back (GL layer). A location of -1 uploads nothing, by GL rules. The caller does not
+    // say whose location it is, so every program's record of its last upload is forgotten.
     void UploadConstantBuffer(int32_t nLocation);
 
 private:
@@ -61,18 +63,27 @@ extern CShaderConstants g_ShaderConstants;
 // ((c + 0.055) / 1.055)^2.4.
 float SrgbToLinear(float c);
 
+// What a linked program last received of the block, shared by every record of that program
+// (defined in the GL layer).
+struct SConstantUploadRecord;
+
 // One linked program of a render mode: the GL program name (0 = none) and the location of "CB"
-// in it (-1 = not found). A new record holds (0, -1).
+// in it (-1 = not found). A new record holds (0, -1) and no upload record.
 struct SRenderModeProgram
 {
     uint32_t m_uiProgram = 0;
     int32_t m_nConstantsLocation = -1;
+    // Set by the link for the program it made; copies of the record share it. Null: Use
+    // uploads every time.
+    std::shared_ptr<SConstantUploadRecord> m_pUploaded;
 
     bool IsValid() const { return m_uiProgram != 0; }
     // False when there is no program (nothing happens); otherwise makes the program current
-    // and uploads the block (GL layer).
+    // and uploads the block unless the program holds these values already (GL layer).
     bool Use() const;
 };
+// A record for a newly linked program: it holds nothing yet (GL layer).
+std::shared_ptr<SConstantUploadRecord> MakeConstantUploadRecord();
 
 // The twelve fixed vertex attributes (locations 0-11) and the seven samplers (units 0-6).
 extern const char* const kShaderAttributeNames[12];

@@ -5,6 +5,7 @@
 // difference pictures are written to image_failures/ in the working folder. With the
 // environment variable SYLVA_UPDATE_REFERENCES set, a missing or differing reference is replaced
 // by the actual picture (to review and commit).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -28,7 +29,46 @@ inline std::string WriteFailureImages(const QImage& actual, const QImage& expect
     return base.toStdString() + "_{actual,expected,difference}.png";
 }
 
+// The pixels of actual and expected (same size) that differ by more than the tolerance, and a
+// difference picture (red where they do).
+inline long CountDifferingPixels(const QImage& actual, const QImage& expected, int nTolerance, QImage& difference)
+{
+    difference = QImage(actual.size(), QImage::Format_ARGB32);
+    long nOff = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+        {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            if (d > nTolerance)
+                ++nOff;
+            const int v = std::min(255, d * 4);
+            difference.setPixel(x, y, qRgba(v, d > nTolerance ? 0 : v, d > nTolerance ? 0 : v, 255));
+        }
+    return nOff;
+}
+
 } // namespace ImageCompareDetail
+
+// Two pictures drawn in the same run (no reference file): failures are written as <name>_*.
+inline ::testing::AssertionResult MatchesImage(const QImage& actualIn, const QImage& expectedIn, const std::string& name,
+                                               int nTolerance = 8, double dMaxFraction = 0.01)
+{
+    const QImage actual = actualIn.convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = expectedIn.convertToFormat(QImage::Format_ARGB32);
+    const QString qName = QString::fromStdString(name);
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << "sizes differ; wrote " << ImageCompareDetail::WriteFailureImages(actual, expected, QImage(), qName);
+    QImage difference;
+    const long nOff = ImageCompareDetail::CountDifferingPixels(actual, expected, nTolerance, difference);
+    if (nOff <= static_cast<long>(dMaxFraction * actual.width() * actual.height()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << nOff << " of " << actual.width() * actual.height()
+                                         << " pixels differ by more than " << nTolerance << "; wrote "
+                                         << ImageCompareDetail::WriteFailureImages(actual, expected, difference, qName);
+}
 
 inline ::testing::AssertionResult MatchesReferenceImage(const QImage& actualIn, const std::string& referencePath,
                                                         int nTolerance = 8, double dMaxFraction = 0.01)
@@ -53,19 +93,8 @@ inline ::testing::AssertionResult MatchesReferenceImage(const QImage& actualIn, 
                << "; wrote " << written;
     }
 
-    QImage difference(actual.size(), QImage::Format_ARGB32);
-    long nOff = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-        {
-            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
-                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
-            if (d > nTolerance)
-                ++nOff;
-            const int v = std::min(255, d * 4);
-            difference.setPixel(x, y, qRgba(v, d > nTolerance ? 0 : v, d > nTolerance ? 0 : v, 255));
-        }
+    QImage difference;
+    const long nOff = ImageCompareDetail::CountDifferingPixels(actual, expected, nTolerance, difference);
     const long nAllowed = static_cast<long>(dMaxFraction * actual.width() * actual.height());
     if (nOff <= nAllowed)
         return ::testing::AssertionSuccess();

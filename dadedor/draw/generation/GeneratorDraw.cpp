@@ -2,6 +2,9 @@
 // element buffers, drawing per render pass and the node pick.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "dadedor/assets/Assets.h"
 
 #include "dadedor/generation/Generator.h"
@@ -182,6 +185,14 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
         });
         return false;
     }
+    // The buffers to draw, grouped by (kind, material), each group in column order: one set of
+    // state changes, one material and one program per group.
+    struct SEntry
+    {
+        SRenderCacheKey m_key;
+        CRenderCacheBuffer* m_pBuffer;
+    };
+    std::vector<SEntry> vEntries;
     bool bLater = false;
     for (RenderCacheColumn& column : cache.m_vLevels[static_cast<size_t>(nLevel)])
     {
@@ -203,9 +214,40 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 bLater = true;
                 continue;
             }
+            // A later stage draws the earlier stages' pieces again only where that can change the
+            // picture (SModelDrawState::m_bRedrawEarlierStages); the weld, drawn with GL_LEQUAL,
+            // would pass at its own depth and is always drawn again.
+            if (nPass == 0 && programs.m_nStage < nSubPass && !pState->m_bRedrawEarlierStages &&
+                nKind != GeometryKind::BRANCH_BLEND)
+                continue;
             if ((programs.m_uiDrawBit & pState->m_uiDrawFlags) == 0 || buffer.GetIndexCount() == 0)
                 continue;
-            glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+            vEntries.push_back({entry.first, &buffer});
+        }
+    }
+    std::stable_sort(vEntries.begin(), vEntries.end(),
+                     [](const SEntry& a, const SEntry& b) { return a.m_key < b.m_key; });
+    for (size_t uiFirst = 0; uiFirst < vEntries.size();)
+    {
+        const SRenderCacheKey key = vEntries[uiFirst].m_key;
+        size_t uiEnd = uiFirst + 1;
+        while (uiEnd < vEntries.size() && !(key < vEntries[uiEnd].m_key))
+            ++uiEnd;
+        const int nKind = key.m_nKind;
+        // Every entry of a group makes the same state changes; the group starts from the
+        // generator's state and leaves it as it found it.
+        glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+        if (nPass == 0)
+        {
+            std::vector<CRenderCacheBuffer*> vBuffers;
+            vBuffers.reserve(uiEnd - uiFirst);
+            for (size_t i = uiFirst; i < uiEnd; ++i)
+                vBuffers.push_back(vEntries[i].m_pBuffer);
+            DrawShadedEntries(nKind, key.m_uiMaterialId, vBuffers, uiPickCounter);
+        }
+        for (size_t i = uiFirst; i < uiEnd && nPass != 0; ++i)
+        {
+            CRenderCacheBuffer& buffer = *vEntries[i].m_pBuffer;
             switch (nPass)
             {
             case 1:
@@ -229,8 +271,9 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                                         static_cast<uint32_t>(buffer.m_vCurrent.size()));
                 break;
             case 3:
-                m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
-                                                 nKind == GeometryKind::PROXY);
+                if (i == uiFirst)
+                    m_pModel->BindMaterialForDrawing(static_cast<int32_t>(key.m_uiMaterialId),
+                                                     nKind == GeometryKind::PROXY);
                 // The weld is picked where the shaded picture shows it: over its parent's skin.
                 if (nKind == GeometryKind::BRANCH_BLEND)
                     glDepthFunc(GL_LEQUAL);
@@ -241,8 +284,9 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 if (nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW)
                     break;
                 glEnable(GL_POLYGON_OFFSET_FILL);
-                m_pModel->BindMaterialForDrawing(static_cast<int32_t>(entry.first.m_uiMaterialId),
-                                                 nKind == GeometryKind::PROXY);
+                if (i == uiFirst)
+                    m_pModel->BindMaterialForDrawing(static_cast<int32_t>(key.m_uiMaterialId),
+                                                     nKind == GeometryKind::PROXY);
                 if (nKind == GeometryKind::BRANCH || nKind == GeometryKind::BRANCH_BLEND)
                 {
                     glEnable(GL_CULL_FACE);
@@ -255,20 +299,18 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 if (nKind != GeometryKind::GROUND_SHADOW)
                     DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
                 break;
-            case 0:
-                DrawShadedEntry(nKind, entry.first.m_uiMaterialId, buffer, uiPickCounter);
-                break;
             default:
                 break;
             }
-            glPopAttrib();
         }
+        glPopAttrib();
+        uiFirst = uiEnd;
     }
     return bLater;
 }
 
-void CGenerator::DrawShadedEntry(int nKind, uint32_t uiMaterialId, CRenderCacheBuffer& buffer,
-                                 uint32_t& uiPickCounter)
+void CGenerator::DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::vector<CRenderCacheBuffer*>& vBuffers,
+                                   uint32_t& uiPickCounter)
 {
     g_ShaderConstants[322] = m_bPassThrough ? 1.0f : 0.0f;
     glDepthFunc(GL_LESS);
@@ -314,7 +356,8 @@ void CGenerator::DrawShadedEntry(int nKind, uint32_t uiMaterialId, CRenderCacheB
     {
         m_pModel->BindMaterialForDrawing(static_cast<int32_t>(uiMaterialId), nKind == GeometryKind::PROXY);
     }
-    DrawCacheEntry(0, nKind, buffer, uiPickCounter);
+    for (CRenderCacheBuffer* pBuffer : vBuffers)
+        DrawCacheEntry(0, nKind, *pBuffer, uiPickCounter);
     g_ShaderConstants[318] = fSaved;
     if (bBlendKind)
     {

@@ -1,14 +1,42 @@
 // The GL side of the shader constant block and of the program record.
 #include <GL/glew.h>
 
+#include <cstring>
+
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+constexpr size_t kUploadedFloats = static_cast<size_t>(CShaderConstants::kUploadedVectors) * 4;
+
+// Moves on whenever the block goes to a program without its record; records of an older
+// generation count as empty.
+uint32_t s_uiUploadGeneration = 1;
+
+} // namespace
+
+// The block as the program received it (untransposed) and the generation it was sent in; a
+// generation of 0 means nothing was sent.
+struct SConstantUploadRecord
+{
+    float m_afValues[kUploadedFloats];
+    uint32_t m_uiGeneration = 0;
+};
+
+std::shared_ptr<SConstantUploadRecord> MakeConstantUploadRecord()
+{
+    return std::make_shared<SConstantUploadRecord>();
+}
 
 void CShaderConstants::UploadConstantBuffer(int32_t nLocation)
 {
     TransposeUploadedMatrices();
     glUniform4fv(nLocation, kUploadedVectors, m_afValues);
     TransposeUploadedMatrices();
+    ++s_uiUploadGeneration;
+    if (s_uiUploadGeneration == 0)
+        s_uiUploadGeneration = 1;
 }
 
 bool SRenderModeProgram::Use() const
@@ -16,7 +44,18 @@ bool SRenderModeProgram::Use() const
     if (m_uiProgram == 0)
         return false;
     glUseProgram(m_uiProgram);
+    // A uniform keeps its value in the program: nothing to send when it holds these floats.
+    SConstantUploadRecord* pRecord = m_pUploaded.get();
+    const float* pfBlock = g_ShaderConstants.Data();
+    if (pRecord != nullptr && pRecord->m_uiGeneration == s_uiUploadGeneration &&
+        std::memcmp(pRecord->m_afValues, pfBlock, sizeof(pRecord->m_afValues)) == 0)
+        return true;
     g_ShaderConstants.UploadConstantBuffer(m_nConstantsLocation);
+    if (pRecord != nullptr && m_nConstantsLocation >= 0)
+    {
+        std::memcpy(pRecord->m_afValues, pfBlock, sizeof(pRecord->m_afValues));
+        pRecord->m_uiGeneration = s_uiUploadGeneration;
+    }
     return true;
 }
 

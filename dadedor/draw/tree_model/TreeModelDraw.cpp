@@ -364,6 +364,10 @@ void CTreeModel::DrawGenerators(const SModelDrawView& view)
 {
     SModelDrawState& state = *m_pDrawState;
     uint32_t uiCounter = 0;
+    GLboolean bDepthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthWrites);
+    state.m_bRedrawEarlierStages =
+        state.m_bAlwaysRedrawEarlierStages || !glIsEnabled(GL_DEPTH_TEST) || bDepthWrites == GL_FALSE;
     auto drawStages = [&](int nPass) {
         for (int r = 0; r < 10; ++r)
         {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
@@ -487,6 +488,93 @@ TEST_F(ModelDrawingTest, BrushConstantsReachTheBoundProgram)
     UnbindShaderProgram();
     EXPECT_NE(glGetUniformLocation(samplerFirst.m_uiProgram, "a_samFirst"), samplerFirst.m_nConstantsLocation);
     glDeleteProgram(samplerFirst.m_uiProgram);
+}
+
+// A program receives the block when its values differ from what it holds, and again after the
+// block went to some program without its record (which may have been this one).
+TEST_F(ModelDrawingTest, ProgramsReceiveTheBlockWhenItDiffersFromWhatTheyHold)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSample sample(host, "two_level_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    model.BuildRenderModeShaders();
+    SModelDrawState& state = model.GetDrawState();
+    const SRenderModeProgram& first = state.m_aKindPrograms[0].m_Solid;
+    const SRenderModeProgram& second = state.m_aKindPrograms[6].m_Solid;
+    ASSERT_NE(first.m_pUploaded, nullptr);
+    ASSERT_NE(first.m_uiProgram, second.m_uiProgram);
+    // Float 346 is the w of vector 86.
+    const auto Held = [](const SRenderModeProgram& program) {
+        GLfloat af[4] = {0, 0, 0, 0};
+        glGetUniformfv(program.m_uiProgram, glGetUniformLocation(program.m_uiProgram, "CB[86]"), af);
+        return af[2];
+    };
+    struct SStep
+    {
+        const char* pszName;
+        int nProgram;       // 0 first, 1 second
+        float fValue;       // written to float 346 before the step
+        bool bDirect;       // the block goes to the bound program through its location alone
+        float fFirstHolds;  // what the first program holds after the step
+    } steps[] = {
+        {"first gets the block", 0, 2.0f, false, 2.0f},
+        {"the second gets another value", 1, 3.0f, false, 2.0f},
+        {"first again gets the new value", 0, 3.0f, false, 3.0f},
+        {"the same values are not sent again", 0, 3.0f, false, 3.0f},
+        {"a direct upload to the first", 0, 4.0f, true, 4.0f},
+        {"afterwards the first is sent the block again", 0, 3.0f, false, 3.0f},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.pszName);
+        g_ShaderConstants[346] = step.fValue;
+        const SRenderModeProgram& program = step.nProgram == 0 ? first : second;
+        if (step.bDirect)
+        {
+            glUseProgram(program.m_uiProgram);
+            g_ShaderConstants.UploadConstantBuffer(program.m_nConstantsLocation);
+        }
+        else
+        {
+            ASSERT_TRUE(program.Use());
+        }
+        EXPECT_FLOAT_EQ(Held(program), step.fValue);
+        EXPECT_FLOAT_EQ(Held(first), step.fFirstHolds);
+    }
+    UnbindShaderProgram();
+    g_ShaderConstants[346] = 1.0f;
+}
+
+// A later stage leaves out the pieces of the earlier stages while the depth test would hide
+// them: the pictures are the same, pixel for pixel, as with them drawn again, in the opaque and
+// the blended transparency styles.
+TEST_F(ModelDrawingTest, EarlierStagesLeftOutOfLaterStagesChangeNoPixel)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    for (const char* pszName : {"large_tree.vpm", "zone_tree.vpm", "frond_tree.vpm", "card_tree.vpm"})
+    {
+        SDrawnSample sample(host, pszName);
+        ASSERT_TRUE(sample.bLoaded);
+        SModelDrawState& state = sample.Model().GetDrawState();
+        for (int nStyle : {0, 2})
+        {
+            SCOPED_TRACE(std::string(pszName) + " style " + std::to_string(nStyle));
+            state.m_nTransparencyStyle = nStyle;
+            state.m_bAlwaysRedrawEarlierStages = true;
+            const QImage again = host.Draw(sample.Model());
+            EXPECT_TRUE(state.m_bRedrawEarlierStages);
+            state.m_bAlwaysRedrawEarlierStages = false;
+            const QImage once = host.Draw(sample.Model());
+            EXPECT_FALSE(state.m_bRedrawEarlierStages);
+            EXPECT_GT(CountForeground(once), 100);
+            const std::string name = QFileInfo(pszName).completeBaseName().toStdString() + "_stages_" +
+                                     std::to_string(nStyle);
+            EXPECT_TRUE(MatchesImage(once, again, name, 0, 0.0));
+        }
+    }
 }
 
 // A click on a leaf picks what draws it: a leaf-mesh or card leaf is a node of its generator;
