@@ -186,6 +186,8 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     SExportSettings settings = options.GetSettings();
     settings.m_bGameExport = false;
     settings.m_bSelectedOnly = false;
+    // The model goes with the export: its meshes may go as soon as they are copied.
+    settings.m_bReleaseModelMeshes = true;
 
     // A folder that cannot take the file is said before any work, and again as the likely cause
     // of a failure (the disk may fill meanwhile).
