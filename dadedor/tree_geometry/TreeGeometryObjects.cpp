@@ -584,11 +584,11 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
             const auto itLast = pMesh != nullptr ? mapLastUse.find(pMesh) : mapLastUse.end();
             if (itLast == mapLastUse.end() || itLast->second != uChunk)
                 continue;
-            uFreed += size_t(pMesh->m_uiVertexCapacity) * (sizeof(CSkinVertex) + sizeof(CSkinSideRecord)) +
-                      (size_t(pMesh->m_uiIndexCapacity) + pMesh->m_uiQuadIndexCapacity) * sizeof(uint32_t);
+            const size_t uHeld = GetSkinMemoryInUse();
             pMesh->ClearVertices(true);
             pMesh->ClearIndices(true);
             pMesh->ClearQuadIndices(true);
+            uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
             mapLastUse.erase(itLast);
         }
         if (uFreed >= kReturnBytes)
@@ -644,10 +644,10 @@ void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
         const CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
-        if (pMesh == nullptr || pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
+        if (pMesh == nullptr || pMesh->GetVertexCountAnyForm() == 0 || (pMesh->m_pVertices == nullptr && !pMesh->IsPacked()))
             continue;
         const SIndexRange range = PassRange(chunk, *pMesh, nPass);
-        bounds.m_uVertices += std::min<size_t>(range.m_uiEnd - range.m_uiFirst, pMesh->m_uiNumVertices);
+        bounds.m_uVertices += std::min<size_t>(range.m_uiEnd - range.m_uiFirst, pMesh->GetVertexCountAnyForm());
         bounds.m_mapFaces[GameMaterialId(nPass == 0 ? chunk.m_nMaterialId : chunk.m_nSeamMaterialId)] +=
             FaceBound(range, m_Settings.m_bGameExport);
     }
@@ -664,6 +664,18 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
         if (pMesh == nullptr)
             continue;
+        // A packed mesh is read unpacked and packed again after the pass.
+        struct SRepack
+        {
+            CNodeSkin* m_pMesh;
+            bool m_bPacked;
+            ~SRepack()
+            {
+                if (m_bPacked)
+                    m_pMesh->Pack();
+            }
+        } repack{pMesh, pMesh->IsPacked()};
+        pMesh->Unpack();
         pMesh->ApplyAnchor();
         if (pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
             continue;
