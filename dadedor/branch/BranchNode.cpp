@@ -306,7 +306,7 @@ void CBranchNode::ResetPlacement()
 // The kind
 
 namespace {
-constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH};
+constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS};
 } // namespace
 
 const SNodeKind& BranchKind()

@@ -851,6 +851,9 @@ public:
     static void GetShapeControlFlags(bool& bStartsChain, bool& bStopsChain, bool& bOwnShape,
                                      const NodePropertyTable& vTable, int nUnused);
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    // The level-0 skin and blend skin; a SubD skin's cage reads them, so those stay as they are.
+    void PackFinishedSkins() override;
+    void UnpackFinishedSkins() override;
     bool HasSkinPair() const override { return true; }
     // The spare skin and the skin of the level.
     void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override;

@@ -24,6 +24,10 @@ void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
         if (auto* pCurve = dynamic_cast<CSplineProperty*>(m_pGenerator->m_vProperties[LIGHTMAP_WEIGHT]))
             chunk.m_pGeneratorCurve = pCurve->m_pProfileCurve.get();
 
+    // Packed skins are read and bound to their bones unpacked, and packed again.
+    const bool bPacked = m_sLod0.m_cSkin.IsPacked() || m_sLod0.m_cBlendSkin.IsPacked();
+    if (bPacked)
+        UnpackFinishedSkins();
     SBranchLodRecord& record = m_sLod0;
     const bool bSkin = (record.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) == 0 && record.m_cSkin.m_uiNumIndices != 0;
     if (bSkin && GetEnumValue(SKIN_TYPE) != SKIN_SPINE_ONLY)
@@ -67,4 +71,6 @@ void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
     }
     for (const CBone& bone : record.m_vBones)
         geometry.AddBone(bone, this);
+    if (bPacked)
+        PackFinishedSkins();
 }

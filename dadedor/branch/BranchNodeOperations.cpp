@@ -224,6 +224,20 @@ void CBranchNode::GetShapeControlFlags(bool& bStartsChain, bool& bStopsChain, bo
 
 void CBranchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { vSkins.push_back(&m_sLod0.m_cSkin); }
 
+void CBranchNode::PackFinishedSkins()
+{
+    if (IsSubdSkin() || m_pCage != nullptr)
+        return;
+    m_sLod0.m_cSkin.Pack();
+    m_sLod0.m_cBlendSkin.Pack();
+}
+
+void CBranchNode::UnpackFinishedSkins()
+{
+    m_sLod0.m_cSkin.Unpack();
+    m_sLod0.m_cBlendSkin.Unpack();
+}
+
 void CBranchNode::GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond)
 {
     pFirst = &m_cSavedSkin;

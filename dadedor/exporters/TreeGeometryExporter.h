@@ -36,6 +36,9 @@ public:
     // no file at the path that could pass for a finished export. The geometry is not owned and
     // not kept after the call.
     virtual bool Export(CTreeGeometry* pGeometry, const std::string& path) = 0;
+    // True when Export reads nothing of the model's meshes, only the finished export objects
+    // (the geometry may then free each mesh once it is copied).
+    virtual bool WritesExportObjectsOnly() { return false; }
 
 protected:
     std::string m_sTargetPath;  // the path of the export in progress (built-in exporters)

@@ -25,6 +25,7 @@ public:
     std::string GetName() override { return "   Wavefront OBJ"; }
     // Stores the path and geometry (not owned), then WriteFile.
     bool Export(CTreeGeometry* pGeometry, const std::string& path) override;
+    bool WritesExportObjectsOnly() override { return true; }
 
     // The material files, then the OBJ file. False on any failure or a cancel.
     bool WriteFile();

@@ -828,7 +828,7 @@ void CStartNode::LoadXml(LumMasterXMLInterface& xml)
 // The kind
 
 namespace {
-constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND};
+constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS};
 } // namespace
 
 const SNodeKind& TreeKind()

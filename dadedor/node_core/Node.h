@@ -437,6 +437,13 @@ public:
     virtual bool IsCardFacing() const { return false; }
     CNode* GetHighlightSource() const { return nullptr; }
     virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
+    // Packs the skins a finished node keeps (CNodeSkin::Pack) or gives them back; kinds without
+    // a packed form do nothing. When the model asks (CTreeModel::SetPackFinishedSkins) the
+    // compute packs the skins of a node without children as soon as its step is done, every
+    // other node's at its end, and gives a node's back before it computes again; readers of the
+    // skins outside the compute unpack what they read.
+    virtual void PackFinishedSkins() {}
+    virtual void UnpackFinishedSkins() {}
     // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
     // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.

@@ -138,6 +138,8 @@ bool CNode::ComputeStep(int nPass)
         return false;
 
     const CTreeModel* pModel = GetModel();
+    // A node that computes again reads and rebuilds its skins as they were.
+    UnpackFinishedSkins();
     const bool bForce = ForceRecompute(pModel);
     const bool bCleared = (m_ucStateFlags & STATE_MESSAGES_CLEARED) != 0;
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_MESSAGES_CLEARED);
@@ -181,6 +183,9 @@ bool CNode::ComputeStep(int nPass)
     if ((bPlaced || bBuilt) && nPass == 0)
         UpdateMaterials();
     m_ucModelFlags |= MODEL_COMPUTED;
+    // No child reads the skins of a node without children: they wait packed for the export.
+    if (pModel != nullptr && pModel->IsPackingFinishedSkins() && GetChildCount() == 0)
+        PackFinishedSkins();
     return bPlaced || bBuilt;
 }
 

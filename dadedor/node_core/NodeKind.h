@@ -35,6 +35,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_CULLS_PROXIES = 1u << 13,   // deleting one of its nodes makes the model cull proxies again
     NODE_KIND_COLLISION_RESET = 1u << 14, // old files and the editor's reset set "Collision:Style" 3
     NODE_KIND_WIND_LEVELS = 1u << 15,     // the palm wind preset reads the wind levels its nodes sit on
+    NODE_KIND_READS_ANCESTOR_SKINS = 1u << 16,  // its compute reads no skins but its own and its ancestors'
 };
 
 struct SNodeKind

@@ -86,7 +86,9 @@ CNodeSkin::CNodeSkin()
       m_bAnchorAdded(false),
       m_bSubtractAnchorInRender(false),
       m_bNoAnchor(false),
-      m_bUnusedFlag(false)
+      m_bUnusedFlag(false),
+      m_pPackedWords(nullptr),
+      m_uiPackedVertices(0)
 {
 }
 
@@ -103,6 +105,7 @@ CNodeSkin::~CNodeSkin()
 
 void CNodeSkin::FreeVertexBlock()
 {
+    DropPacked();
     if (m_pVertices != nullptr)
         GiveSkinMemory(m_pVertices, VertexBlockBytes(m_uiVertexCapacity));
     m_pVertices = nullptr;
@@ -124,6 +127,8 @@ CNodeSkin& CNodeSkin::Assign(const CNodeSkin& other)
     }
     else
         FreeVertexBlock();
+    if (other.m_pPackedWords != nullptr)
+        CopyPackedWords(other);
 
     if (other.m_uiNumIndices > 0 && other.m_pIndices != nullptr)
     {
@@ -173,6 +178,7 @@ CNodeSkin& CNodeSkin::Assign(const CNodeSkin& other)
 
 void CNodeSkin::GrowVertexBlock(uint32_t n, bool bZero)
 {
+    DropPacked();
     if (m_uiVertexCapacity < n)
     {
         // Emptied first: a refused block leaves a consistent, empty skin behind.
@@ -214,6 +220,7 @@ void CNodeSkin::ClearVertices(bool bRelease)
         FreeVertexBlock();
     else
         m_uiNumVertices = 0;
+    DropPacked();
 }
 
 void CNodeSkin::ClearIndices(bool bRelease)
@@ -234,6 +241,7 @@ void CNodeSkin::ClearQuadIndices(bool bRelease)
 
 void CNodeSkin::ResetCounts()
 {
+    DropPacked();
     m_uiNumVertices = 0;
     m_uiNumIndices = 0;
     m_uiNumQuadIndices = 0;

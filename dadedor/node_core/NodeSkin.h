@@ -176,6 +176,27 @@ public:
     // skin's bounds when those are valid.
     void FillRenderVertices(CSkinVertex* pOut, LumBoundingBox& box, int32_t nId, bool bUseAlternate);
 
+    // --- packed form: a finished skin kept small (NodeSkinPacked.cpp) ---
+    // Packs the vertex block: of the 61 words of a vertex and its side record, a word that every
+    // vertex holds alike is kept once, a word that always equals an earlier one is kept as that
+    // word's number, and every other word as a column of its own (a finished branch skin varies
+    // in 14 words). The block is freed: until Unpack the skin has no vertices (count and
+    // capacity 0, m_pVertices and m_pSideRecords null), so readers see an empty skin; indices,
+    // quads, anchor, bounds and flags stay. Nothing for an empty or packed skin, for one whose
+    // packed form would not be smaller (a few vertices, words that all differ), nor (the skin
+    // left as it was) when the packed storage cannot be had. Every later growth, clear or count
+    // reset drops the packed form: a skin built again starts from nothing.
+    void Pack();
+    // Gives a packed skin its vertex block back, every word as it was packed (capacity = count).
+    // Nothing unless packed. Throws as ReserveVertices does, the skin then still packed.
+    void Unpack();
+    bool IsPacked() const { return m_pPackedWords != nullptr; }
+    // The vertex count, packed or not.
+    uint32_t GetVertexCountAnyForm() const { return m_pPackedWords != nullptr ? m_uiPackedVertices : m_uiNumVertices; }
+    // Word nWord (0..40 the vertex, 41..60 its side record) of vertex i, packed or not; i below
+    // GetVertexCountAnyForm().
+    float GetVertexWord(uint32_t i, int nWord) const;
+
     // --- debug drawing (GL, immediate mode; needs a current context; in NodeSkinDraw.cpp) ---
     // One point per triangle-list entry with all generic attributes set.
     void DrawPoints() const;
@@ -277,9 +298,16 @@ public:
     bool m_bSubtractAnchorInRender : 1;   // the render copy gets position - anchor
     bool m_bNoAnchor : 1;                 // the anchor copy of the vertices is not written
     bool m_bUnusedFlag : 1;
+    uint32_t* m_pPackedWords;             // owned: the packed form (Pack); null unless packed
+    uint32_t m_uiPackedVertices;          // the vertex count of the packed form
 
 private:
+    // Frees the vertex block and drops a packed form.
     void FreeVertexBlock();
+    // Frees the packed form, if any.
+    void DropPacked();
+    // Replaces this skin's packed form by a copy of other's (which is packed).
+    void CopyPackedWords(const CNodeSkin& other);
     void GrowVertexBlock(uint32_t n, bool bZero);
     // Position of vertex i as the anchored operations see it.
     LumVector3 AnchoredPosition(uint32_t i) const;

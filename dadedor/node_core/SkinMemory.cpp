@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <malloc.h>
+
 namespace
 {
 std::atomic<size_t> s_uInUse{0};
@@ -50,4 +52,9 @@ void GiveSkinMemory(void* pBlock, size_t nBytes)
         return;
     std::free(pBlock);
     s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
+}
+
+void ReturnFreePages()
+{
+    malloc_trim(0);
 }

@@ -27,3 +27,8 @@ size_t GetSkinMemoryInUse();
 void* TakeSkinMemory(size_t nBytes, bool bZero);
 // Frees a block of TakeSkinMemory (null: nothing) and uncounts its nBytes.
 void GiveSkinMemory(void* pBlock, size_t nBytes);
+// Hands the whole free pages of the allocator's heaps back to the system: for a process whose
+// skins are freed for good while it goes on allocating (a command-line export frees the model's
+// meshes as it copies them). The freed blocks lie between live ones, where the allocator would
+// otherwise keep their pages. Costs a walk over the free blocks.
+void ReturnFreePages();

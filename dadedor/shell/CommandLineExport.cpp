@@ -160,6 +160,10 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     if (!document.Load(modelPath))
         return Fail("The model file \"" + modelPath + "\" could not be loaded.");
     CTreeModel& model = document.GetModel();
+    // Only the export reads the computed skins: a writer of the export objects alone lets the
+    // compute keep the finished ones packed.
+    CTreeGeometryExporter* pExporter = FindExporter(exportPath);
+    model.SetPackFinishedSkins(pExporter != nullptr && pExporter->WritesExportObjectsOnly());
     const size_t uErrorsBefore = LumErrorMessageCount();
     if (!model.Compute())
         return Fail("The model \"" + modelPath + "\" could not be computed.");
@@ -186,6 +190,12 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     SExportSettings settings = options.GetSettings();
     settings.m_bGameExport = false;
     settings.m_bSelectedOnly = false;
+    // The model goes with the export: its meshes may go as soon as they are copied.
+    settings.m_bReleaseModelMeshes = true;
+    // Texture baking, animation and leaf references read the skins as they stand.
+    if (settings.m_bTextureUnwrapUVs || settings.m_bAnimationGrowth || settings.m_bAnimationWind ||
+        settings.m_bIncludeLeafReferences)
+        model.UnpackFinishedSkins();
 
     // A folder that cannot take the file is said before any work, and again as the likely cause
     // of a failure (the disk may fill meanwhile).

@@ -66,6 +66,9 @@ struct SExportSettings
     LumVector3 m_vWindDataOffset;               // wind-data parameter of the per-vertex wind pass
     bool m_bWindDataFlag = false;               // wind-data parameter of the per-vertex wind pass
     bool m_bAdvanceWindEachFrame = true;        // each animated wind frame advances by 1 / fps
+    // The model's meshes may be freed as soon as the export has copied them (a command-line
+    // export, whose model goes with it): see CTreeGeometry::BuildObjects. Not an option.
+    bool m_bReleaseModelMeshes = false;
 };
 
 // The value kinds of option keys. A choice key stands for one value of an integer field: the

@@ -107,8 +107,11 @@ public:
 
     // ---- the export object tree ----
     // Files every chunk into the tree under m_RootObject and builds the objects' geometry.
-    // Expects an empty root and m_mapMaterials collected.
-    void BuildObjects();
+    // Expects an empty root and m_mapMaterials collected. With bReleaseMeshes each chunk mesh is
+    // freed (vertices, side records, indices, quads) once the last chunk that uses it is copied,
+    // and the freed pages go back to the system as they add up: for an export whose writer reads
+    // only the export objects and whose model is not used again.
+    void BuildObjects(bool bReleaseMeshes = false);
     // The object under m_RootObject that takes the chunk (made when missing).
     SExportObject* FileChunk(const SGeometryChunk& chunk, std::map<std::string, int32_t>& mapNames, int nRow);
     // Appends the chunk's faces and export vertices to the object.

@@ -38,10 +38,17 @@ bool CTreeGeometry::Export(const std::string& path)
         return WriteMaterialFile(path.substr(0, dot) + ".vxmat", path, nullptr, true);
     }
 
+    CTreeGeometryExporter* pExporter = m_Settings.m_bGameExport ? FindGameExporter(path) : FindExporter(path);
     const bool bBuild = m_Settings.m_bInclude3dGeometry || m_Settings.m_bIncludeBones ||
                         m_Settings.m_bIncludeBranchSpines || m_Settings.m_bIncludeLeafReferences;
+    // The model's meshes go as they are copied only when nothing reads them again: a writer of
+    // the export objects alone, no animation (which builds the objects again, frame by frame)
+    // and no leaf references (which the writers take from the chunks).
+    const bool bReleaseMeshes = m_Settings.m_bReleaseModelMeshes && pExporter != nullptr &&
+                                pExporter->WritesExportObjectsOnly() && !m_Settings.m_bAnimationGrowth &&
+                                !m_Settings.m_bAnimationWind && !m_Settings.m_bIncludeLeafReferences;
     if (bBuild)
-        BuildObjects();
+        BuildObjects(bReleaseMeshes);
     m_nObjectCount = 0;
     m_nPolygonTotal = 0;
     if (bBuild)
@@ -67,6 +74,5 @@ bool CTreeGeometry::Export(const std::string& path)
     }
     CExportManager::GetInstance()->CountSteps(nullptr);
 
-    CTreeGeometryExporter* pExporter = m_Settings.m_bGameExport ? FindGameExporter(path) : FindExporter(path);
     return pExporter != nullptr && pExporter->Export(this, path);
 }

@@ -35,9 +35,9 @@ bool VariationValue(const CNodeSkin* pMesh, int32_t nAt, bool bQuads, float& fVa
     if (pList == nullptr || static_cast<uint32_t>(nAt) >= uiCount)
         return false;
     const uint32_t uiVertex = pList[nAt];
-    if (pMesh->m_pVertices == nullptr || uiVertex >= pMesh->m_uiNumVertices)
+    if ((pMesh->m_pVertices == nullptr && !pMesh->IsPacked()) || uiVertex >= pMesh->GetVertexCountAnyForm())
         return false;
-    fValue = pMesh->m_pVertices[uiVertex].m_fBinormalW;
+    fValue = pMesh->GetVertexWord(uiVertex, 11);  // m_fBinormalW
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -509,7 +510,7 @@ SExportObject* CTreeGeometry::FileChunk(const SGeometryChunk& chunk, std::map<st
     return pObject;
 }
 
-void CTreeGeometry::BuildObjects()
+void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
 {
     std::map<std::string, int32_t> mapNames;
     const int nRow = GetKindRow();
@@ -540,6 +541,18 @@ void CTreeGeometry::BuildObjects()
             }
         }
     }
+    // The last chunk that copies each mesh, when the meshes go as they are copied.
+    std::unordered_map<const CNodeSkin*, size_t> mapLastUse;
+    if (bReleaseMeshes)
+        for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
+            for (const CNodeSkin* pMesh : {m_vecChunks[uChunk].m_pMesh, m_vecChunks[uChunk].m_pSeamMesh})
+                if (pMesh != nullptr)
+                    mapLastUse[pMesh] = uChunk;
+    // Pages go back once this much is freed, and at the end: often enough that the export's
+    // growing arrays take the pages of the meshes before them.
+    constexpr size_t kReturnBytes = 4u << 20;
+    size_t uFreed = 0;
+
     std::set<std::pair<const SExportObject*, const void*>> setSpines;
     for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
     {
@@ -563,7 +576,29 @@ void CTreeGeometry::BuildObjects()
             BuildObjectGeometry(*pObject, chunk);
         }
         pObject->m_vecChunks.push_back(&chunk);
+
+        if (!bReleaseMeshes)
+            continue;
+        for (CNodeSkin* pMesh : {chunk.m_pMesh, chunk.m_pSeamMesh})
+        {
+            const auto itLast = pMesh != nullptr ? mapLastUse.find(pMesh) : mapLastUse.end();
+            if (itLast == mapLastUse.end() || itLast->second != uChunk)
+                continue;
+            const size_t uHeld = GetSkinMemoryInUse();
+            pMesh->ClearVertices(true);
+            pMesh->ClearIndices(true);
+            pMesh->ClearQuadIndices(true);
+            uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
+            mapLastUse.erase(itLast);
+        }
+        if (uFreed >= kReturnBytes)
+        {
+            ReturnFreePages();
+            uFreed = 0;
+        }
     }
+    if (uFreed > 0)
+        ReturnFreePages();
 }
 
 int CTreeGeometry::PassCount(const SGeometryChunk& chunk, const SBakeGroup* pGroup) const
@@ -609,10 +644,10 @@ void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
         const CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
-        if (pMesh == nullptr || pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
+        if (pMesh == nullptr || pMesh->GetVertexCountAnyForm() == 0 || (pMesh->m_pVertices == nullptr && !pMesh->IsPacked()))
             continue;
         const SIndexRange range = PassRange(chunk, *pMesh, nPass);
-        bounds.m_uVertices += std::min<size_t>(range.m_uiEnd - range.m_uiFirst, pMesh->m_uiNumVertices);
+        bounds.m_uVertices += std::min<size_t>(range.m_uiEnd - range.m_uiFirst, pMesh->GetVertexCountAnyForm());
         bounds.m_mapFaces[GameMaterialId(nPass == 0 ? chunk.m_nMaterialId : chunk.m_nSeamMaterialId)] +=
             FaceBound(range, m_Settings.m_bGameExport);
     }
@@ -629,6 +664,18 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
         CNodeSkin* pMesh = nPass == 0 ? chunk.m_pMesh : chunk.m_pSeamMesh;
         if (pMesh == nullptr)
             continue;
+        // A packed mesh is read unpacked and packed again after the pass.
+        struct SRepack
+        {
+            CNodeSkin* m_pMesh;
+            bool m_bPacked;
+            ~SRepack()
+            {
+                if (m_bPacked)
+                    m_pMesh->Pack();
+            }
+        } repack{pMesh, pMesh->IsPacked()};
+        pMesh->Unpack();
         pMesh->ApplyAnchor();
         if (pMesh->m_uiNumVertices == 0 || pMesh->m_pVertices == nullptr)
             continue;

@@ -563,6 +563,24 @@ public:
     bool IsInteractionReduced() const { return m_pEditedNode != nullptr && m_bInteractiveDegradation; }
     int GetLevelLimit() const { return m_nLevelLimit; }
     bool IsInteracting() const { return m_bInteracting; }
+    // Asks the computes to keep the skins of nodes without children packed (CNode::
+    // PackFinishedSkins): for a model whose skins only an export reads afterwards (a
+    // command-line export), never for one that is drawn or edited. The computes pack only when
+    // every generator's kind reads no skins but its ancestors' (NODE_KIND_READS_ANCESTOR_SKINS),
+    // so that no node reads a packed skin. Off by default.
+    void SetPackFinishedSkins(bool bPack) { m_bPackFinishedSkins = bPack; }
+    // True while a compute packs finished skins (read by the nodes' compute steps).
+    bool IsPackingFinishedSkins() const { return m_bPackingFinishedSkins; }
+    // Gives every node's packed skins back (CNode::UnpackFinishedSkins); GUI thread, not
+    // during a compute.
+    void UnpackFinishedSkins();
+
+private:
+    // Packs every node's skins (CNode::PackFinishedSkins), the nodes spread over the threads,
+    // and hands the freed pages back (ReturnFreePages): the end of a compute that packs.
+    void PackFinishedSkins();
+
+public:
 
     // ---- Render caches and levels of detail (the rules that need no GL context) ----
     // Marks the render caches stale; the next update rebuilds them.
@@ -984,6 +1002,8 @@ public:
     // The full recompute after an interaction: every node's compute step re-places and
     // rebuilds.
     bool m_bForceRecompute = false;
+    bool m_bPackFinishedSkins = false;     // asked by SetPackFinishedSkins
+    bool m_bPackingFinishedSkins = false;  // this compute packs (asked, and every kind allows it)
     // Generators at or above this level build no render data.
     int m_nShownLevelLimit = 1000000;
     // Set and cleared by the model during its compute.

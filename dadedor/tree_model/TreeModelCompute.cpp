@@ -542,6 +542,10 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         return false;
     bool bCollectionsGrew = false;
 
+    m_bPackingFinishedSkins =
+        m_bPackFinishedSkins && std::all_of(m_vGenerators.begin(), m_vGenerators.end(), [](const CGenerator* p) {
+            return p->m_pTemplate != nullptr && p->m_pTemplate->HasKindFlag(NODE_KIND_READS_ANCESTOR_SKINS);
+        });
     if (m_pRootNode != nullptr)
     {
         m_pRootNode->ComputeStep(0);
@@ -580,6 +584,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     // A partial compute of an interaction stops at a level: its skeleton would be cut there.
     if (!m_bPartialCompute)
         BuildBones();
+    // The walk packed the nodes without children as they finished; the others wait packed too.
+    if (m_bPackingFinishedSkins)
+        PackFinishedSkins();
     for (CGenerator* pGenerator : m_vGenerators)
         pGenerator->ClearGeometryChanged();
 
@@ -1177,4 +1184,31 @@ void CTreeModel::UpdateBatchedLeaves()
         if (bChanged)
             pGenerator->EnsureBatchNode();
     }
+}
+
+void CTreeModel::PackFinishedSkins()
+{
+    if (m_pRootNode == nullptr)
+        return;
+    std::vector<LumDisplayObject*> vObjects;
+    LumDisplayObject::CollectObjects(m_pRootNode, vObjects, false);
+    const int nObjects = static_cast<int>(vObjects.size());
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int i = 0; i < nObjects; ++i)
+        if (vObjects[i]->IsNode())
+            static_cast<CNode*>(vObjects[i])->PackFinishedSkins();
+    // The freed blocks lie between live ones: their pages go back, so that the export's arrays
+    // do not come on top of them.
+    ReturnFreePages();
+}
+
+void CTreeModel::UnpackFinishedSkins()
+{
+    if (m_pRootNode == nullptr)
+        return;
+    std::vector<LumDisplayObject*> vObjects;
+    LumDisplayObject::CollectObjects(m_pRootNode, vObjects, false);
+    for (LumDisplayObject* pObject : vObjects)
+        if (pObject->IsNode())
+            static_cast<CNode*>(pObject)->UnpackFinishedSkins();
 }

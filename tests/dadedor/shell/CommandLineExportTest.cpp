@@ -18,6 +18,9 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -651,5 +654,72 @@ TEST_F(CommandLineExportTest, ThreadWaitPolicyIsPassiveUnlessChosen)
         // The runtime is loaded once: the program does not start itself a second time.
         const size_t nFirst = out.find("GOMP_SPINCOUNT = ");
         EXPECT_EQ(out.find("GOMP_SPINCOUNT = ", nFirst + 1), std::string::npos) << out;
+    }
+}
+
+// An export that may free the model's meshes frees them only for a writer of the export objects
+// alone (OBJ), and writes the same bytes as an export that keeps them; an FBX export keeps them.
+TEST_F(CommandLineExportTest, ReleasedMeshesExportTheSameBytes)
+{
+    struct SCase
+    {
+        const char* m_pExtension;
+        bool m_bRelease;
+        bool m_bFreed;
+    };
+    const SCase aCases[] = {{"obj", false, false}, {"obj", true, true}, {"fbx", true, false}};
+    std::map<std::string, std::string> mapKeptBytes;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.m_pExtension) + (c.m_bRelease ? " released" : " kept"));
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+        CTreeModel& model = document.GetModel();
+        ASSERT_TRUE(model.Compute());
+        const size_t uSkinsBefore = GetSkinMemoryInUse();
+        const std::string target = PathOf(std::string(c.m_bRelease ? "released." : "kept.") + c.m_pExtension);
+        CExportMeshOptions options;
+        options.SetFormat(&model, target);
+        SExportSettings settings = options.GetSettings();
+        settings.m_bReleaseModelMeshes = c.m_bRelease;
+        ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(target)));
+        const size_t uSkinsAfter = GetSkinMemoryInUse();
+        // The skins the nodes export are all freed, or all kept.
+        std::vector<LumDisplayObject*> vObjects;
+        LumDisplayObject::CollectObjects(model.GetRootNode(), vObjects, false);
+        size_t uKeptVertices = 0;
+        for (LumDisplayObject* pObject : vObjects)
+        {
+            std::vector<CNodeSkin*> vSkins;
+            if (pObject->IsNode())
+                static_cast<CNode*>(pObject)->CollectSkins(vSkins);
+            for (const CNodeSkin* pSkin : vSkins)
+                uKeptVertices += pSkin->m_uiVertexCapacity;
+        }
+        if (c.m_bFreed)
+        {
+            EXPECT_EQ(uKeptVertices, 0u);
+            EXPECT_LT(uSkinsAfter, uSkinsBefore);
+        }
+        else
+        {
+            EXPECT_GT(uKeptVertices, 1000u);
+            EXPECT_EQ(uSkinsAfter, uSkinsBefore);
+        }
+        // The file names inside the files differ; the rest must not.
+        std::string bytes = ReadFileBytes(target);
+        for (const std::string name : {"released", "kept"})
+        {
+            for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at))
+                bytes.replace(at, name.size(), "NAME");
+        }
+        if (!c.m_bRelease)
+        {
+            mapKeptBytes[c.m_pExtension] = bytes;
+        }
+        else if (mapKeptBytes.count(c.m_pExtension) != 0)
+        {
+            EXPECT_TRUE(bytes == mapKeptBytes[c.m_pExtension]) << "the export differs when the meshes are freed";
+        }
     }
 }
