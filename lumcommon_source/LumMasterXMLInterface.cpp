@@ -363,9 +363,23 @@ private:
 // The text size of the latest compressed save: the next one reserves about as much.
 std::atomic<size_t> g_nLastSaveText{0};
 
+// The bytes pugixml's save may write otherwise in a text or an attribute value.
+struct SEscapeTable
+{
+    bool ab[256] = {};
+    constexpr SEscapeTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            ab[c] = true;
+        ab[static_cast<unsigned char>('&')] = ab[static_cast<unsigned char>('<')] = ab[static_cast<unsigned char>('>')] = true;
+        ab[static_cast<unsigned char>('"')] = ab[static_cast<unsigned char>('\'')] = true;
+    }
+};
+constexpr SEscapeTable kEscape;
+
 bool NeedsEscape(unsigned char c)
 {
-    return c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+    return kEscape.ab[c];
 }
 
 // A text or attribute value as pugixml's save escapes it. A value without any byte it might
@@ -397,14 +411,14 @@ void AppendEscaped(CTextBytes& out, const char* p, size_t n, bool bAttribute)
     }
 }
 
-// A name's 64-bit FNV-1a hash, never 0. A child name whose hash an element has not seen is
-// certainly not among its children; a hash seen is checked against the text.
+// A quick hash of a name (its length, first, middle and last bytes), never 0. A child name
+// whose hash an element has not seen is certainly not among its children; a hash seen is
+// checked against the text.
 uint64_t NameHash(const char* pszName, size_t nLength)
 {
-    uint64_t uiHash = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < nLength; ++i)
-        uiHash = (uiHash ^ static_cast<unsigned char>(pszName[i])) * 0x100000001b3ull;
-    return uiHash | 1u;
+    const auto byte = [pszName](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(pszName[i])); };
+    const uint64_t uiKey = byte(0) | byte(nLength / 2) << 8 | byte(nLength - 1) << 16 | static_cast<uint64_t>(nLength) << 24;
+    return (uiKey * 0x9e3779b97f4a7c15ull) | 1u;
 }
 
 // A document written as its saved text while it is made, without building it: the text
@@ -426,21 +440,40 @@ public:
         std::string name;
         size_t nStart = 0;         // where its line begins
         size_t nContent = 0;       // where its content begins, after "<name"
-        std::vector<uint64_t> vecEarlier;  // name hashes of its children before the latest
-        uint64_t uiLatest = 0;             // name hash of its latest child (0: none)
-        bool bStartOpen = true;            // no child yet: the start tag may still take attributes
+        std::vector<uint64_t> vecNames;  // the distinct name hashes of its children
+        uint64_t uiLatest = 0;           // name hash of its latest child (0: none)
+        bool bLatestRepeats = false;     // an earlier child has the latest one's hash
+        bool bLatestFirst = false;       // the text shows no earlier child of the latest one's name
+        bool bStartOpen = true;          // no child yet: the start tag may still take attributes
 
-        bool Earlier(uint64_t uiHash) const
+        bool Has(uint64_t uiHash) const
         {
-            return std::find(vecEarlier.begin(), vecEarlier.end(), uiHash) != vecEarlier.end();
+            return std::find(vecNames.begin(), vecNames.end(), uiHash) != vecNames.end();
+        }
+        // Whether a child before the latest has this hash.
+        bool Earlier(uint64_t uiHash) const { return uiHash == uiLatest ? bLatestRepeats : Has(uiHash); }
+        void Add(uint64_t uiHash)
+        {
+            bLatestFirst = false;
+            if (uiHash == uiLatest)
+                bLatestRepeats = true;
+            else
+            {
+                bLatestRepeats = Has(uiHash);
+                if (!bLatestRepeats)
+                    vecNames.push_back(uiHash);
+                uiLatest = uiHash;
+            }
         }
         void Reset(const char* pszName, size_t nName, size_t nStartAt, size_t nContentAt)
         {
             name.assign(pszName, nName);
             nStart = nStartAt;
             nContent = nContentAt;
-            vecEarlier.clear();
+            vecNames.clear();
             uiLatest = 0;
+            bLatestRepeats = false;
+            bLatestFirst = false;
             bStartOpen = true;
         }
     };
@@ -525,18 +558,21 @@ public:
         const size_t nName = std::strlen(pszName);
         if (nName == 0)
             return EAnswer::No;
-        const SOpen& cursor = m_vecOpen[m_nCursor];
+        SOpen& cursor = m_vecOpen[m_nCursor];
         const uint64_t uiHash = NameHash(pszName, nName);
         if (m_nCursor + 1 < m_nOpen && m_vecOpen[m_nCursor + 1].name == pszName)
         {
-            // The latest child, unless an earlier one has the name.
-            if (cursor.Earlier(uiHash) &&
-                HasChild(cursor.nContent, m_vecOpen[m_nCursor + 1].nStart, m_nCursor, pszName, nName))
-                return EAnswer::AskDocument;
+            // The latest child, unless an earlier one has the name (the text is searched once).
+            if (!cursor.bLatestFirst && cursor.Earlier(uiHash))
+            {
+                if (HasChild(cursor.nContent, m_vecOpen[m_nCursor + 1].nStart, m_nCursor, pszName, nName))
+                    return EAnswer::AskDocument;
+                cursor.bLatestFirst = true;
+            }
             ++m_nCursor;
             return EAnswer::Yes;
         }
-        if ((cursor.uiLatest != uiHash && !cursor.Earlier(uiHash)) ||
+        if (!cursor.Has(uiHash) ||
             !HasChild(cursor.nContent, m_text.size(), m_nCursor, pszName, nName))
             return EAnswer::No;
         return EAnswer::AskDocument;
@@ -548,8 +584,7 @@ public:
         const SOpen& cursor = m_vecOpen[m_nCursor];
         if (nName == 0)
             return false;
-        const uint64_t uiHash = NameHash(pszName, nName);
-        return cursor.uiLatest == uiHash || cursor.Earlier(uiHash);
+        return cursor.Has(NameHash(pszName, nName));
     }
 
     void AddChild(const char* pszName, size_t nName)
@@ -579,6 +614,29 @@ public:
             p[nName + 2] = '>';
         }
         Feed();
+    }
+    // A child with a number's text as LumFormatRealExact gives it. Values repeat a lot in a
+    // model (curve ends, tangents, defaults), so recent texts are kept by value.
+    void WriteChildNumber(const char* pszName, size_t nName, double dValue)
+    {
+        uint64_t uiBits = 0;
+        std::memcpy(&uiBits, &dValue, sizeof(uiBits));
+        SNumberText& cached = m_aNumbers[(uiBits * 0x9e3779b97f4a7c15ull) >> (64 - kNumberCacheBits)];
+        if (!cached.bValid || cached.uiBits != uiBits)
+        {
+            char buffer[kExactTextBytes];
+            const size_t nText = LumFormatRealExact(dValue, buffer);
+            if (nText > sizeof(cached.acText))
+            {
+                WriteChild(pszName, nName, buffer, nText);
+                return;
+            }
+            std::memcpy(cached.acText, buffer, nText);
+            cached.nText = static_cast<unsigned char>(nText);
+            cached.uiBits = uiBits;
+            cached.bValid = true;
+        }
+        WriteChild(pszName, nName, cached.acText, cached.nText);
     }
     // False (nothing written) when the cursor's start tag is closed.
     bool WriteAttribute(const char* pszName, const char* pszValue)
@@ -653,9 +711,7 @@ private:
             m_text.Append('>');
             parent.bStartOpen = false;
         }
-        if (parent.uiLatest != 0 && !parent.Earlier(parent.uiLatest))
-            parent.vecEarlier.push_back(parent.uiLatest);
-        parent.uiLatest = NameHash(pszName, nName);
+        parent.Add(NameHash(pszName, nName));
         const size_t nStart = m_text.size();
         char* p = m_text.Extend(m_nCursor + nName + 3);
         *p++ = '\n';
@@ -718,7 +774,17 @@ private:
         }
     }
 
+    struct SNumberText
+    {
+        uint64_t uiBits = 0;
+        bool bValid = false;
+        unsigned char nText = 0;
+        char acText[22] = {};
+    };
+    static constexpr unsigned kNumberCacheBits = 10;
+
     CTextBytes m_text;
+    std::vector<SNumberText> m_aNumbers = std::vector<SNumberText>(size_t(1) << kNumberCacheBits);
     std::vector<SOpen> m_vecOpen;  // root .. the latest element entered, then unused entries
     size_t m_nOpen = 0;
     size_t m_nCursor = 0;
@@ -1555,12 +1621,23 @@ bool LumMasterXMLInterface::WriteChildInt(LumXMLName name, int nValue)
 
 bool LumMasterXMLInterface::WriteChildFloat(LumXMLName name, float fValue)
 {
+    // A float's double is printed as the float.
+    if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
+    {
+        Def().m_pText->WriteChildNumber(name.c_str(), std::strlen(name.c_str()), static_cast<double>(fValue));
+        return true;
+    }
     char buffer[kExactTextBytes];
     return Def().WriteChildText(name, buffer, LumFormatFloatExact(fValue, buffer));
 }
 
 bool LumMasterXMLInterface::WriteChildDouble(LumXMLName name, double dValue)
 {
+    if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
+    {
+        Def().m_pText->WriteChildNumber(name.c_str(), std::strlen(name.c_str()), dValue);
+        return true;
+    }
     char buffer[kExactTextBytes];
     return Def().WriteChildText(name, buffer, LumFormatRealExact(dValue, buffer));
 }
