@@ -311,7 +311,7 @@ constexpr unsigned kOwnTextParseOptions =
     (kParseOptions | pugi::parse_comments) & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
 
 // A growing text written through a pointer, its new room left uninitialised. Running out of
-// memory throws std::bad_alloc, as a std::string's growth does.
+// memory throws std::bad_alloc (caught where the interface writes the text).
 class CTextBytes
 {
 public:
@@ -804,6 +804,7 @@ public:
     void Clear()
     {
         m_pText.reset();
+        m_bTextFailed = false;
         m_doc.reset();
         m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
@@ -820,6 +821,8 @@ public:
     {
         if (!m_pText)
             return true;
+        if (m_bTextFailed)
+            return false;
         const std::unique_ptr<CTextSave> pText = std::move(m_pText);
         const std::string tail = pText->Tail();
         const size_t nText = pText->TextSize();
@@ -1066,6 +1069,25 @@ public:
 
     static bool IsEmpty(LumXMLName name) { return name.c_str() == nullptr || *name.c_str() == 0; }
 
+    // A write into the document's text: false when fn says so, or when memory runs out (then
+    // every later write fails too, and so does the save).
+    template <typename Fn>
+    bool WriteText(Fn&& fn)
+    {
+        if (m_bTextFailed)
+            return false;
+        try
+        {
+            return fn(*m_pText);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_bTextFailed = true;
+            m_sError = "not enough memory for the document's text";
+            return false;
+        }
+    }
+
     pugi::xml_node NewChild(LumXMLName name)
     {
         if (!m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
@@ -1079,8 +1101,10 @@ public:
         {
             if (IsEmpty(name))
                 return false;
-            m_pText->WriteChild(name.c_str(), std::strlen(name.c_str()), pszText, pszText != nullptr ? nLength : 0);
-            return true;
+            return WriteText([&](CTextSave& text) {
+                text.WriteChild(name.c_str(), std::strlen(name.c_str()), pszText, pszText != nullptr ? nLength : 0);
+                return true;
+            });
         }
         pugi::xml_node child = NewChild(name);
         if (!child)
@@ -1096,7 +1120,8 @@ public:
 
     bool WriteAttribute(LumXMLName name, const char* pszValue)
     {
-        if (m_pText && !IsEmpty(name) && m_pText->WriteAttribute(name.c_str(), pszValue))
+        if (m_pText && !IsEmpty(name) &&
+            WriteText([&](CTextSave& text) { return text.WriteAttribute(name.c_str(), pszValue); }))
             return true;
         if (!MakeDocument() || !m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
             return false;
@@ -1126,6 +1151,7 @@ public:
     size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
     // The document written as text (BeginCompressedSave), in place of m_doc.
     std::unique_ptr<CTextSave> m_pText;
+    bool m_bTextFailed = false;  // memory ran out while it was written
     bool m_bView = false;  // reads a node of another object's document (ViewNode)
 };
 
@@ -1228,6 +1254,12 @@ bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
         d.m_sError = "there is no document to save";
         return false;
     }
+    if (d.m_bTextFailed)
+    {
+        d.m_pText->StopWorker();
+        d.m_sError = "not enough memory for the document's text";
+        return false;
+    }
     LumSaveFile file;
     if (!file.Open(path))
     {
@@ -1240,7 +1272,16 @@ bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
     std::string compressed;
     if (d.m_pText)
     {
-        const std::string tail = d.m_pText->Tail();
+        std::string tail;
+        if (!d.WriteText([&](CTextSave& text) {
+                tail = text.Tail();
+                return true;
+            }))
+        {
+            d.m_pText->StopWorker();
+            file.Discard();
+            return false;
+        }
         const char* pText = d.m_pText->TextData();
         const size_t nText = d.m_pText->TextSize();
         g_nLastSaveText.store(nText + tail.size(), std::memory_order_relaxed);
@@ -1292,6 +1333,11 @@ unsigned char* LumMasterXMLInterface::SaveToCompressedBuffer(size_t& nBytesOut)
         return nullptr;
     }
     StringXmlWriter writer;
+    if (d.m_bTextFailed)
+    {
+        d.m_sError = "not enough memory for the document's text";
+        return nullptr;
+    }
     if (d.m_pText)
         writer.m_sText = std::string(d.m_pText->TextData(), d.m_pText->TextSize()) + d.m_pText->Tail();
     else
@@ -1416,8 +1462,10 @@ bool LumMasterXMLInterface::AddChild(LumXMLName name)
     {
         if (LumXMLInterfaceDef::IsEmpty(name))
             return false;
-        d.m_pText->AddChild(name.c_str(), std::strlen(name.c_str()));
-        return true;
+        return d.WriteText([&](CTextSave& text) {
+            text.AddChild(name.c_str(), std::strlen(name.c_str()));
+            return true;
+        });
     }
     const pugi::xml_node child = d.NewChild(name);
     if (!child)
@@ -1624,8 +1672,10 @@ bool LumMasterXMLInterface::WriteChildFloat(LumXMLName name, float fValue)
     // A float's double is printed as the float.
     if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
     {
-        Def().m_pText->WriteChildNumber(name.c_str(), std::strlen(name.c_str()), static_cast<double>(fValue));
-        return true;
+        return Def().WriteText([&](CTextSave& text) {
+            text.WriteChildNumber(name.c_str(), std::strlen(name.c_str()), static_cast<double>(fValue));
+            return true;
+        });
     }
     char buffer[kExactTextBytes];
     return Def().WriteChildText(name, buffer, LumFormatFloatExact(fValue, buffer));
@@ -1635,8 +1685,10 @@ bool LumMasterXMLInterface::WriteChildDouble(LumXMLName name, double dValue)
 {
     if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
     {
-        Def().m_pText->WriteChildNumber(name.c_str(), std::strlen(name.c_str()), dValue);
-        return true;
+        return Def().WriteText([&](CTextSave& text) {
+            text.WriteChildNumber(name.c_str(), std::strlen(name.c_str()), dValue);
+            return true;
+        });
     }
     char buffer[kExactTextBytes];
     return Def().WriteChildText(name, buffer, LumFormatRealExact(dValue, buffer));
