@@ -1,8 +1,10 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -295,382 +297,503 @@ public:
     std::string m_sText;
 };
 
-// Passes serialised text to a gzip worker.
-class WorkerXmlWriter : public pugi::xml_writer
-{
-public:
-    explicit WorkerXmlWriter(LumGzipWorker& worker) : m_worker(worker) {}
-    void write(const void* pData, size_t nBytes) override { m_worker.Put(pData, nBytes); }
-
-private:
-    LumGzipWorker& m_worker;
-};
-
 constexpr unsigned kSaveFlags = pugi::format_indent;
 constexpr const char* kSaveIndent = "\t";
 
-// Elements appended between two hand-overs of finished text to the printer.
-constexpr size_t kAheadInterval = 2048;
-// Elements appended before the first hand-over, which starts the threads. A smaller document
-// (a new model has about 4,000) saves in half the time when SaveFile compresses it alone.
-constexpr size_t kAheadStart = 6144;
+// A compressed save hands its text to the deflate worker in pieces of this size, once the text
+// has reached the second size: a smaller document is compressed faster by SaveFile alone.
+constexpr size_t kFeedBytes = 0x10000;
+constexpr size_t kWorkerStartBytes = 0x40000;
 
-// The document's text produced ahead of SaveFile, while the document is still being built.
-// Once kAheadStart new elements are in, and every kAheadInterval new ones after, whatever lies
-// before the element receiving the next one is taken as finished. That element and its
-// ancestors become the open elements: their start tags are written, and the children each one
-// has so far (for an ancestor, those before its open child) are queued for printing. A printer
-// thread prints the queued subtrees in pugixml's own layout into a gzip worker, which deflates
-// on a third thread.
-//
-// pugixml prints an element with element children as: indentation, start tag, a line break,
-// each child printed one level deeper (indentation, child, line break), then indentation and
-// end tag. Printing the pieces in that order gives the same bytes as one save of the document.
-//
-// The building thread never changes a queued subtree: a write that would (an attribute on an
-// open element, a child under an element already queued) stops both threads before it is made,
-// and SaveFile then writes the whole document as usual. Appending after a queued subtree links
-// the new node from that subtree's top node, which printing the subtree does not read.
-class CWriteAhead
+// Options that parse a text written here back into exactly the document it stands for: its
+// line ends and attribute blanks are its own, and its comments stay.
+constexpr unsigned kOwnTextParseOptions =
+    (kParseOptions | pugi::parse_comments) & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
+
+// A growing text written through a pointer, its new room left uninitialised. Running out of
+// memory throws std::bad_alloc (caught where the interface writes the text).
+class CTextBytes
 {
 public:
-    explicit CWriteAhead(pugi::xml_document& doc) : m_doc(doc), m_writer(m_worker) {}
-    CWriteAhead(const CWriteAhead&) = delete;
-    CWriteAhead& operator=(const CWriteAhead&) = delete;
-    ~CWriteAhead() { Break(); }
+    CTextBytes() = default;
+    CTextBytes(const CTextBytes&) = delete;
+    CTextBytes& operator=(const CTextBytes&) = delete;
+    ~CTextBytes() { std::free(m_p); }
 
-    bool Broken() const { return m_bBroken; }
-
-    // Before target receives a child (bAttribute false) or an attribute.
-    void BeforeWrite(pugi::xml_node target, bool bAttribute)
+    const char* data() const { return m_p; }
+    size_t size() const { return m_nSize; }
+    // Room for n more bytes at the end: where they go.
+    char* Extend(size_t n)
     {
-        if (m_bBroken)
-            return;
-        if (!(target == m_checked && (!bAttribute || m_bCheckedAttribute)) &&
-            !(!bAttribute && target == m_receiver) && !Check(target, bAttribute))
-        {
-            Break();
-            return;
-        }
-        if (!bAttribute)
-            m_receiver = target;
-        if (!bAttribute && ++m_nAppends >= (m_bStarted ? kAheadInterval : kAheadStart))
-            HandOver(target);
+        if (n > m_nCapacity - m_nSize)
+            Grow(m_nSize + n);
+        char* p = m_p + m_nSize;
+        m_nSize += n;
+        return p;
     }
-    // A child just appended at a checked place: it is new, so anything may be written to it.
-    void Appended(pugi::xml_node child)
+    void Append(const char* p, size_t n)
     {
-        m_checked = child;
-        m_bCheckedAttribute = true;
+        if (n > 0)
+            std::memcpy(Extend(n), p, n);
     }
-
-    // Queues the rest, waits for both threads and moves the gzip bytes into out; false (out
-    // empty) when the stream broke or failed, or was never started.
-    bool Finish(std::string& out)
+    void Append(const std::string& text) { Append(text.data(), text.size()); }
+    void Append(char c) { *Extend(1) = c; }
+    void Reserve(size_t n)
     {
-        out.clear();
-        // A started stream has had a hand-over, so the root is open.
-        if (m_bBroken || !m_bStarted || m_vecOpen.empty())
-            return false;
-        const pugi::xml_node root = m_vecOpen[0].element;
-        while (!m_vecOpen.empty() && !m_bBroken)
-            Close();
-        for (pugi::xml_node x = root.next_sibling(); x; x = x.next_sibling())
-            Queue(x, 0);
-        if (m_bBroken)
-            return false;
-        Submit(true);
-        m_printer.join();
-        const bool bOk = m_worker.Finish(out);
-        m_bBroken = true;  // used up
-        return bOk;
+        if (n > m_nCapacity)
+            Grow(n);
     }
 
 private:
-    // A subtree to print at a depth, or a piece of text.
-    struct SPrint
+    void Grow(size_t nNeed)
     {
-        pugi::xml_node node;
-        unsigned uiDepth;
-        std::string text;
-    };
-    // An element whose start tag is written, with its last child queued (null: none) and the
-    // latest child known to come after that one.
+        const size_t nCapacity = std::max({nNeed, m_nCapacity * 2, size_t(4096)});
+        void* p = std::realloc(m_p, nCapacity);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        m_p = static_cast<char*>(p);
+        m_nCapacity = nCapacity;
+    }
+
+    char* m_p = nullptr;
+    size_t m_nSize = 0;
+    size_t m_nCapacity = 0;
+};
+
+// The text size of the latest compressed save: the next one reserves about as much.
+std::atomic<size_t> g_nLastSaveText{0};
+
+// The bytes pugixml's save may write otherwise in a text or an attribute value.
+struct SEscapeTable
+{
+    bool ab[256] = {};
+    constexpr SEscapeTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            ab[c] = true;
+        ab[static_cast<unsigned char>('&')] = ab[static_cast<unsigned char>('<')] = ab[static_cast<unsigned char>('>')] = true;
+        ab[static_cast<unsigned char>('"')] = ab[static_cast<unsigned char>('\'')] = true;
+    }
+};
+constexpr SEscapeTable kEscape;
+
+bool NeedsEscape(unsigned char c)
+{
+    return kEscape.ab[c];
+}
+
+// A text or attribute value as pugixml's save escapes it. A value without any byte it might
+// change is copied; the others are printed alone by pugixml, so the bytes are its own.
+void AppendEscaped(CTextBytes& out, const char* p, size_t n, bool bAttribute)
+{
+    size_t i = 0;
+    while (i < n && !NeedsEscape(static_cast<unsigned char>(p[i])))
+        ++i;
+    if (i == n)
+    {
+        out.Append(p, n);
+        return;
+    }
+    pugi::xml_document scratch;
+    pugi::xml_node element = scratch.append_child("a");
+    StringXmlWriter writer;
+    if (bAttribute)
+    {
+        element.append_attribute("a").set_value(std::string(p, n).c_str());
+        element.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        out.Append(writer.m_sText.data() + 6, writer.m_sText.size() - 9);  // <a a="..."/>
+    }
+    else
+    {
+        element.append_child(pugi::node_pcdata).set_value(p, n);
+        element.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        out.Append(writer.m_sText.data() + 3, writer.m_sText.size() - 7);  // <a>...</a>
+    }
+}
+
+// A quick hash of a name (its length, first, middle and last bytes), never 0. A child name
+// whose hash an element has not seen is certainly not among its children; a hash seen is
+// checked against the text.
+uint64_t NameHash(const char* pszName, size_t nLength)
+{
+    const auto byte = [pszName](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(pszName[i])); };
+    const uint64_t uiKey = byte(0) | byte(nLength / 2) << 8 | byte(nLength - 1) << 16 | static_cast<uint64_t>(nLength) << 24;
+    return (uiKey * 0x9e3779b97f4a7c15ull) | 1u;
+}
+
+// A document written as its saved text while it is made, without building it: the text
+// pugixml's save gives (declaration, tab indentation, a text element on one line, " />" for an
+// element without content), deflated on a worker thread as it grows. Every byte written is
+// final: an element's start tag stays open at the end of the text until its first child, so
+// attributes are appended there.
+//
+// The elements on the way from the root to the latest one entered are open; the cursor is one
+// of them. Each is the latest child of the one before: a child appended to an open element ends
+// the open elements below it. Whatever needs an element that has ended (a read, an attribute on
+// an element with children, a child of an ended element) is answered by the document, made
+// from the text by the caller (MakeDocument).
+class CTextSave
+{
+public:
     struct SOpen
     {
-        pugi::xml_node element;
-        pugi::xml_node done;
-        pugi::xml_node after;
-    };
+        std::string name;
+        size_t nStart = 0;         // where its line begins
+        size_t nContent = 0;       // where its content begins, after "<name"
+        std::vector<uint64_t> vecNames;  // the distinct name hashes of its children
+        uint64_t uiLatest = 0;           // name hash of its latest child (0: none)
+        bool bLatestRepeats = false;     // an earlier child has the latest one's hash
+        bool bLatestFirst = false;       // the text shows no earlier child of the latest one's name
+        bool bStartOpen = true;          // no child yet: the start tag may still take attributes
 
-    // Starts the gzip worker and the printer; false (nothing running) when either fails.
-    bool Start()
+        bool Has(uint64_t uiHash) const
+        {
+            return std::find(vecNames.begin(), vecNames.end(), uiHash) != vecNames.end();
+        }
+        // Whether a child before the latest has this hash.
+        bool Earlier(uint64_t uiHash) const { return uiHash == uiLatest ? bLatestRepeats : Has(uiHash); }
+        void Add(uint64_t uiHash)
+        {
+            bLatestFirst = false;
+            if (uiHash == uiLatest)
+                bLatestRepeats = true;
+            else
+            {
+                bLatestRepeats = Has(uiHash);
+                if (!bLatestRepeats)
+                    vecNames.push_back(uiHash);
+                uiLatest = uiHash;
+            }
+        }
+        void Reset(const char* pszName, size_t nName, size_t nStartAt, size_t nContentAt)
+        {
+            name.assign(pszName, nName);
+            nStart = nStartAt;
+            nContent = nContentAt;
+            vecNames.clear();
+            uiLatest = 0;
+            bLatestRepeats = false;
+            bLatestFirst = false;
+            bStartOpen = true;
+        }
+    };
+    enum class EAnswer
     {
-        if (!m_worker.Start())
+        No,
+        Yes,
+        AskDocument,
+    };
+    static constexpr size_t npos = std::string::npos;
+
+    CTextSave() = default;
+    CTextSave(const CTextSave&) = delete;
+    CTextSave& operator=(const CTextSave&) = delete;
+    ~CTextSave() { m_worker.Stop(); }
+
+    // From a document that holds comments and then the root with attributes only: their
+    // text, as pugixml prints them. False (nothing begun) for any other document.
+    bool Begin(const pugi::xml_document& doc, pugi::xml_node root)
+    {
+        if (root.first_child() || root.value()[0] != 0 || root.next_sibling())
             return false;
-        try
+        for (pugi::xml_node x = doc.first_child(); x != root; x = x.next_sibling())
+            if (x.type() != pugi::node_comment)
+                return false;
+        StringXmlWriter writer;
+        writer.m_sText = "<?xml version=\"1.0\"?>\n";
+        for (pugi::xml_node x = doc.first_child(); x != root; x = x.next_sibling())
         {
-            m_printer = std::thread(&CWriteAhead::RunPrinter, this);
+            x.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            writer.m_sText += '\n';
         }
-        catch (const std::exception&)
-        {
-            m_worker.Stop();
+        const size_t nStart = writer.m_sText.size();
+        root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        std::string& text = writer.m_sText;
+        if (text.size() < nStart + 2 || text.compare(text.size() - 2, 2, "/>") != 0)
             return false;
-        }
-        m_bStarted = true;
+        text.resize(text.size() - 2);
+        m_text.Reserve(std::max(g_nLastSaveText.load(std::memory_order_relaxed) / 16 * 17, text.size()));
+        m_text.Append(text);
+        const std::string name = root.name();
+        m_vecOpen.resize(1);
+        m_vecOpen[0].Reset(name.data(), name.size(), nStart, nStart + 1 + name.size());
+        m_nOpen = 1;
+        m_nCursor = 0;
         return true;
     }
 
-    // Stops both threads; nothing more is printed.
-    void Break()
+    size_t Top() const { return m_nBookmark != npos ? m_nBookmark : 0; }
+    const std::string& CursorName() const { return m_vecOpen[m_nCursor].name; }
+    const std::string& TopName() const { return m_vecOpen[Top()].name; }
+    size_t Cursor() const { return m_nCursor; }
+    size_t Bookmark() const { return m_nBookmark; }
+    size_t OpenCount() const { return m_nOpen; }
+    bool CursorHasChildren() const { return !m_vecOpen[m_nCursor].bStartOpen; }
+
+    void GoToTop() { m_nCursor = Top(); }
+    bool GoToParent()
     {
-        m_bBroken = true;
-        if (m_printer.joinable())
+        if (m_nCursor == Top())
+            return false;
+        --m_nCursor;
+        return true;
+    }
+    void SetBookmark()
+    {
+        if (m_nBookmark == npos)
+            m_nBookmark = m_nCursor;
+    }
+    void ReturnToBookmark()
+    {
+        if (m_nBookmark != npos)
         {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_bStop = true;
-            }
-            m_cvWork.notify_one();
-            m_printer.join();
+            m_nCursor = m_nBookmark;
+            m_nBookmark = npos;
         }
+    }
+
+    // Whether the cursor has a child of this name (Yes: entered, when it is open).
+    EAnswer GoToChild(const char* pszName)
+    {
+        const size_t nName = std::strlen(pszName);
+        if (nName == 0)
+            return EAnswer::No;
+        SOpen& cursor = m_vecOpen[m_nCursor];
+        const uint64_t uiHash = NameHash(pszName, nName);
+        if (m_nCursor + 1 < m_nOpen && m_vecOpen[m_nCursor + 1].name == pszName)
+        {
+            // The latest child, unless an earlier one has the name (the text is searched once).
+            if (!cursor.bLatestFirst && cursor.Earlier(uiHash))
+            {
+                if (HasChild(cursor.nContent, m_vecOpen[m_nCursor + 1].nStart, m_nCursor, pszName, nName))
+                    return EAnswer::AskDocument;
+                cursor.bLatestFirst = true;
+            }
+            ++m_nCursor;
+            return EAnswer::Yes;
+        }
+        if (!cursor.Has(uiHash) ||
+            !HasChild(cursor.nContent, m_text.size(), m_nCursor, pszName, nName))
+            return EAnswer::No;
+        return EAnswer::AskDocument;
+    }
+    // Whether the cursor may have a child of this name; No is certain.
+    bool MayHaveChild(const char* pszName) const
+    {
+        const size_t nName = std::strlen(pszName);
+        const SOpen& cursor = m_vecOpen[m_nCursor];
+        if (nName == 0)
+            return false;
+        return cursor.Has(NameHash(pszName, nName));
+    }
+
+    void AddChild(const char* pszName, size_t nName)
+    {
+        const size_t nStart = StartChild(pszName, nName);
+        // The entries past the open ones are kept for their memory.
+        if (m_nOpen == m_vecOpen.size())
+            m_vecOpen.emplace_back();
+        m_vecOpen[m_nOpen].Reset(pszName, nName, nStart, m_text.size());
+        m_nCursor = m_nOpen++;
+        Feed();
+    }
+    // A child with this text (none when empty), ended.
+    void WriteChild(const char* pszName, size_t nName, const char* pszText, size_t nText)
+    {
+        StartChild(pszName, nName);
+        if (nText == 0)
+            std::memcpy(m_text.Extend(3), " />", 3);
+        else
+        {
+            m_text.Append('>');
+            AppendEscaped(m_text, pszText, nText, false);
+            char* p = m_text.Extend(nName + 3);
+            p[0] = '<';
+            p[1] = '/';
+            std::memcpy(p + 2, pszName, nName);
+            p[nName + 2] = '>';
+        }
+        Feed();
+    }
+    // A child with a number's text as LumFormatRealExact gives it. Values repeat a lot in a
+    // model (curve ends, tangents, defaults), so recent texts are kept by value.
+    void WriteChildNumber(const char* pszName, size_t nName, double dValue)
+    {
+        uint64_t uiBits = 0;
+        std::memcpy(&uiBits, &dValue, sizeof(uiBits));
+        SNumberText& cached = m_aNumbers[(uiBits * 0x9e3779b97f4a7c15ull) >> (64 - kNumberCacheBits)];
+        if (!cached.bValid || cached.uiBits != uiBits)
+        {
+            char buffer[kExactTextBytes];
+            const size_t nText = LumFormatRealExact(dValue, buffer);
+            if (nText > sizeof(cached.acText))
+            {
+                WriteChild(pszName, nName, buffer, nText);
+                return;
+            }
+            std::memcpy(cached.acText, buffer, nText);
+            cached.nText = static_cast<unsigned char>(nText);
+            cached.uiBits = uiBits;
+            cached.bValid = true;
+        }
+        WriteChild(pszName, nName, cached.acText, cached.nText);
+    }
+    // False (nothing written) when the cursor's start tag is closed.
+    bool WriteAttribute(const char* pszName, const char* pszValue)
+    {
+        if (m_nCursor + 1 != m_nOpen || !m_vecOpen[m_nCursor].bStartOpen)
+            return false;
+        m_text.Append(' ');
+        m_text.Append(pszName, std::strlen(pszName));
+        m_text.Append("=\"", 2);
+        AppendEscaped(m_text, pszValue, std::strlen(pszValue), true);
+        m_text.Append('"');
+        return true;
+    }
+
+    // What ends the text: the end tags of the open elements and the last line end.
+    std::string Tail() const
+    {
+        std::string tail;
+        for (size_t i = m_nOpen; i-- > 0;)
+            AppendEnd(tail, i);
+        tail += '\n';
+        return tail;
+    }
+    const char* TextData() const { return m_text.data(); }
+    size_t TextSize() const { return m_text.size(); }
+
+    // The gzip stream of the whole text, when the worker has been compressing it; false (out
+    // empty) when it has not or failed. The worker ends either way.
+    bool FinishWorker(const std::string& tail, std::string& out)
+    {
+        out.clear();
+        if (!m_bWorker)
+            return false;
+        m_bWorker = false;
+        m_worker.Put(m_text.data() + m_nFed, m_text.size() - m_nFed);
+        m_nFed = m_text.size();
+        m_worker.Put(tail.data(), tail.size());
+        return m_worker.Finish(out);
+    }
+    void StopWorker()
+    {
+        m_bWorker = false;
         m_worker.Stop();
     }
 
-    void RunPrinter()
+private:
+    // Ends the open elements below the cursor and begins a child's start tag: the position of
+    // its line.
+    size_t StartChild(const char* pszName, size_t nName)
     {
-        for (;;)
+        while (m_nOpen > m_nCursor + 1)
         {
-            std::vector<SPrint> batch;
-            bool bEnd = false;
+            --m_nOpen;
+            if (m_vecOpen[m_nOpen].bStartOpen)
+                std::memcpy(m_text.Extend(3), " />", 3);
+            else
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cvWork.wait(lock, [this] { return m_bStop || m_bEnd || !m_queue.empty(); });
-                if (m_bStop)
-                    return;
-                if (!m_queue.empty())
-                {
-                    batch = std::move(m_queue.front());
-                    m_queue.pop_front();
-                }
-                bEnd = m_bEnd && m_queue.empty();
-            }
-            for (const SPrint& print : batch)
-            {
-                if (print.node)
-                    print.node.print(m_writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8, print.uiDepth);
-                else
-                    m_worker.Put(print.text.data(), print.text.size());
-            }
-            if (bEnd)
-                return;
-        }
-    }
-
-    void Queue(pugi::xml_node node, size_t nDepth)
-    {
-        m_vecBatch.push_back(SPrint{node, static_cast<unsigned>(nDepth), std::string()});
-    }
-    void QueueText(std::string text) { m_vecBatch.push_back(SPrint{pugi::xml_node(), 0, std::move(text)}); }
-
-    // Passes the queued batch to the printer.
-    void Submit(bool bEnd)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_vecBatch.empty())
-                m_queue.push_back(std::move(m_vecBatch));
-            m_bEnd = bEnd;
-        }
-        m_vecBatch.clear();
-        m_cvWork.notify_one();
-    }
-
-    // Root .. node into m_vecChain.
-    void Chain(pugi::xml_node node)
-    {
-        m_vecChain.clear();
-        for (; node && node.type() != pugi::node_document; node = node.parent())
-            m_vecChain.push_back(node);
-        std::reverse(m_vecChain.begin(), m_vecChain.end());
-    }
-    // How many elements from the root m_vecChain and the open elements share.
-    size_t CommonDepth() const
-    {
-        size_t n = 0;
-        while (n < m_vecChain.size() && n < m_vecOpen.size() && m_vecChain[n] == m_vecOpen[n].element)
-            ++n;
-        return n;
-    }
-
-    // Whether target may receive a child without touching queued text; the answer for an
-    // attribute is kept beside it.
-    bool Check(pugi::xml_node target, bool bAttribute)
-    {
-        bool bAppend = true;
-        bool bAttr = true;
-        if (!m_vecOpen.empty())
-        {
-            Chain(target);
-            const size_t n = CommonDepth();
-            if (n == 0)
-                bAppend = bAttr = false;
-            else if (n == m_vecChain.size())
-                bAttr = false;  // open: its start tag is written
-            else if (m_vecOpen[n - 1].done)
-            {
-                // Under an open element: fine after its last queued child. Children only
-                // grow at the end, so the search starts at the latest one found after it.
-                const pugi::xml_node child = m_vecChain[n];
-                pugi::xml_node& after = m_vecOpen[n - 1].after;
-                if (after && (child == after || Follows(after, child)))
-                    after = child;
-                else if (Follows(m_vecOpen[n - 1].done, child))
-                    after = after ? after : child;
-                else
-                    bAppend = false;
-                bAttr = bAppend;
+                const std::string& name = m_vecOpen[m_nOpen].name;
+                char* p = m_text.Extend(m_nOpen + name.size() + 4);
+                *p++ = '\n';
+                std::memset(p, '\t', m_nOpen);
+                p += m_nOpen;
+                *p++ = '<';
+                *p++ = '/';
+                std::memcpy(p, name.data(), name.size());
+                p[name.size()] = '>';
             }
         }
-        m_checked = target;
-        m_bCheckedAttribute = bAttr;
-        return bAppend && (!bAttribute || bAttr);
+        SOpen& parent = m_vecOpen[m_nCursor];
+        if (parent.bStartOpen)
+        {
+            m_text.Append('>');
+            parent.bStartOpen = false;
+        }
+        parent.Add(NameHash(pszName, nName));
+        const size_t nStart = m_text.size();
+        char* p = m_text.Extend(m_nCursor + nName + 3);
+        *p++ = '\n';
+        std::memset(p, '\t', m_nCursor + 1);
+        p += m_nCursor + 1;
+        *p++ = '<';
+        std::memcpy(p, pszName, nName);
+        return nStart;
     }
-
-    // Whether node comes after from among their siblings.
-    static bool Follows(pugi::xml_node from, pugi::xml_node node)
+    void AppendEnd(std::string& out, size_t i) const
     {
-        for (pugi::xml_node x = from.next_sibling(); x; x = x.next_sibling())
-            if (x == node)
+        const SOpen& open = m_vecOpen[i];
+        if (open.bStartOpen)
+        {
+            out += " />";
+            return;
+        }
+        out += '\n';
+        out.append(i, '\t');
+        out += "</";
+        out += open.name;
+        out += '>';
+    }
+    // Whether the text from nFrom to nTo holds a start tag of a child of the open element at
+    // depth i named pszName: its line has i + 1 tabs. Texts and values hold no '<' (it is
+    // escaped), so only tags match.
+    bool HasChild(size_t nFrom, size_t nTo, size_t i, const char* pszName, size_t nName) const
+    {
+        std::string pattern = "\n";
+        pattern.append(i + 1, '\t');
+        pattern += '<';
+        pattern.append(pszName, nName);
+        const char* p = m_text.data();
+        while (nFrom < nTo)
+        {
+            const void* pHit = memmem(p + nFrom, nTo - nFrom, pattern.data(), pattern.size());
+            if (pHit == nullptr)
+                return false;
+            const size_t nAfter = static_cast<size_t>(static_cast<const char*>(pHit) - p) + pattern.size();
+            if (nAfter >= m_text.size() || p[nAfter] == ' ' || p[nAfter] == '>' || p[nAfter] == '/')
                 return true;
+            nFrom = nAfter - pattern.size() + 1;
+        }
         return false;
     }
-
-    // Queues all text before target's next child: target and its ancestors become open.
-    void HandOver(pugi::xml_node target)
+    // Hands the finished text to the worker in large pieces, starting it once the text is large.
+    void Feed()
     {
-        m_nAppends = 0;
-        m_checked = m_receiver = pugi::xml_node();
-        Chain(target);
-        if (m_vecChain.empty() || (!m_vecOpen.empty() && m_vecChain[0] != m_vecOpen[0].element) ||
-            (!m_bStarted && !Start()))
-        {
-            Break();
+        if (m_text.size() - m_nFed < kFeedBytes)
             return;
+        if (!m_bWorkerTried && m_text.size() >= kWorkerStartBytes)
+        {
+            m_bWorkerTried = true;
+            m_bWorker = m_worker.Start();
         }
-        const size_t nCommon = CommonDepth();
-        while (m_vecOpen.size() > nCommon && !m_bBroken)
-            Close();
-        while (m_vecOpen.size() < m_vecChain.size() && !m_bBroken)
-            Open(m_vecChain[m_vecOpen.size()]);
-        if (!m_bBroken)
-            QueueUntil(m_vecOpen.size() - 1, pugi::xml_node());
-        if (!m_bBroken)
-            Submit(false);
+        if (m_bWorker)
+        {
+            m_worker.Put(m_text.data() + m_nFed, m_text.size() - m_nFed);
+            m_nFed = m_text.size();
+        }
     }
 
-    // Queues the children of open element i after those done, up to stop (all when null);
-    // false when stop is not among them.
-    bool QueueUntil(size_t i, pugi::xml_node stop)
+    struct SNumberText
     {
-        SOpen& open = m_vecOpen[i];
-        pugi::xml_node x = open.done ? open.done.next_sibling() : open.element.first_child();
-        for (; x && x != stop; x = x.next_sibling())
-        {
-            // Text beside elements is laid out differently.
-            if (x.type() == pugi::node_pcdata || x.type() == pugi::node_cdata)
-            {
-                Break();
-                return false;
-            }
-            Queue(x, i + 1);
-            open.done = x;
-            open.after = pugi::xml_node();
-        }
-        if (x != stop)
-            Break();
-        return x == stop;
-    }
+        uint64_t uiBits = 0;
+        bool bValid = false;
+        unsigned char nText = 0;
+        char acText[22] = {};
+    };
+    static constexpr unsigned kNumberCacheBits = 10;
 
-    // Opens element, a child of the innermost open element (the root when none is open):
-    // queues the siblings before it and its start tag.
-    void Open(pugi::xml_node element)
-    {
-        const size_t i = m_vecOpen.size();
-        if (i == 0)
-        {
-            // The declaration and what precedes the root, as a save writes them.
-            for (pugi::xml_node x = m_doc.first_child(); x != element; x = x.next_sibling())
-                if (!x || x.type() != pugi::node_comment)
-                {
-                    Break();
-                    return;
-                }
-            QueueText("<?xml version=\"1.0\"?>\n");
-            for (pugi::xml_node x = m_doc.first_child(); x != element; x = x.next_sibling())
-                Queue(x, 0);
-        }
-        else if (!QueueUntil(i - 1, element))
-            return;
-        // The start tag as pugixml prints the element alone: a childless copy, " />" made ">".
-        m_scratch.reset();
-        pugi::xml_node copy = m_scratch.append_child(element.name());
-        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-            copy.append_attribute(a.name()).set_value(a.value());
-        StringXmlWriter tag;
-        copy.print(tag, kSaveIndent, kSaveFlags, pugi::encoding_utf8, static_cast<unsigned>(i));
-        std::string& text = tag.m_sText;
-        if (text.size() < 4 || text.compare(text.size() - 4, 4, " />\n") != 0 || element.value()[0] != 0)
-        {
-            Break();
-            return;
-        }
-        text.replace(text.size() - 4, 4, ">\n");
-        QueueText(std::move(text));
-        m_vecOpen.push_back(SOpen{element, pugi::xml_node(), pugi::xml_node()});
-    }
-
-    // Queues the rest of the innermost open element and its end tag.
-    void Close()
-    {
-        const size_t i = m_vecOpen.size() - 1;
-        const pugi::xml_node element = m_vecOpen[i].element;
-        if (!element.first_child())
-            Break();  // printed as an empty-element tag
-        else if (QueueUntil(i, pugi::xml_node()))
-            QueueText(std::string(i, '\t') + "</" + element.name() + ">\n");
-        m_vecOpen.pop_back();
-        if (i > 0)
-        {
-            m_vecOpen[i - 1].done = element;
-            m_vecOpen[i - 1].after = pugi::xml_node();
-        }
-    }
-
-    pugi::xml_document& m_doc;
+    CTextBytes m_text;
+    std::vector<SNumberText> m_aNumbers = std::vector<SNumberText>(size_t(1) << kNumberCacheBits);
+    std::vector<SOpen> m_vecOpen;  // root .. the latest element entered, then unused entries
+    size_t m_nOpen = 0;
+    size_t m_nCursor = 0;
+    size_t m_nBookmark = npos;
     LumGzipWorker m_worker;
-    WorkerXmlWriter m_writer;  // the printer's
-    pugi::xml_document m_scratch;
-    std::vector<SOpen> m_vecOpen;            // root .. the latest receiver at the last hand-over
-    std::vector<pugi::xml_node> m_vecChain;  // scratch
-    pugi::xml_node m_checked;                // known fine to receive children
-    bool m_bCheckedAttribute = false;        // ... and attributes
-    // The latest element found fine to receive a child since the last hand-over: it stays
-    // so until the next one, which alone queues text (the receiver and its ancestors open).
-    pugi::xml_node m_receiver;
-    size_t m_nAppends = 0;
-    bool m_bStarted = false;  // the threads run from the first hand-over
-    bool m_bBroken = false;
-
-    std::vector<SPrint> m_vecBatch;  // being queued
-    std::thread m_printer;
-    std::mutex m_mutex;
-    std::condition_variable m_cvWork;
-    std::deque<std::vector<SPrint>> m_queue;
-    bool m_bEnd = false;
-    bool m_bStop = false;
+    size_t m_nFed = 0;  // text handed to the worker
+    bool m_bWorker = false;
+    bool m_bWorkerTried = false;
 };
-
 } // namespace
 
 class LumXMLInterfaceDef
@@ -680,7 +803,8 @@ public:
 
     void Clear()
     {
-        m_pAhead.reset();
+        m_pText.reset();
+        m_bTextFailed = false;
         m_doc.reset();
         m_text.clear();
         m_cursor = m_root = m_bookmark = pugi::xml_node();
@@ -688,6 +812,46 @@ public:
     }
 
     pugi::xml_node Top() const { return m_bookmark ? m_bookmark : m_root; }
+
+    // A document written as text (BeginCompressedSave) becomes a document again, for what
+    // the text cannot answer: the text so far with its open elements ended is parsed, and the
+    // cursor and bookmark go to their elements. True at once without such a text; false, and
+    // no document, when that fails (out of memory).
+    bool MakeDocument()
+    {
+        if (!m_pText)
+            return true;
+        if (m_bTextFailed)
+            return false;
+        const std::unique_ptr<CTextSave> pText = std::move(m_pText);
+        const std::string tail = pText->Tail();
+        const size_t nText = pText->TextSize();
+        m_text.clear();
+        if (!m_text.reserve(nText + tail.size()))
+        {
+            m_sError = "not enough memory for the document";
+            Clear();
+            return false;
+        }
+        std::memcpy(m_text.data(), pText->TextData(), nText);
+        std::memcpy(m_text.data() + nText, tail.data(), tail.size());
+        m_text.set_size(nText + tail.size());
+        const pugi::xml_parse_result result =
+            m_doc.load_buffer_inplace(m_text.data(), m_text.size(), kOwnTextParseOptions, pugi::encoding_utf8);
+        m_root = result ? m_doc.document_element() : pugi::xml_node();
+        std::vector<pugi::xml_node> vecOpen;
+        for (pugi::xml_node x = m_root; x && vecOpen.size() < pText->OpenCount(); x = x.last_child())
+            vecOpen.push_back(x);
+        if (vecOpen.size() != pText->OpenCount())
+        {
+            m_sError = "the document's text does not parse";
+            Clear();
+            return false;
+        }
+        m_cursor = vecOpen[pText->Cursor()];
+        m_bookmark = pText->Bookmark() != CTextSave::npos ? vecOpen[pText->Bookmark()] : pugi::xml_node();
+        return true;
+    }
 
     // Parses m_text in place (the document's strings point into it). bNeedElement: a text
     // without any element is a failure rather than an empty load.
@@ -905,17 +1069,43 @@ public:
 
     static bool IsEmpty(LumXMLName name) { return name.c_str() == nullptr || *name.c_str() == 0; }
 
+    // A write into the document's text: false when fn says so, or when memory runs out (then
+    // every later write fails too, and so does the save).
+    template <typename Fn>
+    bool WriteText(Fn&& fn)
+    {
+        if (m_bTextFailed)
+            return false;
+        try
+        {
+            return fn(*m_pText);
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_bTextFailed = true;
+            m_sError = "not enough memory for the document's text";
+            return false;
+        }
+    }
+
     pugi::xml_node NewChild(LumXMLName name)
     {
         if (!m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
             return pugi::xml_node();
-        if (m_pAhead)
-            m_pAhead->BeforeWrite(m_cursor, false);
         return m_cursor.append_child(name.c_str());
     }
 
     bool WriteChildText(LumXMLName name, const char* pszText, size_t nLength)
     {
+        if (m_pText)
+        {
+            if (IsEmpty(name))
+                return false;
+            return WriteText([&](CTextSave& text) {
+                text.WriteChild(name.c_str(), std::strlen(name.c_str()), pszText, pszText != nullptr ? nLength : 0);
+                return true;
+            });
+        }
         pugi::xml_node child = NewChild(name);
         if (!child)
             return false;
@@ -930,21 +1120,25 @@ public:
 
     bool WriteAttribute(LumXMLName name, const char* pszValue)
     {
-        if (!m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
+        if (m_pText && !IsEmpty(name) &&
+            WriteText([&](CTextSave& text) { return text.WriteAttribute(name.c_str(), pszValue); }))
+            return true;
+        if (!MakeDocument() || !m_root || m_bView || IsEmpty(name) || m_cursor.type() != pugi::node_element)
             return false;
-        if (m_pAhead)
-            m_pAhead->BeforeWrite(m_cursor, true);
         return m_cursor.append_attribute(name.c_str()).set_value(pszValue);
     }
 
-    // The child element, or null; pszText its text ("" when it has none).
-    pugi::xml_node Child(LumXMLName name) const
+    // The child element, or null. A document written as text becomes a document when it
+    // may have the child.
+    pugi::xml_node Child(LumXMLName name)
     {
-        return m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
+        if (m_pText && (IsEmpty(name) || !m_pText->MayHaveChild(name.c_str())))
+            return pugi::xml_node();
+        return MakeDocument() && m_root ? m_cursor.child(name.c_str()) : pugi::xml_node();
     }
-    pugi::xml_attribute Attribute(LumXMLName name) const
+    pugi::xml_attribute Attribute(LumXMLName name)
     {
-        return m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
+        return MakeDocument() && m_root ? m_cursor.attribute(name.c_str()) : pugi::xml_attribute();
     }
 
     LumMasterXMLInterface* m_pOwner;
@@ -955,8 +1149,9 @@ public:
     pugi::xml_node m_bookmark;
     std::string m_sError;
     size_t m_nMaxTextBytes = LumMasterXMLInterface::kDefaultMaxTextBytes;
-    // The text compressed ahead of SaveFile, if any; declared after m_doc, so it ends first.
-    std::unique_ptr<CWriteAhead> m_pAhead;
+    // The document written as text (BeginCompressedSave), in place of m_doc.
+    std::unique_ptr<CTextSave> m_pText;
+    bool m_bTextFailed = false;  // memory ran out while it was written
     bool m_bView = false;  // reads a node of another object's document (ViewNode)
 };
 
@@ -1031,39 +1226,77 @@ bool LumMasterXMLInterface::LoadFromCompressedBuffer(const void* pData, size_t n
 void LumMasterXMLInterface::BeginCompressedSave()
 {
     LumXMLInterfaceDef& d = Def();
-    d.m_pAhead.reset();
-    if (!d.m_root || d.m_bView)
+    if (d.m_pText || !d.m_root || d.m_bView || d.m_cursor != d.m_root || (d.m_bookmark && d.m_bookmark != d.m_root))
         return;
-    d.m_pAhead = std::make_unique<CWriteAhead>(d.m_doc);
+    auto pText = std::make_unique<CTextSave>();
+    if (!pText->Begin(d.m_doc, d.m_root))
+        return;
+    if (d.m_bookmark)
+        pText->SetBookmark();
+    d.m_doc.reset();
+    d.m_text.clear();
+    d.m_cursor = d.m_root = d.m_bookmark = pugi::xml_node();
+    d.m_pText = std::move(pText);
 }
 
 bool LumMasterXMLInterface::IsCompressingAhead() const
 {
-    return Def().m_pAhead && !Def().m_pAhead->Broken();
+    return static_cast<bool>(Def().m_pText);
 }
 
 bool LumMasterXMLInterface::SaveFile(const std::string& path, bool bCompress)
 {
     LumXMLInterfaceDef& d = Def();
     d.m_sError.clear();
-    // Ends the worker on every way out.
-    const std::unique_ptr<CWriteAhead> pAhead = std::move(d.m_pAhead);
     // A view holds a node of another object's document, not a document of its own.
-    if (!d.m_root || d.m_bView)
+    if ((!d.m_root && !d.m_pText) || d.m_bView)
     {
         d.m_sError = "there is no document to save";
+        return false;
+    }
+    if (d.m_bTextFailed)
+    {
+        d.m_pText->StopWorker();
+        d.m_sError = "not enough memory for the document's text";
         return false;
     }
     LumSaveFile file;
     if (!file.Open(path))
     {
         d.m_sError = file.GetError();
+        if (d.m_pText)
+            d.m_pText->StopWorker();
         return false;
     }
     bool bOk = true;
     std::string compressed;
-    if (bCompress && pAhead && pAhead->Finish(compressed))
-        bOk = file.Write(compressed.data(), compressed.size());
+    if (d.m_pText)
+    {
+        std::string tail;
+        if (!d.WriteText([&](CTextSave& text) {
+                tail = text.Tail();
+                return true;
+            }))
+        {
+            d.m_pText->StopWorker();
+            file.Discard();
+            return false;
+        }
+        const char* pText = d.m_pText->TextData();
+        const size_t nText = d.m_pText->TextSize();
+        g_nLastSaveText.store(nText + tail.size(), std::memory_order_relaxed);
+        if (bCompress && d.m_pText->FinishWorker(tail, compressed))
+            bOk = file.Write(compressed.data(), compressed.size());
+        else if (bCompress)
+        {
+            GzipXmlWriter writer(file);
+            writer.write(pText, nText);
+            writer.write(tail.data(), tail.size());
+            bOk = writer.Finish();
+        }
+        else
+            bOk = file.Write(pText, nText) && file.Write(tail.data(), tail.size());
+    }
     else if (bCompress)
     {
         GzipXmlWriter writer(file);
@@ -1100,7 +1333,15 @@ unsigned char* LumMasterXMLInterface::SaveToCompressedBuffer(size_t& nBytesOut)
         return nullptr;
     }
     StringXmlWriter writer;
-    d.m_doc.save(writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
+    if (d.m_bTextFailed)
+    {
+        d.m_sError = "not enough memory for the document's text";
+        return nullptr;
+    }
+    if (d.m_pText)
+        writer.m_sText = std::string(d.m_pText->TextData(), d.m_pText->TextSize()) + d.m_pText->Tail();
+    else
+        d.m_doc.save(writer, kSaveIndent, kSaveFlags, pugi::encoding_utf8);
     if (writer.m_sText.size() > 0x7FFFFFFFu)
     {
         d.m_sError = "the document is too large for a snapshot";
@@ -1126,7 +1367,7 @@ void LumMasterXMLInterface::Clear()
 
 bool LumMasterXMLInterface::IsValid() const
 {
-    return static_cast<bool>(Def().m_root);
+    return Def().m_root || Def().m_pText;
 }
 
 const std::string& LumMasterXMLInterface::GetLastError() const
@@ -1141,6 +1382,11 @@ void LumMasterXMLInterface::SetMaxTextBytes(size_t nBytes)
 
 bool LumMasterXMLInterface::GoToTop()
 {
+    if (Def().m_pText)
+    {
+        Def().m_pText->GoToTop();
+        return true;
+    }
     if (!Def().m_root)
         return false;
     Def().m_cursor = Def().Top();
@@ -1150,6 +1396,8 @@ bool LumMasterXMLInterface::GoToTop()
 bool LumMasterXMLInterface::GoToParent()
 {
     LumXMLInterfaceDef& d = Def();
+    if (d.m_pText)
+        return d.m_pText->GoToParent();
     if (!d.m_root || d.m_cursor == d.Top())
         return false;
     const pugi::xml_node parent = d.m_cursor.parent();
@@ -1162,6 +1410,10 @@ bool LumMasterXMLInterface::GoToParent()
 bool LumMasterXMLInterface::GoToFirstChild()
 {
     LumXMLInterfaceDef& d = Def();
+    if (d.m_pText && !d.m_pText->CursorHasChildren())
+        return false;
+    if (!d.MakeDocument())
+        return false;
     const pugi::xml_node child = d.m_root ? d.m_cursor.first_child() : pugi::xml_node();
     if (!child)
         return false;
@@ -1172,6 +1424,9 @@ bool LumMasterXMLInterface::GoToFirstChild()
 bool LumMasterXMLInterface::GoToNextSibling()
 {
     LumXMLInterfaceDef& d = Def();
+    // An open element is the latest child of its parent, and the root has no sibling after it.
+    if (d.m_pText)
+        return false;
     const pugi::xml_node next =
         d.m_root && !(d.m_bView && d.m_cursor == d.m_root) ? d.m_cursor.next_sibling() : pugi::xml_node();
     if (!next)
@@ -1183,6 +1438,16 @@ bool LumMasterXMLInterface::GoToNextSibling()
 bool LumMasterXMLInterface::GoToChild(LumXMLName name)
 {
     LumXMLInterfaceDef& d = Def();
+    if (d.m_pText)
+    {
+        if (LumXMLInterfaceDef::IsEmpty(name))
+            return false;
+        const CTextSave::EAnswer answer = d.m_pText->GoToChild(name.c_str());
+        if (answer != CTextSave::EAnswer::AskDocument)
+            return answer == CTextSave::EAnswer::Yes;
+        if (!d.MakeDocument())
+            return false;
+    }
     const pugi::xml_node child = d.Child(name);
     if (!child)
         return false;
@@ -1193,24 +1458,35 @@ bool LumMasterXMLInterface::GoToChild(LumXMLName name)
 bool LumMasterXMLInterface::AddChild(LumXMLName name)
 {
     LumXMLInterfaceDef& d = Def();
+    if (d.m_pText)
+    {
+        if (LumXMLInterfaceDef::IsEmpty(name))
+            return false;
+        return d.WriteText([&](CTextSave& text) {
+            text.AddChild(name.c_str(), std::strlen(name.c_str()));
+            return true;
+        });
+    }
     const pugi::xml_node child = d.NewChild(name);
     if (!child)
         return false;
     d.m_cursor = child;
-    if (d.m_pAhead)
-        d.m_pAhead->Appended(child);
     return true;
 }
 
 void LumMasterXMLInterface::SetBookmark()
 {
-    if (!Def().m_bookmark)
+    if (Def().m_pText)
+        Def().m_pText->SetBookmark();
+    else if (!Def().m_bookmark)
         Def().m_bookmark = Def().m_cursor;
 }
 
 void LumMasterXMLInterface::ReturnToBookmark()
 {
-    if (Def().m_bookmark)
+    if (Def().m_pText)
+        Def().m_pText->ReturnToBookmark();
+    else if (Def().m_bookmark)
     {
         Def().m_cursor = Def().m_bookmark;
         Def().m_bookmark = pugi::xml_node();
@@ -1219,16 +1495,22 @@ void LumMasterXMLInterface::ReturnToBookmark()
 
 std::string LumMasterXMLInterface::GetTopName() const
 {
+    if (Def().m_pText)
+        return Def().m_pText->TopName();
     return Def().m_root ? Def().Top().name() : "";
 }
 
 std::string LumMasterXMLInterface::GetElementName() const
 {
+    if (Def().m_pText)
+        return Def().m_pText->CursorName();
     return Def().m_root ? Def().m_cursor.name() : "";
 }
 
 const void* LumMasterXMLInterface::GetCursorNode() const
 {
+    if (!Def().MakeDocument())
+        return nullptr;
     return Def().m_root ? Def().m_cursor.internal_object() : nullptr;
 }
 
@@ -1243,11 +1525,16 @@ void LumMasterXMLInterface::ViewNode(const void* pNode)
 
 bool LumMasterXMLInterface::IsElementNamed(const char* pszName) const
 {
+    if (Def().m_pText)
+        return Def().m_pText->CursorName() == pszName;
     return Def().m_root && std::strcmp(Def().m_cursor.name(), pszName) == 0;
 }
 
 std::string LumMasterXMLInterface::GetElementText() const
 {
+    // An open element holds elements only.
+    if (Def().m_pText)
+        return std::string();
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
@@ -1275,7 +1562,7 @@ double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
 void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
 {
     std::fill(apszTexts, apszTexts + nCount, nullptr);
-    if (!Def().m_root)
+    if (!Def().MakeDocument() || !Def().m_root)
         return;
     size_t nLeft = nCount;
     for (pugi::xml_node x = Def().m_cursor.first_child(); x && nLeft > 0; x = x.next_sibling())
@@ -1382,12 +1669,29 @@ bool LumMasterXMLInterface::WriteChildInt(LumXMLName name, int nValue)
 
 bool LumMasterXMLInterface::WriteChildFloat(LumXMLName name, float fValue)
 {
-    return Def().WriteChildText(name, LumPrintFloatExact(fValue));
+    // A float's double is printed as the float.
+    if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
+    {
+        return Def().WriteText([&](CTextSave& text) {
+            text.WriteChildNumber(name.c_str(), std::strlen(name.c_str()), static_cast<double>(fValue));
+            return true;
+        });
+    }
+    char buffer[kExactTextBytes];
+    return Def().WriteChildText(name, buffer, LumFormatFloatExact(fValue, buffer));
 }
 
 bool LumMasterXMLInterface::WriteChildDouble(LumXMLName name, double dValue)
 {
-    return Def().WriteChildText(name, LumPrintRealExact(dValue));
+    if (Def().m_pText && !LumXMLInterfaceDef::IsEmpty(name))
+    {
+        return Def().WriteText([&](CTextSave& text) {
+            text.WriteChildNumber(name.c_str(), std::strlen(name.c_str()), dValue);
+            return true;
+        });
+    }
+    char buffer[kExactTextBytes];
+    return Def().WriteChildText(name, buffer, LumFormatRealExact(dValue, buffer));
 }
 
 bool LumMasterXMLInterface::WriteChildString(LumXMLName name, const std::string& value)

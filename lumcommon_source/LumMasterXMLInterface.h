@@ -75,17 +75,18 @@ public:
     // document, cannot create, write error such as a full disk) the result is false and the
     // previous file is untouched.
     bool SaveFile(const std::string& path, bool bCompress);
-    // For a large document built to be saved compressed: from here on, the text before the
-    // cursor is taken as finished, printed and gzip-compressed on two worker threads while the
-    // document is still being written, so the next SaveFile(path, true) has little left to do.
-    // The threads start once a few thousand elements have been added; a smaller document is
-    // compressed by SaveFile alone. The file's bytes are the same as without it. Writes may still go anywhere; one that would
-    // change text already compressed (an attribute on an element whose children were passed, a
-    // child in an element already passed) drops the work, and SaveFile compresses the whole
-    // document as usual. Nothing reaches the disk before SaveFile. Ended (the workers joined) by
-    // SaveFile, Clear, NewDocument, the loads and destruction; nothing without a document.
+    // For a large document built to be saved compressed, called when it holds its root (with
+    // attributes, after optional comments) and nothing else: from here on the document is not
+    // built but written as the text SaveFile gives, which is deflated on a worker thread as
+    // it grows (once it is large), so SaveFile has little left to do. The file's bytes are the
+    // same as without it. Writes may still go anywhere, and reads answer as usual: whatever
+    // needs text already written (a read of a child that may be there, an attribute on an
+    // element with children, a child of an element the writes have left, the first child of
+    // an element with children) makes the document from the text first, and everything goes
+    // on as without the call. Ended by Clear, NewDocument, the loads and destruction; nothing
+    // without a document or for a document that holds more.
     void BeginCompressedSave();
-    // True from BeginCompressedSave until the work is dropped or ended.
+    // True from BeginCompressedSave until the document is made from the text or ended.
     bool IsCompressingAhead() const;
     // The document's text compressed in qCompress format, in a new[] array owned by the caller
     // (delete[]), with nBytesOut set to its size; without a document the text is the

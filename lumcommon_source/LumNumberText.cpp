@@ -237,23 +237,35 @@ std::string LumPrintSevenDigits(double dValue)
     return text;
 }
 
-std::string LumPrintFloatExact(float fValue)
+size_t LumFormatFloatExact(float fValue, char* pBuffer)
 {
     if (!std::isfinite(fValue))
-        return LumPrintG(static_cast<double>(fValue));
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
+    {
+        const std::string text = LumPrintG(static_cast<double>(fValue));
+        std::memcpy(pBuffer, text.data(), text.size());
+        return text.size();
+    }
+    char* const pEnd = pBuffer + kExactTextBytes;
+    auto result = std::to_chars(pBuffer, pEnd, fValue);
     // The fixed form of a large whole number spells out all its digits ("1383795261440"): more
-    // than the float holds. The exponent form then has only the shortest digits.
-    if (LumSignificantDigits(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))) > 9)
-        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::scientific);
+    // than the float holds. The exponent form then has only the shortest digits. A text of
+    // nine characters or fewer has no more digits than that.
+    if (result.ptr - pBuffer > 9 &&
+        LumSignificantDigits(std::string_view(pBuffer, static_cast<size_t>(result.ptr - pBuffer))) > 9)
+        result = std::to_chars(pBuffer, pEnd, fValue, std::chars_format::scientific);
     // Readers that take the text as a double and then cast it round twice; for a handful of
     // floats the shortest text then lands on the neighbour, and nine digits do not.
     double dBack = 0.0;
-    if (!LumParseDouble(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), dBack) ||
+    if (!LumParseDouble(std::string_view(pBuffer, static_cast<size_t>(result.ptr - pBuffer)), dBack) ||
         static_cast<float>(dBack) != fValue)
-        result = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::general, 9);
-    return std::string(buffer, result.ptr);
+        result = std::to_chars(pBuffer, pEnd, fValue, std::chars_format::general, 9);
+    return static_cast<size_t>(result.ptr - pBuffer);
+}
+
+std::string LumPrintFloatExact(float fValue)
+{
+    char buffer[kExactTextBytes];
+    return std::string(buffer, LumFormatFloatExact(fValue, buffer));
 }
 
 size_t LumSignificantDigits(std::string_view text)
@@ -273,16 +285,18 @@ size_t LumSignificantDigits(std::string_view text)
     return nDigits - nZeros;
 }
 
+size_t LumFormatRealExact(double dValue, char* pBuffer)
+{
+    const float fValue = static_cast<float>(dValue);
+    if (!std::isfinite(dValue) || static_cast<double>(fValue) == dValue)
+        return LumFormatFloatExact(fValue, pBuffer);
+    return static_cast<size_t>(std::to_chars(pBuffer, pBuffer + kExactTextBytes, dValue).ptr - pBuffer);
+}
+
 std::string LumPrintRealExact(double dValue)
 {
-    if (!std::isfinite(dValue))
-        return LumPrintG(dValue);
-    const float fValue = static_cast<float>(dValue);
-    if (static_cast<double>(fValue) == dValue)
-        return LumPrintFloatExact(fValue);
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), dValue);
-    return std::string(buffer, result.ptr);
+    char buffer[kExactTextBytes];
+    return std::string(buffer, LumFormatRealExact(dValue, buffer));
 }
 
 bool LumParseDouble(std::string_view text, double& dOut, size_t* pnConsumed)

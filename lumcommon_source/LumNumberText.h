@@ -26,6 +26,11 @@ std::string LumPrintSevenDigits(double dValue);
 // cast to float): at most nine significant digits, fixed or exponent form, whichever is shorter
 // ("0.242535844", "1234567", "1e+10", "-0"). NaN and infinities as LumPrintG.
 std::string LumPrintFloatExact(float fValue);
+// LumPrintFloatExact and LumPrintRealExact into a buffer of kExactTextBytes, without an
+// allocation: the length of the text (no terminating zero).
+constexpr size_t kExactTextBytes = 40;
+size_t LumFormatFloatExact(float fValue, char* pBuffer);
+size_t LumFormatRealExact(double dValue, char* pBuffer);
 // The significant digits of a number's text: those of its mantissa from the first non-zero
 // one to the last non-zero one ("0.0250" and "2.5e-2" have 2, "0" has 0).
 size_t LumSignificantDigits(std::string_view text);

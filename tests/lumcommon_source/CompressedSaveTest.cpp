@@ -120,14 +120,36 @@ struct SBuildCase
 {
     const char* pszName;
     std::function<void(LumMasterXMLInterface&)> build;
-    int nIntact;  // 1 still compressing ahead at the save, 0 dropped, -1 either
+    bool bIntact;  // still written as text at the save
 };
 
 const std::vector<SBuildCase>& BuildCases()
 {
     static const std::vector<SBuildCase> s_cases = {
-        {"forward, many hand-overs", [](LumMasterXMLInterface& xml) { WriteForward(xml, 1500); }, 1},
-        {"forward, less than one hand-over", [](LumMasterXMLInterface& xml) { WriteForward(xml, 3); }, 1},
+        {"forward, many hand-overs", [](LumMasterXMLInterface& xml) { WriteForward(xml, 1500); }, true},
+        {"forward, less than one hand-over", [](LumMasterXMLInterface& xml) { WriteForward(xml, 3); }, true},
+        {"forward with bookmarks, a missing child and names met before",
+         [](LumMasterXMLInterface& xml) {
+             WriteForward(xml, 50);
+             xml.GoToTop();
+             EXPECT_FALSE(xml.GoToChild("Missing"));
+             EXPECT_EQ(xml.ReadChildInt("Missing", 7), 7);
+             xml.AddChild("Extra");
+             xml.SetBookmark();
+             xml.AddChild("Inner");
+             xml.WriteAttributeInt("N", 1);
+             xml.GoToTop();  // the bookmark
+             EXPECT_EQ(xml.GetElementName(), "Extra");
+             EXPECT_FALSE(xml.GoToParent());
+             xml.ReturnToBookmark();
+             xml.GoToParent();
+             EXPECT_TRUE(xml.GoToChild("Extra"));
+             EXPECT_TRUE(xml.GoToChild("Inner"));
+             EXPECT_FALSE(xml.GoToFirstChild());
+             EXPECT_FALSE(xml.GoToNextSibling());
+             EXPECT_EQ(xml.GetElementText(), "");
+         },
+         true},
         {"attribute on an element after its children were passed",
          [](LumMasterXMLInterface& xml) {
              WriteForward(xml, 400);
@@ -135,7 +157,7 @@ const std::vector<SBuildCase>& BuildCases()
              xml.GoToChild("Objects");
              xml.WriteAttributeInt("Count", 400);
          },
-         0},
+         false},
         {"child in a group written long before",
          [](LumMasterXMLInterface& xml) {
              xml.AddChild("Early");
@@ -145,14 +167,14 @@ const std::vector<SBuildCase>& BuildCases()
              xml.GoToChild("Early");
              xml.WriteChildInt("Late", 1);
          },
-         0},
+         false},
         {"attribute on the root after its children were passed",
          [](LumMasterXMLInterface& xml) {
              WriteForward(xml, 400);
              xml.GoToTop();
              xml.WriteAttributeInt("Late", 2);
          },
-         0},
+         false},
         {"children after text in one element",
          [](LumMasterXMLInterface& xml) {
              for (int i = 0; i < 3000; ++i)
@@ -168,7 +190,7 @@ const std::vector<SBuildCase>& BuildCases()
                  xml.GoToParent();
              }
          },
-         -1},
+         false},
         {"reads in passed text",
          [](LumMasterXMLInterface& xml) {
              for (int i = 0; i < 3000; ++i)
@@ -183,9 +205,44 @@ const std::vector<SBuildCase>& BuildCases()
                  EXPECT_EQ(xml.ReadChildInt("V", -1), 0);
              }
          },
-         1},
+         false},
+        {"a later child of the name of the open one",
+         [](LumMasterXMLInterface& xml) {
+             WriteForward(xml, 20);
+             xml.GoToTop();
+             xml.AddChild("Objects");  // a second group of that name: GoToChild finds the first
+             xml.WriteChildInt("Second", 2);
+             xml.GoToTop();
+             EXPECT_TRUE(xml.GoToChild("Objects"));
+             EXPECT_EQ(xml.ReadChildInt("Second", -1), -1);
+             xml.WriteChildInt("Third", 3);
+         },
+         false},
     };
     return s_cases;
+}
+
+// Makes a document as the build does, written as text from the start when bAhead, saves it
+// to path compressed and beside it plain, and answers the compressed file.
+std::string SaveBuilt(const std::string& path, const std::function<void(LumMasterXMLInterface&)>& build, bool bAhead,
+                      bool* pbIntact = nullptr)
+{
+    LumMasterXMLInterface xml;
+    xml.NewDocument("Model", "a model -- with a comment");
+    xml.WriteAttributeString("Title", "Oak & <ash> \"v2\"\t'x'");
+    if (bAhead)
+    {
+        xml.BeginCompressedSave();
+        EXPECT_TRUE(xml.IsCompressingAhead());
+    }
+    build(xml);
+    if (pbIntact != nullptr)
+        *pbIntact = xml.IsCompressingAhead();
+    EXPECT_TRUE(xml.SaveFile(path, true)) << xml.GetLastError();
+    // Saved again, plain: the same text.
+    EXPECT_TRUE(xml.SaveFile(path + ".xml", false));
+    EXPECT_TRUE(SameGzip(GzipOnce(ReadFileBytes(path + ".xml")), ReadFileBytes(path)));
+    return ReadFileBytes(path);
 }
 
 TEST_F(CompressedSaveTest, SameBytesAsTheUsualCompressedSave)
@@ -193,30 +250,17 @@ TEST_F(CompressedSaveTest, SameBytesAsTheUsualCompressedSave)
     for (const SBuildCase& c : BuildCases())
     {
         SCOPED_TRACE(c.pszName);
-        LumMasterXMLInterface xml;
-        xml.NewDocument("Model", "a model -- with a comment");
-        xml.WriteAttributeString("Title", "Oak & <ash> \"v2\"");
-        xml.BeginCompressedSave();
-        EXPECT_TRUE(xml.IsCompressingAhead());
-        c.build(xml);
-        if (c.nIntact >= 0)
-        {
-            EXPECT_EQ(xml.IsCompressingAhead(), c.nIntact == 1);
-        }
-        ASSERT_TRUE(xml.SaveFile(PathOf("ahead.vpm"), true)) << xml.GetLastError();
-        EXPECT_FALSE(xml.IsCompressingAhead());
-        // The same document again, the usual way.
-        ASSERT_TRUE(xml.SaveFile(PathOf("usual.vpm"), true));
-        ASSERT_TRUE(xml.SaveFile(PathOf("plain.xml"), false));
-        const std::string ahead = ReadFileBytes(PathOf("ahead.vpm"));
-        EXPECT_TRUE(SameGzip(ahead, ReadFileBytes(PathOf("usual.vpm"))));
-        EXPECT_TRUE(SameGzip(ahead, GzipOnce(ReadFileBytes(PathOf("plain.xml")))));
+        bool bIntact = false;
+        const std::string ahead = SaveBuilt(PathOf("ahead.vpm"), c.build, true, &bIntact);
+        EXPECT_EQ(bIntact, c.bIntact);
+        EXPECT_TRUE(SameGzip(ahead, SaveBuilt(PathOf("usual.vpm"), c.build, false)));
     }
 }
 
 // Random documents: nesting, texts, attributes, navigation and reads in any order, long enough
-// to start the threads and hand text over again. Half of the seeds only ever write forward, so
-// that the work is kept to the end.
+// to start the worker. Each is made twice, written as text and as a document, and every call
+// answers alike in both. Half of the seeds only write forward (no read of a child that is
+// there, no attribute on an element with children), so that the text is kept to the end.
 TEST_F(CompressedSaveTest, RandomWritesGiveTheSameBytes)
 {
     int nKept = 0;
@@ -225,66 +269,85 @@ TEST_F(CompressedSaveTest, RandomWritesGiveTheSameBytes)
         SCOPED_TRACE(uiSeed);
         std::mt19937 random(uiSeed);
         const bool bForward = uiSeed % 2 == 0;
-        LumMasterXMLInterface xml;
-        xml.NewDocument("R");
-        xml.BeginCompressedSave();
+        LumMasterXMLInterface ahead, usual;
+        ahead.NewDocument("R");
+        usual.NewDocument("R");
+        ahead.BeginCompressedSave();
         int nDepth = 0;
+        bool bFresh = false;  // the cursor was just made
         for (int i = 0; i < 24000; ++i)
         {
             const std::string name = std::string(1, static_cast<char>('a' + random() % 4));
-            switch (random() % (bForward ? 10 : 12))
+            // Both documents do the same call and must answer alike.
+            auto both = [&](const std::function<bool(LumMasterXMLInterface&)>& call) {
+                const bool bAnswer = call(ahead);
+                EXPECT_EQ(bAnswer, call(usual)) << "call " << i;
+                return bAnswer;
+            };
+            const unsigned uiCase = random() % (bForward ? 10 : 13);
+            const bool bWasFresh = bFresh;
+            bFresh = false;
+            switch (uiCase)
             {
             case 0:
             case 1:
-                if (nDepth < 7 && xml.AddChild(name))
+                if (nDepth < 7 && both([&](LumMasterXMLInterface& x) { return x.AddChild(name); }))
+                {
                     ++nDepth;
+                    bFresh = true;
+                }
                 break;
             case 2:
-                xml.WriteChildString(name, random() % 3 == 0 ? "" : "t<&>" + std::to_string(i));
+                both([&](LumMasterXMLInterface& x) {
+                    return x.WriteChildString(name, i % 3 == 0 ? "" : "t<&>\r\n" + std::to_string(i));
+                });
                 break;
             case 3:
-                xml.WriteChildDouble(name, i / 9.0);
+                both([&](LumMasterXMLInterface& x) { return x.WriteChildDouble(name, i / 9.0); });
                 break;
             case 4:
-                // Only on the element just made, before its children.
-                if (xml.GetElementName() != "R" && !xml.GoToFirstChild())
-                    xml.WriteAttributeString(name, "v\"" + std::to_string(i));
-                else if (xml.GetElementName() != "R")
-                    xml.GoToParent();
+                if (bWasFresh)
+                {
+                    both([&](LumMasterXMLInterface& x) { return x.WriteAttributeString(name, "v\"\n" + std::to_string(i)); });
+                    bFresh = true;
+                }
                 break;
             case 5:
             case 6:
             case 7:
-                if (nDepth > 0 && xml.GoToParent())
+                if (nDepth > 0 && both([](LumMasterXMLInterface& x) { return x.GoToParent(); }))
                     --nDepth;
                 break;
             case 8:
-                xml.ReadChildString(name, "");
+                EXPECT_EQ(ahead.GetElementName(), usual.GetElementName());
                 break;
             case 9:
                 if (random() % 50 == 0)
                 {
-                    xml.GoToTop();
+                    both([](LumMasterXMLInterface& x) { return x.GoToTop(); });
                     nDepth = 0;
                 }
                 break;
             case 10:
-                if (xml.GoToChild(name))
+                if (both([&](LumMasterXMLInterface& x) { return x.GoToChild(name); }))
                     ++nDepth;
                 break;
+            case 11:
+                EXPECT_EQ(ahead.ReadChildString(name, "-"), usual.ReadChildString(name, "-"));
+                break;
             default:
-                xml.WriteAttributeInt(name, i);
+                both([&](LumMasterXMLInterface& x) { return x.WriteAttributeInt(name, i); });
                 break;
             }
         }
-        if (xml.IsCompressingAhead())
+        if (ahead.IsCompressingAhead())
             ++nKept;
         if (bForward)
         {
-            EXPECT_TRUE(xml.IsCompressingAhead());
+            EXPECT_TRUE(ahead.IsCompressingAhead());
         }
-        ASSERT_TRUE(xml.SaveFile(PathOf("ahead.vpm"), true));
-        ASSERT_TRUE(xml.SaveFile(PathOf("usual.vpm"), true));
+        ASSERT_TRUE(ahead.SaveFile(PathOf("ahead.vpm"), true));
+        ASSERT_TRUE(usual.SaveFile(PathOf("usual.vpm"), true));
         ASSERT_TRUE(SameGzip(ReadFileBytes(PathOf("ahead.vpm")), ReadFileBytes(PathOf("usual.vpm"))));
     }
     EXPECT_LT(nKept, 24) << "no seed wrote back into passed text";
