@@ -587,7 +587,18 @@ protected:
         SNodeValue* m_pValues = nullptr;
         int m_nValues = 0;
         bool m_bValuesInPlace = false;
+        // While m_bGatherInvalidation is set, the records' invalidations of the node are
+        // gathered here instead of made (in their order: m_bGeometryFirst when a geometry
+        // invalidation came before the first node invalidation).
+        bool m_bGatherInvalidation = false;
+        bool m_bInvalidateNode = false;
+        bool m_bInvalidateGeometry = false;
+        bool m_bGeometryFirst = false;
     };
+    // pNode's invalidation by one record: made now, or gathered into the context.
+    static void InvalidateByRecord(CNode* pNode, bool bNode, bool bGeometry, SApplyContext& context);
+    // Whether record r's own property (or a cell of its rows) is changed.
+    bool RecordPropertyChanged(size_t r) const;
     // Fills the context's frame for pNode.
     void PrepareNodeFrame(CNode* pNode, SApplyContext& context) const;
     // The noise coordinates of pNode's curve values: its relative and angle start percents,

@@ -234,12 +234,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         WriteNodeValue(pNode, nValueIndex, value, context);
     }
     if (!m_bSuppressInvalidate)
-    {
-        if (record.m_bInvalidatesNode)
-            pNode->Invalidate();
-        if (record.m_bInvalidatesGeometry)
-            pNode->InvalidateGeometry();
-    }
+        InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);
     if (record.m_bRefitsHandDrawn && pProperty != nullptr && !IsReadingDocument(m_pModel) && pProperty->IsChanged())
     {
         // Control points are scene objects: a compute thread leaves their removal to the GUI
@@ -355,10 +350,40 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
     pNode->SetNodeValue(nValueIndex, value);
     if (bPaired)
         pNode->SetLinkedValue(nLinked, linked);
-    if (record.m_bInvalidatesNode)
-        pNode->Invalidate();
-    if (record.m_bInvalidatesGeometry)
-        pNode->InvalidateGeometry();
+    InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);
+}
+
+void CGenerator::InvalidateByRecord(CNode* pNode, bool bNode, bool bGeometry, SApplyContext& context)
+{
+    if (!context.m_bGatherInvalidation)
+    {
+        if (bNode)
+            pNode->Invalidate();
+        if (bGeometry)
+            pNode->InvalidateGeometry();
+        return;
+    }
+    if (bGeometry && !context.m_bInvalidateNode && !context.m_bInvalidateGeometry)
+        context.m_bGeometryFirst = !bNode;
+    context.m_bInvalidateNode = context.m_bInvalidateNode || bNode;
+    context.m_bInvalidateGeometry = context.m_bInvalidateGeometry || bGeometry;
+}
+
+bool CGenerator::RecordPropertyChanged(size_t r) const
+{
+    if (r >= m_vProperties.size() || m_vProperties[r] == nullptr)
+        return true;
+    LumProperty* pProperty = m_vProperties[r];
+    if (pProperty->IsChanged())
+        return true;
+    if (!pProperty->IsMulti())
+        return false;
+    auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
+    for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
+        for (LumProperty* pCell : pMulti->GetRow(nRow))
+            if (pCell != nullptr && pCell->IsChanged())
+                return true;
+    return false;
 }
 
 void CGenerator::ApplyPropertyToNodes(int nRecord)

@@ -61,13 +61,38 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
     }
     if (pNode->IsTreeRoot())
         pNode->SetLocalSizeScalar(EvaluateNodeValue(pNode, m_pSizeScalarProperty, nullptr, 0.0f));
+    // A node that has computed keeps its state when the records of the changed slots give it
+    // the values it has: their invalidations are made only when a value, or a record's own
+    // property (whose curve the node may sample while it computes), changed.
+    const bool bCompare = !bAll && pNode->WritesValuesInPlace() && (pNode->GetModelFlags() & CNode::MODEL_COMPUTED) != 0;
+    context.m_bGatherInvalidation = bCompare;
+    context.m_bInvalidateNode = context.m_bInvalidateGeometry = context.m_bGeometryFirst = false;
+    bool bValuesChanged = false;
     for (size_t r = 0; r < m_vPropertyRecords.size(); ++r)
     {
-        const int nSeed = GeneratorRecord::SeedReference(m_vPropertyRecords[r]);
+        const SPropertyRecord& record = m_vPropertyRecords[r];
+        const int nSeed = GeneratorRecord::SeedReference(record);
         const bool bSeedChanged =
             nSeed >= 0 && static_cast<size_t>(nSeed) < m_vSlotSeeds.size() && m_vSlotSeeds[nSeed].m_bChanged;
-        if (bAll || bSeedChanged)
-            ApplyRecordToNode(pNode, static_cast<int>(r), context);
+        if (!bAll && !bSeedChanged)
+            continue;
+        const SNodeValue* pValue = bCompare ? pNode->GetNodeValue(static_cast<int>(r)) : nullptr;
+        const uint32_t uBefore = pValue != nullptr ? pValue->GetRawValue() : 0u;
+        ApplyRecordToNode(pNode, static_cast<int>(r), context);
+        // Linked values are not compared: a record that writes one counts as changed.
+        const bool bLinked = record.m_bCurveFlagC7 || (GeneratorRecord::IsRow(record) && record.m_bGeometryColumn);
+        if (bCompare && !bValuesChanged)
+            bValuesChanged = pValue == nullptr || pValue->GetRawValue() != uBefore || bLinked || RecordPropertyChanged(r);
+    }
+    context.m_bGatherInvalidation = false;
+    if (bCompare && bValuesChanged)
+    {
+        if (context.m_bGeometryFirst)
+            pNode->InvalidateGeometry();
+        if (context.m_bInvalidateNode)
+            pNode->Invalidate();
+        if (context.m_bInvalidateGeometry && !context.m_bGeometryFirst)
+            pNode->InvalidateGeometry();
     }
     if (!bForcesChanged && !bAll)
         return;
