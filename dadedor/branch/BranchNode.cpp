@@ -90,8 +90,8 @@ const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
             if (const auto* pCurve = static_cast<const CSplineProperty*>(pProperty); pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &PresetProfileCurve((nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset
-                                                                                        : 1);
+    return &PresetProfileCurve(
+        (nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset : 1);
 }
 
 CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const

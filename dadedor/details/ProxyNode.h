@@ -39,7 +39,6 @@ enum : int
 };
 }  // namespace ProxyValue
 
-
 class CProxyNode : public TValueTableNode<CProxyNode, ProxyValue::COUNT, 1>
 {
 public:

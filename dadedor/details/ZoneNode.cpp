@@ -161,9 +161,8 @@ SLeafCurve CZoneNode::GetCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 curve.m_pGenerator = pCurve->m_pProfileCurve.get();
     if (curve.m_pGenerator == nullptr)
-        curve.m_pGenerator = &PresetProfileCurve(kZoneRows[nIndex].nProfilePreset != 0
-                                                           ? kZoneRows[nIndex].nProfilePreset
-                                                           : 1);
+        curve.m_pGenerator = &PresetProfileCurve(
+            kZoneRows[nIndex].nProfilePreset != 0 ? kZoneRows[nIndex].nProfilePreset : 1);
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
         curve.m_pEdit = pEdit->m_pProfile.get();

@@ -506,8 +506,9 @@ void CBatchedLeafNode::BuildLeavesParallel(std::vector<SBatchedLeafRecord>* pOut
     const auto Own = [&](int n) {
         SLeafCurve curve;
         const CSplineProperty* p = CurveProperty(n);
-        curve.m_pGenerator = p != nullptr && p->m_pProfileCurve ? p->m_pProfileCurve.get()
-                                                                : &PresetProfileCurve(GetPropertyRecords()[static_cast<size_t>(n)].m_nProfilePreset);
+        curve.m_pGenerator = p != nullptr && p->m_pProfileCurve
+                                 ? p->m_pProfileCurve.get()
+                                 : &PresetProfileCurve(GetPropertyRecords()[static_cast<size_t>(n)].m_nProfilePreset);
         return curve;
     };
     in.bFlip = Bool(FLIP);

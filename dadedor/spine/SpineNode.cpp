@@ -26,10 +26,7 @@ SSpinePart::~SSpinePart() = default;
 
 CSpineNode::CSpineNode() = default;
 
-CSpineNode::~CSpineNode()
-{
-    m_vLods.clear();
-}
+CSpineNode::~CSpineNode() { m_vLods.clear(); }
 
 LumTypeId CSpineNode::GetTypeId() const
 {
@@ -81,9 +78,8 @@ float CSpineNode::SampleCurve(int nIndex, float t) const
     if (pGenerator == nullptr)
     {
         const PropertyRecordTable& vRecords = GetPropertyRecords();
-        pGenerator = &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
-                                                   ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
-                                                   : 1);
+        pGenerator = &PresetProfileCurve(
+            static_cast<size_t>(nIndex) < vRecords.size() ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset : 1);
     }
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     const float f = (pEdit != nullptr && pEdit->m_pProfile) ? pEdit->m_pProfile->SampleValue(t, pGenerator)

@@ -184,8 +184,8 @@ float CStitchNode::SampleCurve(int nIndex, float t) const
     const LumBezierSpline* pCurve = GetProfileCurve(nIndex);
     if (pCurve == nullptr)
         pCurve = &PresetProfileCurve(Records().size() > static_cast<size_t>(nIndex)
-                                               ? Records()[static_cast<size_t>(nIndex)].m_nProfilePreset
-                                               : 1);
+                                         ? Records()[static_cast<size_t>(nIndex)].m_nProfilePreset
+                                         : 1);
     float f = pCurve->SampleValue(t);
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)

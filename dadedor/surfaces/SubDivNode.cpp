@@ -27,15 +27,9 @@ const char* const CSubDivNode::kNoCageMessage =
 const char* const CSubDivNode::kFlarePropertiesMessage =
     "<error>[INTERNAL ERROR - '%s']Failed to retrieve flare dimension properties from generator.\n";
 
-CSubDivNode::CSubDivNode()
-{
-    m_fUTiles = m_fDetailUTiles = m_fJunctionUTiles = 1.0f;
-}
+CSubDivNode::CSubDivNode() { m_fUTiles = m_fDetailUTiles = m_fJunctionUTiles = 1.0f; }
 
-CSubDivNode::~CSubDivNode()
-{
-    m_pHandDrawnSpine.reset();
-}
+CSubDivNode::~CSubDivNode() { m_pHandDrawnSpine.reset(); }
 
 LumTypeId CSubDivNode::GetTypeId() const { return CCageNode::KindTypeId(); }
 
@@ -67,9 +61,8 @@ const LumBezierSpline* CSubDivNode::ProfileCurve(int nIndex) const
             if (pCurve->m_pProfileCurve)
                 return pCurve->m_pProfileCurve.get();
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    return &PresetProfileCurve(static_cast<size_t>(nIndex) < vRecords.size()
-                                         ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset
-                                         : 1);
+    return &PresetProfileCurve(
+        static_cast<size_t>(nIndex) < vRecords.size() ? vRecords[static_cast<size_t>(nIndex)].m_nProfilePreset : 1);
 }
 
 float CSubDivNode::SampleCurve(int nIndex, float t) const
