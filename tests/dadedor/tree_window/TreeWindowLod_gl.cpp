@@ -14,7 +14,6 @@
 
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/document/SampleModels.h"
-#include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -66,7 +65,7 @@ QAction* Entry(QMenu* pMenu, const char* pszText)
     return nullptr;
 }
 
-class DynamicLodMenuTest : public SylvaFileTest
+class TreeWindowLodTest : public SylvaFileTest
 {
 protected:
     void SetUp() override
@@ -76,26 +75,21 @@ protected:
         InstallCurvePropertyFactory(RecordingSysApp::Get());
         ASSERT_TRUE(m_gl.IsReady());
         m_gl.MakeCurrent();
-        // A saved tree with three dynamic levels (off); its branches keep a third of their
-        // radial segments at the coarsest level.
-        const std::string path = PathOf("levels.vpm");
-        {
-            CTreeDocument document;
-            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetDetailSampleShapes().front()));
-            for (CGenerator* g : document.GetModel().GetGenerators())
-                if (auto* pCurve = dynamic_cast<CSplineProperty*>(g->FindProperty("Dynamic LOD:Radial segments")))
-                {
-                    pCurve->EnsureCurve();
-                    pCurve->m_pProfileCurve->Reset();
-                    pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.7f}, 0.3f);
-                    pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.3f}, LumVector2{1.0f, -0.7f}, 0.3f);
-                    pCurve->OnEdited();
-                }
-            CGenerator* pTree = document.GetModel().GetRootNode()->GetGenerator();
-            ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTree, {{"Dynamic LOD:Number", 3.0f}}));
-            ASSERT_TRUE(document.Save(path, false, false));
-        }
-        ASSERT_TRUE(m_window.Load(path));
+        // A tree with three dynamic levels (off); its branches keep a third of their radial
+        // segments at the coarsest level.
+        ASSERT_TRUE(m_window.Load(SYLVA_TEST_DATA_DIR "/models/two_level_tree.vpm"));
+        for (CGenerator* g : m_window.GetModel().GetGenerators())
+            if (auto* pCurve = dynamic_cast<CSplineProperty*>(g->FindProperty("Dynamic LOD:Radial segments")))
+            {
+                pCurve->EnsureCurve();
+                pCurve->m_pProfileCurve->Reset();
+                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.7f}, 0.3f);
+                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.3f}, LumVector2{1.0f, -0.7f}, 0.3f);
+                pCurve->OnEdited();
+            }
+        CGenerator* pTree = m_window.GetModel().GetRootNode()->GetGenerator();
+        ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTree, {{"Dynamic LOD:Number", 3.0f}}));
+        m_window.GetModel().RequestCompute();
         m_window.SetShowOverlay(false);
         m_window.OnInitializeGL();
         m_window.OnResize(kSide, kSide);
@@ -156,7 +150,7 @@ protected:
 
 // Each entry flips its property, shows it checked in the next menu and is one undo step that
 // undo takes back.
-TEST_F(DynamicLodMenuTest, EachEntryFlipsItsTreePropertyAsOneUndoStep)
+TEST_F(TreeWindowLodTest, EachEntryFlipsItsTreePropertyAsOneUndoStep)
 {
     const struct
     {
@@ -197,7 +191,7 @@ TEST_F(DynamicLodMenuTest, EachEntryFlipsItsTreePropertyAsOneUndoStep)
 // Off, the view draws full detail wherever the camera is; on, the model keeps three levels and
 // the view draws a coarser one when the tree is small on screen, full detail when it fills the
 // view; off again (the entry, then undo of it), full detail.
-TEST_F(DynamicLodMenuTest, DynamicLodDrawsACoarserLevelWhenTheTreeIsSmallOnScreen)
+TEST_F(TreeWindowLodTest, DynamicLodDrawsACoarserLevelWhenTheTreeIsSmallOnScreen)
 {
     CTreeModel& model = m_window.GetModel();
     EXPECT_EQ(model.GetLodCount(), 1);
