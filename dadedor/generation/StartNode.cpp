@@ -617,6 +617,16 @@ void CStartNode::ToggleDynamicLod()
     FlipGeneratorBool(REC_DLOD_ENABLED);
 }
 
+bool CStartNode::IsInteractiveDegradationOn() const
+{
+    return (m_aValues[REC_DEGRADATION_ENABLED].GetRawValue() & 0xFF) != 0;
+}
+
+bool CStartNode::IsLowDetailNavigationOn() const
+{
+    return (m_aValues[REC_LOW_DETAIL_NAVIGATION].GetRawValue() & 0xFF) != 0;
+}
+
 bool CStartNode::IsDynamicLodOn() const
 {
     return (m_aValues[REC_DLOD_ENABLED].GetRawValue() & 0xFF) != 0;

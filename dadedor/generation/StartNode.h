@@ -162,6 +162,9 @@ public:
     void ToggleLowDetailNavigation();
     void SetLowDetailNavigation(bool bOn);
     void ToggleDynamicLod();
+    // This node's values of the two interactive-degradation settings.
+    bool IsInteractiveDegradationOn() const;
+    bool IsLowDetailNavigationOn() const;
     // The model's level-of-detail count: "Dynamic LOD:Number" while "Dynamic LOD:Enabled" is
     // on, else 1.
     bool IsDynamicLodOn() const;

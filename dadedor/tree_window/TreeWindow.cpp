@@ -13,6 +13,7 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/Anchor.h"
@@ -291,6 +292,8 @@ void CTreeWindow::UpdateModelForFrame()
         for (int i = 0; i < 4; ++i)
             view.m_anViewport[i] = pView->m_anViewport[i];
     }
+    // After an undo, a load or a property-bar edit as after the window's own toggle.
+    SyncDynamicLod();
     model.Update(&view);
 }
 
@@ -916,6 +919,46 @@ void CTreeWindow::ToggleSphericalTests()
     model.SetSphericalTests(!model.GetSphericalTests());
     model.MarkTreeDirty();
     RequestViewUpdate();
+}
+
+void CTreeWindow::ToggleTreeSetting(void (CStartNode::*pToggle)(), bool bRecompute)
+{
+    CTreeModel& model = GetModel();
+    auto* pTree = dynamic_cast<CStartNode*>(model.GetRootNode());
+    if (pTree == nullptr || pTree->GetGenerator() == nullptr)
+        return;
+    AddUndoStep(pTree->GetGenerator(), "property change", false);
+    (pTree->*pToggle)();
+    FinishUndoStep();
+    if (bRecompute)
+        model.MarkTreeDirty();
+    SyncDynamicLod();
+    RequestViewUpdate();
+}
+
+void CTreeWindow::SlotToggleDynamicLod()
+{
+    // The level count and the levels come from the next compute.
+    ToggleTreeSetting(&CStartNode::ToggleDynamicLod, true);
+}
+
+void CTreeWindow::SlotToggleInteractiveDegradation()
+{
+    ToggleTreeSetting(&CStartNode::ToggleInteractiveDegradation, false);
+}
+
+void CTreeWindow::SlotToggleLowDetailNavigation()
+{
+    ToggleTreeSetting(&CStartNode::ToggleLowDetailNavigation, false);
+}
+
+void CTreeWindow::SyncDynamicLod()
+{
+    CTreeModel& model = GetModel();
+    const auto* pTree = dynamic_cast<const CStartNode*>(model.GetRootNode());
+    const bool bOn = pTree != nullptr && pTree->IsDynamicLodOn();
+    model.SetLodPreview(bOn);
+    model.SetDynamicLodMode(bOn ? 1 : 0, 0.0f);
 }
 
 void CTreeWindow::SetRenderMode(const std::string& name)

@@ -38,6 +38,7 @@
 class CAnchor;
 class CNode;
 class CSeasonSelector;
+class CStartNode;
 class QAction;
 class QGLContext;
 class QGLFramebufferObject;
@@ -344,6 +345,11 @@ public:
     void SetCollisionQuality(int nQuality);
     void SetClusterPlaneScale(float fScale);
     void ToggleSphericalTests();
+    // The Tree generator's "Dynamic LOD:Enabled", "Interactive Degradation:Enabled" and
+    // "Interactive Degradation:Low detail navigation", each flipped as one undo step.
+    void SlotToggleDynamicLod();
+    void SlotToggleInteractiveDegradation();
+    void SlotToggleLowDetailNavigation();
     void SetRenderMode(const std::string& name);
     // Gives a menu action the tool-bar icon of a force kind.
     void SetForceActionIcon(QAction* pAction, int32_t nKind);
@@ -516,6 +522,12 @@ private:
     // The model's property-change step and its per-frame update (compute when requested,
     // render caches) for the current pane.
     void UpdateModelForFrame();
+    // The model's level-of-detail preview and dynamic mode follow the Tree's "Dynamic
+    // LOD:Enabled": on, the preview shows the level of the tree's size on screen (mode 1);
+    // off, full detail.
+    void SyncDynamicLod();
+    // Flips one of the Tree node's settings as one undo step.
+    void ToggleTreeSetting(void (CStartNode::*pToggle)(), bool bRecompute);
 
     void ReleaseShadowMap();
 

@@ -11,6 +11,7 @@
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/assets/Assets.h"
+#include "dadedor/generation/StartNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/render_tools/RenderModeList.h"
@@ -214,6 +215,15 @@ QMenu* CTreeWindow::BuildContextMenu()
                  [this, mode]() { SetRenderMode(mode); });
     }
     pModes->setEnabled(!pModes->isEmpty());
+    // The Tree's level-of-detail settings.
+    QMenu* pDetail = pMenu->addMenu(QStringLiteral("Level of detail"));
+    const auto* pTree = dynamic_cast<const CStartNode*>(model.GetRootNode());
+    const bool bTree = pTree != nullptr && pTree->GetGenerator() != nullptr;
+    AddCheck(pDetail, "Dynamic LOD", bTree && pTree->IsDynamicLodOn(), bTree, [this]() { SlotToggleDynamicLod(); });
+    AddCheck(pDetail, "Interactive degradation", bTree && pTree->IsInteractiveDegradationOn(), bTree,
+             [this]() { SlotToggleInteractiveDegradation(); });
+    AddCheck(pDetail, "Low detail navigation", bTree && pTree->IsLowDetailNavigationOn(), bTree,
+             [this]() { SlotToggleLowDetailNavigation(); });
 
     // The cameras of the window's FBX camera file, in the file's order.
     QMenu* pCameras = pMenu->addMenu(QStringLiteral("Camera"));
