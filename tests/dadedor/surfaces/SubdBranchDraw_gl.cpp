@@ -15,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
@@ -136,3 +137,35 @@ TEST_F(SubdBranchDrawTest, SelectionOutlinesAndPicksEachGenerator)
     EXPECT_EQ(pick.pGenerator, sample.Generator("Trunk"));
 }
 
+// The surfaces sway in the wind as the other branch skins do: with the caps hidden, a wind block
+// with strength and time moves the picture, none leaves it as it was.
+TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    SDrawnSubdTree sample(host);
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    for (const char* pszName : kSubdGenerators)
+    {
+        CGenerator* pCaps = sample.Generator(std::string(pszName) + " cap");
+        ASSERT_NE(pCaps, nullptr);
+        pCaps->SetHidden(true);
+    }
+    // Time (float 319), direction (511, 512) and strength (514) of the block the shaders read.
+    const auto DrawWithWind = [&](float fTime, float fStrength) {
+        g_ShaderConstants[319] = fTime;
+        g_ShaderConstants[511] = 1.0f;
+        g_ShaderConstants[512] = 0.0f;
+        g_ShaderConstants[514] = fStrength;
+        const QImage image = host.Draw(model);
+        g_ShaderConstants[319] = g_ShaderConstants[511] = g_ShaderConstants[514] = 0.0f;
+        return image;
+    };
+    const QImage still = DrawWithWind(0.0f, 0.0f);
+    EXPECT_TRUE(MatchesImage(DrawWithWind(0.0f, 0.0f), still, "subd_tree_still", 0, 0.0));
+    QImage difference;
+    EXPECT_GT(ImageCompareDetail::CountDifferingPixels(DrawWithWind(0.7f, 2.0f).convertToFormat(QImage::Format_ARGB32),
+                                                       still.convertToFormat(QImage::Format_ARGB32), 8, difference),
+              200);
+}
