@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <new>
 
 #include <unistd.h>
 
@@ -192,10 +193,21 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     settings.m_bSelectedOnly = false;
     // The model goes with the export: its meshes may go as soon as they are copied.
     settings.m_bReleaseModelMeshes = true;
-    // Texture baking, animation and leaf references read the skins as they stand.
+    // Texture baking, animation and leaf references read the skins as they stand, in this
+    // model and in the computes the export may run again.
     if (settings.m_bTextureUnwrapUVs || settings.m_bAnimationGrowth || settings.m_bAnimationWind ||
         settings.m_bIncludeLeafReferences)
-        model.UnpackFinishedSkins();
+    {
+        model.SetPackFinishedSkins(false);
+        try
+        {
+            model.UnpackFinishedSkins();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return Fail("Out of memory while preparing the export of \"" + modelPath + "\"; nothing was exported.");
+        }
+    }
 
     // A folder that cannot take the file is said before any work, and again as the likely cause
     // of a failure (the disk may fill meanwhile).

@@ -723,3 +723,38 @@ TEST_F(CommandLineExportTest, ReleasedMeshesExportTheSameBytes)
         }
     }
 }
+
+// Options whose export reads the skins as they stand (leaf references, animated growth) give the
+// command-line export the bytes of an export from a model computed without packed skins.
+TEST_F(CommandLineExportTest, OptionsThatReadTheSkinsExportAsFromAPlainModel)
+{
+    for (const char* pOption : {"IncludeLeafReferences=true", "AnimationGrowth=true"})
+    {
+        SCOPED_TRACE(pOption);
+        const std::string options = PathOf("options.ini");
+        WriteFileBytes(options, std::string("[Options]\n") + pOption + "\n");
+        std::filesystem::create_directories(PathOf("cli"));
+        std::filesystem::create_directories(PathOf("plain"));
+        const std::string cli = PathOf("cli/tree.obj");
+        const std::string plain = PathOf("plain/tree.obj");
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), cli, options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+
+        CTreeDocument document;
+        ASSERT_TRUE(document.Load(SampleModel("two_level_tree.vpm")));
+        CTreeModel& model = document.GetModel();
+        ASSERT_TRUE(model.Compute());
+        CExportMeshOptions dialog;
+        dialog.TakeModelWind(&model);
+        dialog.SetFormat(&model, plain);
+        std::string error;
+        ASSERT_TRUE(dialog.LoadOptionsFile(options, error)) << error;
+        SExportSettings settings = dialog.GetSettings();
+        settings.m_bGameExport = false;
+        settings.m_bSelectedOnly = false;
+        ASSERT_TRUE(CExportManager::GetInstance()->Export(&model, settings, QString::fromStdString(plain)));
+        EXPECT_TRUE(ReadFileBytes(cli) == ReadFileBytes(plain)) << "the command-line export differs";
+    }
+}
