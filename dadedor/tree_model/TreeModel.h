@@ -962,6 +962,10 @@ public:
     // Stops the running compute (the first reason is kept); any thread.
     void StopCompute(EComputeStop eReason, const std::string& text);
     bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
+    // Whether this compute's children steps may keep a child whose inputs came out the same
+    // (CNode::ReconcileChildren): not while the model grows, collides, feeds collection meshes
+    // or holds a node that reads beside its parent.
+    bool AllowsChildChecks() const { return m_bChildChecks; }
     // The reason the last compute stopped early, STOP_NONE when it ran through.
     EComputeStop GetComputeStop() const { return static_cast<EComputeStop>(m_nComputeStop.load()); }
 
@@ -973,6 +977,7 @@ public:
     // The full recompute after an interaction: every node's compute step re-places and
     // rebuilds.
     bool m_bForceRecompute = false;
+    bool m_bChildChecks = false;
     // Generators at or above this level build no render data.
     int m_nShownLevelLimit = 1000000;
     // Set and cleared by the model during its compute.

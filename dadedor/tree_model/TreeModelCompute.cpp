@@ -441,6 +441,14 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     // Collection meshes: rebuilt from the nodes that feed them, in two walks.
     const bool bLoading = m_bLoading || m_activity.m_bReading;
     const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
+    m_bChildChecks = !m_sTimelineData.m_bGrowth && m_eCollisionQuality == 0 && !bWithCollections;
+    for (size_t g = 0; g < m_vGenerators.size() && m_bChildChecks; ++g)
+        for (const CNode* pNode : m_vGenerators[g]->m_vNodes)
+            if (pNode->ReadsBesideParent())
+            {
+                m_bChildChecks = false;
+                break;
+            }
     if (bWithCollections && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
     std::set<int32_t> setIds;
