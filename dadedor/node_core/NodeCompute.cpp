@@ -674,6 +674,8 @@ void CNode::InvalidateOwnValues()
     const bool bKeep = (m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 || m_bKeepChildren;
     Invalidate();
     m_bKeepChildren = bKeep;
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteOwnValuesInvalidated();
 }
 
 void CNode::InvalidateGeometry()
