@@ -2,9 +2,10 @@
 // - BM_FullCompute: the whole tree invalidated, every branch placed and built again;
 // - BM_Edit/trunk, /middle, /last: "Skin:Roll" of one branch level's generator changed, as the
 //   property bar changes it, and BM_Edit/middle_smooth: "Skin:Smooth" of the middle level; reports the time as a fraction of a full compute ("of full"), the
-//   share of the tree's skin vertices the edit changes ("share"), the share whose branches built
-//   their skins again ("rebuilt") and the goal, 1.3 x share of a full compute + 1 ms ("goal",
-//   as a fraction of a full compute);
+//   share of the tree's skin vertices (both skins of every branch: its skin and its weld blend
+//   skin) the edit changes ("share"), the share whose branches built their skins again
+//   ("rebuilt") and the goal, 1.3 x share of a full compute + 1 ms ("goal", as a fraction of a
+//   full compute);
 // - BM_NoOpCompute: a compute with nothing changed;
 // - BM_FirstCompute: a fresh copy of the tree built and computed for the first time, as a load
 //   or an export computes it; reports the time as a multiple of a full recompute ("of full");
@@ -80,8 +81,8 @@ CGenerator* EditedGenerator(CTreeModel& model, EEditedLevel eLevel)
     return vLevels.back();
 }
 
-// Skin vertices of the placed branches; with bRebuilt only of those whose skin flag is set (set
-// again by the last compute after Timed cleared it).
+// Skin vertices (skin and weld blend skin) of the placed branches; with bRebuilt only of those
+// whose skin flag is set (set again by the last compute after Timed cleared it).
 double SkinVertices(CTreeModel& model, bool bRebuilt)
 {
     double dVertices = 0.0;
@@ -89,25 +90,26 @@ double SkinVertices(CTreeModel& model, bool bRebuilt)
         for (CNode* pNode : pGenerator->m_vNodes)
             if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
                 if (pBranch->HasValidPosition() && (!bRebuilt || pBranch->HasSkin()))
-                    dVertices += pBranch->m_sLod0.m_cSkin.m_uiNumVertices;
+                    dVertices += pBranch->m_sLod0.m_cSkin.m_uiNumVertices + pBranch->m_sLod0.m_cBlendSkin.m_uiNumVertices;
     return dVertices;
 }
 
 double RebuiltVertices(CTreeModel& model) { return SkinVertices(model, true); }
 
-// The skin vertices of every placed branch, branch by branch.
+// The skin vertices of every placed branch, branch by branch: its skin, then its weld blend skin
+// (the welded branch's copy of the parent's surface around its base).
 std::vector<std::vector<CSkinVertex>> SkinSnapshot(CTreeModel& model)
 {
     std::vector<std::vector<CSkinVertex>> vSkins;
     for (CGenerator* pGenerator : model.GetGenerators())
         for (CNode* pNode : pGenerator->m_vNodes)
             if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-            {
-                const CNodeSkin& skin = pBranch->m_sLod0.m_cSkin;
-                vSkins.emplace_back();
-                if (pBranch->HasValidPosition() && skin.m_pVertices != nullptr)
-                    vSkins.back().assign(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
-            }
+                for (const CNodeSkin* pSkin : {&pBranch->m_sLod0.m_cSkin, &pBranch->m_sLod0.m_cBlendSkin})
+                {
+                    vSkins.emplace_back();
+                    if (pBranch->HasValidPosition() && pSkin->m_pVertices != nullptr)
+                        vSkins.back().assign(pSkin->m_pVertices, pSkin->m_pVertices + pSkin->m_uiNumVertices);
+                }
     return vSkins;
 }
 

@@ -199,6 +199,7 @@ bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3
     float f = 0.0f;
     if (!FindSpineSegment(v, fPosition, a, b, f))
         return false;
+    NoteSpineRead(this, a, b);
     vecPosition = v[a].m_vecPosition + (v[b].m_vecPosition - v[a].m_vecPosition) * f;
     LumMatrix3 frame;
     for (int i = 0; i < 9; ++i)
@@ -224,6 +225,7 @@ float CBranchNode::GetRadiusAt(float fPosition, uint32_t, float& fSecondRadius) 
     float f = 0.0f;
     if (!FindSpineSegment(v, fPosition, a, b, f))
         return 0.0f;
+    NoteSpineRead(this, a, b);
     fSecondRadius = 0.85f * (v[a].m_fSecondRadius + (v[b].m_fSecondRadius - v[a].m_fSecondRadius) * f);
     return 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);
 }
@@ -254,6 +256,7 @@ void CBranchNode::GetArmGeometry(int nArm, int nLodIndex, const SpineVertexList*
     pBlendSkin = nullptr;
     bThin = true;
     bBroken = false;
+    NoteWholeRead(this);
     const SBranchLodRecord* pRecord = GetLodRecord(nLodIndex);
     if (pRecord == nullptr)
         return;

@@ -488,6 +488,9 @@ public:
     LumVector3 m_vecShapeControlAxis;
     float m_fLengthCompensation = 0.0f;
     CNodeSkin m_cSavedSkin;
+    // What of its parent the last placement and the last geometry build read (ChildInputs.h).
+    SParentReads m_sPlacementReads;
+    SParentReads m_sGeometryReads;
     float m_fRadiusScale = 1.0f;
     // Radius the skin is built around (the start radius the attachment computed).
     float m_fBranchRadius = 0.0f;
@@ -861,6 +864,16 @@ public:
     void RestoreSkin() override;
     // A re-placed parent marks a welded branch's geometry dirty.
     bool PropagatesGeometryChange() const override { return m_bWeldActive; }
+    // What children read of a plain branch (BranchNodeChildInputs.cpp): a hash of its own state
+    // and values (but "Skin:Roll" and "Skin:Smooth", which reach children only through the spine
+    // and skin), and per spine sample a hash of the sample and one of its ring. Unknown for other
+    // kinds, shape control, decorators, "Spine only" skins, subdivision skins, seams and edits.
+    void DescribeForChildren(SChildInputs& inputs) const override;
+    // A plain branch keeps its state when none of the parent samples and rings its placement
+    // and build read (and one on either side) changed, and it read no more than those.
+    bool KeepsThroughParentChange(const SChildChanges& changes) const override;
+    // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
+    bool ReadsBesideParent() const override;
     int GetMaterialIndexFor(int nGeometryCode) const override;
     float GetNewCurveFit() const override;
     int GetNewControlPointStyle() const override;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/TargetNode.h"
@@ -175,6 +176,7 @@ CNode* CBranchNode::GetSurfaceNode()
 
 bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
 {
+    NoteWholeRead(this);
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
         return false;
@@ -204,6 +206,7 @@ void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>
     }
     if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
     {
+        NoteRingRead(this, nFirst, nLast);
         uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
         uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
     }
@@ -212,6 +215,8 @@ void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>
 bool CBranchNode::CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
                                        uint32_t uiFirst, uint32_t uiEnd) const
 {
+    // A hit's walk may leave the range, and a miss searches the whole skin.
+    NoteWholeRead(this);
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
         return false;
@@ -318,6 +323,7 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
             return true;
         }
     }
+    NoteWholeRead(this);
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
 #else
     return CastRayOnSkinInRange(ray, hitVertex, hit, range.m_uiFirst, range.m_uiEnd);
@@ -347,15 +353,24 @@ void CBranchNode::FillWeldRayHint(const CNode& parent)
     std::array<int32_t, 3>& hint = *m_pWeldRayHint;
     hint = {-1, 0, 0};
     const std::vector<SSpineVertex>* pSpine = nullptr;
-    const CNodeSkin* pSkin = nullptr;
-    const CNodeSkin* pWeldSkin = nullptr;
-    bool bThin = false, bBroken = false;
-    if (!parent.GetSpineRecord(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
-        return;
+    if (typeid(parent) == typeid(CBranchNode))
+    {
+        // The record GetSpineRecord(-1, 0) answers, of which the hint reads one segment.
+        pSpine = &static_cast<const CBranchNode&>(parent).m_sLod0.m_vSpine;
+    }
+    else
+    {
+        const CNodeSkin* pSkin = nullptr;
+        const CNodeSkin* pWeldSkin = nullptr;
+        bool bThin = false, bBroken = false;
+        if (!parent.GetSpineRecord(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
+            return;
+    }
     size_t a = 0, b = 0;
     float f = 0.0f;
     if (!FindSpineSegment(*pSpine, GetClampedStartPercent(), a, b, f))
         return;
+    NoteSpineRead(&parent, a, b);
     const float fLength = (*pSpine)[a].m_fLength + ((*pSpine)[b].m_fLength - (*pSpine)[a].m_fLength) * f;
     hint[0] = static_cast<int32_t>(b);
     std::memcpy(&hint[1], &fLength, sizeof(float));
@@ -408,6 +423,7 @@ const char* CageHint(int nResult)
 void CBranchNode::AttachToParent()
 {
     using namespace BranchValue;
+    CParentReadScope reads(m_sPlacementReads, GetParentNode());
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;
     const CTreeModel* pModel = GetModel();

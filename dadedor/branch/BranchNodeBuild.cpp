@@ -31,6 +31,7 @@ int32_t CBranchNode::GetMaterialId(int nIndex) const
 void CBranchNode::BuildGeometry()
 {
     using namespace BranchValue;
+    CParentReadScope reads(m_sGeometryReads, GetParentNode());
     m_ucStateFlags &= ~STATE_HAS_SKIN;
     m_bSkinBuilderFlag = false;
 

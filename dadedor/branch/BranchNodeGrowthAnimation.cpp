@@ -193,6 +193,7 @@ void CBranchNode::GetGrowthState(SNodeGrowthState& state) const
 bool CBranchNode::GetSpineFrameAt(float fFraction, float fAngle, int, LumVector3& vecPoint, LumMatrix3& matFrame,
                                   LumVector3& vecSpeed) const
 {
+    NoteWholeRead(this);
     const SpineVertexList& v = m_sLod0.m_vSpine;
     if (v.empty())
         return false;
@@ -227,6 +228,7 @@ void CBranchNode::GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) co
 
 float CBranchNode::GetGrowthTimeAt(float fLength) const
 {
+    NoteWholeRead(this);
     if (!m_pGrowth)
         return 5000000.0f;
     const float L = m_pGrowth->m_vFullSpine.empty() ? 0.0f : m_pGrowth->m_vFullSpine.back().m_fLength;

@@ -284,6 +284,7 @@ void CBranchNode::GetBounds(LumBoundingBox& box) const
 
 bool CBranchNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
 {
+    NoteWholeRead(this);
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices == 0)
         return false;

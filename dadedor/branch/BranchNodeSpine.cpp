@@ -266,12 +266,14 @@ void CBranchNode::GetVertexColorAt(float afColor[3], float fParameter, bool bUse
     };
     if (v.empty())
     {
+        NoteWholeRead(this);
         if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(GetParentNode()))
             pParent->GetVertexColorAt(afColor, GetClampedStartPercent(), m_pHandDrawn != nullptr);
         return;
     }
     if (bUseLastVertex)
     {
+        NoteSpineRead(this, v.size() - 1, v.size() - 1);
         unpack(v.back().m_uiColor);
         return;
     }
@@ -279,6 +281,7 @@ void CBranchNode::GetVertexColorAt(float afColor[3], float fParameter, bool bUse
         if (fParameter - 1e-7f <= v[j].m_fParameter)
         {
             const size_t p = j == 0 ? 0 : j - 1;
+            NoteSpineRead(this, p, j);
             const float d = v[j].m_fParameter - v[p].m_fParameter;
             const float f = d != 0.0f ? (fParameter - v[p].m_fParameter) / d : 1.0f;
             float a[3], b[3];

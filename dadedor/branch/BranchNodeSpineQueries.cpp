@@ -40,6 +40,7 @@ float CBranchNode::GetSurfaceArea() const
 bool CBranchNode::GetSpineFrameAt(float fParameter, LumVector3& vecPosition, LumMatrix3& matFrame, int& nCount,
                                   float& fRadius) const
 {
+    NoteWholeRead(this);
     nCount = 16;
     const SpineVertexList& v = m_sLod0.m_vSpine;
     size_t a = 0, b = 0;
@@ -108,6 +109,7 @@ int CBranchNode::GetSpineCount() const { return GetSplitState() == SPLIT_TWO_ARM
 
 void CBranchNode::GetEndInfo(int nEnd, SNodeEndInfo& info) const
 {
+    NoteWholeRead(this);
     info = SNodeEndInfo();
     const SpineVertexList* pSpine = nullptr;
     const CNodeSkin* pSkin = nullptr;

@@ -31,6 +31,7 @@ uint32_t Matching(const SSpineVertex& ring, float x)
 
 void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) const
 {
+    NoteWholeRead(this);
     using namespace BranchValue;
     const float fSize = GetSizeScalar();
     const float d = fSize != 0.0f ? 1.0f / fSize : 0.0f;

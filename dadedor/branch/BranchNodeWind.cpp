@@ -39,6 +39,7 @@ void CBranchNode::GetWindParameters(std::array<float, 12>& afOut, float fPositio
     const int nMode = GetModelSettings().m_nWindMode;
     if (bUseLastVertex && !v.empty())
     {
+        NoteSpineRead(this, v.size() - 1, v.size() - 1);
         CopyBlock(afOut, v.back().m_afWind);
         return;
     }
@@ -54,6 +55,10 @@ void CBranchNode::GetWindParameters(std::array<float, 12>& afOut, float fPositio
             f = d != 0.0f ? (fPosition - v[a].m_fParameter) / d : 1.0f;
             bFound = true;
         }
+    if (bFound)
+        NoteSpineRead(this, a, b);
+    else
+        NoteWholeRead(this);
     if (nMode == 6 || nMode == 7)
     {
         if (bFound)

@@ -588,12 +588,10 @@ protected:
         int m_nValues = 0;
         bool m_bValuesInPlace = false;
         // While m_bGatherInvalidation is set, the records' invalidations of the node are
-        // gathered here instead of made (in their order: m_bGeometryFirst when a geometry
-        // invalidation came before the first node invalidation).
+        // gathered here instead of made.
         bool m_bGatherInvalidation = false;
         bool m_bInvalidateNode = false;
         bool m_bInvalidateGeometry = false;
-        bool m_bGeometryFirst = false;
     };
     // pNode's invalidation by one record: made now, or gathered into the context.
     static void InvalidateByRecord(CNode* pNode, bool bNode, bool bGeometry, SApplyContext& context);

@@ -358,13 +358,11 @@ void CGenerator::InvalidateByRecord(CNode* pNode, bool bNode, bool bGeometry, SA
     if (!context.m_bGatherInvalidation)
     {
         if (bNode)
-            pNode->Invalidate();
+            pNode->InvalidateOwnValues();
         if (bGeometry)
             pNode->InvalidateGeometry();
         return;
     }
-    if (bGeometry && !context.m_bInvalidateNode && !context.m_bInvalidateGeometry)
-        context.m_bGeometryFirst = !bNode;
     context.m_bInvalidateNode = context.m_bInvalidateNode || bNode;
     context.m_bInvalidateGeometry = context.m_bInvalidateGeometry || bGeometry;
 }

@@ -66,7 +66,7 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
     // property (whose curve the node may sample while it computes), changed.
     const bool bCompare = !bAll && pNode->WritesValuesInPlace() && (pNode->GetModelFlags() & CNode::MODEL_COMPUTED) != 0;
     context.m_bGatherInvalidation = bCompare;
-    context.m_bInvalidateNode = context.m_bInvalidateGeometry = context.m_bGeometryFirst = false;
+    context.m_bInvalidateNode = context.m_bInvalidateGeometry = false;
     bool bValuesChanged = false;
     for (size_t r = 0; r < m_vPropertyRecords.size(); ++r)
     {
@@ -85,13 +85,13 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
             bValuesChanged = pValue == nullptr || pValue->GetRawValue() != uBefore || bLinked || RecordPropertyChanged(r);
     }
     context.m_bGatherInvalidation = false;
+    // A node placed again compares what its children read of it, so the geometry marks of its
+    // subtree that a geometry record alone would make are left to that comparison.
     if (bCompare && bValuesChanged)
     {
-        if (context.m_bGeometryFirst)
-            pNode->InvalidateGeometry();
         if (context.m_bInvalidateNode)
-            pNode->Invalidate();
-        if (context.m_bInvalidateGeometry && !context.m_bGeometryFirst)
+            pNode->InvalidateOwnValues();
+        else if (context.m_bInvalidateGeometry)
             pNode->InvalidateGeometry();
     }
     if (!bForcesChanged && !bAll)

@@ -517,6 +517,8 @@ float CNode::GetScaledSink() const
     return (GetSink() + GetCommonOffset(COMMON_SINK)) * GetSizeScalar();
 }
 
+thread_local SParentReads* t_pParentReads = nullptr;
+
 namespace {
 
 // Calls fn on every child that is a node, in child order.

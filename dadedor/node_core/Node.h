@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/NodeForces.h"
@@ -348,6 +349,20 @@ public:
     void InvalidateGeometry();
     // Sets children dirty, invalidates the owning cage of a subdivided node, asks for a compute.
     void InvalidateAndRecompute();
+    // Invalidate for a change of the node's own inputs (its values, or what it read of its
+    // parent): after its recompute its children are tested against what of it changed, and
+    // those whose inputs came out the same keep their state. A plain Invalidate before or after
+    // in the same round invalidates them all.
+    void InvalidateOwnValues();
+    // What this node's children may read of it, described before and after a recompute
+    // (ChildInputs.h). Unknown by default: every child is invalidated.
+    virtual void DescribeForChildren(SChildInputs& inputs) const { inputs = SChildInputs(); }
+    // Whether this node keeps its state when its parent recomputed with these changes, its
+    // placement record and inherited inputs being the same. False by default.
+    virtual bool KeepsThroughParentChange(const SChildChanges&) const { return false; }
+    // Whether the node reads the nodes beside its parent (their spines) while it is placed: a
+    // model holding one invalidates every child of a recomputed node. False by default.
+    virtual bool ReadsBesideParent() const { return false; }
     virtual void ComputeGrowth() {}
     // Runs after every node of this node's level finished its compute step or growth step,
     // one node at a time in level order: the place for writes into the parent, which the
@@ -898,7 +913,9 @@ public:
     bool ComputeStep(int nPass);
     void PlaceIfDirty();
     bool ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation);
-    void ReconcileChildren();
+    // Makes, keeps and deletes the children from the child generators' placements. pChanges:
+    // what of this node changed in the recompute just made (null: every child is invalidated).
+    void ReconcileChildren(const SChildChanges* pChanges = nullptr);
     // Turns changed node properties into edits.
     void Compute();
     // 100000 x (seed id + 1) plus the same for every ancestor with the weight divided by 3
@@ -1030,6 +1047,8 @@ protected:
     uint8_t m_ucPlacementFlags = 0;
     // What PrepareBones left for the next BuildBones (0: nothing, the build works it out).
     uint8_t m_ucBonesPrepared = 0;
+    // Set by InvalidateOwnValues, cleared by Invalidate and the compute step (see there).
+    bool m_bKeepChildren = false;
 
 private:
     void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "dadedor/generation/ChildPlacement.h"
@@ -31,6 +32,14 @@ void ForEachChildNode(const LumDisplayObject& object, Fn&& fn)
         if (pChild != nullptr && pChild->IsNode())
             fn(*static_cast<CNode*>(pChild));
     }
+}
+
+bool HasChildNode(const LumDisplayObject& object)
+{
+    for (const LumDisplayObject* pChild : object.GetChildList())
+        if (pChild != nullptr && pChild->IsNode())
+            return true;
+    return false;
 }
 
 bool IsChildOf(const LumDisplayObject* pChild, const CGenerator* pGenerator)
@@ -151,6 +160,17 @@ bool CNode::ComputeStep(int nPass)
     }
 
     bool bPlaced = false;
+    // A node placed again for a change of its own inputs, that computed before and has
+    // children: what they may read of it is described before and after, and the children step
+    // keeps those whose reads did not change.
+    const bool bCheckChildren = m_bKeepChildren && !bForce && !bSubdivided &&
+                                (m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 && (m_ucModelFlags & MODEL_COMPUTED) != 0 &&
+                                pModel != nullptr && pModel->AllowsChildChecks() && HasChildNode(*this);
+    m_bKeepChildren = false;
+    SChildInputs before;
+    bool bMarkSubtree = false;
+    if (bCheckChildren)
+        DescribeForChildren(before);
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || (bForce && !bSubdivided))
     {
         const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
@@ -158,7 +178,12 @@ bool CNode::ComputeStep(int nPass)
         AttachToParent();
         m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
         if (!bGeometryWasDirty)
-            MarkSubtreeGeometryDirty();
+        {
+            if (bCheckChildren)
+                bMarkSubtree = true;
+            else
+                MarkSubtreeGeometryDirty();
+        }
         m_ucStateFlags &= ~STATE_HAS_SKIN;
         m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
         bPlaced = true;
@@ -177,8 +202,18 @@ bool CNode::ComputeStep(int nPass)
         if (CTreeModel* pWorkModel = GetModel())
             pWorkModel->MarkSkeletonStale();
 
+    SChildChanges changes;
+    if (bCheckChildren && before.m_bKnown)
+    {
+        SChildInputs after;
+        DescribeForChildren(after);
+        changes.Compare(before, after);
+    }
+    // Every child invalidated: the subtree's geometry is marked as the placement would have.
+    if (bMarkSubtree && changes.m_bAll && PropagatesGeometryChange())
+        ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
     if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0)
-        ReconcileChildren();
+        ReconcileChildren(bCheckChildren ? &changes : nullptr);
 
     if ((bPlaced || bBuilt) && nPass == 0)
         UpdateMaterials();
@@ -344,8 +379,9 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
 // ---------------------------------------------------------------------------------------------
 // Children
 
-void CNode::ReconcileChildren()
+void CNode::ReconcileChildren(const SChildChanges* pChanges)
 {
+    const bool bInvalidateAll = pChanges == nullptr || pChanges->m_bAll;
     CTreeModel* pModel = GetModel();
     if (pModel == nullptr)
     {
@@ -486,6 +522,16 @@ void CNode::ReconcileChildren()
             }
             ++nPos;
 
+            // What the placement record gives the child, as it stood: a child given the same
+            // again may keep its state.
+            const auto Record = [](const CNode& c) {
+                return std::make_tuple(c.m_uiSeedId, c.m_ucPlacementFlags, c.IsSuppressed(), c.m_fRelativeStartPercent,
+                                       c.m_fAbsoluteStartPercent, c.m_fAngleStartPercent, c.m_fLocalSizeScalar,
+                                       c.m_fInheritedSizeScalar, c.m_fSink, c.m_nPlacementTag, c.m_nPlacementKey,
+                                       c.m_nSeedKey, c.m_nAnchorIndex);
+            };
+            const auto recordBefore = Record(*pChild);
+
             pChild->m_uiSeedId = static_cast<uint32_t>(i);
             if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
                 pChild->m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
@@ -521,7 +567,10 @@ void CNode::ReconcileChildren()
             pChild->m_nAnchorIndex = p.m_nAnchorIndex;
             if (bChanged)
                 vToSeed.emplace_back(pG, pChild);
-            pChild->Invalidate();
+            if (bChanged || bInvalidateAll || Record(*pChild) != recordBefore)
+                pChild->Invalidate();
+            else if (!pChild->KeepsThroughParentChange(*pChanges))
+                pChild->InvalidateOwnValues();
         }
 
         // The rest of the run is surplus.
@@ -620,8 +669,18 @@ void CNode::PropagateSizeScalar(float fInheritedScalar)
 void CNode::Invalidate()
 {
     m_ucStateFlags |= STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+    m_bKeepChildren = false;
     if (CTreeModel* pModel = GetModel())
         pModel->RequestCompute();
+}
+
+void CNode::InvalidateOwnValues()
+{
+    const bool bKeep = (m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 || m_bKeepChildren;
+    Invalidate();
+    m_bKeepChildren = bKeep;
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteOwnValuesInvalidated();
 }
 
 void CNode::InvalidateGeometry()
@@ -645,6 +704,7 @@ void CNode::MarkSubtreeGeometryDirty()
 void CNode::InvalidateAndRecompute()
 {
     m_ucStateFlags |= STATE_CHILDREN_DIRTY;
+    m_bKeepChildren = false;
     if (IsSubdivided())
     {
         if (CNode* pCage = FindOwningCage())

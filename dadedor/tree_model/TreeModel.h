@@ -991,6 +991,12 @@ public:
     // Stops the running compute (the first reason is kept); any thread.
     void StopCompute(EComputeStop eReason, const std::string& text);
     bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
+    // Whether this compute's children steps may keep a child whose inputs came out the same
+    // (CNode::ReconcileChildren): only after a node was invalidated for its own values
+    // (NoteOwnValuesInvalidated, any thread), and not while the model grows, collides, feeds
+    // collection meshes or holds a node that reads beside its parent.
+    bool AllowsChildChecks() const { return m_bChildChecks; }
+    void NoteOwnValuesInvalidated() { m_bOwnValuesInvalidated.store(true, std::memory_order_relaxed); }
     // The reason the last compute stopped early, STOP_NONE when it ran through.
     EComputeStop GetComputeStop() const { return static_cast<EComputeStop>(m_nComputeStop.load()); }
 
@@ -1004,6 +1010,8 @@ public:
     bool m_bForceRecompute = false;
     bool m_bPackFinishedSkins = false;     // asked by SetPackFinishedSkins
     bool m_bPackingFinishedSkins = false;  // this compute packs (asked, and every kind allows it)
+    bool m_bChildChecks = false;
+    std::atomic<bool> m_bOwnValuesInvalidated{false};
     // Generators at or above this level build no render data.
     int m_nShownLevelLimit = 1000000;
     // Set and cleared by the model during its compute.

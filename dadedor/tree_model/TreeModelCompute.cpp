@@ -451,6 +451,20 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     // Collection meshes: rebuilt from the nodes that feed them, in two walks.
     const bool bLoading = m_bLoading || m_activity.m_bReading;
     const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
+    // The children steps test children only below a node invalidated for its own values, before
+    // the compute or by a changed generator's refresh during the walk (PlaceChildren); the nodes
+    // are looked at only then, so that a compute with nothing changed reads none.
+    bool bOwnValues = m_bOwnValuesInvalidated.exchange(false, std::memory_order_relaxed);
+    for (size_t g = 0; g < m_vGenerators.size() && !bOwnValues; ++g)
+        bOwnValues = m_vGenerators[g]->IsStale();
+    m_bChildChecks = bOwnValues && !m_sTimelineData.m_bGrowth && m_eCollisionQuality == 0 && !bWithCollections;
+    for (size_t g = 0; g < m_vGenerators.size() && m_bChildChecks; ++g)
+        for (const CNode* pNode : m_vGenerators[g]->m_vNodes)
+            if (pNode->ReadsBesideParent())
+            {
+                m_bChildChecks = false;
+                break;
+            }
     if (bWithCollections && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
     std::set<int32_t> setIds;
@@ -595,6 +609,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     if (pApp != nullptr)
         pApp->SetThreadCount();
     m_timerCompute.Stop();
+    // The children this compute invalidated for what they read have computed (or, stopped,
+    // stay invalidated and are tested no more).
+    m_bOwnValuesInvalidated.store(false, std::memory_order_relaxed);
     m_fLastComputeTime = m_timerCompute.ElapsedMilliseconds();
     ClearComputeRequest();
     m_bKeepUpdating = true;

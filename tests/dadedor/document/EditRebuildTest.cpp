@@ -1,0 +1,192 @@
+// An edit of one generator rebuilds what it changes: the edited level, and of the level below
+// only the branches whose reads of their parent changed; the tree stays what a full compute of
+// the same values gives, byte for byte.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumProperty.h"
+#include "tests/support/TestFixtures.h"
+
+namespace {
+
+// Per generator, in list order, every branch's level-0 spine and both skins as bytes.
+std::vector<std::string> ComputedBytes(CTreeModel& model)
+{
+    std::vector<std::string> out;
+    auto append = [](std::string& s, const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        std::string bytes = pGenerator->GetName() + ":";
+        for (CNode* pNode : pGenerator->m_vNodes)
+        {
+            auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+            if (pBranch == nullptr)
+                continue;
+            const SBranchLodRecord& lod = pBranch->m_sLod0;
+            append(bytes, lod.m_vSpine.data(), lod.m_vSpine.size() * sizeof(SSpineVertex));
+            for (const CNodeSkin* pSkin : {&lod.m_cSkin, &lod.m_cBlendSkin})
+            {
+                if (pSkin->m_pVertices != nullptr)
+                    append(bytes, pSkin->m_pVertices, pSkin->m_uiNumVertices * sizeof(CSkinVertex));
+                if (pSkin->m_pIndices != nullptr)
+                    append(bytes, pSkin->m_pIndices, pSkin->m_uiNumIndices * sizeof(uint32_t));
+            }
+            bytes += static_cast<char>(pNode->GetStateFlags() & CNode::STATE_VALID_POSITION);
+        }
+        out.push_back(bytes);
+    }
+    return out;
+}
+
+// The branch generators by level, the trunk's first.
+std::vector<CGenerator*> Levels(CTreeModel& model)
+{
+    std::vector<CGenerator*> v;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+            v.push_back(pGenerator);
+    std::stable_sort(v.begin(), v.end(),
+                     [](const CGenerator* a, const CGenerator* b) { return a->GetLevel() < b->GetLevel(); });
+    return v;
+}
+
+// Branches of the generator that have a position, and of those the ones that built their skin
+// since the flags were cleared.
+struct SRebuilt
+{
+    size_t m_nPlaced = 0;
+    size_t m_nRebuilt = 0;
+};
+
+void ClearSkinFlags(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+                pBranch->m_ucStateFlags &= ~CNode::STATE_HAS_SKIN;
+}
+
+SRebuilt Rebuilt(const CGenerator& generator)
+{
+    SRebuilt r;
+    for (CNode* pNode : generator.m_vNodes)
+        if (pNode->HasValidPosition())
+        {
+            ++r.m_nPlaced;
+            if (pNode->HasSkin())
+                ++r.m_nRebuilt;
+        }
+    return r;
+}
+
+enum ERebuilt
+{
+    NONE,
+    SOME,
+    ALL
+};
+
+struct SEditCase
+{
+    const char* m_pszName;
+    // The edited level: 1 the middle branch level, 2 the last.
+    int m_nLevel;
+    const char* m_pszProperty;
+    float m_fValue;
+    // "Skin:Welding:Enabled" of the levels below the trunk's children.
+    bool m_bWelded;
+    // What rebuilds on the level below the edited one (the last level for a middle edit).
+    ERebuilt m_eBelow;
+};
+
+// Smoothing the middle level turns the frames of some of its spine samples and the normals of
+// almost all its rings: children welded to it read those rings (their weld blend skins take the
+// parent's normals) and all rebuild; children that are not welded read only the spine around
+// their attach point, and those away from the turned frames keep their state.
+const SEditCase kCases[] = {
+    {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME},
+    {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, ALL},
+    {"roll the middle level", 1, "Skin:Roll", 0.1f, false, ALL},
+    {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE},
+};
+
+class EditRebuildTest : public SylvaTest
+{
+};
+
+TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
+{
+    for (const SEditCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SampleModels::SSampleShape shape;
+        shape.m_sName = "edit_rebuild";
+        shape.m_vBranchCounts = {4.0f, 5.0f, 4.0f};
+        shape.m_fTrunkRadius = 0.6f;
+        shape.m_fTrunkLength = 12.0f;
+        shape.m_uSeed = 7;
+        CTreeDocument document;
+        ASSERT_TRUE(SampleModels::BuildSample(document, shape));
+        CTreeModel& model = document.GetModel();
+        const std::vector<CGenerator*> vLevels = Levels(model);
+        ASSERT_EQ(vLevels.size(), 4u);
+        for (size_t i = 2; i < vLevels.size(); ++i)
+        {
+            ASSERT_TRUE(SampleModels::SetGeneratorValue(*vLevels[i], "Skin:Welding:Enabled", c.m_bWelded ? 1.0f : 0.0f));
+            vLevels[i]->FindProperty("Skin:Welding:Enabled")->NotifyChanged();
+        }
+        ASSERT_TRUE(model.Compute());
+        CGenerator& edited = *vLevels[static_cast<size_t>(c.m_nLevel) + 1];
+        LumProperty* pProperty = edited.FindProperty(c.m_pszProperty);
+        ASSERT_NE(pProperty, nullptr);
+
+        ClearSkinFlags(model);
+        ASSERT_TRUE(SampleModels::SetGeneratorValue(edited, c.m_pszProperty, c.m_fValue));
+        pProperty->NotifyChanged();
+        ASSERT_TRUE(model.Compute());
+        const std::vector<std::string> vEdited = ComputedBytes(model);
+
+        // Levels above the edited one keep their skins; the edited level rebuilds whole.
+        for (size_t i = 0; i < vLevels.size(); ++i)
+        {
+            const SRebuilt r = Rebuilt(*vLevels[i]);
+            SCOPED_TRACE(vLevels[i]->GetName());
+            ASSERT_GT(r.m_nPlaced, 0u);
+            const int nLevel = static_cast<int>(i) - 1;
+            if (nLevel < c.m_nLevel)
+                EXPECT_EQ(r.m_nRebuilt, 0u);
+            else if (nLevel == c.m_nLevel)
+                EXPECT_EQ(r.m_nRebuilt, r.m_nPlaced);
+            else if (c.m_eBelow == ALL)
+                EXPECT_EQ(r.m_nRebuilt, r.m_nPlaced);
+            else if (c.m_eBelow == SOME)
+            {
+                EXPECT_GT(r.m_nRebuilt, 0u);
+                EXPECT_LT(r.m_nRebuilt, r.m_nPlaced);
+            }
+        }
+
+        // Nothing changed: nothing rebuilds.
+        ClearSkinFlags(model);
+        ASSERT_TRUE(model.Compute());
+        for (const CGenerator* pLevel : vLevels)
+            EXPECT_EQ(Rebuilt(*pLevel).m_nRebuilt, 0u) << pLevel->GetName();
+
+        model.MarkTreeDirty();
+        ASSERT_TRUE(model.Compute());
+        const std::vector<std::string> vFull = ComputedBytes(model);
+        ASSERT_EQ(vEdited.size(), vFull.size());
+        for (size_t g = 0; g < vFull.size(); ++g)
+            EXPECT_TRUE(vEdited[g] == vFull[g]) << "generator " << g;
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
+} // namespace
