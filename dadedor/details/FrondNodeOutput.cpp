@@ -17,6 +17,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ForceGroup.h"
+#include "dadedor/node_core/AnchorTriangle.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -38,29 +39,6 @@ bool IsHiddenOrGone(const CNode& node)
 {
     const CGenerator* pGenerator = node.GetGenerator();
     return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
-// The corner vertex indices of the triangle at index position t (second and third exchanged when
-// bSwap); false when t + 2 lies outside the index list or a corner outside the vertices.
-bool AnchorCorners(const CNodeSkin& skin, int32_t t, bool bSwap, uint32_t auiCorners[3])
-{
-    if (t < 0 || skin.m_pIndices == nullptr ||
-        static_cast<uint64_t>(t) + 2u >= static_cast<uint64_t>(skin.m_uiNumIndices))
-        return false;
-    const uint32_t i = static_cast<uint32_t>(t);
-    auiCorners[0] = skin.m_pIndices[i];
-    auiCorners[1] = skin.m_pIndices[bSwap ? i + 2 : i + 1];
-    auiCorners[2] = skin.m_pIndices[bSwap ? i + 1 : i + 2];
-    for (int k = 0; k < 3; ++k)
-        if (auiCorners[k] >= skin.m_uiNumVertices)
-            return false;
-    return true;
-}
-
-LumVector3 Blend(const CNodeSkin& skin, const uint32_t c[3], const float w[3])
-{
-    return skin.m_pVertices[c[0]].m_vPosition * w[0] + skin.m_pVertices[c[1]].m_vPosition * w[1] +
-           skin.m_pVertices[c[2]].m_vPosition * w[2];
 }
 
 void DefaultWind(std::array<float, 12>& afOut)
@@ -110,14 +88,14 @@ bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex
     const bool bMirrored = IsMirrored();
     uint32_t c[3];
     if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
-        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bMirrored, c))
+        !AnchorTriangleCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bMirrored, c))
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
     const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-    const LumVector3 point = Blend(skin, c, a.m_afValues);
-    const LumVector3 d = (Blend(skin, c, a.m_afValues + 3) - point).Normalized();
+    const LumVector3 point = BlendAnchorCorners(skin, c, a.m_afValues);
+    const LumVector3 d = (BlendAnchorCorners(skin, c, a.m_afValues + 3) - point).Normalized();
     const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
     const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
     const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
@@ -191,7 +169,7 @@ void CFrondNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool,
     const CNodeSkin& skin = m_sLod0.m_cFirst;
     uint32_t c[3];
     if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
-        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, IsMirrored(), c))
+        !AnchorTriangleCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, IsMirrored(), c))
     {
         const_cast<CFrondNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
         return;
@@ -221,7 +199,7 @@ void CFrondNode::GetWindParameters(std::array<float, 12>& afOut, float, int nAnc
         return;
     uint32_t c[3];
     if (static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
-        !AnchorCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, false, c))
+        !AnchorTriangleCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, false, c))
     {
         const_cast<CFrondNode*>(this)->QueueMessage(kAnchorOutOfBoundsMessage);
         return;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -371,17 +372,7 @@ bool CGenerator::RecordPropertyChanged(size_t r) const
 {
     if (r >= m_vProperties.size() || m_vProperties[r] == nullptr)
         return true;
-    LumProperty* pProperty = m_vProperties[r];
-    if (pProperty->IsChanged())
-        return true;
-    if (!pProperty->IsMulti())
-        return false;
-    auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
-    for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
-        for (LumProperty* pCell : pMulti->GetRow(nRow))
-            if (pCell != nullptr && pCell->IsChanged())
-                return true;
-    return false;
+    return PropertyOrCellChanged(m_vProperties[r]);
 }
 
 void CGenerator::ApplyPropertyToNodes(int nRecord)

@@ -4,7 +4,7 @@
 //
 // Cards use only the vertex anchors (SMeshAnchor) of a mesh row, never the framed ones. Anchor
 // triangle positions come from files: each is checked against the level-0 skin's index count
-// (LeafAnchorCorners) before any vertex is read.
+// (AnchorTriangleCorners) before any vertex is read.
 #include <algorithm>
 #include <cmath>
 
@@ -95,7 +95,7 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     const bool bReversed = (m_ucCardFlags & CARD_WINDING_REVERSED) != 0;
     uint32_t c[3];
     if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pLod->m_vAnchors.size() ||
-        !LeafAnchorCorners(skin, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bFlipped != bReversed, c))
+        !AnchorTriangleCorners(skin, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bFlipped != bReversed, c))
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;

@@ -157,7 +157,7 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
         if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vLeafReferences.size())
         {
             const SMeshLeafReference& ref = pLod->m_vLeafReferences[static_cast<size_t>(nAnchorIndex)];
-            if (LeafAnchorCorners(skin, ref.m_nTriangle, bMirrored, c))
+            if (AnchorTriangleCorners(skin, ref.m_nTriangle, bMirrored, c))
             {
                 vecPosition = BlendAnchorCorners(skin, c, ref.m_afPosition) + anchor;
                 LumMatrix3 frame;
@@ -174,7 +174,7 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
     else if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
     {
         const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (LeafAnchorCorners(skin, a.m_nId, bMirrored != bReversed, c))
+        if (AnchorTriangleCorners(skin, a.m_nId, bMirrored != bReversed, c))
         {
             LumVector3 point;
             matFrame = VertexAnchorFrame(skin, c, a, bMirrored, fAngle, point);
@@ -213,7 +213,7 @@ void CLeafMeshNode::GetWindReference(int nAnchorIndex, bool bWithWeight, LumVect
             const CNodeSkin& skin = m_sLod0.m_cFirst;
             const bool bSwap = ((m_ucLeafFlags & LEAF_MIRRORED) != 0) != ((m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0);
             uint32_t c[3];
-            if (LeafAnchorCorners(skin, a.m_nId, bSwap, c))
+            if (AnchorTriangleCorners(skin, a.m_nId, bSwap, c))
                 fWeight = skin.m_pVertices[c[0]].m_fWindExtra1 * a.m_afValues[0] +
                           skin.m_pVertices[c[1]].m_fWindExtra1 * a.m_afValues[1] +
                           skin.m_pVertices[c[2]].m_fWindExtra1 * a.m_afValues[2];

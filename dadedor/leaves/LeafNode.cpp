@@ -8,6 +8,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -68,22 +69,6 @@ std::mutex& BasisMutex()
 bool DocumentBusy(const CTreeModel* pModel)
 {
     return pModel != nullptr && pModel->GetActivity().IsRestoring();
-}
-
-bool NodePropertyChanged(LumProperty* pProperty)
-{
-    if (pProperty == nullptr)
-        return false;
-    if (pProperty->IsChanged())
-        return true;
-    if (!pProperty->IsMulti())
-        return false;
-    auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
-    for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
-        for (LumProperty* pChild : pMulti->GetRow(nRow))
-            if (pChild != nullptr && pChild->IsChanged())
-                return true;
-    return false;
 }
 
 }  // namespace
@@ -288,7 +273,7 @@ void CLeafNode::Update()
     std::vector<int> vChanged;
     if (HasNodeProperties())
         for (int n = 0; n < COUNT; ++n)
-            if (NodePropertyChanged(GetEditProperty(n)))
+            if (PropertyOrCellChanged(GetEditProperty(n)))
                 vChanged.push_back(n);
     CNode::Update();
     const PropertyRecordTable& records = GetPropertyRecords();

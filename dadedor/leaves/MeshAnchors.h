@@ -1,6 +1,6 @@
 #pragma once
 // What the mesh leaf kinds (leaf meshes and cards) offer the children that grow on the anchors of
-// their mesh level: the anchor triangle's corners, the placements, the frame of a vertex anchor
+// their mesh level: the placements, the frame of a vertex anchor
 // and the colour there. Anchors come from files: every triangle position is checked against the
 // skin's index list before a vertex is read.
 //
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dadedor/node_core/AnchorTriangle.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -18,14 +19,6 @@ class CNodeSkin;
 struct SChildPlacement;
 struct SMeshAnchor;
 struct SMeshLod;
-
-// The three corner vertices of the mesh-anchor triangle at index position nTriangle of the
-// skin (the second and third swapped with bSwap); false when nTriangle + 2 lies outside the
-// skin's index list, nTriangle is negative or a corner names no vertex.
-bool LeafAnchorCorners(const CNodeSkin& skin, int32_t nTriangle, bool bSwap, uint32_t auiCorners[3]);
-
-// The point of the corners weighted by afWeights[0..2].
-LumVector3 BlendAnchorCorners(const CNodeSkin& skin, const uint32_t auiCorners[3], const float afWeights[3]);
 
 // The placements of pGenerator's children on the anchors of lod: its framed anchors (leaf
 // references) when bFramed, else its vertex anchors, those of restriction id nRestriction (0:
