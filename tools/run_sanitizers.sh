@@ -14,5 +14,8 @@ cd "$here/build-asan"
 targets="$(ninja -t targets all | sed -n 's/^\([a-z_]*_test\): phony$/\1/p' | grep -v -E '_(gl|gui)_test$|^cmake_') SylvaformMakeBitmapFont layer_check_planted SylvaformAbcDump"
 cmake --build . --parallel "$(nproc)" --target $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$here/tools/sanitizer_suppressions.txt"
+# use_tls=0: the leak check's walk over the threads' dynamic TLS crashes on this C library
+# ("Tracer caught signal 11" in the program's OpenMP threads); what only TLS holds then shows as
+# a leak of its library (suppressed below for the C and Qt platform libraries that keep such caches).
+export LSAN_OPTIONS="suppressions=$here/tools/sanitizer_suppressions.txt:use_tls=0"
 exec ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 -L unit "$@"

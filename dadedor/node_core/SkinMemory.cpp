@@ -56,5 +56,7 @@ void GiveSkinMemory(void* pBlock, size_t nBytes)
 
 void ReturnFreePages()
 {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     malloc_trim(0);
+#endif
 }

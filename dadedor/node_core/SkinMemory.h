@@ -30,5 +30,6 @@ void GiveSkinMemory(void* pBlock, size_t nBytes);
 // Hands the whole free pages of the allocator's heaps back to the system: for a process whose
 // skins are freed for good while it goes on allocating (a command-line export frees the model's
 // meshes as it copies them). The freed blocks lie between live ones, where the allocator would
-// otherwise keep their pages. Costs a walk over the free blocks.
+// otherwise keep their pages. Costs a walk over the free blocks. Nothing under the address and
+// thread sanitizers, whose allocators are not the C library's: there is nothing of ours to trim.
 void ReturnFreePages();
