@@ -115,13 +115,16 @@ TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
     EXPECT_EQ(window.LiveBackupFiles().value(0).toStdString(), DataFolder() + "/~grass_clump.vbk");
 
     // Ctrl+S asks where to save, proposing the sample's name in the documents folder.
+    // The answer is armed again before each try: an answer waits 20 s, and a try whose key
+    // does not reach the window (no activation) would leave the next dialog unanswered.
     SFileDialogSeen seen;
-    AnswerFileDialog(QString::fromStdString(docs + "/mine.vpm"), &seen);
     bool bSaved = false;
     for (int nTry = 0; nTry < 5 && !bSaved; ++nTry)
     {
         window.activateWindow();
         static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+        CancelPendingAnswers();
+        AnswerFileDialog(QString::fromStdString(docs + "/mine.vpm"), &seen);
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         bSaved = QTest::qWaitFor([&] { return std::filesystem::exists(docs + "/mine.vpm"); }, 5000);
     }
