@@ -152,7 +152,10 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
         ASSERT_NE(pCaps, nullptr);
         pCaps->SetHidden(true);
     }
-    // Time (float 319), direction (511, 512) and strength (514) of the block the shaders read.
+    // Programs built for an animating wind, as a frame of the view builds them while the wind
+    // is on; time (float 319), direction (511, 512) and strength (514) of the block they read.
+    model.GetDrawState().m_bWindInPrograms = true;
+    model.GetDrawState().m_bProgramsStale = true;
     const auto DrawWithWind = [&](float fTime, float fStrength) {
         g_ShaderConstants[319] = fTime;
         g_ShaderConstants[511] = 1.0f;
