@@ -216,7 +216,9 @@ void BM_FrameAgainstBareDraw(benchmark::State& state)
         return;
     }
     CTreeModel& model = sample.document.GetModel();
+    // Untimed: the first draw of each kind links or compiles what it needs.
     DrawFrame(model, sample.view);
+    DrawShaded(model);
     DrawBare(model, sample.view, uiProgram);
     double dFrames = 0.0, dBare = 0.0, dShaded = 0.0;
     for (auto _ : state)
