@@ -110,6 +110,23 @@ void BM_ModelFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ModelFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The buffers a frame draws: the kinds its draw flags show, with primitives, sorted by kind and
+// material (stable, so in column order inside a group).
+std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> DrawnBuffers(CTreeModel& model)
+{
+    const uint32_t uiFlags = model.GetDrawFlags();
+    std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+            if (key.m_nKind >= 0 && key.m_nKind < kGeometryKindCount &&
+                (kGeometryKindDrawBits[key.m_nKind] & uiFlags) != 0 && buffer.GetIndexCount() > 0)
+                vBuffers.emplace_back(key, const_cast<CRenderCacheBuffer*>(&buffer));
+        });
+    std::stable_sort(vBuffers.begin(), vBuffers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return vBuffers;
+}
+
 // The same buffers as a frame draws, through one flat-colour program with no state changes
 // between them; 0 when the program does not build.
 GLuint BareProgram()
@@ -148,10 +165,8 @@ void DrawBare(CTreeModel& model, const SModelDrawView& view, GLuint uiProgram)
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view.m_matModelView.m_af);
     glUseProgram(uiProgram);
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->GetRenderCache().ForEach(0, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
-            const_cast<CRenderCacheBuffer&>(buffer).Draw();
-        });
+    for (const auto& entry : DrawnBuffers(model))
+        entry.second->Draw();
     glUseProgram(0);
     glFinish();
 }
@@ -165,14 +180,7 @@ void DrawShaded(CTreeModel& model)
     glClearColor(0.62f, 0.66f, 0.72f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
-            if (key.m_nKind >= 0 && key.m_nKind < kGeometryKindCount && buffer.GetIndexCount() > 0)
-                vBuffers.emplace_back(key, const_cast<CRenderCacheBuffer*>(&buffer));
-        });
-    std::stable_sort(vBuffers.begin(), vBuffers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers = DrawnBuffers(model);
     const SModelDrawState& draw = model.GetDrawState();
     for (size_t i = 0; i < vBuffers.size(); ++i)
     {
@@ -208,7 +216,9 @@ void BM_FrameAgainstBareDraw(benchmark::State& state)
         return;
     }
     CTreeModel& model = sample.document.GetModel();
+    // Untimed: the first draw of each kind links or compiles what it needs.
     DrawFrame(model, sample.view);
+    DrawShaded(model);
     DrawBare(model, sample.view, uiProgram);
     double dFrames = 0.0, dBare = 0.0, dShaded = 0.0;
     for (auto _ : state)

@@ -79,6 +79,9 @@ struct SModelDrawState
     bool m_bShadowPass = false;
     bool m_bOcclusionPass = false;
     bool m_bWindSuppressed = false;
+    // The programs hold the vertex wind code (VX_WIND_CODE_GPU). Off while the wind does not
+    // animate: its block is zero then and the sway would add nothing.
+    bool m_bWindInPrograms = false;
     // The render-mode name holds "_scribed": a wireframe overlay is drawn.
     bool m_bScribed = false;
     bool m_bRendersOffscreen = false;

@@ -215,7 +215,9 @@ std::string CTreeModel::BuildWindShaderDefines() const
     LumSysApp* pApp = LumSysApp::GetInstance();
     const int nSamples = pApp != nullptr ? pApp->GetShadowSampleCount() : 1;
     std::string text = FormatString("#define NUM_SHADOW_SAMPLES %d\n", nSamples);
-    text += "#define VX_OPENGL 1\n#define VX_WIND_DADEDOR 1\n#define VX_WIND_CODE_GPU\n";
+    text += "#define VX_OPENGL 1\n#define VX_WIND_DADEDOR 1\n";
+    if (m_pDrawState->m_bWindInPrograms)
+        text += "#define VX_WIND_CODE_GPU\n";
     const int nType = m_windState.GetType();
     if (nType >= 0 && nType <= 5)
     {

@@ -48,6 +48,12 @@ void CTreeModel::AdvanceWindForFrame()
               cb.Data() + CShaderConstants::kWindFirst + CShaderConstants::kWindFloats, 0.0f);
     if (bAnimate)
         cb.CopyWindBlock(m_windState.GetRuntimeBlock(), m_windState.GetType());
+    // The programs carry the vertex wind code only while the wind animates.
+    if (bAnimate != m_pDrawState->m_bWindInPrograms)
+    {
+        m_pDrawState->m_bWindInPrograms = bAnimate;
+        m_pDrawState->m_bProgramsStale = true;
+    }
 }
 
 float CTreeModel::GetCurrentWindStrength(bool* pbTimeline) const

@@ -70,23 +70,32 @@ void main()
     position += texture2DLod(g_samNoiseKernel, in_vTexCoords.xy, 0.0).xyz * 0.0;
 #endif
 
+#if defined(MESH_GEOM) || defined(SHADER_ENVIRONMENT)
     vec4 world = vec4(position, 1.0) * M2_OBJECT_TO_WORLD;
+    normal = (vec4(normal, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    vec3 tangent = (vec4(in_vTangent, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    vec3 binormal = (vec4(in_vBinormal.xyz, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+#else
+    // The tree's kinds draw world positions: their object matrix is always the identity.
+    vec4 world = vec4(position, 1.0);
+    vec3 tangent = in_vTangent;
+    vec3 binormal = in_vBinormal.xyz;
+#endif
     gl_Position = world * M0_WORLD_TO_CLIP;
     // The photo's lens, in the sample renders of a photo (PHOTO_LENS on; never in the shadow
     // pass): the surface moves across the image by the aperture sample times the focus blur times
     // (depth - focus distance) / max(depth, focus distance). Nothing moves at the focus distance;
     // the farther a surface lies from it, in front or behind, the more it moves (at most the
-    // focus blur), so the average of the samples blurs it.
-    if (PHOTO_LENS > 0.5 && DRAWING_SHADOW_MAP < 0.5 && PHOTO_FOCUS_DISTANCE > 0.0)
-    {
-        float depth = max(dot(world.xyz - CAMERA_POSITION, VIEW_DIRECTION), 0.0001);
-        float shift = PHOTO_FOCUS_BLUR * (depth - PHOTO_FOCUS_DISTANCE) / max(depth, PHOTO_FOCUS_DISTANCE);
-        gl_Position.xy += PHOTO_APERTURE_SAMPLE * shift * gl_Position.w;
-    }
+    // focus blur), so the average of the samples blurs it. Off, the shift is exactly 0: a
+    // multiply, since a branch on the block costs every vertex more than the shift does.
+    float lens = PHOTO_LENS > 0.5 && DRAWING_SHADOW_MAP < 0.5 && PHOTO_FOCUS_DISTANCE > 0.0 ? 1.0 : 0.0;
+    float depth = max(dot(world.xyz - CAMERA_POSITION, VIEW_DIRECTION), 0.0001);
+    float shift = lens * PHOTO_FOCUS_BLUR * (depth - PHOTO_FOCUS_DISTANCE) / max(depth, PHOTO_FOCUS_DISTANCE);
+    gl_Position.xy += PHOTO_APERTURE_SAMPLE * (shift * gl_Position.w);
     v_vWorldPosition = world.xyz;
-    v_vNormal = (vec4(normal, 0.0) * M2_OBJECT_TO_WORLD).xyz;
-    v_vTangent = (vec4(in_vTangent, 0.0) * M2_OBJECT_TO_WORLD).xyz;
-    v_vBinormal = (vec4(in_vBinormal.xyz, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    v_vNormal = normal;
+    v_vTangent = tangent;
+    v_vBinormal = binormal;
     v_vTexCoords = in_vTexCoords.xy * TEXCOORD_SCALE;
     v_vColor = in_vColor;
     v_vPickIndex = in_vPickIndex;

@@ -51,6 +51,24 @@ inline long CountDifferingPixels(const QImage& actual, const QImage& expected, i
 
 } // namespace ImageCompareDetail
 
+// The pixels of a and b whose red, green or blue differ by more than the tolerance (alpha
+// aside); every pixel of a when the sizes differ or a is empty.
+inline long CountColourDifferences(const QImage& a, const QImage& b, int nTolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return static_cast<long>(a.width()) * a.height();
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > nTolerance || std::abs(qGreen(p) - qGreen(q)) > nTolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > nTolerance)
+                ++n;
+        }
+    return n;
+}
+
 // Two pictures drawn in the same run (no reference file): failures are written as <name>_*.
 inline ::testing::AssertionResult MatchesImage(const QImage& actualIn, const QImage& expectedIn, const std::string& name,
                                                int nTolerance = 8, double dMaxFraction = 0.01)

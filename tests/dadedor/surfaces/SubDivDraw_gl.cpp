@@ -13,6 +13,7 @@
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/DrawnSample.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
@@ -23,52 +24,22 @@ constexpr int kTolerance = 8;
 constexpr double kMaxFraction = 0.01;
 constexpr uint32_t kBones = 0x20, kHints = 0x80, kCages = 0x100000;
 
-std::string Reference(const std::string& name)
+// The SubD branch nodes of the generator.
+std::vector<CSubDivNode*> Nodes(SDrawnSample& sample, const std::string& generator)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/model_drawing/" + name + ".png";
-}
-
-struct SDrawnSubDiv
-{
-    explicit SDrawnSubDiv(ModelDrawHost& host)
-    {
-        host.Gl().MakeCurrent();
-        bLoaded = document.Load(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/subdiv.vpm") && Model().Compute();
-        Model().UpdateRenderCaches(0, false);
-        host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
-    }
-    CTreeModel& Model() { return document.GetModel(); }
-    std::vector<CSubDivNode*> Nodes(const std::string& generator)
-    {
-        std::vector<CSubDivNode*> v;
-        for (CGenerator* pGenerator : Model().GetGenerators())
-            if (pGenerator->GetName() == generator)
-                for (CNode* pNode : pGenerator->m_vNodes)
-                    if (auto* p = dynamic_cast<CSubDivNode*>(pNode))
-                        v.push_back(p);
-        return v;
-    }
-    CTreeDocument document;
-    bool bLoaded = false;
-};
-
-int CountPixels(const QImage& image, bool (*pfnTest)(QRgb))
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += pfnTest(image.pixel(x, y)) ? 1 : 0;
-    return n;
+    std::vector<CSubDivNode*> v;
+    if (CGenerator* pGenerator = sample.Generator(generator))
+        for (CNode* pNode : pGenerator->m_vNodes)
+            if (auto* p = dynamic_cast<CSubDivNode*>(pNode))
+                v.push_back(p);
+    return v;
 }
 
 bool IsOrange(QRgb c) { return qRed(c) > 200 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) < 60; }
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 50 && qBlue(c) < 50; }
 
-class SubDivDrawTest : public ::testing::Test
+class SubDivDrawTest : public DrawnSampleTest
 {
-protected:
-    void SetUp() override { RecordingSysApp::Get().m_nEditMode = 0; }
-    void TearDown() override { RecordingSysApp::Get().m_nEditMode = 0; }
 };
 
 }  // namespace
@@ -77,13 +48,13 @@ TEST_F(SubDivDrawTest, SampleAndItsOverlaysMatchTheirReferences)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    SDrawnSubDiv sample(host);
+    SDrawnSample sample(host, "subdiv.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
     const uint32_t uiFlags = model.GetDrawFlags();
-    EXPECT_TRUE(MatchesReferenceImage(host.Draw(model), Reference("subdiv"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(host.Draw(model), ModelDrawingReference("subdiv"), kTolerance, kMaxFraction));
 
-    const std::vector<CSubDivNode*> vBranches = sample.Nodes("SubDiv branches");
+    const std::vector<CSubDivNode*> vBranches = Nodes(sample, "SubDiv branches");
     ASSERT_EQ(vBranches.size(), 3u);
     // Node editing: the node alone takes the selection.
     RecordingSysApp::Get().m_nEditMode = 4;
@@ -91,7 +62,7 @@ TEST_F(SubDivDrawTest, SampleAndItsOverlaysMatchTheirReferences)
     model.SetDrawFlags(uiFlags | kCages | kBones | kHints);
     model.UpdateRenderCaches(0, false);
     const QImage overlays = host.Draw(model);
-    EXPECT_TRUE(MatchesReferenceImage(overlays, Reference("subdiv_overlays"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(overlays, ModelDrawingReference("subdiv_overlays"), kTolerance, kMaxFraction));
     // Every node is joined: no cage of its own is drawn.
     EXPECT_EQ(CountPixels(overlays, &IsRed), 0);
 }
@@ -102,11 +73,11 @@ TEST_F(SubDivDrawTest, UnjoinedCageColours)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    SDrawnSubDiv sample(host);
+    SDrawnSample sample(host, "subdiv.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
     model.SetDrawFlags(kCages);
-    CSubDivNode* pNode = sample.Nodes("SubDiv branches")[0];
+    CSubDivNode* pNode = Nodes(sample, "SubDiv branches")[0];
     pNode->m_bJunctionFailed = true;
     struct SCase
     {

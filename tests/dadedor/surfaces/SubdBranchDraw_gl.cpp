@@ -17,6 +17,7 @@
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/DrawnSample.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
@@ -26,61 +27,21 @@ namespace {
 constexpr int kTolerance = 8;
 constexpr double kMaxFraction = 0.01;
 
-std::string Reference(const std::string& name)
+// The triangles of the refined surfaces of the generator's SubD branches.
+uint32_t SurfaceTriangles(const CGenerator& generator)
 {
-    return std::string(SYLVA_TEST_DATA_DIR) + "/model_drawing/" + name + ".png";
-}
-
-struct SDrawnSubdTree
-{
-    explicit SDrawnSubdTree(ModelDrawHost& host)
-    {
-        host.Gl().MakeCurrent();
-        bLoaded = document.Load(std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/subd_tree.vpm") &&
-                  Model().Compute();
-        Model().UpdateRenderCaches(0, false);
-        host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
-    }
-    CTreeModel& Model() { return document.GetModel(); }
-    CGenerator* Generator(const std::string& name)
-    {
-        for (CGenerator* pGenerator : Model().GetGenerators())
-            if (pGenerator->GetName() == name)
-                return pGenerator;
-        return nullptr;
-    }
-    // The triangles of the refined surfaces of the generator's SubD branches.
-    uint32_t SurfaceTriangles(const CGenerator& generator)
-    {
-        uint32_t n = 0;
-        for (CNode* pNode : generator.m_vNodes)
-            if (auto* p = dynamic_cast<CBranchNode*>(pNode))
-                if (p->IsSubdSkin() && p->m_pCage && !p->IsDeleted())
-                    n += p->m_pCage->m_cLimitSkin.m_uiNumIndices / 3;
-        return n;
-    }
-    CTreeDocument document;
-    bool bLoaded = false;
-};
-
-const char* const kSubdGenerators[] = {"Trunk", "Branches 1", "Caged branches"};
-
-int CountPixels(const QImage& image, bool (*pfnTest)(QRgb))
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += pfnTest(image.pixel(x, y)) ? 1 : 0;
+    uint32_t n = 0;
+    for (CNode* pNode : generator.m_vNodes)
+        if (auto* p = dynamic_cast<CBranchNode*>(pNode))
+            if (p->IsSubdSkin() && p->m_pCage && !p->IsDeleted())
+                n += p->m_pCage->m_cLimitSkin.m_uiNumIndices / 3;
     return n;
 }
 
-bool IsYellow(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80; }
+const char* const kSubdGenerators[] = {"Trunk", "Branches 1", "Caged branches"};
 
-class SubdBranchDrawTest : public ::testing::Test
+class SubdBranchDrawTest : public DrawnSampleTest
 {
-protected:
-    void SetUp() override { RecordingSysApp::Get().m_nEditMode = 0; }
-    void TearDown() override { RecordingSysApp::Get().m_nEditMode = 0; }
 };
 
 }  // namespace
@@ -91,7 +52,7 @@ TEST_F(SubdBranchDrawTest, SurfacesAreCountedAndDrawn)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    SDrawnSubdTree sample(host);
+    SDrawnSample sample(host, "subd_tree.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
     uint32_t uiTriangles = 0;
@@ -100,14 +61,14 @@ TEST_F(SubdBranchDrawTest, SurfacesAreCountedAndDrawn)
         SCOPED_TRACE(pszName);
         CGenerator* pGenerator = sample.Generator(pszName);
         ASSERT_NE(pGenerator, nullptr);
-        const uint32_t n = sample.SurfaceTriangles(*pGenerator);
+        const uint32_t n = SurfaceTriangles(*pGenerator);
         EXPECT_GT(n, 0u);
         uiTriangles += n;
     }
     const SSceneStatistics& statistics = model.GetDrawState().m_sStatistics;
     EXPECT_EQ(static_cast<uint32_t>(statistics.m_anPrimitives[GeometryKind::SUBD]), uiTriangles);
     EXPECT_EQ(statistics.m_anPrimitiveTypes[GeometryKind::SUBD], 4);
-    EXPECT_TRUE(MatchesReferenceImage(host.Draw(model), Reference("subd_tree"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(host.Draw(model), ModelDrawingReference("subd_tree"), kTolerance, kMaxFraction));
 }
 
 // Selecting one SubD generator outlines its surfaces; the pick at a pixel of the outline gives
@@ -116,7 +77,7 @@ TEST_F(SubdBranchDrawTest, SelectionOutlinesAndPicksEachGenerator)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    SDrawnSubdTree sample(host);
+    SDrawnSample sample(host, "subd_tree.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
     model.GetDrawState().m_bHighlight = true;
@@ -130,7 +91,7 @@ TEST_F(SubdBranchDrawTest, SelectionOutlinesAndPicksEachGenerator)
         model.UpdateRenderCaches(0, false);
         const QImage image = host.Draw(model);
         pGenerator->SetSelected(false);
-        EXPECT_GT(CountPixels(image, &IsYellow), 40);
+        EXPECT_GT(CountPixels(image, &IsSelectionYellow), 40);
     }
     // The middle of the picture is the trunk's surface.
     const ModelDrawHost::SPick pick = host.Pick(model, 160, 128, false);
@@ -143,7 +104,7 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
 {
     ModelDrawHost host;
     ASSERT_TRUE(host.IsReady());
-    SDrawnSubdTree sample(host);
+    SDrawnSample sample(host, "subd_tree.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
     for (const char* pszName : kSubdGenerators)
@@ -152,7 +113,10 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
         ASSERT_NE(pCaps, nullptr);
         pCaps->SetHidden(true);
     }
-    // Time (float 319), direction (511, 512) and strength (514) of the block the shaders read.
+    // Programs built for an animating wind, as a frame of the view builds them while the wind
+    // is on; time (float 319), direction (511, 512) and strength (514) of the block they read.
+    model.GetDrawState().m_bWindInPrograms = true;
+    model.GetDrawState().m_bProgramsStale = true;
     const auto DrawWithWind = [&](float fTime, float fStrength) {
         g_ShaderConstants[319] = fTime;
         g_ShaderConstants[511] = 1.0f;

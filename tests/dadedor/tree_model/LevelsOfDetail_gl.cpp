@@ -13,11 +13,11 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/LodCurves.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
 
@@ -25,21 +25,10 @@ namespace {
 
 constexpr int kTolerance = 8;
 
-// The share of pixels that differ by more than the tolerance in some channel.
+// The share of pixels that differ by more than the tolerance in some colour channel.
 double DifferingFraction(const QImage& a, const QImage& b)
 {
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    long n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > kTolerance || std::abs(qGreen(p) - qGreen(q)) > kTolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > kTolerance)
-                ++n;
-        }
-    return static_cast<double>(n) / static_cast<double>(a.width() * a.height());
+    return a.isNull() ? 1.0 : static_cast<double>(CountColourDifferences(a, b, kTolerance)) / (a.width() * a.height());
 }
 
 TEST(LevelsOfDetailDrawTest, TheViewDrawsTheDynamicLevel)
@@ -51,16 +40,7 @@ TEST(LevelsOfDetailDrawTest, TheViewDrawsTheDynamicLevel)
     CTreeDocument document;
     ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetDetailSampleShapes().front()));
     CTreeModel& model = document.GetModel();
-    // The branches keep a third of their radial segments at the coarsest level.
-    for (CGenerator* g : model.GetGenerators())
-        if (auto* pCurve = dynamic_cast<CSplineProperty*>(g->FindProperty("Dynamic LOD:Radial segments")))
-        {
-            pCurve->EnsureCurve();
-            pCurve->m_pProfileCurve->Reset();
-            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.7f}, 0.3f);
-            pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.3f}, LumVector2{1.0f, -0.7f}, 0.3f);
-            pCurve->OnEdited();
-        }
+    KeepAThirdOfTheRadialSegmentsAtTheCoarsestLevel(model);
     CGenerator* pTree = model.GetRootNode()->GetGenerator();
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTree, {{"Dynamic LOD:Enabled", 1.0f}, {"Dynamic LOD:Number", 3.0f}}));
     model.RequestCompute();

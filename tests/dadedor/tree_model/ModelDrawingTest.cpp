@@ -212,8 +212,9 @@ TEST(GeneratorRenderCache, ChangedFlagAndLevels)
     EXPECT_FALSE(pTrunk->LookupNodeGeometry(7, 0, uiMaterial, nProperty));
 }
 
-// With a legacy wind type the common block holds 33 lines (34 with Screenshot Assist on);
-// otherwise 4 (5).
+// With a legacy wind type the common block holds 32 lines (one more with Screenshot Assist on,
+// one more with the vertex wind code); otherwise 3. The wind code is there exactly when the
+// programs are to hold it.
 TEST(RenderModeShaders, WindDefineBlockLineCounts)
 {
     CTreeModel model;
@@ -222,15 +223,19 @@ TEST(RenderModeShaders, WindDefineBlockLineCounts)
     {
         int nType;
         bool bAssist;
+        bool bWind;
         long nLines;
-    } kCases[] = {{0, false, 33}, {5, true, 34}, {6, false, 4}, {8, true, 5}, {9, false, 4}};
+    } kCases[] = {{0, false, true, 33}, {0, false, false, 32}, {5, true, true, 34}, {5, true, false, 33},
+                  {6, false, true, 4},  {6, false, false, 3},  {8, true, true, 5},  {9, false, false, 3}};
     for (const auto& c : kCases)
     {
         model.GetWindState().SetType(c.nType);
         model.GetDrawState().m_afScreenshotAssist[0] = c.bAssist ? 1.0f : 0.0f;
+        model.GetDrawState().m_bWindInPrograms = c.bWind;
         const std::string text = model.BuildWindShaderDefines();
         EXPECT_EQ(lines(text), c.nLines) << c.nType << "\n" << text;
         EXPECT_EQ(text.rfind("#define NUM_SHADOW_SAMPLES ", 0), 0u);
+        EXPECT_EQ(text.find("#define VX_WIND_CODE_GPU\n") != std::string::npos, c.bWind) << c.nType;
     }
 }
 

@@ -5,8 +5,6 @@
 // Pictures match their references in tests/data/model_drawing when at most 1 % of the pixels
 // differ by more than 8 levels in a channel (Mesa llvmpipe); SYLVA_UPDATE_REFERENCES=1 writes
 // them, image_failures/ receives actual, expected and difference pictures on a mismatch.
-#include <omp.h>
-
 #include <algorithm>
 #include <cfloat>
 
@@ -32,47 +30,15 @@
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/DrawnSample.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
-#include "tests/support/ThreadCount.h"
 
 namespace {
 
 constexpr int kTolerance = 8;
 constexpr double kMaxFraction = 0.01;
-
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_SOURCE_DIR) + "/tests/data/models/" + name;
-}
-
-std::string Reference(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/model_drawing/" + name + ".png";
-}
-
-// A sample read, computed with the given thread count and its caches built and uploaded (the
-// host's GL context current).
-struct SDrawnSample
-{
-    SDrawnSample(ModelDrawHost& host, const std::string& name, int nThreads = 0)
-    {
-        host.Gl().MakeCurrent();
-        bLoaded = document.Load(SampleModel(name));
-        if (!bLoaded)
-            return;
-        {
-            const SylvaThreadCount threads(nThreads > 0 ? nThreads : omp_get_max_threads());
-            Model().Compute();
-            Model().UpdateRenderCaches(0, false);
-        }
-        host.FrameBounds(Model().GetDrawState().m_sStatistics.GetBounds());
-    }
-    CTreeModel& Model() { return document.GetModel(); }
-    CTreeDocument document;
-    bool bLoaded = false;
-};
 
 // The pixel (x right, y down) of a world point in the host's view; false behind the camera.
 bool ProjectToPixel(const ModelDrawHost& host, const LumVector3& p, int nWidth, int nHeight, int& x, int& y)
@@ -104,11 +70,8 @@ int CountForeground(const QImage& image)
     return n;
 }
 
-class ModelDrawingTest : public ::testing::Test
+class ModelDrawingTest : public DrawnSampleTest
 {
-protected:
-    void SetUp() override { RecordingSysApp::Get().m_nEditMode = 0; }
-    void TearDown() override { RecordingSysApp::Get().m_nEditMode = 0; }
 };
 
 } // namespace
@@ -124,7 +87,7 @@ TEST_F(ModelDrawingTest, SamplesMatchTheirReferences)
         ASSERT_TRUE(sample.bLoaded);
         const QImage image = host.Draw(sample.Model());
         EXPECT_GT(CountForeground(image), image.width() * image.height() / 50);
-        EXPECT_TRUE(MatchesReferenceImage(image, Reference(pName), kTolerance, kMaxFraction));
+        EXPECT_TRUE(MatchesReferenceImage(image, ModelDrawingReference(pName), kTolerance, kMaxFraction));
     }
 }
 
@@ -140,8 +103,8 @@ TEST_F(ModelDrawingTest, OneAndEightThreadsDrawTheSamePicture)
         ASSERT_TRUE(sample.bLoaded);
         aImages[i] = host.Draw(sample.Model());
     }
-    EXPECT_TRUE(MatchesReferenceImage(aImages[0], Reference("large_tree"), kTolerance, kMaxFraction));
-    EXPECT_TRUE(MatchesReferenceImage(aImages[1], Reference("large_tree"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(aImages[0], ModelDrawingReference("large_tree"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(aImages[1], ModelDrawingReference("large_tree"), kTolerance, kMaxFraction));
 }
 
 // Draw flags 0 hide every cached piece; the node overlays (here the spine of a selected
@@ -164,15 +127,7 @@ TEST_F(ModelDrawingTest, DrawFlagsZeroHideTheTreeButNotTheOverlays)
     model.Compute();
     model.UpdateRenderCaches(0, false);
     pTrunk->SetSelected(true);
-    const QImage image = host.Draw(model);
-    int nYellow = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-        {
-            const QRgb c = image.pixel(x, y);
-            nYellow += (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) ? 1 : 0;
-        }
-    EXPECT_GT(nYellow, 20);
+    EXPECT_GT(CountPixels(host.Draw(model), &IsSelectionYellow), 20);
 }
 
 // A selected generator is drawn in yellow in both selection styles (outline and wireframe);
@@ -189,15 +144,7 @@ TEST_F(ModelDrawingTest, SelectionIsHighlightedInBothStyles)
         pTrunk->SetSelected(bSelected);
         model.GetDrawState().m_bHighlight = bHighlight;
         model.GetDrawState().m_nSelectionStyle = nStyle;
-        const QImage image = host.Draw(model);
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
-                const QRgb c = image.pixel(x, y);
-                n += (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) ? 1 : 0;
-            }
-        return n;
+        return CountPixels(host.Draw(model), &IsSelectionYellow);
     };
     for (int nStyle : {0, 1})
     {
@@ -416,7 +363,7 @@ TEST_F(ModelDrawingTest, MaterialStreamsBehindItsPlaceholder)
     };
     const QImage placeholder = draw(77);
     EXPECT_NE(pMaterial->m_auiTextureIds[0], 0u);
-    EXPECT_TRUE(MatchesReferenceImage(placeholder, Reference("material_placeholder"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(placeholder, ModelDrawingReference("material_placeholder"), kTolerance, kMaxFraction));
     // Wait for the loader, then the frame's collection uploads the loads.
     for (int i = 0; i < 500 && assets.GetTextureStreamer().GetProgress(nullptr); ++i)
         QThread::msleep(10);
@@ -425,14 +372,14 @@ TEST_F(ModelDrawingTest, MaterialStreamsBehindItsPlaceholder)
     const QImage streamed = draw(77);
     EXPECT_FLOAT_EQ(pMaterial->m_afTextureSizes[0][0], 64.0f);
     EXPECT_FALSE(pMaterial->m_aMaps[MAP_NORMAL].Has(MAP_FILE_MISSING));
-    EXPECT_TRUE(MatchesReferenceImage(streamed, Reference("material_streamed"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(streamed, ModelDrawingReference("material_streamed"), kTolerance, kMaxFraction));
     EXPECT_NE(placeholder, streamed);
     // The missing Custom map makes the whole material the error material.
     const QImage error = draw(78);
     EXPECT_TRUE(pMissing->m_aMaps[MAP_CUSTOM].Has(MAP_FILE_MISSING));
     const QRgb centre = error.pixel(64, 64);
     EXPECT_GT(qRed(centre), 2 * qGreen(centre));
-    EXPECT_TRUE(MatchesReferenceImage(error, Reference("material_error"), kTolerance, kMaxFraction));
+    EXPECT_TRUE(MatchesReferenceImage(error, ModelDrawingReference("material_error"), kTolerance, kMaxFraction));
 }
 
 // The brush constants go to the bound program's own "CB" location, whatever uniform location 0

@@ -762,10 +762,12 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_LE(nStillDifferent * 100, kSide * kSide) << nStillDifferent;
     EXPECT_FALSE(model.IsWindAnimating());
     EXPECT_FALSE(m_window.Animate());
+    EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
 
     pEnabled->SetBool(true);
     Frame();
     ASSERT_TRUE(model.IsWindAnimating());
+    EXPECT_TRUE(model.GetDrawState().m_bWindInPrograms);
     EXPECT_TRUE(m_window.Animate());
     app.m_dSeconds = 42.2;
     const QImage first = Frame();
@@ -782,4 +784,12 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     }
     EXPECT_TRUE(bSwayed) << nDifferent << " swayed, " << nStillDifferent << " still";
     EXPECT_GT(DifferentPixels(still, first), nStillDifferent);
+
+    // Off again: the programs lose the wind code and the view is the still one (same tolerance).
+    pEnabled->SetBool(false);
+    app.m_dSeconds = 30.0;
+    Frame();
+    EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
+    const int nBack = DifferentPixels(still, Frame());
+    EXPECT_LE(nBack * 100, kSide * kSide) << nBack;
 }

@@ -16,7 +16,6 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -25,6 +24,7 @@
 #include "tests/support/CurveProperties.h"
 #include "tests/support/GlTestWidget.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/LodCurves.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
@@ -32,22 +32,6 @@ namespace {
 
 constexpr int kSide = 256;
 constexpr int kTolerance = 8;
-
-int DifferingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return a.width() * a.height();
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > kTolerance || std::abs(qGreen(p) - qGreen(q)) > kTolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > kTolerance)
-                ++n;
-        }
-    return n;
-}
 
 QMenu* Submenu(QMenu* pMenu, const char* pszTitle)
 {
@@ -78,15 +62,7 @@ protected:
         // A tree with three dynamic levels (off); its branches keep a third of their radial
         // segments at the coarsest level.
         ASSERT_TRUE(m_window.Load(SYLVA_TEST_DATA_DIR "/models/two_level_tree.vpm"));
-        for (CGenerator* g : m_window.GetModel().GetGenerators())
-            if (auto* pCurve = dynamic_cast<CSplineProperty*>(g->FindProperty("Dynamic LOD:Radial segments")))
-            {
-                pCurve->EnsureCurve();
-                pCurve->m_pProfileCurve->Reset();
-                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.7f}, 0.3f);
-                pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.3f}, LumVector2{1.0f, -0.7f}, 0.3f);
-                pCurve->OnEdited();
-            }
+        KeepAThirdOfTheRadialSegmentsAtTheCoarsestLevel(m_window.GetModel());
         CGenerator* pTree = m_window.GetModel().GetRootNode()->GetGenerator();
         ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTree, {{"Dynamic LOD:Number", 3.0f}}));
         m_window.GetModel().RequestCompute();
@@ -209,7 +185,7 @@ TEST_F(TreeWindowLodTest, DynamicLodDrawsACoarserLevelWhenTheTreeIsSmallOnScreen
     EXPECT_TRUE(model.IsLodPreviewOn());
     EXPECT_GT(model.GetDynamicLod().m_fValue, 0.0f);
     EXPECT_GE(ShownLod(), 1);
-    const int nChanged = DifferingPixels(farFull, farCoarse);
+    const long nChanged = CountColourDifferences(farFull, farCoarse, kTolerance);
     Keep(farFull, "dynamic_lod_far_full", nChanged < 20);
     Keep(farCoarse, "dynamic_lod_far_coarse", nChanged < 20);
     EXPECT_GE(nChanged, 20);
@@ -218,7 +194,7 @@ TEST_F(TreeWindowLodTest, DynamicLodDrawsACoarserLevelWhenTheTreeIsSmallOnScreen
     m_window.Zoom(0);
     const QImage framedOn = Frame();
     EXPECT_EQ(ShownLod(), 0);
-    const int nFramed = DifferingPixels(framedFull, framedOn);
+    const long nFramed = CountColourDifferences(framedFull, framedOn, kTolerance);
     Keep(framedOn, "dynamic_lod_framed_on", nFramed > kSide * kSide / 100);
     EXPECT_LE(nFramed, kSide * kSide / 100);
 
@@ -233,7 +209,7 @@ TEST_F(TreeWindowLodTest, DynamicLodDrawsACoarserLevelWhenTheTreeIsSmallOnScreen
     EXPECT_FALSE(model.IsLodPreviewOn());
     EXPECT_EQ(model.GetLodCount(), 1);
     EXPECT_EQ(ShownLod(), 0);
-    const int nOff = DifferingPixels(farFull, farOff);
+    const long nOff = CountColourDifferences(farFull, farOff, kTolerance);
     Keep(farOff, "dynamic_lod_far_off", nOff > kSide * kSide / 100);
     EXPECT_LE(nOff, kSide * kSide / 100);
     m_window.Undo();
