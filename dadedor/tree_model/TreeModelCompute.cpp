@@ -73,6 +73,23 @@ bool ComputesOutsideLevels(const CGenerator* pGenerator)
     return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
 }
 
+// Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
+// outside the nodes' compute steps: the skeleton is built after every compute, from the
+// geometry as it is then.
+bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNode* pRootNode,
+                                 const std::vector<CGenerator*>& vGenerators)
+{
+    const CGenerator* pTree = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
+    const CNode* pRootCage = pRootNode != nullptr ? pRootNode->GetCageNode() : nullptr;
+    return bGrowth || pAssets == nullptr || pAssets->HasCollectionMeshes() ||
+           (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
+           std::any_of(vGenerators.begin(), vGenerators.end(), [pTree](const CGenerator* g) {
+               const CNode* pTemplate = g->m_pTemplate;
+               return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
+                                     (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
+           });
+}
+
 // After the level walk: the cage generators' nodes (in parallel, one generator per iteration),
 // then the Tree's cage build the surfaces of the sources that registered during the walk.
 void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootNode)
@@ -808,6 +825,11 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     const bool bLoading = m_bLoading || m_activity.m_bReading;
 
     const std::string& text = ComputingText();
+    // The skeleton build after the walk reads what the steps built, unless a partial compute
+    // skips it or geometry changes after the steps.
+    const bool bPrepareBones =
+        !m_bPartialCompute &&
+        !GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
     for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
@@ -854,10 +876,17 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         return false;
                     try
                     {
-                        return vCurrent[j]->ComputeStep(nPass);
+                        if (!vCurrent[j]->ComputeStep(nPass))
+                            return false;
+                        // A node that was placed or built shapes its bones while its spine is
+                        // in this thread's cache (the step marked the skeleton stale).
+                        if (bPrepareBones)
+                            vCurrent[j]->PrepareBones();
+                        return true;
                     }
                     catch (const std::bad_alloc& failure)
                     {
+                        vCurrent[j]->ClearPreparedBones();
                         StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
                         return false;
                     }
@@ -1139,24 +1168,14 @@ void CTreeModel::BuildBones()
 {
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
-    // Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
-    // outside the nodes' compute steps.
-    const CGenerator* pTree = m_pRootNode != nullptr ? m_pRootNode->GetGenerator() : nullptr;
-    const CNode* pRootCage = m_pRootNode != nullptr ? m_pRootNode->GetCageNode() : nullptr;
-    const bool bAlways =
-        m_sTimelineData.m_bGrowth || m_pAssets == nullptr || m_pAssets->HasCollectionMeshes() ||
-        (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
-        std::any_of(m_vGenerators.begin(), m_vGenerators.end(), [pTree](const CGenerator* g) {
-            const CNode* pTemplate = g->m_pTemplate;
-            return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
-                                  (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
-        });
+    const bool bAlways = GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
     if (!bAlways && !m_bSkeletonStale.load(std::memory_order_relaxed) && vInputs == m_vSkeletonInputs)
         return;
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
-    // Every node the skeleton walk reaches shapes its own bones first, on all threads; the
-    // walk then only numbers and links them.
+    // Every node the skeleton walk reaches shapes its own bones first, on all threads (the
+    // nodes the level walk built did so after their steps); the walk then only numbers and
+    // links them.
     std::vector<CNode*> vNodes;
     if (m_pRootNode != nullptr)
     {
@@ -1171,7 +1190,8 @@ void CTreeModel::BuildBones()
         // An exception may not leave a worker: out of memory, the walk shapes the node itself.
         try
         {
-            vNodes[static_cast<size_t>(i)]->PrepareBones();
+            if (vNodes[static_cast<size_t>(i)]->GetPreparedBones() == 0)
+                vNodes[static_cast<size_t>(i)]->PrepareBones();
         }
         catch (const std::bad_alloc&)
         {
