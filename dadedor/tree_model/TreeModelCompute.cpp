@@ -67,6 +67,23 @@ bool IsDeferredNode(const CNode* pNode)
     return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
 }
 
+// What the end of a level reads of one of its nodes, noted by the thread that stepped the node
+// (while the node is in its cache): its bounds, its generator, and its children for the next
+// level, kept in the thread's buffer.
+struct SStepNote
+{
+    LumBoundingBox m_box;
+    const CGenerator* m_pGenerator = nullptr;
+    size_t m_uFirstChild = 0;
+    size_t m_uChildCount = 0;
+    int m_nBuffer = 0;
+    bool m_bNoted = false;
+    // Hidden or deleted: its children are not walked.
+    bool m_bSkipped = false;
+    bool m_bSequential = false;
+    bool m_bDeferredChild = false;
+};
+
 // The generator's template computes outside the level walk.
 bool ComputesOutsideLevels(const CGenerator* pGenerator)
 {
@@ -838,10 +855,56 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp, m_activity);
         bool bSequential = false;
         bool bCollectionQuery = false;
+        // Without collection meshes the end of a level reads the notes (SStepNote).
+        const bool bNotes = !bWithCollections;
+        std::vector<SStepNote> vNotes;
+        std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        const auto Note = [&](int j, int nBuffer) {
+            CNode* pNode = vCurrent[j];
+            SStepNote& note = vNotes[j];
+            std::vector<CNode*>& vBuffer = vChildBuffers[nBuffer];
+            note.m_box = pNode->GetBoundingBox();
+            note.m_pGenerator = pNode->GetGenerator();
+            note.m_nBuffer = nBuffer;
+            note.m_uFirstChild = vBuffer.size();
+            note.m_bNoted = true;
+            note.m_bSkipped = pNode->IsHidden() || pNode->IsDeleted();
+            note.m_bSequential = false;
+            note.m_bDeferredChild = false;
+            if (!note.m_bSkipped)
+            {
+                note.m_bSequential = pNode->ComputesSequentially();
+                const CGenerator* pChildGenerator = nullptr;
+                bool bChildAllHidden = false;
+                for (LumDisplayObject* pChildObject : pNode->GetChildList())
+                {
+                    if (pChildObject == nullptr || !pChildObject->IsNode())
+                        continue;
+                    CNode* pChild = static_cast<CNode*>(pChildObject);
+                    if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
+                    {
+                        pChildGenerator = pChild->GetGenerator();
+                        bChildAllHidden = IsAllHidden(pChildGenerator);
+                    }
+                    if (bChildAllHidden)
+                        continue;
+                    if (IsDeferredNode(pChild))
+                        note.m_bDeferredChild = true;
+                    vBuffer.push_back(pChild);
+                }
+            }
+            note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
+        };
         while (!vCurrent.empty())
         {
             m_bDeferredCollection = bWithCollections && bCollectionQuery;
             const int nCount = static_cast<int>(vCurrent.size());
+            if (bNotes)
+            {
+                vNotes.assign(static_cast<size_t>(nCount), SStepNote());
+                for (std::vector<CNode*>& vBuffer : vChildBuffers)
+                    vBuffer.clear();
+            }
             bool bCancel = false;
             bool bChanged = false;
             if (bSequential)
@@ -895,15 +958,25 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 {
                     // The parallel loop's body, in its order, without the team's scheduling.
                     for (int j = 0; j < nCount; ++j)
+                    {
                         if (Step(j, true))
                             bChanged = true;
+                        if (bNotes)
+                            Note(j, 0);
+                    }
                 }
                 else
                 {
 #pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                     for (int j = 0; j < nCount; ++j)
-                        if (Step(j, omp_get_thread_num() == 0))
+                    {
+                        const int nThread = omp_get_thread_num();
+                        if (Step(j, nThread == 0))
                             bChanged = true;
+                        // A team larger than the buffers (a nested or changed count) notes at the end.
+                        if (bNotes && static_cast<size_t>(nThread) < vChildBuffers.size())
+                            Note(j, nThread);
+                    }
                 }
                 bCancel = bSharedCancel.load();
             }
@@ -921,12 +994,17 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return false;
             }
 
+            // The nodes a step left without a note (after a stop, or on a sequential level).
+            if (bNotes)
+                for (int j = 0; j < nCount; ++j)
+                    if (!vNotes[j].m_bNoted)
+                        Note(j, 0);
             // The bounds grow in a local box (no level end reads the model's).
             LumBoundingBox bounds = m_boxModelBounds;
-            for (CNode* pNode : vCurrent)
+            for (int j = 0; j < nCount; ++j)
             {
-                pNode->FinishLevel();
-                bounds.GrowToInclude(pNode->GetBoundingBox());
+                vCurrent[j]->FinishLevel();
+                bounds.GrowToInclude(bNotes ? vNotes[j].m_box : vCurrent[j]->GetBoundingBox());
             }
             m_boxModelBounds = bounds;
             // Over the node budget: the walk ends here, the model keeps what it has.
@@ -938,7 +1016,30 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             const size_t uiIdsBefore = setIds.size();
             bCollectionQuery = true;
             bool bAnyDeferredChild = false;
-            if (!IsAllHidden(vCurrent.front()->GetGenerator()))
+            if (bNotes && !IsAllHidden(vCurrent.front()->GetGenerator()))
+            {
+                // The notes' children in node order; the walk states marked reached one run of
+                // a generator at a time.
+                const CGenerator* pNodeGenerator = nullptr;
+                for (const SStepNote& note : vNotes)
+                {
+                    if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
+                    {
+                        pNodeGenerator = note.m_pGenerator;
+                        if (SGeneratorWalkState* pNodeState = FindWalkState(pNodeGenerator))
+                            pNodeState->m_bReached = true;
+                    }
+                    if (note.m_bDeferredChild)
+                        bAnyDeferredChild = true;
+                    const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
+                    vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
+                                 vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
+                }
+                if (!vNext.empty())
+                    bSequential = std::any_of(vNotes.begin(), vNotes.end(),
+                                              [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
+            }
+            else if (!IsAllHidden(vCurrent.front()->GetGenerator()))
             {
                 // The nodes of a frontier come in runs of one generator: each run looks its walk
                 // state up once (the map does not change during the walk).
