@@ -510,16 +510,65 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         };
         int k = 0;
 #if defined(__SSE2__)
+        // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
+        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
+        const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
+        const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
+        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
         for (; k + 4 <= nSamples; k += 4)
         {
-            SkinFrames::SFrameInput aIn[4];
-            int aiVertex[4];
-            for (int l = 0; l < 4; ++l)
-                aIn[l] = input(k + l, aiVertex[l]);
-            SkinFrames::SFrameOutput aOut[4];
-            SkinFrames::SkinFrame4(aIn, fallback, spineDirection, w, m_bFlipped, aOut);
-            for (int l = 0; l < 4; ++l)
-                store(aiVertex[l], aOut[l]);
+            SkinFrames::SLanes3 normal, binormal, tangent;
+            int ai[4];
+            if (sv.m_fRadius != 0.0f)
+            {
+                // The ring tangents and the vectors between the neighbouring rings, straight
+                // from the vertices.
+                int aiA[4], aiB[4], aiNext[4], aiPrev[4];
+                for (int l = 0; l < 4; ++l)
+                {
+                    if (bSameCounts)
+                    {
+                        ai[l] = k + l;
+                        aiNext[l] = ai[l];
+                        aiPrev[l] = ai[l];
+                    }
+                    else
+                    {
+                        const float x = static_cast<float>(k + l) / static_cast<float>(nSamples - 1);
+                        ai[l] = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+                        aiNext[l] = static_cast<int>(Matching(nextRing, x) - static_cast<uint32_t>(nextRing.m_nRingStart));
+                        aiPrev[l] = static_cast<int>(Matching(prevRing, x) - static_cast<uint32_t>(prevRing.m_nRingStart));
+                    }
+                    const bool bSeam = ai[l] == 0 || ai[l] == n - 1;
+                    aiA[l] = bSeam ? n - 2 : ai[l] - 1;
+                    aiB[l] = bSeam ? 1 : ai[l] + 1;
+                }
+                const auto lanes = [](const CSkinVertex* p, const int (&aiIndex)[4]) {
+                    return SkinFrames::GatherLanes(p[aiIndex[0]].m_vPosition, p[aiIndex[1]].m_vPosition,
+                                                   p[aiIndex[2]].m_vPosition, p[aiIndex[3]].m_vPosition);
+                };
+                const SkinFrames::SLanes3 tangentIn = SkinFrames::Sub4(lanes(ring, aiB), lanes(ring, aiA));
+                const SkinFrames::SLanes3 up = SkinFrames::Sub4(lanes(pNext, aiNext), lanes(pPrev, aiPrev));
+                SkinFrames::SkinFrameLanes(tangentIn, up, fallback, spineDirection, w, m_bFlipped, normal, binormal,
+                                           tangent);
+            }
+            else
+            {
+                SkinFrames::SFrameInput aIn[4];
+                for (int l = 0; l < 4; ++l)
+                    aIn[l] = input(k + l, ai[l]);
+                SkinFrames::SkinFrameLanes(
+                    SkinFrames::GatherLanes(aIn[0].tangent, aIn[1].tangent, aIn[2].tangent, aIn[3].tangent),
+                    SkinFrames::GatherLanes(aIn[0].up, aIn[1].up, aIn[2].up, aIn[3].up), fallback, spineDirection, w,
+                    m_bFlipped, normal, binormal, tangent);
+            }
+            // Lane by lane in sample order, so that of samples sharing a vertex the last wins.
+            SkinFrames::ScatterLanes(normal, pRing[ai[0]].m_vNormal, pRing[ai[1]].m_vNormal, pRing[ai[2]].m_vNormal,
+                                     pRing[ai[3]].m_vNormal);
+            SkinFrames::ScatterLanes(binormal, pRing[ai[0]].m_vBinormal, pRing[ai[1]].m_vBinormal,
+                                     pRing[ai[2]].m_vBinormal, pRing[ai[3]].m_vBinormal);
+            SkinFrames::ScatterLanes(tangent, pRing[ai[0]].m_vTangent, pRing[ai[1]].m_vTangent, pRing[ai[2]].m_vTangent,
+                                     pRing[ai[3]].m_vTangent);
         }
 #endif
         for (; k < nSamples; ++k)
@@ -534,9 +583,47 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     if (pWeld == nullptr)
         return;
-    std::vector<CSkinVertex> vRing0;
-    if (spine[0].m_nRingStart >= 0)
-        vRing0.assign(skin.m_pVertices + spine[0].m_nRingStart, skin.m_pVertices + spine[0].m_nRingStart + spine[0].m_nRingCount);
+    const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
+    // Ring 0's frames before the blend, which the other rings blend towards.
+    std::vector<LumVector3> vRing0Normal(static_cast<size_t>(n0)), vRing0Binormal(static_cast<size_t>(n0));
+    for (int i = 0; i < n0; ++i)
+    {
+        vRing0Normal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vNormal;
+        vRing0Binormal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vBinormal;
+    }
+    // The targets of one ring, as lanes: the weld ring's frames on ring 0, ring 0's frames
+    // spread over the ring's count on the others (the same for every ring of one count).
+    std::vector<float> vTargets;
+    int nTargetCount = -1;
+    const auto fillTargets = [&](size_t j, int n) {
+        const size_t uStride = static_cast<size_t>(n + 3) & ~size_t(3);
+        vTargets.assign(6 * uStride, 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            LumVector3 targetNormal, targetBinormal;
+            if (j == 0)
+            {
+                targetNormal = pWeld->m_vRing0[i].m_vNormal;
+                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
+            }
+            else
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float fPos = static_cast<float>(n0 - 1) * x;
+                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+                const int b = std::min(a + 1, n0 - 1);
+                const float g = fPos - static_cast<float>(a);
+                targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
+                targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+            }
+            const float afTarget[6] = {targetNormal.x, targetNormal.y, targetNormal.z,
+                                       targetBinormal.x, targetBinormal.y, targetBinormal.z};
+            for (int c = 0; c < 6; ++c)
+                vTargets[c * uStride + static_cast<size_t>(i)] = afTarget[c];
+        }
+        return uStride;
+    };
+    size_t uStride = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = spine[j];
@@ -548,32 +635,18 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         e = std::min(std::max(e, 0.0f), 0.99999f);
         // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
         // the first ring has vertices.
-        const int n0 = static_cast<int>(vRing0.size());
         const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
-        auto input = [&](int i) {
-            const CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            SkinFrames::SBlendInput in;
-            in.normal = vertex.m_vNormal;
-            in.binormal = vertex.m_vBinormal;
-            if (j == 0)
-            {
-                in.targetNormal = pWeld->m_vRing0[i].m_vNormal;
-                in.targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
-            }
-            else
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-                const int b = std::min(a + 1, n0 - 1);
-                const float g = fPos - static_cast<float>(a);
-                in.targetNormal = vRing0[a].m_vNormal + (vRing0[b].m_vNormal - vRing0[a].m_vNormal) * g;
-                in.targetBinormal = vRing0[a].m_vBinormal + (vRing0[b].m_vBinormal - vRing0[a].m_vBinormal) * g;
-            }
-            return in;
-        };
+        if (nBlended == 0)
+            continue;
+        if (j == 0 || n != nTargetCount)
+        {
+            uStride = fillTargets(j, j == 0 ? nBlended : n);
+            nTargetCount = j == 0 ? -1 : n;
+        }
+        const float* pTargets = vTargets.data();
+        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
         auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
+            CSkinVertex& vertex = pRing[i];
             vertex.m_vNormal = out.normal;
             vertex.m_vTangent = out.tangent;
             vertex.m_vBinormal = out.binormal;
@@ -582,17 +655,32 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
 #if defined(__SSE2__)
         for (; i + 4 <= nBlended; i += 4)
         {
-            SkinFrames::SBlendInput aIn[4];
-            for (int l = 0; l < 4; ++l)
-                aIn[l] = input(i + l);
-            SkinFrames::SFrameOutput aOut[4];
-            SkinFrames::BlendFrame4(aIn, e, aOut);
-            for (int l = 0; l < 4; ++l)
-                store(i + l, aOut[l]);
+            CSkinVertex& v0 = pRing[i];
+            CSkinVertex& v1 = pRing[i + 1];
+            CSkinVertex& v2 = pRing[i + 2];
+            CSkinVertex& v3 = pRing[i + 3];
+            const auto target = [&](int c) { return _mm_loadu_ps(pTargets + static_cast<size_t>(c) * uStride + i); };
+            SkinFrames::SLanes3 normal, binormal, tangent;
+            SkinFrames::BlendFrameLanes(
+                SkinFrames::GatherLanes(v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal),
+                SkinFrames::GatherLanes(v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal),
+                {target(0), target(1), target(2)}, {target(3), target(4), target(5)}, e, normal, binormal, tangent);
+            SkinFrames::ScatterLanes(normal, v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal);
+            SkinFrames::ScatterLanes(tangent, v0.m_vTangent, v1.m_vTangent, v2.m_vTangent, v3.m_vTangent);
+            SkinFrames::ScatterLanes(binormal, v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal);
         }
 #endif
         for (; i < nBlended; ++i)
-            store(i, SkinFrames::BlendFrame(input(i), e));
+        {
+            const CSkinVertex& vertex = pRing[i];
+            const auto target = [&](int c) { return pTargets[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)]; };
+            SkinFrames::SBlendInput in;
+            in.normal = vertex.m_vNormal;
+            in.binormal = vertex.m_vBinormal;
+            in.targetNormal = {target(0), target(1), target(2)};
+            in.targetBinormal = {target(3), target(4), target(5)};
+            store(i, SkinFrames::BlendFrame(in, e));
+        }
     }
 }
 

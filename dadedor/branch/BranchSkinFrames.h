@@ -6,6 +6,7 @@
 #include "lumcommon_source/LumVector.h"
 
 #if defined(__SSE2__)
+#include <xmmintrin.h>
 #include <emmintrin.h>
 #endif
 
@@ -75,6 +76,11 @@ inline SLanes3 Cross4(const SLanes3& a, const SLanes3& b)
             _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
 }
 
+inline SLanes3 Sub4(const SLanes3& a, const SLanes3& b)
+{
+    return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+
 inline __m128 Length4(const SLanes3& a)
 {
     return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, a.x), _mm_mul_ps(a.y, a.y)), _mm_mul_ps(a.z, a.z)));
@@ -107,24 +113,13 @@ inline void StoreFrames4(const SLanes3& normal, const SLanes3& binormal, const S
                   {afOut[6][l], afOut[7][l], afOut[8][l]}};
 }
 
-// SkinFrame on four inputs at once. Each lane does SkinFrame's float operations in the same
+// SkinFrame on four lanes at once. Each lane does SkinFrame's float operations in the same
 // order with packed IEEE operations (1/len a true division, the same comparisons, NaN
 // included), so every lane has SkinFrame's bits.
-inline void SkinFrame4(const SFrameInput (&in)[4], const LumVector3& fallback, const LumVector3& spineDirection,
-                       float w, bool bFlipped, SFrameOutput (&out)[4])
+inline void SkinFrameLanes(const SLanes3& tangentIn, const SLanes3& up, const LumVector3& fallback,
+                           const LumVector3& spineDirection, float w, bool bFlipped, SLanes3& normalOut,
+                           SLanes3& binormalOut, SLanes3& tangentOut)
 {
-    alignas(16) float afIn[6][4];
-    for (int l = 0; l < 4; ++l)
-    {
-        afIn[0][l] = in[l].tangent.x;
-        afIn[1][l] = in[l].tangent.y;
-        afIn[2][l] = in[l].tangent.z;
-        afIn[3][l] = in[l].up.x;
-        afIn[4][l] = in[l].up.y;
-        afIn[5][l] = in[l].up.z;
-    }
-    const SLanes3 tangentIn = {_mm_load_ps(afIn[0]), _mm_load_ps(afIn[1]), _mm_load_ps(afIn[2])};
-    const SLanes3 up = {_mm_load_ps(afIn[3]), _mm_load_ps(afIn[4]), _mm_load_ps(afIn[5])};
     SLanes3 normal = Normalized4(Cross4(tangentIn, up), true);
     const __m128 zero = _mm_setzero_ps();
     const __m128 isZero =
@@ -138,42 +133,75 @@ inline void SkinFrame4(const SFrameInput (&in)[4], const LumVector3& fallback, c
                           _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(normal.z, s.z), W))},
                          false);
     SLanes3 binormal = Normalized4(Cross4(normal, tangentIn), true);
-    const SLanes3 tangent = Normalized4(tangentIn, true);
+    tangentOut = Normalized4(tangentIn, true);
     if (bFlipped)
     {
         const __m128 sign = _mm_set1_ps(-0.0f);
         binormal = {_mm_xor_ps(binormal.x, sign), _mm_xor_ps(binormal.y, sign), _mm_xor_ps(binormal.z, sign)};
         normal = {_mm_xor_ps(normal.x, sign), _mm_xor_ps(normal.y, sign), _mm_xor_ps(normal.z, sign)};
     }
-    StoreFrames4(normal, binormal, tangent, out);
+    normalOut = normal;
+    binormalOut = binormal;
 }
 
-// BlendFrame on four inputs at once, lane by lane with BlendFrame's operations (as SkinFrame4).
-inline void BlendFrame4(const SBlendInput (&in)[4], float e, SFrameOutput (&out)[4])
+// BlendFrame on four lanes at once, lane by lane with BlendFrame's operations (as SkinFrameLanes).
+inline void BlendFrameLanes(const SLanes3& normalIn, const SLanes3& binormalIn, const SLanes3& targetNormal,
+                            const SLanes3& targetBinormal, float e, SLanes3& normalOut, SLanes3& binormalOut,
+                            SLanes3& tangentOut)
 {
-    alignas(16) float afIn[12][4];
-    for (int l = 0; l < 4; ++l)
-    {
-        const LumVector3* apIn[4] = {&in[l].normal, &in[l].binormal, &in[l].targetNormal, &in[l].targetBinormal};
-        for (int v = 0; v < 4; ++v)
-        {
-            afIn[3 * v][l] = apIn[v]->x;
-            afIn[3 * v + 1][l] = apIn[v]->y;
-            afIn[3 * v + 2][l] = apIn[v]->z;
-        }
-    }
-    auto lanes = [&afIn](int v) -> SLanes3 {
-        return {_mm_load_ps(afIn[3 * v]), _mm_load_ps(afIn[3 * v + 1]), _mm_load_ps(afIn[3 * v + 2])};
-    };
     const __m128 E = _mm_set1_ps(e);
     auto toward = [&E](const SLanes3& a, const SLanes3& b) -> SLanes3 {
         return {_mm_add_ps(a.x, _mm_mul_ps(_mm_sub_ps(b.x, a.x), E)), _mm_add_ps(a.y, _mm_mul_ps(_mm_sub_ps(b.y, a.y), E)),
                 _mm_add_ps(a.z, _mm_mul_ps(_mm_sub_ps(b.z, a.z), E))};
     };
-    const SLanes3 normal = Normalized4(toward(lanes(0), lanes(2)), false);
-    SLanes3 binormal = Normalized4(toward(lanes(1), lanes(3)), false);
+    const SLanes3 normal = Normalized4(toward(normalIn, targetNormal), false);
+    const SLanes3 binormal = Normalized4(toward(binormalIn, targetBinormal), false);
     const SLanes3 tangent = Normalized4(Cross4(binormal, normal), true);
-    binormal = Normalized4(Cross4(normal, tangent), true);
+    binormalOut = Normalized4(Cross4(normal, tangent), true);
+    normalOut = normal;
+    tangentOut = tangent;
+}
+
+// The lanes of four vectors, lane l from the l-th.
+inline SLanes3 GatherLanes(const LumVector3& a, const LumVector3& b, const LumVector3& c, const LumVector3& d)
+{
+    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+}
+
+// Writes lane 0..3 of v to the x, y and z of the four vectors; the word after each stays.
+inline void ScatterLanes(const SLanes3& v, LumVector3& a, LumVector3& b, LumVector3& c, LumVector3& d)
+{
+    __m128 r0 = v.x, r1 = v.y, r2 = v.z, r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    LumVector3* const apOut[4] = {&a, &b, &c, &d};
+    const __m128 aRows[4] = {r0, r1, r2, r3};
+    for (int l = 0; l < 4; ++l)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(&apOut[l]->x), aRows[l]);
+        _mm_store_ss(&apOut[l]->z, _mm_movehl_ps(aRows[l], aRows[l]));
+    }
+}
+
+// SkinFrameLanes on four inputs.
+inline void SkinFrame4(const SFrameInput (&in)[4], const LumVector3& fallback, const LumVector3& spineDirection,
+                       float w, bool bFlipped, SFrameOutput (&out)[4])
+{
+    const SLanes3 tangentIn = GatherLanes(in[0].tangent, in[1].tangent, in[2].tangent, in[3].tangent);
+    const SLanes3 up = GatherLanes(in[0].up, in[1].up, in[2].up, in[3].up);
+    SLanes3 normal, binormal, tangent;
+    SkinFrameLanes(tangentIn, up, fallback, spineDirection, w, bFlipped, normal, binormal, tangent);
+    StoreFrames4(normal, binormal, tangent, out);
+}
+
+// BlendFrameLanes on four inputs.
+inline void BlendFrame4(const SBlendInput (&in)[4], float e, SFrameOutput (&out)[4])
+{
+    SLanes3 normal, binormal, tangent;
+    BlendFrameLanes(GatherLanes(in[0].normal, in[1].normal, in[2].normal, in[3].normal),
+                    GatherLanes(in[0].binormal, in[1].binormal, in[2].binormal, in[3].binormal),
+                    GatherLanes(in[0].targetNormal, in[1].targetNormal, in[2].targetNormal, in[3].targetNormal),
+                    GatherLanes(in[0].targetBinormal, in[1].targetBinormal, in[2].targetBinormal, in[3].targetBinormal),
+                    e, normal, binormal, tangent);
     StoreFrames4(normal, binormal, tangent, out);
 }
 #endif

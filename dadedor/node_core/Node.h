@@ -403,6 +403,7 @@ public:
     // build clears again. Nothing by default.
     virtual void PrepareBones() {}
     void ClearPreparedBones() { m_ucBonesPrepared = 0; }
+    uint8_t GetPreparedBones() const { return m_ucBonesPrepared; }
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.

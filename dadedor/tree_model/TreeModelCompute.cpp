@@ -67,10 +67,44 @@ bool IsDeferredNode(const CNode* pNode)
     return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
 }
 
+// What the end of a level reads of one of its nodes, noted by the thread that stepped the node
+// (while the node is in its cache): its bounds, its generator, and its children for the next
+// level, kept in the thread's buffer.
+struct SStepNote
+{
+    LumBoundingBox m_box;
+    const CGenerator* m_pGenerator = nullptr;
+    size_t m_uFirstChild = 0;
+    size_t m_uChildCount = 0;
+    int m_nBuffer = 0;
+    bool m_bNoted = false;
+    // Hidden or deleted: its children are not walked.
+    bool m_bSkipped = false;
+    bool m_bSequential = false;
+    bool m_bDeferredChild = false;
+};
+
 // The generator's template computes outside the level walk.
 bool ComputesOutsideLevels(const CGenerator* pGenerator)
 {
     return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
+}
+
+// Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
+// outside the nodes' compute steps: the skeleton is built after every compute, from the
+// geometry as it is then.
+bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNode* pRootNode,
+                                 const std::vector<CGenerator*>& vGenerators)
+{
+    const CGenerator* pTree = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
+    const CNode* pRootCage = pRootNode != nullptr ? pRootNode->GetCageNode() : nullptr;
+    return bGrowth || pAssets == nullptr || pAssets->HasCollectionMeshes() ||
+           (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
+           std::any_of(vGenerators.begin(), vGenerators.end(), [pTree](const CGenerator* g) {
+               const CNode* pTemplate = g->m_pTemplate;
+               return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
+                                     (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
+           });
 }
 
 // After the level walk: the cage generators' nodes (in parallel, one generator per iteration),
@@ -808,6 +842,11 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     const bool bLoading = m_bLoading || m_activity.m_bReading;
 
     const std::string& text = ComputingText();
+    // The skeleton build after the walk reads what the steps built, unless a partial compute
+    // skips it or geometry changes after the steps.
+    const bool bPrepareBones =
+        !m_bPartialCompute &&
+        !GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
     for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
@@ -816,10 +855,56 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp, m_activity);
         bool bSequential = false;
         bool bCollectionQuery = false;
+        // Without collection meshes the end of a level reads the notes (SStepNote).
+        const bool bNotes = !bWithCollections;
+        std::vector<SStepNote> vNotes;
+        std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        const auto Note = [&](int j, int nBuffer) {
+            CNode* pNode = vCurrent[j];
+            SStepNote& note = vNotes[j];
+            std::vector<CNode*>& vBuffer = vChildBuffers[nBuffer];
+            note.m_box = pNode->GetBoundingBox();
+            note.m_pGenerator = pNode->GetGenerator();
+            note.m_nBuffer = nBuffer;
+            note.m_uFirstChild = vBuffer.size();
+            note.m_bNoted = true;
+            note.m_bSkipped = pNode->IsHidden() || pNode->IsDeleted();
+            note.m_bSequential = false;
+            note.m_bDeferredChild = false;
+            if (!note.m_bSkipped)
+            {
+                note.m_bSequential = pNode->ComputesSequentially();
+                const CGenerator* pChildGenerator = nullptr;
+                bool bChildAllHidden = false;
+                for (LumDisplayObject* pChildObject : pNode->GetChildList())
+                {
+                    if (pChildObject == nullptr || !pChildObject->IsNode())
+                        continue;
+                    CNode* pChild = static_cast<CNode*>(pChildObject);
+                    if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
+                    {
+                        pChildGenerator = pChild->GetGenerator();
+                        bChildAllHidden = IsAllHidden(pChildGenerator);
+                    }
+                    if (bChildAllHidden)
+                        continue;
+                    if (IsDeferredNode(pChild))
+                        note.m_bDeferredChild = true;
+                    vBuffer.push_back(pChild);
+                }
+            }
+            note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
+        };
         while (!vCurrent.empty())
         {
             m_bDeferredCollection = bWithCollections && bCollectionQuery;
             const int nCount = static_cast<int>(vCurrent.size());
+            if (bNotes)
+            {
+                vNotes.assign(static_cast<size_t>(nCount), SStepNote());
+                for (std::vector<CNode*>& vBuffer : vChildBuffers)
+                    vBuffer.clear();
+            }
             bool bCancel = false;
             bool bChanged = false;
             if (bSequential)
@@ -854,10 +939,17 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         return false;
                     try
                     {
-                        return vCurrent[j]->ComputeStep(nPass);
+                        if (!vCurrent[j]->ComputeStep(nPass))
+                            return false;
+                        // A node that was placed or built shapes its bones while its spine is
+                        // in this thread's cache (the step marked the skeleton stale).
+                        if (bPrepareBones)
+                            vCurrent[j]->PrepareBones();
+                        return true;
                     }
                     catch (const std::bad_alloc& failure)
                     {
+                        vCurrent[j]->ClearPreparedBones();
                         StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
                         return false;
                     }
@@ -866,15 +958,25 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 {
                     // The parallel loop's body, in its order, without the team's scheduling.
                     for (int j = 0; j < nCount; ++j)
+                    {
                         if (Step(j, true))
                             bChanged = true;
+                        if (bNotes)
+                            Note(j, 0);
+                    }
                 }
                 else
                 {
 #pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                     for (int j = 0; j < nCount; ++j)
-                        if (Step(j, omp_get_thread_num() == 0))
+                    {
+                        const int nThread = omp_get_thread_num();
+                        if (Step(j, nThread == 0))
                             bChanged = true;
+                        // A team larger than the buffers (a nested or changed count) notes at the end.
+                        if (bNotes && static_cast<size_t>(nThread) < vChildBuffers.size())
+                            Note(j, nThread);
+                    }
                 }
                 bCancel = bSharedCancel.load();
             }
@@ -892,12 +994,17 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return false;
             }
 
+            // The nodes a step left without a note (after a stop, or on a sequential level).
+            if (bNotes)
+                for (int j = 0; j < nCount; ++j)
+                    if (!vNotes[j].m_bNoted)
+                        Note(j, 0);
             // The bounds grow in a local box (no level end reads the model's).
             LumBoundingBox bounds = m_boxModelBounds;
-            for (CNode* pNode : vCurrent)
+            for (int j = 0; j < nCount; ++j)
             {
-                pNode->FinishLevel();
-                bounds.GrowToInclude(pNode->GetBoundingBox());
+                vCurrent[j]->FinishLevel();
+                bounds.GrowToInclude(bNotes ? vNotes[j].m_box : vCurrent[j]->GetBoundingBox());
             }
             m_boxModelBounds = bounds;
             // Over the node budget: the walk ends here, the model keeps what it has.
@@ -909,7 +1016,30 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             const size_t uiIdsBefore = setIds.size();
             bCollectionQuery = true;
             bool bAnyDeferredChild = false;
-            if (!IsAllHidden(vCurrent.front()->GetGenerator()))
+            if (bNotes && !IsAllHidden(vCurrent.front()->GetGenerator()))
+            {
+                // The notes' children in node order; the walk states marked reached one run of
+                // a generator at a time.
+                const CGenerator* pNodeGenerator = nullptr;
+                for (const SStepNote& note : vNotes)
+                {
+                    if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
+                    {
+                        pNodeGenerator = note.m_pGenerator;
+                        if (SGeneratorWalkState* pNodeState = FindWalkState(pNodeGenerator))
+                            pNodeState->m_bReached = true;
+                    }
+                    if (note.m_bDeferredChild)
+                        bAnyDeferredChild = true;
+                    const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
+                    vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
+                                 vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
+                }
+                if (!vNext.empty())
+                    bSequential = std::any_of(vNotes.begin(), vNotes.end(),
+                                              [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
+            }
+            else if (!IsAllHidden(vCurrent.front()->GetGenerator()))
             {
                 // The nodes of a frontier come in runs of one generator: each run looks its walk
                 // state up once (the map does not change during the walk).
@@ -1139,24 +1269,14 @@ void CTreeModel::BuildBones()
 {
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
-    // Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
-    // outside the nodes' compute steps.
-    const CGenerator* pTree = m_pRootNode != nullptr ? m_pRootNode->GetGenerator() : nullptr;
-    const CNode* pRootCage = m_pRootNode != nullptr ? m_pRootNode->GetCageNode() : nullptr;
-    const bool bAlways =
-        m_sTimelineData.m_bGrowth || m_pAssets == nullptr || m_pAssets->HasCollectionMeshes() ||
-        (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
-        std::any_of(m_vGenerators.begin(), m_vGenerators.end(), [pTree](const CGenerator* g) {
-            const CNode* pTemplate = g->m_pTemplate;
-            return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
-                                  (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
-        });
+    const bool bAlways = GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
     if (!bAlways && !m_bSkeletonStale.load(std::memory_order_relaxed) && vInputs == m_vSkeletonInputs)
         return;
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
-    // Every node the skeleton walk reaches shapes its own bones first, on all threads; the
-    // walk then only numbers and links them.
+    // Every node the skeleton walk reaches shapes its own bones first, on all threads (the
+    // nodes the level walk built did so after their steps); the walk then only numbers and
+    // links them.
     std::vector<CNode*> vNodes;
     if (m_pRootNode != nullptr)
     {
@@ -1171,7 +1291,8 @@ void CTreeModel::BuildBones()
         // An exception may not leave a worker: out of memory, the walk shapes the node itself.
         try
         {
-            vNodes[static_cast<size_t>(i)]->PrepareBones();
+            if (vNodes[static_cast<size_t>(i)]->GetPreparedBones() == 0)
+                vNodes[static_cast<size_t>(i)]->PrepareBones();
         }
         catch (const std::bad_alloc&)
         {

@@ -119,6 +119,34 @@ TEST(BranchSkinFramesTest, FourLaneWeldBlendsGiveTheOneVertexBits)
     }
     EXPECT_GT(nOpposite, 5000);
 }
+
+// The lanes go to the vertices' x, y and z and leave the word after each (a skin vertex keeps
+// data there); the same vertex in several lanes takes the last lane.
+TEST(BranchSkinFramesTest, LanesGoToTheirVectorsAndLeaveTheNextWord)
+{
+    struct SSlot
+    {
+        LumVector3 v;
+        float fAfter;
+    };
+    SSlot aSlots[3];
+    for (SSlot& slot : aSlots)
+        slot = {{-1.0f, -1.0f, -1.0f}, 7.5f};
+    const SLanes3 lanes = {_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_setr_ps(5.0f, 6.0f, 7.0f, 8.0f),
+                           _mm_setr_ps(9.0f, 10.0f, 11.0f, 12.0f)};
+    ScatterLanes(lanes, aSlots[0].v, aSlots[1].v, aSlots[2].v, aSlots[2].v);
+    const LumVector3 expected[3] = {{1.0f, 5.0f, 9.0f}, {2.0f, 6.0f, 10.0f}, {4.0f, 8.0f, 12.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(aSlots[i].v == expected[i]) << "slot " << i;
+        EXPECT_EQ(aSlots[i].fAfter, 7.5f) << "slot " << i;
+    }
+    const SLanes3 back = GatherLanes(aSlots[0].v, aSlots[1].v, aSlots[2].v, aSlots[0].v);
+    alignas(16) float afX[4];
+    _mm_store_ps(afX, back.x);
+    EXPECT_EQ(afX[2], 4.0f);
+    EXPECT_EQ(afX[3], 1.0f);
+}
 #endif
 
 } // namespace
