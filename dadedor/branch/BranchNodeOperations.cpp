@@ -238,6 +238,21 @@ void CBranchNode::UnpackFinishedSkins()
     m_sLod0.m_cBlendSkin.Unpack();
 }
 
+bool CBranchNode::ReleaseStepData()
+{
+    if (IsSubdSkin() || m_pCage != nullptr || m_pGrowth || m_vSpineSamples.empty())
+        return false;
+    SpineSampleList().swap(m_vSpineSamples);
+    if (m_pWeld)
+    {
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing0);
+        std::vector<SSkinHitRecord>().swap(m_pWeld->m_vHits);
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing1);
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing2);
+    }
+    return true;
+}
+
 void CBranchNode::GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond)
 {
     pFirst = &m_cSavedSkin;
