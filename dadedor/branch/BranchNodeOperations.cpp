@@ -238,6 +238,18 @@ void CBranchNode::UnpackFinishedSkins()
     m_sLod0.m_cBlendSkin.Unpack();
 }
 
+void CBranchNode::ReleaseExportedGeometry()
+{
+    // The lists stay (emptied): the export's chunks point at them.
+    SpineVertexList().swap(m_sLod0.m_vSpine);
+    if (m_sLod0.m_pSplitArms)
+        for (SpineVertexList& arm : *m_sLod0.m_pSplitArms)
+            SpineVertexList().swap(arm);
+    if (m_sLod0.m_pReversedSpine)
+        SpineVertexList().swap(*m_sLod0.m_pReversedSpine);
+    std::vector<SBranchSeamRing>().swap(m_sLod0.m_vSeamRings);
+}
+
 bool CBranchNode::ReleaseStepData()
 {
     if (IsSubdSkin() || m_pCage != nullptr || m_pGrowth || m_vSpineSamples.empty())

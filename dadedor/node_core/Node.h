@@ -463,6 +463,9 @@ public:
     // weld rings) and answers whether it freed anything. A compute that packs calls it as each
     // node's step ends; a node that freed it is placed again before it builds again.
     virtual bool ReleaseStepData() { return false; }
+    // Frees the geometry an export copied from the node (a branch's spines), for an export
+    // that has the model's meshes go as it copies them; the node is not drawn or computed again.
+    virtual void ReleaseExportedGeometry() {}
     // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
     // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.

@@ -543,11 +543,17 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
     }
     // The last chunk that copies each mesh, when the meshes go as they are copied.
     std::unordered_map<const CNodeSkin*, size_t> mapLastUse;
+    // And the last chunk of each node, whose geometry then goes too.
+    std::unordered_map<CNode*, size_t> mapNodeLastUse;
     if (bReleaseMeshes)
         for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
+        {
             for (const CNodeSkin* pMesh : {m_vecChunks[uChunk].m_pMesh, m_vecChunks[uChunk].m_pSeamMesh})
                 if (pMesh != nullptr)
                     mapLastUse[pMesh] = uChunk;
+            if (m_vecChunks[uChunk].m_pNode != nullptr)
+                mapNodeLastUse[m_vecChunks[uChunk].m_pNode] = uChunk;
+        }
     // Pages go back once this much is freed, and at the end: often enough that the export's
     // growing arrays take the pages of the meshes before them.
     constexpr size_t kReturnBytes = 4u << 20;
@@ -590,6 +596,12 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
             pMesh->ClearQuadIndices(true);
             uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
             mapLastUse.erase(itLast);
+        }
+        if (const auto itNode = chunk.m_pNode != nullptr ? mapNodeLastUse.find(chunk.m_pNode) : mapNodeLastUse.end();
+            itNode != mapNodeLastUse.end() && itNode->second == uChunk)
+        {
+            chunk.m_pNode->ReleaseExportedGeometry();
+            mapNodeLastUse.erase(itNode);
         }
         if (uFreed >= kReturnBytes)
         {
