@@ -238,8 +238,18 @@ void CBranchNode::UnpackFinishedSkins()
     m_sLod0.m_cBlendSkin.Unpack();
 }
 
-void CBranchNode::ReleaseExportedGeometry()
+void CBranchNode::ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead)
 {
+    // A blend skin the export leaves out would keep its blocks to the end.
+    // A SubD skin's cage reads them.
+    const bool bCaged = IsSubdSkin() || m_pCage != nullptr;
+    for (CNodeSkin* pSkin : {&m_sLod0.m_cSkin, &m_sLod0.m_cBlendSkin})
+        if (!bCaged && !fnStillRead(*pSkin))
+        {
+            pSkin->ClearVertices(true);
+            pSkin->ClearIndices(true);
+            pSkin->ClearQuadIndices(true);
+        }
     // The lists stay (emptied): the export's chunks point at them.
     SpineVertexList().swap(m_sLod0.m_vSpine);
     if (m_sLod0.m_pSplitArms)

@@ -14,6 +14,7 @@
 // Failures are reported on the message sink ("<error>..." texts); nothing throws.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -463,9 +464,10 @@ public:
     // weld rings) and answers whether it freed anything. A compute that packs calls it as each
     // node's step ends; a node that freed it is placed again before it builds again.
     virtual bool ReleaseStepData() { return false; }
-    // Frees the geometry an export copied from the node (a branch's spines), for an export
-    // that has the model's meshes go as it copies them; the node is not drawn or computed again.
-    virtual void ReleaseExportedGeometry() {}
+    // Frees the geometry an export copied from the node (a branch's spines, and the skins that
+    // fnStillRead does not name: those it exported went already), for an export that has the
+    // model's meshes go as it copies them; the node is not drawn or computed again.
+    virtual void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) {}
     // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
     // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.

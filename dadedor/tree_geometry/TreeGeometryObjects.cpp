@@ -600,7 +600,10 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
         if (const auto itNode = chunk.m_pNode != nullptr ? mapNodeLastUse.find(chunk.m_pNode) : mapNodeLastUse.end();
             itNode != mapNodeLastUse.end() && itNode->second == uChunk)
         {
-            chunk.m_pNode->ReleaseExportedGeometry();
+            const size_t uHeld = GetSkinMemoryInUse();
+            chunk.m_pNode->ReleaseExportedGeometry(
+                [&mapLastUse](const CNodeSkin& skin) { return mapLastUse.count(&skin) != 0; });
+            uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
             mapNodeLastUse.erase(itNode);
         }
         if (uFreed >= kReturnBytes)
