@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -140,10 +141,18 @@ void GiveLastingSkinMemory(void* pBlock, size_t nBytes)
     auto* pSlab = reinterpret_cast<SSlab*>(reinterpret_cast<uintptr_t>(pBlock) / kSlabBytes * kSlabBytes);
     if (--pSlab->m_uLive != 0)
         return;
-    if (pSlab == s_pOpenSlab)
-        pSlab->m_uUsed = kSlabHeader;  // cut again from its start
-    else
+    if (pSlab != s_pOpenSlab)
+    {
         UnmapSlab(pSlab);
+        return;
+    }
+    // Cut again from its start; the pages past the first go back meanwhile.
+    static const size_t s_uPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t uFirstPage = reinterpret_cast<uintptr_t>(pSlab) + s_uPage;
+    const uintptr_t uUsedEnd = RoundUp(reinterpret_cast<uintptr_t>(pSlab) + pSlab->m_uUsed, s_uPage);
+    if (uUsedEnd > uFirstPage)
+        madvise(reinterpret_cast<void*>(uFirstPage), uUsedEnd - uFirstPage, MADV_DONTNEED);
+    pSlab->m_uUsed = kSlabHeader;
 }
 
 size_t GetLastingSkinMemoryMapped()

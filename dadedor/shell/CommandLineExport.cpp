@@ -194,12 +194,14 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     };
     SExportSettings settings;
     std::string error;
-    // Otherwise only the export reads the computed skins: a writer of the export objects alone
-    // lets the compute keep the finished ones packed and drop what only each node's own steps
-    // read. The options are read again after the compute, as the export takes them.
+    // Otherwise only the export reads the computed skins: the compute keeps the finished ones
+    // packed and drops what only each node's own steps read. A writer of the export objects
+    // alone reads the packed skins as it copies them; the others read the model's skins, which
+    // are unpacked for them once the compute is done. The options are read again after the
+    // compute, as the export takes them.
     CTreeGeometryExporter* pExporter = FindExporter(exportPath);
-    model.SetPackFinishedSkins(pExporter != nullptr && pExporter->WritesExportObjectsOnly() &&
-                               ReadSettings(settings, error) && !ReadsModelAsComputed(settings));
+    const bool bReadsPacked = pExporter != nullptr && pExporter->WritesExportObjectsOnly();
+    model.SetPackFinishedSkins(ReadSettings(settings, error) && !ReadsModelAsComputed(settings));
     const size_t uErrorsBefore = LumErrorMessageCount();
     if (!model.Compute())
         return Fail("The model \"" + modelPath + "\" could not be computed.");
@@ -214,7 +216,7 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
         return Fail(error);
     // The model goes with the export: its meshes may go as soon as they are copied.
     settings.m_bReleaseModelMeshes = true;
-    if (ReadsModelAsComputed(settings))
+    if (ReadsModelAsComputed(settings) || !bReadsPacked)
     {
         model.SetPackFinishedSkins(false);
         try
