@@ -946,8 +946,15 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
     {
         object.m_vecPoints.clear();
+        // Only key-0 vertices look points up by position alone: without them that table stays
+        // empty.
+        const bool bAnyKeyZero = std::any_of(object.m_vecVertices.begin(), object.m_vecVertices.end(),
+                                             [](const SExportVertex& v) {
+                                                 return !IsLeafType(v.m_ucGeometryType) &&
+                                                        (v.m_ucGeometryType == kExportSubDBranch || v.m_uElementKey == 0);
+                                             });
         CPointTable tableKeyed(uVertexCount, true, object.m_vecPoints, object.m_vecVertices);
-        CPointTable tableAnyKey(uVertexCount, false, object.m_vecPoints, object.m_vecVertices);
+        CPointTable tableAnyKey(bAnyKeyZero ? uVertexCount : 0, false, object.m_vecPoints, object.m_vecVertices);
         CPointTable tableZeroKey(0, false, object.m_vecPoints, object.m_vecVertices);
         for (size_t i = 0; i < uVertexCount; ++i)
         {
@@ -993,7 +1000,8 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 nPoint = nNewPoint;
                 object.m_vecPoints.push_back(static_cast<int32_t>(i));
                 tableKeyed.Insert(uKey, uShell, p, nPoint);
-                tableAnyKey.Insert(0, 0, p, nPoint);
+                if (bAnyKeyZero)
+                    tableAnyKey.Insert(0, 0, p, nPoint);
                 if (uKey == 0)
                     tableZeroKey.Insert(0, 0, p, nPoint);
                 object.m_boxBounds.GrowToInclude(p);

@@ -740,6 +740,12 @@ TEST_F(CommandLineExportTest, CommandLineExportsAsFromAPlainModel)
                             {"fbx", nullptr},
                             {"abc", nullptr},
                             {"xml", nullptr}};
+    // An archive holds the time it was written.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    struct SUnpin
+    {
+        ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
+    } unpin;
     for (const SCase& c : aCases)
     {
         const std::string name = std::string(c.m_pExtension) + " " + (c.m_pOption != nullptr ? c.m_pOption : "");
