@@ -240,11 +240,12 @@ void CBranchNode::UnpackFinishedSkins()
 
 void CBranchNode::ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead)
 {
-    // A blend skin the export leaves out would keep its blocks to the end.
     // A SubD skin's cage reads them.
-    const bool bCaged = IsSubdSkin() || m_pCage != nullptr;
+    if (IsSubdSkin() || m_pCage != nullptr)
+        return;
+    // A skin the export left out (a blend skin) would keep its blocks to the end.
     for (CNodeSkin* pSkin : {&m_sLod0.m_cSkin, &m_sLod0.m_cBlendSkin})
-        if (!bCaged && !fnStillRead(*pSkin))
+        if (!fnStillRead(*pSkin))
         {
             pSkin->ClearVertices(true);
             pSkin->ClearIndices(true);
