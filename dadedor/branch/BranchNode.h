@@ -857,6 +857,11 @@ public:
     // The level-0 skin and blend skin; a SubD skin's cage reads them, so those stay as they are.
     void PackFinishedSkins() override;
     void UnpackFinishedSkins() override;
+    // The spine samples and the weld rings; kept for SubD skins, cages and growth.
+    bool ReleaseStepData() override;
+    // The level-0 spine, its split arms and reversed spine (emptied), its seam rings and both
+    // skins, unless still read; the bones stay.
+    void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) override;
     bool HasSkinPair() const override { return true; }
     // The spare skin and the skin of the level.
     void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override;

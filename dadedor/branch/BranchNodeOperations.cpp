@@ -238,6 +238,44 @@ void CBranchNode::UnpackFinishedSkins()
     m_sLod0.m_cBlendSkin.Unpack();
 }
 
+void CBranchNode::ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead)
+{
+    // A SubD skin's cage reads them.
+    if (IsSubdSkin() || m_pCage != nullptr)
+        return;
+    // A skin the export left out (a blend skin) would keep its blocks to the end.
+    for (CNodeSkin* pSkin : {&m_sLod0.m_cSkin, &m_sLod0.m_cBlendSkin})
+        if (!fnStillRead(*pSkin))
+        {
+            pSkin->ClearVertices(true);
+            pSkin->ClearIndices(true);
+            pSkin->ClearQuadIndices(true);
+        }
+    // The lists stay (emptied): the export's chunks point at them.
+    SpineVertexList().swap(m_sLod0.m_vSpine);
+    if (m_sLod0.m_pSplitArms)
+        for (SpineVertexList& arm : *m_sLod0.m_pSplitArms)
+            SpineVertexList().swap(arm);
+    if (m_sLod0.m_pReversedSpine)
+        SpineVertexList().swap(*m_sLod0.m_pReversedSpine);
+    std::vector<SBranchSeamRing>().swap(m_sLod0.m_vSeamRings);
+}
+
+bool CBranchNode::ReleaseStepData()
+{
+    if (IsSubdSkin() || m_pCage != nullptr || m_pGrowth || m_vSpineSamples.empty())
+        return false;
+    SpineSampleList().swap(m_vSpineSamples);
+    if (m_pWeld)
+    {
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing0);
+        std::vector<SSkinHitRecord>().swap(m_pWeld->m_vHits);
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing1);
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing2);
+    }
+    return true;
+}
+
 void CBranchNode::GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond)
 {
     pFirst = &m_cSavedSkin;

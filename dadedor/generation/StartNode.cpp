@@ -790,6 +790,18 @@ void CStartNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
     pGenerator->FindOrCreateRenderCacheEntry(17, nRow, -1, nLod, nSlice, 0, &m_cFillSkin, 0, 0, 0);
 }
 
+void CStartNode::PackFinishedSkins()
+{
+    m_cOutlineSkin.Pack();
+    m_cFillSkin.Pack();
+}
+
+void CStartNode::UnpackFinishedSkins()
+{
+    m_cOutlineSkin.Unpack();
+    m_cFillSkin.Unpack();
+}
+
 void CStartNode::BuildLodGeometry(int, std::vector<CNodeSkin*>& vOut)
 {
     if (m_fRadius != 0.0f)

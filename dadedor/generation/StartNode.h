@@ -186,6 +186,9 @@ public:
     // Outline as kind 16 and fill as kind 17 into the Tree generator's render cache; nothing
     // for a deleted, removed or hidden node, a hidden generator or radius 0.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    // The disc's outline and fill: only the view reads them.
+    void PackFinishedSkins() override;
+    void UnpackFinishedSkins() override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     const CNodeSkin& GetOutlineSkin() const { return m_cOutlineSkin; }
     const CNodeSkin& GetFillSkin() const { return m_cFillSkin; }

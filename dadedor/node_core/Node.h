@@ -14,6 +14,7 @@
 // Failures are reported on the message sink ("<error>..." texts); nothing throws.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -460,6 +461,14 @@ public:
     // skins outside the compute unpack what they read.
     virtual void PackFinishedSkins() {}
     virtual void UnpackFinishedSkins() {}
+    // Frees what only the node's own placement and builds read (a branch's spine samples and
+    // weld rings) and answers whether it freed anything. A compute that packs calls it as each
+    // node's step ends; a node that freed it is placed again before it builds again.
+    virtual bool ReleaseStepData() { return false; }
+    // Frees the geometry an export copied from the node (a branch's spines, and the skins that
+    // fnStillRead does not name: those it exported went already), for an export that has the
+    // model's meshes go as it copies them; the node is not drawn or computed again.
+    virtual void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) {}
     // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
     // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.
@@ -1050,6 +1059,8 @@ protected:
     uint8_t m_ucBonesPrepared = 0;
     // Set by InvalidateOwnValues, cleared by Invalidate and the compute step (see there).
     bool m_bKeepChildren = false;
+    // ReleaseStepData freed the data of the last placement.
+    bool m_bStepDataReleased = false;
 
 private:
     void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);

@@ -149,6 +149,9 @@ bool CNode::ComputeStep(int nPass)
     const CTreeModel* pModel = GetModel();
     // A node that computes again reads and rebuilds its skins as they were.
     UnpackFinishedSkins();
+    // A build reads what the placement left: freed, it is made again.
+    if (m_bStepDataReleased && (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
+        m_ucStateFlags |= STATE_PLACEMENT_DIRTY;
     const bool bForce = ForceRecompute(pModel);
     const bool bCleared = (m_ucStateFlags & STATE_MESSAGES_CLEARED) != 0;
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_MESSAGES_CLEARED);
@@ -176,6 +179,7 @@ bool CNode::ComputeStep(int nPass)
         const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
         m_nPlacementStamp = 0;
         AttachToParent();
+        m_bStepDataReleased = false;
         m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
         if (!bGeometryWasDirty)
         {
@@ -219,8 +223,14 @@ bool CNode::ComputeStep(int nPass)
         UpdateMaterials();
     m_ucModelFlags |= MODEL_COMPUTED;
     // No child reads the skins of a node without children: they wait packed for the export.
-    if (pModel != nullptr && pModel->IsPackingFinishedSkins() && GetChildCount() == 0)
-        PackFinishedSkins();
+    // No other node reads what the steps left for the node's own builds.
+    if (pModel != nullptr && pModel->IsPackingFinishedSkins())
+    {
+        if (GetChildCount() == 0)
+            PackFinishedSkins();
+        if (ReleaseStepData())
+            m_bStepDataReleased = true;
+    }
     return bPlaced || bBuilt;
 }
 
@@ -232,6 +242,7 @@ void CNode::PlaceIfDirty()
         return;
     QueueMessage(kClearMessages);
     AttachToParent();
+    m_bStepDataReleased = false;
     m_ucStateFlags &= ~(STATE_PLACEMENT_DIRTY | STATE_HAS_SKIN);
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY | STATE_MESSAGES_CLEARED;
 }
@@ -718,6 +729,7 @@ void CNode::RebuildSubtree()
 {
     ForEachChildNode(*this, [](CNode& child) {
         child.AttachToParent();
+        child.m_bStepDataReleased = false;
         child.BuildGeometry();
         child.RebuildSubtree();
     });

@@ -49,7 +49,7 @@ void CNodeSkin::DropPacked()
 {
     if (m_pPackedWords == nullptr)
         return;
-    GiveSkinMemory(m_pPackedWords, PackedBytes(m_pPackedWords[0], m_uiPackedVertices));
+    GiveLastingSkinMemory(m_pPackedWords, PackedBytes(m_pPackedWords[0], m_uiPackedVertices));
     m_pPackedWords = nullptr;
     m_uiPackedVertices = 0;
 }
@@ -58,7 +58,7 @@ void CNodeSkin::CopyPackedWords(const CNodeSkin& other)
 {
     DropPacked();
     const size_t nBytes = PackedBytes(other.m_pPackedWords[0], other.m_uiPackedVertices);
-    m_pPackedWords = static_cast<uint32_t*>(TakeSkinMemory(nBytes, false));
+    m_pPackedWords = static_cast<uint32_t*>(TakeLastingSkinMemory(nBytes));
     std::memcpy(m_pPackedWords, other.m_pPackedWords, nBytes);
     m_uiPackedVertices = other.m_uiPackedVertices;
 }
@@ -110,7 +110,7 @@ void CNodeSkin::Pack()
     uint32_t* pBlock = nullptr;
     try
     {
-        pBlock = static_cast<uint32_t*>(TakeSkinMemory(PackedBytes(uiColumns, n), false));
+        pBlock = static_cast<uint32_t*>(TakeLastingSkinMemory(PackedBytes(uiColumns, n)));
     }
     catch (const std::bad_alloc&)
     {
@@ -161,7 +161,7 @@ void CNodeSkin::Unpack()
             std::memcpy(pBase + uStride * i, &u, sizeof(u));
         }
     }
-    GiveSkinMemory(pBlock, PackedBytes(pBlock[0], n));
+    GiveLastingSkinMemory(pBlock, PackedBytes(pBlock[0], n));
 }
 
 float CNodeSkin::GetVertexWord(uint32_t i, int nWord) const

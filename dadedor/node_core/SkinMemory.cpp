@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -27,7 +30,10 @@ size_t GetSkinMemoryInUse()
     return s_uInUse.load();
 }
 
-void* TakeSkinMemory(size_t nBytes, bool bZero)
+namespace
+{
+// Counts nBytes against the limit; throws CSkinMemoryExceeded past it.
+void CountSkinMemory(size_t nBytes)
 {
     const size_t uLimit = s_uLimit.load(std::memory_order_relaxed);
     const size_t uBefore = s_uInUse.fetch_add(nBytes, std::memory_order_relaxed);
@@ -37,6 +43,127 @@ void* TakeSkinMemory(size_t nBytes, bool bZero)
         const size_t uRequested = uBefore > SIZE_MAX - nBytes ? SIZE_MAX : uBefore + nBytes;
         throw CSkinMemoryExceeded(uRequested, uLimit);
     }
+}
+
+// A slab of lasting blocks: kSlabBytes aligned to kSlabBytes (a block larger than a slab gets a
+// mapping of its own, aligned alike), this header first, the blocks one after the other. The
+// slab of a block is its address rounded down to kSlabBytes.
+constexpr size_t kSlabBytes = size_t(1) << 20;
+constexpr size_t kBlockAlign = 16;
+
+struct SSlab
+{
+    size_t m_uMapped;  // bytes mapped from the slab's start
+    size_t m_uUsed;    // bytes handed out from the start, this header included
+    size_t m_uLive;    // blocks not freed yet
+};
+constexpr size_t kSlabHeader = (sizeof(SSlab) + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
+
+std::mutex s_slabMutex;
+SSlab* s_pOpenSlab = nullptr;  // the slab new blocks are cut from
+size_t s_uSlabBytesMapped = 0;
+
+size_t RoundUp(size_t n, size_t m)
+{
+    return (n + m - 1) / m * m;
+}
+
+// Maps uBytes (a multiple of kSlabBytes) at an address aligned to kSlabBytes, or null.
+SSlab* MapSlab(size_t uBytes)
+{
+    const size_t uTotal = uBytes + kSlabBytes;
+    void* pMapped = mmap(nullptr, uTotal, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t uStart = reinterpret_cast<uintptr_t>(pMapped);
+    const uintptr_t uAligned = RoundUp(uStart, kSlabBytes);
+    if (uAligned > uStart)
+        munmap(pMapped, uAligned - uStart);
+    if (uStart + uTotal > uAligned + uBytes)
+        munmap(reinterpret_cast<void*>(uAligned + uBytes), uStart + uTotal - (uAligned + uBytes));
+    auto* pSlab = reinterpret_cast<SSlab*>(uAligned);
+    pSlab->m_uMapped = uBytes;
+    pSlab->m_uUsed = kSlabHeader;
+    pSlab->m_uLive = 0;
+    s_uSlabBytesMapped += uBytes;
+    return pSlab;
+}
+
+void UnmapSlab(SSlab* pSlab)
+{
+    s_uSlabBytesMapped -= pSlab->m_uMapped;
+    munmap(pSlab, pSlab->m_uMapped);
+}
+}  // namespace
+
+void* TakeLastingSkinMemory(size_t nBytes)
+{
+    CountSkinMemory(nBytes);
+    const size_t uSize = RoundUp(nBytes == 0 ? 1 : nBytes, kBlockAlign);
+    std::lock_guard<std::mutex> lock(s_slabMutex);
+    if (kSlabHeader + uSize > kSlabBytes)
+    {
+        SSlab* pOwn = MapSlab(RoundUp(kSlabHeader + uSize, kSlabBytes));
+        if (pOwn == nullptr)
+        {
+            s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
+            throw std::bad_alloc();
+        }
+        pOwn->m_uUsed = pOwn->m_uMapped;
+        pOwn->m_uLive = 1;
+        return reinterpret_cast<unsigned char*>(pOwn) + kSlabHeader;
+    }
+    if (s_pOpenSlab == nullptr || s_pOpenSlab->m_uUsed + uSize > s_pOpenSlab->m_uMapped)
+    {
+        SSlab* pNew = MapSlab(kSlabBytes);
+        if (pNew == nullptr)
+        {
+            s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
+            throw std::bad_alloc();
+        }
+        // The slab it replaces goes with its last block; one without blocks goes now.
+        if (s_pOpenSlab != nullptr && s_pOpenSlab->m_uLive == 0)
+            UnmapSlab(s_pOpenSlab);
+        s_pOpenSlab = pNew;
+    }
+    unsigned char* pBlock = reinterpret_cast<unsigned char*>(s_pOpenSlab) + s_pOpenSlab->m_uUsed;
+    s_pOpenSlab->m_uUsed += uSize;
+    ++s_pOpenSlab->m_uLive;
+    return pBlock;
+}
+
+void GiveLastingSkinMemory(void* pBlock, size_t nBytes)
+{
+    if (pBlock == nullptr)
+        return;
+    s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_slabMutex);
+    auto* pSlab = reinterpret_cast<SSlab*>(reinterpret_cast<uintptr_t>(pBlock) / kSlabBytes * kSlabBytes);
+    if (--pSlab->m_uLive != 0)
+        return;
+    if (pSlab != s_pOpenSlab)
+    {
+        UnmapSlab(pSlab);
+        return;
+    }
+    // Cut again from its start; the pages past the first go back meanwhile.
+    static const size_t s_uPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t uFirstPage = reinterpret_cast<uintptr_t>(pSlab) + s_uPage;
+    const uintptr_t uUsedEnd = RoundUp(reinterpret_cast<uintptr_t>(pSlab) + pSlab->m_uUsed, s_uPage);
+    if (uUsedEnd > uFirstPage)
+        madvise(reinterpret_cast<void*>(uFirstPage), uUsedEnd - uFirstPage, MADV_DONTNEED);
+    pSlab->m_uUsed = kSlabHeader;
+}
+
+size_t GetLastingSkinMemoryMapped()
+{
+    std::lock_guard<std::mutex> lock(s_slabMutex);
+    return s_uSlabBytesMapped;
+}
+
+void* TakeSkinMemory(size_t nBytes, bool bZero)
+{
+    CountSkinMemory(nBytes);
     void* pBlock = bZero ? std::calloc(nBytes, 1) : std::malloc(nBytes);
     if (pBlock == nullptr)
     {

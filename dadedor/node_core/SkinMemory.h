@@ -27,6 +27,14 @@ size_t GetSkinMemoryInUse();
 void* TakeSkinMemory(size_t nBytes, bool bZero);
 // Frees a block of TakeSkinMemory (null: nothing) and uncounts its nBytes.
 void GiveSkinMemory(void* pBlock, size_t nBytes);
+// The same for blocks that live until the model goes (packed skins): they come from slabs of
+// their own, mapped apart from the allocator's heaps, and a slab goes back to the system as
+// soon as its last block is freed. Blocks of such a model's nodes lie between the nodes' other
+// data; in the heaps, freeing them all would leave few pages wholly free.
+void* TakeLastingSkinMemory(size_t nBytes);
+void GiveLastingSkinMemory(void* pBlock, size_t nBytes);
+// Bytes that the slabs of lasting blocks map now.
+size_t GetLastingSkinMemoryMapped();
 // Hands the whole free pages of the allocator's heaps back to the system: for a process whose
 // skins are freed for good while it goes on allocating (a command-line export frees the model's
 // meshes as it copies them). The freed blocks lie between live ones, where the allocator would

@@ -16,6 +16,7 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/exporters/TreeGeometryExporter.h"
+#include "dadedor/tree_model/ComputeMemory.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "lumcommon_source/LumSaveFile.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -158,13 +159,49 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     CTreeDocument document;
     // The document tells its model what it is doing and where its files are (CTreeModel::
     // GetActivity, GetOwnerPathFolder): no window stands for it.
-    if (!document.Load(modelPath))
+    bool bLoaded = false;
+    {
+        CFreedMemoryReturnScope returnFreed;
+        bLoaded = document.Load(modelPath);
+    }
+    if (!bLoaded)
         return Fail("The model file \"" + modelPath + "\" could not be loaded.");
     CTreeModel& model = document.GetModel();
-    // Only the export reads the computed skins: a writer of the export objects alone lets the
-    // compute keep the finished ones packed.
+    // As the export dialog prepares itself: the model's wind, then the options last stored for
+    // the extension, then the options file on top.
+    const auto ReadSettings = [&](SExportSettings& read, std::string& problemText) {
+        CExportMeshOptions options;
+        options.TakeModelWind(&model);
+        options.SetFormat(&model, exportPath);
+        {
+            QSettings stored;
+            stored.beginGroup(QString::fromStdString(CExportMeshOptions::SettingsGroup(options.GetExtension())));
+            options.ReadOptions(stored);
+            stored.endGroup();
+        }
+        if (!optionsPath.empty() && !options.LoadOptionsFile(optionsPath, problemText))
+            return false;
+        read = options.GetSettings();
+        read.m_bGameExport = false;
+        read.m_bSelectedOnly = false;
+        return true;
+    };
+    // Texture baking, animation and leaf references read the skins and what the compute made
+    // them from as they stand, in this model and in the computes the export may run again.
+    const auto ReadsModelAsComputed = [](const SExportSettings& asked) {
+        return asked.m_bTextureUnwrapUVs || asked.m_bAnimationGrowth || asked.m_bAnimationWind ||
+               asked.m_bIncludeLeafReferences;
+    };
+    SExportSettings settings;
+    std::string error;
+    // Otherwise only the export reads the computed skins: the compute keeps the finished ones
+    // packed and drops what only each node's own steps read. A writer of the export objects
+    // alone reads the packed skins as it copies them; the others read the model's skins, which
+    // are unpacked for them once the compute is done. The options are read again after the
+    // compute, as the export takes them.
     CTreeGeometryExporter* pExporter = FindExporter(exportPath);
-    model.SetPackFinishedSkins(pExporter != nullptr && pExporter->WritesExportObjectsOnly());
+    const bool bReadsPacked = pExporter != nullptr && pExporter->WritesExportObjectsOnly();
+    model.SetPackFinishedSkins(ReadSettings(settings, error) && !ReadsModelAsComputed(settings));
     const size_t uErrorsBefore = LumErrorMessageCount();
     if (!model.Compute())
         return Fail("The model \"" + modelPath + "\" could not be computed.");
@@ -174,29 +211,12 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     if (LumErrorMessageCount() != uErrorsBefore)
         return Fail("The model \"" + modelPath + "\" was computed with errors (see above); nothing was exported.");
 
-    // As the export dialog prepares itself: the model's wind, then the options last stored for
-    // the extension, then the options file on top.
-    CExportMeshOptions options;
-    options.TakeModelWind(&model);
-    options.SetFormat(&model, exportPath);
-    {
-        QSettings stored;
-        stored.beginGroup(QString::fromStdString(CExportMeshOptions::SettingsGroup(options.GetExtension())));
-        options.ReadOptions(stored);
-        stored.endGroup();
-    }
-    std::string error;
-    if (!optionsPath.empty() && !options.LoadOptionsFile(optionsPath, error))
+    error.clear();
+    if (!ReadSettings(settings, error))
         return Fail(error);
-    SExportSettings settings = options.GetSettings();
-    settings.m_bGameExport = false;
-    settings.m_bSelectedOnly = false;
     // The model goes with the export: its meshes may go as soon as they are copied.
     settings.m_bReleaseModelMeshes = true;
-    // Texture baking, animation and leaf references read the skins as they stand, in this
-    // model and in the computes the export may run again.
-    if (settings.m_bTextureUnwrapUVs || settings.m_bAnimationGrowth || settings.m_bAnimationWind ||
-        settings.m_bIncludeLeafReferences)
+    if (ReadsModelAsComputed(settings) || !bReadsPacked)
     {
         model.SetPackFinishedSkins(false);
         try

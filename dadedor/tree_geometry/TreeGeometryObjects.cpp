@@ -543,11 +543,17 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
     }
     // The last chunk that copies each mesh, when the meshes go as they are copied.
     std::unordered_map<const CNodeSkin*, size_t> mapLastUse;
+    // And the last chunk of each node, whose geometry then goes too.
+    std::unordered_map<CNode*, size_t> mapNodeLastUse;
     if (bReleaseMeshes)
         for (size_t uChunk = 0; uChunk < m_vecChunks.size(); ++uChunk)
+        {
             for (const CNodeSkin* pMesh : {m_vecChunks[uChunk].m_pMesh, m_vecChunks[uChunk].m_pSeamMesh})
                 if (pMesh != nullptr)
                     mapLastUse[pMesh] = uChunk;
+            if (m_vecChunks[uChunk].m_pNode != nullptr)
+                mapNodeLastUse[m_vecChunks[uChunk].m_pNode] = uChunk;
+        }
     // Pages go back once this much is freed, and at the end: often enough that the export's
     // growing arrays take the pages of the meshes before them.
     constexpr size_t kReturnBytes = 4u << 20;
@@ -590,6 +596,15 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
             pMesh->ClearQuadIndices(true);
             uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
             mapLastUse.erase(itLast);
+        }
+        if (const auto itNode = chunk.m_pNode != nullptr ? mapNodeLastUse.find(chunk.m_pNode) : mapNodeLastUse.end();
+            itNode != mapNodeLastUse.end() && itNode->second == uChunk)
+        {
+            const size_t uHeld = GetSkinMemoryInUse();
+            chunk.m_pNode->ReleaseExportedGeometry(
+                [&mapLastUse](const CNodeSkin& skin) { return mapLastUse.count(&skin) != 0; });
+            uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
+            mapNodeLastUse.erase(itNode);
         }
         if (uFreed >= kReturnBytes)
         {
@@ -931,8 +946,15 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
     {
         object.m_vecPoints.clear();
+        // Only key-0 vertices look points up by position alone: without them that table stays
+        // empty.
+        const bool bAnyKeyZero = std::any_of(object.m_vecVertices.begin(), object.m_vecVertices.end(),
+                                             [](const SExportVertex& v) {
+                                                 return !IsLeafType(v.m_ucGeometryType) &&
+                                                        (v.m_ucGeometryType == kExportSubDBranch || v.m_uElementKey == 0);
+                                             });
         CPointTable tableKeyed(uVertexCount, true, object.m_vecPoints, object.m_vecVertices);
-        CPointTable tableAnyKey(uVertexCount, false, object.m_vecPoints, object.m_vecVertices);
+        CPointTable tableAnyKey(bAnyKeyZero ? uVertexCount : 0, false, object.m_vecPoints, object.m_vecVertices);
         CPointTable tableZeroKey(0, false, object.m_vecPoints, object.m_vecVertices);
         for (size_t i = 0; i < uVertexCount; ++i)
         {
@@ -978,7 +1000,8 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 nPoint = nNewPoint;
                 object.m_vecPoints.push_back(static_cast<int32_t>(i));
                 tableKeyed.Insert(uKey, uShell, p, nPoint);
-                tableAnyKey.Insert(0, 0, p, nPoint);
+                if (bAnyKeyZero)
+                    tableAnyKey.Insert(0, 0, p, nPoint);
                 if (uKey == 0)
                     tableZeroKey.Insert(0, 0, p, nPoint);
                 object.m_boxBounds.GrowToInclude(p);

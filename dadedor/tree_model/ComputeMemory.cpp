@@ -23,15 +23,30 @@ size_t DefaultSkinMemoryLimit()
     return uSpace == SIZE_MAX ? SIZE_MAX : uSpace / 100 * kSkinMemoryPercent;
 }
 
+namespace
+{
+// A pad of a whole per-thread heap (64 MiB) makes a new heap writable in one step.
+constexpr int kComputeTopPad = 64 << 20;
+}  // namespace
+
 void ConfigureComputeMemory()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
-        // A pad of a whole per-thread heap (64 MiB) makes a new heap writable in one step.
-        // Setting it turns off glibc's sliding mmap threshold, so the threshold is fixed at
-        // the sliding one's ceiling.
-        mallopt(M_TOP_PAD, 64 << 20);
+        // Setting the pad turns off glibc's sliding mmap threshold, so the threshold is fixed
+        // at the sliding one's ceiling.
+        mallopt(M_TOP_PAD, kComputeTopPad);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         SetSkinMemoryLimit(DefaultSkinMemoryLimit());
     });
+}
+
+CFreedMemoryReturnScope::CFreedMemoryReturnScope()
+{
+    mallopt(M_TOP_PAD, 0);
+}
+
+CFreedMemoryReturnScope::~CFreedMemoryReturnScope()
+{
+    mallopt(M_TOP_PAD, kComputeTopPad);
 }

@@ -12,6 +12,21 @@
 // call more than once; only the first call acts.
 void ConfigureComputeMemory();
 
+// While one lives, memory freed at the top of any thread's heap goes back to the system at once
+// instead of staying as the heap's pad: for a stretch that frees much of what another thread
+// allocated (a command-line export's load frees the document the file's reading thread parsed,
+// whose pages the heap of that thread would keep, since malloc_trim does not shrink the heaps
+// of other threads). The pad of ConfigureComputeMemory comes back at the end. Not nested; no
+// compute may run meanwhile.
+class CFreedMemoryReturnScope
+{
+public:
+    CFreedMemoryReturnScope();
+    ~CFreedMemoryReturnScope();
+    CFreedMemoryReturnScope(const CFreedMemoryReturnScope&) = delete;
+    CFreedMemoryReturnScope& operator=(const CFreedMemoryReturnScope&) = delete;
+};
+
 inline constexpr size_t kSkinMemoryPercent = 35;
 // The skin memory limit ConfigureComputeMemory sets: kSkinMemoryPercent of what the process may
 // have; SIZE_MAX when neither limit is known.

@@ -150,3 +150,37 @@ TEST_F(NodeSkinPackedTest, GrowthClearAndResetDropThePackedForm)
     }
     EXPECT_EQ(GetSkinMemoryInUse(), uStart);
 }
+
+// Packed forms live in slabs of their own: freeing every packed skin hands the slabs back (one
+// open slab may stay), whatever the order, and a packed form larger than a slab unpacks alike.
+TEST_F(NodeSkinPackedTest, FreedPackedSkinsGiveTheirSlabsBack)
+{
+    const size_t uMappedBefore = GetLastingSkinMemoryMapped();
+    const size_t uHeldBefore = GetSkinMemoryInUse();
+    // 600 skins of 500 vertices (about 12 KB packed each: several slabs) and one of 80,000
+    // vertices (about 2 MB packed, more than a slab).
+    std::vector<CNodeSkin> vSkins(601);
+    for (size_t i = 0; i < vSkins.size(); ++i)
+    {
+        MakeSkin(vSkins[i], i == 300 ? 80000 : 500, false);
+        vSkins[i].Pack();
+        ASSERT_TRUE(vSkins[i].IsPacked());
+    }
+    const std::vector<unsigned char> bigBefore = [] {
+        CNodeSkin skin;
+        MakeSkin(skin, 80000, false);
+        return VertexBytes(skin);
+    }();
+    EXPECT_GE(GetLastingSkinMemoryMapped(), uMappedBefore + (8u << 20));
+    // The big one read back; then every other skin freed, from both ends towards the middle.
+    vSkins[300].Unpack();
+    EXPECT_TRUE(VertexBytes(vSkins[300]) == bigBefore);
+    for (size_t k = 0; k < 300; ++k)
+    {
+        vSkins[k].ClearVertices(true);
+        vSkins[600 - k].ClearVertices(true);
+    }
+    EXPECT_LE(GetLastingSkinMemoryMapped(), uMappedBefore + (1u << 20));
+    vSkins.clear();
+    EXPECT_EQ(GetSkinMemoryInUse(), uHeldBefore);
+}

@@ -724,19 +724,44 @@ TEST_F(CommandLineExportTest, ReleasedMeshesExportTheSameBytes)
     }
 }
 
-// Options whose export reads the skins as they stand (leaf references, animated growth) give the
-// command-line export the bytes of an export from a model computed without packed skins.
-TEST_F(CommandLineExportTest, OptionsThatReadTheSkinsExportAsFromAPlainModel)
+// A command-line export computes with packed skins and frees what the nodes' own steps read; its
+// files are those of an export from a model computed as the window computes it: for options
+// whose export reads the skins as they stand (leaf references, animated growth), and for
+// writers that read the model's skins (FBX, Alembic, raw XML).
+TEST_F(CommandLineExportTest, CommandLineExportsAsFromAPlainModel)
 {
-    for (const char* pOption : {"IncludeLeafReferences=true", "AnimationGrowth=true"})
+    struct SCase
     {
-        SCOPED_TRACE(pOption);
-        const std::string options = PathOf("options.ini");
-        WriteFileBytes(options, std::string("[Options]\n") + pOption + "\n");
+        const char* m_pExtension;
+        const char* m_pOption;  // a line of the options file, or null for none
+    };
+    const SCase aCases[] = {{"obj", "IncludeLeafReferences=true"},
+                            {"obj", "AnimationGrowth=true"},
+                            {"fbx", nullptr},
+                            {"abc", nullptr},
+                            {"xml", nullptr}};
+    // An archive holds the time it was written.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    struct SUnpin
+    {
+        ~SUnpin() { unsetenv("SOURCE_DATE_EPOCH"); }
+    } unpin;
+    for (const SCase& c : aCases)
+    {
+        const std::string name = std::string(c.m_pExtension) + " " + (c.m_pOption != nullptr ? c.m_pOption : "");
+        SCOPED_TRACE(name);
+        std::string options;
+        if (c.m_pOption != nullptr)
+        {
+            options = PathOf("options.ini");
+            WriteFileBytes(options, std::string("[Options]\n") + c.m_pOption + "\n");
+        }
+        std::filesystem::remove_all(PathOf("cli"));
+        std::filesystem::remove_all(PathOf("plain"));
         std::filesystem::create_directories(PathOf("cli"));
         std::filesystem::create_directories(PathOf("plain"));
-        const std::string cli = PathOf("cli/tree.obj");
-        const std::string plain = PathOf("plain/tree.obj");
+        const std::string cli = PathOf(std::string("cli/tree.") + c.m_pExtension);
+        const std::string plain = PathOf(std::string("plain/tree.") + c.m_pExtension);
         testing::internal::CaptureStdout();
         const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), cli, options);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -750,7 +775,10 @@ TEST_F(CommandLineExportTest, OptionsThatReadTheSkinsExportAsFromAPlainModel)
         dialog.TakeModelWind(&model);
         dialog.SetFormat(&model, plain);
         std::string error;
-        ASSERT_TRUE(dialog.LoadOptionsFile(options, error)) << error;
+        if (!options.empty())
+        {
+            ASSERT_TRUE(dialog.LoadOptionsFile(options, error)) << error;
+        }
         SExportSettings settings = dialog.GetSettings();
         settings.m_bGameExport = false;
         settings.m_bSelectedOnly = false;
