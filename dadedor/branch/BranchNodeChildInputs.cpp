@@ -172,13 +172,14 @@ EParentChangeStep CBranchNode::KeepsThroughParentChange(const SChildChanges& cha
 
 bool CBranchNode::CanRefreshWeld() const
 {
-    using namespace BranchValue;
+    // Subdivision skins, decorators and "Spine only" skins were turned away by
+    // KeepsThroughParentChange, which alone asks for a refresh (a change of the node's values
+    // drops the request).
     const SBranchWeld* pWeld = m_pWeld.get();
     if (!IsWelded() || !pWeld->m_bDone || m_pActiveWeld != nullptr || typeid(*this) != typeid(CBranchNode) ||
-        IsExtension() || m_pHandDrawn || m_pGrowth || IsSubdSkin() || m_bSubdivisionSkin ||
+        IsExtension() || m_pHandDrawn || m_pGrowth || m_bSubdivisionSkin ||
         (m_pLodRecords && !m_pLodRecords->empty()) || m_usSplitState != SPLIT_NONE || !HasValidPosition() ||
-        (m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0 || GetEnumValue(SKIN_TYPE) == SKIN_SPINE_ONLY ||
-        GetBoolValue(DECORATOR_ENABLED))
+        (m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0)
         return false;
     const size_t n = pWeld->m_vRing0.size();
     return n > 0 && pWeld->m_vHitPlaces.size() == 3 * n && pWeld->m_vRing1.size() == n &&
@@ -331,8 +332,10 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     for (; i < nBlended; ++i)
         store(i, SkinFrames::BlendFrame(input(i), e));
 
-    // The weld blend skin's frames, vertex by vertex as the blend skin's build lays it out: ring
-    // copies, and on the last ring the cut and the extra vertices on the strip diagonals.
+    // The weld blend skin's frames where they come from the first ring, vertex by vertex as the
+    // blend skin's build lays it out: ring copies, and on the last ring the cut and the extra
+    // vertices on the strip diagonals (from the first ring only when the last ring is the
+    // second).
     if (d != 0)
     {
         auto ringVertex = [&](int k, int m) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + m]; };
@@ -348,7 +351,7 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
             copyFrames(out, v);
         };
         uint32_t uiOut = 0;
-        for (int k = 0; k < d; ++k)
+        for (int k = 0; k < d && (k == 0 || d == 2); ++k)
             for (int m = 0; m < b; ++m)
             {
                 if (k == d - 1 && m > 0 && k > 0)

@@ -168,29 +168,33 @@ inline void NoteWholeRead(const CNode* pNode)
         p->m_bWhole = true;
 }
 
-// A 64-bit hash of bytes, eight at a time (a multiply and shift mix per word); from 32 bytes on
-// four words at a time into four independent lanes, so that the multiplies overlap.
+// A 64-bit hash of bytes, eight at a time (a multiply and shift mix per word). From 32 bytes on
+// four words at a time go into four lanes of an xor and a multiply each (for a given word a
+// bijection of the lane, so a changed word always changes its lane), whose multiplies overlap;
+// the lanes end in the full mix.
 inline uint64_t HashBytes(uint64_t h, const void* pData, size_t nBytes)
 {
     const unsigned char* p = static_cast<const unsigned char*>(pData);
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
     auto mixInto = [](uint64_t& x, uint64_t w) {
         x ^= w + kMul + (x << 6) + (x >> 2);
-        x *= 0xFF51AFD7ED558CCDull;
+        x *= kLane;
         x ^= x >> 32;
     };
     size_t i = 0;
     if (nBytes >= 32)
     {
-        uint64_t a = h, b = h ^ 0x27D4EB2F165667C5ull, c = h ^ 0x165667B19E3779F9ull, d = h ^ 0x85EBCA77C2B2AE63ull;
+        uint64_t a = h ^ 0x27D4EB2F165667C5ull, b = h ^ 0x165667B19E3779F9ull, c = h ^ 0x85EBCA77C2B2AE63ull,
+                 d = h ^ 0xC2B2AE3D27D4EB4Full;
         for (; i + 32 <= nBytes; i += 32)
         {
             uint64_t w[4];
             std::memcpy(w, p + i, 32);
-            mixInto(a, w[0]);
-            mixInto(b, w[1]);
-            mixInto(c, w[2]);
-            mixInto(d, w[3]);
+            a = (a ^ w[0]) * kLane;
+            b = (b ^ w[1]) * kLane;
+            c = (c ^ w[2]) * kLane;
+            d = (d ^ w[3]) * kLane;
         }
         mixInto(h, a);
         mixInto(h, b);
