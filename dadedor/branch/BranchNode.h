@@ -539,9 +539,14 @@ public:
     // Fills range from [uiFirst, uiEnd) (as FindRayRange gives it) of the current skin; valid
     // until the skin changes.
     void PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const;
-    // CastRayOnSkinInRange with the prepared range: the same answer, bit for bit.
+    // CastRayOnSkinInRange with the prepared range: the same answer, bit for bit. pPlace (may
+    // be null) gets where a hit in the range lay, and stays unknown for a hit found outside it.
     bool CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
-                               const SPreparedRayRange& range) const;
+                               const SPreparedRayRange& range, SWeldHitPlace* pPlace = nullptr) const;
+    // The weld ring point a plain branch child's ray found at place, from the current level-0
+    // skin: what CastRayOnSkinPrepared gives when the ray hits there again. False for a place
+    // outside the skin.
+    bool BlendWeldHitPlace(const SWeldHitPlace& place, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
     bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
@@ -876,7 +881,16 @@ public:
     void DescribeForChildren(SChildInputs& inputs) const override;
     // A plain branch keeps its state when none of the parent samples and rings its placement
     // and build read (and one on either side) changed, and it read no more than those.
-    bool KeepsThroughParentChange(const SChildChanges& changes) const override;
+    EParentChangeStep KeepsThroughParentChange(const SChildChanges& changes) const override;
+    // A welded plain branch whose parent changed only off the positions of the rings its weld
+    // read: the weld's ring points blended again where they hit, and, where that changed their
+    // frames, the first skin ring's lighting blend and the weld blend skin's frames made again
+    // (BranchNodeChildInputs.cpp).
+    ESurfaceRefresh RefreshFromParentSurface() override;
+    // Whether the weld kept what RefreshFromParentSurface needs: a plain welded branch on one
+    // level of detail, without split, growth or hand-drawn spine, whose weld points all hit a
+    // prepared range and whose last level-0 build kept its lighting blend.
+    bool CanRefreshWeld() const;
     // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
     bool ReadsBesideParent() const override;
     int GetMaterialIndexFor(int nGeometryCode) const override;

@@ -277,8 +277,10 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
 }
 
 bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
-                                        const SPreparedRayRange& range) const
+                                        const SPreparedRayRange& range, SWeldHitPlace* pPlace) const
 {
+    if (pPlace != nullptr)
+        *pPlace = SWeldHitPlace();
 #if defined(__SSE2__)
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
@@ -320,6 +322,8 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
         {
             const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
             skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, hitVertex, hit);
+            if (pPlace != nullptr)
+                *pPlace = SWeldHitPlace{uiBest, fBestU, fBestV};
             return true;
         }
     }

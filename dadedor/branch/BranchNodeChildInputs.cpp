@@ -2,12 +2,20 @@
 // out the same (ChildInputs.h). A branch child reads its parent's spine samples at and around
 // its attach point (the attach frame and radius, the weld's rings of attach points and its ray
 // range of skin triangles, wind and vertex colour) and a few numbers of the parent (length,
-// size, frames, box, material, values); the parent's queries note the samples, and a query that
+// size, frames, material, values; not its box, which only kinds that sit on it read); the parent's queries note the samples, and a query that
 // reads more (the whole skin, another arm or level, a growing spine) notes that instead.
+//
+// A welded child copies the parent's surface where its weld rays hit: its ring points, whose
+// normals and binormals its first skin ring turns towards and whose frames its weld blend skin
+// copies. When the parent's rings changed only off their positions (smoothing turns normals but
+// moves nothing) the rays hit the same triangles at the same weights, so the child blends its
+// ring points again there and makes again only what their frames reach.
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/branch/BranchSpineValues.h"
 
 namespace {
@@ -54,7 +62,7 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     h = HashValue(h, m_vecPosition);
     h = HashValue(h, m_matFrame);
     h = HashValue(h, m_matAttachFrame);
-    h = HashValue(h, GetBoundingBox());
+    // Not the box: a branch child reads its parent's skin through the noted queries only.
     const float afNumbers[] = {m_fLength,           m_fSpineLength,         m_fLod0Length,      m_fStartRadius,
                                m_fBranchRadius,     m_fAttachParameter,     m_fAccumulatedValue, GetSizeScalar(),
                                GetAttachLength(),   m_fVRepeatFactor,       m_sLod0.m_fLength,  m_fRelativeStartPercent,
@@ -85,7 +93,9 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     const SpineVertexList& spine = m_sLod0.m_vSpine;
     inputs.m_vSamples.resize(spine.size());
     inputs.m_vRings.resize(spine.size());
+    inputs.m_vRingShapes.resize(spine.size());
     std::vector<uint8_t> vRinged(skin.m_uiNumVertices, 0);
+    std::vector<LumVector3> vPositions;
     for (size_t i = 0; i < spine.size(); ++i)
     {
         const SSpineVertex& v = spine[i];
@@ -96,15 +106,24 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
         h = HashValue(h, anLayout);
         inputs.m_vSamples[i] = HashBytes(0x5A11ull, &v, sizeof v);
         uint64_t r = 0x814Bull;
+        uint64_t p = 0x5A9Eull;
         if (v.m_nRingStart >= 0 && v.m_nRingCount > 0 &&
             static_cast<uint64_t>(v.m_nRingStart) + static_cast<uint64_t>(v.m_nRingCount) <= skin.m_uiNumVertices)
         {
             const uint32_t uiFirst = static_cast<uint32_t>(v.m_nRingStart);
             const uint32_t uiCount = static_cast<uint32_t>(v.m_nRingCount);
             r = HashVertices(r, skin, uiFirst, uiCount);
+            if (skin.m_pVertices != nullptr)
+            {
+                vPositions.resize(uiCount);
+                for (uint32_t k = 0; k < uiCount; ++k)
+                    vPositions[k] = skin.m_pVertices[uiFirst + k].m_vPosition;
+                p = HashBytes(p, vPositions.data(), sizeof(LumVector3) * uiCount);
+            }
             std::fill(vRinged.begin() + uiFirst, vRinged.begin() + uiFirst + uiCount, uint8_t{1});
         }
         inputs.m_vRings[i] = r;
+        inputs.m_vRingShapes[i] = p;
     }
     // Vertices of no ring belong to every sample.
     for (uint32_t k = 0; k < skin.m_uiNumVertices; ++k)
@@ -114,19 +133,19 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     inputs.m_bKnown = true;
 }
 
-bool CBranchNode::KeepsThroughParentChange(const SChildChanges& changes) const
+EParentChangeStep CBranchNode::KeepsThroughParentChange(const SChildChanges& changes) const
 {
     using namespace BranchValue;
     if (changes.m_bAll || typeid(*this) != typeid(CBranchNode) || IsExtension() || m_pHandDrawn || m_pGrowth ||
         IsSubdSkin() || m_bSubdivisionSkin || GetBoolValue(DECORATOR_ENABLED) ||
         GetEnumValue(SKIN_TYPE) == SKIN_SPINE_ONLY)
-        return false;
+        return PARENT_CHANGE_REBUILD;
     const CNode* pParent = GetParentNode();
     int nFirst = INT_MAX, nLast = -1, nRingFirst = INT_MAX, nRingLast = -1;
     for (const SParentReads* pReads : {&m_sPlacementReads, &m_sGeometryReads})
     {
         if (!pReads->m_bValid || pReads->m_bWhole || pReads->m_pParent != pParent)
-            return false;
+            return PARENT_CHANGE_REBUILD;
         nFirst = std::min(nFirst, pReads->m_nFirst);
         nLast = std::max(nLast, pReads->m_nLast);
         nRingFirst = std::min(nRingFirst, pReads->m_nRingFirst);
@@ -141,8 +160,211 @@ bool CBranchNode::KeepsThroughParentChange(const SChildChanges& changes) const
     };
     widened(nFirst, nLast);
     widened(nRingFirst, nRingLast);
-    return !changes.AnyIn(nFirst, nLast, SChildChanges::SAMPLE) &&
-           !changes.AnyIn(nRingFirst, nRingLast, SChildChanges::RING | SChildChanges::SAMPLE);
+    if (changes.AnyIn(nFirst, nLast, SChildChanges::SAMPLE) ||
+        changes.AnyIn(nRingFirst, nRingLast, SChildChanges::SAMPLE | SChildChanges::RING_SHAPE))
+        return PARENT_CHANGE_REBUILD;
+    if (!changes.AnyIn(nRingFirst, nRingLast, SChildChanges::RING))
+        return PARENT_CHANGE_KEEP;
+    // Rings changed off their positions where only the weld's rays read them.
+    const bool bBuildReadRings = m_sGeometryReads.m_nRingFirst <= m_sGeometryReads.m_nRingLast;
+    return !bBuildReadRings && CanRefreshWeld() ? PARENT_CHANGE_REFRESH_WELD : PARENT_CHANGE_REBUILD;
+}
+
+bool CBranchNode::CanRefreshWeld() const
+{
+    // Subdivision skins, decorators and "Spine only" skins were turned away by
+    // KeepsThroughParentChange, which alone asks for a refresh (a change of the node's values
+    // drops the request).
+    const SBranchWeld* pWeld = m_pWeld.get();
+    if (!IsWelded() || !pWeld->m_bDone || m_pActiveWeld != nullptr || typeid(*this) != typeid(CBranchNode) ||
+        IsExtension() || m_pHandDrawn || m_pGrowth || m_bSubdivisionSkin ||
+        (m_pLodRecords && !m_pLodRecords->empty()) || m_usSplitState != SPLIT_NONE || !HasValidPosition() ||
+        (m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0)
+        return false;
+    const size_t n = pWeld->m_vRing0.size();
+    return n > 0 && pWeld->m_vHitPlaces.size() == 3 * n && pWeld->m_vRing1.size() == n &&
+           pWeld->m_vRing2.size() == n && pWeld->m_vHits.size() == n && !pWeld->m_vUnlitFrames.empty();
+}
+
+bool CBranchNode::BlendWeldHitPlace(const SWeldHitPlace& place, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
+{
+    const CNodeSkin& skin = m_sLod0.m_cSkin;
+    if (skin.m_pVertices == nullptr || skin.m_pSideRecords == nullptr || skin.m_pIndices == nullptr ||
+        place.m_uiTriangle >= skin.m_uiNumIndices || skin.m_uiNumIndices - place.m_uiTriangle < 3)
+        return false;
+    for (uint32_t k = 0; k < 3; ++k)
+        if (skin.m_pIndices[place.m_uiTriangle + k] >= skin.m_uiNumVertices)
+            return false;
+    // The weights as the prepared cast makes them from its u and v.
+    const float afW[3] = {1.0f - place.m_fU - place.m_fV, place.m_fU, place.m_fV};
+    skin.BlendWalkHit(place.m_uiTriangle, afW, skin.m_bAnchorAdded, hitVertex, hit);
+    return true;
+}
+
+namespace {
+
+// Whether two ring points agree in every word but the normal, binormal and tangent (words 4-6,
+// 8-10 and 12-14).
+bool SameOffFrames(const CSkinVertex& a, const CSkinVertex& b)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(&b);
+    constexpr size_t kWord = sizeof(float);
+    return std::memcmp(p, q, 4 * kWord) == 0 && std::memcmp(p + 7 * kWord, q + 7 * kWord, kWord) == 0 &&
+           std::memcmp(p + 11 * kWord, q + 11 * kWord, kWord) == 0 &&
+           std::memcmp(p + 15 * kWord, q + 15 * kWord, sizeof(CSkinVertex) - 15 * kWord) == 0;
+}
+
+bool SameTarget(const CSkinVertex& a, const CSkinVertex& b)
+{
+    return std::memcmp(&a.m_vNormal, &b.m_vNormal, sizeof a.m_vNormal) == 0 &&
+           std::memcmp(&a.m_vBinormal, &b.m_vBinormal, sizeof a.m_vBinormal) == 0;
+}
+
+// The ring [first, first + count) of a spine vertex lies in a skin of uiCount vertices.
+bool RingIn(const SSpineVertex& v, int nCount, uint32_t uiCount)
+{
+    return v.m_nRingStart >= 0 && v.m_nRingCount == nCount &&
+           static_cast<uint64_t>(v.m_nRingStart) + static_cast<uint64_t>(nCount) <= uiCount;
+}
+
+} // namespace
+
+ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
+{
+    const CNode* pParentNode = GetParentNode();
+    if (pParentNode == nullptr || typeid(*pParentNode) != typeid(CBranchNode) || !CanRefreshWeld())
+        return SURFACE_REFRESH_FAILED;
+    const CBranchNode& parent = static_cast<const CBranchNode&>(*pParentNode);
+    SBranchWeld& weld = *m_pWeld;
+    SBranchLodRecord& record = m_sLod0;
+    CNodeSkin& skin = record.m_cSkin;
+    CNodeSkin& blend = record.m_cBlendSkin;
+    const SpineVertexList& spine = record.m_vSpine;
+    const int b = static_cast<int>(weld.m_vRing0.size());
+
+    // What the frames reach, as the build left it: the first skin ring's blended vertices and
+    // the weld blend skin's rings.
+    if (spine.empty() || spine[0].m_nRingStart < 0 || spine[0].m_nRingCount < 2 ||
+        static_cast<uint64_t>(spine[0].m_nRingStart) + static_cast<uint64_t>(spine[0].m_nRingCount) > skin.m_uiNumVertices ||
+        skin.m_pVertices == nullptr)
+        return SURFACE_REFRESH_FAILED;
+    const int nBlended = std::min(spine[0].m_nRingCount, b);
+    if (weld.m_vUnlitFrames.size() != 2 * static_cast<size_t>(nBlended))
+        return SURFACE_REFRESH_FAILED;
+    const int d = weld.m_nBlendRings;
+    if (d != 0)
+    {
+        if (d < 2 || static_cast<size_t>(d) > spine.size() || blend.m_pVertices == nullptr ||
+            blend.m_uiNumVertices != static_cast<uint32_t>(b * (d + 1) - 1))
+            return SURFACE_REFRESH_FAILED;
+        for (int k = 0; k < d; ++k)
+            if (!RingIn(spine[k], b, skin.m_uiNumVertices))
+                return SURFACE_REFRESH_FAILED;
+    }
+
+    // The ring points as the weld casts them: default points blended where the rays hit, then
+    // ring 0's U made continuous.
+    const size_t n = static_cast<size_t>(b);
+    SBranchWeld fresh;
+    fresh.m_vRing0.assign(n, CSkinVertex());
+    fresh.m_vHits.assign(n, SSkinHitRecord());
+    fresh.m_vRing1.assign(n, CSkinVertex());
+    fresh.m_vRing2.assign(n, CSkinVertex());
+    std::vector<CSkinVertex>* apFresh[3] = {&fresh.m_vRing0, &fresh.m_vRing1, &fresh.m_vRing2};
+    const std::vector<CSkinVertex>* apKept[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t i = 0; i < n; ++i)
+        {
+            SSkinHitRecord scratch;
+            if (!parent.BlendWeldHitPlace(weld.m_vHitPlaces[r * n + i], (*apFresh[r])[i],
+                                          r == 0 ? fresh.m_vHits[i] : scratch))
+                return SURFACE_REFRESH_FAILED;
+        }
+    UnwrapRingU(fresh);
+    // Positions, texture coordinates, colours and wind shape the spine, the rings and the skin's
+    // texture coordinates: a change there needs the whole build.
+    bool bTargets = false;
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (!SameOffFrames((*apFresh[r])[i], (*apKept[r])[i]))
+                return SURFACE_REFRESH_FAILED;
+            if (r == 0 && static_cast<int>(i) < nBlended && !SameTarget((*apFresh[r])[i], (*apKept[r])[i]))
+                bTargets = true;
+        }
+    weld.m_vRing0.swap(fresh.m_vRing0);
+    weld.m_vHits.swap(fresh.m_vHits);
+    weld.m_vRing1.swap(fresh.m_vRing1);
+    weld.m_vRing2.swap(fresh.m_vRing2);
+    if (!bTargets)
+        return SURFACE_REFRESH_UNCHANGED;
+
+    // The first ring's lighting blend, as the frames step makes it.
+    CSkinVertex* pRing = skin.m_pVertices + spine[0].m_nRingStart;
+    const float e = weld.m_fLightingBlend;
+    auto input = [&](int i) {
+        SkinFrames::SBlendInput in;
+        in.normal = weld.m_vUnlitFrames[2 * static_cast<size_t>(i)];
+        in.binormal = weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1];
+        in.targetNormal = weld.m_vRing0[static_cast<size_t>(i)].m_vNormal;
+        in.targetBinormal = weld.m_vRing0[static_cast<size_t>(i)].m_vBinormal;
+        return in;
+    };
+    auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
+        pRing[i].m_vNormal = out.normal;
+        pRing[i].m_vTangent = out.tangent;
+        pRing[i].m_vBinormal = out.binormal;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= nBlended; i += 4)
+    {
+        SkinFrames::SBlendInput aIn[4];
+        for (int l = 0; l < 4; ++l)
+            aIn[l] = input(i + l);
+        SkinFrames::SFrameOutput aOut[4];
+        SkinFrames::BlendFrame4(aIn, e, aOut);
+        for (int l = 0; l < 4; ++l)
+            store(i + l, aOut[l]);
+    }
+#endif
+    for (; i < nBlended; ++i)
+        store(i, SkinFrames::BlendFrame(input(i), e));
+
+    // The weld blend skin's frames where they come from the first ring, vertex by vertex as the
+    // blend skin's build lays it out: ring copies, and on the last ring the cut and the extra
+    // vertices on the strip diagonals (from the first ring only when the last ring is the
+    // second).
+    if (d != 0)
+    {
+        auto ringVertex = [&](int k, int m) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + m]; };
+        const CSkinVertex blankVertex;
+        auto copyFrames = [](CSkinVertex& out, const CSkinVertex& from) {
+            out.m_vNormal = from.m_vNormal;
+            out.m_vBinormal = from.m_vBinormal;
+            out.m_vTangent = from.m_vTangent;
+        };
+        auto interpolatedFrames = [&](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& q, float f) {
+            CSkinVertex v = blankVertex;
+            CSkinVertex::Interpolate(v, p, q, f, 7);
+            copyFrames(out, v);
+        };
+        uint32_t uiOut = 0;
+        for (int k = 0; k < d && (k == 0 || d == 2); ++k)
+            for (int m = 0; m < b; ++m)
+            {
+                if (k == d - 1 && m > 0 && k > 0)
+                    interpolatedFrames(blend.m_pVertices[uiOut++], ringVertex(k - 1, m - 1), ringVertex(k, m),
+                                       weld.m_fBlendCut);
+                if (k == d - 1 && weld.m_bBlendCut)
+                    interpolatedFrames(blend.m_pVertices[uiOut], ringVertex(k - 1, m), ringVertex(k, m), weld.m_fBlendCut);
+                else
+                    copyFrames(blend.m_pVertices[uiOut], ringVertex(k, m));
+                ++uiOut;
+            }
+    }
+    return SURFACE_REFRESH_CHANGED;
 }
 
 bool CBranchNode::ReadsBesideParent() const

@@ -42,8 +42,14 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     SBranchWeld* pKept = m_pActiveWeld;
     m_pActiveWeld = pWeldOverride;
     const bool bLod0 = &record == &m_sLod0;
-    // The skin is built anew: the frames its extension children joined are its own again.
+    // The skin is built anew: the frames its extension children joined are its own again, and
+    // what the weld kept of the last level-0 build is filled again as the steps run.
     record.m_vSeamRings.clear();
+    if (bLod0 && m_pWeld && pWeldOverride == nullptr)
+    {
+        m_pWeld->m_vUnlitFrames.clear();
+        m_pWeld->m_nBlendRings = 0;
+    }
     const SModelSettings model = GetModelSettings();
 
     STextureMappingSettings settings;

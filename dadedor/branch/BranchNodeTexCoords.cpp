@@ -636,6 +636,17 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
         // the first ring has vertices.
         const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
+        // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
+        if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get())
+        {
+            pWeld->m_fLightingBlend = e;
+            pWeld->m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
+            for (int i = 0; i < nBlended; ++i)
+            {
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = skin.m_pVertices[sv.m_nRingStart + i].m_vNormal;
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
+            }
+        }
         if (nBlended == 0)
             continue;
         if (j == 0 || n != nTargetCount)
@@ -692,6 +703,10 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     SpineVertexList& spine = record.m_vSpine;
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
+    // The layout a refresh from the parent's surface walks again (RefreshFromParentSurface).
+    SBranchWeld* pLayout = &record == &m_sLod0 && pWeld == m_pWeld.get() ? pWeld : nullptr;
+    if (pLayout != nullptr)
+        pLayout->m_nBlendRings = 0;
     auto empty = [&blend]() { blend.ResetCounts(); };
     if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
         !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
@@ -772,6 +787,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
 
     uint32_t uiOut = 0;
     float fLastC = 0.0f;
+    bool bLastCut = false;
     for (int k = 0; k < d; ++k)
     {
         const float m = static_cast<float>(k) / N;
@@ -779,7 +795,10 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         const bool bCut = ap < m && m > mPrev && k > 0;
         const float cp = bCut ? (ap - mPrev) / (m - mPrev) : 1.0f;
         if (k == d - 1)
+        {
             fLastC = cp;
+            bLastCut = bCut;
+        }
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)
@@ -827,6 +846,12 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         }
     }
     blend.SetVertexCount(uiOut);
+    if (pLayout != nullptr)
+    {
+        pLayout->m_nBlendRings = d;
+        pLayout->m_fBlendCut = fLastC;
+        pLayout->m_bBlendCut = bLastCut;
+    }
 
     // Indices: the main skin's triangles of rings 0..d-2, then a strip to the interleaved ring.
     const uint32_t uiCopied = static_cast<uint32_t>((b - 1) * std::max(d - 2, 0) * 6);

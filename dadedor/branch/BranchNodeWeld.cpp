@@ -90,8 +90,10 @@ void EmptyRings(SBranchWeld& weld)
     weld.m_vHits.clear();
     weld.m_vRing1.clear();
     weld.m_vRing2.clear();
+    weld.m_vHitPlaces.clear();
 }
 
+// The rings at n default points each; no hit places (a weld that keeps them fills them).
 void ResizeRings(SBranchWeld& weld, int n)
 {
     const size_t k = static_cast<size_t>(std::max(n, 0));
@@ -99,39 +101,7 @@ void ResizeRings(SBranchWeld& weld, int n)
     weld.m_vHits.assign(k, SSkinHitRecord());
     weld.m_vRing1.assign(k, CSkinVertex());
     weld.m_vRing2.assign(k, CSkinVertex());
-}
-
-// U made continuous along ring 0 and ring 2 brought into ring 0's U range, by the U span of the
-// first hit record.
-void UnwrapRingU(SBranchWeld& weld)
-{
-    if (weld.m_vRing0.empty() || weld.m_vHits.empty())
-        return;
-    const float fSpan = weld.m_vHits[0].m_afSurfaceCoords[1] - weld.m_vHits[0].m_afSurfaceCoords[0];
-    if (!(fSpan > 0.0f) || !std::isfinite(fSpan))
-        return;
-    for (size_t i = 1; i < weld.m_vRing0.size(); ++i)
-    {
-        const float fPrevious = weld.m_vRing0[i - 1].m_afTexCoords[0];
-        float& u = weld.m_vRing0[i].m_afTexCoords[0];
-        if (u - fPrevious > fSpan * 0.5f)
-            u -= fSpan;
-        else if (fPrevious - u > fSpan * 0.5f)
-            u += fSpan;
-    }
-    float fMin = weld.m_vRing0[0].m_afTexCoords[0], fMax = fMin;
-    for (const CSkinVertex& v : weld.m_vRing0)
-    {
-        fMin = std::min(fMin, v.m_afTexCoords[0]);
-        fMax = std::max(fMax, v.m_afTexCoords[0]);
-    }
-    for (CSkinVertex& v : weld.m_vRing2)
-    {
-        if (v.m_afTexCoords[0] < fMin)
-            v.m_afTexCoords[0] += fSpan;
-        else if (v.m_afTexCoords[0] > fMax)
-            v.m_afTexCoords[0] -= fSpan;
-    }
+    weld.m_vHitPlaces.clear();
 }
 
 // A ray that runs exactly along an edge or through a corner of the parent's skin can miss both
@@ -167,6 +137,37 @@ bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
 constexpr float kCrackNudge = 0.001f;
 
 }  // namespace
+
+void UnwrapRingU(SBranchWeld& weld)
+{
+    if (weld.m_vRing0.empty() || weld.m_vHits.empty())
+        return;
+    const float fSpan = weld.m_vHits[0].m_afSurfaceCoords[1] - weld.m_vHits[0].m_afSurfaceCoords[0];
+    if (!(fSpan > 0.0f) || !std::isfinite(fSpan))
+        return;
+    for (size_t i = 1; i < weld.m_vRing0.size(); ++i)
+    {
+        const float fPrevious = weld.m_vRing0[i - 1].m_afTexCoords[0];
+        float& u = weld.m_vRing0[i].m_afTexCoords[0];
+        if (u - fPrevious > fSpan * 0.5f)
+            u -= fSpan;
+        else if (fPrevious - u > fSpan * 0.5f)
+            u += fSpan;
+    }
+    float fMin = weld.m_vRing0[0].m_afTexCoords[0], fMax = fMin;
+    for (const CSkinVertex& v : weld.m_vRing0)
+    {
+        fMin = std::min(fMin, v.m_afTexCoords[0]);
+        fMax = std::max(fMax, v.m_afTexCoords[0]);
+    }
+    for (CSkinVertex& v : weld.m_vRing2)
+    {
+        if (v.m_afTexCoords[0] < fMin)
+            v.m_afTexCoords[0] += fSpan;
+        else if (v.m_afTexCoords[0] > fMax)
+            v.m_afTexCoords[0] -= fSpan;
+    }
+}
 
 float CBranchNode::GetWeldRadius()
 {
@@ -287,15 +288,16 @@ void CBranchNode::WeldByParentFrame()
         pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
         pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
     }
-    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
+    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace) {
         return CastAcrossCracks(cast, kCrackNudge * R, [&](const SLumRay& nudged) {
-            return pBranchParent != nullptr ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range)
-                                            : pParent->CastRayOnSkin(nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+            return pBranchParent != nullptr
+                       ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range, pPlace)
+                       : pParent->CastRayOnSkin(nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
         });
     };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!castOnParent(ray, hitVertex, hit))
+    if (!castOnParent(ray, hitVertex, hit, nullptr))
     {
         m_bWeldActive = false;
         QueueMessage(HintByPosition(t0));
@@ -317,6 +319,8 @@ void CBranchNode::WeldByParentFrame()
     const float f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
+    // Where the ring points hit a plain branch parent: ring 0's, ring 1's, ring 2's.
+    std::vector<SWeldHitPlace> vPlaces(pBranchParent != nullptr ? 3 * static_cast<size_t>(std::max(n, 0)) : 0);
     const float fParentLength = pParent->GetLength();
     const float m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
 
@@ -326,7 +330,7 @@ void CBranchNode::WeldByParentFrame()
 
     // One ring point: the parent's surface at (position, angle) seen from outside.
     const char* pszFailure = nullptr;
-    auto castRing = [&](float fPosition, float fAngle, CSkinVertex& out, SSkinHitRecord* pHit) {
+    auto castRing = [&](float fPosition, float fAngle, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
         if (fPosition < 0.0f)
         {
             pszFailure = kLowOnParent;
@@ -350,7 +354,8 @@ void CBranchNode::WeldByParentFrame()
         ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
         ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
         SSkinHitRecord scratch;
-        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch))
+        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch,
+                          uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr))
         {
             pszFailure = HintByPosition(fPosition);
             return false;
@@ -386,7 +391,7 @@ void CBranchNode::WeldByParentFrame()
         const float cw = g * w0;
         const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
         const float fAngle = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
-        bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i]);
+        bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
     }
     for (int nRing = 1; bOk && nRing <= 2; ++nRing)
     {
@@ -397,13 +402,16 @@ void CBranchNode::WeldByParentFrame()
             const float h = vSinCos[2 * i];
             const float fPosition = t0 + h * w * m * (1.0f - x * z);
             const float fAngle = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
-            bOk = castRing(fPosition, fAngle, ring[i], nullptr);
+            bOk = castRing(fPosition, fAngle, ring[i], nullptr, static_cast<size_t>(nRing * n + i));
         }
     }
     if (bOk)
     {
         UnwrapRingU(weld);
         weld.m_bDone = true;
+        if (std::all_of(vPlaces.begin(), vPlaces.end(),
+                        [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
+            weld.m_vHitPlaces = std::move(vPlaces);
         return;
     }
     QueueMessage(pszFailure != nullptr ? pszFailure : kParentDeformed);

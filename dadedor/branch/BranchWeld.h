@@ -4,10 +4,20 @@
 // stores the number of spine segments the weld takes; the radial profile, the texture
 // coordinates and the blend skin read it. Created on first use and owned by its branch node;
 // one thread at a time.
+#include <cstdint>
 #include <vector>
 
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumVector.h"
+
+// Where a weld ray hit a plain branch parent's level-0 skin: the triangle (the position of its
+// first index) and the hit's weights u and v (the first corner's is 1 - u - v).
+struct SWeldHitPlace
+{
+    uint32_t m_uiTriangle = 0xFFFFFFFFu;
+    float m_fU = 0.0f;
+    float m_fV = 0.0f;
+};
 
 struct SBranchWeld
 {
@@ -31,4 +41,20 @@ struct SBranchWeld
     // The weld asks the radial profile for a full flare pinch.
     bool m_bPinch = false;
     float m_afWeldRay[6] = {0, 0, 0, 0, 0, 0};
+
+    // Kept for a refresh from the parent's surface (CBranchNode::RefreshFromParentSurface):
+    // where each point of rings 0, 1 and 2 (in that order) hit the parent, empty unless every
+    // point came from one prepared range of a plain branch parent; and from the level-0 build
+    // the first skin ring's normals and binormals before the lighting blend (pairs, one per
+    // blended vertex), the blend's amount, and the weld blend skin's ring count and last cut.
+    std::vector<SWeldHitPlace> m_vHitPlaces;
+    std::vector<LumVector3> m_vUnlitFrames;
+    float m_fLightingBlend = 0.0f;
+    int m_nBlendRings = 0;
+    float m_fBlendCut = 1.0f;
+    bool m_bBlendCut = false;
 };
+
+// U made continuous along ring 0 and ring 2 brought into ring 0's U range, by the U span of the
+// first hit record (the last step of a weld that hit its parent's surface).
+void UnwrapRingU(SBranchWeld& weld);

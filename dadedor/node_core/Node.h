@@ -358,9 +358,17 @@ public:
     // What this node's children may read of it, described before and after a recompute
     // (ChildInputs.h). Unknown by default: every child is invalidated.
     virtual void DescribeForChildren(SChildInputs& inputs) const { inputs = SChildInputs(); }
-    // Whether this node keeps its state when its parent recomputed with these changes, its
-    // placement record and inherited inputs being the same. False by default.
-    virtual bool KeepsThroughParentChange(const SChildChanges&) const { return false; }
+    // What this node does when its parent recomputed with these changes, its placement record
+    // and inherited inputs being the same: keep its state, refresh what it took of the parent's
+    // surface (RequestSurfaceRefresh), or be placed and built again (the default).
+    virtual EParentChangeStep KeepsThroughParentChange(const SChildChanges&) const { return PARENT_CHANGE_REBUILD; }
+    // Takes the parent's recomputed surface into what the node copied of it, where the
+    // parent changed nothing else the node read; called by the compute step after
+    // RequestSurfaceRefresh. The result is the one a new placement and build would give; FAILED
+    // (the default) when the node cannot tell, and the step then places and builds it.
+    virtual ESurfaceRefresh RefreshFromParentSurface() { return SURFACE_REFRESH_FAILED; }
+    // Asks the next compute step for RefreshFromParentSurface; an Invalidate drops the request.
+    void RequestSurfaceRefresh();
     // Whether the node reads the nodes beside its parent (their spines) while it is placed: a
     // model holding one invalidates every child of a recomputed node. False by default.
     virtual bool ReadsBesideParent() const { return false; }
@@ -978,6 +986,8 @@ public:
 
     // Flag and field access for the kinds, the generator and the tree model.
     uint8_t GetStateFlags() const { return m_ucStateFlags; }
+    // Whether the next compute step has a surface refresh to make.
+    bool HasSurfaceRefresh() const { return m_bSurfaceRefresh; }
     uint8_t GetModelFlags() const { return m_ucModelFlags; }
     uint8_t GetPlacementFlags() const { return m_ucPlacementFlags; }
     bool IsDeleted() const { return (m_ucModelFlags & MODEL_DELETED) != 0; }
@@ -1061,6 +1071,8 @@ protected:
     bool m_bKeepChildren = false;
     // ReleaseStepData freed the data of the last placement.
     bool m_bStepDataReleased = false;
+    // Set by RequestSurfaceRefresh, cleared by Invalidate and the compute step.
+    bool m_bSurfaceRefresh = false;
 
 private:
     void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);

@@ -137,7 +137,7 @@ bool CNode::ComputeStep(int nPass)
     // only reads).
     if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY |
                            STATE_MESSAGES_CLEARED)) == 0 &&
-        (m_ucModelFlags & MODEL_COMPUTED) != 0 && !ForceRecompute(GetModel()))
+        !m_bSurfaceRefresh && (m_ucModelFlags & MODEL_COMPUTED) != 0 && !ForceRecompute(GetModel()))
         return false;
     const bool bSubdivided = IsSubdivided();
     const bool bDeferred = ComputesInDeferredPass() || bSubdivided;
@@ -153,6 +153,51 @@ bool CNode::ComputeStep(int nPass)
     if (m_bStepDataReleased && (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
         m_ucStateFlags |= STATE_PLACEMENT_DIRTY;
     const bool bForce = ForceRecompute(pModel);
+    // The parent changed only the surface this node copied: the node takes it in without a new
+    // placement and build when it can; its children are tested against what of it changed.
+    bool bRefreshed = false;
+    if (m_bSurfaceRefresh)
+    {
+        m_bSurfaceRefresh = false;
+        if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) == 0 && !bForce && !bSubdivided &&
+            !m_bStepDataReleased && (m_ucModelFlags & MODEL_COMPUTED) != 0)
+        {
+            const bool bDescribe =
+                pModel != nullptr && pModel->AllowsChildChecks() && HasChildNode(*this);
+            SChildInputs before;
+            if (bDescribe)
+                DescribeForChildren(before);
+            const ESurfaceRefresh eRefresh = RefreshFromParentSurface();
+            if (eRefresh == SURFACE_REFRESH_FAILED)
+            {
+                InvalidateOwnValues();
+            }
+            else if (eRefresh == SURFACE_REFRESH_CHANGED)
+            {
+                bRefreshed = true;
+                if (m_pGenerator != nullptr)
+                    m_pGenerator->m_bChanged = true;
+                if (HasChildNode(*this))
+                {
+                    SChildChanges refreshChanges;
+                    if (bDescribe && before.m_bKnown)
+                    {
+                        SChildInputs after;
+                        DescribeForChildren(after);
+                        refreshChanges.Compare(before, after);
+                    }
+                    if (refreshChanges.m_bAll && PropagatesGeometryChange())
+                        ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
+                    ReconcileChildren(&refreshChanges);
+                }
+            }
+        }
+        else if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0)
+        {
+            InvalidateOwnValues();
+        }
+    }
+
     const bool bCleared = (m_ucStateFlags & STATE_MESSAGES_CLEARED) != 0;
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_MESSAGES_CLEARED);
     if (!bSubdivided && !bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
@@ -231,7 +276,7 @@ bool CNode::ComputeStep(int nPass)
         if (ReleaseStepData())
             m_bStepDataReleased = true;
     }
-    return bPlaced || bBuilt;
+    return bPlaced || bBuilt || bRefreshed;
 }
 
 void CNode::PlaceIfDirty()
@@ -580,8 +625,18 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
                 vToSeed.emplace_back(pG, pChild);
             if (bChanged || bInvalidateAll || Record(*pChild) != recordBefore)
                 pChild->Invalidate();
-            else if (!pChild->KeepsThroughParentChange(*pChanges))
-                pChild->InvalidateOwnValues();
+            else
+                switch (pChild->KeepsThroughParentChange(*pChanges))
+                {
+                case PARENT_CHANGE_KEEP:
+                    break;
+                case PARENT_CHANGE_REFRESH_WELD:
+                    pChild->RequestSurfaceRefresh();
+                    break;
+                case PARENT_CHANGE_REBUILD:
+                    pChild->InvalidateOwnValues();
+                    break;
+                }
         }
 
         // The rest of the run is surplus.
@@ -681,6 +736,7 @@ void CNode::Invalidate()
 {
     m_ucStateFlags |= STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
     m_bKeepChildren = false;
+    m_bSurfaceRefresh = false;
     if (CTreeModel* pModel = GetModel())
         pModel->RequestCompute();
 }
@@ -692,6 +748,13 @@ void CNode::InvalidateOwnValues()
     m_bKeepChildren = bKeep;
     if (CTreeModel* pModel = GetModel())
         pModel->NoteOwnValuesInvalidated();
+}
+
+void CNode::RequestSurfaceRefresh()
+{
+    m_bSurfaceRefresh = true;
+    if (CTreeModel* pModel = GetModel())
+        pModel->RequestCompute();
 }
 
 void CNode::InvalidateGeometry()

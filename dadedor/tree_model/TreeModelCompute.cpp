@@ -927,7 +927,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 // the team costs more than the step, and much more on a busy machine.
                 int nDirty = 0;
                 for (int j = 0; j < nCount && nDirty < 2; ++j)
-                    if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0)
+                    if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
+                        vCurrent[j]->HasSurfaceRefresh())
                         ++nDirty;
                 std::atomic<bool> bSharedCancel{false};
                 // One node's step, with the progress report when bReports; an exception may not

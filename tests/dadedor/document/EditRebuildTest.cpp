@@ -16,30 +16,34 @@
 
 namespace {
 
-// Per generator, in list order, every branch's level-0 spine and both skins as bytes.
+// A branch's level-0 spine and both skins as bytes.
+std::string BranchBytes(const CBranchNode& branch)
+{
+    std::string bytes;
+    auto append = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const SBranchLodRecord& lod = branch.m_sLod0;
+    append(lod.m_vSpine.data(), lod.m_vSpine.size() * sizeof(SSpineVertex));
+    for (const CNodeSkin* pSkin : {&lod.m_cSkin, &lod.m_cBlendSkin})
+    {
+        if (pSkin->m_pVertices != nullptr)
+            append(pSkin->m_pVertices, pSkin->m_uiNumVertices * sizeof(CSkinVertex));
+        if (pSkin->m_pIndices != nullptr)
+            append(pSkin->m_pIndices, pSkin->m_uiNumIndices * sizeof(uint32_t));
+    }
+    bytes += static_cast<char>(branch.GetStateFlags() & CNode::STATE_VALID_POSITION);
+    return bytes;
+}
+
+// Per generator, in list order, every branch's bytes.
 std::vector<std::string> ComputedBytes(CTreeModel& model)
 {
     std::vector<std::string> out;
-    auto append = [](std::string& s, const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
     for (CGenerator* pGenerator : model.GetGenerators())
     {
         std::string bytes = pGenerator->GetName() + ":";
         for (CNode* pNode : pGenerator->m_vNodes)
-        {
-            auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
-            if (pBranch == nullptr)
-                continue;
-            const SBranchLodRecord& lod = pBranch->m_sLod0;
-            append(bytes, lod.m_vSpine.data(), lod.m_vSpine.size() * sizeof(SSpineVertex));
-            for (const CNodeSkin* pSkin : {&lod.m_cSkin, &lod.m_cBlendSkin})
-            {
-                if (pSkin->m_pVertices != nullptr)
-                    append(bytes, pSkin->m_pVertices, pSkin->m_uiNumVertices * sizeof(CSkinVertex));
-                if (pSkin->m_pIndices != nullptr)
-                    append(bytes, pSkin->m_pIndices, pSkin->m_uiNumIndices * sizeof(uint32_t));
-            }
-            bytes += static_cast<char>(pNode->GetStateFlags() & CNode::STATE_VALID_POSITION);
-        }
+            if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
+                bytes += BranchBytes(*pBranch);
         out.push_back(bytes);
     }
     return out;
@@ -104,17 +108,24 @@ struct SEditCase
     bool m_bWelded;
     // What rebuilds on the level below the edited one (the last level for a middle edit).
     ERebuilt m_eBelow;
+    // Whether branches of that level change without a rebuild (their weld takes the parent's
+    // new surface).
+    bool m_bRefreshed;
 };
 
 // Smoothing the middle level turns the frames of some of its spine samples and the normals of
-// almost all its rings: children welded to it read those rings (their weld blend skins take the
-// parent's normals) and all rebuild; children that are not welded read only the spine around
-// their attach point, and those away from the turned frames keep their state.
+// almost all its rings. Children that are not welded read only the spine around their attach
+// point: those away from the turned frames keep their state. Welded children also read the
+// rings around their base: those away from the turned frames take the new normals into their
+// weld alone, the others rebuild. Rolling the middle level turns its rings about unchanged
+// spine samples: welded children, whose weld rays hit the turned rings, rebuild; the others
+// keep their state.
 const SEditCase kCases[] = {
-    {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME},
-    {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, ALL},
-    {"roll the middle level", 1, "Skin:Roll", 0.1f, false, ALL},
-    {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE},
+    {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME, false},
+    {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, SOME, true},
+    {"roll the middle level, children welded", 1, "Skin:Roll", 0.1f, true, ALL, false},
+    {"roll the middle level, children not welded", 1, "Skin:Roll", 0.1f, false, NONE, false},
+    {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE, false},
 };
 
 class EditRebuildTest : public SylvaTest
@@ -147,11 +158,26 @@ TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
         LumProperty* pProperty = edited.FindProperty(c.m_pszProperty);
         ASSERT_NE(pProperty, nullptr);
 
+        const size_t nBelow = std::min(static_cast<size_t>(c.m_nLevel) + 2, vLevels.size() - 1);
+        std::vector<std::string> vBelowBefore;
+        for (const CNode* pNode : vLevels[nBelow]->m_vNodes)
+            vBelowBefore.push_back(BranchBytes(*static_cast<const CBranchNode*>(pNode)));
         ClearSkinFlags(model);
         ASSERT_TRUE(SampleModels::SetGeneratorValue(edited, c.m_pszProperty, c.m_fValue));
         pProperty->NotifyChanged();
         ASSERT_TRUE(model.Compute());
         const std::vector<std::string> vEdited = ComputedBytes(model);
+
+        // Branches of the level below that changed without building their skins again.
+        size_t nRefreshed = 0;
+        ASSERT_EQ(vLevels[nBelow]->m_vNodes.size(), vBelowBefore.size());
+        for (size_t i = 0; i < vBelowBefore.size(); ++i)
+        {
+            const auto* pBranch = static_cast<const CBranchNode*>(vLevels[nBelow]->m_vNodes[i]);
+            if (!pBranch->HasSkin() && BranchBytes(*pBranch) != vBelowBefore[i])
+                ++nRefreshed;
+        }
+        EXPECT_EQ(nRefreshed > 0, c.m_bRefreshed) << nRefreshed << " branches changed without a rebuild";
 
         // Levels above the edited one keep their skins; the edited level rebuilds whole.
         for (size_t i = 0; i < vLevels.size(); ++i)
