@@ -158,4 +158,19 @@ void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
     }
 }
 
+void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
+{
+    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
+    if (pMulti == nullptr)
+        return;
+    if (pMulti->GetRowCount() == 0)
+        pMulti->AddRow();
+    for (int r = 0; r < pMulti->GetRowCount(); ++r)
+    {
+        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
+        if (!vRow.empty() && vRow[0] != nullptr)
+            vRow[0]->SetInt(nMeshId);
+    }
+}
+
 }  // namespace DetailKinds

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the detail kinds share: property rows as data (one table per kind, written into the
 // kind's record table by its registrars) and the frame turn of the cap and fin builders.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,8 @@ bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);
 // The leaf kinds' material-list copy: the multi-value "Leaves:Type" of the source into the
 // target when the target's list is empty (nothing for kinds without that property).
 void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool bFlag);
+// The mesh pane's mesh id into the first column of every row of a multi-property (one row made
+// when there is none); nothing for a property that is not a multi-property.
+void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId);
 
 }  // namespace DetailKinds

@@ -16,6 +16,7 @@
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -134,17 +135,7 @@ bool CProxyNode::IsPropertyShown(LumProperty* pProperty)
 
 void CProxyNode::AssignMeshAsset(LumProperty* pMeshes, int32_t nMeshId)
 {
-    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
-    if (pMulti == nullptr)
-        return;
-    if (pMulti->GetRowCount() == 0)
-        pMulti->AddRow();
-    for (int r = 0; r < pMulti->GetRowCount(); ++r)
-    {
-        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
-        if (!vRow.empty() && vRow[0] != nullptr)
-            vRow[0]->SetInt(nMeshId);
-    }
+    DetailKinds::SetMeshOfEveryRow(pMeshes, nMeshId);
 }
 
 void CProxyNode::SaveXml(LumMasterXMLInterface& xml)
@@ -487,7 +478,19 @@ void CProxyNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES};
+// "Add as proxy": the mesh in every row.
+class CProxyMeshDrop final : public CNodeMeshDrop
+{
+public:
+    void AssignMesh(NodePropertyTable& vTable, int32_t nMeshId) const override
+    {
+        if (vTable.size() > ProxyValue::MESH)
+            CProxyNode::AssignMeshAsset(vTable[ProxyValue::MESH], nMeshId);
+    }
+};
+
+const CProxyMeshDrop kMeshDrop{};
+constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
 } // namespace
 
 const SNodeKind& ProxyKind()

@@ -14,6 +14,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -290,17 +291,7 @@ void CZoneNode::AssignMeshAsset(LumProperty* pMeshes, LumProperty* pEnable, LumP
         pEnable->SetBool(true);
     if (pPlaceAtOrigin != nullptr)
         pPlaceAtOrigin->SetBool(true);
-    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
-    if (pMulti == nullptr)
-        return;
-    if (pMulti->GetRowCount() == 0)
-        pMulti->AddRow();
-    for (int r = 0; r < pMulti->GetRowCount(); ++r)
-    {
-        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
-        if (!vRow.empty() && vRow[0] != nullptr)
-            vRow[0]->SetInt(nMeshId);
-    }
+    DetailKinds::SetMeshOfEveryRow(pMeshes, nMeshId);
 }
 
 void CZoneNode::AssignMeshAsset(int32_t nMeshId, NodePropertyTable& vTable)
@@ -689,7 +680,20 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND};
+// "Add as zone": the mesh on, placed at the origin, in every row.
+class CZoneMeshDrop final : public CNodeMeshDrop
+{
+public:
+    void AssignMesh(NodePropertyTable& vTable, int32_t nMeshId) const override
+    {
+        if (vTable.size() > ZoneValue::PLACE_AT_ORIGIN)
+            CZoneNode::AssignMeshAsset(vTable[ZoneValue::MESHES], vTable[ZoneValue::MESH_ENABLE],
+                                       vTable[ZoneValue::PLACE_AT_ORIGIN], nMeshId);
+    }
+};
+
+const CZoneMeshDrop kMeshDrop{};
+constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
 } // namespace
 
 const SNodeKind& ZoneKind()

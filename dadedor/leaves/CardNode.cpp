@@ -218,7 +218,7 @@ void CCardNode::ClearGeometryRecursive()
 // The kind
 
 namespace {
-constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS};
 } // namespace
 
 const SNodeKind& CardKind()

@@ -135,7 +135,6 @@ public:
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
-    bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return true; }
     // Centre (the card position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;

@@ -10,6 +10,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -341,7 +342,22 @@ void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
 // The kind
 
 namespace {
-constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+// An editable leaf mesh gives the sphere around its leaf.
+class CLeafMeshCollision final : public CNodeCollision
+{
+public:
+    bool GetCapsule(const CNode&, float, LumVector3&, float&, LumVector3&) const override { return false; }
+    bool GetSphere(const CNode& node, LumVector3& vecCentre, float& fRadius) const override
+    {
+        if (!node.IsEditable(false))
+            return false;
+        static_cast<const CLeafMeshNode&>(node).GetBoundingSphere(vecCentre, fRadius);
+        return true;
+    }
+};
+
+const CLeafMeshCollision kCollision{};
+constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, &kCollision};
 } // namespace
 
 const SNodeKind& LeafMeshKind()

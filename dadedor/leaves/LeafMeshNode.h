@@ -290,7 +290,6 @@ public:
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
-    bool TakesCollisionPass() const override { return true; }
     // Centre (the leaf position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
     // False for "Knock out others only" and "Nothing".

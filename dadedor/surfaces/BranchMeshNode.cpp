@@ -344,7 +344,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 // The kind
 
 namespace {
-constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE};
+constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR};
 } // namespace
 
 const SNodeKind& BranchMeshKind()

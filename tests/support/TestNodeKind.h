@@ -18,7 +18,6 @@ public:
             v.push_back(CreateInstance());
         return v;
     }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(TKind)); }
     const std::vector<std::string>& GetSeedSlots() const override
     {
         static const std::vector<std::string> s_vSlots;
