@@ -396,82 +396,23 @@ void CProxyNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 
 void CProxyNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
-    constexpr float kRadians = 0.017453292f;
-    struct SRing
-    {
-        const char* pszLabel;
-        int nRecord;
-        float afDrag[2];
-        float afArc[2];
-    };
-    static const SRing kRings[3] = {{"Right rotation", RIGHT, {500, 500}, {-25, 85}},
-                                    {"Out rotation", OUT, {-500, -500}, {95, 205}},
-                                    {"Up rotation", UP, {500, 500}, {215, 325}}};
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
+    static const DetailKinds::SRotationRing kRings[3] = {{"Right rotation", RIGHT, {500, 500}, {-25, 85}},
+                                                         {"Out rotation", OUT, {-500, -500}, {95, 205}},
+                                                         {"Up rotation", UP, {500, 500}, {215, 325}}};
+    static const DetailKinds::SRingsAndArrowsLook kLook{1.0f, 0.015f, 0.5f, 0.725f, 0.25f, 0.015f, 1.0f};
     const LumMatrix3& F = m_matFrame;
     LumMatrix3 frames[3] = {F, F, F};
     frames[1].RotateZ(-90.0f);
     frames[2].RotateY(-90.0f);
     frames[2].RotateX(-90.0f);
-    const bool bProperties = HasNodeProperties();
+    LumVector3 ends[3][2];
     for (int i = 0; i < 3; ++i)
     {
-        if (e < 0 || e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = kRings[i].pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = m_vecPosition;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(kRings[i].nRecord) : nullptr;
-        h.m_nValueIndex = kRings[i].nRecord;
-        h.m_matFrame = frames[i];
-        h.m_matFrame.RotateX(45.0f);
-        h.m_fSize = 1.0f;
-        h.m_fScale = 0.015f;
-        h.m_fInnerRadius = 0.5f;
-        h.m_fOuterRadius = 0.725f;
-        h.m_nStyle = 69;
-        h.m_afArc[0] = -35.0f * kRadians;
-        h.m_afArc[1] = 35.0f * kRadians;
-        h.m_afDragScale[0] = kRings[i].afDrag[0];
-        h.m_afDragScale[1] = kRings[i].afDrag[1];
-        h.m_afHalfAngles[0] = 40.0f;
-        h.m_afHalfAngles[1] = 70.0f;
-        h.m_afLabelArc[0] = kRings[i].afArc[0] * kRadians;
-        h.m_afLabelArc[1] = kRings[i].afArc[1] * kRadians;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[1] = 1;
+        frames[i].RotateX(45.0f);
+        ends[i][0] = m_vecPosition + F.GetRow(i);
+        ends[i][1] = m_vecPosition + F.GetRow(i) * 2.0f;
     }
-    static const int kOffsets[3] = {PROP_X, PROP_Y, PROP_Z};
-    static const char* const kLabels[3] = {"X offset", "Y offset", "Z offset"};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (e < 0 || e + 3 + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), e + 3 + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 3 + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = kLabels[i];
-        h.m_nKind = SPropertyHandle::KIND_POSITION;
-        h.m_pOwner = this;
-        h.m_matFrame = F;
-        h.m_vecPosition = m_vecPosition + F.GetRow(i);
-        h.m_vecTip = m_vecPosition + F.GetRow(i) * 2.0f;
-        h.m_pBoundProperty = GetCommonProperty(kOffsets[i]);
-        h.m_fSize = 0.25f;
-        h.m_fScale = 0.015f;
-        h.m_afDragScale[0] = 1.0f;
-        h.m_afDragScale[1] = 500.0f;
-    }
+    DetailKinds::FillRingsAndArrows(vHandles, *this, m_vecPosition, kRings, frames, F, ends, kLook);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,35 +194,9 @@ void CLeafMeshNode::ResetWindCurves(NodePropertyTable& vTable)
     }
 }
 
-void CLeafMeshNode::ResetLightmapScalars(NodePropertyTable& vTable)
-{
-    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
-    {
-        p->m_fValue = 0.0f;
-        ResetParentCurves(*p, 1);
-        p->OnEdited();
-    }
-}
-
 void CLeafMeshNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
-    CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
-    if (nChoice > 1)
-    {
-        if (pScalar != nullptr && pScalar->m_fValue != 0.0f)
-        {
-            pScalar->m_fValue = 0.0f;
-            pScalar->OnEdited();
-        }
-        return;
-    }
-    if (static_cast<size_t>(WIND_GROUP) < vTable.size() && vTable[WIND_GROUP] != nullptr)
-        vTable[WIND_GROUP]->SetInt(nChoice);
-    if (pScalar != nullptr)
-    {
-        SetProfilePreset(*pScalar, nChoice == 1 ? 1 : 4);
-        pScalar->OnEdited();
-    }
+    ApplyWindGroup(vTable, nChoice, WIND_GROUP, nChoice == 1 ? 1 : 4);
 }
 
 void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)

@@ -232,11 +232,7 @@ bool CBranchMeshNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*th
 
 SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel)
 {
-    if (nLevel == 0)
-        return &m_cLod0;
-    if (nLevel >= 1 && m_pLods && static_cast<size_t>(nLevel - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nLevel - 1)];
-    return nullptr;
+    return FindThreeSkinLevel(m_cLod0, m_pLods, nLevel);
 }
 
 const SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel) const

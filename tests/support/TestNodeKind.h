@@ -1,6 +1,6 @@
 #pragma once
 // The class plumbing every test node kind shares: its class id is its type id, arrays are made
-// through CreateInstance, its instance size is its own, and it has no seed slots unless it says.
+// through CreateInstance, and it has no seed slots unless it says.
 #include <string>
 #include <vector>
 
