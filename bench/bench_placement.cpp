@@ -46,7 +46,6 @@ public:
             v.push_back(new CBenchNode());
         return v;
     }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CBenchNode)); }
     const std::vector<std::string>& GetSeedSlots() const override
     {
         static const std::vector<std::string> s_vSlots{"Random Seeds:Placement"};

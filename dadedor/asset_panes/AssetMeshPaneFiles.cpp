@@ -18,10 +18,10 @@
 #include "dadedor/asset_panes/RecordListEdits.h"
 #include "dadedor/assets/AssetText.h"
 #include "dadedor/assets/Assets.h"
-#include "dadedor/details/ProxyNode.h"
-#include "dadedor/details/ZoneNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/property_ui/MyLineEdit.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -121,8 +121,11 @@ void CAssetMeshPane::ApplyWizardChoice(int nChoice, int nMaterial, int32_t nMesh
     case CMeshWizardDialog::CHOICE_POPULATE_WORLD:
     {
         const bool bZone = nChoice == CMeshWizardDialog::CHOICE_GROW_OFF;
-        CNode* pTemplate = m_pModel->GetNodeTemplate(bZone ? ZoneKind().m_uiFileId : ProxyKind().m_uiFileId);
-        if (pTemplate == nullptr || !pTemplate->IsOfKind(bZone ? ZoneKind() : ProxyKind()))
+        const SNodeKind* pKind = FindNodeKindByTypeName(bZone ? "Zone" : "Proxy");
+        if (pKind == nullptr || pKind->m_pMeshDrop == nullptr || pKind->m_uiFileId >= m_pModel->GetNodeTemplateCount())
+            return;
+        CNode* pTemplate = m_pModel->GetNodeTemplate(pKind->m_uiFileId);
+        if (pTemplate == nullptr || !pTemplate->IsOfKind(*pKind))
             return;
         CGenerator* pNew = ObjectManager::CreateGenerator(m_pModel, pTemplate);
         if (pNew == nullptr)
@@ -134,14 +137,7 @@ void CAssetMeshPane::ApplyWizardChoice(int nChoice, int nMaterial, int32_t nMesh
         pNew->SetSelected(true);
         PaneLinkBelowTreeGenerator(m_pModel, pNew);
         NodePropertyTable vTable = pNew->GetPropertyTable();
-        if (bZone)
-            CZoneNode::AssignMeshAsset(vTable.size() > ZoneValue::PLACE_AT_ORIGIN ? vTable[ZoneValue::MESHES] : nullptr,
-                                       vTable.size() > ZoneValue::PLACE_AT_ORIGIN ? vTable[ZoneValue::MESH_ENABLE] : nullptr,
-                                       vTable.size() > ZoneValue::PLACE_AT_ORIGIN ? vTable[ZoneValue::PLACE_AT_ORIGIN]
-                                                                                  : nullptr,
-                                       nMeshId);
-        else
-            CProxyNode::AssignMeshAsset(vTable.size() > ProxyValue::MESH ? vTable[ProxyValue::MESH] : nullptr, nMeshId);
+        pKind->m_pMeshDrop->AssignMesh(vTable, nMeshId);
         pNew->MarkAllNodesDirty();
         m_pModel->RequestCompute();
         break;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -309,7 +310,19 @@ void CBranchNode::ResetPlacement()
 // The kind
 
 namespace {
-constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS};
+// A branch gives a capsule along its base.
+class CBranchCollision final : public CNodeCollision
+{
+public:
+    bool GetCapsule(const CNode& node, float fEncompass, LumVector3& A, float& fDiameter, LumVector3& B) const override
+    {
+        return static_cast<const CBranchNode&>(node).GetBaseExtent(A, fDiameter, B, fEncompass);
+    }
+    bool GetSphere(const CNode&, LumVector3&, float&) const override { return false; }
+};
+
+const CBranchCollision kCollision{};
+constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS, nullptr, nullptr, nullptr, &kCollision};
 } // namespace
 
 const SNodeKind& BranchKind()

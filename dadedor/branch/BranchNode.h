@@ -300,7 +300,6 @@ public:
     // ---- Node answers ----
     // A branch generator without material rows grows its branches with material 0.
     bool AllowsNoMaterial() const override { return true; }
-    bool HasSpine() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fLength; }
     // Last minus first cumulative length of the level-0 spine; 0 when empty.
@@ -893,7 +892,6 @@ public:
     bool CanRefreshWeld() const;
     // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
     bool ReadsBesideParent() const override;
-    int GetMaterialIndexFor(int nGeometryCode) const override;
     float GetNewCurveFit() const override;
     int GetNewControlPointStyle() const override;
     float GetResampleCurveFitScalar() const override;

@@ -287,13 +287,6 @@ void CBranchNode::SaveSkin() { m_cSavedSkin = m_sLod0.m_cSkin; }
 
 void CBranchNode::RestoreSkin() { m_sLod0.m_cSkin = m_cSavedSkin; }
 
-int CBranchNode::GetMaterialIndexFor(int nGeometryCode) const
-{
-    return (nGeometryCode == BranchValue::MATERIALS_BRANCH || nGeometryCode == BranchValue::MATERIALS_EXTENSION)
-               ? m_nMaterialId
-               : 0;
-}
-
 float CBranchNode::GetNewCurveFit() const { return GetFloatValue(kNewCurveFit); }
 
 int CBranchNode::GetNewControlPointStyle() const { return GetEnumValue(kNewPointStyle); }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace DetailKinds {
 
@@ -155,6 +157,89 @@ void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool /*bFlag*/)
         for (size_t c = 0; c < vFrom.size() && c < vTo.size(); ++c)
             if (vFrom[c] != nullptr && vTo[c] != nullptr)
                 CopyCell(*vFrom[c], *vTo[c]);
+    }
+}
+
+void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
+{
+    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
+    if (pMulti == nullptr)
+        return;
+    if (pMulti->GetRowCount() == 0)
+        pMulti->AddRow();
+    for (int r = 0; r < pMulti->GetRowCount(); ++r)
+    {
+        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
+        if (!vRow.empty() && vRow[0] != nullptr)
+            vRow[0]->SetInt(nMeshId);
+    }
+}
+
+void FillRingsAndArrows(std::vector<SPropertyHandle>& vHandles, CNode& node, const LumVector3& vecPosition,
+                        const SRotationRing (&rings)[3], const LumMatrix3 (&ringFrames)[3],
+                        const LumMatrix3& arrowFrame, const LumVector3 (&arrowEnds)[3][2],
+                        const SRingsAndArrowsLook& look)
+{
+    constexpr float kRadians = 0.017453292f;
+    const int e = node.GetFirstHandleIndex();
+    const int n = static_cast<int>(vHandles.size());
+    const bool bProperties = node.HasNodeProperties();
+    for (int i = 0; i < 3; ++i)
+    {
+        if (e < 0 || e + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
+            return;
+        }
+        const SRotationRing& ring = rings[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = ring.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = &node;
+        h.m_vecPosition = vecPosition;
+        h.m_pBoundProperty = bProperties ? node.GetEditProperty(ring.nRecord) : nullptr;
+        h.m_nValueIndex = ring.nRecord;
+        h.m_matFrame = ringFrames[i];
+        h.m_fSize = look.fRingSize;
+        h.m_fScale = look.fRingScale;
+        h.m_fInnerRadius = look.fInnerRadius;
+        h.m_fOuterRadius = look.fOuterRadius;
+        h.m_nStyle = 69;
+        h.m_afArc[0] = -35.0f * kRadians;
+        h.m_afArc[1] = 35.0f * kRadians;
+        h.m_afDragScale[0] = ring.afDrag[0];
+        h.m_afDragScale[1] = ring.afDrag[1];
+        h.m_afHalfAngles[0] = 40.0f;
+        h.m_afHalfAngles[1] = 70.0f;
+        h.m_afLabelArc[0] = ring.afLabelArc[0] * kRadians;
+        h.m_afLabelArc[1] = ring.afLabelArc[1] * kRadians;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+        h.m_aucOptions[1] = 1;
+    }
+    static const int kOffsets[3] = {CNode::PROP_X, CNode::PROP_Y, CNode::PROP_Z};
+    static const char* const kLabels[3] = {"X offset", "Y offset", "Z offset"};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (e < 0 || e + 3 + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    node.GetName().c_str(), e + 3 + i);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 3 + i)];
+        h = SPropertyHandle();
+        h.m_sLabel = kLabels[i];
+        h.m_nKind = SPropertyHandle::KIND_POSITION;
+        h.m_pOwner = &node;
+        h.m_matFrame = arrowFrame;
+        h.m_vecPosition = arrowEnds[i][0];
+        h.m_vecTip = arrowEnds[i][1];
+        h.m_pBoundProperty = node.GetCommonProperty(kOffsets[i]);
+        h.m_fSize = look.fArrowSize;
+        h.m_fScale = look.fArrowScale;
+        h.m_afDragScale[0] = look.fArrowDrag;
+        h.m_afDragScale[1] = 500.0f;
     }
 }
 

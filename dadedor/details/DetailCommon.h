@@ -1,6 +1,8 @@
 #pragma once
 // Helpers the detail kinds share: property rows as data (one table per kind, written into the
-// kind's record table by its registrars) and the frame turn of the cap and fin builders.
+// kind's record table by its registrars), the frame turn of the cap and fin builders, the mesh
+// pane's mesh id into a kind's rows and the rings and arrows of the proxies' and zones' handles.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 class CNode;
 class LumProperty;
 struct CSkinVertex;
+struct SPropertyHandle;
 
 namespace DetailKinds {
 
@@ -52,5 +55,32 @@ bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);
 // The leaf kinds' material-list copy: the multi-value "Leaves:Type" of the source into the
 // target when the target's list is empty (nothing for kinds without that property).
 void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool bFlag);
+// The mesh pane's mesh id into the first column of every row of a multi-property (one row made
+// when there is none); nothing for a property that is not a multi-property.
+void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId);
+
+// One of the three rotation rings of a proxy's or zone's manipulators: it turns record nRecord;
+// drag scales and the label's arc in degrees.
+struct SRotationRing
+{
+    const char* pszLabel;
+    int nRecord;
+    float afDrag[2];
+    float afLabelArc[2];
+};
+// The sizes of a kind's rings and offset arrows.
+struct SRingsAndArrowsLook
+{
+    float fRingSize, fRingScale, fInnerRadius, fOuterRadius;
+    float fArrowSize, fArrowScale, fArrowDrag;
+};
+// Fills the node's handles from its first handle index: three rings about vecPosition in
+// ringFrames (bound to their records when the node has properties), then three offset arrows
+// ("X offset" .. "Z offset", bound to the node's offsets) in arrowFrame from arrowEnds[i][0] to
+// arrowEnds[i][1]. A handle out of bounds gives a warning and ends the filling.
+void FillRingsAndArrows(std::vector<SPropertyHandle>& vHandles, CNode& node, const LumVector3& vecPosition,
+                        const SRotationRing (&rings)[3], const LumMatrix3 (&ringFrames)[3],
+                        const LumMatrix3& arrowFrame, const LumVector3 (&arrowEnds)[3][2],
+                        const SRingsAndArrowsLook& look);
 
 }  // namespace DetailKinds

@@ -268,7 +268,7 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", 0};
+constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", NODE_KIND_COLLISION_PASS};
 } // namespace
 
 const SNodeKind& FinKind()

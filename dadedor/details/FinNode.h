@@ -192,7 +192,6 @@ public:
     int GetMaterialValueIndex() const override { return FinValue::TYPE; }
 
     // ---- Kind answers ----
-    bool TakesCollisionPass() const override { return true; }
     void ApplyCollisionPass(void* pPassData, bool) override;
     // False for "Knock out others only" and "Nothing".
     bool NeedsCollisionRecompute() const;

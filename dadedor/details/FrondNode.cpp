@@ -343,7 +343,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-constexpr SNodeKind kFrondKind{13, "Frond", "CFrondNode", "Frond", &CreateNodeOfKind<CFrondNode>, "generator_new_frond.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS};
+constexpr SNodeKind kFrondKind{13, "Frond", "CFrondNode", "Frond", &CreateNodeOfKind<CFrondNode>, "generator_new_frond.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS};
 } // namespace
 
 const SNodeKind& FrondKind()

@@ -167,7 +167,6 @@ public:
     // ---- Kind answers ----
     bool IsOnePerParent() const override { return true; }
     bool UsesMeshAnchors() const override { return true; }
-    bool TakesCollisionPass() const override { return true; }
     // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
     // collection mesh still being built.
     bool AcceptsPass(int nPass) const override;

@@ -16,6 +16,7 @@
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -134,17 +135,7 @@ bool CProxyNode::IsPropertyShown(LumProperty* pProperty)
 
 void CProxyNode::AssignMeshAsset(LumProperty* pMeshes, int32_t nMeshId)
 {
-    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
-    if (pMulti == nullptr)
-        return;
-    if (pMulti->GetRowCount() == 0)
-        pMulti->AddRow();
-    for (int r = 0; r < pMulti->GetRowCount(); ++r)
-    {
-        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
-        if (!vRow.empty() && vRow[0] != nullptr)
-            vRow[0]->SetInt(nMeshId);
-    }
+    DetailKinds::SetMeshOfEveryRow(pMeshes, nMeshId);
 }
 
 void CProxyNode::SaveXml(LumMasterXMLInterface& xml)
@@ -405,89 +396,42 @@ void CProxyNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 
 void CProxyNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
-    constexpr float kRadians = 0.017453292f;
-    struct SRing
-    {
-        const char* pszLabel;
-        int nRecord;
-        float afDrag[2];
-        float afArc[2];
-    };
-    static const SRing kRings[3] = {{"Right rotation", RIGHT, {500, 500}, {-25, 85}},
-                                    {"Out rotation", OUT, {-500, -500}, {95, 205}},
-                                    {"Up rotation", UP, {500, 500}, {215, 325}}};
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
+    static const DetailKinds::SRotationRing kRings[3] = {{"Right rotation", RIGHT, {500, 500}, {-25, 85}},
+                                                         {"Out rotation", OUT, {-500, -500}, {95, 205}},
+                                                         {"Up rotation", UP, {500, 500}, {215, 325}}};
+    static const DetailKinds::SRingsAndArrowsLook kLook{1.0f, 0.015f, 0.5f, 0.725f, 0.25f, 0.015f, 1.0f};
     const LumMatrix3& F = m_matFrame;
     LumMatrix3 frames[3] = {F, F, F};
     frames[1].RotateZ(-90.0f);
     frames[2].RotateY(-90.0f);
     frames[2].RotateX(-90.0f);
-    const bool bProperties = HasNodeProperties();
+    LumVector3 ends[3][2];
     for (int i = 0; i < 3; ++i)
     {
-        if (e < 0 || e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = kRings[i].pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = m_vecPosition;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(kRings[i].nRecord) : nullptr;
-        h.m_nValueIndex = kRings[i].nRecord;
-        h.m_matFrame = frames[i];
-        h.m_matFrame.RotateX(45.0f);
-        h.m_fSize = 1.0f;
-        h.m_fScale = 0.015f;
-        h.m_fInnerRadius = 0.5f;
-        h.m_fOuterRadius = 0.725f;
-        h.m_nStyle = 69;
-        h.m_afArc[0] = -35.0f * kRadians;
-        h.m_afArc[1] = 35.0f * kRadians;
-        h.m_afDragScale[0] = kRings[i].afDrag[0];
-        h.m_afDragScale[1] = kRings[i].afDrag[1];
-        h.m_afHalfAngles[0] = 40.0f;
-        h.m_afHalfAngles[1] = 70.0f;
-        h.m_afLabelArc[0] = kRings[i].afArc[0] * kRadians;
-        h.m_afLabelArc[1] = kRings[i].afArc[1] * kRadians;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[1] = 1;
+        frames[i].RotateX(45.0f);
+        ends[i][0] = m_vecPosition + F.GetRow(i);
+        ends[i][1] = m_vecPosition + F.GetRow(i) * 2.0f;
     }
-    static const int kOffsets[3] = {PROP_X, PROP_Y, PROP_Z};
-    static const char* const kLabels[3] = {"X offset", "Y offset", "Z offset"};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (e < 0 || e + 3 + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), e + 3 + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 3 + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = kLabels[i];
-        h.m_nKind = SPropertyHandle::KIND_POSITION;
-        h.m_pOwner = this;
-        h.m_matFrame = F;
-        h.m_vecPosition = m_vecPosition + F.GetRow(i);
-        h.m_vecTip = m_vecPosition + F.GetRow(i) * 2.0f;
-        h.m_pBoundProperty = GetCommonProperty(kOffsets[i]);
-        h.m_fSize = 0.25f;
-        h.m_fScale = 0.015f;
-        h.m_afDragScale[0] = 1.0f;
-        h.m_afDragScale[1] = 500.0f;
-    }
+    DetailKinds::FillRingsAndArrows(vHandles, *this, m_vecPosition, kRings, frames, F, ends, kLook);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The kind
 
 namespace {
-constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES};
+// "Add as proxy": the mesh in every row.
+class CProxyMeshDrop final : public CNodeMeshDrop
+{
+public:
+    void AssignMesh(NodePropertyTable& vTable, int32_t nMeshId) const override
+    {
+        if (vTable.size() > ProxyValue::MESH)
+            CProxyNode::AssignMeshAsset(vTable[ProxyValue::MESH], nMeshId);
+    }
+};
+
+const CProxyMeshDrop kMeshDrop{};
+constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
 } // namespace
 
 const SNodeKind& ProxyKind()

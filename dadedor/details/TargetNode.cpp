@@ -489,7 +489,7 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
-constexpr SNodeKind kTargetKind{17, "Target", "CTargetNode", "Target", &CreateNodeOfKind<CTargetNode>, "generator_target.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA};
+constexpr SNodeKind kTargetKind{17, "Target", "CTargetNode", "Target", &CreateNodeOfKind<CTargetNode>, "generator_target.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX};
 } // namespace
 
 const SNodeKind& TargetKind()

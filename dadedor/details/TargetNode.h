@@ -61,9 +61,7 @@ public:
     static const std::array<int, TargetValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers ----
-    bool UsesSelectionAnchor() const override { return true; }
     // Placed from the parent's position and frame, the anchor values and the gizmo offset.
-    bool SitsOnParentBox() const override { return true; }
     LumVector3 GetBoxAttachOffset() const override { return m_vecGizmoOffset; }
     float GetLength() const override;
     CNode* GetSurfaceNode() override;

@@ -14,6 +14,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -290,17 +291,7 @@ void CZoneNode::AssignMeshAsset(LumProperty* pMeshes, LumProperty* pEnable, LumP
         pEnable->SetBool(true);
     if (pPlaceAtOrigin != nullptr)
         pPlaceAtOrigin->SetBool(true);
-    auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);
-    if (pMulti == nullptr)
-        return;
-    if (pMulti->GetRowCount() == 0)
-        pMulti->AddRow();
-    for (int r = 0; r < pMulti->GetRowCount(); ++r)
-    {
-        const std::vector<LumProperty*> vRow = pMulti->GetRow(r);
-        if (!vRow.empty() && vRow[0] != nullptr)
-            vRow[0]->SetInt(nMeshId);
-    }
+    DetailKinds::SetMeshOfEveryRow(pMeshes, nMeshId);
 }
 
 void CZoneNode::AssignMeshAsset(int32_t nMeshId, NodePropertyTable& vTable)
@@ -571,22 +562,13 @@ void CZoneNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, Lum
 
 namespace {
 
-constexpr float kRadians = 0.017453292f;
-
-struct SZoneRing
-{
-    const char* pszLabel;
-    int nRecord;
-    int nFrame;  // 0 G, 1 Fz, 2 Fyx
-    float afDrag[2];
-    float afScreenArc[2];
+// About the attachment frame G, the frame F turned about z, and F turned about y and x.
+const DetailKinds::SRotationRing kZoneRings[3] = {
+    {"Out rotation", OUT_ROTATION, {500, 500}, {-25, 85}},
+    {"Right rotation", RIGHT_ROTATION, {-500, -500}, {95, 205}},
+    {"Up rotation", UP_ROTATION, {500, 500}, {215, 325}},
 };
-
-const SZoneRing kZoneRings[3] = {
-    {"Out rotation", OUT_ROTATION, 0, {500, 500}, {-25, 85}},
-    {"Right rotation", RIGHT_ROTATION, 1, {-500, -500}, {95, 205}},
-    {"Up rotation", UP_ROTATION, 2, {500, 500}, {215, 325}},
-};
+const DetailKinds::SRingsAndArrowsLook kZoneLook{1.5f, 0.0225f, 0.75f, 1.0875f, 0.375f, 0.0225f, 15.0f};
 
 }  // namespace
 
@@ -599,8 +581,6 @@ void CZoneNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 
 void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
     LumMatrix3 F = m_matFrame, G = m_matFrame;
     CNode* pParent = GetParentNode();
     if (pParent != nullptr && pParent->GetLength() > 0.0f)
@@ -620,76 +600,37 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     Fz.RotateZ(-90.0f);
     Fyx.RotateY(-90.0f);
     Fyx.RotateX(-90.0f);
-    const LumMatrix3 frames[3] = {G, Fz, Fyx};
-    const bool bProperties = HasNodeProperties();
+    LumMatrix3 frames[3] = {G, Fz, Fyx};
+    LumVector3 ends[3][2];
     for (int i = 0; i < 3; ++i)
     {
-        if (e < 0 || e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
-        const SZoneRing& row = kZoneRings[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = m_vecPosition;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nRecord) : nullptr;
-        h.m_nValueIndex = row.nRecord;
-        h.m_matFrame = frames[row.nFrame];
-        h.m_matFrame.RotateZ(0.0f);
-        h.m_matFrame.RotateX(45.0f);
-        h.m_matFrame.RotateY(0.0f);
-        h.m_fSize = 1.5f;
-        h.m_fScale = 0.0225f;
-        h.m_fInnerRadius = 0.75f;
-        h.m_fOuterRadius = 1.0875f;
-        h.m_nStyle = 69;
-        h.m_afArc[0] = -35.0f * kRadians;
-        h.m_afArc[1] = 35.0f * kRadians;
-        h.m_afDragScale[0] = row.afDrag[0];
-        h.m_afDragScale[1] = row.afDrag[1];
-        h.m_afHalfAngles[0] = 40.0f;
-        h.m_afHalfAngles[1] = 70.0f;
-        h.m_afLabelArc[0] = row.afScreenArc[0] * kRadians;
-        h.m_afLabelArc[1] = row.afScreenArc[1] * kRadians;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[1] = 1;
+        frames[i].RotateZ(0.0f);
+        frames[i].RotateX(45.0f);
+        frames[i].RotateY(0.0f);
+        ends[i][0] = m_vecPosition + F.GetRow(i) * 1.5f;
+        ends[i][1] = ends[i][0] + F.GetRow(i) * 1.5f;
     }
-    static const int kOffsets[3] = {PROP_X, PROP_Y, PROP_Z};
-    static const char* const kLabels[3] = {"X offset", "Y offset", "Z offset"};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (e < 0 || e + 3 + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), e + 3 + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 3 + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = kLabels[i];
-        h.m_nKind = SPropertyHandle::KIND_POSITION;
-        h.m_pOwner = this;
-        h.m_matFrame = m_matFrame;
-        h.m_vecPosition = m_vecPosition + F.GetRow(i) * 1.5f;
-        h.m_vecTip = h.m_vecPosition + F.GetRow(i) * 1.5f;
-        h.m_pBoundProperty = GetCommonProperty(kOffsets[i]);
-        h.m_nValueIndex = -1;
-        h.m_fSize = 0.375f;
-        h.m_fScale = 0.0225f;
-        h.m_afDragScale[0] = 15.0f;
-        h.m_afDragScale[1] = 500.0f;
-    }
+    DetailKinds::FillRingsAndArrows(vHandles, *this, m_vecPosition, kZoneRings, frames, m_matFrame, ends, kZoneLook);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The kind
 
 namespace {
-constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND};
+// "Add as zone": the mesh on, placed at the origin, in every row.
+class CZoneMeshDrop final : public CNodeMeshDrop
+{
+public:
+    void AssignMesh(NodePropertyTable& vTable, int32_t nMeshId) const override
+    {
+        if (vTable.size() > ZoneValue::PLACE_AT_ORIGIN)
+            CZoneNode::AssignMeshAsset(vTable[ZoneValue::MESHES], vTable[ZoneValue::MESH_ENABLE],
+                                       vTable[ZoneValue::PLACE_AT_ORIGIN], nMeshId);
+    }
+};
+
+const CZoneMeshDrop kMeshDrop{};
+constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
 } // namespace
 
 const SNodeKind& ZoneKind()

@@ -5,14 +5,12 @@
 #include <functional>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/CollisionObject.h"
-#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -127,7 +125,7 @@ int32_t AddCutoutMaterial(CTreeModel& model, const char* pszName, const std::str
 CGenerator* AddBranches(CTreeModel& model, CGenerator* pParent, const char* pszName, float fCount,
                         const SampleModels::GeneratorValues& values)
 {
-    CGenerator* pBranches = AddGenerator(model, pParent, BranchKind().m_uiFileId, fCount);
+    CGenerator* pBranches = AddGenerator(model, pParent, "Branch", fCount);
     if (pBranches == nullptr)
         return nullptr;
     pBranches->SetName(pszName);
@@ -332,7 +330,7 @@ bool BuildPalm(CTreeModel& model)
     const int32_t nBark = AddTexturedMaterial(model, "Palm bark", "bark_palm", false);
     const int32_t nFrond = AddCutoutMaterial(model, "Palm frond", "leaf_palm_frond", -1);
     model.RefreshMaterialChoices(true, false);
-    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), SpineKind().m_uiFileId, 1.0f);
+    CGenerator* pTrunk = AddGenerator(model, model.FindTreeGenerator(), "Spine", 1.0f);
     if (pTrunk == nullptr)
         return false;
     pTrunk->SetName("Trunk");

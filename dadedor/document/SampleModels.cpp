@@ -5,27 +5,15 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshLoading.h"
-#include "dadedor/branch/BranchNode.h"
-#include "dadedor/details/CapNode.h"
-#include "dadedor/details/FinNode.h"
-#include "dadedor/details/FrondNode.h"
-#include "dadedor/details/KnotNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/generation/StartNode.h"
-#include "dadedor/leaves/BatchedLeafNode.h"
-#include "dadedor/leaves/CardNode.h"
-#include "dadedor/leaves/LeafMeshNode.h"
-#include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/wind/Fan.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/spine/SpineNode.h"
-#include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -252,7 +240,7 @@ bool AddSampleForces(CTreeModel& model)
 bool PrepareModel(CTreeModel& model)
 {
     if (model.GetNodeTemplate(TreeKind().m_uiFileId) == nullptr ||
-        model.GetNodeTemplate(BranchKind().m_uiFileId) == nullptr)
+        !HasKind(model, "Branch"))
     {
         LumSysApp::PrintMessage("<error> The model has no Tree or branch kind to grow a sample from (the "
                                 "generator kinds were not registered).\n");
@@ -263,7 +251,7 @@ bool PrepareModel(CTreeModel& model)
 
 CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    return AddGenerator(model, pParent, BranchKind().m_uiFileId, fCount);
+    return AddGenerator(model, pParent, "Branch", fCount);
 }
 
 CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount)
@@ -281,6 +269,20 @@ CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, floa
     }
     SetGeneratorValue(*pGenerator, "Generation:Frequency", fCount);
     return pGenerator;
+}
+
+CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, const char* pszKind, float fCount)
+{
+    if (!HasKind(model, pszKind))
+        return nullptr;
+    return AddGenerator(model, pParent, static_cast<int>(FindNodeKindByTypeName(pszKind)->m_uiFileId), fCount);
+}
+
+bool HasKind(const CTreeModel& model, const char* pszKind)
+{
+    const SNodeKind* pKind = FindNodeKindByTypeName(pszKind);
+    return pKind != nullptr && pKind->m_uiFileId < model.GetNodeTemplateCount() &&
+           model.GetNodeTemplate(pKind->m_uiFileId) != nullptr;
 }
 
 bool SetGeneratorValue(CGenerator& generator, const char* pszName, float fValue)
@@ -494,7 +496,7 @@ int32_t AddSampleLeafMaterial(CTreeModel& model, int32_t nMeshId)
 CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
                                  float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, LeafMeshKind().m_uiFileId, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "Leaf Mesh", fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -505,7 +507,7 @@ CGenerator* AddLeafMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t
 CGenerator* AddCardGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
                              float fCount, float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, CardKind().m_uiFileId, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "Card", fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -552,7 +554,7 @@ CGenerator* AddSampleCards(CTreeModel& model, CGenerator* pParent, float fCount)
 CGenerator* AddBatchedLeafGenerator(CTreeModel& model, CGenerator* pParent, const std::vector<int32_t>& vMaterialIds,
                                     float fCount, float fSize)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, BatchedLeafKind().m_uiFileId, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "BatchedLeaf", fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Leaves:Size", fSize);
@@ -586,7 +588,7 @@ CGenerator* AddSampleLegacyLeaves(CTreeModel& model, CGenerator* pParent, float 
             return nullptr;
     const int32_t anGeometry[2] = {0, AddSampleLeafMesh(model)};
     model.RefreshMaterialChoices(true, false);
-    CGenerator* pLeaves = AddGenerator(model, pParent, LeafKind().m_uiFileId, fCount);
+    CGenerator* pLeaves = AddGenerator(model, pParent, "Leaf", fCount);
     if (pLeaves == nullptr)
         return nullptr;
     pLeaves->SetName("Legacy leaves");
@@ -705,7 +707,7 @@ void MakeEndsBlunt(CGenerator& branches)
 
 CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom, int32_t nMaterialId)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, CapKind().m_uiFileId, 1.0f);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "Cap", 1.0f);
     if (pGenerator == nullptr)
         return nullptr;
     SetGeneratorValue(*pGenerator, "Generation:Shared:Extend parent",
@@ -717,7 +719,7 @@ CGenerator* AddCapGenerator(CTreeModel& model, CGenerator* pParent, bool bBottom
 CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId,
                             float fCount)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, FinKind().m_uiFileId, fCount);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "Fin", fCount);
     if (pGenerator == nullptr)
         return nullptr;
     SetFirstRow(*pGenerator, "Fins:Type", nMaterialId, nMeshId);
@@ -726,7 +728,7 @@ CGenerator* AddFinGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMat
 
 CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, int32_t nMeshId)
 {
-    CGenerator* pGenerator = AddGenerator(model, pParent, FrondKind().m_uiFileId, 1.0f);
+    CGenerator* pGenerator = AddGenerator(model, pParent, "Frond", 1.0f);
     if (pGenerator == nullptr)
         return nullptr;
     SetFirstRow(*pGenerator, "Material:Frond", nMaterialId, nMeshId);
@@ -735,7 +737,7 @@ CGenerator* AddFrondGenerator(CTreeModel& model, CGenerator* pParent, int32_t nM
 
 CGenerator* AddKnotGenerator(CTreeModel& model, CGenerator* pParent, float fCount)
 {
-    return AddGenerator(model, pParent, KnotKind().m_uiFileId, fCount);
+    return AddGenerator(model, pParent, "Knot", fCount);
 }
 
 void RandomizeSeeds(CTreeModel& model, uint32_t uSeed)
@@ -911,9 +913,9 @@ bool BuildLegacyUpgradeSample(CTreeDocument& document)
         return false;
     CTreeModel& model = document.GetModel();
     CGenerator* pTree = model.FindTreeGenerator();
-    CGenerator* pSpine = AddGenerator(model, pTree, SpineKind().m_uiFileId, 1.0f);
-    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, SpineKind().m_uiFileId, 3.0f) : nullptr;
-    CGenerator* pSubDiv = AddGenerator(model, pTree, SubDivKind().m_uiFileId, 1.0f);
+    CGenerator* pSpine = AddGenerator(model, pTree, "Spine", 1.0f);
+    CGenerator* pTwigs = pSpine != nullptr ? AddGenerator(model, pSpine, "Spine", 3.0f) : nullptr;
+    CGenerator* pSubDiv = AddGenerator(model, pTree, "SubDiv", 1.0f);
     if (pSpine == nullptr || pTwigs == nullptr || pSubDiv == nullptr)
         return false;
     pSpine->SetName("Spine trunk");

@@ -161,6 +161,10 @@ CGenerator* AddBranchGenerator(CTreeModel& model, CGenerator* pParent, float fCo
 // A generator of the node kind (its id, SNodeKind::m_uiFileId) below pParent, as AddBranchGenerator. Null
 // when the model has no such kind.
 CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, int nKind, float fCount);
+// As above, for the kind of a type name ("Leaf Mesh"). Null when no such kind is registered.
+CGenerator* AddGenerator(CTreeModel& model, CGenerator* pParent, const char* pszKind, float fCount);
+// Whether the model has a template of the kind of a type name.
+bool HasKind(const CTreeModel& model, const char* pszKind);
 
 // A new mesh of the name in the model's library, embedded in the model file, unitized, its wind
 // weights rising along +Y (a leaf or frond from its base at y = 0 to its tip); its levels are

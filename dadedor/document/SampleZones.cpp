@@ -5,9 +5,6 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MaterialAsset.h"
-#include "dadedor/details/ProxyNode.h"
-#include "dadedor/details/TargetNode.h"
-#include "dadedor/details/ZoneNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -64,7 +61,7 @@ bool AddSampleZones(CTreeModel& model)
         return false;
 
     // A flat disc beside the trunk's base with shrubs and rocks (proxies) on it.
-    CGenerator* pDisc = AddGenerator(model, pTree, ZoneKind().m_uiFileId, 1.0f);
+    CGenerator* pDisc = AddGenerator(model, pTree, "Zone", 1.0f);
     if (pDisc == nullptr)
         return false;
     pDisc->SetName("Ground disc");
@@ -75,7 +72,7 @@ bool AddSampleZones(CTreeModel& model)
                                 {"Generation:Last", 0.0f}});
     if (AddSmallBranches(model, pDisc, "Shrubs", 6.0f, 3.0f, 0.15f) == nullptr)
         return false;
-    CGenerator* pRocks = AddGenerator(model, pDisc, ProxyKind().m_uiFileId, 10.0f);
+    CGenerator* pRocks = AddGenerator(model, pDisc, "Proxy", 10.0f);
     if (pRocks == nullptr)
         return false;
     pRocks->SetName("Rocks");
@@ -94,7 +91,7 @@ bool AddSampleZones(CTreeModel& model)
     assets.GetMaterials()[uiMaterial].m_SeasonCurve.Get().SetPreset(1);
     model.RefreshMeshChoices(true, false);
     model.RefreshMaterialChoices(true, false);
-    CGenerator* pPatch = AddGenerator(model, pTree, ZoneKind().m_uiFileId, 1.0f);
+    CGenerator* pPatch = AddGenerator(model, pTree, "Zone", 1.0f);
     if (pPatch == nullptr)
         return false;
     pPatch->SetName("Ground patch");
@@ -119,7 +116,7 @@ bool AddSampleZones(CTreeModel& model)
         return false;
 
     // Targets beside the trunk that aim one branch each at the trunk's nearest surface point.
-    CGenerator* pTargets = AddGenerator(model, pTrunk, TargetKind().m_uiFileId, 2.0f);
+    CGenerator* pTargets = AddGenerator(model, pTrunk, "Target", 2.0f);
     if (pTargets == nullptr)
         return false;
     pTargets->SetName("Targets");

@@ -12,7 +12,6 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
 
@@ -116,7 +115,7 @@ void SetFrondRow(CGenerator& generator, int32_t nMeshId, int32_t nMaterialId)
 bool AddSpineFronds(CTreeModel& model, CGenerator& trunk, CGenerator& firstLevel)
 {
     const int32_t nMaterial = AddFrondMaterial(model);
-    CGenerator* pRibbons = AddGenerator(model, &trunk, SpineKind().m_uiFileId, 8.0f);
+    CGenerator* pRibbons = AddGenerator(model, &trunk, "Spine", 8.0f);
     if (pRibbons == nullptr)
         return false;
     pRibbons->SetName("Ribbon frond spines");
@@ -139,7 +138,7 @@ bool AddSpineFronds(CTreeModel& model, CGenerator& trunk, CGenerator& firstLevel
                                    {"Physics:Use frond geometry", 1.0f},
                                    {"Generation:First", 0.5f},
                                    {"Generation:Last", 0.8f}});
-    CGenerator* pMeshes = AddGenerator(model, &trunk, SpineKind().m_uiFileId, 4.0f);
+    CGenerator* pMeshes = AddGenerator(model, &trunk, "Spine", 4.0f);
     if (pMeshes == nullptr)
         return false;
     pMeshes->SetName("Mesh frond spines");
@@ -154,7 +153,7 @@ bool AddSpineFronds(CTreeModel& model, CGenerator& trunk, CGenerator& firstLevel
                                   {"Segments:Length", 12.0f},
                                   {"Generation:First", 0.3f},
                                   {"Generation:Last", 0.45f}});
-    CGenerator* pLeafStyle = AddGenerator(model, &firstLevel, SpineKind().m_uiFileId, 3.0f);
+    CGenerator* pLeafStyle = AddGenerator(model, &firstLevel, "Spine", 3.0f);
     if (pLeafStyle == nullptr)
         return false;
     pLeafStyle->SetName("Leaf-style fronds");
@@ -198,7 +197,7 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
     CGenerator* pTrunk = StartTree(model, shape.m_fTrunkCount, shape.m_fTrunkRadius, shape.m_fTrunkLength);
     if (pTrunk == nullptr)
         return false;
-    CGenerator* pSpineTrunk = AddGenerator(model, model.FindTreeGenerator(), SpineKind().m_uiFileId, 1.0f);
+    CGenerator* pSpineTrunk = AddGenerator(model, model.FindTreeGenerator(), "Spine", 1.0f);
     if (pSpineTrunk == nullptr)
         return false;
     pSpineTrunk->SetName("Spine trunk");
@@ -222,7 +221,7 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
     CGenerator* pFirstLevel = nullptr;
     for (float fCount : shape.m_vBranchCounts)
     {
-        pParent = AddGenerator(model, pParent, SpineKind().m_uiFileId, fCount);
+        pParent = AddGenerator(model, pParent, "Spine", fCount);
         if (pParent == nullptr)
             return false;
         pParent->SetName("Spine branches " + std::to_string(nLevel++));
@@ -256,7 +255,7 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
         return false;
 
     // Welded spines on the branch trunk.
-    CGenerator* pOnBranch = AddGenerator(model, pTrunk, SpineKind().m_uiFileId, 3.0f);
+    CGenerator* pOnBranch = AddGenerator(model, pTrunk, "Spine", 3.0f);
     if (pOnBranch == nullptr)
         return false;
     pOnBranch->SetName("Spines on the branch trunk");
@@ -268,7 +267,7 @@ bool BuildSpineSample(CTreeDocument& document, const SSampleShape& shape)
                                     {"Generation:Last", 0.8f}});
 
     // One hand-drawn spine near the top of the spine trunk.
-    CGenerator* pDrawn = AddGenerator(model, pSpineTrunk, SpineKind().m_uiFileId, 1.0f);
+    CGenerator* pDrawn = AddGenerator(model, pSpineTrunk, "Spine", 1.0f);
     if (pDrawn == nullptr)
         return false;
     pDrawn->SetName("Drawn spine");

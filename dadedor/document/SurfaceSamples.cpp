@@ -13,10 +13,6 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/surfaces/BranchMeshNode.h"
-#include "dadedor/surfaces/CageNode.h"
-#include "dadedor/surfaces/StitchNode.h"
-#include "dadedor/surfaces/SubDivNode.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -52,7 +48,7 @@ bool BuildSubdTree(CTreeModel& model, int nTreeLevel)
                                     {"Generation:Last", 0.7f}});
     SampleModels::MakeEndsBlunt(*pBranches);
     // A cage of its own on the trunk, with branches that refine to its level.
-    CGenerator* pCage = SampleModels::AddGenerator(model, pTrunk, CageKind().m_uiFileId, 1.0f);
+    CGenerator* pCage = SampleModels::AddGenerator(model, pTrunk, "Cage", 1.0f);
     if (pCage == nullptr)
         return false;
     pCage->SetName("Cage");
@@ -170,7 +166,7 @@ void AddTubeAnchors(SMeshAsset& mesh)
 CGenerator* AddBranchMeshGenerator(CTreeModel& model, CGenerator* pParent, int32_t nMaterialId, float fCount,
                                    const char* pszName)
 {
-    CGenerator* pGenerator = SampleModels::AddGenerator(model, pParent, BranchMeshKind().m_uiFileId, fCount);
+    CGenerator* pGenerator = SampleModels::AddGenerator(model, pParent, "BranchMesh", fCount);
     if (pGenerator == nullptr)
         return nullptr;
     pGenerator->SetName(pszName);
@@ -242,17 +238,17 @@ void MakeSubDivEndsBlunt(CGenerator& generator)
 // Tree -> Cage -> a SubDiv trunk with flares and a cap -> SubDiv branches.
 bool BuildSubDivTree(CTreeModel& model, int nTreeLevel)
 {
-    if (!SampleModels::PrepareModel(model) || model.GetNodeTemplate(SubDivKind().m_uiFileId) == nullptr)
+    if (!SampleModels::PrepareModel(model) || !SampleModels::HasKind(model, "SubDiv"))
         return false;
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
-    CGenerator* pCage = SampleModels::AddGenerator(model, model.FindTreeGenerator(), CageKind().m_uiFileId, 1.0f);
+    CGenerator* pCage = SampleModels::AddGenerator(model, model.FindTreeGenerator(), "Cage", 1.0f);
     if (pCage == nullptr)
         return false;
     pCage->SetName("Cage");
     SetGeneratorValues(*pCage, {{"Subdivision:Level", nTreeLevel >= 0 ? static_cast<float>(nTreeLevel) : 2.0f},
                                 {"Subdivision:Relax", 0.25f}});
-    CGenerator* pTrunk = SampleModels::AddGenerator(model, pCage, SubDivKind().m_uiFileId, 1.0f);
+    CGenerator* pTrunk = SampleModels::AddGenerator(model, pCage, "SubDiv", 1.0f);
     if (pTrunk == nullptr)
         return false;
     pTrunk->SetName("SubDiv trunk");
@@ -267,7 +263,7 @@ bool BuildSubDivTree(CTreeModel& model, int nTreeLevel)
                                  {"Generation:First", 0.0f},
                                  {"Generation:Last", 0.0f}});
     MakeSubDivEndsBlunt(*pTrunk);
-    CGenerator* pBranches = SampleModels::AddGenerator(model, pTrunk, SubDivKind().m_uiFileId, 3.0f);
+    CGenerator* pBranches = SampleModels::AddGenerator(model, pTrunk, "SubDiv", 3.0f);
     if (pBranches == nullptr)
         return false;
     pBranches->SetName("SubDiv branches");
@@ -313,7 +309,7 @@ bool BuildStitchTree(CTreeModel& model, int nStyle, bool bMesh, const std::strin
     if (pTrunk == nullptr)
         return false;
     SampleModels::MakeEndsBlunt(*pTrunk);
-    CGenerator* pStitch = SampleModels::AddGenerator(model, pTrunk, StitchKind().m_uiFileId, 1.0f);
+    CGenerator* pStitch = SampleModels::AddGenerator(model, pTrunk, "Stitch", 1.0f);
     if (pStitch == nullptr)
         return false;
     pStitch->SetName("Stitch");

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <deque>
 
-#include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/scene_objects/CollisionObject.h"
-#include "dadedor/spine/SpineNode.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/CollisionSpheres.h"
 #include "lumcommon_source/LumFormat.h"
@@ -63,19 +62,10 @@ int CTreeDocument::GenerateCollisionPrimitives()
         {
             if (n <= 0)
                 break;
-            auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
-            const auto* pSpine = dynamic_cast<const CSpineNode*>(pNode);
+            const CNodeCollision* pCollision = CollisionOf(pNode);
             LumVector3 A, B;
             float fDiameter = 0.0f;
-            uint8_t ucFlag = 0;
-            if (pSpine != nullptr)
-            {
-                float fRadius = 0.0f;
-                if (!pSpine->GetCollisionCapsule(A, fRadius, ucFlag, B, s.m_fEncompassPercentage))
-                    continue;
-                fDiameter = 2.0f * fRadius;
-            }
-            else if (pBranch == nullptr || !pBranch->GetBaseExtent(A, fDiameter, B, s.m_fEncompassPercentage))
+            if (pCollision == nullptr || !pCollision->GetCapsule(*pNode, s.m_fEncompassPercentage, A, fDiameter, B))
                 continue;
             CCollisionObject* pObject = ObjectManager::CreateCollisionObject(&model);
             if (pObject == nullptr)
@@ -114,11 +104,10 @@ int CTreeDocument::GenerateCollisionPrimitives()
                 for (LumDisplayObject* pChild : pNode->GetChildList())
                     if (pChild != nullptr && pChild->IsNode())
                         queue.push_back(static_cast<CNode*>(pChild));
-                auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pNode);
-                if (pLeaf == nullptr || !pLeaf->IsEditable(false))
-                    continue;
+                const CNodeCollision* pCollision = CollisionOf(pNode);
                 SCollisionSphere sphere;
-                pLeaf->GetBoundingSphere(sphere.m_vecCentre, sphere.m_fRadius);
+                if (pCollision == nullptr || !pCollision->GetSphere(*pNode, sphere.m_vecCentre, sphere.m_fRadius))
+                    continue;
                 sphere.m_fRadius *= 1.5f;
                 if (sphere.m_fRadius > 0.0f)
                     vSpheres.push_back(sphere);

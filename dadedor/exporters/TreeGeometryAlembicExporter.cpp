@@ -8,7 +8,6 @@
 #include "dadedor/exporters/ExportFrameSource.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"

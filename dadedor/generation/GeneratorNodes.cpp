@@ -494,7 +494,7 @@ void CGenerator::ApplyToNodes(void* pPassData, bool bFlag)
             m_pBatchNode->ApplyCollisionPass(pPassData, bFlag);
         return;
     }
-    if (!m_pTemplate->TakesCollisionPass())
+    if (!m_pTemplate->HasKindFlag(NODE_KIND_COLLISION_PASS))
         return;
     for (CNode* pNode : m_vNodes)
         pNode->ApplyCollisionPass(pPassData, bFlag);

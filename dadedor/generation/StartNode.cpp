@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -850,7 +851,60 @@ void CStartNode::LoadXml(LumMasterXMLInterface& xml)
 // The kind
 
 namespace {
-constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS};
+// The Tree node's values are the model's whole-tree settings.
+class CTreeSettings final : public CNodeTreeSettings
+{
+public:
+    static const CStartNode& Of(const CNode& node) { return static_cast<const CStartNode&>(node); }
+
+    bool IsOn(const CNode& tree, ESwitch eSwitch) const override
+    {
+        switch (eSwitch)
+        {
+        case SWITCH_DYNAMIC_LOD:
+            return Of(tree).IsDynamicLodOn();
+        case SWITCH_INTERACTIVE_DEGRADATION:
+            return Of(tree).IsInteractiveDegradationOn();
+        case SWITCH_LOW_DETAIL_NAVIGATION:
+            return Of(tree).IsLowDetailNavigationOn();
+        }
+        return false;
+    }
+    void Toggle(CNode& tree, ESwitch eSwitch) const override
+    {
+        auto& start = static_cast<CStartNode&>(tree);
+        switch (eSwitch)
+        {
+        case SWITCH_DYNAMIC_LOD:
+            start.ToggleDynamicLod();
+            break;
+        case SWITCH_INTERACTIVE_DEGRADATION:
+            start.ToggleInteractiveDegradation();
+            break;
+        case SWITCH_LOW_DETAIL_NAVIGATION:
+            start.ToggleLowDetailNavigation();
+            break;
+        }
+    }
+    int GetLodCount(const CNode& tree) const override { return Of(tree).GetDynamicLodCount(); }
+    bool GetCompileOptions(const CNode& tree, bool& bHorizontalBillboard, int32_t& nAtlasSize) const override
+    {
+        return Of(tree).GetCompileOptions(bHorizontalBillboard, nAtlasSize);
+    }
+    std::string GetUserData(const CNode& tree) const override
+    {
+        std::string text;
+        Of(tree).GetSdkUserData(text);
+        return text;
+    }
+    float GetVertexGreen(const CNode& tree) const override
+    {
+        return Of(tree).GetValue(CStartNode::REC_VERTEX_GREEN).GetRawFloat();
+    }
+};
+
+const CTreeSettings kTreeSettings{};
+constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS, nullptr, nullptr, &kTreeSettings};
 } // namespace
 
 const SNodeKind& TreeKind()

@@ -103,7 +103,6 @@ public:
     LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CStartNode(); }
     std::vector<CNode*> CreateArray(int nCount) const override;
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CStartNode)); }
     bool IsTreeRoot() const override { return true; }
     // The Tree node's own values are never edited per node: it shows no node-level property.
     bool IsPropertyShown(LumProperty* pProperty) override;
@@ -245,6 +244,3 @@ private:
     CNodeSkin m_cOutlineSkin;
     CNodeSkin m_cFillSkin;
 };
-
-// The Tree kind's descriptor (StartNode.cpp).
-const SNodeKind& TreeKind();

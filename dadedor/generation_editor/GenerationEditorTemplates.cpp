@@ -15,7 +15,6 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"

@@ -476,7 +476,7 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
-constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES, nullptr, &kBatches};
+constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, &kBatches};
 } // namespace
 
 const SNodeKind& BatchedLeafKind()

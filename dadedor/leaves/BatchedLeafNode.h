@@ -239,8 +239,6 @@ public:
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Kind answers ----
-    bool TakesCollisionPass() const override { return true; }
-    bool CanBeDeleted() const override { return true; }
     bool UsesMeshCollections() const override { return false; }
     // A batch has no attach points: false, so that nothing is placed at an unset point.
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,

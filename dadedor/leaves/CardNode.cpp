@@ -142,36 +142,9 @@ void CCardNode::ResetWindCurves(NodePropertyTable& vTable)
     p->OnEdited();
 }
 
-void CCardNode::ResetLightmapScalars(NodePropertyTable& vTable)
-{
-    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
-    {
-        p->m_fValue = 0.0f;
-        ResetParentCurves(*p, 1);
-        p->OnEdited();
-    }
-}
-
 void CCardNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
-    CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
-    if (nChoice > 1)
-    {
-        if (pScalar != nullptr && pScalar->m_fValue != 0.0f)
-        {
-            pScalar->m_fValue = 0.0f;
-            pScalar->OnEdited();
-        }
-        return;
-    }
-    if (static_cast<size_t>(WIND_GROUP) < vTable.size() && vTable[WIND_GROUP] != nullptr)
-        vTable[WIND_GROUP]->SetInt(nChoice);
-    if (pScalar != nullptr)
-    {
-        pScalar->EnsureCurve();
-        pScalar->m_pProfileCurve->SetPreset(nChoice != 0 ? 1 : 4);
-        pScalar->OnEdited();
-    }
+    ApplyWindGroup(vTable, nChoice, WIND_GROUP, nChoice != 0 ? 1 : 4);
 }
 
 // ---- File data ----
@@ -218,7 +191,7 @@ void CCardNode::ClearGeometryRecursive()
 // The kind
 
 namespace {
-constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS};
 } // namespace
 
 const SNodeKind& CardKind()

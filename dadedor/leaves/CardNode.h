@@ -120,7 +120,6 @@ public:
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
     // The wind wizard's row, as the leaf mesh's.
     void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
@@ -135,7 +134,6 @@ public:
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
-    bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return true; }
     // Centre (the card position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
@@ -189,9 +187,12 @@ public:
                         const LumVector3& vecPoint) const override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    // pPassData is a LeafCollisionPassMap.
-    void ApplyCollisionPass(void* pPassData, bool bRestore) override { CollideLeaves(pPassData, bRestore); }
-    void CollideLeaves(void* pPassData, bool bRestore);
+    // The collision entry's box: a cube around the card position as wide as twice the card's
+    // largest extent; tested with the sphere test.
+    static constexpr SMeshLeafCollisionRecords kCollisionRecords{CardValue::COLLISION_STYLE, CardValue::COLLISION_TAKE_PARENT,
+                                                                 CardValue::COLLISION_WEIGHT,
+                                                                 CardValue::COLLISION_SPHERE_THRESHOLD};
+    void FinishCollisionEntry(SLeafCollisionEntry& entry, const LumBoundingBox& box) const;
     // One facing-leaf chunk of the collector's level; a card whose skin has no indices or a
     // first vertex with a zero normal adds none.
     void AddToExportGeometry(CTreeGeometry& geometry) override;

@@ -10,6 +10,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -193,35 +194,9 @@ void CLeafMeshNode::ResetWindCurves(NodePropertyTable& vTable)
     }
 }
 
-void CLeafMeshNode::ResetLightmapScalars(NodePropertyTable& vTable)
-{
-    if (CSplineProperty* p = TableCurve(vTable, LIGHTMAP_WEIGHT))
-    {
-        p->m_fValue = 0.0f;
-        ResetParentCurves(*p, 1);
-        p->OnEdited();
-    }
-}
-
 void CLeafMeshNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, int /*nFlag*/)
 {
-    CSplineProperty* pScalar = TableCurve(vTable, WIND_SCALAR);
-    if (nChoice > 1)
-    {
-        if (pScalar != nullptr && pScalar->m_fValue != 0.0f)
-        {
-            pScalar->m_fValue = 0.0f;
-            pScalar->OnEdited();
-        }
-        return;
-    }
-    if (static_cast<size_t>(WIND_GROUP) < vTable.size() && vTable[WIND_GROUP] != nullptr)
-        vTable[WIND_GROUP]->SetInt(nChoice);
-    if (pScalar != nullptr)
-    {
-        SetProfilePreset(*pScalar, nChoice == 1 ? 1 : 4);
-        pScalar->OnEdited();
-    }
+    ApplyWindGroup(vTable, nChoice, WIND_GROUP, nChoice == 1 ? 1 : 4);
 }
 
 void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
@@ -341,7 +316,22 @@ void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
 // The kind
 
 namespace {
-constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES};
+// An editable leaf mesh gives the sphere around its leaf.
+class CLeafMeshCollision final : public CNodeCollision
+{
+public:
+    bool GetCapsule(const CNode&, float, LumVector3&, float&, LumVector3&) const override { return false; }
+    bool GetSphere(const CNode& node, LumVector3& vecCentre, float& fRadius) const override
+    {
+        if (!node.IsEditable(false))
+            return false;
+        static_cast<const CLeafMeshNode&>(node).GetBoundingSphere(vecCentre, fRadius);
+        return true;
+    }
+};
+
+const CLeafMeshCollision kCollision{};
+constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, &kCollision};
 } // namespace
 
 const SNodeKind& LeafMeshKind()

@@ -269,7 +269,6 @@ public:
     // The tabs, with "Gen" first while generators are edited.
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetWindCurves(NodePropertyTable& vTable) override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
     // The wind wizard's row: group 0 or 1 into "Wind:Group" with "Wind:Scalar" preset 4 or 1;
     // a group above 1 zeroes the scalar's value instead (the flag is ignored).
     void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
@@ -290,7 +289,6 @@ public:
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const override { return true; }
-    bool TakesCollisionPass() const override { return true; }
     // Centre (the leaf position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
     // False for "Knock out others only" and "Nothing".
@@ -324,9 +322,12 @@ public:
     void GetGrowthState(SNodeGrowthState& state) const override;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                              uint32_t& uiIndex) override;
-    // pPassData is a LeafCollisionPassMap.
-    void ApplyCollisionPass(void* pPassData, bool bParallel) override { CollideLeaves(pPassData, bParallel); }
-    void CollideLeaves(void* pPassData, bool bParallel);
+    // The collision entry's box: the box of the placed vertices, its pivot size the largest
+    // extent times "Collision:Pivot threshold".
+    static constexpr SMeshLeafCollisionRecords kCollisionRecords{
+        LeafMeshValue::COLLISION_STYLE, LeafMeshValue::COLLISION_TAKE_PARENT, LeafMeshValue::COLLISION_WEIGHT,
+        LeafMeshValue::COLLISION_SPHERE_THRESHOLD};
+    void FinishCollisionEntry(SLeafCollisionEntry& entry, const LumBoundingBox& box) const;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Appends centre, attachment frame and radius (13 floats) under the material's name (the
     // generator's name for material 0).

@@ -275,50 +275,9 @@ bool CLeafMeshNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3
 
 // ---- Leaf collision ----
 
-void CLeafMeshNode::CollideLeaves(void* pPassData, bool bParallel)
+void CLeafMeshNode::FinishCollisionEntry(SLeafCollisionEntry& entry, const LumBoundingBox& box) const
 {
-    auto* pMap = static_cast<LeafCollisionPassMap*>(pPassData);
-    if (pMap == nullptr)
-        return;
-    const int32_t s = GetEnumValue(COLLISION_STYLE);
-    if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()) || IsDeleted() || IsCulled() ||
-        s == LEAF_COLLIDE_NOTHING || m_sLod0.IsExcluded())
-        return;
-    CNodeSkin& skin = m_sLod0.m_cFirst;
-    CNode* pParent = GetParentNode();
-    if (skin.m_uiNumVertices == 0 || pParent == nullptr)
-        return;
-    if (bParallel)
-        skin.RestoreStoredPositions();
-
-    SLeafCollisionEntry entry;
-    entry.m_pParent = pParent;
-    entry.m_pLeaf = this;
-    entry.m_pVertices = skin.m_pVertices;
-    entry.m_pIndices = skin.m_pIndices;
-    entry.m_nIndexCount = static_cast<int32_t>(skin.m_uiNumIndices);
     entry.m_ucIgnoreParent = GetBoolValue(COLLISION_IGNORE_PARENT) ? 1 : 0;
-    entry.m_ucIgnoreSiblings = s == LEAF_COLLIDE_IGNORE_SIBLINGS ? 1 : 0;
-    entry.m_ucKnockOutOthersOnly = s == LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY ? 1 : 0;
-    entry.m_ucTakeParent = GetBoolValue(COLLISION_TAKE_PARENT) ? 1 : 0;
-
-    const float fAngle = GetEditedAngle();
-    // Summed as unsigned words: the same bits as the int sum, without its overflow.
-    const uint32_t uSeed = static_cast<uint32_t>(LumSaturateInt(fAngle * 500.0f)) +
-                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.z * 100.0f)) +
-                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.y * 100.0f)) +
-                           static_cast<uint32_t>(LumSaturateInt(m_vecPosition.x * 100.0f));
-    SRandomPosition position = 0;
-    FoldSeed(position, uSeed);
-    entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
-
-    LumBoundingBox box;
-    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
-    {
-        const uint32_t v = skin.m_pIndices[i];
-        if (v < skin.m_uiNumVertices)
-            box.GrowToInclude(skin.m_pVertices[v].m_vPosition + skin.m_pVertices[v].m_vAnchor);
-    }
     if (box.IsValid())
     {
         for (int k = 0; k < 3; ++k)
@@ -329,74 +288,24 @@ void CLeafMeshNode::CollideLeaves(void* pPassData, bool bParallel)
         const LumVector3 e = box.GetExtent();
         entry.m_fPivotSize = GetFloatValue(COLLISION_PIVOT_THRESHOLD) * std::max(e.x, std::max(e.y, e.z));
     }
-    const float fSphere = GetFloatValue(COLLISION_SPHERE_THRESHOLD);
-    entry.m_fTolerance = fSphere * fSphere * fSphere * fSphere;
-
-    SLeafCollisionKey key;
-    if (const CNode* pGrandparent = pParent->GetParentNode())
-    {
-        const LumVector3 p = pGrandparent->GetPosition();
-        key = SLeafCollisionKey{p.x, p.y, p.z};
-    }
-    FindOrAddLeafCollisionGroup(*pMap, key).Append(entry);
 }
 
 // ---- Export and placement records ----
 
 void CLeafMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
-    if (!IsEditable(false))
+    if (!IsGathered(geometry))
         return;
     // The record of the level being gathered.
     STwoSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
     if (pRecord == nullptr || pRecord->IsExcluded() || pRecord->m_cFirst.m_uiNumIndices == 0)
         return;
-    STwoSkinLod& record = *pRecord;
-
-    SGeometryChunk chunk;
-    chunk.m_pNode = this;
-    chunk.m_pGenerator = m_pGenerator;
-    chunk.m_eGeometryType = kExportLeaf;
-    chunk.m_bPartFlag = GetEnumValue(WIND_GROUP) == 1;
-    chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
-    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
-    chunk.m_nMeshAssetId = m_nMeshId;
-    chunk.m_nMeshLod = record.m_nMeshLod;
-    chunk.m_pMesh = &record.m_cFirst;
-    LumVector3 centre;
-    float fRadius = 0.0f;
-    GetBoundingSphere(centre, fRadius);
-    chunk.m_vecPosition = centre;
-    SLumAxisAngle rotation;
-    m_matFinal.ToAxisAngle(rotation);
-    chunk.m_vecRotationAxis = rotation.GetAxis();
-    chunk.m_fRotationAngle = rotation.m_fAngle;
-    chunk.m_fScale = 3.0f * fRadius;
-
-    const CNode* pParent = GetParentNode();
-    record.m_cFirst.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId)
-                                                          : 0);
-    geometry.AddChunk(chunk);
+    AddExportChunk(geometry, *pRecord, kExportLeaf, m_nMaterialId, m_nMeshId, WIND_GROUP, m_matFinal);
 }
 
 void CLeafMeshNode::CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut)
 {
     int32_t nMaterial = 0, nSecond = 0;
     m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
-    std::string key;
-    const CTreeModel* pModel = GetModel();
-    if (nMaterial != 0 && pModel != nullptr)
-        key = pModel->GetAssets().GetMaterialName(nMaterial);
-    else if (m_pGenerator != nullptr)
-        key = m_pGenerator->GetName();
-    LumVector3 centre;
-    float fRadius = 0.0f;
-    GetBoundingSphere(centre, fRadius);
-    std::vector<float>& v = mapOut[key];
-    v.insert(v.end(), {centre.x, centre.y, centre.z});
-    v.insert(v.end(), m_matFrame.m_af, m_matFrame.m_af + 9);
-    v.push_back(fRadius);
+    AddLeafPlacement(mapOut, nMaterial);
 }

@@ -547,7 +547,7 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 // The kind
 
 namespace {
-constexpr SNodeKind kLeafKind{2, "Leaf", "CLeafNode", "Leaf", &CreateNodeOfKind<CLeafNode>, "generator_leaf.tga", NODE_KIND_LEGACY | NODE_KIND_LEAVES};
+constexpr SNodeKind kLeafKind{2, "Leaf", "CLeafNode", "Leaf", &CreateNodeOfKind<CLeafNode>, "generator_leaf.tga", NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS};
 } // namespace
 
 const SNodeKind& LeafKind()

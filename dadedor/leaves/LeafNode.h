@@ -178,7 +178,6 @@ public:
     void CollectMaterialIds(std::set<int32_t>& setIds) override;
 
     // ---- Kind answers ----
-    bool TakesCollisionPass() const override { return true; }
     bool IsCardFacing() const override { return (m_ucLeafFlags & LEAF_FACING) != 0; }
     float GetLength() const override { return 0.0f; }
     float GetDistanceSpan() const;

@@ -6,8 +6,12 @@
 // inside itself and the further levels in an owned array. Plain value; owned by its node and
 // written by the node's compute thread only.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
+
+class CNode;
 
 struct SThreeSkinLod
 {
@@ -30,3 +34,15 @@ struct SThreeSkinLod
         return nIndex >= 0 && nIndex < SKIN_COUNT ? &m_acSkins[nIndex] : nullptr;
     }
 };
+
+// A node's records of the levels above 0; null with one level.
+using ThreeSkinLevels = std::unique_ptr<std::vector<SThreeSkinLod>>;
+
+// Records for levels 1 .. nCount - 1; null for one level or when memory runs out.
+ThreeSkinLevels MakeThreeSkinLevels(int nCount);
+// The record of a level: lod0 for level 0, else the further level's; null beyond them.
+SThreeSkinLod* FindThreeSkinLevel(SThreeSkinLod& lod0, const ThreeSkinLevels& pLevels, int nLevel);
+// Before a node builds level nLevel: a node whose further levels are not made yet
+// (bLevelsMade false) makes them for the model's level count (its SetLodCount). False for
+// level 0, which BuildLod does not build.
+bool PrepareLevelBuild(CNode& node, bool bLevelsMade, int nLevel);

@@ -227,8 +227,6 @@ public:
     // The root "Tree" kind: its generator sets its size and does not seed its forces.
     virtual bool IsTreeRoot() const { return false; }
     bool ReportsSelectionWithChildren() const { return false; }
-    // Placed at the parent's position with the parent's frame instead of along the parent.
-    virtual bool SitsOnParentBox() const { return false; }
     // Drawn highlighted: not hidden (nor its generator) and selected itself or through its
     // generator, its parent's highlighted children or its highlight source.
     bool IsHighlighted() const;
@@ -262,7 +260,6 @@ public:
     // The generator's factory: a new, unattached node of the kind, owned by the caller.
     virtual CNode* CreateInstance() const = 0;
     virtual std::vector<CNode*> CreateArray(int nCount) const = 0;
-    virtual int GetInstanceSize() const = 0;
     // Binds the kind's generation-editor icon; without one a 4x4 white texture made once.
     // Needs a current GL context.
     void BindGeneratorIcon();
@@ -445,7 +442,6 @@ public:
     virtual void GetDefaultCountAndScale(int& nCount, float& fScale) const;
     // True makes a re-placed parent mark this node's subtree geometry dirty.
     virtual bool PropagatesGeometryChange() const { return false; }
-    virtual int GetMaterialIndexFor(int nGeometryCode) const { return 0; }
     virtual void ForEachChildResetValues();
 
     // ---- Materials ----
@@ -455,7 +451,6 @@ public:
     virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
     bool HasActiveForceOfType(int nForceType) const;
-    virtual bool CanBeDeleted() const { return false; }
 
     // ---- Wind, levels of detail, skins ----
     LumVector3 GetWindAnchor() const;
@@ -482,9 +477,6 @@ public:
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.
     virtual void SetLodCount(int nCount) {}
     virtual void BuildLod(int nLevel, float fFactor) {}
-    // Whether BuildLod writes into the parent's records too: the nodes of such a kind build
-    // their levels one at a time, in node order.
-    virtual bool BuildsLodIntoParent() const { return false; }
     int GetLodStyle() const { return 4; }
     virtual bool IsLodHidden(int nLevel) const { return false; }
     // Grows the box by the node's own valid box, then every child does the same.
@@ -550,7 +542,6 @@ public:
     virtual int GetWindLevel() const { return -1; }
     void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
     virtual bool AllowsInheritedMaterial() const { return false; }
-    virtual bool HasSpine() const { return false; }
     virtual void SetCulled(bool bCulled) {}
     bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
     void SetSuppressed(bool bSuppressed);
@@ -569,8 +560,6 @@ public:
     {
         return HasValidPosition() && (m_ucModelFlags & (MODEL_DELETED | MODEL_SUPPRESSED)) == 0;
     }
-    // Selecting the node attaches a temporary anchor that the view's manipulators move.
-    virtual bool UsesSelectionAnchor() const { return false; }
     // The frame of an in-view handle at the relative position t (kinds 3 and 4); false here.
     bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& frame, int nSelector, int& nKind,
                                   float& fRadius) const
@@ -852,7 +841,6 @@ public:
     }
     // A second value of the kind that some records also fill.
     virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
-    virtual bool TakesCollisionPass() const { return false; }
 
     // ---- What the model's compute and its passes ask of a node ----
     // Collection meshes: whether the next level step must run one node at a time for these

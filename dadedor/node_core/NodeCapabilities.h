@@ -1,14 +1,16 @@
 #pragma once
 // What only some kinds answer, as optional parts of a kind's descriptor (SNodeKind::m_pJoining,
-// m_pBatches; null for a kind without them) instead of virtuals of CNode. A kind defines one
+// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop; null for a kind without them) instead of virtuals of CNode. A kind defines one
 // object of each capability it has in its own folder and points its descriptor at it; the
 // object's functions take the node they answer for, which is always a node of that kind.
 //
 // Threads: the objects keep no state; each call has the threads of the node call it makes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CNode;
+class LumProperty;
 struct LumBoundingBox;
 struct LumVector3;
 
@@ -54,3 +56,63 @@ public:
     virtual bool LookupPickedGeometry(const CNode& batch, int nLod, int32_t nId, int32_t& nFirst,
                                       int32_t& nSecond) const = 0;
 };
+
+// The whole-tree settings the window, the model and the exports read from the model's root
+// node (the Tree kind).
+class CNodeTreeSettings
+{
+public:
+    virtual ~CNodeTreeSettings() = default;
+
+    // The on/off settings of the window's level-of-detail menu.
+    enum ESwitch
+    {
+        SWITCH_DYNAMIC_LOD,
+        SWITCH_INTERACTIVE_DEGRADATION,
+        SWITCH_LOW_DETAIL_NAVIGATION,
+    };
+    // The node's value of a switch.
+    virtual bool IsOn(const CNode& tree, ESwitch eSwitch) const = 0;
+    // Flips the switch's property of the node's generator, which applies it to the node;
+    // nothing without generator or property.
+    virtual void Toggle(CNode& tree, ESwitch eSwitch) const = 0;
+    // The count of levels the nodes build: the dynamic level-of-detail number while that is
+    // on, else 1.
+    virtual int GetLodCount(const CNode& tree) const = 0;
+    // The compile command's billboard options; answers whether billboards are made.
+    virtual bool GetCompileOptions(const CNode& tree, bool& bHorizontalBillboard, int32_t& nAtlasSize) const = 0;
+    // The user data text the exports write; empty without it.
+    virtual std::string GetUserData(const CNode& tree) const = 0;
+    // The green of the vertex colour setting, as the shaders read it.
+    virtual float GetVertexGreen(const CNode& tree) const = 0;
+};
+
+// A kind whose nodes give the document's collision primitives a shape.
+class CNodeCollision
+{
+public:
+    virtual ~CNodeCollision() = default;
+
+    // A capsule from A to B of diameter fDiameter that holds the given fraction of the node;
+    // false when the node gives none.
+    virtual bool GetCapsule(const CNode& node, float fEncompass, LumVector3& A, float& fDiameter,
+                            LumVector3& B) const = 0;
+    // A sphere around the node's leaf; false when the node gives none.
+    virtual bool GetSphere(const CNode& node, LumVector3& vecCentre, float& fRadius) const = 0;
+};
+
+// A kind the mesh pane makes a generator of around one mesh of the library (the mesh wizard's
+// "grow off" and "populate world" choices).
+class CNodeMeshDrop
+{
+public:
+    virtual ~CNodeMeshDrop() = default;
+
+    // Sets the new generator's properties (its table, indexed by record) so that its nodes take
+    // the mesh.
+    virtual void AssignMesh(std::vector<LumProperty*>& vTable, int32_t nMeshId) const = 0;
+};
+
+// The capabilities of a node's kind; null for a null node or a kind without it.
+const CNodeTreeSettings* TreeSettingsOf(const CNode* pNode);
+const CNodeCollision* CollisionOf(const CNode* pNode);

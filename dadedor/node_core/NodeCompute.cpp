@@ -399,7 +399,7 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
         if (SkipsTipAttachment())
             return true;
     }
-    if (SitsOnParentBox())
+    if (HasKindFlag(NODE_KIND_ON_PARENT_BOX))
     {
         m_vecPosition = pParent->GetPosition();
         m_matFrame = pParent->m_matFrame;

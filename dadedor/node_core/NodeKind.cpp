@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ const SNodeKind* FindNodeKind(uint32_t uiFileId)
     return nullptr;
 }
 
+const SNodeKind* FindNodeKindByTypeName(const char* pszTypeName)
+{
+    if (pszTypeName == nullptr)
+        return nullptr;
+    for (const SNodeKind* p : Registry())
+    {
+        if (std::strcmp(p->m_szTypeName, pszTypeName) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
 const SNodeKind* FindNodeKindWithFlag(uint32_t uiFlag)
 {
     for (const SNodeKind* p : Registry())
@@ -68,4 +81,14 @@ const SNodeKind* FindNodeKindWithFlag(uint32_t uiFlag)
 uint32_t GetNodeKindSlotCount()
 {
     return Registry().back()->m_uiFileId + 1;
+}
+
+const CNodeTreeSettings* TreeSettingsOf(const CNode* pNode)
+{
+    return pNode != nullptr ? pNode->GetKind().m_pTreeSettings : nullptr;
+}
+
+const CNodeCollision* CollisionOf(const CNode* pNode)
+{
+    return pNode != nullptr ? pNode->GetKind().m_pCollision : nullptr;
 }

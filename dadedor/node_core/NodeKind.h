@@ -3,8 +3,8 @@
 // its stable id, names, factory, icon and flags. The registry holds one descriptor per id; the
 // program's, the tools' and the tests' main fill it once at start-up, before the first model is
 // made (RegisterGeneratorKinds, dadedor/generators/GeneratorKinds.h, one line per kind). The
-// core asks the descriptor of a node (CNode::GetKind) for flags, never for a kind by name. The
-// Tree kind is the core's own and always registered.
+// core asks the descriptor of a node (CNode::GetKind) for flags and capabilities, never for a
+// kind by name. The Tree kind is the core's own and always registered.
 //
 // Threads: register on the GUI thread before any compute; afterwards the registry is only read.
 #include <cstdint>
@@ -12,7 +12,10 @@
 
 class CNode;
 class CNodeBatches;
+class CNodeCollision;
 class CNodeJoining;
+class CNodeMeshDrop;
+class CNodeTreeSettings;
 
 using PfnCreateNode = CNode* (*)();
 
@@ -36,6 +39,10 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_COLLISION_RESET = 1u << 14, // old files and the editor's reset set "Collision:Style" 3
     NODE_KIND_WIND_LEVELS = 1u << 15,     // the palm wind preset reads the wind levels its nodes sit on
     NODE_KIND_READS_ANCESTOR_SKINS = 1u << 16,  // its compute reads no skins but its own and its ancestors'
+    NODE_KIND_COLLISION_PASS = 1u << 17,  // its generator runs the leaf collision pass over its nodes
+    NODE_KIND_SELECTION_ANCHOR = 1u << 18,  // selecting a node attaches an anchor the view's manipulators move
+    NODE_KIND_ON_PARENT_BOX = 1u << 19,  // placed at the parent's position with the parent's frame
+    NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
 };
 
 struct SNodeKind
@@ -56,6 +63,9 @@ struct SNodeKind
     // Optional capabilities (NodeCapabilities.h); null for a kind without them.
     const CNodeJoining* m_pJoining = nullptr;
     const CNodeBatches* m_pBatches = nullptr;
+    const CNodeTreeSettings* m_pTreeSettings = nullptr;
+    const CNodeCollision* m_pCollision = nullptr;
+    const CNodeMeshDrop* m_pMeshDrop = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };
@@ -65,6 +75,9 @@ CNode* CreateNodeOfKind()
 {
     return new TNode();
 }
+
+// The Tree kind: the model's root, always registered (defined beside its node class).
+const SNodeKind& TreeKind();
 
 // The descriptor of a node that belongs to no registered kind: no flags, empty names.
 const SNodeKind& NoNodeKind();
@@ -77,6 +90,8 @@ bool RegisterNodeKind(const SNodeKind& kind);
 std::vector<const SNodeKind*> GetNodeKinds();
 // The kind of an id, or null.
 const SNodeKind* FindNodeKind(uint32_t uiFileId);
+// The registered kind of a type name ("Branch"), or null.
+const SNodeKind* FindNodeKindByTypeName(const char* pszTypeName);
 // The kind whose flags include uiFlag with the lowest id, or null.
 const SNodeKind* FindNodeKindWithFlag(uint32_t uiFlag);
 // One more than the highest registered id: the size of the model's template table.

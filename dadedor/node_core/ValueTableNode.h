@@ -54,7 +54,6 @@ public:
     // New nodes of the kind, owned by the caller; null (none) when memory runs out.
     CNode* CreateInstance() const override { return NewNodeOrNull<TKind>(); }
     std::vector<CNode*> CreateArray(int nCount) const override { return NewNodeArray<TKind>(nCount); }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(TKind)); }
 
     // Ends the program with the kind's kTemplateMismatchMessage when the records are not one per
     // value; else sets the display order from the kind's DisplayOrder().

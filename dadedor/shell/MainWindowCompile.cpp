@@ -10,7 +10,8 @@
 #include <QtWidgets/QProgressDialog>
 
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/RealTimeCompile.h"
 #include "dadedor/shell/ShellText.h"
@@ -58,8 +59,9 @@ bool MainWindow::CompileTree()
     bool bHorizontal = false;
     int32_t nAtlasSize = 4;
     bool bBillboards = false;
-    if (const auto* pRoot = dynamic_cast<const CStartNode*>(pTree->GetModel().GetRootNode()))
-        bBillboards = pRoot->GetCompileOptions(bHorizontal, nAtlasSize);
+    const CNode* pRoot = pTree->GetModel().GetRootNode();
+    if (const CNodeTreeSettings* pSettings = TreeSettingsOf(pRoot))
+        bBillboards = pSettings->GetCompileOptions(*pRoot, bHorizontal, nAtlasSize);
 
     const QString jobFolder = QDir::tempPath() + QStringLiteral("/") + QUuid::createUuid().toString() +
                               QStringLiteral("/");

@@ -1,5 +1,6 @@
 // The spine node: construction and identity, values and curves, the small answers of the node
 // protocol, render-cache slices, bones at a position and the button properties.
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -409,7 +410,24 @@ void CSpineNode::ResetWindCurves(NodePropertyTable& vTable)
 // The kind
 
 namespace {
-constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN};
+// A spine gives a capsule along its spine.
+class CSpineCollision final : public CNodeCollision
+{
+public:
+    bool GetCapsule(const CNode& node, float fEncompass, LumVector3& A, float& fDiameter, LumVector3& B) const override
+    {
+        float fRadius = 0.0f;
+        uint8_t ucFlag = 0;
+        if (!static_cast<const CSpineNode&>(node).GetCollisionCapsule(A, fRadius, ucFlag, B, fEncompass))
+            return false;
+        fDiameter = 2.0f * fRadius;
+        return true;
+    }
+    bool GetSphere(const CNode&, LumVector3&, float&) const override { return false; }
+};
+
+const CSpineCollision kCollision{};
+constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN, nullptr, nullptr, nullptr, &kCollision};
 } // namespace
 
 const SNodeKind& SpineKind()

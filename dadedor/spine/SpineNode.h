@@ -367,7 +367,6 @@ public:
     static bool IsPropertyExempt(const LumProperty* pProperty, const NodePropertyTable& vTable);
 
     // ---- Kind answers (SpineNode.cpp) ----
-    bool HasSpine() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
     bool AllowsInheritedMaterial() const override { return true; }
     float GetLength() const override { return m_fReportedLength; }

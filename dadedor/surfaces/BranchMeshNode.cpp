@@ -232,11 +232,7 @@ bool CBranchMeshNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*th
 
 SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel)
 {
-    if (nLevel == 0)
-        return &m_cLod0;
-    if (nLevel >= 1 && m_pLods && static_cast<size_t>(nLevel - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nLevel - 1)];
-    return nullptr;
+    return FindThreeSkinLevel(m_cLod0, m_pLods, nLevel);
 }
 
 const SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel) const
@@ -344,7 +340,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 // The kind
 
 namespace {
-constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE};
+constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR};
 } // namespace
 
 const SNodeKind& BranchMeshKind()

@@ -125,7 +125,6 @@ public:
     int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    bool UsesSelectionAnchor() const override { return true; }
     // The collection-mesh readiness the mesh kinds share.
     bool AcceptsPass(int nPass) const override;
 

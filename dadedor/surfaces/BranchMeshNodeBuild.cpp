@@ -694,31 +694,24 @@ void CBranchMeshNode::SetLodCount(int nCount)
 {
     m_pLods.reset();
     m_vLodRows.clear();
-    if (nCount > 1)
+    m_pLods = MakeThreeSkinLevels(nCount);
+    if (!m_pLods)
+        return;
+    try
     {
-        try
-        {
-            m_pLods = std::make_unique<std::vector<SThreeSkinLod>>(static_cast<size_t>(nCount - 1));
-            m_vLodRows.assign(static_cast<size_t>(nCount - 1), -2);
-        }
-        catch (const std::bad_alloc&)
-        {
-            m_pLods.reset();
-            m_vLodRows.clear();
-        }
+        m_vLodRows.assign(m_pLods->size(), -2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_pLods.reset();
+        m_vLodRows.clear();
     }
 }
 
 void CBranchMeshNode::BuildLod(int nLevel, float fFactor)
 {
-    if (nLevel < 1)
+    if (!PrepareLevelBuild(*this, m_pLods != nullptr, nLevel))
         return;
-    if (!m_pLods)
-    {
-        const CTreeModel* pModel = GetModel();
-        if (pModel != nullptr && nLevel < pModel->GetLodCount())
-            SetLodCount(pModel->GetLodCount());
-    }
     SThreeSkinLod* pRecord = GetLodRecord(nLevel);
     if (pRecord == nullptr)
         return;

@@ -419,39 +419,19 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 
 SThreeSkinLod* CStitchNode::GetLodRecord(int nLevel)
 {
-    if (nLevel == 0)
-        return &m_cLod0;
-    if (nLevel >= 1 && m_pLods && static_cast<size_t>(nLevel - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nLevel - 1)];
-    return nullptr;
+    return FindThreeSkinLevel(m_cLod0, m_pLods, nLevel);
 }
 
 void CStitchNode::SetLodCount(int nCount)
 {
     m_pLods.reset();
-    if (nCount > 1)
-    {
-        try
-        {
-            m_pLods = std::make_unique<std::vector<SThreeSkinLod>>(static_cast<size_t>(nCount - 1));
-        }
-        catch (const std::bad_alloc&)
-        {
-            m_pLods.reset();
-        }
-    }
+    m_pLods = MakeThreeSkinLevels(nCount);
 }
 
 void CStitchNode::BuildLod(int nLevel, float)
 {
-    if (nLevel < 1)
+    if (!PrepareLevelBuild(*this, m_pLods != nullptr, nLevel))
         return;
-    if (!m_pLods)
-    {
-        const CTreeModel* pModel = GetModel();
-        if (pModel != nullptr && nLevel < pModel->GetLodCount())
-            SetLodCount(pModel->GetLodCount());
-    }
     SThreeSkinLod* pRecord = GetLodRecord(nLevel);
     if (pRecord == nullptr)
         return;
@@ -597,7 +577,7 @@ public:
 };
 
 const CStitchJoining kJoining{};
-constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT, &kJoining};
+constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining};
 } // namespace
 
 const SNodeKind& StitchKind()

@@ -210,11 +210,6 @@ struct SBandPreviewLayout
     LumVector3 Position(float u, float v) const { return {50.0f + u * m_fSide, 50.0f + v * m_fSide * m_fAspect, 0.0f}; }
 };
 
-// The bake behind "Generate textures..." (image file, format and the bake itself belong to the
-// exporters): null until an exporter installs one. Answers whether it baked.
-using BakeNodeTextureImageFn = bool (*)(CStitchNode& node, int nWidth, int nHeight);
-void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn);
-
 // The material id a stitch takes over from a branch or branch-mesh node; 0 for other kinds.
 int32_t StitchMaterialOf(const CNode* pNode);
 
@@ -358,7 +353,6 @@ public:
     // asked for before SetLodCount takes its records from the model's level count. The record
     // is skipped while the stitch has no valid position.
     void BuildLod(int nLevel, float fFactor) override;
-    bool BuildsLodIntoParent() const override { return true; }
     // Level 0's record for 0, the array's for the others; null when there is none.
     SThreeSkinLod* GetLodRecord(int nLevel);
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;

@@ -12,6 +12,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -54,15 +55,7 @@ bool BoxFinite(const LumBoundingBox& box)
            std::fabs(b.y) < fBig && std::fabs(b.z) < fBig && a.x <= b.x && a.y <= b.y && a.z <= b.z;
 }
 
-BakeNodeTextureImageFn& BakeSeam()
-{
-    static BakeNodeTextureImageFn s_fn = nullptr;
-    return s_fn;
-}
-
 }  // namespace
-
-void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn) { BakeSeam() = fn; }
 
 // ---- The pass ----
 
@@ -858,13 +851,14 @@ bool CStitchNode::GenerateBandTextures()
     SetBandTextureConstants(1.0f);
     int nWidth = 0, nHeight = 0;
     BandTextureSize(GetIntValue(TEXTURE_SIZE), m_fBandAspect, nWidth, nHeight);
-    if (BakeSeam() == nullptr)
+    const BakeNodeTextureImageFn pfnBake = GetBakeNodeTextureImage();
+    if (pfnBake == nullptr)
     {
         LumSysApp::PrintMessage(kNoBakerAlert);
         return false;
     }
     m_bGeneratingTextures = true;
-    const bool bBaked = BakeSeam()(*this, nWidth, nHeight);
+    const bool bBaked = pfnBake(*this, nWidth, nHeight);
     // A band material of its own shows the new textures at once.
     if (m_nBandMaterialId > 0)
         if (CTreeModel* pModel = GetModel())

@@ -187,9 +187,7 @@ public:
 
     // ---- Kind answers ----
     bool ComputesInDeferredPass() const override { return true; }
-    bool HasSpine() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
-    bool CanBeDeleted() const override { return true; }
     bool AllowsInheritedMaterial() const override { return true; }
     bool HasSubdivisionSkin() const override { return true; }
     // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.

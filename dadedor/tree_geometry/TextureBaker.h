@@ -4,6 +4,7 @@
 // fails with its reason. GUI thread only.
 #include <string>
 
+class CNode;
 class CTreeGeometry;
 
 class CTextureBaker
@@ -20,6 +21,12 @@ public:
     virtual bool RenderBakedTiles(CTreeGeometry& geometry, bool bAtlas, int nWidth, int nHeight,
                                   const std::string& exportPath) = 0;
 };
+
+// The bake behind a node's "Generate textures..." (image file, format and the bake itself belong
+// to the exporters): null until the GL layer installs one. Answers whether it baked.
+using BakeNodeTextureImageFn = bool (*)(CNode& node, int nWidth, int nHeight);
+void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn);
+BakeNodeTextureImageFn GetBakeNodeTextureImage();
 
 // Installs the GL layer's baker (draw/tree_geometry/TreeGeometryBakeDraw.cpp): off-screen
 // pixel buffers of their own context, or a framebuffer object of an off-screen surface when the

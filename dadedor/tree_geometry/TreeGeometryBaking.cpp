@@ -135,6 +135,20 @@ void CTextureBaker::Install(CTextureBaker* pBaker)
     s_pBaker = pBaker;
 }
 
+namespace {
+BakeNodeTextureImageFn s_pfnBakeNodeTextureImage = nullptr;
+}  // namespace
+
+void SetBakeNodeTextureImage(BakeNodeTextureImageFn fn)
+{
+    s_pfnBakeNodeTextureImage = fn;
+}
+
+BakeNodeTextureImageFn GetBakeNodeTextureImage()
+{
+    return s_pfnBakeNodeTextureImage;
+}
+
 // ---- single steps ----
 
 float WholeUnitShift(float fMin, float fMax)

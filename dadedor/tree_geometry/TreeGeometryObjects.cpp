@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SkinMemory.h"

@@ -10,8 +10,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
@@ -316,10 +316,8 @@ void CTreeModel::ResetCollisionStyles()
 
 std::string CTreeModel::GetSdkUserData() const
 {
-    std::string text;
-    if (const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode))
-        pTree->GetSdkUserData(text);
-    return text;
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode);
+    return pSettings != nullptr ? pSettings->GetUserData(*m_pRootNode) : std::string();
 }
 
 void CTreeModel::AddNodeTemplate(CNode* pTemplate)

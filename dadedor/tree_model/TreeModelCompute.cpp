@@ -17,8 +17,8 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -599,10 +599,10 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_pRootNode->ComputeStep(0);
         // The Tree node's dynamic level-of-detail settings give the count of levels the nodes
         // build (a change of them dropped it to one).
-        if (const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode))
+        if (const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode))
         {
-            SetLodCount(pTree->GetDynamicLodCount());
-            m_bLodPreview = pTree->IsDynamicLodOn();
+            SetLodCount(pSettings->GetLodCount(*m_pRootNode));
+            m_bLodPreview = pSettings->IsOn(*m_pRootNode, CNodeTreeSettings::SWITCH_DYNAMIC_LOD);
         }
         ComputeDeferredNodes();
         m_bWalkingLevels = true;

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/tree_model/TreeModelHost.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -178,8 +178,8 @@ void CTreeModel::SetShaderCameraConstants(const SModelDrawView& view)
     for (int i = 0; i < 12; ++i)
         cb[391 + i] = state.m_afScreenshotAssist[i];
     cb[331] = 0.0f;
-    const auto* pTree = dynamic_cast<const CStartNode*>(m_pRootNode);
-    cb[332] = pTree != nullptr ? pTree->GetValue(CStartNode::REC_VERTEX_GREEN).GetRawFloat() : 0.0f;
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode);
+    cb[332] = pSettings != nullptr ? pSettings->GetVertexGreen(*m_pRootNode) : 0.0f;
     cb[333] = cb[334] = 0.0f;
     const LumBoundingBox& box = GetBoundingBox();
     LumVector3 c{0.0f, 0.0f, 0.0f}, s{0.0f, 0.0f, 0.0f};

@@ -235,7 +235,7 @@ void CTreeModel::BuildLodLevels()
         const int nNodes = static_cast<int>(vNodes.size());
         // Each node writes its own records only, so the result does not follow the thread
         // count; kinds that also cut their parent's levels go one node at a time.
-        const bool bParallel = pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->BuildsLodIntoParent();
+        const bool bParallel = pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_LOD_INTO_PARENT);
 #pragma omp parallel for schedule(dynamic, 8) if (bParallel)
         for (int k = 0; k < nNodes; ++k)
         {

@@ -13,8 +13,8 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
-#include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/Anchor.h"
 #include "dadedor/scene_objects/Axis.h"
@@ -700,7 +700,7 @@ void CTreeWindow::OnNodeSelectionChanged(CNode* pNode)
         return;
     if (pNode->IsSelected())
     {
-        if (pNode->UsesSelectionAnchor())
+        if (pNode->HasKindFlag(NODE_KIND_SELECTION_ANCHOR))
             AddNodeAnchor(pNode);
     }
     else
@@ -921,14 +921,15 @@ void CTreeWindow::ToggleSphericalTests()
     RequestViewUpdate();
 }
 
-void CTreeWindow::ToggleTreeSetting(void (CStartNode::*pToggle)(), bool bRecompute)
+void CTreeWindow::ToggleTreeSetting(CNodeTreeSettings::ESwitch eSwitch, bool bRecompute)
 {
     CTreeModel& model = GetModel();
-    auto* pTree = dynamic_cast<CStartNode*>(model.GetRootNode());
-    if (pTree == nullptr || pTree->GetGenerator() == nullptr)
+    CNode* pTree = model.GetRootNode();
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(pTree);
+    if (pSettings == nullptr || pTree->GetGenerator() == nullptr)
         return;
     AddUndoStep(pTree->GetGenerator(), "property change", false);
-    (pTree->*pToggle)();
+    pSettings->Toggle(*pTree, eSwitch);
     FinishUndoStep();
     if (bRecompute)
         model.MarkTreeDirty();
@@ -939,24 +940,25 @@ void CTreeWindow::ToggleTreeSetting(void (CStartNode::*pToggle)(), bool bRecompu
 void CTreeWindow::SlotToggleDynamicLod()
 {
     // The level count and the levels come from the next compute.
-    ToggleTreeSetting(&CStartNode::ToggleDynamicLod, true);
+    ToggleTreeSetting(CNodeTreeSettings::SWITCH_DYNAMIC_LOD, true);
 }
 
 void CTreeWindow::SlotToggleInteractiveDegradation()
 {
-    ToggleTreeSetting(&CStartNode::ToggleInteractiveDegradation, false);
+    ToggleTreeSetting(CNodeTreeSettings::SWITCH_INTERACTIVE_DEGRADATION, false);
 }
 
 void CTreeWindow::SlotToggleLowDetailNavigation()
 {
-    ToggleTreeSetting(&CStartNode::ToggleLowDetailNavigation, false);
+    ToggleTreeSetting(CNodeTreeSettings::SWITCH_LOW_DETAIL_NAVIGATION, false);
 }
 
 void CTreeWindow::SyncDynamicLod()
 {
     CTreeModel& model = GetModel();
-    const auto* pTree = dynamic_cast<const CStartNode*>(model.GetRootNode());
-    const bool bOn = pTree != nullptr && pTree->IsDynamicLodOn();
+    const CNode* pTree = model.GetRootNode();
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(pTree);
+    const bool bOn = pSettings != nullptr && pSettings->IsOn(*pTree, CNodeTreeSettings::SWITCH_DYNAMIC_LOD);
     model.SetLodPreview(bOn);
     model.SetDynamicLodMode(bOn ? 1 : 0, 0.0f);
 }

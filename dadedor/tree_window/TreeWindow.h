@@ -28,6 +28,7 @@
 #include "dadedor/3d_display_system/DisplaySystemHooks.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/FbxSceneHolder.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 #include "dadedor/tree_model/SceneStatistics.h"
 #include "dadedor/tree_window/PropertyManipulator.h"
@@ -38,7 +39,6 @@
 class CAnchor;
 class CNode;
 class CSeasonSelector;
-class CStartNode;
 class QAction;
 class QGLContext;
 class QGLFramebufferObject;
@@ -290,7 +290,7 @@ public:
     CNode* GetHoveredNode() { return m_propertyManipulator.GetHoveredNode(); }
     // The selection changed: manipulators, property bar, view.
     void NotifySelectionChanged();
-    // A node that became selected and answers UsesSelectionAnchor gets an anchor; a deselected
+    // A node that became selected and has the kind flag NODE_KIND_SELECTION_ANCHOR gets an anchor; a deselected
     // node loses it. Nothing while suppressed.
     void OnNodeSelectionChanged(CNode* pNode) override;
     void SetNodeSelectionSuppressed(bool bSuppressed) { m_bNodeSelectionSuppressed = bSuppressed; }
@@ -527,7 +527,7 @@ private:
     // off, full detail.
     void SyncDynamicLod();
     // Flips one of the Tree node's settings as one undo step.
-    void ToggleTreeSetting(void (CStartNode::*pToggle)(), bool bRecompute);
+    void ToggleTreeSetting(CNodeTreeSettings::ESwitch eSwitch, bool bRecompute);
 
     void ReleaseShadowMap();
 

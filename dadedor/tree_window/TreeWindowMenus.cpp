@@ -11,7 +11,8 @@
 #include "dadedor/3d_display_system/Projection.h"
 #include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/assets/Assets.h"
-#include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/render_tools/RenderModeList.h"
@@ -217,12 +218,15 @@ QMenu* CTreeWindow::BuildContextMenu()
     pModes->setEnabled(!pModes->isEmpty());
     // The Tree's level-of-detail settings.
     QMenu* pDetail = pMenu->addMenu(QStringLiteral("Level of detail"));
-    const auto* pTree = dynamic_cast<const CStartNode*>(model.GetRootNode());
-    const bool bTree = pTree != nullptr && pTree->GetGenerator() != nullptr;
-    AddCheck(pDetail, "Dynamic LOD", bTree && pTree->IsDynamicLodOn(), bTree, [this]() { SlotToggleDynamicLod(); });
-    AddCheck(pDetail, "Interactive degradation", bTree && pTree->IsInteractiveDegradationOn(), bTree,
+    const CNode* pTree = model.GetRootNode();
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(pTree);
+    const bool bTree = pSettings != nullptr && pTree->GetGenerator() != nullptr;
+    const auto isOn = [&](CNodeTreeSettings::ESwitch eSwitch) { return bTree && pSettings->IsOn(*pTree, eSwitch); };
+    AddCheck(pDetail, "Dynamic LOD", isOn(CNodeTreeSettings::SWITCH_DYNAMIC_LOD), bTree,
+             [this]() { SlotToggleDynamicLod(); });
+    AddCheck(pDetail, "Interactive degradation", isOn(CNodeTreeSettings::SWITCH_INTERACTIVE_DEGRADATION), bTree,
              [this]() { SlotToggleInteractiveDegradation(); });
-    AddCheck(pDetail, "Low detail navigation", bTree && pTree->IsLowDetailNavigationOn(), bTree,
+    AddCheck(pDetail, "Low detail navigation", isOn(CNodeTreeSettings::SWITCH_LOW_DETAIL_NAVIGATION), bTree,
              [this]() { SlotToggleLowDetailNavigation(); });
 
     // The cameras of the window's FBX camera file, in the file's order.

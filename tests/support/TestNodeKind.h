@@ -1,6 +1,6 @@
 #pragma once
 // The class plumbing every test node kind shares: its class id is its type id, arrays are made
-// through CreateInstance, its instance size is its own, and it has no seed slots unless it says.
+// through CreateInstance, and it has no seed slots unless it says.
 #include <string>
 #include <vector>
 
@@ -18,7 +18,6 @@ public:
             v.push_back(CreateInstance());
         return v;
     }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(TKind)); }
     const std::vector<std::string>& GetSeedSlots() const override
     {
         static const std::vector<std::string> s_vSlots;

@@ -19,7 +19,6 @@
 
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/node_core/NodeSkin.h"
-#include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -248,7 +247,7 @@ void InstallTextureBaker()
 {
     CTextureBaker::Install(&s_baker);
     // "Generate textures..." of a stitch bakes its band through the export driver.
-    SetBakeNodeTextureImage([](CStitchNode& node, int nWidth, int nHeight) {
+    SetBakeNodeTextureImage([](CNode& node, int nWidth, int nHeight) {
         return CExportManager::GetInstance()->BakeNodeTextureImage(&node, static_cast<float>(nWidth),
                                                                    static_cast<float>(nHeight));
     });

@@ -31,7 +31,6 @@ public:
     LumTypeId GetClassId() const override { return GetTypeId(); }
     CNode* CreateInstance() const override { return new CTestRootNode(); }
     std::vector<CNode*> CreateArray(int) const override { return {}; }
-    int GetInstanceSize() const override { return static_cast<int>(sizeof(CTestRootNode)); }
     const std::vector<std::string>& GetSeedSlots() const override
     {
         static const std::vector<std::string> s_v;

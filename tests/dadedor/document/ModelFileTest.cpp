@@ -217,6 +217,9 @@ TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
         EXPECT_TRUE(classNames.insert(pKind->m_szClassName).second);
         EXPECT_TRUE(typeNames.insert(pKind->m_szTypeName).second);
         EXPECT_EQ(FindNodeKind(pKind->m_uiFileId), pKind);
+        EXPECT_EQ(FindNodeKindByTypeName(pKind->m_szTypeName), pKind);
+        // The window and the exports read the whole-tree settings of the root alone.
+        EXPECT_EQ(pKind->m_pTreeSettings != nullptr, pKind == &TreeKind());
         ASSERT_NE(pKind->m_pfnCreate, nullptr);
         std::unique_ptr<CNode> pNode(pKind->m_pfnCreate());
         EXPECT_EQ(&pNode->GetKind(), pKind);
@@ -234,6 +237,8 @@ TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
         written.push_back(pGenerator->GetTypeName());
     }
     EXPECT_EQ(FindNodeKind(GetNodeKindSlotCount()), nullptr);
+    EXPECT_EQ(FindNodeKindByTypeName("No such kind"), nullptr);
+    EXPECT_EQ(FindNodeKindByTypeName(nullptr), nullptr);
 
     const std::string path = PathOf("kinds.vpm");
     ASSERT_TRUE(pDoc->Save(path, false, false)) << App().AllText();

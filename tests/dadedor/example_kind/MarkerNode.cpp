@@ -1,20 +1,6 @@
 #include "tests/dadedor/example_kind/MarkerNode.h"
 
-#include <mutex>
-
 namespace {
-
-PropertyRecordTable& Records()
-{
-    static PropertyRecordTable s_vRecords = [] {
-        PropertyRecordTable v(1);
-        v[0].m_sPath = "Marker:Size";
-        v[0].m_nType = 4;
-        v[0].m_fUpperLimit = 100.0f;
-        return v;
-    }();
-    return s_vRecords;
-}
 
 // The next free id: ids are stored and never reused.
 constexpr SNodeKind kMarkerKind{18, "Marker", "CMarkerNode", "Marker", &CreateNodeOfKind<CMarkerNode>, nullptr, 0};
@@ -26,9 +12,14 @@ const SNodeKind& MarkerKind()
     return kMarkerKind;
 }
 
-CMarkerNode::CMarkerNode()
+const char* const CMarkerNode::kTemplateMismatchMessage =
+    "<alert>[INTERNAL ERROR - %s]MarkerNode template does not have matching property order and property record "
+    "vectors.\n";
+
+const std::array<int, 1>& CMarkerNode::DisplayOrder()
 {
-    SetValueArray(m_aValues);
+    static const std::array<int, 1> s_order{0};
+    return s_order;
 }
 
 LumTypeId CMarkerNode::GetTypeId() const
@@ -43,28 +34,16 @@ const SNodeKind& CMarkerNode::GetKind() const
     return kMarkerKind;
 }
 
-PropertyRecordTable& CMarkerNode::GetPropertyRecords() const
+void CMarkerNode::RegisterProperties()
 {
-    return Records();
-}
-
-const std::vector<int>& CMarkerNode::GetPropertyOrder() const
-{
-    static const std::vector<int> s_vOrder{0};
-    return s_vOrder;
-}
-
-PropertyRecordIndex& CMarkerNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_map;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-    return s_map;
-}
-
-float CMarkerNode::GetSize() const
-{
-    return m_aValues[0].GetFloat(m_vEdits);
+    if (!Records().empty())
+        return;
+    Records().assign(1, SPropertyRecord());
+    SPropertyRecord& size = Records()[0];
+    size.m_sPath = "Marker:Size";
+    size.m_nType = 4;
+    size.m_fUpperLimit = 100.0f;
+    CheckPropertyTemplate();
 }
 
 void CMarkerNode::AttachToParent()

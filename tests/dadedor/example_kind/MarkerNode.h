@@ -4,26 +4,25 @@
 // builds no geometry and takes no children.
 //
 // A kind needs its folder (this class and its descriptor, MarkerNode.cpp) and one line that
-// registers the descriptor at start-up: RegisterNodeKind(MarkerKind()).
-#include <string>
-#include <vector>
+// registers the descriptor at start-up: RegisterNodeKind(MarkerKind()). The value-table base
+// answers the template, the factory, the seed slots and the value getters; the kind writes its
+// records (RegisterProperties) and places itself.
+#include <array>
 
-#include "dadedor/node_core/Node.h"
-#include "tests/support/TestNodeKind.h"
+#include "dadedor/node_core/ValueTableNode.h"
 
-class CMarkerNode : public CTestNodeKind<CMarkerNode>
+class CMarkerNode : public TValueTableNode<CMarkerNode, 1, 0>
 {
 public:
-    CMarkerNode();
+    static const char* const kTemplateMismatchMessage;
+    static const std::array<int, 1>& DisplayOrder();
 
     LumTypeId GetTypeId() const override;
+    LumTypeId GetClassId() const override { return GetTypeId(); }
     const SNodeKind& GetKind() const override;
-    CNode* CreateInstance() const override { return new CMarkerNode(); }
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    void RegisterProperties() override;
 
-    float GetSize() const;
+    float GetSize() const { return GetFloatValue(0); }
 
     void AttachToParent() override;
     bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
@@ -32,9 +31,6 @@ public:
         return false;
     }
     void BuildGeometry() override;
-
-private:
-    SNodeValue m_aValues[1];
 };
 
 // The Marker kind's descriptor (MarkerNode.cpp).

@@ -355,7 +355,7 @@ TEST_F(CardNodeTest, CollisionEntryBoxAndPivot)
     }
     pCard->m_vecCardPosition = LumVector3{1.0f, 2.0f, 3.0f};
     LeafCollisionPassMap map;
-    pCard->CollideLeaves(&map, false);
+    pCard->ApplyCollisionPass(&map, false);
     ASSERT_EQ(map.size(), 1u);
     const SLeafCollisionGroup& group = map.begin()->second;
     ASSERT_EQ(group.m_vEntries.size(), 1u);
@@ -371,7 +371,7 @@ TEST_F(CardNodeTest, CollisionEntryBoxAndPivot)
     pCard->SetNodeEnumValue(4, CardValue::COLLISION_STYLE);
     pCard->Compute();
     LeafCollisionPassMap none;
-    pCard->CollideLeaves(&none, false);
+    pCard->ApplyCollisionPass(&none, false);
     EXPECT_TRUE(none.empty());
 }
 

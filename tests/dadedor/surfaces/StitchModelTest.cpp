@@ -19,6 +19,7 @@
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
+#include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -409,12 +410,12 @@ struct SBakeCall
 };
 SBakeCall g_bake;
 
-bool RecordBake(CStitchNode& node, int nWidth, int nHeight)
+bool RecordBake(CNode& node, int nWidth, int nHeight)
 {
     ++g_bake.nCalls;
     g_bake.nWidth = nWidth;
     g_bake.nHeight = nHeight;
-    g_bake.bGenerating = node.m_bGeneratingTextures;
+    g_bake.bGenerating = static_cast<CStitchNode&>(node).m_bGeneratingTextures;
     return true;
 }
 
