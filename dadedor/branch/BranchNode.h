@@ -293,7 +293,6 @@ public:
     static bool IsDecoratorTable(const NodePropertyTable& vTable);
     // 56, "Wind:Weight".
     static int GetWindWeightIndex() { return BranchValue::WIND_WEIGHT; }
-    bool HasBranchWind() const override { return true; }
     void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
     int GetWindCurveIndex() const override { return BranchValue::WIND_WEIGHT; }
 

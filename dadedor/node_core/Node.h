@@ -632,7 +632,7 @@ public:
     // false (point unchanged) by default.
     virtual bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) { return false; }
     // True for the kinds whose skin is a mesh that branches follow.
-    virtual bool IsMeshBranch() const { return false; }
+    bool IsMeshBranch() const { return HasKindFlag(NODE_KIND_MESH_SURFACE); }
     // The seed the node's random streams start from (hand-drawn placement sets it).
     void SetSeedId(uint32_t uiSeed) { m_uiSeedId = uiSeed; }
     // The node was deleted (its object stays until the generator lets it go).
@@ -760,7 +760,7 @@ public:
     // Leaf-type generators get an identification row.
     virtual bool IsLeafLike(const NodePropertyTable& vTable) const { return false; }
     // Branch-kind generators carry "Wind:Apply" and a "Wind:Weight" curve.
-    virtual bool HasBranchWind() const { return false; }
+    bool HasBranchWind() const { return HasKindFlag(NODE_KIND_BRANCH_WIND); }
     // Writes the table's "Wind:Apply"; nothing for kinds without it.
     virtual void SetWindApply(NodePropertyTable& vTable, bool bApply) {}
     // The table index of the kind's wind curve property ("Wind:Weight" or "Wind:Scalar"), -1

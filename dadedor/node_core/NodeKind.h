@@ -43,6 +43,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_SELECTION_ANCHOR = 1u << 18,  // selecting a node attaches an anchor the view's manipulators move
     NODE_KIND_ON_PARENT_BOX = 1u << 19,  // placed at the parent's position with the parent's frame
     NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
+    NODE_KIND_BRANCH_WIND = 1u << 21,  // its generators carry "Wind:Apply" and a "Wind:Weight" curve
 };
 
 struct SNodeKind

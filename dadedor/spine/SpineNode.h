@@ -400,7 +400,6 @@ public:
     // "Wind:Group" and the "Wind:Weight" curve as the leaf's does on "Wind:Scalar".
     bool IsLeafLike(const NodePropertyTable& vTable) const override;
     void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    bool HasBranchWind() const override { return true; }
     void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
     int GetWindCurveIndex() const override { return SpineValue::WIND_WEIGHT; }
     // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----

@@ -228,7 +228,6 @@ public:
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ResetWindCurves(NodePropertyTable& vTable) override;
-    bool HasBranchWind() const override { return true; }
     void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
     int GetWindCurveIndex() const override { return SubDivValue::WIND_WEIGHT; }
     // The visibility rules, on the values read from the node or from a generator's table.
