@@ -414,17 +414,23 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         bOwnerKnown = true;
         return owner;
     };
+    // One text for every element's name: its memory serves them all.
+    std::string name;
     do
     {
-        const bool bSpline = xml.IsElementNamed("SplineProperty");
-        if (!bSpline && !xml.IsElementNamed("Property"))
+        const LumXMLElement element = xml.GetCursorElement();
+        const bool bSpline = std::strcmp(element.Name(), "SplineProperty") == 0;
+        if (!bSpline && std::strcmp(element.Name(), "Property") != 0)
             continue;
         const size_t nThis = nIndex++;
         if (vbApplied.size() <= nThis)
             vbApplied.resize(nThis + 1, false);
         if (bSecondPass && vbApplied[nThis])
             continue;
-        const std::string name = xml.ReadChildString("Name", kUnknownText);
+        static const char* const s_pszName = "Name";
+        const char* pszName = nullptr;
+        element.FindChildTexts(&s_pszName, 1, &pszName);
+        name.assign(pszName != nullptr ? pszName : kUnknownText);
         LumProperty* pProperty = nullptr;
         if (pFan != nullptr)
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
