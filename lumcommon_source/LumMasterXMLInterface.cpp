@@ -1597,7 +1597,8 @@ void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames
         // Of equal names the first one counts.
         if (apszTexts[k] == nullptr)
         {
-            apszTexts[k] = x.text().get();
+            // The first text child's value, as text().get() gives it, in one call.
+            apszTexts[k] = x.child_value();
             --nLeft;
         }
     }
@@ -1645,7 +1646,7 @@ const char* LumXMLElement::Name() const
 
 const char* LumXMLElement::Text() const
 {
-    return m_pNode != nullptr ? NodeOf(m_pNode).text().get() : "";
+    return m_pNode != nullptr ? NodeOf(m_pNode).child_value() : "";
 }
 
 const char* LumXMLElement::Attribute(const char* pszName) const
