@@ -332,7 +332,7 @@ void CSplineProperty::WriteXml(LumMasterXMLInterface& xml) const
 void CSplineProperty::SXmlElement::Clear()
 {
     std::vector<SCurveText> vParentCurves = std::move(m_vParentCurves);
-    std::vector<std::array<float, 5>> vPoints = std::move(m_vPoints);
+    std::vector<SLumControlPoint> vPoints = std::move(m_vPoints);
     std::vector<uint8_t> vExactTangents = std::move(m_vExactTangents);
     std::vector<float> vDrawn = std::move(m_vDrawn);
     *this = SXmlElement();
@@ -401,11 +401,13 @@ void DecodeCurveXml(const LumXMLElement& element, CSplineProperty::SXmlElement& 
             static const char* const s_apszNames[5] = {"X", "Y", "TangentX", "TangentY", "Length"};
             const char* apszTexts[5];
             x.FindChildTexts(s_apszNames, 5, apszTexts);
-            e.m_vPoints.push_back({LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f),
-                                   LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f),
-                                   LumMasterXMLInterface::TextFloat(apszTexts[2], 1.0f),
-                                   LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f),
-                                   LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f)});
+            SLumControlPoint point;
+            point.m_fX = LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f);
+            point.m_fY = LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f);
+            point.m_fTangentX = LumMasterXMLInterface::TextFloat(apszTexts[2], 1.0f);
+            point.m_fTangentY = LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f);
+            point.m_fLength = LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f);
+            e.m_vPoints.push_back(point);
             e.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
                 apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : "") ? 1 : 0);
         }
@@ -436,15 +438,8 @@ void DecodeCurveXml(const LumXMLElement& element, CSplineProperty::SXmlElement& 
 void ApplyCurveText(const CSplineProperty::SXmlElement& e, const CSplineProperty::SCurveText& text,
                     LumBezierSpline& curve)
 {
-    curve.Reset();
-    for (size_t i = text.m_nFirstPoint; i < text.m_nFirstPoint + text.m_nPoints; ++i)
-    {
-        const std::array<float, 5>& p = e.m_vPoints[i];
-        if (e.m_vExactTangents[i] != 0)
-            curve.AddStoredControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
-        else
-            curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
-    }
+    curve.ResetToControlPoints(e.m_vPoints.data() + text.m_nFirstPoint,
+                               e.m_vExactTangents.data() + text.m_nFirstPoint, text.m_nPoints);
     if (!text.m_bDrawMode)
         return;
     if (text.m_nDrawn != static_cast<size_t>(LumBezierSpline::kSampleCount))

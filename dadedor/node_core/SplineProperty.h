@@ -123,7 +123,7 @@ public:
         SCurveText m_profile;
         // The curves' control points (X, Y, TangentX, TangentY, Length), whether each one's
         // tangent text is exact, and the drawn samples.
-        std::vector<std::array<float, 5>> m_vPoints;
+        std::vector<SLumControlPoint> m_vPoints;
         std::vector<uint8_t> m_vExactTangents;
         std::vector<float> m_vDrawn;
         // Back to a new element's state, keeping the lists' memory.
