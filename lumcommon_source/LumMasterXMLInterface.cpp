@@ -1619,37 +1619,27 @@ pugi::xml_node NodeOf(void* pNode)
 
 } // namespace
 
-LumXMLElement LumXMLElement::FirstChild() const
+LumXMLNodeView LumXMLNodeView::FirstChild() const
 {
-    if (m_pNode == nullptr)
-        return LumXMLElement();
-    pugi::xml_node x = NodeOf(m_pNode).first_child();
-    while (x && x.type() != pugi::node_element)
-        x = x.next_sibling();
-    return LumXMLElement(x.internal_object());
+    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).first_child().internal_object()) : LumXMLNodeView();
 }
 
-LumXMLElement LumXMLElement::NextSibling() const
+LumXMLNodeView LumXMLNodeView::NextSibling() const
 {
-    if (m_pNode == nullptr)
-        return LumXMLElement();
-    pugi::xml_node x = NodeOf(m_pNode).next_sibling();
-    while (x && x.type() != pugi::node_element)
-        x = x.next_sibling();
-    return LumXMLElement(x.internal_object());
+    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).next_sibling().internal_object()) : LumXMLNodeView();
 }
 
-const char* LumXMLElement::Name() const
+const char* LumXMLNodeView::Name() const
 {
     return m_pNode != nullptr ? NodeOf(m_pNode).name() : "";
 }
 
-const char* LumXMLElement::Text() const
+const char* LumXMLNodeView::Text() const
 {
     return m_pNode != nullptr ? NodeOf(m_pNode).child_value() : "";
 }
 
-const char* LumXMLElement::Attribute(const char* pszName) const
+const char* LumXMLNodeView::Attribute(const char* pszName) const
 {
     if (m_pNode == nullptr)
         return nullptr;
@@ -1657,7 +1647,7 @@ const char* LumXMLElement::Attribute(const char* pszName) const
     return attribute ? attribute.value() : nullptr;
 }
 
-void LumXMLElement::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
 {
     if (m_pNode == nullptr)
         std::fill(apszTexts, apszTexts + nCount, nullptr);
@@ -1665,11 +1655,11 @@ void LumXMLElement::FindChildTexts(const char* const* apszNames, size_t nCount, 
         FindTextsOfChildren(NodeOf(m_pNode), apszNames, nCount, apszTexts);
 }
 
-LumXMLElement LumMasterXMLInterface::GetCursorElement() const
+LumXMLNodeView LumMasterXMLInterface::GetCursorView() const
 {
-    if (!Def().MakeDocument() || !Def().m_root || Def().m_cursor.type() != pugi::node_element)
-        return LumXMLElement();
-    return LumXMLElement(Def().m_cursor.internal_object());
+    if (!Def().MakeDocument() || !Def().m_root)
+        return LumXMLNodeView();
+    return LumXMLNodeView(Def().m_cursor.internal_object());
 }
 
 void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const

@@ -30,19 +30,21 @@ private:
     const char* m_pszName;
 };
 
-// A read-only handle on one element of a loaded document, for reading many small elements in
-// one walk: no cursor moves and no copies (GetCursorElement gives the cursor's). It is valid
-// while the document is unchanged; a null handle answers null, "" and false. Readers of one
-// document may use handles on several threads at once.
-class LumXMLElement
+// A read-only handle on one node of a loaded document, for reading many small elements in one
+// walk: no cursor moves and no copies (GetCursorView gives the cursor's). It walks the nodes
+// as the cursor does (an element's text is a node without a name). It is valid while the
+// document is unchanged; a null handle answers null, "" and false. Readers of one document
+// may use handles on several threads at once.
+class LumXMLNodeView
 {
 public:
-    LumXMLElement() = default;
+    LumXMLNodeView() = default;
     explicit operator bool() const { return m_pNode != nullptr; }
-    // The first child element, and the next element after this one (other nodes are passed
-    // over); null when there is none.
-    LumXMLElement FirstChild() const;
-    LumXMLElement NextSibling() const;
+    // The first child node and the next node after this one, as GoToFirstChild and
+    // GoToNextSibling move; null when there is none.
+    LumXMLNodeView FirstChild() const;
+    LumXMLNodeView NextSibling() const;
+    // The node's name, "" for a text node (as GetElementName answers).
     const char* Name() const;
     // The first text (or CDATA) child, "" when there is none: what ReadChild... read.
     const char* Text() const;
@@ -54,7 +56,7 @@ public:
 
 private:
     friend class LumMasterXMLInterface;
-    explicit LumXMLElement(void* pNode) : m_pNode(pNode) {}
+    explicit LumXMLNodeView(void* pNode) : m_pNode(pNode) {}
     void* m_pNode = nullptr;
 };
 
@@ -165,8 +167,8 @@ public:
     // The object that holds the document must outlive the reader and stay unchanged while it
     // reads; readers of one document may read at the same time on different threads.
     void ViewNode(const void* pNode);
-    // The cursor's node when it is an element (null without a document or on a text node).
-    LumXMLElement GetCursorElement() const;
+    // The cursor's node (null without a document).
+    LumXMLNodeView GetCursorView() const;
 
     // --- reads at the cursor: the default when there is no document or no such item ---
     // A child present without text gives false, 0 or "" (not the default).

@@ -418,7 +418,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     std::string name;
     do
     {
-        const LumXMLElement element = xml.GetCursorElement();
+        const LumXMLNodeView element = xml.GetCursorView();
         const bool bSpline = std::strcmp(element.Name(), "SplineProperty") == 0;
         if (!bSpline && std::strcmp(element.Name(), "Property") != 0)
             continue;

@@ -389,11 +389,11 @@ bool IsNamedText(const char* pszName, const char* pszWanted)
 
 // One curve element: its "ControlPoint" children, the "DrawMode" attribute and the first
 // "DrawnCurve" child, read in one walk over the children into e's lists.
-void DecodeCurveXml(const LumXMLElement& element, CSplineProperty::SXmlElement& e, CSplineProperty::SCurveText& curve)
+void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement& e, CSplineProperty::SCurveText& curve)
 {
     curve.m_nFirstPoint = e.m_vPoints.size();
     const char* pszDrawn = nullptr;
-    for (LumXMLElement x = element.FirstChild(); x; x = x.NextSibling())
+    for (LumXMLNodeView x = element.FirstChild(); x; x = x.NextSibling())
     {
         const char* pszName = x.Name();
         if (IsNamedText(pszName, "ControlPoint"))
@@ -483,9 +483,9 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
                                                     "EnabledCombo", "ParentLevel", "ParentCascade",
                                                     "ParentSpline", "CompoundParentSpline", "ProfileSpline"};
     const char* t[kTexts] = {};
-    LumXMLElement curves[kNames - kTexts];
+    LumXMLNodeView curves[kNames - kTexts];
     int nNext = 0;
-    for (LumXMLElement x = xml.GetCursorElement().FirstChild(); x; x = x.NextSibling())
+    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
     {
         const char* pszName = x.Name();
         // From the name after the last one met, as the children come in the names' order.
@@ -521,8 +521,8 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
     e.m_fParentCascade = LumMasterXMLInterface::TextFloat(t[kParentCascade], 0.0f);
     if (items.m_bEnabledCombo)
         e.m_nEnabledCombo = LumMasterXMLInterface::TextInt(t[kEnabledCombo], 0);
-    const LumXMLElement& single = curves[kParentSpline - kTexts];
-    const LumXMLElement& compound = curves[kCompoundParentSpline - kTexts];
+    const LumXMLNodeView& single = curves[kParentSpline - kTexts];
+    const LumXMLNodeView& compound = curves[kCompoundParentSpline - kTexts];
     if (items.m_bParentCurves && single)
     {
         e.m_nParentForm = 1;
@@ -535,7 +535,7 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
         const char* pszCount = compound.Attribute("Count");
         e.m_nCompoundCount = pszCount != nullptr ? LumToInt(pszCount) : 0;
         const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
-        for (LumXMLElement x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
+        for (LumXMLNodeView x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
              x = x.NextSibling())
         {
             if (IsNamedText(x.Name(), "Spline"))
@@ -545,7 +545,7 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
             }
         }
     }
-    const LumXMLElement& profile = curves[kProfileSpline - kTexts];
+    const LumXMLNodeView& profile = curves[kProfileSpline - kTexts];
     if (items.m_bProfileCurve && profile)
     {
         e.m_bHasProfile = true;
@@ -640,6 +640,6 @@ void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierS
 {
     SXmlElement element;
     SCurveText text;
-    DecodeCurveXml(xml.GetCursorElement(), element, text);
+    DecodeCurveXml(xml.GetCursorView(), element, text);
     ApplyCurveText(element, text, curve);
 }
