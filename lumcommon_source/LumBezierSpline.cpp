@@ -180,17 +180,39 @@ void LumBezierSpline::Reset()
     Invalidate();
 }
 
-void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+namespace {
+
+// The tangent made unit length; a zero tangent stays zero.
+LumVector2 UnitTangent(LumVector2 tangent)
 {
     const float fTangentLength = std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y);
-    if (fTangentLength != 0.0f)
-        tangent = tangent * (1.0f / fTangentLength);
-    AppendControlPoint(position, tangent, fLength);
+    return fTangentLength != 0.0f ? tangent * (1.0f / fTangentLength) : tangent;
+}
+
+} // namespace
+
+void LumBezierSpline::AddControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
+    AppendControlPoint(position, UnitTangent(tangent), fLength);
 }
 
 void LumBezierSpline::AddStoredControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
 {
     AppendControlPoint(position, tangent, fLength);
+}
+
+void LumBezierSpline::ResetToControlPoints(const SLumControlPoint* pPoints, const uint8_t* pStored, size_t nCount)
+{
+    Reset();
+    m_vecControlPoints.reserve(nCount);
+    m_vecPolygon.reserve(nCount > 0 ? 3 * nCount - 2 : 0);
+    for (size_t i = 0; i < nCount; ++i)
+    {
+        const SLumControlPoint& p = pPoints[i];
+        const LumVector2 tangent{p.m_fTangentX, p.m_fTangentY};
+        AppendPoint({p.m_fX, p.m_fY}, pStored != nullptr && pStored[i] != 0 ? tangent : UnitTangent(tangent),
+                    p.m_fLength);
+    }
 }
 
 bool LumBezierSpline::IsExactTangentText(std::string_view x, std::string_view y)
@@ -200,6 +222,13 @@ bool LumBezierSpline::IsExactTangentText(std::string_view x, std::string_view y)
 
 void LumBezierSpline::AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength)
 {
+    AppendPoint(position, tangent, fLength);
+    m_vecSamples.clear();
+    Changed();
+}
+
+void LumBezierSpline::AppendPoint(LumVector2 position, LumVector2 tangent, float fLength)
+{
     if (!m_vecControlPoints.empty())
     {
         const SLumControlPoint& prev = m_vecControlPoints.back();
@@ -208,8 +237,6 @@ void LumBezierSpline::AppendControlPoint(LumVector2 position, LumVector2 tangent
     }
     m_vecControlPoints.push_back({position.x, position.y, tangent.x, tangent.y, fLength});
     m_vecPolygon.push_back(position);
-    m_vecSamples.clear();
-    Changed();
 }
 
 void LumBezierSpline::SetPreset(int nCode)
@@ -224,10 +251,11 @@ void LumBezierSpline::SetPreset(int nCode)
     const size_t nPoints = static_cast<size_t>(preset.m_nPoints);
     m_vecControlPoints.reserve(nPoints);
     m_vecPolygon.reserve(nPoints > 0 ? 3 * nPoints - 2 : 0);
+    // Invalidate marked the change: the points go in as AddControlPoint adds them, unmarked.
     for (int i = 0; i < preset.m_nPoints; ++i)
     {
         const SPresetPoint& p = preset.m_aPoints[i];
-        AddControlPoint({p.x, p.y}, {p.tx, p.ty}, p.len);
+        AppendPoint({p.x, p.y}, UnitTangent({p.tx, p.ty}), p.len);
     }
 }
 

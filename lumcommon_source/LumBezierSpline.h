@@ -67,6 +67,10 @@ public:
     // Whether the texts of a stored tangent are exact (more than the six significant digits
     // the "%g" texts of older files have): AddStoredControlPoint takes it, else AddControlPoint.
     static bool IsExactTangentText(std::string_view x, std::string_view y);
+    // Reset, then the nCount points appended as AddStoredControlPoint adds them where
+    // pStored[i] is not 0 and as AddControlPoint does elsewhere (everywhere when pStored is
+    // null), with the change marked once.
+    void ResetToControlPoints(const SLumControlPoint* pPoints, const uint8_t* pStored, size_t nCount);
     // Replaces the curve by preset nCode (1 to 23, see the preset list). Code 0 keeps a curve of
     // at least two points; 0 on a shorter curve and codes outside 0..23 give preset 1.
     void SetPreset(int nCode);
@@ -160,6 +164,8 @@ private:
     void SamplesWritten();
     // Appends a control point with its tangent as given, and its handles to the polygon.
     void AppendControlPoint(LumVector2 position, LumVector2 tangent, float fLength);
+    // The same without marking the change (for a caller that marks it once for many points).
+    void AppendPoint(LumVector2 position, LumVector2 tangent, float fLength);
 
     enum : uint8_t
     {

@@ -1559,24 +1559,117 @@ double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
     return pszText != nullptr ? LumToDouble(pszText) : dDefault;
 }
 
-void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+namespace {
+
+// Names are short: a loop beats a call.
+bool SameName(const char* pszA, const char* pszB)
+{
+    while (*pszA == *pszB && *pszA != 0)
+    {
+        ++pszA;
+        ++pszB;
+    }
+    return *pszA == *pszB;
+}
+
+// The texts of the first children of node with each name. The names are tried from the one
+// after the last one met, so children in the order of the names cost one comparison each.
+void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
+                         const char** apszTexts)
 {
     std::fill(apszTexts, apszTexts + nCount, nullptr);
-    if (!Def().MakeDocument() || !Def().m_root)
-        return;
-    size_t nLeft = nCount;
-    for (pugi::xml_node x = Def().m_cursor.first_child(); x && nLeft > 0; x = x.next_sibling())
+    size_t nLeft = nCount, nNext = 0;
+    for (pugi::xml_node x = node.first_child(); x && nLeft > 0; x = x.next_sibling())
     {
         const char* pszName = x.name();
         if (*pszName == 0)
             continue;
-        for (size_t k = 0; k < nCount; ++k)
-            if (apszTexts[k] == nullptr && *pszName == *apszNames[k] && std::strcmp(pszName, apszNames[k]) == 0)
+        size_t k = nCount;
+        for (size_t j = 0; j < nCount && k == nCount; ++j)
+        {
+            const size_t i = nNext + j < nCount ? nNext + j : nNext + j - nCount;
+            if (SameName(pszName, apszNames[i]))
+                k = i;
+        }
+        if (k == nCount)
+            continue;
+        nNext = k + 1;
+        // Of equal names the first one counts.
+        if (apszTexts[k] == nullptr)
+        {
+            // The first text child's value, as text().get() gives it, in one call.
+            apszTexts[k] = x.child_value();
+            --nLeft;
+        }
+    }
+    // A name listed twice has the text found for either.
+    for (size_t k = 0; k < nCount && nLeft > 0; ++k)
+        for (size_t j = 0; j < nCount && apszTexts[k] == nullptr; ++j)
+            if (apszTexts[j] != nullptr && SameName(apszNames[k], apszNames[j]))
             {
-                apszTexts[k] = x.text().get();
+                apszTexts[k] = apszTexts[j];
                 --nLeft;
             }
+}
+
+pugi::xml_node NodeOf(void* pNode)
+{
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(pNode));
+}
+
+} // namespace
+
+LumXMLNodeView LumXMLNodeView::FirstChild() const
+{
+    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).first_child().internal_object()) : LumXMLNodeView();
+}
+
+LumXMLNodeView LumXMLNodeView::NextSibling() const
+{
+    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).next_sibling().internal_object()) : LumXMLNodeView();
+}
+
+const char* LumXMLNodeView::Name() const
+{
+    return m_pNode != nullptr ? NodeOf(m_pNode).name() : "";
+}
+
+const char* LumXMLNodeView::Text() const
+{
+    return m_pNode != nullptr ? NodeOf(m_pNode).child_value() : "";
+}
+
+const char* LumXMLNodeView::Attribute(const char* pszName) const
+{
+    if (m_pNode == nullptr)
+        return nullptr;
+    const pugi::xml_attribute attribute = NodeOf(m_pNode).attribute(pszName);
+    return attribute ? attribute.value() : nullptr;
+}
+
+void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+{
+    if (m_pNode == nullptr)
+        std::fill(apszTexts, apszTexts + nCount, nullptr);
+    else
+        FindTextsOfChildren(NodeOf(m_pNode), apszNames, nCount, apszTexts);
+}
+
+LumXMLNodeView LumMasterXMLInterface::GetCursorView() const
+{
+    if (!Def().MakeDocument() || !Def().m_root)
+        return LumXMLNodeView();
+    return LumXMLNodeView(Def().m_cursor.internal_object());
+}
+
+void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+{
+    if (!Def().MakeDocument() || !Def().m_root)
+    {
+        std::fill(apszTexts, apszTexts + nCount, nullptr);
+        return;
     }
+    FindTextsOfChildren(Def().m_cursor, apszNames, nCount, apszTexts);
 }
 
 bool LumMasterXMLInterface::ReadChildBool(LumXMLName name, bool bDefault) const

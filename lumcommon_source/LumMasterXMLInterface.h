@@ -30,6 +30,36 @@ private:
     const char* m_pszName;
 };
 
+// A read-only handle on one node of a loaded document, for reading many small elements in one
+// walk: no cursor moves and no copies (GetCursorView gives the cursor's). It walks the nodes
+// as the cursor does (an element's text is a node without a name). It is valid while the
+// document is unchanged; a null handle answers null, "" and false. Readers of one document
+// may use handles on several threads at once.
+class LumXMLNodeView
+{
+public:
+    LumXMLNodeView() = default;
+    explicit operator bool() const { return m_pNode != nullptr; }
+    // The first child node and the next node after this one, as GoToFirstChild and
+    // GoToNextSibling move; null when there is none.
+    LumXMLNodeView FirstChild() const;
+    LumXMLNodeView NextSibling() const;
+    // The node's name, "" for a text node (as GetElementName answers).
+    const char* Name() const;
+    // The first text (or CDATA) child, "" when there is none: what ReadChild... read.
+    const char* Text() const;
+    // The attribute's value, or null when the element has no attribute of that name.
+    const char* Attribute(const char* pszName) const;
+    // LumMasterXMLInterface::FindChildTexts over this element's children; quickest when the
+    // children come in the order of the names.
+    void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+
+private:
+    friend class LumMasterXMLInterface;
+    explicit LumXMLNodeView(void* pNode) : m_pNode(pNode) {}
+    void* m_pNode = nullptr;
+};
+
 // Base class: owns the private implementation and deletes it.
 class LumXMLInterface
 {
@@ -137,6 +167,8 @@ public:
     // The object that holds the document must outlive the reader and stay unchanged while it
     // reads; readers of one document may read at the same time on different threads.
     void ViewNode(const void* pNode);
+    // The cursor's node (null without a document).
+    LumXMLNodeView GetCursorView() const;
 
     // --- reads at the cursor: the default when there is no document or no such item ---
     // A child present without text gives false, 0 or "" (not the default).

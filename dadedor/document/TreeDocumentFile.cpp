@@ -624,6 +624,15 @@ bool CTreeDocument::Load(const std::string& path)
 
     m_mapIdText.clear();
     m_pLoadSplines = &decodedSplines;
+    // The generators' settings snapshots are taken once each, when the group has been read.
+    auto endDeferredCaptures = [this]() {
+        if (!m_cModel.Activity().m_bDeferCaptures)
+            return;
+        m_cModel.Activity().m_bDeferCaptures = false;
+        for (CGenerator* pGenerator : m_cModel.GetGenerators())
+            pGenerator->CaptureDeferredSettings();
+    };
+    m_cModel.Activity().m_bDeferCaptures = true;
     const char* const groups[][2] = {{"Forces", "Force"},
                                      {"Generators", "Generator"},
                                      {"Links", "Link"},
@@ -631,6 +640,10 @@ bool CTreeDocument::Load(const std::string& path)
                                      {"CollisionObjects", "CollisionObject"}};
     for (const auto& group : groups)
     {
+        // The groups after the generators read their snapshots (a node takes its force
+        // switches when it joins its generator).
+        if (&group > &groups[1])
+            endDeferredCaptures();
         xml.GoToTop();
         if (!xml.GoToChild(group[0]) || !xml.GoToFirstChild())
             continue;
@@ -652,6 +665,7 @@ bool CTreeDocument::Load(const std::string& path)
             m_cModel.RefreshMeshChoices(true, false);
         }
     }
+    endDeferredCaptures();
     m_mapIdText.clear();
     m_pLoadSplines = nullptr;
     SetFileName(path);

@@ -34,12 +34,24 @@ namespace {
 
 // A container's properties by name for one pass over a file's elements: the first property of
 // each name, as FindProperty answers. The keys view the properties' own names, so the index is
-// rebuilt (Invalidate) after anything that may delete or rename properties, and when the
-// container's count changes; a name it lacks is answered by FindProperty itself.
+// rebuilt (Invalidate) after anything that may delete or rename properties; when the
+// container only gained properties (they are appended: rows added to a multi-property) the
+// new ones are added. A name it lacks is answered by FindProperty itself.
 class CPropertyIndex
 {
 public:
-    explicit CPropertyIndex(const LumPropertyContainer& container) : m_container(container) {}
+    explicit CPropertyIndex(const LumPropertyContainer& container) : m_container(container)
+    {
+        m_vSlots.swap(Storage());
+        m_vSlots.clear();
+    }
+    ~CPropertyIndex()
+    {
+        if (Storage().capacity() < m_vSlots.capacity())
+            Storage().swap(m_vSlots);
+    }
+    CPropertyIndex(const CPropertyIndex&) = delete;
+    CPropertyIndex& operator=(const CPropertyIndex&) = delete;
     LumProperty* Find(const std::string& name)
     {
         // A pass that looks up only a few names (the second pass of most objects) is answered
@@ -49,15 +61,21 @@ public:
             ++m_nLookups;
             return m_container.FindProperty(name);
         }
-        if (m_nCount != m_container.GetPropertyCount())
+        const int nCount = m_container.GetPropertyCount();
+        if (m_nCount != nCount)
         {
-            m_nCount = m_container.GetPropertyCount();
+            int nFirst = m_nCount;
             // An open-addressing table at most half full; of equal names the first one stays.
-            size_t nSlots = 16;
-            while (nSlots < 2 * static_cast<size_t>(m_nCount))
-                nSlots *= 2;
-            m_vSlots.assign(nSlots, SSlot());
-            for (int i = 0; i < m_nCount; ++i)
+            if (m_nCount < 0 || nCount < m_nCount || 2 * static_cast<size_t>(nCount) > m_vSlots.size())
+            {
+                size_t nSlots = 16;
+                while (nSlots < 2 * static_cast<size_t>(nCount))
+                    nSlots *= 2;
+                m_vSlots.assign(nSlots, SSlot());
+                nFirst = 0;
+            }
+            m_nCount = nCount;
+            for (int i = nFirst; i < m_nCount; ++i)
             {
                 LumProperty* pProperty = m_container.GetProperty(i);
                 if (pProperty == nullptr)
@@ -99,6 +117,14 @@ private:
             if (slot.m_pProperty == nullptr || (slot.m_uHash == uHash && slot.m_name == key))
                 return &slot;
         }
+    }
+    // The table's storage, passed from one index to the next (an index made while another
+    // lives gets its own): a large block asked for again for every object makes the
+    // allocator sweep its free lists each time.
+    static std::vector<SSlot>& Storage()
+    {
+        static thread_local std::vector<SSlot> s_vSlots;
+        return s_vSlots;
     }
     std::vector<SSlot> m_vSlots;
 };
@@ -388,17 +414,23 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         bOwnerKnown = true;
         return owner;
     };
+    // One text for every element's name: its memory serves them all.
+    std::string name;
     do
     {
-        const bool bSpline = xml.IsElementNamed("SplineProperty");
-        if (!bSpline && !xml.IsElementNamed("Property"))
+        const LumXMLNodeView element = xml.GetCursorView();
+        const bool bSpline = std::strcmp(element.Name(), "SplineProperty") == 0;
+        if (!bSpline && std::strcmp(element.Name(), "Property") != 0)
             continue;
         const size_t nThis = nIndex++;
         if (vbApplied.size() <= nThis)
             vbApplied.resize(nThis + 1, false);
         if (bSecondPass && vbApplied[nThis])
             continue;
-        const std::string name = xml.ReadChildString("Name", kUnknownText);
+        static const char* const s_pszName = "Name";
+        const char* pszName = nullptr;
+        element.FindChildTexts(&s_pszName, 1, &pszName);
+        name.assign(pszName != nullptr ? pszName : kUnknownText);
         LumProperty* pProperty = nullptr;
         if (pFan != nullptr)
             pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
@@ -444,12 +476,21 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                                         nRows, kMaxMultiPropertyRows);
                 nRows = kMaxMultiPropertyRows;
             }
+            // Removed rows delete properties and rename the rest; added ones are appended.
+            bool bRemoved = false;
             while (pMulti->GetRowCount() > nRows)
+            {
                 pMulti->RemoveRow(pMulti->GetRowCount() - 1);
+                bRemoved = true;
+            }
             while (pMulti->GetRowCount() < nRows)
                 if (pMulti->AddRow() == nullptr)
+                {
+                    bRemoved = true;
                     break;
-            index.Invalidate();
+                }
+            if (bRemoved)
+                index.Invalidate();
         }
         if (pSpline != nullptr)
         {

@@ -353,8 +353,17 @@ void CGenerator::GetMaskIds(std::vector<int32_t>& vIds) const
     }
 }
 
+void CGenerator::CaptureDeferredSettings()
+{
+    if (m_bCaptureDeferred)
+        CaptureComputeSettings();
+}
+
 void CGenerator::CaptureComputeSettings()
 {
+    m_bCaptureDeferred = m_pModel != nullptr && m_pModel->GetActivity().m_bDeferCaptures;
+    if (m_bCaptureDeferred)
+        return;
     SComputeSettings s;
     if (m_pGenerationSeedProperty != nullptr)
         s.m_uGenerationSeed = static_cast<uint32_t>(m_pGenerationSeedProperty->GetInt());

@@ -207,8 +207,11 @@ public:
     void ApplyRecordToNode(CNode* pNode, int nRecord);
     // The per-compute preparation: template hook, container lists, settings snapshot.
     void UpdateGenerationState();
-    // Takes the snapshot of integer, Boolean and row values that compute threads read.
+    // Takes the snapshot of integer, Boolean and row values that compute threads read; while
+    // the model defers captures (SModelActivity::m_bDeferCaptures) it only notes that one is due.
     void CaptureComputeSettings();
+    // Takes the snapshot when one was put off.
+    void CaptureDeferredSettings();
 
     // ---- property evaluation (compute threads) ----
     float EvaluatePropertyCurve(int nIndex, float x) const;
@@ -651,6 +654,7 @@ protected:
     bool RecordsMatchTable(const char* pszContext) const;
 
     SComputeSettings m_sSettings;
+    bool m_bCaptureDeferred = false;
 };
 
 // The free form of a material drop onto a generator's row property.

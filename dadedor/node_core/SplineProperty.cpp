@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,15 @@ bool g_bLegacyUpgrade = false;
 // the application.
 bool ContainerIsBeingRead(const LumPropertyContainer* pContainer)
 {
-    const CTreeModel* pModel = dynamic_cast<const CTreeModel*>(pContainer);
-    if (const auto* pNode = dynamic_cast<const CNode*>(pContainer))
-        pModel = pNode->GetModel();
-    else if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pContainer))
+    // Most curves belong to generators: asked first, as a failed cast costs a walk of the
+    // class tree.
+    const CTreeModel* pModel = nullptr;
+    if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pContainer))
         pModel = pGenerator->m_pModel;
+    else if (const auto* pNode = dynamic_cast<const CNode*>(pContainer))
+        pModel = pNode->GetModel();
+    else if (const auto* pTreeModel = dynamic_cast<const CTreeModel*>(pContainer))
+        pModel = pTreeModel;
     else if (const auto* pForce = dynamic_cast<const CForceObject*>(pContainer))
         pModel = pForce->GetTreeModel();
     else if (const auto* pFan = dynamic_cast<const CFan*>(pContainer))
@@ -324,11 +329,37 @@ void CSplineProperty::WriteXml(LumMasterXMLInterface& xml) const
     }
 }
 
+void CSplineProperty::SXmlElement::Clear()
+{
+    std::vector<SCurveText> vParentCurves = std::move(m_vParentCurves);
+    std::vector<SLumControlPoint> vPoints = std::move(m_vPoints);
+    std::vector<uint8_t> vExactTangents = std::move(m_vExactTangents);
+    std::vector<float> vDrawn = std::move(m_vDrawn);
+    *this = SXmlElement();
+    m_vParentCurves = std::move(vParentCurves);
+    m_vParentCurves.clear();
+    m_vPoints = std::move(vPoints);
+    m_vPoints.clear();
+    m_vExactTangents = std::move(vExactTangents);
+    m_vExactTangents.clear();
+    m_vDrawn = std::move(vDrawn);
+    m_vDrawn.clear();
+}
+
 void CSplineProperty::ReadXml(LumMasterXMLInterface& xml)
 {
-    SXmlElement element;
+    // One element's lists serve every read on this thread (a read within a read gets its own).
+    static thread_local SXmlElement s_element;
+    static thread_local bool s_bInUse = false;
+    SXmlElement own;
+    SXmlElement& element = s_bInUse ? own : s_element;
+    const bool bShared = !s_bInUse;
+    s_bInUse = true;
+    element.Clear();
     DecodeXml(xml, ItemsRead(), element);
     ApplyXml(element);
+    if (bShared)
+        s_bInUse = false;
 }
 
 CSplineProperty::SXmlItems CSplineProperty::ItemsRead() const
@@ -345,124 +376,180 @@ CSplineProperty::SXmlItems CSplineProperty::ItemsRead() const
 
 namespace {
 
-void DecodeCurveXml(LumMasterXMLInterface& xml, CSplineProperty::SCurveText& curve)
+// Names are short: a loop beats a call.
+bool IsNamedText(const char* pszName, const char* pszWanted)
 {
-    if (xml.GoToFirstChild())
+    while (*pszName == *pszWanted && *pszName != 0)
     {
-        do
-        {
-            if (xml.IsElementNamed("ControlPoint"))
-            {
-                static const char* const s_apszNames[5] = {"X", "Y", "TangentX", "TangentY", "Length"};
-                const char* apszTexts[5];
-                xml.FindChildTexts(s_apszNames, 5, apszTexts);
-                curve.m_vPoints.push_back({LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f),
-                                           LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f),
-                                           LumMasterXMLInterface::TextFloat(apszTexts[2], 1.0f),
-                                           LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f),
-                                           LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f)});
-                curve.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
-                    apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : ""));
-            }
-        } while (xml.GoToNextSibling());
-        xml.GoToParent();
+        ++pszName;
+        ++pszWanted;
     }
-    curve.m_bDrawMode = xml.ReadAttributeBool("DrawMode", false);
+    return *pszName == *pszWanted;
+}
+
+// One curve element: its "ControlPoint" children, the "DrawMode" attribute and the first
+// "DrawnCurve" child, read in one walk over the children into e's lists.
+void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement& e, CSplineProperty::SCurveText& curve)
+{
+    curve.m_nFirstPoint = e.m_vPoints.size();
+    const char* pszDrawn = nullptr;
+    for (LumXMLNodeView x = element.FirstChild(); x; x = x.NextSibling())
+    {
+        const char* pszName = x.Name();
+        if (IsNamedText(pszName, "ControlPoint"))
+        {
+            static const char* const s_apszNames[5] = {"X", "Y", "TangentX", "TangentY", "Length"};
+            const char* apszTexts[5];
+            x.FindChildTexts(s_apszNames, 5, apszTexts);
+            SLumControlPoint point;
+            point.m_fX = LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f);
+            point.m_fY = LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f);
+            point.m_fTangentX = LumMasterXMLInterface::TextFloat(apszTexts[2], 1.0f);
+            point.m_fTangentY = LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f);
+            point.m_fLength = LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f);
+            e.m_vPoints.push_back(point);
+            e.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
+                apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : "") ? 1 : 0);
+        }
+        else if (pszDrawn == nullptr && IsNamedText(pszName, "DrawnCurve"))
+            pszDrawn = x.Text();
+    }
+    curve.m_nPoints = e.m_vPoints.size() - curve.m_nFirstPoint;
+    curve.m_bDrawMode = LumMasterXMLInterface::TextBool(element.Attribute("DrawMode"), false);
+    curve.m_nFirstDrawn = e.m_vDrawn.size();
     if (!curve.m_bDrawMode)
         return;
-    const std::string text = xml.ReadChildString("DrawnCurve", std::string());
-    std::string_view rest(text);
+    std::string_view rest(pszDrawn != nullptr ? pszDrawn : "");
     float fValue = 0.0f;
     size_t nConsumed = 0;
     // One more than a table's worth is enough to tell a wrong count.
-    while (curve.m_vDrawn.size() <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
+    while (e.m_vDrawn.size() - curve.m_nFirstDrawn <= static_cast<size_t>(LumBezierSpline::kSampleCount) &&
            LumParseFloat(rest, fValue, &nConsumed))
     {
         // A NaN sample counts as a wrong count: the curve keeps its control points.
         if (std::isnan(fValue))
             break;
-        curve.m_vDrawn.push_back(fValue);
+        e.m_vDrawn.push_back(fValue);
         rest.remove_prefix(nConsumed);
     }
+    curve.m_nDrawn = e.m_vDrawn.size() - curve.m_nFirstDrawn;
 }
 
-void ApplyCurveText(const CSplineProperty::SCurveText& text, LumBezierSpline& curve)
+void ApplyCurveText(const CSplineProperty::SXmlElement& e, const CSplineProperty::SCurveText& text,
+                    LumBezierSpline& curve)
 {
-    curve.Reset();
-    for (size_t i = 0; i < text.m_vPoints.size(); ++i)
-    {
-        const std::array<float, 5>& p = text.m_vPoints[i];
-        if (i < text.m_vExactTangents.size() && text.m_vExactTangents[i])
-            curve.AddStoredControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
-        else
-            curve.AddControlPoint({p[0], p[1]}, {p[2], p[3]}, p[4]);
-    }
+    curve.ResetToControlPoints(e.m_vPoints.data() + text.m_nFirstPoint,
+                               e.m_vExactTangents.data() + text.m_nFirstPoint, text.m_nPoints);
     if (!text.m_bDrawMode)
         return;
-    if (text.m_vDrawn.size() != static_cast<size_t>(LumBezierSpline::kSampleCount))
+    if (text.m_nDrawn != static_cast<size_t>(LumBezierSpline::kSampleCount))
     {
         LumSysApp::PrintMessage("doh!\n");
         return;
     }
     curve.SetFrozen(true);
-    curve.SetFrozenValues(text.m_vDrawn);
+    curve.SetFrozenValues(std::vector<float>(e.m_vDrawn.begin() + static_cast<std::ptrdiff_t>(text.m_nFirstDrawn),
+                                             e.m_vDrawn.begin() +
+                                                 static_cast<std::ptrdiff_t>(text.m_nFirstDrawn + text.m_nDrawn)));
 }
 
 } // namespace
 
 void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& items, SXmlElement& e)
 {
-    // The plain items in one pass over the children; only the items asked for are kept.
-    static const char* const s_apszNames[10] = {"Value", "Variance", "Enabled", "Cohesion", "CohesionScale",
-                                                "CohesionOffset", "Distribution", "ParentLevel", "ParentCascade",
-                                                "EnabledCombo"};
-    const char* t[10];
-    xml.FindChildTexts(s_apszNames, 10, t);
+    // One walk over the children: the first child of each name counts. The names are listed
+    // in the order WriteXml writes them (the "Name" the document reads is passed over).
+    enum
+    {
+        kName,
+        kValue,
+        kVariance,
+        kEnabled,
+        kCohesion,
+        kCohesionScale,
+        kCohesionOffset,
+        kDistribution,
+        kEnabledCombo,
+        kParentLevel,
+        kParentCascade,
+        kTexts,
+        kParentSpline = kTexts,
+        kCompoundParentSpline,
+        kProfileSpline,
+        kNames
+    };
+    static const char* const s_apszNames[kNames] = {"Name", "Value", "Variance", "Enabled", "Cohesion",
+                                                    "CohesionScale", "CohesionOffset", "Distribution",
+                                                    "EnabledCombo", "ParentLevel", "ParentCascade",
+                                                    "ParentSpline", "CompoundParentSpline", "ProfileSpline"};
+    const char* t[kTexts] = {};
+    LumXMLNodeView curves[kNames - kTexts];
+    int nNext = 0;
+    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
+    {
+        const char* pszName = x.Name();
+        // From the name after the last one met, as the children come in the names' order.
+        int k = kNames;
+        for (int j = 0; j < kNames && k == kNames; ++j)
+        {
+            const int i = nNext + j < kNames ? nNext + j : nNext + j - kNames;
+            if (IsNamedText(pszName, s_apszNames[i]))
+                k = i;
+        }
+        if (k == kNames)
+            continue;
+        nNext = k + 1;
+        if (k < kTexts)
+        {
+            if (t[k] == nullptr)
+                t[k] = x.Text();
+        }
+        else if (!curves[k - kTexts])
+            curves[k - kTexts] = x;
+    }
     if (items.m_bValue)
-        e.m_dValue = LumMasterXMLInterface::TextDouble(t[0], 1.0);
+        e.m_dValue = LumMasterXMLInterface::TextDouble(t[kValue], 1.0);
     if (items.m_bVariance)
-        e.m_dVariance = LumMasterXMLInterface::TextDouble(t[1], 0.0);
+        e.m_dVariance = LumMasterXMLInterface::TextDouble(t[kVariance], 0.0);
     if (items.m_bEnabled)
-        e.m_bEnabled = LumMasterXMLInterface::TextBool(t[2], false);
-    e.m_fCohesion = LumMasterXMLInterface::TextFloat(t[3], 0.0f);
-    e.m_fCohesionScale = LumMasterXMLInterface::TextFloat(t[4], 1.0f);
-    e.m_fCohesionOffset = LumMasterXMLInterface::TextFloat(t[5], 0.0f);
-    e.m_nDistribution = LumMasterXMLInterface::TextInt(t[6], 0);
-    e.m_nParentLevel = LumMasterXMLInterface::TextInt(t[7], 0);
-    e.m_fParentCascade = LumMasterXMLInterface::TextFloat(t[8], 0.0f);
+        e.m_bEnabled = LumMasterXMLInterface::TextBool(t[kEnabled], false);
+    e.m_fCohesion = LumMasterXMLInterface::TextFloat(t[kCohesion], 0.0f);
+    e.m_fCohesionScale = LumMasterXMLInterface::TextFloat(t[kCohesionScale], 1.0f);
+    e.m_fCohesionOffset = LumMasterXMLInterface::TextFloat(t[kCohesionOffset], 0.0f);
+    e.m_nDistribution = LumMasterXMLInterface::TextInt(t[kDistribution], 0);
+    e.m_nParentLevel = LumMasterXMLInterface::TextInt(t[kParentLevel], 0);
+    e.m_fParentCascade = LumMasterXMLInterface::TextFloat(t[kParentCascade], 0.0f);
     if (items.m_bEnabledCombo)
-        e.m_nEnabledCombo = LumMasterXMLInterface::TextInt(t[9], 0);
-    if (items.m_bParentCurves && xml.GoToChild("ParentSpline"))
+        e.m_nEnabledCombo = LumMasterXMLInterface::TextInt(t[kEnabledCombo], 0);
+    const LumXMLNodeView& single = curves[kParentSpline - kTexts];
+    const LumXMLNodeView& compound = curves[kCompoundParentSpline - kTexts];
+    if (items.m_bParentCurves && single)
     {
         e.m_nParentForm = 1;
         e.m_vParentCurves.emplace_back();
-        DecodeCurveXml(xml, e.m_vParentCurves.back());
-        xml.GoToParent();
+        DecodeCurveXml(single, e, e.m_vParentCurves.back());
     }
-    else if (items.m_bParentCurves && xml.GoToChild("CompoundParentSpline"))
+    else if (items.m_bParentCurves && compound)
     {
         e.m_nParentForm = 2;
-        e.m_nCompoundCount = xml.ReadAttributeInt("Count", 0);
+        const char* pszCount = compound.Attribute("Count");
+        e.m_nCompoundCount = pszCount != nullptr ? LumToInt(pszCount) : 0;
         const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
-        if (nMost > 0 && xml.GoToFirstChild())
+        for (LumXMLNodeView x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
+             x = x.NextSibling())
         {
-            do
+            if (IsNamedText(x.Name(), "Spline"))
             {
-                if (xml.IsElementNamed("Spline"))
-                {
-                    e.m_vParentCurves.emplace_back();
-                    DecodeCurveXml(xml, e.m_vParentCurves.back());
-                }
-            } while (static_cast<int>(e.m_vParentCurves.size()) < nMost && xml.GoToNextSibling());
-            xml.GoToParent();
+                e.m_vParentCurves.emplace_back();
+                DecodeCurveXml(x, e, e.m_vParentCurves.back());
+            }
         }
-        xml.GoToParent();
     }
-    if (items.m_bProfileCurve && xml.GoToChild("ProfileSpline"))
+    const LumXMLNodeView& profile = curves[kProfileSpline - kTexts];
+    if (items.m_bProfileCurve && profile)
     {
         e.m_bHasProfile = true;
-        DecodeCurveXml(xml, e.m_profile);
-        xml.GoToParent();
+        DecodeCurveXml(profile, e, e.m_profile);
     }
 }
 
@@ -489,7 +576,7 @@ void CSplineProperty::ApplyXml(const SXmlElement& e)
             if (nParentLevel >= 0 && nParentLevel < kMaxParentCurves)
             {
                 EnsureCurveCount(nParentLevel + 1);
-                ApplyCurveText(e.m_vParentCurves.front(), m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
+                ApplyCurveText(e, e.m_vParentCurves.front(), m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
             }
             else
                 PrintError("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
@@ -509,14 +596,14 @@ void CSplineProperty::ApplyXml(const SXmlElement& e)
             {
                 EnsureCurveCount(nCount);
                 for (size_t i = 0; i < e.m_vParentCurves.size() && static_cast<int>(i) < nCount; ++i)
-                    ApplyCurveText(e.m_vParentCurves[i], m_vecParentCurves[i]);
+                    ApplyCurveText(e, e.m_vParentCurves[i], m_vecParentCurves[i]);
             }
         }
     }
     if (m_bHasProfileCurve && e.m_bHasProfile)
     {
         EnsureCurve();
-        ApplyCurveText(e.m_profile, *m_pProfileCurve);
+        ApplyCurveText(e, e.m_profile, *m_pProfileCurve);
     }
     if (e.m_fParentCascade != 0.0f)
         ApplyParentCascade(e.m_fParentCascade, GetName().find("Generation:") != std::string::npos);
@@ -551,7 +638,8 @@ void CSplineProperty::WriteBezierSplineXml(LumMasterXMLInterface& xml, const Lum
 
 void CSplineProperty::ReadBezierSplineXml(LumMasterXMLInterface& xml, LumBezierSpline& curve)
 {
+    SXmlElement element;
     SCurveText text;
-    DecodeCurveXml(xml, text);
-    ApplyCurveText(text, curve);
+    DecodeCurveXml(xml.GetCursorView(), element, text);
+    ApplyCurveText(element, text, curve);
 }

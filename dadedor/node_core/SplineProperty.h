@@ -96,12 +96,12 @@ public:
     // ReadXml in two steps: DecodeXml takes what the element at the cursor holds and touches
     // nothing else (elements may be decoded on several threads), ApplyXml sets the property
     // from it (with ReadXml's messages). ReadXml is ApplyXml(DecodeXml).
+    // One curve of an element: its points and drawn samples are ranges of the element's lists.
     struct SCurveText
     {
-        std::vector<std::array<float, 5>> m_vPoints;  // X, Y, TangentX, TangentY, Length
-        std::vector<bool> m_vExactTangents;           // per point: its tangent text is exact
+        size_t m_nFirstPoint = 0, m_nPoints = 0;
         bool m_bDrawMode = false;
-        std::vector<float> m_vDrawn;  // the "DrawnCurve" numbers, at most one past a table's
+        size_t m_nFirstDrawn = 0, m_nDrawn = 0;  // the "DrawnCurve" numbers, at most one past a table's
     };
     struct SXmlElement
     {
@@ -121,6 +121,13 @@ public:
         std::vector<SCurveText> m_vParentCurves;
         bool m_bHasProfile = false;
         SCurveText m_profile;
+        // The curves' control points (X, Y, TangentX, TangentY, Length), whether each one's
+        // tangent text is exact, and the drawn samples.
+        std::vector<SLumControlPoint> m_vPoints;
+        std::vector<uint8_t> m_vExactTangents;
+        std::vector<float> m_vDrawn;
+        // Back to a new element's state, keeping the lists' memory.
+        void Clear();
     };
     // The items a decode reads besides those every curve property reads: the property's own
     // flags, or all of them (Everything) when the property is not known yet.

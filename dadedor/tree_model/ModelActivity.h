@@ -9,6 +9,9 @@ struct SModelActivity
     bool m_bReading = false;
     bool m_bWriting = false;
     bool m_bUndoing = false;
+    // While a model file's generators are read, their settings snapshots wait: each is taken
+    // once when the reading ends (CGenerator::CaptureDeferredSettings), not at every refresh.
+    bool m_bDeferCaptures = false;
 
     // Reading or applying an undo step: stored values stand, buttons do nothing.
     bool IsRestoring() const { return m_bReading || m_bUndoing; }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "lumcommon_source/LumBezierSpline.h"
@@ -629,4 +630,34 @@ TEST(BezierSplineTest, StoredControlPointsKeepExactTangents)
     EXPECT_EQ(stored.GetControlPoints().front().m_fTangentX, p.m_fTangentX);
     EXPECT_EQ(stored.GetControlPoints().front().m_fTangentY, p.m_fTangentY);
     ASSERT_EQ(stored.GetPolygon().size(), made.GetPolygon().size());
+
+    // Points set in one call are the points added one by one, on a curve that was frozen.
+    const SLumControlPoint points[] = {{0.0f, 0.2f, 3.0f, 4.0f, 0.3f},
+                                       {0.5f, 0.9f, p.m_fTangentX, p.m_fTangentY, 0.2f},
+                                       {1.0f, 0.4f, 0.0f, 0.0f, 0.1f}};
+    const uint8_t abStored[] = {0, 1, 0};
+    LumBezierSpline oneByOne;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const SLumControlPoint& q = points[i];
+        if (abStored[i] != 0)
+            oneByOne.AddStoredControlPoint({q.m_fX, q.m_fY}, {q.m_fTangentX, q.m_fTangentY}, q.m_fLength);
+        else
+            oneByOne.AddControlPoint({q.m_fX, q.m_fY}, {q.m_fTangentX, q.m_fTangentY}, q.m_fLength);
+    }
+    LumBezierSpline together;
+    together.SetPreset(5);
+    together.SetFrozen(true);
+    together.ResetToControlPoints(points, abStored, 3);
+    EXPECT_FALSE(together.IsFrozen());
+    ASSERT_EQ(together.GetControlPoints().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&together.GetControlPoints()[i], &oneByOne.GetControlPoints()[i], sizeof(SLumControlPoint)),
+                  0)
+            << i;
+    ASSERT_EQ(together.GetPolygon().size(), oneByOne.GetPolygon().size());
+    for (size_t i = 0; i < together.GetPolygon().size(); ++i)
+        EXPECT_EQ(std::memcmp(&together.GetPolygon()[i], &oneByOne.GetPolygon()[i], sizeof(LumVector2)), 0) << i;
+    for (float x : {0.0f, 0.3f, 0.77f, 1.0f})
+        EXPECT_EQ(together.SampleValue(x), oneByOne.SampleValue(x)) << x;
 }

@@ -517,6 +517,62 @@ TEST_F(SplinePropertyTest, XmlReadDefaultsAndLists)
     EXPECT_EQ(points[0].m_fLength, 0.001f);
 }
 
+// Each item is the first child of its name, wherever it stands: children in another order,
+// repeated (the later ones do not count) or among unknown ones read as the ordered element.
+TEST_F(SplinePropertyTest, XmlReadTakesTheFirstChildOfEachName)
+{
+    const std::string point = "<ControlPoint><X>0.25</X><Y>0.5</Y><TangentX>0.6</TangentX><TangentY>0.8</TangentY>"
+                              "<Length>0.3</Length></ControlPoint>";
+    const std::string shuffled = "<ControlPoint><Length>0.3</Length><Y>0.5</Y><Other>7</Other><TangentY>0.8</TangentY>"
+                                 "<X>0.25</X><TangentX>0.6</TangentX><X>0.75</X></ControlPoint>";
+    const std::string last = "<ControlPoint><X>1</X><Y>1</Y></ControlPoint>";
+    const std::string ordered =
+        "<Name>n</Name><Value>2.5</Value><Variance>0.5</Variance><Enabled>true</Enabled><Cohesion>0.5</Cohesion>"
+        "<CohesionScale>2</CohesionScale><CohesionOffset>3</CohesionOffset><Distribution>1</Distribution>"
+        "<EnabledCombo>2</EnabledCombo><CompoundParentSpline Count=\"1\"><Spline>" + point + last +
+        "</Spline></CompoundParentSpline><ProfileSpline>" + point + last + "</ProfileSpline>";
+    const struct
+    {
+        const char* m_pszCase;
+        std::string m_body;
+    } kCases[] = {
+        {"reversed", "<ProfileSpline>" + point + last + "</ProfileSpline><CompoundParentSpline Count=\"1\"><Spline>" +
+                         point + last + "</Spline></CompoundParentSpline><EnabledCombo>2</EnabledCombo>"
+                         "<Distribution>1</Distribution><CohesionOffset>3</CohesionOffset><CohesionScale>2</CohesionScale>"
+                         "<Cohesion>0.5</Cohesion><Enabled>true</Enabled><Variance>0.5</Variance><Value>2.5</Value>"},
+        {"repeated and unknown", "<Value>2.5</Value><Other/><Value>9</Value><Variance>0.5</Variance><Enabled>true</Enabled>"
+                                 "<Enabled>false</Enabled><Cohesion>0.5</Cohesion><CohesionScale>2</CohesionScale>"
+                                 "<CohesionOffset>3</CohesionOffset><Distribution>1</Distribution><EnabledCombo>2</EnabledCombo>"
+                                 "<CompoundParentSpline Count=\"1\"><Spline>" + point + last +
+                                 "</Spline></CompoundParentSpline><CompoundParentSpline Count=\"1\"><Spline/>"
+                                 "</CompoundParentSpline><ProfileSpline>" + point + last + "</ProfileSpline><ProfileSpline/>"
+                                 "<Value>7</Value><Variance>0.25</Variance>"},
+        {"points out of order", "<Value>2.5</Value><Variance>0.5</Variance><Enabled>true</Enabled><Cohesion>0.5</Cohesion>"
+                                "<CohesionScale>2</CohesionScale><CohesionOffset>3</CohesionOffset>"
+                                "<Distribution>1</Distribution><EnabledCombo>2</EnabledCombo><CompoundParentSpline "
+                                "Count=\"1\"><Spline>" + shuffled + last + "</Spline></CompoundParentSpline>"
+                                "<ProfileSpline>" + shuffled + last + "</ProfileSpline>"},
+    };
+    CSplineProperty& expected = Make("Generation:Expected");
+    ConfigureParts(expected);
+    ReadText(expected, ordered);
+    ASSERT_TRUE(expected.m_pProfileCurve);
+    ASSERT_EQ(expected.m_vecParentCurves.size(), 1u);
+    EXPECT_EQ(expected.m_fValue, 2.5f);
+    EXPECT_EQ(expected.m_fVariance, 0.5f);
+    EXPECT_EQ(expected.m_fCohesionOffset, 3.0f);
+    EXPECT_EQ(expected.m_nEnabledCombo, 2);
+    EXPECT_EQ(expected.m_pProfileCurve->GetControlPoints().front().m_fX, 0.25f);
+    EXPECT_EQ(expected.m_vecParentCurves[0].GetControlPoints().front().m_fLength, 0.3f);
+    for (const auto& c : kCases)
+    {
+        CSplineProperty& p = Make("Generation:Read");
+        ConfigureParts(p);
+        ReadText(p, c.m_body);
+        EXPECT_EQ(Written(p), Written(expected)) << c.m_pszCase;
+    }
+}
+
 TEST_F(SplinePropertyTest, XmlOlderCascadeForm)
 {
     // One curve at parent level 2 with a cascade of 0.5: levels 0 and 1 get it blended
