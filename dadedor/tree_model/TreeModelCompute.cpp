@@ -859,6 +859,28 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         const bool bNotes = !bWithCollections;
         std::vector<SStepNote> vNotes;
         std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        // Children come in runs of one generator: a run asks once whether its generator is all
+        // hidden, and the answer carries over from one parent to the next.
+        struct SChildRun
+        {
+            const CGenerator* m_pGenerator = nullptr;
+            bool m_bAllHidden = false;
+        };
+        const auto ForEachShownChild = [this](const CNode* pNode, SChildRun& run, auto&& Visit) {
+            for (LumDisplayObject* pChildObject : pNode->GetChildList())
+            {
+                if (pChildObject == nullptr || !pChildObject->IsNode())
+                    continue;
+                CNode* pChild = static_cast<CNode*>(pChildObject);
+                if (pChild->GetGenerator() != run.m_pGenerator || run.m_pGenerator == nullptr)
+                {
+                    run.m_pGenerator = pChild->GetGenerator();
+                    run.m_bAllHidden = IsAllHidden(run.m_pGenerator);
+                }
+                if (!run.m_bAllHidden)
+                    Visit(pChild);
+            }
+        };
         const auto Note = [&](int j, int nBuffer) {
             CNode* pNode = vCurrent[j];
             SStepNote& note = vNotes[j];
@@ -874,24 +896,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             if (!note.m_bSkipped)
             {
                 note.m_bSequential = pNode->ComputesSequentially();
-                const CGenerator* pChildGenerator = nullptr;
-                bool bChildAllHidden = false;
-                for (LumDisplayObject* pChildObject : pNode->GetChildList())
-                {
-                    if (pChildObject == nullptr || !pChildObject->IsNode())
-                        continue;
-                    CNode* pChild = static_cast<CNode*>(pChildObject);
-                    if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
-                    {
-                        pChildGenerator = pChild->GetGenerator();
-                        bChildAllHidden = IsAllHidden(pChildGenerator);
-                    }
-                    if (bChildAllHidden)
-                        continue;
+                SChildRun run;
+                ForEachShownChild(pNode, run, [&](CNode* pChild) {
                     if (IsDeferredNode(pChild))
                         note.m_bDeferredChild = true;
                     vBuffer.push_back(pChild);
-                }
+                });
             }
             note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
         };
@@ -1046,8 +1056,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 // state up once (the map does not change during the walk).
                 const CGenerator* pNodeGenerator = nullptr;
                 SGeneratorWalkState* pNodeState = nullptr;
-                const CGenerator* pChildGenerator = nullptr;
-                bool bChildAllHidden = false;
+                SChildRun run;
                 for (CNode* pNode : vCurrent)
                 {
                     if (pNode->GetGenerator() != pNodeGenerator || pNodeGenerator == nullptr)
@@ -1059,24 +1068,13 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         pNodeState->m_bReached = true;
                     if (pNode->IsHidden() || pNode->IsDeleted())
                         continue;
-                    for (LumDisplayObject* pChildObject : pNode->GetChildList())
-                    {
-                        if (pChildObject == nullptr || !pChildObject->IsNode())
-                            continue;
-                        CNode* pChild = static_cast<CNode*>(pChildObject);
-                        if (pChild->GetGenerator() != pChildGenerator || pChildGenerator == nullptr)
-                        {
-                            pChildGenerator = pChild->GetGenerator();
-                            bChildAllHidden = IsAllHidden(pChildGenerator);
-                        }
-                        if (bChildAllHidden)
-                            continue;
+                    ForEachShownChild(pNode, run, [&](CNode* pChild) {
                         if (IsDeferredNode(pChild))
                             bAnyDeferredChild = true;
                         if (!bWithCollections)
                         {
                             vNext.push_back(pChild);
-                            continue;
+                            return;
                         }
                         if (!bSequential && pChild->NeedsSequentialCollection(bEarly, setIds))
                             bSequential = true;
@@ -1087,7 +1085,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                             bCollectionQuery = !pChild->HasPendingCollection();
                         if (pChild->AcceptsPass(nPass))
                             vNext.push_back(pChild);
-                    }
+                    });
                 }
                 // The flag tells how the next frontier steps (and whether it is sorted), so the
                 // nodes are asked only when there is one (not below the last level, most of them).
