@@ -22,25 +22,9 @@ namespace {
 
 constexpr float kMax = FLT_MAX;
 
-// One record as registered (as in the leaf-mesh and card tables). Effects: bits 6 and 7 for a
-// change that invalidates everything, 7 alone for geometry, neither for none.
-struct SBatchedRow
-{
-    int nIndex;
-    const char* pszName;
-    char cType;
-    float fDefault;
-    float fVariance;
-    float fMin;
-    float fMax;
-    char cSeed;
-    int nParentPreset;
-    int nProfilePreset;
-    const char* pszFlags;
-    const char* pszFlags2;
-    int nPosition;
-    const char* pszOptions;
-};
+// One record as registered (as in the leaf-mesh table). Effects: bits 6 and 7 for a change that
+// invalidates everything, 7 alone for geometry, neither for none.
+using SBatchedRow = SLeafPlacedRow;
 
 const char* const kAnchorOptions = "Global|Deep|Intermediate|Local|None";
 const char* const kColorStyles = "Set|Offset from parent";
@@ -213,27 +197,18 @@ SRandomPosition* CBatchedLeafNode::GetSeedIndex(int nSlot)
 
 const std::array<int, BatchedLeafValue::COUNT>& CBatchedLeafNode::DisplayOrder()
 {
-    static const std::array<int, BatchedLeafValue::COUNT> s_order = [] {
-        std::array<int, BatchedLeafValue::COUNT> a;
-        a.fill(-1);
-        for (const SBatchedRow& row : kBatchedRows)
-            if (row.nPosition >= 0 && row.nPosition < BatchedLeafValue::COUNT)
-                a[static_cast<size_t>(row.nPosition)] = row.nIndex;
-        return a;
-    }();
+    static const std::array<int, BatchedLeafValue::COUNT> s_order =
+        LeafDisplayOrder<BatchedLeafValue::COUNT>(kBatchedRows);
     return s_order;
 }
 
 void CBatchedLeafNode::RegisterProperties()
 {
-    if (!Records().empty())
+    if (!BeginLeafTemplate(Records(), SeedNames(), {"Random Seeds:Leaves"}, BatchedLeafValue::COUNT))
         return;
-    SeedNames() = {"Random Seeds:Leaves"};
-    Records().assign(BatchedLeafValue::COUNT, SPropertyRecord());
     for (const char* pszGroup : kRegistrarGroups)
-        for (const SBatchedRow& row : kBatchedRows)
-            if (std::strncmp(row.pszName, pszGroup, std::strlen(pszGroup)) == 0)
-                WriteRecord(Records()[static_cast<size_t>(row.nIndex)], row);
+        WriteLeafRows(Records(), kBatchedRows, [&](const SBatchedRow& row) { return LeafRowInGroup(row, pszGroup); },
+                      WriteRecord);
     CheckPropertyTemplate();
 }
 
