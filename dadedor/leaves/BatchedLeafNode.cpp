@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumProperty.h"
@@ -104,10 +105,7 @@ void WriteRecord(SPropertyRecord& r, const SBatchedRow& row)
     WriteLeafRecord(r, row, row.pszFlags2, row.cSeed == 'L' ? 0 : -1, false);
 }
 
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
-}
+using PropertyTableEdits::TableCurve;
 
 }  // namespace
 

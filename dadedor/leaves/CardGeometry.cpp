@@ -127,7 +127,7 @@ float CCardNode::EvaluateSeasonTime(bool& bDropped) const
 
 bool CCardNode::ComputeCardFrame(LumMatrix3& F)
 {
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     CNode* pParent = GetParentNode();
     // 1, 2. Position and size.
     m_vecCardPosition = m_vecPosition;
@@ -230,35 +230,13 @@ int CCardNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float
     return nRow;
 }
 
-void CCardNode::PrepareCardSkin(CNodeSkin& skin, const SMeshLod& lod)
-{
-    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    if (!lod.m_vIndices.empty())
-        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (GetModelSettings().m_bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if ((m_ucCardFlags & CARD_FLIPPED) != 0)
-        skin.FlipWinding();
-}
-
 void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& F)
 {
     // 1.
-    record.m_cFirst.ResetCounts();
-    record.m_cSecond.ResetCounts();
-    const SMeshAsset* pMesh = FindMesh(nMeshId);
-    // A card of no size has no geometry.
-    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+    const SMeshAsset* pMesh = BeginMeshBuild(nMeshId, record);
+    if (pMesh == nullptr)
         return;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     const CTreeModel* pModel = GetModel();
     CNode* pParent = GetParentNode();
 
@@ -291,24 +269,7 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
     p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
     p.m_fSideConstant = 0.5f;
     p.m_pNode = this;
-    if (settings.m_bVertexColors)
-    {
-        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
-        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
-        for (int k = 0; k < 3; ++k)
-        {
-            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecParentColor[k] : 0.0f;
-            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
-            p.m_aColorCurves[k] = GetCurve(anValues[k]);
-        }
-        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
-        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
-        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
-    }
-    else if (settings.m_nWindType == 8)
-    {
-        p.m_vecBaseColor = m_vecParentColor;
-    }
+    SetDeformColors(p, settings, m_vecParentColor);
 
     // 3. The mesh row.
     const float fAspect = pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId) : 1.0f;
@@ -338,9 +299,7 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
 
     // 4, 5.
     CNodeSkin& skin = record.m_cFirst;
-    PrepareCardSkin(skin, lod);
-    skin.SetAnchor(LumVector3{}, false);
-    skin.m_bNoAnchor = true;
+    PrepareMeshSkin(skin, lod, (m_ucCardFlags & CARD_FLIPPED) != 0);
     BuildDeformedLeafMesh(*pMesh, 0, skin, fLodValue, lod, F, p, settings.m_bVertexColors,
                           m_pGenerator != nullptr && m_pGenerator->m_bAllChildrenHidden, settings.m_nWindType);
     const uint32_t n = skin.m_uiNumVertices;
@@ -403,63 +362,10 @@ void CCardNode::UpdateBounds()
 
 // ---- Levels of detail ----
 
-void CCardNode::SetLodCount(int nCount)
-{
-    m_pLodRecords.reset();
-    if (nCount > 1)
-        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-    m_sLod0.SetExcluded(false);
-}
-
-void CCardNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                         float fScaleAtLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nIndex);
-    if (pRecord == nullptr)
-        return;
-    const CNodeSkin& first = m_sLod0.m_cFirst;
-    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
-    {
-        pRecord->SetExcluded(true);
-        return;
-    }
-    if (nIndex > 0)
-        BuildCardMesh(m_nCutoutMeshId, *pRecord, fLodValue, m_matCard);
-    if (bCollapse)
-    {
-        pRecord->SetExcluded(true);
-        if (nIndex > 0)
-        {
-            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
-            if (pPrevious != nullptr && !pPrevious->IsExcluded())
-            {
-                CNodeSkin& skin = pPrevious->m_cFirst;
-                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
-            }
-        }
-        return;
-    }
-    pRecord->SetExcluded(false);
-    const float g = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
-    CNodeSkin& skin = pRecord->m_cFirst;
-    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        CSkinVertex& v = skin.m_pVertices[i];
-        const LumVector3 W = v.m_vPosition + v.m_vAnchor;
-        const float k = (fScaleAtLod - 1.0f) * g + 1.0f;
-        v.m_vLodPosition = k > 0.0f ? vecCentre + (W - vecCentre) * k - v.m_vAnchor : v.m_vPosition;
-        v.m_vPosition = vecCentre + (W - vecCentre) * ((fScaleNow - 1.0f) * g + 1.0f) - v.m_vAnchor;
-    }
-}
-
 void CCardNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
-        pGenerator->IsHidden())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    CGenerator* pGenerator = nullptr;
+    STwoSkinLod* pRecord = BeginSlice(nLod, nRow, nSlice, nSliceCount, pGenerator);
     if (pRecord == nullptr)
         return;
     pGenerator->FindOrCreateRenderCacheEntry(GetEnumValue(WIND_GROUP) == 1 ? 9 : 7, nRow, TYPE, nLod, nSlice,

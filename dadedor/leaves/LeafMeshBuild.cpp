@@ -76,40 +76,15 @@ void CLeafMeshNode::BuildGeometry()
         m_pGrowth->m_bVisible = IsSelectableForEdit(false);
 }
 
-void CLeafMeshNode::PrepareLeafSkin(CNodeSkin& skin, const SMeshLod& lod)
-{
-    const SModelSettings settings = GetModelSettings();
-    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    if (!lod.m_vIndices.empty())
-        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (settings.m_bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if ((m_ucLeafFlags & LEAF_MIRRORED) != 0)
-        skin.FlipWinding();
-    skin.SetAnchor(LumVector3{}, false);
-    skin.m_bNoAnchor = true;
-}
-
 void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                                     float fSeasonTime, const LumVector3& vecGroundNormal,
                                     const LumVector3& vecSideOffset)
 {
     // 1.
-    record.m_cFirst.ResetCounts();
-    record.m_cSecond.ResetCounts();
-    const SMeshAsset* pMesh = FindMesh(nMeshId);
-    // A leaf of no size has no geometry.
-    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+    const SMeshAsset* pMesh = BeginMeshBuild(nMeshId, record);
+    if (pMesh == nullptr)
         return;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     const CTreeModel* pModel = GetModel();
     CNode* pParent = GetParentNode();
     const bool bGrowthBuild = (m_ucLeafFlags & LEAF_GROWTH_BUILD) != 0 && m_pGrowth;
@@ -192,24 +167,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     p.m_pNode = this;
     p.m_bCross = GetBoolValue(CROSS);
     // 7. Vertex colour and the growth push.
-    if (settings.m_bVertexColors)
-    {
-        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
-        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
-        for (int k = 0; k < 3; ++k)
-        {
-            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecColor[k] : 0.0f;
-            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
-            p.m_aColorCurves[k] = GetCurve(anValues[k]);
-        }
-        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
-        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
-        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
-    }
-    else if (settings.m_nWindType == 8)
-    {
-        p.m_vecBaseColor = m_vecColor;
-    }
+    SetDeformColors(p, settings, m_vecColor);
     p.m_fLightingSmooth = GetFloatValue(LIGHTING_SMOOTH);
     p.m_vecLeafOffset = m_vecLeafPosition - p.m_vecWindReference;
     if (bGrowthBuild)
@@ -246,7 +204,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
 
     // 9, 10.
     CNodeSkin& skin = record.m_cFirst;
-    PrepareLeafSkin(skin, lod);
+    PrepareMeshSkin(skin, lod, (m_ucLeafFlags & LEAF_MIRRORED) != 0);
     BuildDeformedLeafMesh(*pSource, 0, skin, fLodValue, lod, matLeaf, p, settings.m_bVertexColors, false,
                           settings.m_nWindType);
     const uint32_t n = skin.m_uiNumVertices;

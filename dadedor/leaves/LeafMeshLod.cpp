@@ -200,68 +200,10 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     }
 }
 
-void CLeafMeshNode::SetLodCount(int nCount)
-{
-    m_pLodRecords.reset();
-    if (nCount > 1)
-        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-    m_sLod0.SetExcluded(false);
-}
-
-void CLeafMeshNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                             float fScaleAtLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nIndex);
-    if (pRecord == nullptr)
-        return;
-    const CNodeSkin& first = m_sLod0.m_cFirst;
-    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
-    {
-        pRecord->SetExcluded(true);
-        return;
-    }
-    if (nIndex > 0)
-        BuildLeafMeshes(m_nMeshId, *pRecord, fLodValue, m_matLeaf, m_fSeasonTime, m_vecGroundNormal, LumVector3{});
-    if (bCollapse)
-    {
-        pRecord->SetExcluded(true);
-        if (nIndex > 0)
-        {
-            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
-            if (pPrevious != nullptr && !pPrevious->IsExcluded())
-            {
-                CNodeSkin& skin = pPrevious->m_cFirst;
-                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
-            }
-        }
-        return;
-    }
-    pRecord->SetExcluded(false);
-    const float w = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
-    CNodeSkin& skin = pRecord->m_cFirst;
-    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        CSkinVertex& v = skin.m_pVertices[i];
-        const LumVector3 p = v.m_vPosition + v.m_vAnchor;
-        const float e = (fScaleAtLod - 1.0f) * w + 1.0f;
-        if (e <= 0.0f)
-        {
-            v.m_vLodPosition = v.m_vPosition;
-            continue;
-        }
-        v.m_vLodPosition = vecCentre + (p - vecCentre) * e - v.m_vAnchor;
-        v.m_vPosition = vecCentre + (p - vecCentre) * ((fScaleNow - 1.0f) * w + 1.0f) - v.m_vAnchor;
-    }
-}
-
 void CLeafMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
-        pGenerator->IsHidden())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    CGenerator* pGenerator = nullptr;
+    STwoSkinLod* pRecord = BeginSlice(nLod, nRow, nSlice, nSliceCount, pGenerator);
     if (pRecord == nullptr)
         return;
     const int nKind = GetEnumValue(WIND_GROUP) == 1 ? 10 : 8;
@@ -343,7 +285,7 @@ float CLeafMeshNode::ComputeSeasonState(bool& bDropped, bool& bGone) const
         bAny = true;
     }
     t += bAny ? fLargest : 0.0f;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     t += GetFloatValue(SEASON_TIME_SCALE) * settings.m_fSeason;
     if (!std::isfinite(t))
         t = 0.0f;

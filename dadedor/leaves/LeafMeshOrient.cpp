@@ -66,7 +66,7 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
 {
     using LeafFrame::Angle;
     using LeafFrame::Cosine;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     CNode* pParent = GetParentNode();
     const bool bFallen = (m_ucLeafFlags & LEAF_FALLEN) != 0;
     const uint32_t uiHash = GetSeedHash();

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
+
 int MeshLeafSeedGroup(char cSeed)
 {
     switch (cSeed)
@@ -13,6 +16,13 @@ int MeshLeafSeedGroup(char cSeed)
     case 'V': return 2;
     default: return -1;
     }
+}
+
+void ResetParentCurves(CSplineProperty& p, int nPreset)
+{
+    LumBezierSpline curve;
+    curve.SetPreset(nPreset);
+    p.m_vecParentCurves.assign(1, curve);
 }
 
 bool BeginLeafTemplate(PropertyRecordTable& vRecords, std::vector<std::string>& vSeedNames,

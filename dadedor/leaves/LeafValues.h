@@ -16,6 +16,7 @@
 #include "lumcommon_source/LumProperty.h"
 
 class CGenerator;
+class CSplineProperty;
 
 // The columns every leaf kind's record table begins with: the value index, the path, the type
 // ('R' real, 'I' integer, 'E' enumeration, 'B' Boolean, 'M' material rows), default, variance,
@@ -58,6 +59,9 @@ inline constexpr char kLeafTemplateMismatchMessage[] =
 // gives one empty record per value, for the kind's registrars to write.
 bool BeginLeafTemplate(PropertyRecordTable& vRecords, std::vector<std::string>& vSeedNames,
                        std::vector<std::string> vNames, int nCount);
+
+// A generator curve property's parent-level list set to one curve of preset nPreset.
+void ResetParentCurves(CSplineProperty& p, int nPreset);
 
 // Whether a row's path lies in the group pszGroup ("Leaves:").
 template <typename Row>

@@ -1,9 +1,14 @@
 #include "dadedor/leaves/MeshLeafNode.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
+#include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
@@ -124,9 +129,7 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ResetLightmapSc
     if (CSplineProperty* p = PropertyTableEdits::TableCurve(vTable, TLightmapWeight))
     {
         p->m_fValue = 0.0f;
-        LumBezierSpline curve;
-        curve.SetPreset(1);
-        p->m_vecParentCurves.assign(1, curve);
+        ResetParentCurves(*p, 1);
         p->OnEdited();
     }
 }
@@ -278,6 +281,194 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AddLeafPlacemen
     v.insert(v.end(), {centre.x, centre.y, centre.z});
     v.insert(v.end(), this->m_matFrame.m_af, this->m_matFrame.m_af + 9);
     v.push_back(fRadius);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+STwoSkinLod* TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::GetLodRecord(int nIndex)
+{
+    if (nIndex == 0)
+        return &m_sLod0;
+    if (nIndex > 0 && m_pLodRecords && static_cast<size_t>(nIndex - 1) < m_pLodRecords->size())
+        return &(*m_pLodRecords)[static_cast<size_t>(nIndex - 1)];
+    return nullptr;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetLodCount(int nCount)
+{
+    m_pLodRecords.reset();
+    if (nCount > 1)
+        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
+    m_sLod0.SetExcluded(false);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BuildLod(int nIndex, float fLodValue, bool bCollapse,
+                                                                          const LumVector3& vecCentre, float fScaleNow,
+                                                                          float fScaleAtLod)
+{
+    STwoSkinLod* pRecord = GetLodRecord(nIndex);
+    if (pRecord == nullptr)
+        return;
+    const CNodeSkin& first = m_sLod0.m_cFirst;
+    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
+    {
+        pRecord->SetExcluded(true);
+        return;
+    }
+    if (nIndex > 0)
+        static_cast<TKind*>(this)->BuildLodMesh(*pRecord, fLodValue);
+    if (bCollapse)
+    {
+        pRecord->SetExcluded(true);
+        if (nIndex > 0)
+        {
+            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
+            if (pPrevious != nullptr && !pPrevious->IsExcluded())
+            {
+                CNodeSkin& skin = pPrevious->m_cFirst;
+                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
+            }
+        }
+        return;
+    }
+    pRecord->SetExcluded(false);
+    const bool bKeep = TKind::kValueRecords.m_bFoldedLevelKeepsPositions;
+    const float g = this->GetFloatValue(TKind::kValueRecords.m_nDynamicLodScaleFactor);
+    CNodeSkin& skin = pRecord->m_cFirst;
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+    {
+        CSkinVertex& v = skin.m_pVertices[i];
+        const LumVector3 W = v.m_vPosition + v.m_vAnchor;
+        const float k = (fScaleAtLod - 1.0f) * g + 1.0f;
+        // Folded: a kind that keeps the positions takes k <= 0, the other any k not above 0.
+        if (bKeep ? k <= 0.0f : !(k > 0.0f))
+        {
+            v.m_vLodPosition = v.m_vPosition;
+            if (bKeep)
+                continue;
+        }
+        else
+        {
+            v.m_vLodPosition = vecCentre + (W - vecCentre) * k - v.m_vAnchor;
+        }
+        v.m_vPosition = vecCentre + (W - vecCentre) * ((fScaleNow - 1.0f) * g + 1.0f) - v.m_vAnchor;
+    }
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::IsMeshLeafPropertyShown(LumProperty* pProperty,
+                                                                                         int nHidden)
+{
+    if (pProperty == nullptr || pProperty == this->GetCommonProperty(CNode::PROP_NUM_CHILDREN))
+        return false;
+    if (nHidden >= 0 && pProperty == this->GetEditProperty(nHidden))
+        return false;
+    const std::string name = pProperty->GetName();
+    if (name.find("Lightmap:") != std::string::npos)
+        return false;
+    const SMeshLeafModelSettings settings = GetModelSettings();
+    if (!settings.m_bVertexColors && name.find("Vertex Color:") != std::string::npos)
+        return false;
+    const SMeshLeafValueRecords& records = TKind::kValueRecords;
+    return !(settings.m_nWindType == 8 && (pProperty == this->GetEditProperty(records.m_nWindGroup) ||
+                                           pProperty == this->GetEditProperty(records.m_nWindSeed)));
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+SMeshLeafModelSettings TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::GetModelSettings() const
+{
+    SMeshLeafModelSettings settings;
+    if (const CTreeModel* pModel = this->GetModel())
+    {
+        settings.m_fResolution = pModel->m_fResolution;
+        settings.m_nWindType = pModel->m_nWindStateType;
+        settings.m_bQuads = pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
+        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
+        settings.m_bShowDroppedLeaves = pModel->m_sTimelineData.m_bSeasonShowDroppedLeaves;
+        settings.m_fSeason = pModel->m_fSeason;
+    }
+    return settings;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::EmptySkins()
+{
+    m_sLod0.m_cFirst.ResetCounts();
+    m_sLod0.m_cSecond.ResetCounts();
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+const SMeshAsset* TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginMeshBuild(int32_t nMeshId,
+                                                                                             STwoSkinLod& record)
+{
+    record.m_cFirst.ResetCounts();
+    record.m_cSecond.ResetCounts();
+    const SMeshAsset* pMesh = FindMesh(nMeshId);
+    // A node of no size has no geometry.
+    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+        return nullptr;
+    return pMesh;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+STwoSkinLod* TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginSlice(int nLod, int nRow, int nSlice,
+                                                                                    int nSliceCount,
+                                                                                    CGenerator*& pGenerator)
+{
+    pGenerator = this->GetGenerator();
+    if (pGenerator == nullptr || this->IsDeleted() || this->IsHidden() || this->IsCulled() ||
+        !this->IsVisibleFlagSet() || pGenerator->IsHidden())
+        return nullptr;
+    return SliceRecord(static_cast<TKind&>(*this), nLod, nRow, nSlice, nSliceCount);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::PrepareMeshSkin(CNodeSkin& skin, const SMeshLod& lod,
+                                                                                 bool bFlipped)
+{
+    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
+    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
+    if (!lod.m_vIndices.empty())
+        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
+    if (GetModelSettings().m_bQuads && !lod.m_vQuadIndices.empty())
+    {
+        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
+        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
+    }
+    else
+    {
+        skin.ClearQuadIndices(true);
+    }
+    if (bFlipped)
+        skin.FlipWinding();
+    skin.SetAnchor(LumVector3{}, false);
+    skin.m_bNoAnchor = true;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetDeformColors(SLeafDeformParams& p,
+                                                                                 const SMeshLeafModelSettings& settings,
+                                                                                 const LumVector3& vecParentColor) const
+{
+    const SMeshLeafValueRecords& records = TKind::kValueRecords;
+    if (settings.m_bVertexColors)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            p.m_vecBaseColor[k] = this->GetEnumValue(records.m_anColorStyles[k]) == 1 ? vecParentColor[k] : 0.0f;
+            p.m_vecColorValues[k] = this->GetFloatValue(records.m_anColorValues[k]);
+            p.m_aColorCurves[k] = this->GetCurve(records.m_anColorValues[k]);
+        }
+        p.m_fMeshContribution = this->GetFloatValue(records.m_nMeshColorContribution);
+        p.m_bAddMeshColor = this->GetEnumValue(records.m_nMeshColorStyle) == 1;
+        p.m_aColorCurves[3] = this->GetCurve(records.m_nMeshColorContribution);
+    }
+    else if (settings.m_nWindType == 8)
+    {
+        p.m_vecBaseColor = vecParentColor;
+    }
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

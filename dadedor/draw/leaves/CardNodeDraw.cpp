@@ -7,14 +7,7 @@
 
 using namespace CardValue;
 
-void CCardNode::DrawCardPoints(int nLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr)
-        return;
-    glPointSize(12.0f);
-    pRecord->m_cFirst.DrawPoints();
-}
+void CCardNode::DrawCardPoints(int nLod) { DrawLevelPoints(GetLodRecord(nLod)); }
 
 void CCardNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)
 {
@@ -29,23 +22,7 @@ void CCardNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchor
         GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
     {
         glDepthRange(0.0, 0.0);
-        glLineWidth(2.0f);
-        glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-        const float h = 0.05f * m_fSize;
-        glBegin(GL_LINES);
-        DrawAxisCross(anchor, h);
-        glEnd();
-        glLineWidth(1.0f);
-        glBegin(GL_LINES);
-        const CNodeSkin& skin = pRecord->m_cFirst;
-        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-        {
-            const LumVector3 p = skin.m_pVertices[i].m_vPosition + skin.m_pVertices[i].m_vAnchor;
-            const LumVector3 q = anchor + (p - anchor) * 1.1f;
-            glVertex3f(anchor.x, anchor.y, anchor.z);
-            glVertex3f(q.x, q.y, q.z);
-        }
-        glEnd();
+        DrawPuffinessAnchor(pRecord->m_cFirst, anchor, 0.05f * m_fSize);
         glDepthRange(0.0, 1.0);
     }
     glPopAttrib();
