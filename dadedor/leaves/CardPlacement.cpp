@@ -121,13 +121,6 @@ void CCardNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, 
 
 // ---- Handles ----
 
-void CCardNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     const int k = m_nFirstHandleIndex;
@@ -154,40 +147,17 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     frames[1].RotateY(90.0f);
 
     const bool bProperties = HasNodeProperties();
+    SMeshLeafRing rings[4];
     for (int i = 0; i < 4; ++i)
     {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
-            return;
-        }
         const SCardRing& row = kCardRings[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
-        h.m_nValueIndex = row.bSize ? row.nValue : -1;
-        h.m_matFrame = frames[row.nFrame];
-        h.m_matFrame.RotateX(45.0f);
-        h.m_vecPosition = point;
-        h.m_afValueScale[0] = h.m_afValueScale[1] = w;
-        h.m_afDragLimits[0] = h.m_afDragLimits[1] = row.fLimit;
-        h.m_bDragLimitsSet = true;
-        h.m_fInnerRadius = row.fInner * w;
-        h.m_fOuterRadius = row.fOuter * w;
-        h.m_nStyle = row.nStyle;
-        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
-        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
-        h.m_afLabelArc[0] = row.afLabelArc[0];
-        h.m_afLabelArc[1] = row.afLabelArc[1];
-        h.m_afArc[0] = row.afArc[0] * kRadians;
-        h.m_afArc[1] = row.afArc[1] * kRadians;
-        h.m_fSize = 0.05f * w;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[0] = row.bSize ? 1 : 0;
-        h.m_aucOptions[1] = 0;
+        rings[i] = SMeshLeafRing{row.pszLabel, bProperties ? GetEditProperty(row.nValue) : nullptr,
+                                 row.bSize ? row.nValue : -1, frames[row.nFrame], 45.0f, row.fLimit, row.fInner,
+                                 row.fOuter, row.nStyle, row.fHalfAngle, {row.afLabelArc[0], row.afLabelArc[1]},
+                                 {row.afArc[0], row.afArc[1]}, row.bSize};
     }
+    if (!FillRingHandles(vHandles, rings, 4, point, w))
+        return;
 
     // Position and rotation.
     LumVector3 origin = m_vecPosition;
@@ -204,46 +174,7 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
             r = fRadius;
         }
     }
-    for (int i = 4; i < kHandleCount; ++i)
-    {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), k + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_pOwner = this;
-        h.m_vecPosition = origin;
-        h.m_nValueIndex = -1;
-        h.m_bDragLimitsSet = true;
-        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
-        h.m_fSize = 0.05f * w;
-        h.m_vecTip = m_vecPosition + m_matFrame.GetRow(2) * w;
-        h.m_matFrame = m_matFrame;
-        if (i == 4)
-        {
-            h.m_sLabel = "Position";
-            h.m_nKind = SPropertyHandle::KIND_POSITION;
-            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f * w;
-            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
-            h.m_afDragLimits[1] = 500.0f;
-        }
-        else
-        {
-            h.m_sLabel = "Rotation";
-            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-            h.m_matFrame.RotateY(90.0f);
-            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = w;
-            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
-            h.m_afHalfAngles[0] = 135.0f * kRadians;
-            h.m_afHalfAngles[1] = 225.0f * kRadians;
-            h.m_fInnerRadius = 1.5f * r;
-            h.m_fOuterRadius = 1.5f * r + 0.25f * w;
-        }
-    }
+    FillPlacementHandles(vHandles, 4, SMeshLeafPlacementHandles{origin, w, r, false, -1});
 }
 
 // ---- Leaf collision ----

@@ -66,13 +66,6 @@ const SRingRow kRingRows[6] = {
 
 }  // namespace
 
-void CLeafMeshNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     const int k = m_nFirstHandleIndex;
@@ -108,41 +101,26 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 
     // 3. The six property rings.
     const bool bProperties = HasNodeProperties();
+    SMeshLeafRing rings[6];
     for (int i = 0; i < 6; ++i)
     {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
-            return;
-        }
         const SRingRow& row = kRingRows[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
-        h.m_nValueIndex = row.bBindsValueIndex ? row.nValue : -1;
-        h.m_matFrame = frames[row.nFrame];
-        h.m_matFrame.RotateX(row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt);
-        h.m_vecPosition = origin;
-        h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
-        const float fLimit = bOther ? row.fLimitOtherSide : row.fLimit;
-        h.m_afDragLimits[0] = h.m_afDragLimits[1] = fLimit;
-        h.m_bDragLimitsSet = true;
-        h.m_fInnerRadius = row.fInner;
-        h.m_fOuterRadius = row.fOuter;
-        h.m_nStyle = row.nStyle;
-        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
-        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
-        h.m_afLabelArc[0] = row.afLabelArc[0];
-        h.m_afLabelArc[1] = row.afLabelArc[1];
-        h.m_afArc[0] = row.afArc[0] * kRadians;
-        h.m_afArc[1] = row.afArc[1] * kRadians;
-        h.m_fSize = 0.05f;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[0] = row.bFirstOption ? 1 : 0;
-        h.m_aucOptions[1] = 0;
+        rings[i] = SMeshLeafRing{row.pszLabel,
+                                 bProperties ? GetEditProperty(row.nValue) : nullptr,
+                                 row.bBindsValueIndex ? row.nValue : -1,
+                                 frames[row.nFrame],
+                                 row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt,
+                                 bOther ? row.fLimitOtherSide : row.fLimit,
+                                 row.fInner,
+                                 row.fOuter,
+                                 row.nStyle,
+                                 row.fHalfAngle,
+                                 {row.afLabelArc[0], row.afLabelArc[1]},
+                                 {row.afArc[0], row.afArc[1]},
+                                 row.bFirstOption};
     }
+    if (!FillRingHandles(vHandles, rings, 6, origin, 1.0f))
+        return;
 
     // 4, 5. Position and rotation.
     LumVector3 position = m_vecPosition;
@@ -156,48 +134,7 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
                                      fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
             position = point;
     }
-    for (int i = 6; i < kHandleCount; ++i)
-    {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), k + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_pOwner = this;
-        h.m_vecPosition = position;
-        h.m_nValueIndex = -1;
-        h.m_bDragLimitsSet = true;
-        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
-        h.m_fSize = 0.05f;
-        h.m_vecTip = (i == 6 ? position : m_vecPosition) + m_matFrame.GetRow(2);
-        if (i == 6)
-        {
-            h.m_sLabel = "Position";
-            h.m_nKind = SPropertyHandle::KIND_POSITION;
-            h.m_matFrame = m_matFrame;
-            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f;
-            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
-            h.m_afDragLimits[1] = 500.0f;
-        }
-        else
-        {
-            h.m_sLabel = "Rotation";
-            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-            h.m_matFrame = m_matFrame;
-            h.m_matFrame.RotateY(90.0f);
-            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
-            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
-            h.m_afHalfAngles[0] = 135.0f * kRadians;
-            h.m_afHalfAngles[1] = 225.0f * kRadians;
-            h.m_fInnerRadius = r * 1.5f;
-            h.m_fOuterRadius = r * 1.5f + 0.25f;
-            h.m_nStyle = 90;
-        }
-    }
+    FillPlacementHandles(vHandles, 6, SMeshLeafPlacementHandles{position, 1.0f, r, true, 90});
 }
 
 void CLeafMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)

@@ -334,7 +334,6 @@ public:
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
 
     // ---- Levels of detail, handles, season (LeafMeshLod.cpp) ----
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
     using TMeshLeafNode::BuildLod;
     void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecLeafPosition, 1.0f, 1.0f); }

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -19,6 +20,13 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSaturate.h"
+#include "lumcommon_source/LumSysApp.h"
+
+namespace {
+
+constexpr float kMeshLeafRadians = 0.017453292f;
+
+}  // namespace
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ForEachChildResetValues()
@@ -468,6 +476,113 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetDeformColors
     else if (settings.m_nWindType == 8)
     {
         p.m_vecBaseColor = vecParentColor;
+    }
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+{
+    CNode::AddManipulators(vHandles);
+    vHandles.resize(vHandles.size() + TKind::kHandleCount);
+    this->FillManipulators(vHandles);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FillRingHandles(std::vector<SPropertyHandle>& vHandles,
+                                                                                 const SMeshLeafRing* pRings,
+                                                                                 int nCount,
+                                                                                 const LumVector3& vecPosition,
+                                                                                 float fScale)
+{
+    const int k = this->m_nFirstHandleIndex;
+    const int n = static_cast<int>(vHandles.size());
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
+            return false;
+        }
+        const SMeshLeafRing& ring = pRings[i];
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_sLabel = ring.pszLabel;
+        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+        h.m_pOwner = static_cast<const TKind*>(this);
+        h.m_pBoundProperty = ring.pBound;
+        h.m_nValueIndex = ring.nValueIndex;
+        h.m_matFrame = ring.matFrame;
+        h.m_matFrame.RotateX(ring.fTilt);
+        h.m_vecPosition = vecPosition;
+        h.m_afValueScale[0] = h.m_afValueScale[1] = fScale;
+        h.m_afDragLimits[0] = h.m_afDragLimits[1] = ring.fLimit;
+        h.m_bDragLimitsSet = true;
+        h.m_fInnerRadius = ring.fInner * fScale;
+        h.m_fOuterRadius = ring.fOuter * fScale;
+        h.m_nStyle = ring.nStyle;
+        h.m_afHalfAngles[0] = -ring.fHalfAngle * kMeshLeafRadians;
+        h.m_afHalfAngles[1] = ring.fHalfAngle * kMeshLeafRadians;
+        h.m_afLabelArc[0] = ring.afLabelArc[0];
+        h.m_afLabelArc[1] = ring.afLabelArc[1];
+        h.m_afArc[0] = ring.afArc[0] * kMeshLeafRadians;
+        h.m_afArc[1] = ring.afArc[1] * kMeshLeafRadians;
+        h.m_fSize = 0.05f * fScale;
+        h.m_aucShow[0] = h.m_aucShow[1] = 1;
+        h.m_aucOptions[0] = ring.bFirstOption ? 1 : 0;
+        h.m_aucOptions[1] = 0;
+    }
+    return true;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FillPlacementHandles(
+    std::vector<SPropertyHandle>& vHandles, int nFirst, const SMeshLeafPlacementHandles& placement)
+{
+    const int k = this->m_nFirstHandleIndex + nFirst;
+    const int n = static_cast<int>(vHandles.size());
+    const float s = placement.fScale;
+    const CNode* pParent = this->GetParentNode();
+    for (int i = 0; i < 2; ++i)
+    {
+        if (k + i >= n)
+        {
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
+                                    this->GetName().c_str(), k + i);
+            return;
+        }
+        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
+        h.m_pOwner = static_cast<const TKind*>(this);
+        h.m_vecPosition = placement.vecOrigin;
+        h.m_nValueIndex = -1;
+        h.m_bDragLimitsSet = true;
+        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
+        h.m_fSize = 0.05f * s;
+        h.m_vecTip = (i == 0 && placement.bPositionTipAtOrigin ? placement.vecOrigin : this->m_vecPosition) +
+                     this->m_matFrame.GetRow(2) * s;
+        h.m_matFrame = this->m_matFrame;
+        if (i == 0)
+        {
+            h.m_sLabel = "Position";
+            h.m_nKind = SPropertyHandle::KIND_POSITION;
+            h.m_pBoundProperty = this->GetCommonProperty(CNode::PROP_POSITION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f * s;
+            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
+            h.m_afDragLimits[1] = 500.0f;
+        }
+        else
+        {
+            h.m_sLabel = "Rotation";
+            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
+            h.m_matFrame.RotateY(90.0f);
+            h.m_pBoundProperty = this->GetCommonProperty(CNode::PROP_ROTATION);
+            h.m_afValueScale[0] = h.m_afValueScale[1] = s;
+            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
+            h.m_afHalfAngles[0] = 135.0f * kMeshLeafRadians;
+            h.m_afHalfAngles[1] = 225.0f * kMeshLeafRadians;
+            h.m_fInnerRadius = 1.5f * placement.fRadius;
+            h.m_fOuterRadius = 1.5f * placement.fRadius + 0.25f * s;
+            if (placement.nRotationStyle >= 0)
+                h.m_nStyle = placement.nRotationStyle;
+        }
     }
 }
 

@@ -21,6 +21,8 @@
 
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/ValueTableNode.h"
+#include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumVector.h"
 
 class CGenerator;
 class CTreeGeometry;
@@ -29,6 +31,7 @@ struct LumMatrix3;
 struct LumBoundingBox;
 struct SLeafCollisionEntry;
 struct SLeafDeformParams;
+struct SPropertyHandle;
 struct SMeshAsset;
 struct SMeshLod;
 
@@ -54,6 +57,40 @@ struct SMeshLeafValueRecords
     int m_nMeshColorStyle;          // "Vertex Color:Mesh Asset:Style"
     // A level scaled to nothing keeps its positions (else they are scaled all the same).
     bool m_bFoldedLevelKeepsPositions;
+};
+
+// One property ring of a node's in-view handles, as the kind sets it up for the node: its label,
+// bound property (may be null) and value index (-1 none), its frame before the tilt about x, the
+// drag limit, the radii (in units of the handles' scale), style, half-angle in degrees, label
+// arc, arc in degrees and whether the first option byte is set.
+struct SMeshLeafRing
+{
+    const char* pszLabel;
+    LumProperty* pBound;
+    int nValueIndex;
+    LumMatrix3 matFrame;
+    float fTilt;
+    float fLimit;
+    float fInner;
+    float fOuter;
+    int nStyle;
+    float fHalfAngle;
+    float afLabelArc[2];
+    float afArc[2];
+    bool bFirstOption;
+};
+
+// The position and rotation handles of a node, as the kind sets them up: where they stand, the
+// unit of their sizes and value scales, the rotation ring's radius, whether the position handle's
+// tip starts at vecOrigin (else at the node's position) and the rotation ring's style (-1 leaves
+// it as it is).
+struct SMeshLeafPlacementHandles
+{
+    LumVector3 vecOrigin;
+    float fScale;
+    float fRadius;
+    bool bPositionTipAtOrigin;
+    int nRotationStyle;
 };
 
 // The model settings the mesh leaf kinds read; the defaults without a model.
@@ -127,6 +164,10 @@ public:
     void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
                   float fScaleAtLod);
 
+    // ---- Handles ----
+    // The node's handles after the common ones: TKind::kHandleCount more, filled by the kind.
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+
     // ---- Property bar ----
     // The rules both kinds share: nothing for a null property, the child count, the value
     // nHidden (-1: none), "Lightmap:" values, "Vertex Color:" values without vertex colours and,
@@ -175,6 +216,14 @@ protected:
     // contribution; with wind type 8 only vecParentColor as the base.
     void SetDeformColors(SLeafDeformParams& p, const SMeshLeafModelSettings& settings,
                          const LumVector3& vecParentColor) const;
+    // The node's property rings from its first handle on, standing at vecPosition, their sizes
+    // and value scales in units of fScale. False, after a warning, when vHandles ends first.
+    bool FillRingHandles(std::vector<SPropertyHandle>& vHandles, const SMeshLeafRing* pRings, int nCount,
+                         const LumVector3& vecPosition, float fScale);
+    // The position and rotation handles at handle nFirst (counted from the node's first); a
+    // warning, and the rest left, when vHandles ends first.
+    void FillPlacementHandles(std::vector<SPropertyHandle>& vHandles, int nFirst,
+                              const SMeshLeafPlacementHandles& placement);
 
     // The wind wizard's row: a group of 0 or 1 into the wind group record with the wind
     // scalar's own curve preset nPreset (the kind's pick for the group); a group above 1 zeroes
