@@ -305,13 +305,7 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
     const uint32_t n = skin.m_uiNumVertices;
 
     // 6 - 8. Lighting.
-    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
-    LumVector3 anchor;
-    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
-        ApplyParentPuffiness(fParentPuffiness, m_vecCardPosition, anchor, m_fSize, skin, 0, n);
-    const float fPuffiness = GetFloatValue(PUFFINESS);
-    if (fPuffiness > 0.0f && n > 0)
-        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    ApplyPuffiness(skin, m_vecCardPosition, n);
     const float u = GetFloatValue(LIGHTING_UP), o = GetFloatValue(LIGHTING_OUT), r = GetFloatValue(LIGHTING_RIGHT);
     if (u != 0.0f || o != 0.0f || r != 0.0f)
     {
@@ -319,22 +313,11 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
         M.RotateX(u * 180.0f);
         M.RotateZ(o * 180.0f);
         M.RotateY(-(r * 180.0f));
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            CSkinVertex& v = skin.m_pVertices[i];
-            v.m_vNormal = M.Transform(v.m_vNormal);
-            v.m_vBinormal = M.Transform(v.m_vBinormal);
-            v.m_vTangent = M.Transform(v.m_vTangent);
-        }
+        TurnVertexFrames(skin, 0, n, M);
     }
     // 9. Winding.
-    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
-    {
-        bool bFlipped = false;
-        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
-        if (fLodValue == 0.0f && bFlipped)
-            m_ucCardFlags |= CARD_WINDING_REVERSED;
-    }
+    if (FixWinding(skin, fLodValue))
+        m_ucCardFlags |= CARD_WINDING_REVERSED;
 }
 
 void CCardNode::UpdateBounds()

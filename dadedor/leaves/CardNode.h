@@ -171,7 +171,8 @@ public:
         CardValue::WIND_GROUP, CardValue::WIND_SEED, CardValue::DYNAMIC_LOD_SCALE_FACTOR,
         {CardValue::RED_STYLE, CardValue::GREEN_STYLE, CardValue::BLUE_STYLE},
         {CardValue::RED_VALUE, CardValue::GREEN_VALUE, CardValue::BLUE_VALUE},
-        CardValue::MESH_COLOR_CONTRIBUTION, CardValue::MESH_COLOR_STYLE, false};
+        CardValue::MESH_COLOR_CONTRIBUTION, CardValue::MESH_COLOR_STYLE,
+        CardValue::PARENT_PUFFINESS_AMOUNT, CardValue::PARENT_PUFFINESS_ANCHOR, CardValue::PUFFINESS, CardValue::FIX_WINDING, false};
     // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }

@@ -30,18 +30,9 @@ constexpr float kRadians = 0.017453292f;
 
 // One of the four property rings: label, bound value, frame (0 up, 1 right, 2 out and size),
 // drag limit, ring radii (times half the card size), style, half-angle, label arc and arc.
-struct SCardRing
+// bSize: the size ring, which binds its value index and sets the first option byte.
+struct SCardRing : SMeshLeafRingRow
 {
-    const char* pszLabel;
-    int nValue;
-    int nFrame;
-    float fLimit;
-    float fInner;
-    float fOuter;
-    int nStyle;
-    float fHalfAngle;
-    float afLabelArc[2];
-    float afArc[2];
     bool bSize;
 };
 
@@ -151,10 +142,8 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     for (int i = 0; i < 4; ++i)
     {
         const SCardRing& row = kCardRings[i];
-        rings[i] = SMeshLeafRing{row.pszLabel, bProperties ? GetEditProperty(row.nValue) : nullptr,
-                                 row.bSize ? row.nValue : -1, frames[row.nFrame], 45.0f, row.fLimit, row.fInner,
-                                 row.fOuter, row.nStyle, row.fHalfAngle, {row.afLabelArc[0], row.afLabelArc[1]},
-                                 {row.afArc[0], row.afArc[1]}, row.bSize};
+        rings[i] = SMeshLeafRing{&row, bProperties ? GetEditProperty(row.nValue) : nullptr,
+                                 row.bSize ? row.nValue : -1, frames[row.nFrame], 45.0f, row.fLimit, row.bSize};
     }
     if (!FillRingHandles(vHandles, rings, 4, point, w))
         return;

@@ -277,6 +277,12 @@ void ApplyParentPuffiness(float fAmount, const LumVector3& vecLeafPosition, cons
     }
 }
 
+void TurnVertexFrames(CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount, const LumMatrix3& R)
+{
+    for (uint32_t i = uiFirst; i < uiFirst + uiCount; ++i)
+        TurnFrame(skin.m_pVertices[i], R);
+}
+
 void ApplyNormalPuffiness(float fAmount, CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount)
 {
     const uint32_t uiEnd = std::min(uiFirst + uiCount, skin.m_uiNumVertices);

@@ -212,13 +212,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     // 11 - 15. Lighting.
     if (p.m_fLightingSmooth != 0.0f)
         skin.ComputeNormals(p.m_fLightingSmooth, p.m_bFlipped);
-    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
-    LumVector3 anchor;
-    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
-        ApplyParentPuffiness(fParentPuffiness, m_vecLeafPosition, anchor, m_fSize, skin, 0, n);
-    const float fPuffiness = GetFloatValue(PUFFINESS);
-    if (fPuffiness > 0.0f && n > 0)
-        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    ApplyPuffiness(skin, m_vecLeafPosition, n);
     const float fUnify = GetFloatValue(LIGHTING_UNIFY);
     if (fUnify > 0.0f && n > 0)
         ApplyLightingUnify(fUnify, skin, 0, n);
@@ -229,22 +223,11 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
         LumMatrix3 R;
         LeafFrame::ApplyFinalAdjustments(R, fLightUp, fLightRight, fLightOut, 0.0f,
                                          (m_ucLeafFlags & LEAF_OTHER_SIDE) != 0, true);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            CSkinVertex& v = skin.m_pVertices[i];
-            v.m_vNormal = R.Transform(v.m_vNormal);
-            v.m_vBinormal = R.Transform(v.m_vBinormal);
-            v.m_vTangent = R.Transform(v.m_vTangent);
-        }
+        TurnVertexFrames(skin, 0, n, R);
     }
     // 16. Winding.
-    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
-    {
-        bool bFlipped = false;
-        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
-        if (fLodValue == 0.0f && bFlipped)
-            m_ucLeafFlags |= LEAF_WINDING_REVERSED;
-    }
+    if (FixWinding(skin, fLodValue))
+        m_ucLeafFlags |= LEAF_WINDING_REVERSED;
     // 17. The back copy.
     if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
         record.m_cSecond.CopyInverted(skin);

@@ -23,24 +23,14 @@ constexpr float kBaseRingOffset = 0.15f;
 constexpr float kInnerRadius = 2.0f;
 constexpr float kRadians = 0.017453292f;
 
-// One row of the six property rings: label, bound value, frame choice, tilt (with its sign on
-// the other side), drag limit (and its other-side value), ring radii, style, half-angle,
-// label arc, arc and whether the first option byte is set.
-struct SRingRow
+// One row of the six property rings (frames 0 U, 1 R, 2 O, 3 S, 4 Fo, 5 C), then the tilt (with
+// its sign turned on the other side when bTiltMirrors), the drag limit on the other side, whether
+// the first option byte is set and whether the ring binds its value index.
+struct SRingRow : SMeshLeafRingRow
 {
-    const char* pszLabel;
-    int nValue;
-    int nFrame;  // 0 U, 1 R, 2 O, 3 S, 4 Fo, 5 C
     float fTilt;
     bool bTiltMirrors;
-    float fLimit;
     float fLimitOtherSide;
-    float fInner;
-    float fOuter;
-    int nStyle;
-    float fHalfAngle;
-    float afLabelArc[2];
-    float afArc[2];
     bool bFirstOption;
     bool bBindsValueIndex;
 };
@@ -50,18 +40,22 @@ constexpr float kFoldInner = kSizeInner + kRingWidth + kSecondRingStep;
 constexpr float kCurlInner = kFoldInner + kSecondRingStep;
 
 const SRingRow kRingRows[6] = {
-    {"Up rotation", FINAL_UP, 0, 45.0f, false, 500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
-     {80.0f, 95.0f}, {-10.0f, 70.0f}, false, false},
-    {"Right rotation", FINAL_RIGHT, 1, 45.0f, true, -500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49,
-     25.0f, {80.0f, 95.0f}, {110.0f, 190.0f}, false, false},
-    {"Out rotation", FINAL_OUT, 2, 45.0f, true, 500.0f, -500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
-     {80.0f, 95.0f}, {230.0f, 310.0f}, false, false},
-    {"Size", SIZE, 3, 45.0f, true, 100.0f, 100.0f, kSizeInner, kSizeInner + kRingWidth, 23, 12.0f, {105.0f, 130.0f},
-     {258.0f, 282.0f}, true, true},
-    {"Fold", DEFORM_FOLD, 4, 30.0f, true, 500.0f, 500.0f, kFoldInner, kFoldInner + kRingWidth, 11, 6.0f,
-     {105.0f, 130.0f}, {-4.0f, 14.0f}, true, true},
-    {"Curl", DEFORM_CURL, 5, 45.0f, true, 500.0f, 500.0f, kCurlInner, kCurlInner + kRingWidth, 11, 6.0f,
-     {112.5f, 137.5f}, {17.5f, 32.5f}, true, true},
+    {{"Up rotation", FINAL_UP, 0, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {-10.0f, 70.0f}},
+     45.0f, false, 500.0f, false, false},
+    {{"Right rotation", FINAL_RIGHT, 1, -500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {110.0f, 190.0f}},
+     45.0f, true, 500.0f, false, false},
+    {{"Out rotation", FINAL_OUT, 2, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {230.0f, 310.0f}},
+     45.0f, true, -500.0f, false, false},
+    {{"Size", SIZE, 3, 100.0f, kSizeInner, kSizeInner + kRingWidth, 23, 12.0f, {105.0f, 130.0f}, {258.0f, 282.0f}},
+     45.0f, true, 100.0f, true, true},
+    {{"Fold", DEFORM_FOLD, 4, 500.0f, kFoldInner, kFoldInner + kRingWidth, 11, 6.0f, {105.0f, 130.0f}, {-4.0f, 14.0f}},
+     30.0f, true, 500.0f, true, true},
+    {{"Curl", DEFORM_CURL, 5, 500.0f, kCurlInner, kCurlInner + kRingWidth, 11, 6.0f, {112.5f, 137.5f},
+      {17.5f, 32.5f}},
+     45.0f, true, 500.0f, true, true},
 };
 
 }  // namespace
@@ -105,18 +99,12 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     for (int i = 0; i < 6; ++i)
     {
         const SRingRow& row = kRingRows[i];
-        rings[i] = SMeshLeafRing{row.pszLabel,
+        rings[i] = SMeshLeafRing{&row,
                                  bProperties ? GetEditProperty(row.nValue) : nullptr,
                                  row.bBindsValueIndex ? row.nValue : -1,
                                  frames[row.nFrame],
                                  row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt,
                                  bOther ? row.fLimitOtherSide : row.fLimit,
-                                 row.fInner,
-                                 row.fOuter,
-                                 row.nStyle,
-                                 row.fHalfAngle,
-                                 {row.afLabelArc[0], row.afLabelArc[1]},
-                                 {row.afArc[0], row.afArc[1]},
                                  row.bFirstOption};
     }
     if (!FillRingHandles(vHandles, rings, 6, origin, 1.0f))

@@ -480,6 +480,31 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetDeformColors
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ApplyPuffiness(CNodeSkin& skin,
+                                                                                const LumVector3& vecCentre,
+                                                                                uint32_t uiCount) const
+{
+    const SMeshLeafValueRecords& records = TKind::kValueRecords;
+    const float fParentPuffiness = this->GetFloatValue(records.m_nParentPuffinessAmount);
+    LumVector3 anchor;
+    if (fParentPuffiness > 0.0f && this->GetAnchorByKind(this->GetEnumValue(records.m_nParentPuffinessAnchor), anchor))
+        ApplyParentPuffiness(fParentPuffiness, vecCentre, anchor, m_fSize, skin, 0, uiCount);
+    const float fPuffiness = this->GetFloatValue(records.m_nPuffiness);
+    if (fPuffiness > 0.0f && uiCount > 0)
+        ApplyNormalPuffiness(fPuffiness, skin, 0, uiCount);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FixWinding(CNodeSkin& skin, float fLodValue) const
+{
+    if (!this->GetBoolValue(TKind::kValueRecords.m_nFixWinding) || skin.m_uiNumIndices < 3)
+        return false;
+    bool bFlipped = false;
+    skin.FixTriangleWinding(true, &bFlipped, 0, 0);
+    return fLodValue == 0.0f && bFlipped;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     CNode::AddManipulators(vHandles);
@@ -504,8 +529,9 @@ bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FillRingHandles
             return false;
         }
         const SMeshLeafRing& ring = pRings[i];
+        const SMeshLeafRingRow& row = *ring.pRow;
         SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_sLabel = ring.pszLabel;
+        h.m_sLabel = row.pszLabel;
         h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
         h.m_pOwner = static_cast<const TKind*>(this);
         h.m_pBoundProperty = ring.pBound;
@@ -516,15 +542,15 @@ bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FillRingHandles
         h.m_afValueScale[0] = h.m_afValueScale[1] = fScale;
         h.m_afDragLimits[0] = h.m_afDragLimits[1] = ring.fLimit;
         h.m_bDragLimitsSet = true;
-        h.m_fInnerRadius = ring.fInner * fScale;
-        h.m_fOuterRadius = ring.fOuter * fScale;
-        h.m_nStyle = ring.nStyle;
-        h.m_afHalfAngles[0] = -ring.fHalfAngle * kMeshLeafRadians;
-        h.m_afHalfAngles[1] = ring.fHalfAngle * kMeshLeafRadians;
-        h.m_afLabelArc[0] = ring.afLabelArc[0];
-        h.m_afLabelArc[1] = ring.afLabelArc[1];
-        h.m_afArc[0] = ring.afArc[0] * kMeshLeafRadians;
-        h.m_afArc[1] = ring.afArc[1] * kMeshLeafRadians;
+        h.m_fInnerRadius = row.fInner * fScale;
+        h.m_fOuterRadius = row.fOuter * fScale;
+        h.m_nStyle = row.nStyle;
+        h.m_afHalfAngles[0] = -row.fHalfAngle * kMeshLeafRadians;
+        h.m_afHalfAngles[1] = row.fHalfAngle * kMeshLeafRadians;
+        h.m_afLabelArc[0] = row.afLabelArc[0];
+        h.m_afLabelArc[1] = row.afLabelArc[1];
+        h.m_afArc[0] = row.afArc[0] * kMeshLeafRadians;
+        h.m_afArc[1] = row.afArc[1] * kMeshLeafRadians;
         h.m_fSize = 0.05f * fScale;
         h.m_aucShow[0] = h.m_aucShow[1] = 1;
         h.m_aucOptions[0] = ring.bFirstOption ? 1 : 0;

@@ -55,21 +55,22 @@ struct SMeshLeafValueRecords
     int m_anColorValues[3];         // "Vertex Color:Red:Value", green, blue
     int m_nMeshColorContribution;   // "Vertex Color:Mesh Asset:Contribution"
     int m_nMeshColorStyle;          // "Vertex Color:Mesh Asset:Style"
+    int m_nParentPuffinessAmount;   // "Lighting:Parent Puffiness:Amount"
+    int m_nParentPuffinessAnchor;   // "Lighting:Parent Puffiness:Anchor"
+    int m_nPuffiness;               // "Lighting:Puffiness"
+    int m_nFixWinding;              // "Leaves:Fix winding"
     // A level scaled to nothing keeps its positions (else they are scaled all the same).
     bool m_bFoldedLevelKeepsPositions;
 };
 
-// One property ring of a node's in-view handles, as the kind sets it up for the node: its label,
-// bound property (may be null) and value index (-1 none), its frame before the tilt about x, the
-// drag limit, the radii (in units of the handles' scale), style, half-angle in degrees, label
-// arc, arc in degrees and whether the first option byte is set.
-struct SMeshLeafRing
+// One property ring of a kind's in-view handles as its table gives it: the label, the bound value,
+// the kind's frame choice, the drag limit, the radii (in units of the handles' scale), the style,
+// the half-angle in degrees, the label arc and the arc in degrees.
+struct SMeshLeafRingRow
 {
     const char* pszLabel;
-    LumProperty* pBound;
-    int nValueIndex;
-    LumMatrix3 matFrame;
-    float fTilt;
+    int nValue;
+    int nFrame;
     float fLimit;
     float fInner;
     float fOuter;
@@ -77,6 +78,19 @@ struct SMeshLeafRing
     float fHalfAngle;
     float afLabelArc[2];
     float afArc[2];
+};
+
+// A ring as the kind sets it up for the node: its row, the bound property (may be null) and value
+// index (-1 none), its frame before the tilt about x, the drag limit and whether the first option
+// byte is set.
+struct SMeshLeafRing
+{
+    const SMeshLeafRingRow* pRow;
+    LumProperty* pBound;
+    int nValueIndex;
+    LumMatrix3 matFrame;
+    float fTilt;
+    float fLimit;
     bool bFirstOption;
 };
 
@@ -218,6 +232,12 @@ protected:
                          const LumVector3& vecParentColor) const;
     // The node's property rings from its first handle on, standing at vecPosition, their sizes
     // and value scales in units of fScale. False, after a warning, when vHandles ends first.
+    // The parent puffiness (towards the anchor the kind's anchor value names, about vecCentre)
+    // and the normal puffiness on the first uiCount vertices of skin.
+    void ApplyPuffiness(CNodeSkin& skin, const LumVector3& vecCentre, uint32_t uiCount) const;
+    // With "Leaves:Fix winding" on, turns the skin's triangles to one winding; true when a
+    // level-0 build (fLodValue 0) turned any.
+    bool FixWinding(CNodeSkin& skin, float fLodValue) const;
     bool FillRingHandles(std::vector<SPropertyHandle>& vHandles, const SMeshLeafRing* pRings, int nCount,
                          const LumVector3& vecPosition, float fScale);
     // The position and rotation handles at handle nFirst (counted from the node's first); a

@@ -12,11 +12,8 @@ void CCardNode::DrawCardPoints(int nLod) { DrawLevelPoints(GetLodRecord(nLod)); 
 void CCardNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)
 {
     STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || IsHidden() || IsDeleted() || IsCulled())
+    if (!BeginLeafOverlays(*this, pRecord, bVertexFrames, 0.3f * m_fSize, false))
         return;
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-    if (bVertexFrames)
-        pRecord->m_cFirst.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
     LumVector3 anchor;
     if (bAnchors && GetFloatValue(PARENT_PUFFINESS_AMOUNT) > 0.0f &&
         GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/leaves/TwoSkinLod.h"
+#include "dadedor/node_core/Node.h"
 
 void DrawAxisCross(const LumVector3& c, float h)
 {
@@ -32,6 +33,20 @@ void DrawPuffinessAnchor(const CNodeSkin& skin, const LumVector3& anchor, float 
         glVertex3f(q.x, q.y, q.z);
     }
     glEnd();
+}
+
+bool BeginLeafOverlays(const CNode& node, const STwoSkinLod* pRecord, bool bVertexFrames, float fLength, bool bSecond)
+{
+    if (pRecord == nullptr || node.IsHidden() || node.IsDeleted() || node.IsCulled())
+        return false;
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    if (bVertexFrames)
+    {
+        pRecord->m_cFirst.DrawVertexFrames(fLength, true, nullptr, false);
+        if (bSecond)
+            pRecord->m_cSecond.DrawVertexFrames(fLength, true, nullptr, false);
+    }
+    return true;
 }
 
 void DrawLevelPoints(const STwoSkinLod* pRecord)

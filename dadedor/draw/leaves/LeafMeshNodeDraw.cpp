@@ -13,15 +13,8 @@ void CLeafMeshNode::DrawLeafPoints(int nLod) { DrawLevelPoints(GetLodRecord(nLod
 void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)
 {
     STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || IsHidden() || IsDeleted() || IsCulled())
+    if (!BeginLeafOverlays(*this, pRecord, bVertexFrames, 0.3f * m_fSize, (m_ucLeafFlags & LEAF_SECOND_SKIN) != 0))
         return;
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-    if (bVertexFrames)
-    {
-        pRecord->m_cFirst.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
-        if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
-            pRecord->m_cSecond.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
-    }
     if (bAnchors)
     {
         glDepthRange(0.0, 0.0);
