@@ -17,6 +17,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ForceGroup.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/AnchorTriangle.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -75,12 +76,8 @@ bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex
                                  bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     const SMeshLod* pRow = AnchorRow();
     if (pRow == nullptr)
         return false;
@@ -94,21 +91,14 @@ bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex
         return false;
     }
     const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-    const LumVector3 point = BlendAnchorCorners(skin, c, a.m_afValues);
-    const LumVector3 d = (BlendAnchorCorners(skin, c, a.m_afValues + 3) - point).Normalized();
+    LumVector3 d;
+    const LumVector3 point = AnchorPoint(skin, c, a, d);
     const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
     const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
     const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
     // Edges taken so that mirroring keeps the normal on the same side.
     const LumVector3 n = bMirrored ? (c0 - c1).Cross(c2 - c1).Normalized() : (c1 - c0).Cross(c2 - c0).Normalized();
-    LumMatrix3 frame;
-    const LumVector3 r0 = d.Cross(n).Normalized();
-    frame.SetRow(0, r0);
-    frame.SetRow(1, d);
-    frame.SetRow(2, r0.Cross(d).Normalized());
-    frame.Orthonormalize();
-    frame.RotateY(-90.0f);
-    frame.RotateZ(fAngle * 90.0f);
+    const LumMatrix3 frame = AnchorFrame(d, n, fAngle);
     matFrame = frame;
     matAttachFrame = frame;
     fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;

@@ -56,23 +56,15 @@ void CCardNode::AttachToParent()
 
 void CCardNode::BuildGeometry()
 {
-    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
     m_ucCardFlags &= static_cast<uint8_t>(~CARD_WINDING_REVERSED);
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
-
     int32_t nMaterial = 0, nSecond = 0;
-    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
+    BeginBuild(nMaterial, nSecond);
     m_nMaterialId = nMaterial;
     const CTreeModel* pModel = GetModel();
     int32_t nCutout = pModel != nullptr ? pModel->GetAssets().PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
     if (nCutout == -1 || nCutout == 0)
         nCutout = kBuiltInCardMesh;
     m_nCutoutMeshId = nCutout;
-    if (nMaterial == -9)
-    {
-        SetValid(false);
-        EmptySkins();
-    }
     if (m_nBackMaterialId == -4)
         m_nBackMaterialId = m_nMaterialId;
 

@@ -72,12 +72,8 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
                                 bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     const SMeshLod* pLod = ServiceLevel();
     if (pLod == nullptr)
         return false;

@@ -16,19 +16,12 @@ using namespace LeafMeshValue;
 
 void CLeafMeshNode::BuildGeometry()
 {
-    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
     m_ucLeafFlags &= static_cast<uint8_t>(~LEAF_WINDING_REVERSED);
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
 
     // Material and mesh choice.
     int32_t nMaterial = 0, nChoice = 0;
-    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nChoice);
+    BeginBuild(nMaterial, nChoice);
     m_nMaterialId = nMaterial;
-    if (nMaterial == -9)
-    {
-        SetValid(false);
-        EmptySkins();
-    }
     SRandomPosition position = 0;
     FoldSeed(position, GetSeedHash() + static_cast<uint32_t>(m_nSeedKey));
     const float r = DrawRandom(position);

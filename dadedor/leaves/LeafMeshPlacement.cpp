@@ -137,12 +137,8 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
                                     CGenerator* pGenerator, bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     bool bFramed = false;
     const SMeshLod* pLod = ServiceLevel(&bFramed);
     if (pLod == nullptr)

@@ -5,6 +5,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -47,17 +48,26 @@ void PlaceOnLevelAnchors(CNode& node, const SMeshLod& lod, bool bFramed, std::ve
     }
 }
 
-LumMatrix3 VertexAnchorFrame(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a, bool bMirrored,
-                             float fAngle, LumVector3& vecPoint)
+bool ParentAttachPoint(const CNode& node, float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
+                       LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
+                       const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag)
+{
+    CNode* pParent = node.GetParentNode();
+    return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+                                                          matAttachFrame, fParameter, fRadius, pPlacement, uiSeedId,
+                                                          pGenerator, bFlag);
+}
+
+LumVector3 AnchorPoint(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a,
+                       LumVector3& vecDirection)
 {
     const LumVector3 point = BlendAnchorCorners(skin, auiCorners, a.m_afValues);
-    const LumVector3 d = (BlendAnchorCorners(skin, auiCorners, a.m_afValues + 3) - point).Normalized();
-    const LumVector3 c0 = skin.m_pVertices[auiCorners[0]].m_vPosition;
-    const LumVector3 c1 = skin.m_pVertices[auiCorners[1]].m_vPosition;
-    const LumVector3 c2 = skin.m_pVertices[auiCorners[2]].m_vPosition;
-    const LumVector3 e1 = bMirrored ? (c2 - c1).Normalized() : (c2 - c0).Normalized();
-    const LumVector3 e2 = bMirrored ? (c0 - c1).Normalized() : (c1 - c0).Normalized();
-    const LumVector3 n = e2.Cross(e1).Normalized();
+    vecDirection = (BlendAnchorCorners(skin, auiCorners, a.m_afValues + 3) - point).Normalized();
+    return point;
+}
+
+LumMatrix3 AnchorFrame(const LumVector3& d, const LumVector3& n, float fAngle)
+{
     LumMatrix3 frame;
     const LumVector3 r0 = d.Cross(n).Normalized();
     frame.SetRow(0, r0);
@@ -66,8 +76,22 @@ LumMatrix3 VertexAnchorFrame(const CNodeSkin& skin, const uint32_t auiCorners[3]
     frame.Orthonormalize();
     frame.RotateY(-90.0f);
     frame.RotateZ(fAngle * 90.0f);
-    vecPoint = point;
     return frame;
+}
+
+LumMatrix3 VertexAnchorFrame(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a, bool bMirrored,
+                             float fAngle, LumVector3& vecPoint)
+{
+    LumVector3 d;
+    const LumVector3 point = AnchorPoint(skin, auiCorners, a, d);
+    const LumVector3 c0 = skin.m_pVertices[auiCorners[0]].m_vPosition;
+    const LumVector3 c1 = skin.m_pVertices[auiCorners[1]].m_vPosition;
+    const LumVector3 c2 = skin.m_pVertices[auiCorners[2]].m_vPosition;
+    const LumVector3 e1 = bMirrored ? (c2 - c1).Normalized() : (c2 - c0).Normalized();
+    const LumVector3 e2 = bMirrored ? (c0 - c1).Normalized() : (c1 - c0).Normalized();
+    const LumVector3 n = e2.Cross(e1).Normalized();
+    vecPoint = point;
+    return AnchorFrame(d, n, fAngle);
 }
 
 bool VertexAnchorColor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIndex, bool bSwap, float afColor[3])

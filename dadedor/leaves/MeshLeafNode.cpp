@@ -408,6 +408,20 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::EmptySkins()
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginBuild(int32_t& nMaterial, int32_t& nSecond)
+{
+    this->m_ucPlacementFlags &= static_cast<uint8_t>(~CNode::PLACE_COLLISION_CHANGED);
+    this->m_ucStateFlags &= static_cast<uint8_t>(~CNode::STATE_HAS_SKIN);
+    const int nType = static_cast<const TKind*>(this)->GetMaterialValueIndex();
+    this->m_aValues[nType].ResolveMaterialPair(this, nType, this->m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
+    if (nMaterial == -9)
+    {
+        SetValid(false);
+        EmptySkins();
+    }
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 const SMeshAsset* TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginMeshBuild(int32_t nMeshId,
                                                                                              STwoSkinLod& record)
 {
@@ -436,21 +450,7 @@ template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::PrepareMeshSkin(CNodeSkin& skin, const SMeshLod& lod,
                                                                                  bool bFlipped)
 {
-    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    if (!lod.m_vIndices.empty())
-        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (GetModelSettings().m_bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if (bFlipped)
-        skin.FlipWinding();
+    ReserveLevelSkin(skin, lod, static_cast<uint32_t>(lod.m_vVertices.size()), GetModelSettings().m_bQuads, bFlipped);
     skin.SetAnchor(LumVector3{}, false);
     skin.m_bNoAnchor = true;
 }

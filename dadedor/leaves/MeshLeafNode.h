@@ -214,6 +214,10 @@ protected:
     bool IsAttachMode() const { return (this->m_ucPlacementFlags & CNode::PLACE_PARENT_GENERATION) != 0; }
     // Empties level 0's skins.
     void EmptySkins();
+    // The start of a build: the collision-changed and has-skin flags cleared, the material and its
+    // second choice resolved from "Leaves:Type"; without a material (-9) the node loses its
+    // place and its skins.
+    void BeginBuild(int32_t& nMaterial, int32_t& nSecond);
     // The start of a level's mesh build: the record's skins emptied, then the mesh of nMeshId
     // (FindMesh); null, and nothing to build, without a mesh or for a node of no finite size.
     const SMeshAsset* BeginMeshBuild(int32_t nMeshId, STwoSkinLod& record);
