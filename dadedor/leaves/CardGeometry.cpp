@@ -239,28 +239,11 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
         bool bFlag = IsAttachMode();
         pParent->GetWindParameters(p.m_afWind, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
     }
-    p.m_fSize = m_fSize;
+    SetDeformBase(p, settings, F, *pMesh);
     p.m_bUseActualSize = false;
-    p.m_bQuads = settings.m_bQuads;
     p.m_vecWindReference = m_vecCardPosition;
-    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
-    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
-    p.m_fPackedWindDirection =
-        LeafFrame::PackDirection(F.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
-    SRandomPosition wind = 0;
-    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
-    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
-    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
-    p.m_fRandomValue = DrawRandom(wind);
-    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
-    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
-    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
-    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
     p.m_bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
-    p.m_bWriteLodData = true;
-    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
     p.m_fSideConstant = 0.5f;
-    p.m_pNode = this;
     SetDeformColors(p, settings, m_vecParentColor);
 
     // 3. The mesh row.

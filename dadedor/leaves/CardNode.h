@@ -172,7 +172,9 @@ public:
         {CardValue::RED_STYLE, CardValue::GREEN_STYLE, CardValue::BLUE_STYLE},
         {CardValue::RED_VALUE, CardValue::GREEN_VALUE, CardValue::BLUE_VALUE},
         CardValue::MESH_COLOR_CONTRIBUTION, CardValue::MESH_COLOR_STYLE,
-        CardValue::PARENT_PUFFINESS_AMOUNT, CardValue::PARENT_PUFFINESS_ANCHOR, CardValue::PUFFINESS, CardValue::FIX_WINDING, false};
+        CardValue::PARENT_PUFFINESS_AMOUNT, CardValue::PARENT_PUFFINESS_ANCHOR, CardValue::PUFFINESS, CardValue::FIX_WINDING,
+        CardValue::VERTEX_SEED, CardValue::VERTEX_AMOUNT, CardValue::VERTEX_NOISE,
+        {CardValue::DEFORM_SCALE_X, CardValue::DEFORM_SCALE_Y, CardValue::DEFORM_SCALE_Z}, false};
     // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }

@@ -105,24 +105,10 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
         pParent->GetWindReference(m_nAnchorIndex, true, p.m_vecWindReference, fWeight, uiWord);
     }
 
-    // 4. The record.
-    p.m_fSize = m_fSize;
+    // 4, 5. The record, with the wind phases, the leaf's random value and the vertex noise.
+    SetDeformBase(p, settings, matLeaf, *pMesh);
     p.m_bUseActualSize = GetBoolValue(USE_ACTUAL_SIZE);
-    p.m_bQuads = settings.m_bQuads;
-    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
-    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
     p.m_windCrossCurve = GetCurve(WIND_CROSS);
-    p.m_fPackedWindDirection =
-        LeafFrame::PackDirection(matLeaf.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
-    // 5. Wind phases and the leaf's random value.
-    SRandomPosition wind = 0;
-    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
-    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
-    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
-    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
-    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
-    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
-    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
     // 6. Curl, fold, twist.
     float fCurl = GetFloatValue(DEFORM_CURL);
     float fFold = GetFloatValue(DEFORM_FOLD);
@@ -150,14 +136,10 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     p.m_fFold = fFold;
     p.m_foldCurve = GetCurve(DEFORM_FOLD);
     p.m_bFlipped = (m_ucLeafFlags & LEAF_MIRRORED) != 0;
-    p.m_bWriteLodData = true;
     p.m_vecSideOffset = vecSideOffset;
     p.m_bFallen = (m_ucLeafFlags & LEAF_FALLEN) != 0;
-    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
     p.m_fTwist = fTwist;
     p.m_twistCurve = GetCurve(DEFORM_TWIST);
-    p.m_fRandomValue = DrawRandom(wind);
-    p.m_pNode = this;
     p.m_bCross = GetBoolValue(CROSS);
     // 7. Vertex colour and the growth push.
     SetDeformColors(p, settings, m_vecColor);

@@ -348,7 +348,9 @@ public:
         {LeafMeshValue::RED_STYLE, LeafMeshValue::GREEN_STYLE, LeafMeshValue::BLUE_STYLE},
         {LeafMeshValue::RED_VALUE, LeafMeshValue::GREEN_VALUE, LeafMeshValue::BLUE_VALUE},
         LeafMeshValue::MESH_COLOR_CONTRIBUTION, LeafMeshValue::MESH_COLOR_STYLE,
-        LeafMeshValue::PARENT_PUFFINESS_AMOUNT, LeafMeshValue::PARENT_PUFFINESS_ANCHOR, LeafMeshValue::PUFFINESS, LeafMeshValue::FIX_WINDING, true};
+        LeafMeshValue::PARENT_PUFFINESS_AMOUNT, LeafMeshValue::PARENT_PUFFINESS_ANCHOR, LeafMeshValue::PUFFINESS, LeafMeshValue::FIX_WINDING,
+        LeafMeshValue::VERTEX_SEED, LeafMeshValue::VERTEX_AMOUNT, LeafMeshValue::VERTEX_NOISE,
+        {LeafMeshValue::DEFORM_SCALE_X, LeafMeshValue::DEFORM_SCALE_Y, LeafMeshValue::DEFORM_SCALE_Z}, true};
     // Registers the level's skins in the generator's render cache: kind 8 (wind group "1") or
     // 10 (group "2"), the back copy with the back material. Nothing for a hidden, deleted,
     // culled or invisible node, another column's node or an excluded level.

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MeshAsset.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
@@ -453,6 +455,33 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::PrepareMeshSkin
     ReserveLevelSkin(skin, lod, static_cast<uint32_t>(lod.m_vVertices.size()), GetModelSettings().m_bQuads, bFlipped);
     skin.SetAnchor(LumVector3{}, false);
     skin.m_bNoAnchor = true;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetDeformBase(SLeafDeformParams& p,
+                                                                               const SMeshLeafModelSettings& settings,
+                                                                               const LumMatrix3& F,
+                                                                               const SMeshAsset& mesh) const
+{
+    const SMeshLeafValueRecords& records = TKind::kValueRecords;
+    p.m_fSize = m_fSize;
+    p.m_bQuads = settings.m_bQuads;
+    p.m_fWindScalar = this->GetFloatValue(TWindScalar);
+    p.m_windScalarCurve = this->GetCurve(TWindScalar);
+    p.m_fPackedWindDirection = LeafFrame::PackDirection(F.Transform(LumVector3{mesh.m_fWindX, mesh.m_fWindY, mesh.m_fWindZ}));
+    SRandomPosition wind = 0;
+    FoldSeed(wind, static_cast<uint32_t>(std::max(this->GetIntValue(records.m_nWindSeed), 0)));
+    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
+    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
+    p.m_fRandomValue = DrawRandom(wind);
+    p.m_nVertexSeed = std::max(this->GetIntValue(records.m_nVertexSeed), 0);
+    p.m_fVertexAmount = this->GetFloatValue(records.m_nVertexAmount) * m_fSize;
+    p.m_vertexAmountCurve = this->GetCurve(records.m_nVertexAmount);
+    p.m_fVertexNoise = this->GetFloatValue(records.m_nVertexNoise);
+    p.m_bWriteLodData = true;
+    p.m_vecScale = LumVector3{this->GetFloatValue(records.m_anDeformScale[0]), this->GetFloatValue(records.m_anDeformScale[1]),
+                              this->GetFloatValue(records.m_anDeformScale[2])};
+    p.m_pNode = this;
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

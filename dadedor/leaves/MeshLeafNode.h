@@ -59,6 +59,10 @@ struct SMeshLeafValueRecords
     int m_nParentPuffinessAnchor;   // "Lighting:Parent Puffiness:Anchor"
     int m_nPuffiness;               // "Lighting:Puffiness"
     int m_nFixWinding;              // "Leaves:Fix winding"
+    int m_nVertexSeed;              // "Deformation:Vertex:Seed"
+    int m_nVertexAmount;            // "Deformation:Vertex:Amount"
+    int m_nVertexNoise;             // "Deformation:Vertex:Noise"
+    int m_anDeformScale[3];         // "Deformation:Scale:X", Y, Z
     // A level scaled to nothing keeps its positions (else they are scaled all the same).
     bool m_bFoldedLevelKeepsPositions;
 };
@@ -232,6 +236,12 @@ protected:
     // The vertex colours of the deformation record: with vertex colours on, each channel's
     // value and curve on 0 or (style "Offset from parent") vecParentColor, and the mesh asset's
     // contribution; with wind type 8 only vecParentColor as the base.
+    // The parts of the deformation record of the node's mesh in frame F that both kinds fill
+    // alike: the size, quads, the wind scalar and its curve, the mesh's wind direction packed,
+    // the two wind phases and the node's random value (drawn from "Wind:Seed" in that order),
+    // the vertex noise, the deformation scale, level data on and the node.
+    void SetDeformBase(SLeafDeformParams& p, const SMeshLeafModelSettings& settings, const LumMatrix3& F,
+                       const SMeshAsset& mesh) const;
     void SetDeformColors(SLeafDeformParams& p, const SMeshLeafModelSettings& settings,
                          const LumVector3& vecParentColor) const;
     // The node's property rings from its first handle on, standing at vecPosition, their sizes
