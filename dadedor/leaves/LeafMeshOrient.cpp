@@ -118,32 +118,17 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
         F.x += std::cos(a) * fSpread * r2;
         F.y += std::sin(a) * fSpread * r2;
         F = F.Normalized();
-        bool bTested = false, bHit = false;
-        float fBest = 0.0f;
-        LumVector3 hitPoint, hitNormal;
+        SMeshForceHit hit;
         for (const SForceProperty& record : GetForceProperties())
+            if (record.m_pForce != nullptr && IsForceActive(record, false) && ForceEnabled(*record.m_pForce))
+                hit.Cast(*record.m_pForce, P, F);
+        if (hit.bTested)
         {
-            if (record.m_pForce == nullptr || !IsForceActive(record, false) || !ForceEnabled(*record.m_pForce) ||
-                record.m_pForce->GetForceType() != CForceObject::FORCE_MESH)
-                continue;
-            bTested = true;
-            LumVector3 point, normal;
-            float fDistance = 0.0f;
-            if (record.m_pForce->IntersectMesh(P, F, point, normal, fDistance) && (!bHit || fDistance < fBest))
-            {
-                bHit = true;
-                fBest = fDistance;
-                hitPoint = point;
-                hitNormal = normal;
-            }
-        }
-        if (bTested)
-        {
-            if (!bHit)
+            if (!hit.bHit)
                 return false;
-            P = hitPoint;
-            vecGroundNormal = hitNormal;
-            if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hitNormal.z)
+            P = hit.vecPoint;
+            vecGroundNormal = hit.vecNormal;
+            if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hit.vecNormal.z)
                 return false;
         }
         else
