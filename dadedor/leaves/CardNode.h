@@ -159,8 +159,6 @@ public:
     // shows none of its child generators. Rows without vertices are not stepped over here.
     static int ChooseMeshRow(float m, int d, int nRows, bool bDraftIsSimple, bool bNoChildShown, float x);
     void UpdateBounds();
-    using TMeshLeafNode::BuildLod;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecCardPosition, 1.0f, 1.0f); }
     // A further level's mesh, from the card's frame at the level's value.
     void BuildLodMesh(STwoSkinLod& record, float fLodValue)
     {

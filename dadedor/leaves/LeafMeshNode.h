@@ -335,8 +335,6 @@ public:
 
     // ---- Levels of detail, handles, season (LeafMeshLod.cpp) ----
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    using TMeshLeafNode::BuildLod;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecLeafPosition, 1.0f, 1.0f); }
     // A further level's meshes, from the leaf's frame and season at the level's value.
     void BuildLodMesh(STwoSkinLod& record, float fLodValue)
     {

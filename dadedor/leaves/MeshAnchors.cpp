@@ -10,7 +10,8 @@
 #include "lumcommon_source/LumRandomTable.h"
 
 void PlaceOnLevelAnchors(CNode& node, const SMeshLod& lod, bool bFramed, std::vector<SChildPlacement>& vPlacements,
-                         CGenerator& generator, uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction)
+                         CGenerator& generator, uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction,
+                         bool bSides)
 {
     const uint32_t g = generator.GetGenerationSeedValue();
     SRandomPosition A = 0, B = 0, C = 0;
@@ -38,6 +39,8 @@ void PlaceOnLevelAnchors(CNode& node, const SMeshLod& lod, bool bFramed, std::ve
         record.m_pGenerator = &generator;
         record.m_nAnchorSource = static_cast<int32_t>(i);
         record.m_nAnchorIndex = static_cast<int32_t>(i);
+        if (bSides && !bFramed)
+            record.m_nSide = lod.m_vAnchors[i].m_ucFlag;
         const float u = DrawRandom(C);
         const float fPruning = generator.m_pPruningProperty != nullptr
                                    ? generator.EvaluateCurveChain(&node, generator.m_pPruningProperty, t)

@@ -23,9 +23,10 @@ struct SMeshLod;
 // The placements of pGenerator's children on the anchors of lod: its framed anchors (leaf
 // references) when bFramed, else its vertex anchors, those of restriction id nRestriction (0:
 // all) whose parameter lies in fFirst..fLast, each with its size scalar, sink and pruning drawn
-// from the generator's seed and uiSeedKey.
+// from the generator's seed and uiSeedKey; with bSides each vertex anchor's flag is its side.
 void PlaceOnLevelAnchors(CNode& node, const SMeshLod& lod, bool bFramed, std::vector<SChildPlacement>& vPlacements,
-                         CGenerator& generator, uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction);
+                         CGenerator& generator, uint32_t uiSeedKey, float fFirst, float fLast, int nRestriction,
+                         bool bSides = false);
 
 // Anchor -1 of a node asks its parent: the parent's attachment point for the same arguments,
 // false without a parent.

@@ -368,6 +368,15 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BuildLod(int nI
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BuildLod(int nLevel, float fFactor)
+{
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    static_cast<const TKind*>(this)->GetBoundingSphere(centre, fRadius);
+    BuildLod(nLevel, fFactor, false, centre, 1.0f, 1.0f);
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::IsMeshLeafPropertyShown(LumProperty* pProperty,
                                                                                          int nHidden)
 {

@@ -181,6 +181,8 @@ public:
     // fScaleAtLod for the level positions).
     void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
                   float fScaleAtLod);
+    // Level nLevel at its value fFactor, unscaled about the centre of the node's bounding sphere.
+    void BuildLod(int nLevel, float fFactor) override;
 
     // ---- Handles ----
     // The node's handles after the common ones: TKind::kHandleCount more, filled by the kind.
