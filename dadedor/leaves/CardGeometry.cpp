@@ -41,12 +41,8 @@ void CCardNode::AttachToParent()
     m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
     m_ucCardFlags &= static_cast<uint8_t>(~0x3Fu);
     m_pLodRecords.reset();
-    if (GetBoolValue(WELD))
-    {
+    if (BeginWeld(WELD))
         m_ucCardFlags |= CARD_WELD;
-        if (!m_pWeld)
-            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
-    }
     if (!ComputeFromParent(GetParentNode(), nullptr, nullptr))
         m_sLod0.m_cFirst.ResetCounts();
     UpdateBounds();
@@ -120,7 +116,6 @@ float CCardNode::EvaluateSeasonTime(bool& bDropped) const
 bool CCardNode::ComputeCardFrame(LumMatrix3& F)
 {
     const SMeshLeafModelSettings settings = GetModelSettings();
-    CNode* pParent = GetParentNode();
     // 1, 2. Position and size.
     m_vecCardPosition = m_vecPosition;
     float fSize = GetFloatValue(SIZE) * GetSizeScalar();
@@ -159,34 +154,12 @@ bool CCardNode::ComputeCardFrame(LumMatrix3& F)
                                      0.0f, false, true);
 
     // 5. Weld onto the parent's surface.
-    bool bWeldHit = false;
-    if ((m_ucCardFlags & CARD_WELD) != 0 && !IsAttachMode() && pParent != nullptr)
-        if (CNode* pSurface = pParent->GetSurfaceNode())
-        {
-            SLumRay ray;
-            ray.m_vecOrigin = m_vecCardPosition + F.GetRow(1) * m_fSize;
-            ray.m_vecDirection = (m_vecCardPosition - ray.m_vecOrigin).Normalized();
-            std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
-            if (m_pWeld)
-                *m_pWeld = hint;
-            CSkinVertex hitVertex;
-            SSkinHitRecord hit;
-            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, m_fSize, &hint))
-            {
-                bWeldHit = true;
-                m_vecCardPosition = hitVertex.m_vPosition;
-                for (int k = 0; k < 3; ++k)
-                    m_vecParentColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
-            }
-        }
-    // 6. The parent's colour at the card.
-    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
-    {
-        float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, GetClampedStartPercent(), m_nAnchorIndex, IsAttachMode(), m_vecPosition);
-        m_vecParentColor = LumVector3{afColor[0], afColor[1], afColor[2]};
-    }
+    // 6. And the parent's colour at the card.
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecCardPosition + F.GetRow(1) * m_fSize;
+    ray.m_vecDirection = (m_vecCardPosition - ray.m_vecOrigin).Normalized();
+    WeldAndTakeParentColor((m_ucCardFlags & CARD_WELD) != 0, ray, ray.m_vecDirection != LumVector3{}, m_fSize, settings,
+                           m_vecCardPosition, m_vecParentColor);
     // 7. Placement offset along the card's up axis.
     m_vecCardPosition -= F.GetRow(1) * GetScaledSink();
     return true;

@@ -219,7 +219,6 @@ public:
     int32_t m_nMaterialId = -1;
     int32_t m_nCutoutMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucCardFlags = 0;
 
 private:

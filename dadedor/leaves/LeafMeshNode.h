@@ -392,7 +392,6 @@ public:
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
     std::unique_ptr<SLeafMeshGrowthState> m_pGrowth;
-    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucLeafFlags = 0;
 
     // Test and pass access to more of the placement state of the node base.

@@ -247,36 +247,10 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
     }
 
     // 11. Weld and colour.
-    bool bWeldHit = false;
-    if ((m_ucLeafFlags & LEAF_WELD) != 0 && !bFallen && !IsAttachMode() && pParent != nullptr)
-    {
-        CNode* pSurface = pParent->GetSurfaceNode();
-        if (pSurface != nullptr)
-        {
-            SLumRay ray;
-            ray.m_vecOrigin = P + M.GetRow(1) * fSize;
-            ray.m_vecDirection = -M.GetRow(1);
-            std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
-            if (m_pWeld)
-                *m_pWeld = hint;
-            CSkinVertex hitVertex;
-            SSkinHitRecord hit;
-            if (pSurface->CastRayOnSkin(ray, hitVertex, hit, fSize, &hint))
-            {
-                bWeldHit = true;
-                P = hitVertex.m_vPosition;
-                for (int k = 0; k < 3; ++k)
-                    m_vecColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
-            }
-        }
-    }
-    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
-    {
-        float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, GetClampedStartPercent(), m_nAnchorIndex, IsAttachMode(), m_vecPosition);
-        m_vecColor = LumVector3{afColor[0], afColor[1], afColor[2]};
-    }
+    SLumRay ray;
+    ray.m_vecOrigin = P + M.GetRow(1) * fSize;
+    ray.m_vecDirection = -M.GetRow(1);
+    WeldAndTakeParentColor((m_ucLeafFlags & LEAF_WELD) != 0 && !bFallen, ray, true, fSize, settings, P, m_vecColor);
 
     // 12. The offset along the leaf.
     P -= M.GetRow(1) * GetScaledSink();

@@ -46,12 +46,8 @@ void CLeafMeshNode::AttachToParent()
     m_ucLeafFlags &= LEAF_KEPT;
     m_pLodRecords.reset();
 
-    if (GetBoolValue(WELD))
-    {
+    if (BeginWeld(WELD))
         m_ucLeafFlags |= LEAF_WELD;
-        if (!m_pWeld)
-            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
-    }
 
     if (ComputeFromParent(GetParentNode(), nullptr, nullptr))
     {

@@ -15,12 +15,14 @@
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
+#include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumRay.h"
 #include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -416,6 +418,49 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::EmptySkins()
 {
     m_sLod0.m_cFirst.ResetCounts();
     m_sLod0.m_cSecond.ResetCounts();
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginWeld(int nWeldRecord)
+{
+    if (!this->GetBoolValue(nWeldRecord))
+        return false;
+    if (!m_pWeld)
+        m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
+    return true;
+}
+
+template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::WeldAndTakeParentColor(
+    bool bWeld, const SLumRay& ray, bool bCast, float fSize, const SMeshLeafModelSettings& settings,
+    LumVector3& vecPosition, LumVector3& vecColor)
+{
+    CNode* pParent = this->GetParentNode();
+    bool bWeldHit = false;
+    if (bWeld && !IsAttachMode() && pParent != nullptr)
+        if (CNode* pSurface = pParent->GetSurfaceNode())
+        {
+            std::array<int32_t, 3> hint = {-1, 0, 0};
+            FillLeafWeldHint(*pSurface, this->GetClampedStartPercent(), hint);
+            if (m_pWeld)
+                *m_pWeld = hint;
+            CSkinVertex hitVertex;
+            SSkinHitRecord hit;
+            if (bCast && pSurface->CastRayOnSkin(ray, hitVertex, hit, fSize, &hint))
+            {
+                bWeldHit = true;
+                vecPosition = hitVertex.m_vPosition;
+                for (int k = 0; k < 3; ++k)
+                    vecColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
+            }
+        }
+    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
+    {
+        float afColor[3] = {0.0f, 0.0f, 0.0f};
+        pParent->GetAnchorColor(afColor, this->GetClampedStartPercent(), this->m_nAnchorIndex, IsAttachMode(),
+                                this->m_vecPosition);
+        vecColor = LumVector3{afColor[0], afColor[1], afColor[2]};
+    }
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

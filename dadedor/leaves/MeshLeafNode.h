@@ -13,6 +13,7 @@
 // of its "Wind:Scalar" and "Lightmap:Weight" values, and gives kCollisionRecords, kValueRecords,
 // FinishCollisionEntry, GetBoundingSphere and BuildLodMesh; the members are instantiated for the
 // two kinds in MeshLeafNode.cpp. Threads: as the node's (the getters only read).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ struct LumMatrix3;
 struct LumBoundingBox;
 struct SLeafCollisionEntry;
 struct SLeafDeformParams;
+struct SLumRay;
 struct SPropertyHandle;
 struct SMeshAsset;
 struct SMeshLod;
@@ -200,6 +202,8 @@ public:
     float m_fSize = 1.0f;
     STwoSkinLod m_sLod0;
     std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
+    // The weld hint onto the parent's surface, while welding is on.
+    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
 
     // Test and pass access to the placement state of the node base.
     using CNode::m_fAbsoluteStartPercent;
@@ -220,6 +224,15 @@ protected:
     bool IsAttachMode() const { return (this->m_ucPlacementFlags & CNode::PLACE_PARENT_GENERATION) != 0; }
     // Empties level 0's skins.
     void EmptySkins();
+    // With "Leaves:Weld" on, welding starts: true, and a weld hint is kept.
+    bool BeginWeld(int nWeldRecord);
+    // The weld onto the parent's surface (with bWeld) and the parent's colour at the node: the
+    // surface's weld hint is kept and, with bCast, the ray cast on the surface; a hit moves
+    // vecPosition to the hit vertex and takes its colour into vecColor. Without a hit and with
+    // vertex colours on, or with wind type 8, vecColor is the parent's colour at the anchor.
+    void WeldAndTakeParentColor(bool bWeld, const SLumRay& ray, bool bCast, float fSize,
+                                const SMeshLeafModelSettings& settings, LumVector3& vecPosition,
+                                LumVector3& vecColor);
     // The start of a build: the collision-changed and has-skin flags cleared, the material and its
     // second choice resolved from "Leaves:Type"; without a material (-9) the node loses its
     // place and its skins.
