@@ -84,13 +84,13 @@ bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex
     const CNodeSkin& skin = m_sLod0.m_cFirst;
     const bool bMirrored = IsMirrored();
     uint32_t c[3];
-    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
-        !AnchorTriangleCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bMirrored, c))
+    const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pRow, nAnchorIndex, bMirrored, c);
+    if (pAnchor == nullptr)
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
-    const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    const SMeshAnchor& a = *pAnchor;
     LumVector3 d;
     const LumVector3 point = AnchorPoint(skin, c, a, d);
     const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;

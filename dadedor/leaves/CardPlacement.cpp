@@ -81,14 +81,14 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     const bool bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
     const bool bReversed = (m_ucCardFlags & CARD_WINDING_REVERSED) != 0;
     uint32_t c[3];
-    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pLod->m_vAnchors.size() ||
-        !AnchorTriangleCorners(skin, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bFlipped != bReversed, c))
+    const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pLod, nAnchorIndex, bFlipped != bReversed, c);
+    if (pAnchor == nullptr)
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
     LumVector3 point;
-    matFrame = VertexAnchorFrame(skin, c, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)], bFlipped, fAngle, point);
+    matFrame = VertexAnchorFrame(skin, c, *pAnchor, bFlipped, fAngle, point);
     matAttachFrame = matFrame;
     const LumVector3 anchor = skin.m_pVertices[0].m_vAnchor;
     fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;

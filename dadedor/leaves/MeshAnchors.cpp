@@ -61,6 +61,15 @@ bool ParentAttachPoint(const CNode& node, float fPosition, float fAngle, int nAn
                                                           pGenerator, bFlag);
 }
 
+const SMeshAnchor* FindVertexAnchor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIndex, bool bSwap,
+                                    uint32_t auiCorners[3])
+{
+    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= lod.m_vAnchors.size())
+        return nullptr;
+    const SMeshAnchor& a = lod.m_vAnchors[static_cast<size_t>(nAnchorIndex)];
+    return AnchorTriangleCorners(skin, a.m_nId, bSwap, auiCorners) ? &a : nullptr;
+}
+
 LumVector3 AnchorPoint(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a,
                        LumVector3& vecDirection)
 {
@@ -101,11 +110,10 @@ bool VertexAnchorColor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIn
 {
     afColor[0] = afColor[1] = afColor[2] = 0.0f;
     uint32_t c[3];
-    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= lod.m_vAnchors.size())
+    const SMeshAnchor* pAnchor = FindVertexAnchor(skin, lod, nAnchorIndex, bSwap, c);
+    if (pAnchor == nullptr)
         return false;
-    const SMeshAnchor& a = lod.m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-    if (!AnchorTriangleCorners(skin, a.m_nId, bSwap, c))
-        return false;
+    const SMeshAnchor& a = *pAnchor;
     for (int ch = 0; ch < 3; ++ch)
     {
         float f = 0.0f;

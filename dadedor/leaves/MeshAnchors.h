@@ -34,6 +34,11 @@ bool ParentAttachPoint(const CNode& node, float fPosition, float fAngle, int nAn
                        LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                        const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag);
 
+// Vertex anchor nAnchorIndex of lod with the corners of its triangle in the skin (bSwap: the
+// corners of a turned winding); null when the index or the triangle is not there.
+const SMeshAnchor* FindVertexAnchor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIndex, bool bSwap,
+                                    uint32_t auiCorners[3]);
+
 // The point of anchor a on the triangle of corners auiCorners in the skin, and the unit direction
 // from it to the anchor's second point.
 LumVector3 AnchorPoint(const CNodeSkin& skin, const uint32_t auiCorners[3], const SMeshAnchor& a,
