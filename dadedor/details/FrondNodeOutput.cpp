@@ -17,6 +17,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ForceGroup.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/AnchorTriangle.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -75,40 +76,29 @@ bool CFrondNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex
                                  bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     const SMeshLod* pRow = AnchorRow();
     if (pRow == nullptr)
         return false;
     const CNodeSkin& skin = m_sLod0.m_cFirst;
     const bool bMirrored = IsMirrored();
     uint32_t c[3];
-    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pRow->m_vAnchors.size() ||
-        !AnchorTriangleCorners(skin, pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bMirrored, c))
+    const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pRow, nAnchorIndex, bMirrored, c);
+    if (pAnchor == nullptr)
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
-    const SMeshAnchor& a = pRow->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-    const LumVector3 point = BlendAnchorCorners(skin, c, a.m_afValues);
-    const LumVector3 d = (BlendAnchorCorners(skin, c, a.m_afValues + 3) - point).Normalized();
+    const SMeshAnchor& a = *pAnchor;
+    LumVector3 d;
+    const LumVector3 point = AnchorPoint(skin, c, a, d);
     const LumVector3 c0 = skin.m_pVertices[c[0]].m_vPosition;
     const LumVector3 c1 = skin.m_pVertices[c[1]].m_vPosition;
     const LumVector3 c2 = skin.m_pVertices[c[2]].m_vPosition;
     // Edges taken so that mirroring keeps the normal on the same side.
     const LumVector3 n = bMirrored ? (c0 - c1).Cross(c2 - c1).Normalized() : (c1 - c0).Cross(c2 - c0).Normalized();
-    LumMatrix3 frame;
-    const LumVector3 r0 = d.Cross(n).Normalized();
-    frame.SetRow(0, r0);
-    frame.SetRow(1, d);
-    frame.SetRow(2, r0.Cross(d).Normalized());
-    frame.Orthonormalize();
-    frame.RotateY(-90.0f);
-    frame.RotateZ(fAngle * 90.0f);
+    const LumMatrix3 frame = AnchorFrame(d, n, fAngle);
     matFrame = frame;
     matAttachFrame = frame;
     fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;
@@ -125,39 +115,7 @@ void CFrondNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, C
     const SMeshLod* pRow = AnchorRow();
     if (pRow == nullptr)
         return;
-    const uint32_t s = pGenerator->GetGenerationSeedValue();
-    SRandomPosition A = 0, B = 0, C = 0;
-    FoldSeed(A, s + uiSeedKey);
-    FoldSeed(B, s - uiSeedKey);
-    FoldSeed(C, s + 2u * uiSeedKey);
-    for (size_t k = 0; k < pRow->m_vAnchors.size(); ++k)
-    {
-        const SMeshAnchor& a = pRow->m_vAnchors[k];
-        if (nRestriction != 0 && nRestriction != a.m_nCount)
-            continue;
-        const float p = a.m_afValues[6];
-        if (!(p >= fFirst && p <= fLast))
-            continue;
-        SChildPlacement record;
-        record.m_fAbsolutePercent = p;
-        record.m_fRelativePercent =
-            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
-        const float t = record.m_fRelativePercent;
-        record.m_fSizeScalar =
-            pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f, 22.0f);
-        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
-        record.m_pGenerator = pGenerator;
-        record.m_nAnchorSource = static_cast<int32_t>(k);
-        record.m_nAnchorIndex = static_cast<int32_t>(k);
-        record.m_nSide = a.m_ucFlag;
-        const float u = DrawRandom(C);
-        const float fProbability = pGenerator->m_pPruningProperty != nullptr
-                                       ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
-                                       : 1.0f;
-        if (u > fProbability)
-            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-        vPlacements.push_back(record);
-    }
+    PlaceOnLevelAnchors(*this, *pRow, false, vPlacements, *pGenerator, uiSeedKey, fFirst, fLast, nRestriction, true);
 }
 
 void CFrondNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, const LumVector3&) const

@@ -179,33 +179,18 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
         f.x += std::cos(a) * fr;
         f.y += std::sin(a) * fr;
         f = SafeNormal(f);
-        bool bTested = false, bHit = false;
-        float fBest = 0.0f;
-        LumVector3 hitPoint, hitNormal;
+        SMeshForceHit hit;
         if (f != LumVector3{} && in.bForcesAct)
             for (const auto& force : in.vForces)
-            {
-                if (force.first->GetForceType() != CForceObject::FORCE_MESH)
-                    continue;
-                bTested = true;
-                LumVector3 point, normal;
-                float fDistance = 0.0f;
-                if (force.first->IntersectMesh(p, f, point, normal, fDistance) && (!bHit || fDistance < fBest))
-                {
-                    bHit = true;
-                    fBest = fDistance;
-                    hitPoint = point;
-                    hitNormal = normal;
-                }
-            }
+                hit.Cast(*force.first, p, f);
         bool bCulled = f == LumVector3{};
-        if (!bCulled && bTested)
+        if (!bCulled && hit.bTested)
         {
-            bCulled = !bHit;
-            if (bHit)
+            bCulled = !hit.bHit;
+            if (hit.bHit)
             {
-                p = hitPoint;
-                g = hitNormal;
+                p = hit.vecPoint;
+                g = hit.vecNormal;
                 bCulled = Value(FALLEN_SLOPE_LIMIT, R) > g.z;
             }
         }

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumProperty.h"
@@ -22,25 +23,9 @@ namespace {
 
 constexpr float kMax = FLT_MAX;
 
-// One record as registered (as in the leaf-mesh and card tables). Effects: bits 6 and 7 for a
-// change that invalidates everything, 7 alone for geometry, neither for none.
-struct SBatchedRow
-{
-    int nIndex;
-    const char* pszName;
-    char cType;
-    float fDefault;
-    float fVariance;
-    float fMin;
-    float fMax;
-    char cSeed;
-    int nParentPreset;
-    int nProfilePreset;
-    const char* pszFlags;
-    const char* pszFlags2;
-    int nPosition;
-    const char* pszOptions;
-};
+// One record as registered (as in the leaf-mesh table). Effects: bits 6 and 7 for a change that
+// invalidates everything, 7 alone for geometry, neither for none.
+using SBatchedRow = SLeafPlacedRow;
 
 const char* const kAnchorOptions = "Global|Deep|Intermediate|Local|None";
 const char* const kColorStyles = "Set|Offset from parent";
@@ -120,10 +105,7 @@ void WriteRecord(SPropertyRecord& r, const SBatchedRow& row)
     WriteLeafRecord(r, row, row.pszFlags2, row.cSeed == 'L' ? 0 : -1, false);
 }
 
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
-}
+using PropertyTableEdits::TableCurve;
 
 }  // namespace
 
@@ -213,27 +195,18 @@ SRandomPosition* CBatchedLeafNode::GetSeedIndex(int nSlot)
 
 const std::array<int, BatchedLeafValue::COUNT>& CBatchedLeafNode::DisplayOrder()
 {
-    static const std::array<int, BatchedLeafValue::COUNT> s_order = [] {
-        std::array<int, BatchedLeafValue::COUNT> a;
-        a.fill(-1);
-        for (const SBatchedRow& row : kBatchedRows)
-            if (row.nPosition >= 0 && row.nPosition < BatchedLeafValue::COUNT)
-                a[static_cast<size_t>(row.nPosition)] = row.nIndex;
-        return a;
-    }();
+    static const std::array<int, BatchedLeafValue::COUNT> s_order =
+        LeafDisplayOrder<BatchedLeafValue::COUNT>(kBatchedRows);
     return s_order;
 }
 
 void CBatchedLeafNode::RegisterProperties()
 {
-    if (!Records().empty())
+    if (!BeginLeafTemplate(Records(), SeedNames(), {"Random Seeds:Leaves"}, BatchedLeafValue::COUNT))
         return;
-    SeedNames() = {"Random Seeds:Leaves"};
-    Records().assign(BatchedLeafValue::COUNT, SPropertyRecord());
     for (const char* pszGroup : kRegistrarGroups)
-        for (const SBatchedRow& row : kBatchedRows)
-            if (std::strncmp(row.pszName, pszGroup, std::strlen(pszGroup)) == 0)
-                WriteRecord(Records()[static_cast<size_t>(row.nIndex)], row);
+        WriteLeafRows(Records(), kBatchedRows, [&](const SBatchedRow& row) { return LeafRowInGroup(row, pszGroup); },
+                      WriteRecord);
     CheckPropertyTemplate();
 }
 

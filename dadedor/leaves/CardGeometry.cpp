@@ -41,12 +41,8 @@ void CCardNode::AttachToParent()
     m_ucStateFlags &= static_cast<uint8_t>(~(STATE_VALID_POSITION | STATE_HAS_SKIN));
     m_ucCardFlags &= static_cast<uint8_t>(~0x3Fu);
     m_pLodRecords.reset();
-    if (GetBoolValue(WELD))
-    {
+    if (BeginWeld(WELD))
         m_ucCardFlags |= CARD_WELD;
-        if (!m_pWeld)
-            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
-    }
     if (!ComputeFromParent(GetParentNode(), nullptr, nullptr))
         m_sLod0.m_cFirst.ResetCounts();
     UpdateBounds();
@@ -56,23 +52,15 @@ void CCardNode::AttachToParent()
 
 void CCardNode::BuildGeometry()
 {
-    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
     m_ucCardFlags &= static_cast<uint8_t>(~CARD_WINDING_REVERSED);
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
-
     int32_t nMaterial = 0, nSecond = 0;
-    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nSecond);
+    BeginBuild(nMaterial, nSecond);
     m_nMaterialId = nMaterial;
     const CTreeModel* pModel = GetModel();
     int32_t nCutout = pModel != nullptr ? pModel->GetAssets().PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
     if (nCutout == -1 || nCutout == 0)
         nCutout = kBuiltInCardMesh;
     m_nCutoutMeshId = nCutout;
-    if (nMaterial == -9)
-    {
-        SetValid(false);
-        EmptySkins();
-    }
     if (m_nBackMaterialId == -4)
         m_nBackMaterialId = m_nMaterialId;
 
@@ -127,8 +115,7 @@ float CCardNode::EvaluateSeasonTime(bool& bDropped) const
 
 bool CCardNode::ComputeCardFrame(LumMatrix3& F)
 {
-    const SModelSettings settings = GetModelSettings();
-    CNode* pParent = GetParentNode();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     // 1, 2. Position and size.
     m_vecCardPosition = m_vecPosition;
     float fSize = GetFloatValue(SIZE) * GetSizeScalar();
@@ -167,34 +154,12 @@ bool CCardNode::ComputeCardFrame(LumMatrix3& F)
                                      0.0f, false, true);
 
     // 5. Weld onto the parent's surface.
-    bool bWeldHit = false;
-    if ((m_ucCardFlags & CARD_WELD) != 0 && !IsAttachMode() && pParent != nullptr)
-        if (CNode* pSurface = pParent->GetSurfaceNode())
-        {
-            SLumRay ray;
-            ray.m_vecOrigin = m_vecCardPosition + F.GetRow(1) * m_fSize;
-            ray.m_vecDirection = (m_vecCardPosition - ray.m_vecOrigin).Normalized();
-            std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
-            if (m_pWeld)
-                *m_pWeld = hint;
-            CSkinVertex hitVertex;
-            SSkinHitRecord hit;
-            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, m_fSize, &hint))
-            {
-                bWeldHit = true;
-                m_vecCardPosition = hitVertex.m_vPosition;
-                for (int k = 0; k < 3; ++k)
-                    m_vecParentColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
-            }
-        }
-    // 6. The parent's colour at the card.
-    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
-    {
-        float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, GetClampedStartPercent(), m_nAnchorIndex, IsAttachMode(), m_vecPosition);
-        m_vecParentColor = LumVector3{afColor[0], afColor[1], afColor[2]};
-    }
+    // 6. And the parent's colour at the card.
+    SLumRay ray;
+    ray.m_vecOrigin = m_vecCardPosition + F.GetRow(1) * m_fSize;
+    ray.m_vecDirection = (m_vecCardPosition - ray.m_vecOrigin).Normalized();
+    WeldAndTakeParentColor((m_ucCardFlags & CARD_WELD) != 0, ray, ray.m_vecDirection != LumVector3{}, m_fSize, settings,
+                           m_vecCardPosition, m_vecParentColor);
     // 7. Placement offset along the card's up axis.
     m_vecCardPosition -= F.GetRow(1) * GetScaledSink();
     return true;
@@ -230,35 +195,13 @@ int CCardNode::ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float
     return nRow;
 }
 
-void CCardNode::PrepareCardSkin(CNodeSkin& skin, const SMeshLod& lod)
-{
-    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    if (!lod.m_vIndices.empty())
-        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (GetModelSettings().m_bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if ((m_ucCardFlags & CARD_FLIPPED) != 0)
-        skin.FlipWinding();
-}
-
 void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& F)
 {
     // 1.
-    record.m_cFirst.ResetCounts();
-    record.m_cSecond.ResetCounts();
-    const SMeshAsset* pMesh = FindMesh(nMeshId);
-    // A card of no size has no geometry.
-    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+    const SMeshAsset* pMesh = BeginMeshBuild(nMeshId, record);
+    if (pMesh == nullptr)
         return;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     const CTreeModel* pModel = GetModel();
     CNode* pParent = GetParentNode();
 
@@ -269,46 +212,12 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
         bool bFlag = IsAttachMode();
         pParent->GetWindParameters(p.m_afWind, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
     }
-    p.m_fSize = m_fSize;
+    SetDeformBase(p, settings, F, *pMesh);
     p.m_bUseActualSize = false;
-    p.m_bQuads = settings.m_bQuads;
     p.m_vecWindReference = m_vecCardPosition;
-    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
-    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
-    p.m_fPackedWindDirection =
-        LeafFrame::PackDirection(F.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
-    SRandomPosition wind = 0;
-    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
-    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
-    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
-    p.m_fRandomValue = DrawRandom(wind);
-    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
-    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
-    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
-    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
     p.m_bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
-    p.m_bWriteLodData = true;
-    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
     p.m_fSideConstant = 0.5f;
-    p.m_pNode = this;
-    if (settings.m_bVertexColors)
-    {
-        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
-        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
-        for (int k = 0; k < 3; ++k)
-        {
-            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecParentColor[k] : 0.0f;
-            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
-            p.m_aColorCurves[k] = GetCurve(anValues[k]);
-        }
-        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
-        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
-        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
-    }
-    else if (settings.m_nWindType == 8)
-    {
-        p.m_vecBaseColor = m_vecParentColor;
-    }
+    SetDeformColors(p, settings, m_vecParentColor);
 
     // 3. The mesh row.
     const float fAspect = pModel != nullptr ? pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId) : 1.0f;
@@ -338,21 +247,13 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
 
     // 4, 5.
     CNodeSkin& skin = record.m_cFirst;
-    PrepareCardSkin(skin, lod);
-    skin.SetAnchor(LumVector3{}, false);
-    skin.m_bNoAnchor = true;
+    PrepareMeshSkin(skin, lod, (m_ucCardFlags & CARD_FLIPPED) != 0);
     BuildDeformedLeafMesh(*pMesh, 0, skin, fLodValue, lod, F, p, settings.m_bVertexColors,
                           m_pGenerator != nullptr && m_pGenerator->m_bAllChildrenHidden, settings.m_nWindType);
     const uint32_t n = skin.m_uiNumVertices;
 
     // 6 - 8. Lighting.
-    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
-    LumVector3 anchor;
-    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
-        ApplyParentPuffiness(fParentPuffiness, m_vecCardPosition, anchor, m_fSize, skin, 0, n);
-    const float fPuffiness = GetFloatValue(PUFFINESS);
-    if (fPuffiness > 0.0f && n > 0)
-        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    ApplyPuffiness(skin, m_vecCardPosition, n);
     const float u = GetFloatValue(LIGHTING_UP), o = GetFloatValue(LIGHTING_OUT), r = GetFloatValue(LIGHTING_RIGHT);
     if (u != 0.0f || o != 0.0f || r != 0.0f)
     {
@@ -360,22 +261,11 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
         M.RotateX(u * 180.0f);
         M.RotateZ(o * 180.0f);
         M.RotateY(-(r * 180.0f));
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            CSkinVertex& v = skin.m_pVertices[i];
-            v.m_vNormal = M.Transform(v.m_vNormal);
-            v.m_vBinormal = M.Transform(v.m_vBinormal);
-            v.m_vTangent = M.Transform(v.m_vTangent);
-        }
+        TurnVertexFrames(skin, 0, n, M);
     }
     // 9. Winding.
-    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
-    {
-        bool bFlipped = false;
-        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
-        if (fLodValue == 0.0f && bFlipped)
-            m_ucCardFlags |= CARD_WINDING_REVERSED;
-    }
+    if (FixWinding(skin, fLodValue))
+        m_ucCardFlags |= CARD_WINDING_REVERSED;
 }
 
 void CCardNode::UpdateBounds()
@@ -403,63 +293,10 @@ void CCardNode::UpdateBounds()
 
 // ---- Levels of detail ----
 
-void CCardNode::SetLodCount(int nCount)
-{
-    m_pLodRecords.reset();
-    if (nCount > 1)
-        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-    m_sLod0.SetExcluded(false);
-}
-
-void CCardNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                         float fScaleAtLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nIndex);
-    if (pRecord == nullptr)
-        return;
-    const CNodeSkin& first = m_sLod0.m_cFirst;
-    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
-    {
-        pRecord->SetExcluded(true);
-        return;
-    }
-    if (nIndex > 0)
-        BuildCardMesh(m_nCutoutMeshId, *pRecord, fLodValue, m_matCard);
-    if (bCollapse)
-    {
-        pRecord->SetExcluded(true);
-        if (nIndex > 0)
-        {
-            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
-            if (pPrevious != nullptr && !pPrevious->IsExcluded())
-            {
-                CNodeSkin& skin = pPrevious->m_cFirst;
-                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
-            }
-        }
-        return;
-    }
-    pRecord->SetExcluded(false);
-    const float g = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
-    CNodeSkin& skin = pRecord->m_cFirst;
-    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        CSkinVertex& v = skin.m_pVertices[i];
-        const LumVector3 W = v.m_vPosition + v.m_vAnchor;
-        const float k = (fScaleAtLod - 1.0f) * g + 1.0f;
-        v.m_vLodPosition = k > 0.0f ? vecCentre + (W - vecCentre) * k - v.m_vAnchor : v.m_vPosition;
-        v.m_vPosition = vecCentre + (W - vecCentre) * ((fScaleNow - 1.0f) * g + 1.0f) - v.m_vAnchor;
-    }
-}
-
 void CCardNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
-        pGenerator->IsHidden())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    CGenerator* pGenerator = nullptr;
+    STwoSkinLod* pRecord = BeginSlice(nLod, nRow, nSlice, nSliceCount, pGenerator);
     if (pRecord == nullptr)
         return;
     pGenerator->FindOrCreateRenderCacheEntry(GetEnumValue(WIND_GROUP) == 1 ? 9 : 7, nRow, TYPE, nLod, nSlice,

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -24,17 +25,7 @@ namespace {
 
 bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
 
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
-}
-
-void ResetParentCurves(CSplineProperty& p, int nPreset)
-{
-    LumBezierSpline curve;
-    curve.SetPreset(nPreset);
-    p.m_vecParentCurves.assign(1, curve);
-}
+using PropertyTableEdits::TableCurve;
 
 }  // namespace
 
@@ -56,53 +47,9 @@ LumTypeId CCardNode::GetClassId() const
     return LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u);
 }
 
-// ---- Values and curves ----
-
-STwoSkinLod* CCardNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_sLod0;
-    if (nIndex > 0 && m_pLodRecords && static_cast<size_t>(nIndex - 1) < m_pLodRecords->size())
-        return &(*m_pLodRecords)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
-
-CCardNode::SModelSettings CCardNode::GetModelSettings() const
-{
-    SModelSettings settings;
-    if (const CTreeModel* pModel = GetModel())
-    {
-        settings.m_fResolution = pModel->m_fResolution;
-        settings.m_nWindType = pModel->m_nWindStateType;
-        settings.m_bQuads = pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
-        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
-        settings.m_fSeason = pModel->m_fSeason;
-    }
-    return settings;
-}
-
-void CCardNode::EmptySkins()
-{
-    m_sLod0.m_cFirst.ResetCounts();
-    m_sLod0.m_cSecond.ResetCounts();
-}
-
 // ---- Property rules and tabs ----
 
-bool CCardNode::IsPropertyShown(LumProperty* pProperty)
-{
-    if (pProperty == nullptr || pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
-        return false;
-    const std::string name = pProperty->GetName();
-    if (NameHas(name, "Lightmap:"))
-        return false;
-    const SModelSettings settings = GetModelSettings();
-    if (!settings.m_bVertexColors && NameHas(name, "Vertex Color:"))
-        return false;
-    if (settings.m_nWindType == 8 && (pProperty == GetEditProperty(WIND_GROUP) || pProperty == GetEditProperty(WIND_SEED)))
-        return false;
-    return true;
-}
+bool CCardNode::IsPropertyShown(LumProperty* pProperty) { return IsMeshLeafPropertyShown(pProperty, -1); }
 
 bool CCardNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bool, bool bVertexColors)
 {

@@ -158,13 +158,21 @@ public:
     // nRows the mesh's row count (3 without a mesh), bNoChildShown whether the generator
     // shows none of its child generators. Rows without vertices are not stepped over here.
     static int ChooseMeshRow(float m, int d, int nRows, bool bDraftIsSimple, bool bNoChildShown, float x);
-    void PrepareCardSkin(CNodeSkin& skin, const SMeshLod& lod);
     void UpdateBounds();
-    void SetLodCount(int nCount) override;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecCardPosition, 1.0f, 1.0f); }
-    void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                  float fScaleAtLod);
-    void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    // A further level's mesh, from the card's frame at the level's value.
+    void BuildLodMesh(STwoSkinLod& record, float fLodValue)
+    {
+        BuildCardMesh(m_nCutoutMeshId, record, fLodValue, m_matCard);
+    }
+    // The value indices the shared code reads; a scaled level is moved all the same.
+    static constexpr SMeshLeafValueRecords kValueRecords{
+        CardValue::WIND_GROUP, CardValue::WIND_SEED, CardValue::DYNAMIC_LOD_SCALE_FACTOR,
+        {CardValue::RED_STYLE, CardValue::GREEN_STYLE, CardValue::BLUE_STYLE},
+        {CardValue::RED_VALUE, CardValue::GREEN_VALUE, CardValue::BLUE_VALUE},
+        CardValue::MESH_COLOR_CONTRIBUTION, CardValue::MESH_COLOR_STYLE,
+        CardValue::PARENT_PUFFINESS_AMOUNT, CardValue::PARENT_PUFFINESS_ANCHOR, CardValue::PUFFINESS, CardValue::FIX_WINDING,
+        CardValue::VERTEX_SEED, CardValue::VERTEX_AMOUNT, CardValue::VERTEX_NOISE,
+        {CardValue::DEFORM_SCALE_X, CardValue::DEFORM_SCALE_Y, CardValue::DEFORM_SCALE_Z}, false};
     // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
@@ -172,7 +180,6 @@ public:
     // or 9 (group "2"). Nothing for a hidden, deleted, culled or invisible node, another
     // column's node or an excluded level.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    STwoSkinLod* GetLodRecord(int nIndex);
 
     // ---- Child services, handles, collision, export (CardPlacement.cpp) ----
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
@@ -185,7 +192,6 @@ public:
                          bool bFlag) override;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
     // The collision entry's box: a cube around the card position as wide as twice the card's
     // largest extent; tested with the sphere test.
@@ -206,8 +212,6 @@ public:
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
     // ---- State ----
-    STwoSkinLod m_sLod0;
-    std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
     LumMatrix3 m_matCard;
     float m_fSeasonTime = 0.0f;
     LumVector3 m_vecCardPosition;
@@ -215,30 +219,9 @@ public:
     int32_t m_nMaterialId = -1;
     int32_t m_nCutoutMeshId = -1;
     int32_t m_nBackMaterialId = -1;
-    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucCardFlags = 0;
 
-    using CNode::m_fAbsoluteStartPercent;
-    using CNode::m_matFrame;
-    using CNode::m_nAnchorIndex;
-    using CNode::m_ucPlacementFlags;
-    using CNode::m_ucStateFlags;
-    using CNode::m_uiSeedId;
-    using CNode::m_vecPosition;
-    using CNode::m_vEdits;
-
 private:
-    struct SModelSettings
-    {
-        float m_fResolution = 0.0f;
-        int m_nWindType = 0;
-        bool m_bQuads = false;
-        bool m_bVertexColors = false;
-        float m_fSeason = 0.0f;
-    };
-    SModelSettings GetModelSettings() const;
-    bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
-    void EmptySkins();
     // The row of the cutout mesh that the level-0 skin was built from, for the child services:
     // null when the card is not placed, has no vertices, uses the built-in mesh or names no mesh.
     const SMeshLod* ServiceLevel() const;

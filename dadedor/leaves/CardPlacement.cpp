@@ -30,18 +30,9 @@ constexpr float kRadians = 0.017453292f;
 
 // One of the four property rings: label, bound value, frame (0 up, 1 right, 2 out and size),
 // drag limit, ring radii (times half the card size), style, half-angle, label arc and arc.
-struct SCardRing
+// bSize: the size ring, which binds its value index and sets the first option byte.
+struct SCardRing : SMeshLeafRingRow
 {
-    const char* pszLabel;
-    int nValue;
-    int nFrame;
-    float fLimit;
-    float fInner;
-    float fOuter;
-    int nStyle;
-    float fHalfAngle;
-    float afLabelArc[2];
-    float afArc[2];
     bool bSize;
 };
 
@@ -81,12 +72,8 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
                                 bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     const SMeshLod* pLod = ServiceLevel();
     if (pLod == nullptr)
         return false;
@@ -94,14 +81,14 @@ bool CCardNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     const bool bFlipped = (m_ucCardFlags & CARD_FLIPPED) != 0;
     const bool bReversed = (m_ucCardFlags & CARD_WINDING_REVERSED) != 0;
     uint32_t c[3];
-    if (nAnchorIndex < 0 || static_cast<size_t>(nAnchorIndex) >= pLod->m_vAnchors.size() ||
-        !AnchorTriangleCorners(skin, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)].m_nId, bFlipped != bReversed, c))
+    const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pLod, nAnchorIndex, bFlipped != bReversed, c);
+    if (pAnchor == nullptr)
     {
         QueueMessage(kAnchorOutOfBoundsMessage);
         return false;
     }
     LumVector3 point;
-    matFrame = VertexAnchorFrame(skin, c, pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)], bFlipped, fAngle, point);
+    matFrame = VertexAnchorFrame(skin, c, *pAnchor, bFlipped, fAngle, point);
     matAttachFrame = matFrame;
     const LumVector3 anchor = skin.m_pVertices[0].m_vAnchor;
     fParameter = (point - m_vecPosition).Length() + m_fAttachParameter;
@@ -120,13 +107,6 @@ void CCardNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, 
 }
 
 // ---- Handles ----
-
-void CCardNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
 
 void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
@@ -154,40 +134,15 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     frames[1].RotateY(90.0f);
 
     const bool bProperties = HasNodeProperties();
+    SMeshLeafRing rings[4];
     for (int i = 0; i < 4; ++i)
     {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
-            return;
-        }
         const SCardRing& row = kCardRings[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
-        h.m_nValueIndex = row.bSize ? row.nValue : -1;
-        h.m_matFrame = frames[row.nFrame];
-        h.m_matFrame.RotateX(45.0f);
-        h.m_vecPosition = point;
-        h.m_afValueScale[0] = h.m_afValueScale[1] = w;
-        h.m_afDragLimits[0] = h.m_afDragLimits[1] = row.fLimit;
-        h.m_bDragLimitsSet = true;
-        h.m_fInnerRadius = row.fInner * w;
-        h.m_fOuterRadius = row.fOuter * w;
-        h.m_nStyle = row.nStyle;
-        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
-        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
-        h.m_afLabelArc[0] = row.afLabelArc[0];
-        h.m_afLabelArc[1] = row.afLabelArc[1];
-        h.m_afArc[0] = row.afArc[0] * kRadians;
-        h.m_afArc[1] = row.afArc[1] * kRadians;
-        h.m_fSize = 0.05f * w;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[0] = row.bSize ? 1 : 0;
-        h.m_aucOptions[1] = 0;
+        rings[i] = SMeshLeafRing{&row, bProperties ? GetEditProperty(row.nValue) : nullptr,
+                                 row.bSize ? row.nValue : -1, frames[row.nFrame], 45.0f, row.fLimit, row.bSize};
     }
+    if (!FillRingHandles(vHandles, rings, 4, point, w))
+        return;
 
     // Position and rotation.
     LumVector3 origin = m_vecPosition;
@@ -204,46 +159,7 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
             r = fRadius;
         }
     }
-    for (int i = 4; i < kHandleCount; ++i)
-    {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), k + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_pOwner = this;
-        h.m_vecPosition = origin;
-        h.m_nValueIndex = -1;
-        h.m_bDragLimitsSet = true;
-        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
-        h.m_fSize = 0.05f * w;
-        h.m_vecTip = m_vecPosition + m_matFrame.GetRow(2) * w;
-        h.m_matFrame = m_matFrame;
-        if (i == 4)
-        {
-            h.m_sLabel = "Position";
-            h.m_nKind = SPropertyHandle::KIND_POSITION;
-            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f * w;
-            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
-            h.m_afDragLimits[1] = 500.0f;
-        }
-        else
-        {
-            h.m_sLabel = "Rotation";
-            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-            h.m_matFrame.RotateY(90.0f);
-            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = w;
-            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
-            h.m_afHalfAngles[0] = 135.0f * kRadians;
-            h.m_afHalfAngles[1] = 225.0f * kRadians;
-            h.m_fInnerRadius = 1.5f * r;
-            h.m_fOuterRadius = 1.5f * r + 0.25f * w;
-        }
-    }
+    FillPlacementHandles(vHandles, 4, SMeshLeafPlacementHandles{origin, w, r, false, -1});
 }
 
 // ---- Leaf collision ----

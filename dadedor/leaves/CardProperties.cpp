@@ -13,23 +13,10 @@ namespace {
 
 constexpr float kMax = FLT_MAX;
 
-// One record as registered. Type 'R' real, 'I' integer, 'E' enumeration (an integer with
-// options), 'B' Boolean, 'M' material rows. Seed group 'L' Leaves, 'D' LOD, 'V' Vertex colors,
-// '-' none. Parent and profile presets: 0 keeps the record's default. Flag bits (bytes A to D)
-// and second-byte bits as lists of bit numbers and ranges. Options joined by '|'.
-struct SCardRow
+// One record as registered: the leaf columns (seed group 'L' Leaves, 'D' LOD, 'V' Vertex colors,
+// '-' none), the second-byte bits and the options joined by '|'.
+struct SCardRow : SLeafRowHead
 {
-    int nIndex;
-    const char* pszName;
-    char cType;
-    float fDefault;
-    float fVariance;
-    float fMin;
-    float fMax;
-    char cSeed;
-    int nParentPreset;
-    int nProfilePreset;
-    const char* pszFlags;
     const char* pszFlags2;
     const char* pszOptions;
 };
@@ -98,45 +85,24 @@ const char* const kRegistrarGroups[] = {"Leaves:",   "Final Adjustments:", "Defo
                                         "Wind:",     "Season:",            "Lightmap:",    "Collision:",
                                         "Dynamic LOD:", "Vertex Color:"};
 
-int SeedGroup(char c)
-{
-    switch (c)
-    {
-    case 'L': return 0;
-    case 'D': return 1;
-    case 'V': return 2;
-    default: return -1;
-    }
-}
-
 void WriteRecord(SPropertyRecord& r, const SCardRow& row)
 {
-    WriteLeafRecord(r, row, row.pszFlags2, SeedGroup(row.cSeed), row.nIndex == CardValue::TYPE);
-}
-
-void RunRegistrar(PropertyRecordTable& v, const char* pszGroup)
-{
-    for (const SCardRow& row : kCardRows)
-        if (std::strncmp(row.pszName, pszGroup, std::strlen(pszGroup)) == 0 && row.nIndex >= 0 &&
-            row.nIndex < static_cast<int>(v.size()))
-            WriteRecord(v[static_cast<size_t>(row.nIndex)], row);
+    WriteLeafRecord(r, row, row.pszFlags2, MeshLeafSeedGroup(row.cSeed), row.nIndex == CardValue::TYPE);
 }
 
 }  // namespace
 
-const char* const CCardNode::kTemplateMismatchMessage =
-    "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
-    "vectors.\n";
+const char* const CCardNode::kTemplateMismatchMessage = kLeafTemplateMismatchMessage;
 
 const std::array<int, CardValue::COUNT>& CCardNode::DisplayOrder() { return kDisplayOrder; }
 
 void CCardNode::RegisterProperties()
 {
-    if (!Records().empty())
+    if (!BeginLeafTemplate(Records(), SeedNames(),
+                           {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"}, CardValue::COUNT))
         return;
-    SeedNames() = {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
-    Records().assign(CardValue::COUNT, SPropertyRecord());
     for (const char* pszGroup : kRegistrarGroups)
-        RunRegistrar(Records(), pszGroup);
+        WriteLeafRows(Records(), kCardRows, [&](const SCardRow& row) { return LeafRowInGroup(row, pszGroup); },
+                      WriteRecord);
     CheckPropertyTemplate();
 }

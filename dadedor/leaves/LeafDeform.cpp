@@ -277,6 +277,31 @@ void ApplyParentPuffiness(float fAmount, const LumVector3& vecLeafPosition, cons
     }
 }
 
+void ReserveLevelSkin(CNodeSkin& skin, const SMeshLod& lod, uint32_t uiVertices, bool bQuads, bool bFlipped)
+{
+    skin.ReserveVertices(uiVertices);
+    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
+    if (!lod.m_vIndices.empty())
+        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
+    if (bQuads && !lod.m_vQuadIndices.empty())
+    {
+        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
+        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
+    }
+    else
+    {
+        skin.ClearQuadIndices(true);
+    }
+    if (bFlipped)
+        skin.FlipWinding();
+}
+
+void TurnVertexFrames(CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount, const LumMatrix3& R)
+{
+    for (uint32_t i = uiFirst; i < uiFirst + uiCount; ++i)
+        TurnFrame(skin.m_pVertices[i], R);
+}
+
 void ApplyNormalPuffiness(float fAmount, CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount)
 {
     const uint32_t uiEnd = std::min(uiFirst + uiCount, skin.m_uiNumVertices);

@@ -92,6 +92,11 @@ void ApplyParentPuffiness(float fAmount, const LumVector3& vecLeafPosition, cons
 // Bends the normals of a run away from the centre of their bounding box, by the angle to the
 // outward direction times min(1, distance / (a quarter of the largest box side) x amount).
 void ApplyNormalPuffiness(float fAmount, CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount);
+// Reserves skin for uiVertices vertices and copies the triangle indices of mesh level lod and,
+// with bQuads, its quad indices (else the skin has none); with bFlipped the winding is turned.
+void ReserveLevelSkin(CNodeSkin& skin, const SMeshLod& lod, uint32_t uiVertices, bool bQuads, bool bFlipped);
+// Turns the normal, binormal and tangent of uiCount vertices from uiFirst by R.
+void TurnVertexFrames(CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount, const LumMatrix3& R);
 
 // Blends each normal and tangent of a run toward the run's mean by the amount and rebuilds the
 // binormal; nothing when either mean vanishes.

@@ -16,19 +16,12 @@ using namespace LeafMeshValue;
 
 void CLeafMeshNode::BuildGeometry()
 {
-    m_ucPlacementFlags &= static_cast<uint8_t>(~PLACE_COLLISION_CHANGED);
     m_ucLeafFlags &= static_cast<uint8_t>(~LEAF_WINDING_REVERSED);
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
 
     // Material and mesh choice.
     int32_t nMaterial = 0, nChoice = 0;
-    m_aValues[TYPE].ResolveMaterialPair(this, TYPE, m_vEdits, m_nChoiceOverride, nMaterial, nChoice);
+    BeginBuild(nMaterial, nChoice);
     m_nMaterialId = nMaterial;
-    if (nMaterial == -9)
-    {
-        SetValid(false);
-        EmptySkins();
-    }
     SRandomPosition position = 0;
     FoldSeed(position, GetSeedHash() + static_cast<uint32_t>(m_nSeedKey));
     const float r = DrawRandom(position);
@@ -76,40 +69,15 @@ void CLeafMeshNode::BuildGeometry()
         m_pGrowth->m_bVisible = IsSelectableForEdit(false);
 }
 
-void CLeafMeshNode::PrepareLeafSkin(CNodeSkin& skin, const SMeshLod& lod)
-{
-    const SModelSettings settings = GetModelSettings();
-    skin.ReserveVertices(static_cast<uint32_t>(lod.m_vVertices.size()));
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    if (!lod.m_vIndices.empty())
-        std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (settings.m_bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if ((m_ucLeafFlags & LEAF_MIRRORED) != 0)
-        skin.FlipWinding();
-    skin.SetAnchor(LumVector3{}, false);
-    skin.m_bNoAnchor = true;
-}
-
 void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                                     float fSeasonTime, const LumVector3& vecGroundNormal,
                                     const LumVector3& vecSideOffset)
 {
     // 1.
-    record.m_cFirst.ResetCounts();
-    record.m_cSecond.ResetCounts();
-    const SMeshAsset* pMesh = FindMesh(nMeshId);
-    // A leaf of no size has no geometry.
-    if (pMesh == nullptr || !(m_fSize > 0.0f) || !std::isfinite(m_fSize))
+    const SMeshAsset* pMesh = BeginMeshBuild(nMeshId, record);
+    if (pMesh == nullptr)
         return;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     const CTreeModel* pModel = GetModel();
     CNode* pParent = GetParentNode();
     const bool bGrowthBuild = (m_ucLeafFlags & LEAF_GROWTH_BUILD) != 0 && m_pGrowth;
@@ -137,24 +105,10 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
         pParent->GetWindReference(m_nAnchorIndex, true, p.m_vecWindReference, fWeight, uiWord);
     }
 
-    // 4. The record.
-    p.m_fSize = m_fSize;
+    // 4, 5. The record, with the wind phases, the leaf's random value and the vertex noise.
+    SetDeformBase(p, settings, matLeaf, *pMesh);
     p.m_bUseActualSize = GetBoolValue(USE_ACTUAL_SIZE);
-    p.m_bQuads = settings.m_bQuads;
-    p.m_fWindScalar = GetFloatValue(WIND_SCALAR);
-    p.m_windScalarCurve = GetCurve(WIND_SCALAR);
     p.m_windCrossCurve = GetCurve(WIND_CROSS);
-    p.m_fPackedWindDirection =
-        LeafFrame::PackDirection(matLeaf.Transform(LumVector3{pMesh->m_fWindX, pMesh->m_fWindY, pMesh->m_fWindZ}));
-    // 5. Wind phases and the leaf's random value.
-    SRandomPosition wind = 0;
-    FoldSeed(wind, static_cast<uint32_t>(std::max(GetIntValue(WIND_SEED), 0)));
-    p.m_fWindPhaseA = DrawRandom(wind) * 100.0f;
-    p.m_fWindPhaseB = DrawRandom(wind) * 100.0f;
-    p.m_nVertexSeed = std::max(GetIntValue(VERTEX_SEED), 0);
-    p.m_fVertexAmount = GetFloatValue(VERTEX_AMOUNT) * m_fSize;
-    p.m_vertexAmountCurve = GetCurve(VERTEX_AMOUNT);
-    p.m_fVertexNoise = GetFloatValue(VERTEX_NOISE);
     // 6. Curl, fold, twist.
     float fCurl = GetFloatValue(DEFORM_CURL);
     float fFold = GetFloatValue(DEFORM_FOLD);
@@ -182,34 +136,13 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     p.m_fFold = fFold;
     p.m_foldCurve = GetCurve(DEFORM_FOLD);
     p.m_bFlipped = (m_ucLeafFlags & LEAF_MIRRORED) != 0;
-    p.m_bWriteLodData = true;
     p.m_vecSideOffset = vecSideOffset;
     p.m_bFallen = (m_ucLeafFlags & LEAF_FALLEN) != 0;
-    p.m_vecScale = LumVector3{GetFloatValue(DEFORM_SCALE_X), GetFloatValue(DEFORM_SCALE_Y), GetFloatValue(DEFORM_SCALE_Z)};
     p.m_fTwist = fTwist;
     p.m_twistCurve = GetCurve(DEFORM_TWIST);
-    p.m_fRandomValue = DrawRandom(wind);
-    p.m_pNode = this;
     p.m_bCross = GetBoolValue(CROSS);
     // 7. Vertex colour and the growth push.
-    if (settings.m_bVertexColors)
-    {
-        const int anStyles[3] = {RED_STYLE, GREEN_STYLE, BLUE_STYLE};
-        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
-        for (int k = 0; k < 3; ++k)
-        {
-            p.m_vecBaseColor[k] = GetEnumValue(anStyles[k]) == 1 ? m_vecColor[k] : 0.0f;
-            p.m_vecColorValues[k] = GetFloatValue(anValues[k]);
-            p.m_aColorCurves[k] = GetCurve(anValues[k]);
-        }
-        p.m_fMeshContribution = GetFloatValue(MESH_COLOR_CONTRIBUTION);
-        p.m_bAddMeshColor = GetEnumValue(MESH_COLOR_STYLE) == 1;
-        p.m_aColorCurves[3] = GetCurve(MESH_COLOR_CONTRIBUTION);
-    }
-    else if (settings.m_nWindType == 8)
-    {
-        p.m_vecBaseColor = m_vecColor;
-    }
+    SetDeformColors(p, settings, m_vecColor);
     p.m_fLightingSmooth = GetFloatValue(LIGHTING_SMOOTH);
     p.m_vecLeafOffset = m_vecLeafPosition - p.m_vecWindReference;
     if (bGrowthBuild)
@@ -246,7 +179,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
 
     // 9, 10.
     CNodeSkin& skin = record.m_cFirst;
-    PrepareLeafSkin(skin, lod);
+    PrepareMeshSkin(skin, lod, (m_ucLeafFlags & LEAF_MIRRORED) != 0);
     BuildDeformedLeafMesh(*pSource, 0, skin, fLodValue, lod, matLeaf, p, settings.m_bVertexColors, false,
                           settings.m_nWindType);
     const uint32_t n = skin.m_uiNumVertices;
@@ -254,13 +187,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     // 11 - 15. Lighting.
     if (p.m_fLightingSmooth != 0.0f)
         skin.ComputeNormals(p.m_fLightingSmooth, p.m_bFlipped);
-    const float fParentPuffiness = GetFloatValue(PARENT_PUFFINESS_AMOUNT);
-    LumVector3 anchor;
-    if (fParentPuffiness > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
-        ApplyParentPuffiness(fParentPuffiness, m_vecLeafPosition, anchor, m_fSize, skin, 0, n);
-    const float fPuffiness = GetFloatValue(PUFFINESS);
-    if (fPuffiness > 0.0f && n > 0)
-        ApplyNormalPuffiness(fPuffiness, skin, 0, n);
+    ApplyPuffiness(skin, m_vecLeafPosition, n);
     const float fUnify = GetFloatValue(LIGHTING_UNIFY);
     if (fUnify > 0.0f && n > 0)
         ApplyLightingUnify(fUnify, skin, 0, n);
@@ -271,22 +198,11 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
         LumMatrix3 R;
         LeafFrame::ApplyFinalAdjustments(R, fLightUp, fLightRight, fLightOut, 0.0f,
                                          (m_ucLeafFlags & LEAF_OTHER_SIDE) != 0, true);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            CSkinVertex& v = skin.m_pVertices[i];
-            v.m_vNormal = R.Transform(v.m_vNormal);
-            v.m_vBinormal = R.Transform(v.m_vBinormal);
-            v.m_vTangent = R.Transform(v.m_vTangent);
-        }
+        TurnVertexFrames(skin, 0, n, R);
     }
     // 16. Winding.
-    if (GetBoolValue(FIX_WINDING) && skin.m_uiNumIndices >= 3)
-    {
-        bool bFlipped = false;
-        skin.FixTriangleWinding(true, &bFlipped, 0, 0);
-        if (fLodValue == 0.0f && bFlipped)
-            m_ucLeafFlags |= LEAF_WINDING_REVERSED;
-    }
+    if (FixWinding(skin, fLodValue))
+        m_ucLeafFlags |= LEAF_WINDING_REVERSED;
     // 17. The back copy.
     if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
         record.m_cSecond.CopyInverted(skin);

@@ -23,24 +23,14 @@ constexpr float kBaseRingOffset = 0.15f;
 constexpr float kInnerRadius = 2.0f;
 constexpr float kRadians = 0.017453292f;
 
-// One row of the six property rings: label, bound value, frame choice, tilt (with its sign on
-// the other side), drag limit (and its other-side value), ring radii, style, half-angle,
-// label arc, arc and whether the first option byte is set.
-struct SRingRow
+// One row of the six property rings (frames 0 U, 1 R, 2 O, 3 S, 4 Fo, 5 C), then the tilt (with
+// its sign turned on the other side when bTiltMirrors), the drag limit on the other side, whether
+// the first option byte is set and whether the ring binds its value index.
+struct SRingRow : SMeshLeafRingRow
 {
-    const char* pszLabel;
-    int nValue;
-    int nFrame;  // 0 U, 1 R, 2 O, 3 S, 4 Fo, 5 C
     float fTilt;
     bool bTiltMirrors;
-    float fLimit;
     float fLimitOtherSide;
-    float fInner;
-    float fOuter;
-    int nStyle;
-    float fHalfAngle;
-    float afLabelArc[2];
-    float afArc[2];
     bool bFirstOption;
     bool bBindsValueIndex;
 };
@@ -50,28 +40,25 @@ constexpr float kFoldInner = kSizeInner + kRingWidth + kSecondRingStep;
 constexpr float kCurlInner = kFoldInner + kSecondRingStep;
 
 const SRingRow kRingRows[6] = {
-    {"Up rotation", FINAL_UP, 0, 45.0f, false, 500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
-     {80.0f, 95.0f}, {-10.0f, 70.0f}, false, false},
-    {"Right rotation", FINAL_RIGHT, 1, 45.0f, true, -500.0f, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49,
-     25.0f, {80.0f, 95.0f}, {110.0f, 190.0f}, false, false},
-    {"Out rotation", FINAL_OUT, 2, 45.0f, true, 500.0f, -500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f,
-     {80.0f, 95.0f}, {230.0f, 310.0f}, false, false},
-    {"Size", SIZE, 3, 45.0f, true, 100.0f, 100.0f, kSizeInner, kSizeInner + kRingWidth, 23, 12.0f, {105.0f, 130.0f},
-     {258.0f, 282.0f}, true, true},
-    {"Fold", DEFORM_FOLD, 4, 30.0f, true, 500.0f, 500.0f, kFoldInner, kFoldInner + kRingWidth, 11, 6.0f,
-     {105.0f, 130.0f}, {-4.0f, 14.0f}, true, true},
-    {"Curl", DEFORM_CURL, 5, 45.0f, true, 500.0f, 500.0f, kCurlInner, kCurlInner + kRingWidth, 11, 6.0f,
-     {112.5f, 137.5f}, {17.5f, 32.5f}, true, true},
+    {{"Up rotation", FINAL_UP, 0, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {-10.0f, 70.0f}},
+     45.0f, false, 500.0f, false, false},
+    {{"Right rotation", FINAL_RIGHT, 1, -500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {110.0f, 190.0f}},
+     45.0f, true, 500.0f, false, false},
+    {{"Out rotation", FINAL_OUT, 2, 500.0f, kInnerRadius, kInnerRadius + kRingWidth, 49, 25.0f, {80.0f, 95.0f},
+      {230.0f, 310.0f}},
+     45.0f, true, -500.0f, false, false},
+    {{"Size", SIZE, 3, 100.0f, kSizeInner, kSizeInner + kRingWidth, 23, 12.0f, {105.0f, 130.0f}, {258.0f, 282.0f}},
+     45.0f, true, 100.0f, true, true},
+    {{"Fold", DEFORM_FOLD, 4, 500.0f, kFoldInner, kFoldInner + kRingWidth, 11, 6.0f, {105.0f, 130.0f}, {-4.0f, 14.0f}},
+     30.0f, true, 500.0f, true, true},
+    {{"Curl", DEFORM_CURL, 5, 500.0f, kCurlInner, kCurlInner + kRingWidth, 11, 6.0f, {112.5f, 137.5f},
+      {17.5f, 32.5f}},
+     45.0f, true, 500.0f, true, true},
 };
 
 }  // namespace
-
-void CLeafMeshNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
 
 void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
@@ -108,41 +95,20 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 
     // 3. The six property rings.
     const bool bProperties = HasNodeProperties();
+    SMeshLeafRing rings[6];
     for (int i = 0; i < 6; ++i)
     {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", k + i, n);
-            return;
-        }
         const SRingRow& row = kRingRows[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nValue) : nullptr;
-        h.m_nValueIndex = row.bBindsValueIndex ? row.nValue : -1;
-        h.m_matFrame = frames[row.nFrame];
-        h.m_matFrame.RotateX(row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt);
-        h.m_vecPosition = origin;
-        h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
-        const float fLimit = bOther ? row.fLimitOtherSide : row.fLimit;
-        h.m_afDragLimits[0] = h.m_afDragLimits[1] = fLimit;
-        h.m_bDragLimitsSet = true;
-        h.m_fInnerRadius = row.fInner;
-        h.m_fOuterRadius = row.fOuter;
-        h.m_nStyle = row.nStyle;
-        h.m_afHalfAngles[0] = -row.fHalfAngle * kRadians;
-        h.m_afHalfAngles[1] = row.fHalfAngle * kRadians;
-        h.m_afLabelArc[0] = row.afLabelArc[0];
-        h.m_afLabelArc[1] = row.afLabelArc[1];
-        h.m_afArc[0] = row.afArc[0] * kRadians;
-        h.m_afArc[1] = row.afArc[1] * kRadians;
-        h.m_fSize = 0.05f;
-        h.m_aucShow[0] = h.m_aucShow[1] = 1;
-        h.m_aucOptions[0] = row.bFirstOption ? 1 : 0;
-        h.m_aucOptions[1] = 0;
+        rings[i] = SMeshLeafRing{&row,
+                                 bProperties ? GetEditProperty(row.nValue) : nullptr,
+                                 row.bBindsValueIndex ? row.nValue : -1,
+                                 frames[row.nFrame],
+                                 row.bTiltMirrors && bOther ? -row.fTilt : row.fTilt,
+                                 bOther ? row.fLimitOtherSide : row.fLimit,
+                                 row.bFirstOption};
     }
+    if (!FillRingHandles(vHandles, rings, 6, origin, 1.0f))
+        return;
 
     // 4, 5. Position and rotation.
     LumVector3 position = m_vecPosition;
@@ -156,112 +122,13 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
                                      fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
             position = point;
     }
-    for (int i = 6; i < kHandleCount; ++i)
-    {
-        if (k + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), k + i);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(k + i)];
-        h.m_pOwner = this;
-        h.m_vecPosition = position;
-        h.m_nValueIndex = -1;
-        h.m_bDragLimitsSet = true;
-        h.m_aucOptions[0] = h.m_aucOptions[1] = 0;
-        h.m_fSize = 0.05f;
-        h.m_vecTip = (i == 6 ? position : m_vecPosition) + m_matFrame.GetRow(2);
-        if (i == 6)
-        {
-            h.m_sLabel = "Position";
-            h.m_nKind = SPropertyHandle::KIND_POSITION;
-            h.m_matFrame = m_matFrame;
-            h.m_pBoundProperty = GetCommonProperty(PROP_POSITION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 0.25f;
-            h.m_afDragLimits[0] = pParent != nullptr ? pParent->GetLength() * 30.0f : 1.0f;
-            h.m_afDragLimits[1] = 500.0f;
-        }
-        else
-        {
-            h.m_sLabel = "Rotation";
-            h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-            h.m_matFrame = m_matFrame;
-            h.m_matFrame.RotateY(90.0f);
-            h.m_pBoundProperty = GetCommonProperty(PROP_ROTATION);
-            h.m_afValueScale[0] = h.m_afValueScale[1] = 1.0f;
-            h.m_afDragLimits[0] = h.m_afDragLimits[1] = -500.0f;
-            h.m_afHalfAngles[0] = 135.0f * kRadians;
-            h.m_afHalfAngles[1] = 225.0f * kRadians;
-            h.m_fInnerRadius = r * 1.5f;
-            h.m_fOuterRadius = r * 1.5f + 0.25f;
-            h.m_nStyle = 90;
-        }
-    }
-}
-
-void CLeafMeshNode::SetLodCount(int nCount)
-{
-    m_pLodRecords.reset();
-    if (nCount > 1)
-        m_pLodRecords = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-    m_sLod0.SetExcluded(false);
-}
-
-void CLeafMeshNode::BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                             float fScaleAtLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nIndex);
-    if (pRecord == nullptr)
-        return;
-    const CNodeSkin& first = m_sLod0.m_cFirst;
-    if (first.m_uiNumVertices == 0 || first.m_pVertices[0].m_vNormal == LumVector3{})
-    {
-        pRecord->SetExcluded(true);
-        return;
-    }
-    if (nIndex > 0)
-        BuildLeafMeshes(m_nMeshId, *pRecord, fLodValue, m_matLeaf, m_fSeasonTime, m_vecGroundNormal, LumVector3{});
-    if (bCollapse)
-    {
-        pRecord->SetExcluded(true);
-        if (nIndex > 0)
-        {
-            STwoSkinLod* pPrevious = GetLodRecord(nIndex - 1);
-            if (pPrevious != nullptr && !pPrevious->IsExcluded())
-            {
-                CNodeSkin& skin = pPrevious->m_cFirst;
-                for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-                    skin.m_pVertices[i].m_vLodPosition = (vecCentre - skin.m_pVertices[i].m_vAnchor) * 0.75f;
-            }
-        }
-        return;
-    }
-    pRecord->SetExcluded(false);
-    const float w = GetFloatValue(DYNAMIC_LOD_SCALE_FACTOR);
-    CNodeSkin& skin = pRecord->m_cFirst;
-    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-    {
-        CSkinVertex& v = skin.m_pVertices[i];
-        const LumVector3 p = v.m_vPosition + v.m_vAnchor;
-        const float e = (fScaleAtLod - 1.0f) * w + 1.0f;
-        if (e <= 0.0f)
-        {
-            v.m_vLodPosition = v.m_vPosition;
-            continue;
-        }
-        v.m_vLodPosition = vecCentre + (p - vecCentre) * e - v.m_vAnchor;
-        v.m_vPosition = vecCentre + (p - vecCentre) * ((fScaleNow - 1.0f) * w + 1.0f) - v.m_vAnchor;
-    }
+    FillPlacementHandles(vHandles, 6, SMeshLeafPlacementHandles{position, 1.0f, r, true, 90});
 }
 
 void CLeafMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsDeleted() || IsHidden() || IsCulled() || !IsVisibleFlagSet() ||
-        pGenerator->IsHidden())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
+    CGenerator* pGenerator = nullptr;
+    STwoSkinLod* pRecord = BeginSlice(nLod, nRow, nSlice, nSliceCount, pGenerator);
     if (pRecord == nullptr)
         return;
     const int nKind = GetEnumValue(WIND_GROUP) == 1 ? 10 : 8;
@@ -343,7 +210,7 @@ float CLeafMeshNode::ComputeSeasonState(bool& bDropped, bool& bGone) const
         bAny = true;
     }
     t += bAny ? fLargest : 0.0f;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     t += GetFloatValue(SEASON_TIME_SCALE) * settings.m_fSeason;
     if (!std::isfinite(t))
         t = 0.0f;

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -25,18 +26,7 @@ namespace {
 
 bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
 
-CSplineProperty* TableCurve(NodePropertyTable& vTable, int n)
-{
-    return (n >= 0 && static_cast<size_t>(n) < vTable.size()) ? dynamic_cast<CSplineProperty*>(vTable[n]) : nullptr;
-}
-
-// Resets a curve property's parent-level list to one curve of the preset.
-void ResetParentCurves(CSplineProperty& p, int nPreset)
-{
-    LumBezierSpline curve;
-    curve.SetPreset(nPreset);
-    p.m_vecParentCurves.assign(1, curve);
-}
+using PropertyTableEdits::TableCurve;
 
 void SetProfilePreset(CSplineProperty& p, int nPreset)
 {
@@ -81,32 +71,6 @@ LumTypeId CLeafMeshNode::GetClassId() const
     return LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u);
 }
 
-// ---- Values and curves ----
-
-STwoSkinLod* CLeafMeshNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_sLod0;
-    if (nIndex > 0 && m_pLodRecords && static_cast<size_t>(nIndex - 1) < m_pLodRecords->size())
-        return &(*m_pLodRecords)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
-
-CLeafMeshNode::SModelSettings CLeafMeshNode::GetModelSettings() const
-{
-    SModelSettings settings;
-    if (const CTreeModel* pModel = GetModel())
-    {
-        settings.m_fResolution = pModel->m_fResolution;
-        settings.m_nWindType = pModel->m_nWindStateType;
-        settings.m_bQuads = pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
-        settings.m_bVertexColors = pModel->m_bComputeVertexColors;
-        settings.m_bShowDroppedLeaves = pModel->m_sTimelineData.m_bSeasonShowDroppedLeaves;
-        settings.m_fSeason = pModel->m_fSeason;
-    }
-    return settings;
-}
-
 void CLeafMeshNode::SetGrowthHidden(bool bHidden)
 {
     if (bHidden)
@@ -115,30 +79,9 @@ void CLeafMeshNode::SetGrowthHidden(bool bHidden)
         m_ucModelFlags &= static_cast<uint8_t>(~MODEL_NOT_GROWN);
 }
 
-void CLeafMeshNode::EmptySkins()
-{
-    m_sLod0.m_cFirst.ResetCounts();
-    m_sLod0.m_cSecond.ResetCounts();
-}
-
 // ---- Property rules and tabs ----
 
-bool CLeafMeshNode::IsPropertyShown(LumProperty* pProperty)
-{
-    if (pProperty == nullptr)
-        return false;
-    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN) || pProperty == GetEditProperty(GROWTH_ORIENTATION_STYLE))
-        return false;
-    const std::string name = pProperty->GetName();
-    if (NameHas(name, "Lightmap:"))
-        return false;
-    const SModelSettings settings = GetModelSettings();
-    if (!settings.m_bVertexColors && NameHas(name, "Vertex Color:"))
-        return false;
-    if (settings.m_nWindType == 8 && (pProperty == GetEditProperty(WIND_GROUP) || pProperty == GetEditProperty(WIND_SEED)))
-        return false;
-    return true;
-}
+bool CLeafMeshNode::IsPropertyShown(LumProperty* pProperty) { return IsMeshLeafPropertyShown(pProperty, GROWTH_ORIENTATION_STYLE); }
 
 bool CLeafMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool /*bHandDrawn*/,
                                      bool bVertexColors)

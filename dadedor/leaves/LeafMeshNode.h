@@ -334,13 +334,21 @@ public:
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
 
     // ---- Levels of detail, handles, season (LeafMeshLod.cpp) ----
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    void SetLodCount(int nCount) override;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false, m_vecLeafPosition, 1.0f, 1.0f); }
-    void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
-                  float fScaleAtLod);
-    void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
+    // A further level's meshes, from the leaf's frame and season at the level's value.
+    void BuildLodMesh(STwoSkinLod& record, float fLodValue)
+    {
+        BuildLeafMeshes(m_nMeshId, record, fLodValue, m_matLeaf, m_fSeasonTime, m_vecGroundNormal, LumVector3{});
+    }
+    // The value indices the shared code reads; a level scaled to nothing stays.
+    static constexpr SMeshLeafValueRecords kValueRecords{
+        LeafMeshValue::WIND_GROUP, LeafMeshValue::WIND_SEED, LeafMeshValue::DYNAMIC_LOD_SCALE_FACTOR,
+        {LeafMeshValue::RED_STYLE, LeafMeshValue::GREEN_STYLE, LeafMeshValue::BLUE_STYLE},
+        {LeafMeshValue::RED_VALUE, LeafMeshValue::GREEN_VALUE, LeafMeshValue::BLUE_VALUE},
+        LeafMeshValue::MESH_COLOR_CONTRIBUTION, LeafMeshValue::MESH_COLOR_STYLE,
+        LeafMeshValue::PARENT_PUFFINESS_AMOUNT, LeafMeshValue::PARENT_PUFFINESS_ANCHOR, LeafMeshValue::PUFFINESS, LeafMeshValue::FIX_WINDING,
+        LeafMeshValue::VERTEX_SEED, LeafMeshValue::VERTEX_AMOUNT, LeafMeshValue::VERTEX_NOISE,
+        {LeafMeshValue::DEFORM_SCALE_X, LeafMeshValue::DEFORM_SCALE_Y, LeafMeshValue::DEFORM_SCALE_Z}, true};
     // Registers the level's skins in the generator's render cache: kind 8 (wind group "1") or
     // 10 (group "2"), the back copy with the back material. Nothing for a hidden, deleted,
     // culled or invisible node, another column's node or an excluded level.
@@ -360,7 +368,6 @@ public:
     void BuildGeometry() override;
     void BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                          float fSeasonTime, const LumVector3& vecGroundNormal, const LumVector3& vecSideOffset);
-    void PrepareLeafSkin(CNodeSkin& skin, const SMeshLod& lod);
     void ComputeGrowth() override;
     float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
                                 bool& bParent);
@@ -374,12 +381,7 @@ public:
     // puffiness and parent sensitivity anchors. GL state is saved and restored.
     void DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors);
 
-    // ---- Values and curves ----
-    STwoSkinLod* GetLodRecord(int nIndex);
-
     // ---- State ----
-    STwoSkinLod m_sLod0;
-    std::unique_ptr<std::vector<STwoSkinLod>> m_pLodRecords;
     LumMatrix3 m_matLeaf;
     LumMatrix3 m_matFinal;
     LumVector3 m_vecGroundNormal;
@@ -390,37 +392,16 @@ public:
     int32_t m_nMeshId = -1;
     int32_t m_nBackMaterialId = -1;
     std::unique_ptr<SLeafMeshGrowthState> m_pGrowth;
-    std::unique_ptr<std::array<int32_t, 3>> m_pWeld;
     uint8_t m_ucLeafFlags = 0;
 
-    // Test and pass access to the placement state of the node base.
-    using CNode::m_fAbsoluteStartPercent;
+    // Test and pass access to more of the placement state of the node base.
     using CNode::m_fAngleStartPercent;
-    using CNode::m_matFrame;
-    using CNode::m_nAnchorIndex;
     using CNode::m_nPlacementTag;
     using CNode::m_ucModelFlags;
-    using CNode::m_ucPlacementFlags;
-    using CNode::m_ucStateFlags;
-    using CNode::m_uiSeedId;
-    using CNode::m_vecPosition;
-    using CNode::m_vEdits;
 
 private:
-    struct SModelSettings
-    {
-        float m_fResolution = 0.0f;
-        int m_nWindType = 0;
-        bool m_bQuads = false;
-        bool m_bVertexColors = false;
-        bool m_bShowDroppedLeaves = false;
-        float m_fSeason = 0.0f;
-    };
-    SModelSettings GetModelSettings() const;
     bool IsGrowthHidden() const { return (m_ucModelFlags & MODEL_NOT_GROWN) != 0; }
     void SetGrowthHidden(bool bHidden);
-    bool IsAttachMode() const { return (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0; }
-    void EmptySkins();
     // The chosen mesh level of the leaf for child services: null when the node is not placed,
     // has no vertices or no mesh.
     const SMeshLod* ServiceLevel(bool* pbFramed) const;

@@ -66,7 +66,7 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
 {
     using LeafFrame::Angle;
     using LeafFrame::Cosine;
-    const SModelSettings settings = GetModelSettings();
+    const SMeshLeafModelSettings settings = GetModelSettings();
     CNode* pParent = GetParentNode();
     const bool bFallen = (m_ucLeafFlags & LEAF_FALLEN) != 0;
     const uint32_t uiHash = GetSeedHash();
@@ -118,32 +118,17 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
         F.x += std::cos(a) * fSpread * r2;
         F.y += std::sin(a) * fSpread * r2;
         F = F.Normalized();
-        bool bTested = false, bHit = false;
-        float fBest = 0.0f;
-        LumVector3 hitPoint, hitNormal;
+        SMeshForceHit hit;
         for (const SForceProperty& record : GetForceProperties())
+            if (record.m_pForce != nullptr && IsForceActive(record, false) && ForceEnabled(*record.m_pForce))
+                hit.Cast(*record.m_pForce, P, F);
+        if (hit.bTested)
         {
-            if (record.m_pForce == nullptr || !IsForceActive(record, false) || !ForceEnabled(*record.m_pForce) ||
-                record.m_pForce->GetForceType() != CForceObject::FORCE_MESH)
-                continue;
-            bTested = true;
-            LumVector3 point, normal;
-            float fDistance = 0.0f;
-            if (record.m_pForce->IntersectMesh(P, F, point, normal, fDistance) && (!bHit || fDistance < fBest))
-            {
-                bHit = true;
-                fBest = fDistance;
-                hitPoint = point;
-                hitNormal = normal;
-            }
-        }
-        if (bTested)
-        {
-            if (!bHit)
+            if (!hit.bHit)
                 return false;
-            P = hitPoint;
-            vecGroundNormal = hitNormal;
-            if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hitNormal.z)
+            P = hit.vecPoint;
+            vecGroundNormal = hit.vecNormal;
+            if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hit.vecNormal.z)
                 return false;
         }
         else
@@ -262,36 +247,10 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
     }
 
     // 11. Weld and colour.
-    bool bWeldHit = false;
-    if ((m_ucLeafFlags & LEAF_WELD) != 0 && !bFallen && !IsAttachMode() && pParent != nullptr)
-    {
-        CNode* pSurface = pParent->GetSurfaceNode();
-        if (pSurface != nullptr)
-        {
-            SLumRay ray;
-            ray.m_vecOrigin = P + M.GetRow(1) * fSize;
-            ray.m_vecDirection = -M.GetRow(1);
-            std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
-            if (m_pWeld)
-                *m_pWeld = hint;
-            CSkinVertex hitVertex;
-            SSkinHitRecord hit;
-            if (pSurface->CastRayOnSkin(ray, hitVertex, hit, fSize, &hint))
-            {
-                bWeldHit = true;
-                P = hitVertex.m_vPosition;
-                for (int k = 0; k < 3; ++k)
-                    m_vecColor[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
-            }
-        }
-    }
-    if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
-    {
-        float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, GetClampedStartPercent(), m_nAnchorIndex, IsAttachMode(), m_vecPosition);
-        m_vecColor = LumVector3{afColor[0], afColor[1], afColor[2]};
-    }
+    SLumRay ray;
+    ray.m_vecOrigin = P + M.GetRow(1) * fSize;
+    ray.m_vecDirection = -M.GetRow(1);
+    WeldAndTakeParentColor((m_ucLeafFlags & LEAF_WELD) != 0 && !bFallen, ray, true, fSize, settings, P, m_vecColor);
 
     // 12. The offset along the leaf.
     P -= M.GetRow(1) * GetScaledSink();

@@ -46,12 +46,8 @@ void CLeafMeshNode::AttachToParent()
     m_ucLeafFlags &= LEAF_KEPT;
     m_pLodRecords.reset();
 
-    if (GetBoolValue(WELD))
-    {
+    if (BeginWeld(WELD))
         m_ucLeafFlags |= LEAF_WELD;
-        if (!m_pWeld)
-            m_pWeld = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{0, 0, 0});
-    }
 
     if (ComputeFromParent(GetParentNode(), nullptr, nullptr))
     {
@@ -137,12 +133,8 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
                                     CGenerator* pGenerator, bool bFlag)
 {
     if (nAnchorIndex == -1)
-    {
-        CNode* pParent = GetParentNode();
-        return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                              matAttachFrame, fParameter, fRadius, pPlacement,
-                                                              uiSeedId, pGenerator, bFlag);
-    }
+        return ParentAttachPoint(*this, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+                                 fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     bool bFramed = false;
     const SMeshLod* pLod = ServiceLevel(&bFramed);
     if (pLod == nullptr)
@@ -171,19 +163,15 @@ bool CLeafMeshNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIn
             }
         }
     }
-    else if (nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+    else if (const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pLod, nAnchorIndex, bMirrored != bReversed, c))
     {
-        const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
-        if (AnchorTriangleCorners(skin, a.m_nId, bMirrored != bReversed, c))
-        {
-            LumVector3 point;
-            matFrame = VertexAnchorFrame(skin, c, a, bMirrored, fAngle, point);
-            matAttachFrame = matFrame;
-            fParameter = (point + anchor - m_vecPosition).Length() + m_fAttachParameter;
-            fRadius = 1.0f;
-            vecPosition = point + anchor;
-            return true;
-        }
+        LumVector3 point;
+        matFrame = VertexAnchorFrame(skin, c, *pAnchor, bMirrored, fAngle, point);
+        matAttachFrame = matFrame;
+        fParameter = (point + anchor - m_vecPosition).Length() + m_fAttachParameter;
+        fRadius = 1.0f;
+        vecPosition = point + anchor;
+        return true;
     }
     QueueMessage(kAnchorOutOfBoundsMessage);
     return false;
@@ -207,16 +195,15 @@ void CLeafMeshNode::GetWindReference(int nAnchorIndex, bool bWithWeight, LumVect
     {
         bool bFramed = false;
         const SMeshLod* pLod = ServiceLevel(&bFramed);
-        if (pLod != nullptr && nAnchorIndex >= 0 && static_cast<size_t>(nAnchorIndex) < pLod->m_vAnchors.size())
+        if (pLod != nullptr)
         {
-            const SMeshAnchor& a = pLod->m_vAnchors[static_cast<size_t>(nAnchorIndex)];
             const CNodeSkin& skin = m_sLod0.m_cFirst;
             const bool bSwap = ((m_ucLeafFlags & LEAF_MIRRORED) != 0) != ((m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0);
             uint32_t c[3];
-            if (AnchorTriangleCorners(skin, a.m_nId, bSwap, c))
-                fWeight = skin.m_pVertices[c[0]].m_fWindExtra1 * a.m_afValues[0] +
-                          skin.m_pVertices[c[1]].m_fWindExtra1 * a.m_afValues[1] +
-                          skin.m_pVertices[c[2]].m_fWindExtra1 * a.m_afValues[2];
+            if (const SMeshAnchor* pAnchor = FindVertexAnchor(skin, *pLod, nAnchorIndex, bSwap, c))
+                fWeight = skin.m_pVertices[c[0]].m_fWindExtra1 * pAnchor->m_afValues[0] +
+                          skin.m_pVertices[c[1]].m_fWindExtra1 * pAnchor->m_afValues[1] +
+                          skin.m_pVertices[c[2]].m_fWindExtra1 * pAnchor->m_afValues[2];
         }
     }
     if (const auto* pParent = dynamic_cast<const CLeafMeshNode*>(GetParentNode()))

@@ -13,27 +13,8 @@ namespace {
 
 constexpr float kMax = FLT_MAX;
 
-// One record as registered. Type 'R' real, 'I' integer, 'E' enumeration (an integer with
-// options), 'B' Boolean, 'M' material rows. Seed group 'L' Leaves, 'D' LOD, 'V' Vertex colors,
-// '-' none. Parent and profile presets: 0 means the record's default (1 and 4). Flag bits and
-// flags2 bits as lists of bit numbers and ranges ("0-1,4-7,24"). Options joined by '|'.
-struct SLeafMeshRow
-{
-    int nIndex;
-    const char* pszName;
-    char cType;
-    float fDefault;
-    float fVariance;
-    float fMin;
-    float fMax;
-    char cSeed;
-    int nParentPreset;
-    int nProfilePreset;
-    const char* pszFlags;
-    const char* pszFlags2;
-    int nPosition;
-    const char* pszOptions;
-};
+// Seed group 'L' Leaves, 'D' LOD, 'V' Vertex colors, '-' none.
+using SLeafMeshRow = SLeafPlacedRow;
 
 const char* const kAnchorOptions = "Global|Deep|Intermediate|Local|None";
 
@@ -137,23 +118,12 @@ const SLeafMeshRow kLeafMeshRows[] = {
 constexpr int kRowCount = static_cast<int>(sizeof(kLeafMeshRows) / sizeof(kLeafMeshRows[0]));
 static_assert(kRowCount == LeafMeshValue::COUNT, "one row per leaf-mesh value");
 
-int SeedGroup(char c)
-{
-    switch (c)
-    {
-    case 'L': return 0;
-    case 'D': return 1;
-    case 'V': return 2;
-    default: return -1;
-    }
-}
-
 void WriteRecord(SPropertyRecord& r, const SLeafMeshRow& row)
 {
-    WriteLeafRecord(r, row, row.pszFlags2, SeedGroup(row.cSeed), row.nIndex == LeafMeshValue::TYPE);
+    WriteLeafRecord(r, row, row.pszFlags2, MeshLeafSeedGroup(row.cSeed), row.nIndex == LeafMeshValue::TYPE);
 }
 
-int RegistrarOf(const char* pszName)
+void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
 {
     static const std::pair<const char*, int> kGroups[] = {
         {"Leaves:", CLeafMeshNode::REG_LEAVES},
@@ -171,43 +141,27 @@ int RegistrarOf(const char* pszName)
         {"Vertex Color:", CLeafMeshNode::REG_VERTEX_COLOR},
     };
     for (const auto& group : kGroups)
-        if (std::strncmp(pszName, group.first, std::strlen(group.first)) == 0)
-            return group.second;
-    return -1;
-}
-
-void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
-{
-    for (const SLeafMeshRow& row : kLeafMeshRows)
-        if (RegistrarOf(row.pszName) == nRegistrar && row.nIndex >= 0 && row.nIndex < static_cast<int>(v.size()))
-            WriteRecord(v[row.nIndex], row);
+        if (group.second == nRegistrar)
+            WriteLeafRows(v, kLeafMeshRows, [&](const SLeafMeshRow& row) { return LeafRowInGroup(row, group.first); },
+                          WriteRecord);
 }
 
 }  // namespace
 
-const char* const CLeafMeshNode::kTemplateMismatchMessage =
-    "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
-    "vectors.\n";
+const char* const CLeafMeshNode::kTemplateMismatchMessage = kLeafTemplateMismatchMessage;
 
 const std::array<int, LeafMeshValue::COUNT>& CLeafMeshNode::DisplayOrder()
 {
-    static const std::array<int, LeafMeshValue::COUNT> s_order = [] {
-        std::array<int, LeafMeshValue::COUNT> a;
-        a.fill(-1);
-        for (const SLeafMeshRow& row : kLeafMeshRows)
-            if (row.nPosition >= 0 && row.nPosition < LeafMeshValue::COUNT)
-                a[row.nPosition] = row.nIndex;
-        return a;
-    }();
+    static const std::array<int, LeafMeshValue::COUNT> s_order = LeafDisplayOrder<LeafMeshValue::COUNT>(kLeafMeshRows);
     return s_order;
 }
 
 void CLeafMeshNode::RegisterProperties()
 {
-    if (!Records().empty())
+    if (!BeginLeafTemplate(Records(), SeedNames(),
+                           {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"},
+                           LeafMeshValue::COUNT))
         return;
-    SeedNames() = {"Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
-    Records().assign(LeafMeshValue::COUNT, SPropertyRecord());
     RegisterLeavesProperties();
     RegisterOrientationProperties();
     RegisterSensitivityProperties();

@@ -573,20 +573,7 @@ void CLeafNode::BuildMesh(int32_t nId, SLeafLodRecord& record, float x, const Lu
     const bool bQuads = pModel != nullptr && pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
     const bool bFlipped = (m_ucLeafFlags & LEAF_FLIPPED) != 0;
     const bool bFacing = IsCardFacing();
-    skin.ReserveVertices(n);
-    skin.ReserveIndices(static_cast<uint32_t>(lod.m_vIndices.size()));
-    std::copy(lod.m_vIndices.begin(), lod.m_vIndices.end(), skin.m_pIndices);
-    if (bQuads && !lod.m_vQuadIndices.empty())
-    {
-        skin.ReserveQuadIndices(static_cast<uint32_t>(lod.m_vQuadIndices.size()));
-        std::copy(lod.m_vQuadIndices.begin(), lod.m_vQuadIndices.end(), skin.m_pQuadIndices);
-    }
-    else
-    {
-        skin.ClearQuadIndices(true);
-    }
-    if (bFlipped)
-        skin.FlipWinding();
+    ReserveLevelSkin(skin, lod, n, bQuads, bFlipped);
     skin.SetAnchor(m_vecLeafPosition, !bFacing);
 
     // 5, 6. Vertices.

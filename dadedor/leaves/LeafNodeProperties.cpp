@@ -17,19 +17,8 @@ constexpr float kMax = FLT_MAX;
 // Geometry, Material, Weight. Seed group 'P' Placement, 'S' Skin, 'D' Level of detail, '-'
 // none. Parent-level and profile presets: 0 keeps the record's default. Registrar: which
 // registrar writes the record (its position in kRegistrars).
-struct SLeafRow
+struct SLeafRow : SLeafRowHead
 {
-    int nIndex;
-    const char* pszName;
-    char cType;
-    float fDefault;
-    float fVariance;
-    float fMin;
-    float fMax;
-    char cSeed;
-    int nParentPreset;
-    int nProfilePreset;
-    const char* pszFlags;
     const char* pszOptions;
     int nRegistrar;
 };
@@ -155,28 +144,19 @@ void WriteRecord(SPropertyRecord& r, const SLeafRow& row)
     WriteLeafRecord(r, row, "", SeedGroup(row.cSeed), row.nIndex == LeafValue::TYPE);
 }
 
-void RunRegistrar(PropertyRecordTable& v, int nRegistrar)
-{
-    for (const SLeafRow& row : kLeafRows)
-        if (row.nRegistrar == nRegistrar && row.nIndex >= 0 && row.nIndex < static_cast<int>(v.size()))
-            WriteRecord(v[static_cast<size_t>(row.nIndex)], row);
-}
-
 }  // namespace
 
-const char* const CLeafNode::kTemplateMismatchMessage =
-    "<alert>[INTERNAL ERROR - %s]LeafNode template does not have matching property order and property record "
-    "vectors.\n";
+const char* const CLeafNode::kTemplateMismatchMessage = kLeafTemplateMismatchMessage;
 
 const std::array<int, LeafValue::COUNT>& CLeafNode::DisplayOrder() { return kDisplayOrder; }
 
 void CLeafNode::RegisterProperties()
 {
-    if (!Records().empty())
+    if (!BeginLeafTemplate(Records(), SeedNames(),
+                           {"Random Seeds:Placement", "Random Seeds:Skin", "Random Seeds:Level of detail"},
+                           LeafValue::COUNT))
         return;
-    SeedNames() = {"Random Seeds:Placement", "Random Seeds:Skin", "Random Seeds:Level of detail"};
-    Records().assign(LeafValue::COUNT, SPropertyRecord());
     for (int n = 0; n < REG_COUNT; ++n)
-        RunRegistrar(Records(), n);
+        WriteLeafRows(Records(), kLeafRows, [n](const SLeafRow& row) { return row.nRegistrar == n; }, WriteRecord);
     CheckPropertyTemplate();
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dadedor/scene_objects/ForceObject.h"
+
 namespace LeafFrame {
 
 float Cosine(const LumVector3& u, const LumVector3& v)
@@ -170,3 +172,19 @@ float PackDirection(const LumVector3& d)
 }
 
 }  // namespace LeafFrame
+
+void SMeshForceHit::Cast(const CForceObject& force, const LumVector3& vecOrigin, const LumVector3& vecDirection)
+{
+    if (force.GetForceType() != CForceObject::FORCE_MESH)
+        return;
+    bTested = true;
+    LumVector3 point, normal;
+    float fHitDistance = 0.0f;
+    if (force.IntersectMesh(vecOrigin, vecDirection, point, normal, fHitDistance) && (!bHit || fHitDistance < fDistance))
+    {
+        bHit = true;
+        fDistance = fHitDistance;
+        vecPoint = point;
+        vecNormal = normal;
+    }
+}

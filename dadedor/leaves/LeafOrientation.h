@@ -1,7 +1,8 @@
 #pragma once
 // The frame arithmetic the leaf generators share: angles between vectors, turns of a leaf
 // frame about world axes, the three orientation steps (local orientation, sensitivity, final
-// adjustments) and the packing of a unit direction into one vertex float.
+// adjustments), the packing of a unit direction into one vertex float, and the nearest mesh
+// force a fallen leaf lands on.
 //
 // A leaf frame is a LumMatrix3 whose rows are the leaf's X axis, its Y axis (base to tip) and
 // its Z axis (face normal) in world space; world up is +Z. Angles are in degrees. Plain
@@ -60,3 +61,19 @@ void ApplyFinalAdjustments(LumMatrix3& M, float fUp, float fRight, float fOut, f
 float PackDirection(const LumVector3& d);
 
 }  // namespace LeafFrame
+
+class CForceObject;
+
+// The nearest hit of the ray a fallen leaf casts on the mesh forces. Cast on each force: forces
+// of other types are passed by; a mesh force marks the ray tested, and its hit is kept when it
+// is the first or nearer than the one kept.
+struct SMeshForceHit
+{
+    bool bTested = false;
+    bool bHit = false;
+    float fDistance = 0.0f;
+    LumVector3 vecPoint;
+    LumVector3 vecNormal;
+
+    void Cast(const CForceObject& force, const LumVector3& vecOrigin, const LumVector3& vecDirection);
+};

@@ -6,62 +6,21 @@
 #include "dadedor/leaves/LeafDrawCross.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 
-void DrawAxisCross(const LumVector3& c, float h)
-{
-    glVertex3f(c.x - h, c.y, c.z);
-    glVertex3f(c.x + h, c.y, c.z);
-    glVertex3f(c.x, c.y - h, c.z);
-    glVertex3f(c.x, c.y + h, c.z);
-    glVertex3f(c.x, c.y, c.z - h);
-    glVertex3f(c.x, c.y, c.z + h);
-}
-
 using namespace LeafMeshValue;
 
-void CLeafMeshNode::DrawLeafPoints(int nLod)
-{
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr)
-        return;
-    glPointSize(12.0f);
-    pRecord->m_cFirst.DrawPoints();
-}
+void CLeafMeshNode::DrawLeafPoints(int nLod) { DrawLevelPoints(GetLodRecord(nLod)); }
 
 void CLeafMeshNode::DrawSelectionOverlays(int nLod, bool bVertexFrames, bool bAnchors)
 {
     STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || IsHidden() || IsDeleted() || IsCulled())
+    if (!BeginLeafOverlays(*this, pRecord, bVertexFrames, 0.3f * m_fSize, (m_ucLeafFlags & LEAF_SECOND_SKIN) != 0))
         return;
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-    if (bVertexFrames)
-    {
-        pRecord->m_cFirst.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
-        if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0)
-            pRecord->m_cSecond.DrawVertexFrames(0.3f * m_fSize, true, nullptr, false);
-    }
     if (bAnchors)
     {
         glDepthRange(0.0, 0.0);
         LumVector3 anchor;
         if (GetFloatValue(PARENT_PUFFINESS_AMOUNT) > 0.0f && GetAnchorByKind(GetEnumValue(PARENT_PUFFINESS_ANCHOR), anchor))
-        {
-            glLineWidth(2.0f);
-            glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-            glBegin(GL_LINES);
-            DrawAxisCross(anchor, 0.05f * m_fSize);
-            glEnd();
-            glLineWidth(1.0f);
-            glBegin(GL_LINES);
-            const CNodeSkin& skin = pRecord->m_cFirst;
-            for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
-            {
-                const LumVector3 p = skin.m_pVertices[i].m_vPosition + skin.m_pVertices[i].m_vAnchor;
-                const LumVector3 q = anchor + (p - anchor) * 1.1f;
-                glVertex3f(anchor.x, anchor.y, anchor.z);
-                glVertex3f(q.x, q.y, q.z);
-            }
-            glEnd();
-        }
+            DrawPuffinessAnchor(pRecord->m_cFirst, anchor, 0.05f * m_fSize);
         if (GetFloatValue(SENSITIVITY_PARENT_AMOUNT) != 0.0f &&
             GetAnchorByKind(GetEnumValue(SENSITIVITY_PARENT_ANCHOR), anchor))
         {
