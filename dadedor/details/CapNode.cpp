@@ -171,17 +171,6 @@ void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
     AddPropertyGroup(vGroups, "Segments", "Segments:");
 }
 
-void CCapNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
-{
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
-}
-
-void CCapNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
-{
-    GetPropertyGroups(vGroups);
-}
-
 void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     for (int n : {LIGHTMAP_BRANCH_WEIGHT, LIGHTMAP_CAP_WEIGHT})
@@ -267,13 +256,6 @@ void CCapNode::ClearGeometryRecursive()
 
 // ---- Handles ----
 
-void CCapNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     const std::vector<SSpineVertex>* pSpine = nullptr;
@@ -285,26 +267,14 @@ void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     const LumMatrix3& F = L.m_matFrame;
     const LumVector3 origin = L.m_vecPosition + F.GetRow(2) * (L.m_fRadius * GetFloatValue(OFFSET));
     const float A = GetFloatValue(ANGLE);
-    const int e = GetFirstHandleIndex();
     for (int i = 0; i < kHandleCount; ++i)
     {
-        const int n = e + i;
-        if (e < 0 || n >= static_cast<int>(vHandles.size()))
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), n);
-            return;
-        }
         const SCapHandleRow& row = kCapHandles[i];
-        SPropertyHandle& h = vHandles[n];
-        h = SPropertyHandle();
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = origin;
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, true, row.pszLabel, row.nRecord, origin);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_fSize = 1.8f;
-        h.m_pBoundProperty = HasNodeProperties() ? GetEditProperty(row.nRecord) : nullptr;
-        h.m_nValueIndex = row.nRecord;
-        h.m_sLabel = row.pszLabel;
         h.m_afDragScale[0] = h.m_afDragScale[1] = row.fDivisor;
         h.m_fInnerRadius = row.fInner;
         h.m_fOuterRadius = row.fOuter;
@@ -332,11 +302,6 @@ constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCa
 } // namespace
 
 const SNodeKind& CapKind()
-{
-    return kCapKind;
-}
-
-const SNodeKind& CCapNode::GetKind() const
 {
     return kCapKind;
 }
