@@ -248,8 +248,6 @@ public:
     // The normal lines of a selected node and, with helpers, the puffiness anchor's cross and
     // rays. GL state is saved and restored.
     void DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers);
-    // Binds the generator icon (loaded once from the application folder).
-    static bool BindFrondIcon();
 
     // ---- Values and curves ----
     // The profile curve (generator curve plus the node's edit curve).

@@ -199,7 +199,6 @@ public:
     // ---- Drawing (KnotNodeDraw.cpp in the GL layer; GUI thread, current context) ----
     // The normal, tangent and binormal lines of the record's skins for a selected node.
     void DrawKnotOverlays(int nLod, bool bNormals);
-    static bool BindKnotIcon();
 
     // ---- Values and curves ----
     // "Outer:Noise:Seed" held to 0 .. INT_MAX.

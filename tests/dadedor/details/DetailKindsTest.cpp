@@ -160,6 +160,38 @@ TEST_F(DetailKindsTest, FinCopiesOnlyValidIndices)
 }
 
 // Growth fractions by timing style, with and without parent growth; never NaN.
+// The mesh faces the fin and frond builders copy: faces naming a vertex the level lacks are
+// dropped, the back side follows the front reversed on the copied vertices, quads only when
+// asked for, and mirroring flips what was copied.
+TEST_F(DetailKindsTest, MeshFacesKeepValidFacesAndReverseTheBackSide)
+{
+    SMeshAsset mesh = MeshWithLevels({4});
+    mesh.m_vLods[0].m_vIndices = {0, 1, 2, 0, 2, 3, 0, 3, 99};
+    mesh.m_vLods[0].m_vQuadIndices = {0, 1, 2, 3, 0, 1, 2, 4};
+    struct SCase
+    {
+        bool bQuads, bTwoSided, bMirrored;
+        std::vector<uint32_t> vTriangles, vQuads;
+    };
+    const SCase kCases[] = {
+        {false, false, false, {0, 1, 2, 0, 2, 3}, {}},
+        {true, false, false, {0, 1, 2, 0, 2, 3}, {0, 1, 2, 3}},
+        {true, true, false, {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6}, {0, 1, 2, 3, 7, 6, 5, 4}},
+        {true, false, true, {0, 2, 1, 0, 3, 2}, {0, 3, 2, 1}},
+        {false, true, true, {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7}, {}},
+    };
+    for (const SCase& c : kCases)
+    {
+        CNodeSkin skin;
+        skin.ReserveVertices(c.bTwoSided ? 8u : 4u);
+        DetailKinds::CopyMeshFaces(skin, mesh.m_vLods[0], c.bQuads, c.bTwoSided, c.bMirrored);
+        const std::vector<uint32_t> vTriangles(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+        const std::vector<uint32_t> vQuads(skin.m_pQuadIndices, skin.m_pQuadIndices + skin.m_uiNumQuadIndices);
+        EXPECT_EQ(vTriangles, c.vTriangles) << c.bQuads << c.bTwoSided << c.bMirrored;
+        EXPECT_EQ(vQuads, c.vQuads) << c.bQuads << c.bTwoSided << c.bMirrored;
+    }
+}
+
 TEST_F(DetailKindsTest, FinGrowthStates)
 {
     CFinNode fin;
