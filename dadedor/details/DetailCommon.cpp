@@ -11,6 +11,7 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_model/RenderKinds.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -214,6 +215,13 @@ bool AreGeneratorsEdited()
     return pApp == nullptr || pApp->GetEditMode() < 4;
 }
 
+void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial)
+{
+    node.GetGenerator()->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, node.GetMaterialValueIndex(), nLod,
+                                                      nSlice, static_cast<uint32_t>(std::max(nMaterial, 0)), &skin, 0,
+                                                      0, 0);
+}
+
 namespace {
 
 // The faces of n corners in vFrom that name only vertices below nv.
@@ -238,31 +246,29 @@ std::vector<uint32_t> KeptFaces(const std::vector<uint32_t>& vFrom, size_t n, si
 void CopyMeshFaces(CNodeSkin& skin, const SMeshLod& lod, bool bQuads, bool bTwoSided, bool bMirrored)
 {
     const size_t nv = lod.m_vVertices.size();
-    const uint32_t uiCount = static_cast<uint32_t>(nv);
     const uint32_t uiSides = bTwoSided ? 2u : 1u;
+    // The faces to pOut, then when two-sided each again on the copied vertices, its corners in
+    // the back order (a triangle keeps its first corner, a quad turns whole).
+    const auto Write = [&](uint32_t* pOut, const std::vector<uint32_t>& vFaces, size_t n, const size_t* pBack) {
+        std::copy(vFaces.begin(), vFaces.end(), pOut);
+        if (!bTwoSided)
+            return;
+        for (size_t i = 0; i < vFaces.size(); i += n)
+            for (size_t k = 0; k < n; ++k)
+                pOut[vFaces.size() + i + k] = vFaces[i + pBack[k]] + static_cast<uint32_t>(nv);
+    };
+    static const size_t kTriangleBack[3] = {0, 2, 1};
+    static const size_t kQuadBack[4] = {3, 2, 1, 0};
     const std::vector<uint32_t> vTriangles = KeptFaces(lod.m_vIndices, 3, nv);
-    const size_t nt = vTriangles.size();
-    skin.ReserveIndices(static_cast<uint32_t>(nt * uiSides));
-    std::copy(vTriangles.begin(), vTriangles.end(), skin.m_pIndices);
-    if (bTwoSided)
-        for (size_t i = 0; i < nt; i += 3)
-        {
-            skin.m_pIndices[nt + i] = vTriangles[i] + uiCount;
-            skin.m_pIndices[nt + i + 1] = vTriangles[i + 2] + uiCount;
-            skin.m_pIndices[nt + i + 2] = vTriangles[i + 1] + uiCount;
-        }
-    skin.SetIndexCount(static_cast<uint32_t>(nt * uiSides));
+    skin.ReserveIndices(static_cast<uint32_t>(vTriangles.size() * uiSides));
+    Write(skin.m_pIndices, vTriangles, 3, kTriangleBack);
+    skin.SetIndexCount(static_cast<uint32_t>(vTriangles.size() * uiSides));
     if (bQuads)
     {
         const std::vector<uint32_t> vQuads = KeptFaces(lod.m_vQuadIndices, 4, nv);
-        const size_t nq = vQuads.size();
-        skin.ReserveQuadIndices(static_cast<uint32_t>(nq * uiSides));
-        std::copy(vQuads.begin(), vQuads.end(), skin.m_pQuadIndices);
-        if (bTwoSided)
-            for (size_t i = 0; i < nq; i += 4)
-                for (size_t k = 0; k < 4; ++k)
-                    skin.m_pQuadIndices[nq + i + k] = vQuads[i + 3 - k] + uiCount;
-        skin.m_uiNumQuadIndices = static_cast<uint32_t>(nq * uiSides);
+        skin.ReserveQuadIndices(static_cast<uint32_t>(vQuads.size() * uiSides));
+        Write(skin.m_pQuadIndices, vQuads, 4, kQuadBack);
+        skin.m_uiNumQuadIndices = static_cast<uint32_t>(vQuads.size() * uiSides);
     }
     else
         skin.ClearQuadIndices(true);

@@ -1,13 +1,16 @@
 #pragma once
 // Helpers the detail kinds share: property rows as data (one table per kind, written into the
 // kind's record table by its registrars), the frame turn of the cap and fin builders, the mesh
-// pane's mesh id into a kind's rows and the rings and arrows of the proxies' and zones' handles.
+// pane's mesh id into a kind's rows, the hidden and export tests, the level records, skin lists
+// and render rows, the mesh faces and leaf collision entry of fins and fronds, the lightmap
+// resets, and the handles (rings, position and rotation, the proxies' and zones' arrows).
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumMatrix3.h"
@@ -103,6 +106,29 @@ void ResetLodLevels(std::unique_ptr<std::vector<TRecord>>& pLods, int nCount)
     {
         pLods.reset();
     }
+}
+
+// The fin and frond kinds' skin lists and render rows: level nLod's first skin into vOut unless
+// the node is hidden or gone or the record is missing or excluded.
+template <class TNode>
+void AddFirstSkinOfLevel(TNode& node, int nLod, std::vector<CNodeSkin*>& vOut)
+{
+    STwoSkinLod* pRecord = node.GetLodRecord(nLod);
+    if (!IsHiddenOrGone(node) && pRecord != nullptr && !pRecord->IsExcluded())
+        vOut.push_back(&pRecord->m_cFirst);
+}
+// The skin into the node's generator's render cache as a frond (the node's material value index,
+// material nMaterial or 0 for none).
+void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial);
+// The slice's render row of level nLod's first skin (SliceRecord) as a frond; nothing without a
+// generator or for a node that is hidden, gone or not visible.
+template <class TNode>
+void AddFirstSkinSlice(TNode& node, int nLod, int nRow, int nSlice, int nSliceCount, int32_t nMaterial)
+{
+    if (node.GetGenerator() == nullptr || IsHiddenOrGone(node) || !node.IsVisibleFlagSet())
+        return;
+    if (STwoSkinLod* pRecord = SliceRecord(node, nLod, nRow, nSlice, nSliceCount))
+        AddFrondCacheEntry(node, pRecord->m_cFirst, nLod, nRow, nSlice, nMaterial);
 }
 
 // The faces of a mesh level into the skin (whose vertices the caller reserved): the triangles,

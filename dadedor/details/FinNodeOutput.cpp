@@ -19,22 +19,12 @@ using DetailKinds::IsHiddenOrGone;
 
 void CFinNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
-        return;
-    vOut.push_back(&pRecord->m_cFirst);
+    DetailKinds::AddFirstSkinOfLevel(*this, nLod, vOut);
 }
 
 void CFinNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
-    if (pRecord == nullptr)
-        return;
-    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, 3, nLod, nSlice,
-                                               static_cast<uint32_t>(std::max(m_nMaterial, 0)), &pRecord->m_cFirst,
-                                               0, 0, 0);
+    DetailKinds::AddFirstSkinSlice(*this, nLod, nRow, nSlice, nSliceCount, m_nMaterial);
 }
 
 void CFinNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { vSkins.push_back(&m_cLod0.m_cFirst); }

@@ -237,22 +237,12 @@ bool CFrondNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3&, 
 
 void CFrondNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
-        return;
-    vOut.push_back(&pRecord->m_cFirst);
+    DetailKinds::AddFirstSkinOfLevel(*this, nLod, vOut);
 }
 
 void CFrondNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
-    if (pRecord == nullptr)
-        return;
-    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, GetMaterialValueIndex(), nLod, nSlice,
-                                               static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst,
-                                               0, 0, 0);
+    DetailKinds::AddFirstSkinSlice(*this, nLod, nRow, nSlice, nSliceCount, m_nMaterialId);
 }
 
 void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
