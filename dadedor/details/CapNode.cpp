@@ -270,7 +270,8 @@ void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     for (int i = 0; i < kHandleCount; ++i)
     {
         const SCapHandleRow& row = kCapHandles[i];
-        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, true, row.pszLabel, row.nRecord, origin);
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, true, row.pszLabel, row.nRecord,
+                                                                origin);
         if (pHandle == nullptr)
             return;
         SPropertyHandle& h = *pHandle;

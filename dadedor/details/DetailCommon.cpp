@@ -327,7 +327,8 @@ SPropertyHandle* ResetHandle(std::vector<SPropertyHandle>& vHandles, const CNode
             LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
                                     node.GetName().c_str(), e + i);
         else
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
+            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i,
+                                    n);
         return nullptr;
     }
     SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];

@@ -51,8 +51,8 @@ void CFinNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     for (int i = 0; i < 5; ++i)
     {
         const SFinRing& row = kRings[i];
-        SPropertyHandle* pHandle =
-            DetailKinds::ResetRingHandle(vHandles, *this, i, false, row.pszLabel, row.nRecord, m_vecPosition);
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, false, row.pszLabel, row.nRecord,
+                                                                m_vecPosition);
         if (pHandle == nullptr)
             return;
         SPropertyHandle& h = *pHandle;
@@ -80,7 +80,8 @@ void CFinNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     for (int i = 5; i < kHandleCount; ++i)
     {
         const bool bPosition = i == 5;
-        SPropertyHandle* pHandle = DetailKinds::ResetPlacementHandle(vHandles, *this, i, bPosition, m_vecAttachPoint, F);
+        SPropertyHandle* pHandle = DetailKinds::ResetPlacementHandle(vHandles, *this, i, bPosition, m_vecAttachPoint,
+                                                                     F);
         if (pHandle == nullptr)
             return;
         SPropertyHandle& h = *pHandle;
