@@ -10,7 +10,6 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/PropertyHandle.h"
-#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -18,7 +17,6 @@
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace CapValue;
-using PropertyTableEdits::TableCurve;
 using DetailKinds::SPropertyRow;
 
 namespace {
@@ -174,20 +172,7 @@ void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
 void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     for (int n : {LIGHTMAP_BRANCH_WEIGHT, LIGHTMAP_CAP_WEIGHT})
-        if (CSplineProperty* p = TableCurve(vTable, n))
-        {
-            if (p->m_fValue != 0.0f)
-            {
-                p->m_fValue = 0.0f;
-                p->OnEdited();
-            }
-            LumBezierSpline curve;
-            curve.SetPreset(1);
-            if (p->m_vecParentCurves.empty())
-                p->m_vecParentCurves.push_back(curve);
-            else
-                p->m_vecParentCurves[0] = curve;
-        }
+        DetailKinds::SetLightmapScalar(vTable, n, 0.0f);
 }
 
 void CCapNode::ForEachChildResetValues2()

@@ -181,6 +181,24 @@ void ResetLightmapScalar(std::vector<LumProperty*>& vTable, int nIndex, float fV
     p->OnEdited();
 }
 
+void SetLightmapScalar(std::vector<LumProperty*>& vTable, int nIndex, float fValue)
+{
+    CSplineProperty* p = PropertyTableEdits::TableCurve(vTable, nIndex);
+    if (p == nullptr)
+        return;
+    if (p->m_fValue != fValue)
+    {
+        p->m_fValue = fValue;
+        p->OnEdited();
+    }
+    LumBezierSpline curve;
+    curve.SetPreset(1);
+    if (p->m_vecParentCurves.empty())
+        p->m_vecParentCurves.push_back(curve);
+    else
+        p->m_vecParentCurves.front() = curve;
+}
+
 void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
 {
     auto* pMulti = dynamic_cast<LumMultiProperty*>(pMeshes);

@@ -67,6 +67,10 @@ void CopyLeafTypeList(CNode* pSource, CNode* pTarget, bool bFlag);
 // Record nIndex of a generator's table back to fValue with one parent curve of preset 1 (nothing
 // for an entry that is missing or not a curve).
 void ResetLightmapScalar(std::vector<LumProperty*>& vTable, int nIndex, float fValue);
+// Record nIndex of a generator's table to fValue (notified only when that changes it) with its
+// first parent curve (made when missing) a fresh one of preset 1, the others kept; nothing for an
+// entry that is missing or not a curve.
+void SetLightmapScalar(std::vector<LumProperty*>& vTable, int nIndex, float fValue);
 // The mesh pane's mesh id into the first column of every row of a multi-property (one row made
 // when there is none); nothing for a property that is not a multi-property.
 void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId);

@@ -18,7 +18,9 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumProperty.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -189,6 +191,41 @@ TEST_F(DetailKindsTest, MeshFacesKeepValidFacesAndReverseTheBackSide)
         const std::vector<uint32_t> vQuads(skin.m_pQuadIndices, skin.m_pQuadIndices + skin.m_uiNumQuadIndices);
         EXPECT_EQ(vTriangles, c.vTriangles) << c.bQuads << c.bTwoSided << c.bMirrored;
         EXPECT_EQ(vQuads, c.vQuads) << c.bQuads << c.bTwoSided << c.bMirrored;
+    }
+}
+
+// The generator resets of the detail kinds' lightmap weights: one sets the value and a single
+// parent curve of preset 1, the other the value and the first parent curve only; entries that
+// are missing or not curves are left alone.
+TEST_F(DetailKindsTest, LightmapResetsSetTheValueAndTheFirstParentCurve)
+{
+    LumBezierSpline preset1, preset4;
+    preset1.SetPreset(1);
+    preset4.SetPreset(4);
+    for (const bool bSingle : {true, false})
+    {
+        CSplineProperty weight("Lightmap:Weight", nullptr);
+        weight.m_fValue = 3.0f;
+        weight.m_vecParentCurves.assign(2, preset4);
+        LumProperty plain("Lightmap:Plain", nullptr, LUM_PROPERTY_REAL, true);
+        NodePropertyTable vTable = {&weight, &plain};
+        for (int n : {0, 1, 2, -1})
+        {
+            if (bSingle)
+                DetailKinds::ResetLightmapScalar(vTable, n, 0.25f);
+            else
+                DetailKinds::SetLightmapScalar(vTable, n, 0.25f);
+        }
+        EXPECT_EQ(weight.m_fValue, 0.25f) << bSingle;
+        ASSERT_EQ(weight.m_vecParentCurves.size(), bSingle ? 1u : 2u);
+        for (float t : {0.0f, 0.3f, 1.0f})
+        {
+            EXPECT_EQ(weight.m_vecParentCurves[0].SampleValue(t), preset1.SampleValue(t)) << bSingle << " " << t;
+            if (!bSingle)
+            {
+                EXPECT_EQ(weight.m_vecParentCurves[1].SampleValue(t), preset4.SampleValue(t)) << t;
+            }
+        }
     }
 }
 
