@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dadedor/details/DetailCommon.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
@@ -17,20 +18,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegrees = 57.295776f;
 
 LumVector3 Lerp(const LumVector3& a, const LumVector3& b, float t) { return a + (b - a) * t; }
-
-// The angle in degrees between two vectors; 0 when either is zero.
-float AngleBetween(const LumVector3& a, const LumVector3& b)
-{
-    const float k = a.Length() * b.Length();
-    if (!(k > 0.0f))
-        return 0.0f;
-    const float q = a.Dot(b) / k;
-    if (q >= 1.0f)
-        return 0.0f;
-    if (q <= -1.0f)
-        return 180.0f;
-    return std::acos(q) * kDegrees;
-}
 
 // The V of a skin vertex moved by a distance along the spine.
 float AdvanceV(float v, float fDistance, float fLengthToTip, const STexCoordLayer& layer, float fVScale)
@@ -283,7 +270,7 @@ void CCap::BuildBorder(CNodeSkin& S, uint32_t s, uint32_t c, uint32_t R)
         b.m_afTexCoords[0] = branch.m_afTexCoords[0];
         b.m_afTexCoords[1] = AdvanceV(branch.m_afTexCoords[1], g, m_fLengthToTip, m_sBaseLayer, m_fVScale);
         // Turn the border frame toward the branch's; parallel normals give no axis and no turn.
-        const float phi = AngleBetween(branch.m_vNormal, b.m_vNormal);
+        const float phi = DetailKinds::AngleBetween(branch.m_vNormal, b.m_vNormal);
         const LumVector3 axis = b.m_vNormal.Cross(branch.m_vNormal).Normalized();
         if (phi > 0.0f && axis.Length() > 0.0f)
         {

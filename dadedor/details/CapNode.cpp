@@ -10,7 +10,6 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/PropertyHandle.h"
-#include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -18,7 +17,6 @@
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace CapValue;
-using PropertyTableEdits::TableCurve;
 using DetailKinds::SPropertyRow;
 
 namespace {
@@ -171,34 +169,10 @@ void CCapNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
     AddPropertyGroup(vGroups, "Segments", "Segments:");
 }
 
-void CCapNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
-{
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
-}
-
-void CCapNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
-{
-    GetPropertyGroups(vGroups);
-}
-
 void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     for (int n : {LIGHTMAP_BRANCH_WEIGHT, LIGHTMAP_CAP_WEIGHT})
-        if (CSplineProperty* p = TableCurve(vTable, n))
-        {
-            if (p->m_fValue != 0.0f)
-            {
-                p->m_fValue = 0.0f;
-                p->OnEdited();
-            }
-            LumBezierSpline curve;
-            curve.SetPreset(1);
-            if (p->m_vecParentCurves.empty())
-                p->m_vecParentCurves.push_back(curve);
-            else
-                p->m_vecParentCurves[0] = curve;
-        }
+        DetailKinds::SetLightmapScalar(vTable, n, 0.0f);
 }
 
 void CCapNode::ForEachChildResetValues2()
@@ -267,13 +241,6 @@ void CCapNode::ClearGeometryRecursive()
 
 // ---- Handles ----
 
-void CCapNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     const std::vector<SSpineVertex>* pSpine = nullptr;
@@ -285,26 +252,15 @@ void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     const LumMatrix3& F = L.m_matFrame;
     const LumVector3 origin = L.m_vecPosition + F.GetRow(2) * (L.m_fRadius * GetFloatValue(OFFSET));
     const float A = GetFloatValue(ANGLE);
-    const int e = GetFirstHandleIndex();
     for (int i = 0; i < kHandleCount; ++i)
     {
-        const int n = e + i;
-        if (e < 0 || n >= static_cast<int>(vHandles.size()))
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), n);
-            return;
-        }
         const SCapHandleRow& row = kCapHandles[i];
-        SPropertyHandle& h = vHandles[n];
-        h = SPropertyHandle();
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = origin;
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, true, row.pszLabel, row.nRecord,
+                                                                origin);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_fSize = 1.8f;
-        h.m_pBoundProperty = HasNodeProperties() ? GetEditProperty(row.nRecord) : nullptr;
-        h.m_nValueIndex = row.nRecord;
-        h.m_sLabel = row.pszLabel;
         h.m_afDragScale[0] = h.m_afDragScale[1] = row.fDivisor;
         h.m_fInnerRadius = row.fInner;
         h.m_fOuterRadius = row.fOuter;
@@ -332,11 +288,6 @@ constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCa
 } // namespace
 
 const SNodeKind& CapKind()
-{
-    return kCapKind;
-}
-
-const SNodeKind& CCapNode::GetKind() const
 {
     return kCapKind;
 }

@@ -22,7 +22,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/ValueTableNode.h"
+#include "dadedor/details/DetailNode.h"
 
 class CNodeSkin;
 
@@ -67,7 +67,10 @@ struct SCapGridRow
     std::vector<float> m_vSamples;
 };
 
-class CCapNode : public TValueTableNode<CCapNode, CapValue::COUNT, 3>
+// The Cap kind's descriptor (CapNode.cpp).
+const SNodeKind& CapKind();
+
+class CCapNode : public TDetailNode<CCapNode, CapValue::COUNT, 3, &CapKind>
 {
 public:
     // Rings and lip rings are held below these counts whatever a file asks for.
@@ -83,15 +86,12 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     // A record count other than 23 is fatal (alert, exit code -1); else writes the order.
     static const std::array<int, CapValue::COUNT>& DisplayOrder();
 
     // ---- Tabs, template hooks ----
-    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ForEachChildResetValues2() override;
@@ -114,13 +114,6 @@ public:
     // The skin the cage writes part n of its limit surface into: 0 the band, 1 the cap surface.
     CNodeSkin* GetSubdivisionSkin(int nPart);
     float GetArea() const override;
-    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
-                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
-                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override
-    {
-        return false;
-    }
     void ClearGeometryRecursive() override;
 
     // ---- Compute (CapNodeBuild.cpp) ----
@@ -153,12 +146,8 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
-    // Marks the cap surface for the collection meshes; FinishLevel hands it over.
-    void UpdateMaterials() override;
-    void FinishLevel() override;
-    // Its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // The cap surface of level 0 (as a cap, kind 4) unless excluded or empty.
+    void AddCollectionSkins();
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Values and curves ----
@@ -180,7 +169,6 @@ public:
     bool m_bBuiltWhileGrowing = false;
     bool m_bFlipped = false;
     bool m_bDetailGeometry = false;
-    bool m_bCollectionPending = false;
 
     using CNode::m_nPlacementKey;
     using CNode::m_ucModelFlags;
@@ -188,6 +176,3 @@ public:
     using CNode::m_vEdits;
     using CNode::m_vecPosition;
 };
-
-// The Cap kind's descriptor (CapNode.cpp).
-const SNodeKind& CapKind();

@@ -58,14 +58,7 @@ void CCapNode::ComputeGrowth()
 
 // ---- Records ----
 
-STwoSkinLod* CCapNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_sLod0;
-    if (nIndex >= 1 && m_pLods && static_cast<size_t>(nIndex - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
+STwoSkinLod* CCapNode::GetLodRecord(int nIndex) { return DetailKinds::LodRecordAt(m_sLod0, m_pLods, nIndex); }
 
 const STwoSkinLod* CCapNode::GetLodRecord(int nIndex) const { return const_cast<CCapNode*>(this)->GetLodRecord(nIndex); }
 
@@ -77,18 +70,7 @@ bool CCapNode::IsLodHidden(int nLevel) const
 
 void CCapNode::SetLodCount(int nCount)
 {
-    m_pLods.reset();
-    if (nCount > 1)
-    {
-        try
-        {
-            m_pLods = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-        }
-        catch (const std::bad_alloc&)
-        {
-            m_pLods.reset();
-        }
-    }
+    DetailKinds::ResetLodLevels(m_pLods, nCount);
     m_sLod0.SetExcluded(false);
 }
 

@@ -1,6 +1,7 @@
 // The cap node's output: the per-level skin lists, the export chunks (the band as part of the
 // branch, the surface as a cap) and the collection meshes.
 #include "dadedor/details/CapNode.h"
+#include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -9,15 +10,7 @@
 
 using namespace CapValue;
 
-namespace {
-
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
-}  // namespace
+using DetailKinds::IsHiddenOrGone;
 
 void CCapNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
@@ -57,22 +50,16 @@ void CCapNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
-    if (!IsEditable(false))
+    if (!DetailKinds::IsGathered(*this, geometry))
         return;
     STwoSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
     if (pRecord == nullptr || pRecord->IsExcluded())
         return;
     const CNode* pParent = GetParentNode();
     const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
-    SGeometryChunk chunk;
-    chunk.m_pNode = this;
-    chunk.m_pGenerator = m_pGenerator;
     if (pRecord->m_cSecond.m_uiNumIndices > 0)
     {
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_BRANCH_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_BRANCH_WEIGHT];
+        SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_BRANCH_WEIGHT);
         chunk.m_nMaterialId = m_nBandMaterial;
         chunk.m_pMesh = &pRecord->m_cSecond;
         chunk.m_eGeometryType = kExportBranch;
@@ -82,8 +69,7 @@ void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
     }
     if (pRecord->m_cFirst.m_uiNumIndices > 0)
     {
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_CAP_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_CAP_WEIGHT];
+        SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_CAP_WEIGHT);
         chunk.m_nMaterialId = m_nCapMaterial;
         chunk.m_pMesh = &pRecord->m_cFirst;
         chunk.m_eGeometryType = kExportCap;
@@ -95,23 +81,8 @@ void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
     }
 }
 
-void CCapNode::UpdateMaterials()
+void CCapNode::AddCollectionSkins()
 {
-    // Runs inside the parallel compute: the hand-off to the collection meshes waits for the
-    // level's finish, which visits the nodes one at a time in level order.
-    m_bCollectionPending = true;
-}
-
-void CCapNode::FinishLevel()
-{
-    if (!m_bCollectionPending)
-        return;
-    m_bCollectionPending = false;
     if (!m_sLod0.IsExcluded() && m_sLod0.m_cFirst.m_uiNumIndices > 0)
         AddSkinToCollections(&m_sLod0.m_cFirst, m_vecPosition, 4, false);
-}
-
-void CCapNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
-{
-    GetGeneratorCollectionIds(vIds);
 }

@@ -195,17 +195,6 @@ void CFinNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
     AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
-void CFinNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
-{
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
-}
-
-void CFinNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
-{
-    GetPropertyGroups(vGroups);
-}
-
 void CFinNode::ForEachChildResetValues2()
 {
     if (m_pGenerator != nullptr)
@@ -272,11 +261,6 @@ constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFi
 } // namespace
 
 const SNodeKind& FinKind()
-{
-    return kFinKind;
-}
-
-const SNodeKind& CFinNode::GetKind() const
 {
     return kFinKind;
 }

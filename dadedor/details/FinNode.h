@@ -25,7 +25,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/ValueTableNode.h"
+#include "dadedor/details/DetailNode.h"
 
 struct SMeshAsset;
 struct STimelineSettings;
@@ -149,7 +149,10 @@ struct SFinBuildParams
     SLeafCurve m_aColorCurves[4];
 };
 
-class CFinNode : public TValueTableNode<CFinNode, FinValue::COUNT, 3>
+// The Fin kind's descriptor (FinNode.cpp).
+const SNodeKind& FinKind();
+
+class CFinNode : public TDetailNode<CFinNode, FinValue::COUNT, 3, &FinKind>
 {
 public:
     static constexpr uint8_t FIN_MIRRORED = 0x01;
@@ -163,7 +166,6 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    const SNodeKind& GetKind() const override;
     // The wind wizard gives fins an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
@@ -174,8 +176,6 @@ public:
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
-    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ForEachChildResetValues2() override;
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
@@ -197,13 +197,6 @@ public:
     bool NeedsCollisionRecompute() const;
     float GetArea() const override;
     void ClearGeometryRecursive() override;
-    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
-                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
-                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override
-    {
-        return false;
-    }
 
     // ---- Placement and build (FinNodeBuild.cpp) ----
     void AttachToParent() override;
@@ -238,13 +231,12 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
-    void UpdateMaterials() override;
-    void FinishLevel() override;
+    // Level 0's first skin (as a fin, kind 6) unless excluded or empty.
+    void AddCollectionSkins();
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // Its mesh and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
     // ---- Values and curves ----
@@ -259,7 +251,6 @@ public:
     int32_t m_nMesh = -1;
     std::unique_ptr<SFinGrowthState> m_pGrowth;
     uint8_t m_ucFinFlags = 0;
-    bool m_bCollectionPending = false;
     bool m_bGrowthHidden = false;
 
     using CNode::m_fAbsoluteStartPercent;
@@ -272,6 +263,3 @@ public:
     using CNode::m_vecPosition;
     using CNode::m_vEdits;
 };
-
-// The Fin kind's descriptor (FinNode.cpp).
-const SNodeKind& FinKind();

@@ -8,6 +8,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
+#include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -127,29 +128,11 @@ void CFinNode::BuildGeometry()
 
 // ---- Levels ----
 
-STwoSkinLod* CFinNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_cLod0;
-    if (nIndex >= 1 && m_pLods && static_cast<size_t>(nIndex - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
+STwoSkinLod* CFinNode::GetLodRecord(int nIndex) { return DetailKinds::LodRecordAt(m_cLod0, m_pLods, nIndex); }
 
 void CFinNode::SetLodCount(int nCount)
 {
-    m_pLods.reset();
-    if (nCount > 1)
-    {
-        try
-        {
-            m_pLods = std::make_unique<std::vector<STwoSkinLod>>(static_cast<size_t>(nCount - 1));
-        }
-        catch (const std::bad_alloc&)
-        {
-            m_pLods.reset();
-        }
-    }
+    DetailKinds::ResetLodLevels(m_pLods, nCount);
     m_cLod0.SetExcluded(false);
 }
 
@@ -244,30 +227,9 @@ bool CFinNode::CopyMeshIndices(CNodeSkin& skin, const SMeshAsset& mesh, int nLod
         return false;
     skin.ReserveVertices(static_cast<uint32_t>(nv));
     // Indices from a mesh file: a triangle or quad naming a vertex the level lacks is dropped.
-    std::vector<uint32_t> vTriangles;
-    vTriangles.reserve(lod.m_vIndices.size());
-    for (size_t i = 0; i + 2 < lod.m_vIndices.size(); i += 3)
-        if (lod.m_vIndices[i] < nv && lod.m_vIndices[i + 1] < nv && lod.m_vIndices[i + 2] < nv)
-            vTriangles.insert(vTriangles.end(), lod.m_vIndices.begin() + i, lod.m_vIndices.begin() + i + 3);
-    skin.ReserveIndices(static_cast<uint32_t>(vTriangles.size()));
-    std::copy(vTriangles.begin(), vTriangles.end(), skin.m_pIndices);
-    skin.SetIndexCount(static_cast<uint32_t>(vTriangles.size()));
     const CTreeModel* pModel = GetModel();
-    if (pModel != nullptr && pModel->GetLeafGeometryType())
-    {
-        std::vector<uint32_t> vQuads;
-        for (size_t i = 0; i + 3 < lod.m_vQuadIndices.size(); i += 4)
-            if (lod.m_vQuadIndices[i] < nv && lod.m_vQuadIndices[i + 1] < nv && lod.m_vQuadIndices[i + 2] < nv &&
-                lod.m_vQuadIndices[i + 3] < nv)
-                vQuads.insert(vQuads.end(), lod.m_vQuadIndices.begin() + i, lod.m_vQuadIndices.begin() + i + 4);
-        skin.ReserveQuadIndices(static_cast<uint32_t>(vQuads.size()));
-        std::copy(vQuads.begin(), vQuads.end(), skin.m_pQuadIndices);
-        skin.m_uiNumQuadIndices = static_cast<uint32_t>(vQuads.size());
-    }
-    else
-        skin.ClearQuadIndices(true);
-    if ((m_ucFinFlags & FIN_MIRRORED) != 0)
-        skin.FlipWinding();
+    DetailKinds::CopyMeshFaces(skin, lod, pModel != nullptr && pModel->GetLeafGeometryType(), false,
+                               (m_ucFinFlags & FIN_MIRRORED) != 0);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The fin node's seven in-view handles: five property rings about the fin's centre (start angle,
 // roll, size, fold, curl), the position and rotation handles at its attach point.
+#include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/generation/Generator.h"
@@ -38,44 +39,23 @@ const SFinRing kRings[5] = {
 
 }  // namespace
 
-void CFinNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CFinNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
-    if (e < 0 || e >= n)
-    {
-        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e, n);
+    if (DetailKinds::ResetHandle(vHandles, *this, 0, false) == nullptr)
         return;
-    }
     const LumMatrix3& F = m_matFrame;
     LumMatrix3 frames[3] = {F, F, F};
     frames[0].RotateY(90.0f);
     frames[1].RotateX(90.0f);
     frames[1].RotateY(90.0f);
-    const bool bProperties = HasNodeProperties();
     for (int i = 0; i < 5; ++i)
     {
-        if (e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
         const SFinRing& row = kRings[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = m_vecPosition;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nRecord) : nullptr;
-        h.m_nValueIndex = row.nRecord;
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, false, row.pszLabel, row.nRecord,
+                                                                m_vecPosition);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_matFrame = frames[row.nFrame];
         if (row.fTurnY != 0.0f)
             h.m_matFrame.RotateY(row.fTurnY);
@@ -99,33 +79,19 @@ void CFinNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     }
     for (int i = 5; i < kHandleCount; ++i)
     {
-        if (e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), e + i);
-            return;
-        }
         const bool bPosition = i == 5;
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = bPosition ? "Position" : "Rotation";
-        h.m_nKind = bPosition ? SPropertyHandle::KIND_POSITION : SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_vecPosition = m_vecAttachPoint;
-        h.m_pBoundProperty = GetCommonProperty(bPosition ? PROP_POSITION : PROP_ROTATION);
-        h.m_nValueIndex = -1;
-        h.m_matFrame = F;
-        if (!bPosition)
+        SPropertyHandle* pHandle = DetailKinds::ResetPlacementHandle(vHandles, *this, i, bPosition, m_vecAttachPoint,
+                                                                     F);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
+        if (bPosition)
+            h.m_afDragScale[0] = 1.0f;
+        else
         {
-            h.m_matFrame.RotateY(90.0f);
             h.m_fInnerRadius = 0.8f;
             h.m_fOuterRadius = 1.08f;
-            h.m_nStyle = 32;
-            h.m_afArc[0] = -45.0f * kRadians;
-            h.m_afArc[1] = 45.0f * kRadians;
         }
-        h.m_afDragScale[0] = bPosition ? 1.0f : -500.0f;
-        h.m_afDragScale[1] = bPosition ? 10000.0f : -5000.0f;
         h.m_fSize = bPosition ? 0.4f : 0.8f;
         h.m_fTilt = 0.04f;
         h.m_vecTip = m_vecAttachPoint + F.GetRow(2) * (bPosition ? 1.2f : 0.8f);

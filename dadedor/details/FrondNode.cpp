@@ -197,7 +197,7 @@ bool CFrondNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, bo
     return !DetailKinds::NameHas(name, "Lightmap:");
 }
 
-void CFrondNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups)
+void CFrondNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool)
 {
     vGroups.clear();
     AddPropertyGroup(vGroups, "Geometry", "Shape:|Segments:|Material:|Lighting:");
@@ -208,25 +208,9 @@ void CFrondNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups)
     AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
-void CFrondNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) { FillPropertyGroups(vGroups); }
-
-void CFrondNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
-{
-    FillPropertyGroups(vGroups);
-}
-
 void CFrondNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
-    if (static_cast<size_t>(LIGHTMAP_WEIGHT) >= vTable.size())
-        return;
-    auto* p = dynamic_cast<CSplineProperty*>(vTable[LIGHTMAP_WEIGHT]);
-    if (p == nullptr)
-        return;
-    p->m_fValue = 1.0f;
-    LumBezierSpline curve;
-    curve.SetPreset(1);
-    p->m_vecParentCurves.assign(1, curve);
-    p->OnEdited();
+    DetailKinds::ResetLightmapScalar(vTable, LIGHTMAP_WEIGHT, 1.0f);
 }
 
 void CFrondNode::ForEachChildResetValues2()
@@ -347,11 +331,6 @@ constexpr SNodeKind kFrondKind{13, "Frond", "CFrondNode", "Frond", &CreateNodeOf
 } // namespace
 
 const SNodeKind& FrondKind()
-{
-    return kFrondKind;
-}
-
-const SNodeKind& CFrondNode::GetKind() const
 {
     return kFrondKind;
 }

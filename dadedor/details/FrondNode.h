@@ -26,7 +26,7 @@
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/ValueTableNode.h"
+#include "dadedor/details/DetailNode.h"
 #include "dadedor/node_core/SpineVertex.h"
 
 struct SMeshAsset;
@@ -109,7 +109,10 @@ void LerpFrondSpineVertex(SSpineVertex& out, const SSpineVertex& a, const SSpine
 // cumulative length; below 0 or fewer than two points leave out as it was).
 void SampleSpinePolyline(SSpineVertex& out, const std::vector<SSpineVertex>& vPolyline, float x, int nWindMode);
 
-class CFrondNode : public TValueTableNode<CFrondNode, FrondValue::COUNT, 3>
+// The Frond kind's descriptor (FrondNode.cpp).
+const SNodeKind& FrondKind();
+
+class CFrondNode : public TDetailNode<CFrondNode, FrondValue::COUNT, 3, &FrondKind>
 {
 public:
     // Frond flags (m_ucFrondFlags).
@@ -135,7 +138,6 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    const SNodeKind& GetKind() const override;
     LumTypeId GetClassId() const override;
     // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
     void RegisterProperties() override;
@@ -146,9 +148,8 @@ public:
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
-    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
-    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups);
+    // The same tabs whether the generators are edited or not.
+    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void ForEachChildResetValues2() override;
     // The growth presets on the generator's properties 42 to 46.
@@ -227,8 +228,8 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
-    void UpdateMaterials() override;
-    void FinishLevel() override;
+    // Level 0's first skin (as a frond, kind 6) unless excluded or empty.
+    void AddCollectionSkins();
     // Its mesh and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Appends the frond's entry (nothing for "Nothing", a hidden node or an empty skin).
@@ -237,7 +238,6 @@ public:
     float GetSeasonValue() const;
     void EvaluateSeason(float& fSeason, bool& bDropped) const override;
     void ComputeGrowth() override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
@@ -248,8 +248,6 @@ public:
     // The normal lines of a selected node and, with helpers, the puffiness anchor's cross and
     // rays. GL state is saved and restored.
     void DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers);
-    // Binds the generator icon (loaded once from the application folder).
-    static bool BindFrondIcon();
 
     // ---- Values and curves ----
     // The profile curve (generator curve plus the node's edit curve).
@@ -267,7 +265,6 @@ public:
     std::vector<SFrondPoint> m_vFrondPoints;
     float m_fFrondWidth = 0.0f;
     uint8_t m_ucFrondFlags = 0;
-    bool m_bCollectionPending = false;
 
     using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAngleStartPercent;
@@ -288,6 +285,3 @@ private:
     const SMeshLod* AnchorRow() const;
     uint32_t PackColor(float a, float c, const float* pMeshColor) const;
 };
-
-// The Frond kind's descriptor (FrondNode.cpp).
-const SNodeKind& FrondKind();

@@ -531,14 +531,7 @@ bool CFrondNode::BuildFrondRib(std::vector<SSpineVertex>& vRib, int nPoints, con
 
 // ---- Geometry ----
 
-STwoSkinLod* CFrondNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_sLod0;
-    if (nIndex >= 1 && m_pLods && static_cast<size_t>(nIndex - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
+STwoSkinLod* CFrondNode::GetLodRecord(int nIndex) { return DetailKinds::LodRecordAt(m_sLod0, m_pLods, nIndex); }
 
 const STwoSkinLod* CFrondNode::GetLodRecord(int nIndex) const
 {
@@ -789,43 +782,8 @@ void CFrondNode::CopyMeshIndices(CNodeSkin& skin, const SMeshAsset& mesh, int nR
     const uint32_t uiCount = static_cast<uint32_t>(nv);
     skin.ReserveVertices(uiCount * (bTwoSided ? 2u : 1u));
     // Faces from a mesh file: one naming a vertex the row lacks is dropped.
-    std::vector<uint32_t> vTriangles;
-    vTriangles.reserve(lod.m_vIndices.size());
-    for (size_t i = 0; i + 2 < lod.m_vIndices.size(); i += 3)
-        if (lod.m_vIndices[i] < nv && lod.m_vIndices[i + 1] < nv && lod.m_vIndices[i + 2] < nv)
-            vTriangles.insert(vTriangles.end(), lod.m_vIndices.begin() + i, lod.m_vIndices.begin() + i + 3);
-    const size_t nt = vTriangles.size();
-    skin.ReserveIndices(static_cast<uint32_t>(nt * (bTwoSided ? 2u : 1u)));
-    std::copy(vTriangles.begin(), vTriangles.end(), skin.m_pIndices);
-    if (bTwoSided)
-        for (size_t i = 0; i < nt; i += 3)
-        {
-            skin.m_pIndices[nt + i] = vTriangles[i] + uiCount;
-            skin.m_pIndices[nt + i + 1] = vTriangles[i + 2] + uiCount;
-            skin.m_pIndices[nt + i + 2] = vTriangles[i + 1] + uiCount;
-        }
-    skin.SetIndexCount(static_cast<uint32_t>(nt * (bTwoSided ? 2u : 1u)));
     const CTreeModel* pModel = GetModel();
-    if (pModel != nullptr && pModel->GetLeafGeometryType())
-    {
-        std::vector<uint32_t> vQuads;
-        for (size_t i = 0; i + 3 < lod.m_vQuadIndices.size(); i += 4)
-            if (lod.m_vQuadIndices[i] < nv && lod.m_vQuadIndices[i + 1] < nv && lod.m_vQuadIndices[i + 2] < nv &&
-                lod.m_vQuadIndices[i + 3] < nv)
-                vQuads.insert(vQuads.end(), lod.m_vQuadIndices.begin() + i, lod.m_vQuadIndices.begin() + i + 4);
-        const size_t nq = vQuads.size();
-        skin.ReserveQuadIndices(static_cast<uint32_t>(nq * (bTwoSided ? 2u : 1u)));
-        std::copy(vQuads.begin(), vQuads.end(), skin.m_pQuadIndices);
-        if (bTwoSided)
-            for (size_t i = 0; i < nq; i += 4)
-                for (int k = 0; k < 4; ++k)
-                    skin.m_pQuadIndices[nq + i + k] = vQuads[i + 3 - k] + uiCount;
-        skin.m_uiNumQuadIndices = static_cast<uint32_t>(nq * (bTwoSided ? 2u : 1u));
-    }
-    else
-        skin.ClearQuadIndices(true);
-    if (IsMirrored())
-        skin.FlipWinding();
+    DetailKinds::CopyMeshFaces(skin, lod, pModel != nullptr && pModel->GetLeafGeometryType(), bTwoSided, IsMirrored());
 }
 
 void CFrondNode::BuildMeshFrond(CNodeSkin& skin, float x)

@@ -31,16 +31,11 @@
 #include "lumcommon_source/LumSysApp.h"
 
 using namespace FrondValue;
+using DetailKinds::IsHiddenOrGone;
 
 namespace {
 
 constexpr float kRadians = 1.0f / 57.295776f;
-
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
 
 void DefaultWind(std::array<float, 12>& afOut)
 {
@@ -200,22 +195,12 @@ bool CFrondNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3&, 
 
 void CFrondNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
-    STwoSkinLod* pRecord = GetLodRecord(nLod);
-    if (IsHiddenOrGone(*this) || pRecord == nullptr || pRecord->IsExcluded())
-        return;
-    vOut.push_back(&pRecord->m_cFirst);
+    DetailKinds::AddFirstSkinOfLevel(*this, nLod, vOut);
 }
 
 void CFrondNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
-    if (m_pGenerator == nullptr || IsHiddenOrGone(*this) || !IsVisibleFlagSet())
-        return;
-    STwoSkinLod* pRecord = SliceRecord(*this, nLod, nRow, nSlice, nSliceCount);
-    if (pRecord == nullptr)
-        return;
-    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, GetMaterialValueIndex(), nLod, nSlice,
-                                               static_cast<uint32_t>(std::max(m_nMaterialId, 0)), &pRecord->m_cFirst,
-                                               0, 0, 0);
+    DetailKinds::AddFirstSkinSlice(*this, nLod, nRow, nSlice, nSliceCount, m_nMaterialId);
 }
 
 void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
@@ -226,9 +211,7 @@ void CFrondNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
-    if (!IsEditable(false))
+    if (!DetailKinds::IsGathered(*this, geometry))
         return;
     const int nLod = geometry.m_Settings.m_nCurrentLod;
     STwoSkinLod* pRecord = GetLodRecord(nLod < 0 ? 0 : nLod);
@@ -238,11 +221,7 @@ void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
     const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
     pRecord->m_cFirst.SetSideRecordField(nBone);
     pRecord->m_cSecond.SetSideRecordField(nBone);
-    SGeometryChunk chunk;
-    chunk.m_pNode = this;
-    chunk.m_pGenerator = m_pGenerator;
-    chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-    chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
+    SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_WEIGHT);
     chunk.m_eGeometryType = kExportFrond;
     chunk.m_nMeshLod = pRecord->m_nMeshLod;
     if (pRecord->m_cFirst.m_uiNumIndices > 0)
@@ -263,17 +242,8 @@ void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
     }
 }
 
-void CFrondNode::UpdateMaterials()
+void CFrondNode::AddCollectionSkins()
 {
-    // Inside the parallel compute: the hand-off waits for the level's finish.
-    m_bCollectionPending = true;
-}
-
-void CFrondNode::FinishLevel()
-{
-    if (!m_bCollectionPending)
-        return;
-    m_bCollectionPending = false;
     if (!m_sLod0.IsExcluded() && m_sLod0.m_cFirst.m_uiNumIndices > 0)
         AddSkinToCollections(&m_sLod0.m_cFirst, m_vecPosition, 6, false);
 }
@@ -296,44 +266,10 @@ void CFrondNode::AddToLeafCollision(LeafCollisionPassMap& map)
         skin.m_uiNumVertices == 0)
         return;
     SLeafCollisionEntry entry;
-    for (uint32_t i = 0; i < skin.m_uiNumIndices; ++i)
-    {
-        const uint32_t k = skin.m_pIndices[i];
-        if (k >= skin.m_uiNumVertices)
-            continue;
-        const LumVector3& p = skin.m_pVertices[k].m_vPosition;
-        for (int c = 0; c < 3; ++c)
-        {
-            entry.m_afBox[c] = std::min(entry.m_afBox[c], p[c]);
-            entry.m_afBox[3 + c] = std::max(entry.m_afBox[3 + c], p[c]);
-        }
-    }
-    SRandomPosition position = 0;
-    const LumVector3& x = m_vecPosition;
-    const uint32_t uSeed = static_cast<uint32_t>(static_cast<int32_t>(GetEditedAngle() * 500.0f)) +
-                           static_cast<uint32_t>(static_cast<int32_t>(x.z * 100.0f)) +
-                           static_cast<uint32_t>(static_cast<int32_t>(x.y * 100.0f)) +
-                           static_cast<uint32_t>(static_cast<int32_t>(x.x * 100.0f));
-    FoldSeed(position, uSeed);
-    entry.m_fWeight = GetFloatValue(COLLISION_WEIGHT) * DrawRandom(position);
-    float fLargest = 0.0f;
-    bool bEmpty = false;
-    for (int c = 0; c < 3; ++c)
-    {
-        const float d = entry.m_afBox[3 + c] - entry.m_afBox[c];
-        bEmpty = bEmpty || !(d >= 0.0f);
-        fLargest = std::max(fLargest, d);
-    }
-    entry.m_fPivotSize = bEmpty ? 0.0f : GetFloatValue(COLLISION_PIVOT_THRESHOLD) * fLargest;
-    entry.m_ucIgnoreSiblings = s == 1 ? 1 : 0;
+    DetailKinds::FillSkinCollisionEntry(entry, *this, skin, s, GetFloatValue(COLLISION_WEIGHT),
+                                        GetFloatValue(COLLISION_PIVOT_THRESHOLD));
     entry.m_ucKnockOutOthersOnly = s == 2 ? 1 : 0;
     entry.m_ucFrond = 1;
-    entry.m_pParent = GetParentNode();
-    entry.m_pLeaf = this;
-    entry.m_nIndexCount = static_cast<int32_t>(skin.m_uiNumIndices);
-    entry.m_fTolerance = 0.1f;
-    entry.m_pVertices = skin.m_pVertices;
-    entry.m_pIndices = skin.m_pIndices;
     SLeafCollisionKey key;
     const CNode* pParent = GetParentNode();
     const CNode* pGrandparent = pParent != nullptr ? pParent->GetParentNode() : nullptr;
@@ -430,17 +366,8 @@ void CFrondNode::ComputeGrowth()
 
 // ---- Handles ----
 
-void CFrondNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CFrondNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
     LumMatrix3 F = m_matFrame;
     LumVector3 T = m_vecPosition;
     if (!m_vFrondPoints.empty())
@@ -451,78 +378,55 @@ void CFrondNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     const LumVector3 Z = F.GetRow(2), Y = F.GetRow(1);
     const float w = 0.3f * m_fFrondWidth;
     const float S1 = 0.75f * 0.75f, S2 = 0.75f * 0.45f;
-    const bool bProperties = HasNodeProperties();
-    const auto Ring = [&](SPropertyHandle& h, const char* pszLabel, int nRecord, const LumVector3& p) {
-        h = SPropertyHandle();
-        h.m_sLabel = pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(nRecord) : nullptr;
-        h.m_nValueIndex = nRecord;
-        h.m_vecPosition = p;
-        h.m_fScale = 0.75f;
-        h.m_fSize = 0.0375f;
-        h.m_afDragScale[0] = 500.0f;
-        h.m_afDragScale[1] = 0.0f;
-        h.m_afHalfAngles[0] = 40.0f;
-        h.m_afHalfAngles[1] = 70.0f;
+    // A ring of the frond's look at p; null, with the warning, outside the list.
+    const auto Ring = [&](int i, const char* pszLabel, int nRecord, const LumVector3& p) {
+        SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, false, pszLabel, nRecord, p);
+        if (pHandle != nullptr)
+        {
+            pHandle->m_fScale = 0.75f;
+            pHandle->m_fSize = 0.0375f;
+            pHandle->m_afDragScale[0] = 500.0f;
+            pHandle->m_afDragScale[1] = 0.0f;
+            pHandle->m_afHalfAngles[0] = 40.0f;
+            pHandle->m_afHalfAngles[1] = 70.0f;
+        }
+        return pHandle;
     };
-    // Roll.
-    if (e < 0 || e >= n)
-    {
-        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e, n);
+    SPropertyHandle* pRoll = Ring(0, "Roll", ROLL, T + Z * 0.75f);
+    if (pRoll == nullptr)
         return;
-    }
-    {
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e)];
-        Ring(h, "Roll", ROLL, T + Z * 0.75f);
-        h.m_matFrame = F;
-        h.m_matFrame.RotateZ(90.0f);
-        h.m_matFrame.RotateX(180.0f);
-        h.m_matFrame.RotateY(90.0f);
-        h.m_fInnerRadius = w;
-        h.m_fOuterRadius = w + S1;
-        h.m_afArc[0] = -75.0f * kRadians;
-        h.m_afArc[1] = 75.0f * kRadians;
-        h.m_nStyle = 149;
-        h.m_afLabelArc[0] = -25.0f;
-        h.m_afLabelArc[1] = 85.0f;
-    }
-    // Width scale.
-    if (e + 1 >= n)
-    {
-        LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                GetName().c_str(), e + 1);
+    pRoll->m_matFrame = F;
+    pRoll->m_matFrame.RotateZ(90.0f);
+    pRoll->m_matFrame.RotateX(180.0f);
+    pRoll->m_matFrame.RotateY(90.0f);
+    pRoll->m_fInnerRadius = w;
+    pRoll->m_fOuterRadius = w + S1;
+    pRoll->m_afArc[0] = -75.0f * kRadians;
+    pRoll->m_afArc[1] = 75.0f * kRadians;
+    pRoll->m_nStyle = 149;
+    pRoll->m_afLabelArc[0] = -25.0f;
+    pRoll->m_afLabelArc[1] = 85.0f;
+    // The width scale: an arrow across the tip.
+    SPropertyHandle* pWidth =
+        DetailKinds::ResetRingHandle(vHandles, *this, 1, true, "Width scale", SCALE_WIDTH, T + Z * 0.75f - Y * 0.75f);
+    if (pWidth == nullptr)
         return;
-    }
-    {
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + 1)];
-        h = SPropertyHandle();
-        h.m_sLabel = "Width scale";
-        h.m_nKind = SPropertyHandle::KIND_POSITION;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(SCALE_WIDTH) : nullptr;
-        h.m_nValueIndex = SCALE_WIDTH;
-        h.m_matFrame = m_matFrame;
-        h.m_vecPosition = T + Z * 0.75f - Y * 0.75f;
-        h.m_vecTip = T + Z * 0.75f + Y * 0.75f;
-        h.m_fScale = 0.375f;
-        const CNode* pParent = GetParentNode();
-        h.m_afDragScale[0] = 30.0f * (pParent != nullptr ? pParent->GetLength() : 1.0f);
-        h.m_afDragScale[1] = -500.0f;
-        h.m_nStyle = 1;
-        h.m_fSize = 0.0375f;
-    }
+    pWidth->m_nKind = SPropertyHandle::KIND_POSITION;
+    pWidth->m_matFrame = m_matFrame;
+    pWidth->m_vecTip = T + Z * 0.75f + Y * 0.75f;
+    pWidth->m_fScale = 0.375f;
+    const CNode* pParent = GetParentNode();
+    pWidth->m_afDragScale[0] = 30.0f * (pParent != nullptr ? pParent->GetLength() : 1.0f);
+    pWidth->m_afDragScale[1] = -500.0f;
+    pWidth->m_nStyle = 1;
+    pWidth->m_fSize = 0.0375f;
     for (int i = 2; i < kHandleCount; ++i)
     {
-        if (e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
         const bool bFold = i == 2;
-        Ring(h, bFold ? "Fold" : "Curl", bFold ? FOLD : CURL, T - Z * 0.75f);
+        SPropertyHandle* pHandle = Ring(i, bFold ? "Fold" : "Curl", bFold ? FOLD : CURL, T - Z * 0.75f);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_matFrame = F;
         h.m_matFrame.RotateY(90.0f);
         h.m_fInnerRadius = bFold ? w : w + S2 + S1;

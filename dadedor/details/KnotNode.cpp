@@ -81,13 +81,9 @@ const SPropertyRow kKnotRows[] = {
 };
 static_assert(sizeof(kKnotRows) / sizeof(kKnotRows[0]) == KnotValue::COUNT, "one row per knot value");
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
 }  // namespace
+
+using DetailKinds::IsHiddenOrGone;
 
 const char* const CKnotNode::kTemplateMismatchMessage =
     "<alert>[INTERNAL ERROR - %s]KnotNode template does not have matching property order and property record "
@@ -175,33 +171,11 @@ void CKnotNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bG
     AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
 }
 
-void CKnotNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
-{
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
-}
-
-void CKnotNode::GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
-{
-    GetPropertyGroups(vGroups);
-}
-
 void CKnotNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
     const std::pair<int, float> kDefaults[] = {{LIGHTMAP_OUTER, 1.0f}, {LIGHTMAP_INNER, 0.0f}, {LIGHTMAP_CORE, 0.25f}};
     for (const auto& entry : kDefaults)
-    {
-        if (static_cast<size_t>(entry.first) >= vTable.size())
-            continue;
-        auto* p = dynamic_cast<CSplineProperty*>(vTable[static_cast<size_t>(entry.first)]);
-        if (p == nullptr)
-            continue;
-        p->m_fValue = entry.second;
-        LumBezierSpline curve;
-        curve.SetPreset(1);
-        p->m_vecParentCurves.assign(1, curve);
-        p->OnEdited();
-    }
+        DetailKinds::ResetLightmapScalar(vTable, entry.first, entry.second);
 }
 
 void CKnotNode::LoadXml(LumMasterXMLInterface& xml)
@@ -295,14 +269,7 @@ void CKnotNode::ComputeGrowth()
 
 // ---- Output ----
 
-SThreeSkinLod* CKnotNode::GetLodRecord(int nIndex)
-{
-    if (nIndex == 0)
-        return &m_sLod0;
-    if (nIndex >= 1 && m_pLods && static_cast<size_t>(nIndex - 1) < m_pLods->size())
-        return &(*m_pLods)[static_cast<size_t>(nIndex - 1)];
-    return nullptr;
-}
+SThreeSkinLod* CKnotNode::GetLodRecord(int nIndex) { return DetailKinds::LodRecordAt(m_sLod0, m_pLods, nIndex); }
 
 void CKnotNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
@@ -347,9 +314,7 @@ void CKnotNode::CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry
 
 void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
-    if (!IsEditable(false))
+    if (!DetailKinds::IsGathered(*this, geometry))
         return;
     const int nLod = geometry.m_Settings.m_nCurrentLod;
     SThreeSkinLod* pRecord = GetLodRecord(nLod < 0 ? 0 : nLod);
@@ -372,26 +337,17 @@ void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
         if (skin.m_uiNumIndices == 0)
             continue;
         skin.SetSideRecordField(nBone);
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = m_pGenerator;
+        SGeometryChunk chunk = BeginExportChunk(kParts[k].nLightmap);
         chunk.m_eGeometryType = kParts[k].eType;
         chunk.m_nPart = k;
         chunk.m_nMaterialId = std::max(kParts[k].nMaterial, 0);
-        chunk.m_fNodeValue = GetFloatValue(kParts[k].nLightmap);
-        chunk.m_pNodeValue = &m_aValues[kParts[k].nLightmap];
         chunk.m_pMesh = &skin;
         geometry.AddChunk(chunk);
     }
 }
 
-void CKnotNode::UpdateMaterials() { m_bCollectionPending = true; }
-
-void CKnotNode::FinishLevel()
+void CKnotNode::AddCollectionSkins()
 {
-    if (!m_bCollectionPending)
-        return;
-    m_bCollectionPending = false;
     CTreeModel* pModel = GetModel();
     if (pModel == nullptr || m_pGenerator == nullptr || m_sLod0.IsSkipped())
         return;
@@ -401,11 +357,6 @@ void CKnotNode::FinishLevel()
         for (int k : {1, 0, 2})
             if (m_sLod0.m_acSkins[k].m_uiNumIndices > 0)
                 pModel->AddCollectionMesh(&m_sLod0.m_acSkins[k], nId, m_vecPosition, 0, nullptr, false);
-}
-
-void CKnotNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const
-{
-    GetGeneratorCollectionIds(vIds);
 }
 
 // ---- Handles ----
@@ -437,38 +388,20 @@ const SKnotRingHandle kKnotRings[5] = {
 
 }  // namespace
 
-void CKnotNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
-{
-    CNode::AddManipulators(vHandles);
-    vHandles.resize(vHandles.size() + kHandleCount);
-    FillManipulators(vHandles);
-}
-
 void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     const CNode* pParent = GetParentNode();
     if (pParent == nullptr)
         return;
-    const int e = GetFirstHandleIndex();
-    const int n = static_cast<int>(vHandles.size());
     const float w = 0.45f, g = 0.15f, r = m_fExtent;
-    const bool bProperties = HasNodeProperties();
     for (int i = 0; i < 5; ++i)
     {
-        if (e < 0 || e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%d of %d].\n", e + i, n);
-            return;
-        }
         const SKnotRingHandle& row = kKnotRings[i];
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = row.pszLabel;
-        h.m_nKind = SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = bProperties ? GetEditProperty(row.nRecord) : nullptr;
-        h.m_nValueIndex = row.nRecord;
-        h.m_vecPosition = m_vecCollapsePoint;
+        SPropertyHandle* pHandle =
+            DetailKinds::ResetRingHandle(vHandles, *this, i, false, row.pszLabel, row.nRecord, m_vecCollapsePoint);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_matFrame = m_matFrame;
         if (row.nBase == 0)
             h.m_matFrame.RotateZ(90.0f);
@@ -493,41 +426,24 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     }
     for (int i = 5; i < kHandleCount; ++i)
     {
-        if (e + i >= n)
-        {
-            LumSysApp::PrintMessage("<warning>[INTERNAL WARNING]Node manipulator out of bounds [%s, %d].\n",
-                                    GetName().c_str(), e + i);
-            return;
-        }
         const bool bPosition = i == 5;
-        SPropertyHandle& h = vHandles[static_cast<size_t>(e + i)];
-        h = SPropertyHandle();
-        h.m_sLabel = bPosition ? "Position" : "Rotation";
-        h.m_nKind = bPosition ? SPropertyHandle::KIND_POSITION : SPropertyHandle::KIND_PROPERTY_RING;
-        h.m_pOwner = this;
-        h.m_pBoundProperty = GetCommonProperty(bPosition ? PROP_POSITION : PROP_ROTATION);
-        h.m_nValueIndex = -1;
-        h.m_vecPosition = m_vecCollapsePoint;
-        h.m_matFrame = m_matFrame;
+        SPropertyHandle* pHandle =
+            DetailKinds::ResetPlacementHandle(vHandles, *this, i, bPosition, m_vecCollapsePoint, m_matFrame);
+        if (pHandle == nullptr)
+            return;
+        SPropertyHandle& h = *pHandle;
         h.m_fSize = 0.015f;
         if (bPosition)
         {
             h.m_fScale = 0.35f;
             h.m_afDragScale[0] = 30.0f * pParent->GetLength();
-            h.m_afDragScale[1] = 10000.0f;
             h.m_vecTip = m_vecCollapsePoint + m_matFrame.GetRow(2) * 1.5f;
         }
         else
         {
-            h.m_matFrame.RotateY(90.0f);
             h.m_fScale = 1.0f;
-            h.m_afDragScale[0] = -500.0f;
-            h.m_afDragScale[1] = -5000.0f;
             h.m_fInnerRadius = 0.15f * r;
             h.m_fOuterRadius = 0.15f * r + 0.35f;
-            h.m_afArc[0] = -45.0f * kRadians;
-            h.m_afArc[1] = 45.0f * kRadians;
-            h.m_nStyle = 32;
             h.m_vecTip = m_vecCollapsePoint + m_matFrame.GetRow(2);
         }
     }
@@ -541,11 +457,6 @@ constexpr SNodeKind kKnotKind{11, "Knot", "CKnotNode", "Knot", &CreateNodeOfKind
 } // namespace
 
 const SNodeKind& KnotKind()
-{
-    return kKnotKind;
-}
-
-const SNodeKind& CKnotNode::GetKind() const
 {
     return kKnotKind;
 }

@@ -22,7 +22,7 @@
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/leaves/ThreeSkinLod.h"
 #include "dadedor/node_core/Node.h"
-#include "dadedor/node_core/ValueTableNode.h"
+#include "dadedor/details/DetailNode.h"
 
 class CGradientNoise;
 
@@ -119,7 +119,10 @@ struct SKnotRing
     std::vector<SSkinHitRecord> m_vHits;
 };
 
-class CKnotNode : public TValueTableNode<CKnotNode, KnotValue::COUNT, 2>
+// The Knot kind's descriptor (KnotNode.cpp).
+const SNodeKind& KnotKind();
+
+class CKnotNode : public TDetailNode<CKnotNode, KnotValue::COUNT, 2, &KnotKind>
 {
 public:
     static constexpr int kHandleCount = 7;
@@ -140,7 +143,6 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    const SNodeKind& GetKind() const override;
     // The wind wizard gives knots an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
     LumTypeId GetClassId() const override;
@@ -152,8 +154,6 @@ public:
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
-    void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
@@ -164,11 +164,6 @@ public:
     float GetArea() const override;
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     bool AcceptsPass(int nPass) const override;
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
 
     // ---- Placement, growth, output (KnotNode.cpp) ----
     void AttachToParent() override;
@@ -180,11 +175,9 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
     void AddToExportGeometry(CTreeGeometry& geometry) override;
-    void UpdateMaterials() override;
-    void FinishLevel() override;
-    // Its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    // Level 0's inner, outer and core skins (those not empty) to each enabled collection of
+    // the generator.
+    void AddCollectionSkins();
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 
@@ -206,7 +199,6 @@ public:
     // ---- Drawing (KnotNodeDraw.cpp in the GL layer; GUI thread, current context) ----
     // The normal, tangent and binormal lines of the record's skins for a selected node.
     void DrawKnotOverlays(int nLod, bool bNormals);
-    static bool BindKnotIcon();
 
     // ---- Values and curves ----
     // "Outer:Noise:Seed" held to 0 .. INT_MAX.
@@ -223,7 +215,6 @@ public:
     float m_fSize = 0.0f;
     std::unique_ptr<SKnotGrowth> m_pGrowth;
     bool m_bGrowthBuild = false;
-    bool m_bCollectionPending = false;
 
     using CNode::m_matFrame;
     using CNode::m_ucStateFlags;
@@ -240,6 +231,3 @@ private:
                 SSkinHitRecord& hit, LumVector3& vecNormal) const;
     void FailPart(SThreeSkinLod& record);
 };
-
-// The Knot kind's descriptor (KnotNode.cpp).
-const SNodeKind& KnotKind();

@@ -267,21 +267,7 @@ void CZoneNode::OnGeneratorAssetsAssigned(NodePropertyTable& vTable)
 
 void CZoneNode::ResetLightmapScalars(NodePropertyTable& vTable)
 {
-    auto* p = static_cast<size_t>(LIGHTMAP_WEIGHT) < vTable.size() ? dynamic_cast<CSplineProperty*>(vTable[LIGHTMAP_WEIGHT])
-                                                                   : nullptr;
-    if (p == nullptr)
-        return;
-    if (p->m_fValue != 1.0f)
-    {
-        p->m_fValue = 1.0f;
-        p->OnEdited();
-    }
-    LumBezierSpline curve;
-    curve.SetPreset(1);
-    if (p->m_vecParentCurves.empty())
-        p->m_vecParentCurves.push_back(curve);
-    else
-        p->m_vecParentCurves.front() = curve;
+    DetailKinds::SetLightmapScalar(vTable, LIGHTMAP_WEIGHT, 1.0f);
 }
 
 void CZoneNode::AssignMeshAsset(LumProperty* pMeshes, LumProperty* pEnable, LumProperty* pPlaceAtOrigin,

@@ -1,5 +1,5 @@
 // The frond node's GL drawing: its points, the normal lines of a selected frond, the puffiness
-// anchor's cross and rays, and the generator icon. Needs a current context on the GUI thread;
+// anchor's cross and rays. Needs a current context on the GUI thread;
 // the compute files include no GL header.
 #include <GL/glew.h>
 
@@ -10,8 +10,6 @@
 #include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafDrawCross.h"
-#include "lumcommon_source/LumSysApp.h"
-#include "lumcommon_source/gl/LumTexture.h"
 
 using namespace FrondValue;
 
@@ -65,16 +63,4 @@ void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
         glDepthRange(0.0, 1.0);
     }
     glPopAttrib();
-}
-
-bool CFrondNode::BindFrondIcon()
-{
-    static LumTexture s_icon;
-    if (!s_icon.IsLoaded())
-    {
-        LumSysApp* pApp = LumSysApp::GetInstance();
-        const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
-        s_icon.Load(folder + "/../app_data/generator_new_frond.tga", true);
-    }
-    return s_icon.Bind();
 }

@@ -1,5 +1,5 @@
 // The knot node's GL drawing: the normal, tangent and binormal lines of a selected knot's three
-// skins, and the generator icon. GUI thread with a current context.
+// skins. GUI thread with a current context.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -8,8 +8,6 @@
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
-#include "lumcommon_source/LumSysApp.h"
-#include "lumcommon_source/gl/LumTexture.h"
 
 void DrawSkinNormalLines(const CNodeSkin& skin, float fLength)
 {
@@ -59,16 +57,4 @@ void CKnotNode::DrawKnotOverlays(int nLod, bool bNormals)
     for (int k : {1, 0, 2})
         DrawSkinNormalLines(pRecord->m_acSkins[k], fLength);
     glPopAttrib();
-}
-
-bool CKnotNode::BindKnotIcon()
-{
-    static LumTexture s_icon;
-    if (!s_icon.IsLoaded())
-    {
-        LumSysApp* pApp = LumSysApp::GetInstance();
-        const std::string folder = pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".");
-        s_icon.Load(folder + "/../app_data/generator_knot.tga", true);
-    }
-    return s_icon.Bind();
 }

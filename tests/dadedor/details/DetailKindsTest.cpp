@@ -18,7 +18,9 @@
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumProperty.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -160,6 +162,73 @@ TEST_F(DetailKindsTest, FinCopiesOnlyValidIndices)
 }
 
 // Growth fractions by timing style, with and without parent growth; never NaN.
+// The mesh faces the fin and frond builders copy: faces naming a vertex the level lacks are
+// dropped, the back side follows the front reversed on the copied vertices, quads only when
+// asked for, and mirroring flips what was copied.
+TEST_F(DetailKindsTest, MeshFacesKeepValidFacesAndReverseTheBackSide)
+{
+    SMeshAsset mesh = MeshWithLevels({4});
+    mesh.m_vLods[0].m_vIndices = {0, 1, 2, 0, 2, 3, 0, 3, 99};
+    mesh.m_vLods[0].m_vQuadIndices = {0, 1, 2, 3, 0, 1, 2, 4};
+    struct SCase
+    {
+        bool bQuads, bTwoSided, bMirrored;
+        std::vector<uint32_t> vTriangles, vQuads;
+    };
+    const SCase kCases[] = {
+        {false, false, false, {0, 1, 2, 0, 2, 3}, {}},
+        {true, false, false, {0, 1, 2, 0, 2, 3}, {0, 1, 2, 3}},
+        {true, true, false, {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6}, {0, 1, 2, 3, 7, 6, 5, 4}},
+        {true, false, true, {0, 2, 1, 0, 3, 2}, {0, 3, 2, 1}},
+        {false, true, true, {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7}, {}},
+    };
+    for (const SCase& c : kCases)
+    {
+        CNodeSkin skin;
+        skin.ReserveVertices(c.bTwoSided ? 8u : 4u);
+        DetailKinds::CopyMeshFaces(skin, mesh.m_vLods[0], c.bQuads, c.bTwoSided, c.bMirrored);
+        const std::vector<uint32_t> vTriangles(skin.m_pIndices, skin.m_pIndices + skin.m_uiNumIndices);
+        const std::vector<uint32_t> vQuads(skin.m_pQuadIndices, skin.m_pQuadIndices + skin.m_uiNumQuadIndices);
+        EXPECT_EQ(vTriangles, c.vTriangles) << c.bQuads << c.bTwoSided << c.bMirrored;
+        EXPECT_EQ(vQuads, c.vQuads) << c.bQuads << c.bTwoSided << c.bMirrored;
+    }
+}
+
+// The generator resets of the detail kinds' lightmap weights: one sets the value and a single
+// parent curve of preset 1, the other the value and the first parent curve only; entries that
+// are missing or not curves are left alone.
+TEST_F(DetailKindsTest, LightmapResetsSetTheValueAndTheFirstParentCurve)
+{
+    LumBezierSpline preset1, preset4;
+    preset1.SetPreset(1);
+    preset4.SetPreset(4);
+    for (const bool bSingle : {true, false})
+    {
+        CSplineProperty weight("Lightmap:Weight", nullptr);
+        weight.m_fValue = 3.0f;
+        weight.m_vecParentCurves.assign(2, preset4);
+        LumProperty plain("Lightmap:Plain", nullptr, LUM_PROPERTY_REAL, true);
+        NodePropertyTable vTable = {&weight, &plain};
+        for (int n : {0, 1, 2, -1})
+        {
+            if (bSingle)
+                DetailKinds::ResetLightmapScalar(vTable, n, 0.25f);
+            else
+                DetailKinds::SetLightmapScalar(vTable, n, 0.25f);
+        }
+        EXPECT_EQ(weight.m_fValue, 0.25f) << bSingle;
+        ASSERT_EQ(weight.m_vecParentCurves.size(), bSingle ? 1u : 2u);
+        for (float t : {0.0f, 0.3f, 1.0f})
+        {
+            EXPECT_EQ(weight.m_vecParentCurves[0].SampleValue(t), preset1.SampleValue(t)) << bSingle << " " << t;
+            if (!bSingle)
+            {
+                EXPECT_EQ(weight.m_vecParentCurves[1].SampleValue(t), preset4.SampleValue(t)) << t;
+            }
+        }
+    }
+}
+
 TEST_F(DetailKindsTest, FinGrowthStates)
 {
     CFinNode fin;
