@@ -2,13 +2,17 @@
 // Helpers the detail kinds share: property rows as data (one table per kind, written into the
 // kind's record table by its registrars), the frame turn of the cap and fin builders, the mesh
 // pane's mesh id into a kind's rows and the rings and arrows of the proxies' and zones' handles.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/SylvaformBaseObject.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumTypes.h"
 #include "lumcommon_source/LumVector.h"
 
 class CNode;
@@ -41,6 +45,39 @@ struct SPropertyRow
 
 // Writes the row into the record (a fresh record first).
 void WriteRecord(SPropertyRecord& record, const SPropertyRow& row);
+// Fills a kind's empty template: its seed slot names and nCount fresh records, each row written
+// into the record of its index (a row outside the count is passed over); record nColumnRecord,
+// unless -1, takes the column overrides from column 0. False, and nothing changes, when the
+// template holds records already.
+bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedNames,
+                  std::vector<std::string> vSeeds, int nCount, const SPropertyRow* pRows, size_t nRows,
+                  int nColumnRecord);
+template <size_t N>
+bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedNames,
+                  std::vector<std::string> vSeeds, int nCount, const SPropertyRow (&rows)[N], int nColumnRecord = -1)
+{
+    return FillTemplate(records, vSeedNames, std::move(vSeeds), nCount, rows, N, nColumnRecord);
+}
+// {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}: the class of branch-mesh, knot and stitch nodes.
+LumTypeId MeshClassId();
+
+// One tab of a kind's property bar: its name and the name prefixes it shows (joined by "|").
+struct SPropertyTab
+{
+    const char* pszTab;
+    const char* pszPrefixes;
+};
+// The kind's tabs into vGroups (emptied first): "Gen" ("Generation:") while generators are
+// edited, then the tabs in their order.
+void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab* pTabs,
+                      size_t nTabs);
+template <size_t N>
+void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab (&tabs)[N])
+{
+    FillPropertyTabs(vGroups, bGeneratorsEdited, tabs, N);
+}
+// Whether generators are being edited: no application, or its edit mode below 4 (node editing).
+bool AreGeneratorsEdited();
 bool NameHas(const std::string& name, const char* psz);
 // The angle in degrees between two vectors: 0 when either is zero or q >= 1, 180 for q <= -1.
 float AngleBetween(const LumVector3& a, const LumVector3& b);

@@ -17,6 +17,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ForceGroup.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/AnchorTriangle.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -125,39 +126,11 @@ void CFrondNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, C
     const SMeshLod* pRow = AnchorRow();
     if (pRow == nullptr)
         return;
-    const uint32_t s = pGenerator->GetGenerationSeedValue();
-    SRandomPosition A = 0, B = 0, C = 0;
-    FoldSeed(A, s + uiSeedKey);
-    FoldSeed(B, s - uiSeedKey);
-    FoldSeed(C, s + 2u * uiSeedKey);
-    for (size_t k = 0; k < pRow->m_vAnchors.size(); ++k)
-    {
-        const SMeshAnchor& a = pRow->m_vAnchors[k];
-        if (nRestriction != 0 && nRestriction != a.m_nCount)
-            continue;
-        const float p = a.m_afValues[6];
-        if (!(p >= fFirst && p <= fLast))
-            continue;
-        SChildPlacement record;
-        record.m_fAbsolutePercent = p;
-        record.m_fRelativePercent =
-            fLast != fFirst ? std::min(std::max((p - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : p;
-        const float t = record.m_fRelativePercent;
-        record.m_fSizeScalar =
-            pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f, 22.0f);
-        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
-        record.m_pGenerator = pGenerator;
-        record.m_nAnchorSource = static_cast<int32_t>(k);
-        record.m_nAnchorIndex = static_cast<int32_t>(k);
-        record.m_nSide = a.m_ucFlag;
-        const float u = DrawRandom(C);
-        const float fProbability = pGenerator->m_pPruningProperty != nullptr
-                                       ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
-                                       : 1.0f;
-        if (u > fProbability)
-            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-        vPlacements.push_back(record);
-    }
+    // The vertex anchors; each child takes its anchor's side flag.
+    const size_t nFirst = vPlacements.size();
+    PlaceOnLevelAnchors(*this, *pRow, false, vPlacements, *pGenerator, uiSeedKey, fFirst, fLast, nRestriction);
+    for (size_t i = nFirst; i < vPlacements.size(); ++i)
+        vPlacements[i].m_nSide = pRow->m_vAnchors[static_cast<size_t>(vPlacements[i].m_nAnchorIndex)].m_ucFlag;
 }
 
 void CFrondNode::GetAnchorColor(float afColor[3], float, int nAnchorIndex, bool, const LumVector3&) const

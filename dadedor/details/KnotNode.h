@@ -154,7 +154,6 @@ public:
                           bool bVertexColors) override;
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
-    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;

@@ -107,11 +107,7 @@ LumTypeId CBranchMeshNode::GetTypeId() const
     return LumMakeTypeId(0x1BF46C60u, 0x4275D296u, 0x9EABE496u, 0x650683E2u);
 }
 
-LumTypeId CBranchMeshNode::GetClassId() const
-{
-    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
-}
+LumTypeId CBranchMeshNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
 {
@@ -123,17 +119,10 @@ const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
 
 void CBranchMeshNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
-    Records().assign(BranchMeshValue::COUNT, SPropertyRecord());
-    for (int i = 0; i < BranchMeshValue::COUNT; ++i)
-    {
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kRows[i]);
-        if (i == MATERIAL)
-            Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
-    }
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(),
+                                  {"Random Seeds:Geometry", "Random Seeds:LOD", "Random Seeds:Vertex colors"}, COUNT,
+                                  kRows, MATERIAL))
+        CheckPropertyTemplate();
 }
 
 // ---- Values and curves ----
@@ -176,21 +165,13 @@ bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable
     return !DetailKinds::NameHas(name, "Lightmap:");
 }
 
-void CBranchMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
-{
-    vGroups.clear();
-    if (bGeneratorsEdited)
-        AddPropertyGroup(vGroups, "Gen", "Generation:");
-    AddPropertyGroup(vGroups, "Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
-    AddPropertyGroup(vGroups, "Weld", "Weld:");
-    AddPropertyGroup(vGroups, "Material", "Material:|Vertex Color:");
-    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
-}
-
 void CBranchMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+    static const DetailKinds::SPropertyTab kTabs[] = {{"Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:"},
+                                                      {"Weld", "Weld:"},
+                                                      {"Material", "Material:|Vertex Color:"},
+                                                      {"LOD", "Dynamic LOD:"}};
+    DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
 void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)

@@ -114,7 +114,6 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The leaf-type material list of the source's generator into the target's.
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;

@@ -138,11 +138,7 @@ LumTypeId CStitchNode::GetTypeId() const
     return LumMakeTypeId(0xA53013A2u, 0x4C84E584u, 0xD67D4390u, 0x1C9F2FCBu);
 }
 
-LumTypeId CStitchNode::GetClassId() const
-{
-    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
-}
+LumTypeId CStitchNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
 {
@@ -154,17 +150,8 @@ const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
 
 void CStitchNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Geometry", ""};
-    Records().assign(StitchValue::COUNT, SPropertyRecord());
-    for (int i = 0; i < StitchValue::COUNT; ++i)
-    {
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kRows[i]);
-        if (i == BAND_MATERIAL)
-            Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
-    }
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(), {"Random Seeds:Geometry", ""}, COUNT, kRows, BAND_MATERIAL))
+        CheckPropertyTemplate();
 }
 
 // ---- Values and curves ----
@@ -252,15 +239,12 @@ bool CStitchNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vT
 
 void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
-    vGroups.clear();
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp == nullptr || pApp->GetEditMode() < 4)
-        AddPropertyGroup(vGroups, "Gen", "Generation:");
-    AddPropertyGroup(vGroups, "Settings", "Settings:");
-    AddPropertyGroup(vGroups, "Blend", "Blend Region:");
-    AddPropertyGroup(vGroups, "Band", "Band Region:");
-    AddPropertyGroup(vGroups, "Lightmap", "Lightmap:");
-    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
+    static const DetailKinds::SPropertyTab kTabs[] = {{"Settings", "Settings:"},
+                                                      {"Blend", "Blend Region:"},
+                                                      {"Band", "Band Region:"},
+                                                      {"Lightmap", "Lightmap:"},
+                                                      {"LOD", "Dynamic LOD:"}};
+    DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
 void CStitchNode::ForEachChildResetValues2()
