@@ -9,6 +9,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -139,15 +140,12 @@ const SMeshAsset* CBranchMeshNode::FindMesh(int32_t nId) const
 
 bool CBranchMeshNode::IsPropertyShown(LumProperty* pProperty)
 {
-    if (pProperty == nullptr)
-        return true;
-    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
-        return false;
-    const std::string name = pProperty->GetName();
+    // The vertex colours only while the model computes them.
     const CTreeModel* pModel = GetModel();
-    if (DetailKinds::NameHas(name, "Vertex Color:") && (pModel == nullptr || !pModel->GetComputeVertexColors()))
+    if (pProperty != nullptr && DetailKinds::NameHas(pProperty->GetName(), "Vertex Color:") &&
+        (pModel == nullptr || !pModel->GetComputeVertexColors()))
         return false;
-    return !DetailKinds::NameHas(name, "Lightmap:");
+    return DetailKinds::IsDetailPropertyShown(*this, pProperty);
 }
 
 bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool, bool bVertexColors)
@@ -279,10 +277,9 @@ void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
     SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
-    if (!IsEditable(false) || pRecord == nullptr || pRecord->IsSkipped() || !HasValidPosition())
+    if (!IsNodeExported(*this, geometry.m_Settings) || pRecord == nullptr || pRecord->IsSkipped() ||
+        !HasValidPosition())
         return;
     const CNode* pParent = GetParentNode();
     for (int k = 0; k < 2; ++k)
@@ -301,18 +298,10 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
                 nBone = pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId());
             skin.m_pSideRecords[i].m_nBoneId = nBone;
         }
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = m_pGenerator;
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
-        chunk.m_eGeometryType = kExportBranch;
-        chunk.m_nPart = k;
+        SGeometryChunk chunk = MakeNodeChunk(*this, LIGHTMAP_WEIGHT, kExportBranch, k, skin, m_nMaterialId);
         chunk.m_nMeshAssetId = m_nMeshId;
         const int nLevel = geometry.m_Settings.m_nCurrentLod;
         chunk.m_nMeshLod = nLevel == 0 ? m_nMeshRow : m_vLodRows[static_cast<size_t>(nLevel - 1)];
-        chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
-        chunk.m_pMesh = &skin;
         geometry.AddChunk(chunk);
     }
 }

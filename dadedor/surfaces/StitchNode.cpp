@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -485,10 +486,8 @@ void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
     SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
-    if (!IsEditable(false) || pRecord == nullptr)
+    if (!IsNodeExported(*this, geometry.m_Settings) || pRecord == nullptr)
         return;
     const CNode* pParent = GetParentNode();
     const int32_t nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId()) : 0;
@@ -497,15 +496,7 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
             return;
         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
             skin.m_pSideRecords[i].m_nBoneId = nBone;
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = m_pGenerator;
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
-        chunk.m_eGeometryType = kExportBranch;
-        chunk.m_nPart = nPart;
-        chunk.m_nMaterialId = nMaterial < 0 ? 0 : nMaterial;
-        chunk.m_pMesh = &skin;
+        SGeometryChunk chunk = MakeNodeChunk(*this, LIGHTMAP_WEIGHT, kExportBranch, nPart, skin, nMaterial);
         if (pSeam != nullptr && pSeam->m_uiNumIndices > 0)
         {
             chunk.m_pSeamMesh = pSeam;
