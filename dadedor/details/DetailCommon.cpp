@@ -126,11 +126,19 @@ bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v)
 
 // ---- Behaviour the detail kinds share with the leaf kinds ----
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMultiProperty.h"
 
 namespace DetailKinds {
+
+bool IsHiddenOrGone(const CNode& node, bool bCulled)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() ||
+           (bCulled && node.IsCulled());
+}
 
 bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty)
 {

@@ -86,6 +86,9 @@ float AngleBetween(const LumVector3& a, const LumVector3& b);
 // the normal (the tangent when it is, else any). Answers whether the frame turned.
 bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v);
 
+// The node offers no geometry: it or its generator is hidden, it is deleted or, with bCulled,
+// culled.
+bool IsHiddenOrGone(const CNode& node, bool bCulled);
 // The property filter the cap, frond, stitch and target kinds share: false for every property
 // whose name contains "Lightmap:" and for the node's own "Common:Number of children".
 bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);

@@ -72,12 +72,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == BranchMeshValue::COUNT, "one row per branch-mesh value");
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
 }  // namespace
 
 const char* const CBranchMeshNode::kTemplateMismatchMessage =
@@ -222,7 +216,7 @@ const SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel) const
 void CBranchMeshNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
     const SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() || pRecord->IsSkipped())
+    if (pRecord == nullptr || DetailKinds::IsHiddenOrGone(*this, true) || !HasValidPosition() || pRecord->IsSkipped())
         return;
     for (int k = 0; k < 2; ++k)
         if (pRecord->m_acSkins[k].m_uiNumIndices > 0)
@@ -250,7 +244,7 @@ void CBranchMeshNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const { G
 void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (m_pGenerator == nullptr || pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() ||
+    if (m_pGenerator == nullptr || pRecord == nullptr || DetailKinds::IsHiddenOrGone(*this, true) || !HasValidPosition() ||
         pRecord->IsSkipped())
         return;
     if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
@@ -269,7 +263,7 @@ void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCou
 
 void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 {
-    if (IsHiddenOrGone(*this) || m_cLod0.IsSkipped())
+    if (DetailKinds::IsHiddenOrGone(*this, true) || m_cLod0.IsSkipped())
         return;
     vSkins.push_back(&m_cLod0.m_acSkins[0]);
     vSkins.push_back(&m_cLod0.m_acSkins[1]);

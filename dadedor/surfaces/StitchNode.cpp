@@ -86,12 +86,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == StitchValue::COUNT, "one row per stitch value");
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted();
-}
-
 }  // namespace
 
 const char* const CStitchNode::kTemplateMismatchMessage =
@@ -374,7 +368,7 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     // Hidden and deleted nodes offer nothing, and a column takes only its own nodes.
     CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsHiddenOrGone(*this) || nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+    if (pGenerator == nullptr || DetailKinds::IsHiddenOrGone(*this, false) || nSliceCount <= 0 || nRow % nSliceCount != nSlice)
         return;
     std::vector<CNodeSkin*> vSkins;
     BuildLodGeometry(nLod, vSkins);
@@ -447,7 +441,7 @@ void CStitchNode::BuildLod(int nLevel, float)
 void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsSkipped() || IsHiddenOrGone(*this))
+    if (pRecord == nullptr || pRecord->IsSkipped() || DetailKinds::IsHiddenOrGone(*this, false))
         return;
     const auto Offer = [&](CNodeSkin& skin) {
         if (skin.m_uiNumIndices > 0)
@@ -466,7 +460,7 @@ void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 
 void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 {
-    if (IsHiddenOrGone(*this))
+    if (DetailKinds::IsHiddenOrGone(*this, false))
         return;
     if (!HasValidPosition())
     {
