@@ -1,7 +1,9 @@
 #pragma once
-// Helpers the detail kinds share: property rows as data (one table per kind, written into the
-// kind's record table by its registrars), the frame turn of the cap and fin builders, the mesh
-// pane's mesh id into a kind's rows and the rings and arrows of the proxies' and zones' handles.
+// Helpers the detail and surface kinds share: property rows as data (one table per kind, written
+// into the kind's record table by its registrars or FillTemplate), the property-bar tabs, the
+// class id of the mesh kinds, the frame turn of the cap and fin builders, the hidden-or-gone
+// test, the mesh pane's mesh id into a kind's rows and the rings and arrows of the proxies' and
+// zones' handles.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/surfaces/MissMarkers.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/surfaces/MissMarkers.h"
 
 void CBranchMeshNode::DrawWeldOverlays(int nLod, bool bNormals, bool bHints) const
 {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/surfaces/MissMarkers.h"
 #include "dadedor/node_core/SkinAttributes.h"
+#include "dadedor/surfaces/MissMarkers.h"
 #include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
