@@ -56,6 +56,39 @@ void WriteRecord(SPropertyRecord& r, const SPropertyRow& row)
     SetRecordFlagLists(r, row.pszFlags, row.pszFlags2);
 }
 
+bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedNames, std::vector<std::string> vSeeds,
+                  int nCount, const SPropertyRow* pRows, size_t nRows, int nColumnRecord)
+{
+    if (!records.empty())
+        return false;
+    vSeedNames = std::move(vSeeds);
+    records.assign(static_cast<size_t>(std::max(nCount, 0)), SPropertyRecord());
+    for (size_t i = 0; i < nRows; ++i)
+        if (pRows[i].nIndex >= 0 && pRows[i].nIndex < nCount)
+            WriteRecord(records[static_cast<size_t>(pRows[i].nIndex)], pRows[i]);
+    if (nColumnRecord >= 0 && nColumnRecord < nCount)
+        records[static_cast<size_t>(nColumnRecord)].m_nColumnOverrideIndex = 0;
+    return true;
+}
+
+LumTypeId MeshClassId() { return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du); }
+
+void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab* pTabs,
+                      size_t nTabs)
+{
+    vGroups.clear();
+    if (bGeneratorsEdited)
+        AddPropertyGroup(vGroups, "Gen", "Generation:");
+    for (size_t i = 0; i < nTabs; ++i)
+        AddPropertyGroup(vGroups, pTabs[i].pszTab, pTabs[i].pszPrefixes);
+}
+
+bool AreGeneratorsEdited()
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    return pApp == nullptr || pApp->GetEditMode() < 4;
+}
+
 bool NameHas(const std::string& name, const char* psz) { return name.find(psz) != std::string::npos; }
 
 float AngleBetween(const LumVector3& a, const LumVector3& b)
@@ -100,6 +133,7 @@ bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v)
 
 // ---- Behaviour the detail kinds share with the leaf kinds ----
 
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -107,6 +141,13 @@ bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v)
 #include "lumcommon_source/LumMultiProperty.h"
 
 namespace DetailKinds {
+
+bool IsHiddenOrGone(const CNode& node, bool bCulled)
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() ||
+           (bCulled && node.IsCulled());
+}
 
 bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty)
 {
@@ -214,23 +255,11 @@ void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
     }
 }
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
 bool IsGathered(const CNode& node, const CTreeGeometry& geometry)
 {
     if (geometry.m_Settings.m_bSelectedOnly && !node.IsSelfOrGeneratorSelected())
         return false;
     return node.IsEditable(false);
-}
-
-bool AreGeneratorsEdited()
-{
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    return pApp == nullptr || pApp->GetEditMode() < 4;
 }
 
 void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial)

@@ -1,19 +1,24 @@
 #pragma once
-// Helpers the detail kinds share: property rows as data (one table per kind, written into the
-// kind's record table by its registrars), the frame turn of the cap and fin builders, the mesh
-// pane's mesh id into a kind's rows, the hidden and export tests, the level records, skin lists
-// and render rows, the mesh faces and leaf collision entry of fins and fronds, the lightmap
-// resets, and the handles (rings, position and rotation, the proxies' and zones' arrows).
+// Helpers the detail and surface kinds share: property rows as data (one table per kind, written
+// into the kind's record table by its registrars or FillTemplate), the property-bar tabs, the
+// class id of the mesh kinds, the frame turn of the cap and fin builders, the mesh pane's mesh id
+// into a kind's rows, the hidden and export tests, the level records, skin lists and render rows,
+// the mesh faces and leaf collision entry of fins and fronds, the lightmap resets, and the handles
+// (rings, position and rotation, the proxies' and zones' arrows).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/PropertyRecord.h"
+#include "dadedor/node_core/SylvaformBaseObject.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumTypes.h"
 #include "lumcommon_source/LumVector.h"
 
 class CNode;
@@ -50,6 +55,39 @@ struct SPropertyRow
 
 // Writes the row into the record (a fresh record first).
 void WriteRecord(SPropertyRecord& record, const SPropertyRow& row);
+// Fills a kind's empty template: its seed slot names and nCount fresh records, each row written
+// into the record of its index (a row outside the count is passed over); record nColumnRecord,
+// unless -1, takes the column overrides from column 0. False, and nothing changes, when the
+// template holds records already.
+bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedNames,
+                  std::vector<std::string> vSeeds, int nCount, const SPropertyRow* pRows, size_t nRows,
+                  int nColumnRecord);
+template <size_t N>
+bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedNames,
+                  std::vector<std::string> vSeeds, int nCount, const SPropertyRow (&rows)[N], int nColumnRecord = -1)
+{
+    return FillTemplate(records, vSeedNames, std::move(vSeeds), nCount, rows, N, nColumnRecord);
+}
+// {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}: the class of branch-mesh, knot and stitch nodes.
+LumTypeId MeshClassId();
+
+// One tab of a kind's property bar: its name and the name prefixes it shows (joined by "|").
+struct SPropertyTab
+{
+    const char* pszTab;
+    const char* pszPrefixes;
+};
+// The kind's tabs into vGroups (emptied first): "Gen" ("Generation:") while generators are
+// edited, then the tabs in their order.
+void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab* pTabs,
+                      size_t nTabs);
+template <size_t N>
+void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab (&tabs)[N])
+{
+    FillPropertyTabs(vGroups, bGeneratorsEdited, tabs, N);
+}
+// Whether generators are being edited: no application, or its edit mode below 4 (node editing).
+bool AreGeneratorsEdited();
 bool NameHas(const std::string& name, const char* psz);
 // The angle in degrees between two vectors: 0 when either is zero or q >= 1, 180 for q <= -1.
 float AngleBetween(const LumVector3& a, const LumVector3& b);
@@ -58,6 +96,9 @@ float AngleBetween(const LumVector3& a, const LumVector3& b);
 // the normal (the tangent when it is, else any). Answers whether the frame turned.
 bool TurnFrameToward(CSkinVertex& vertex, const LumVector3& v);
 
+// The node offers no geometry (draws and exports nothing): it or its generator is hidden, it is
+// deleted or, with bCulled, culled.
+bool IsHiddenOrGone(const CNode& node, bool bCulled = true);
 // The property filter the cap, frond, stitch and target kinds share: false for every property
 // whose name contains "Lightmap:" and for the node's own "Common:Number of children".
 bool IsDetailPropertyShown(const CNode& node, LumProperty* pProperty);
@@ -75,13 +116,8 @@ void SetLightmapScalar(std::vector<LumProperty*>& vTable, int nIndex, float fVal
 // when there is none); nothing for a property that is not a multi-property.
 void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId);
 
-// Hidden (itself or its generator), deleted or culled: a node that draws and exports nothing.
-bool IsHiddenOrGone(const CNode& node);
 // Whether an export gathers the node: editable, and selected when only the selection is.
 bool IsGathered(const CNode& node, const CTreeGeometry& geometry);
-// The generators are being edited (any edit mode below 4, or no application): the kinds then
-// show their "Gen" tab.
-bool AreGeneratorsEdited();
 
 // A kind's level records: level 0 in the node, the further levels in an owned array. The
 // record of a level, null outside.

@@ -108,11 +108,7 @@ LumTypeId CKnotNode::GetTypeId() const
     return LumMakeTypeId(0x027197DAu, 0x4D719B77u, 0xEF4E30BDu, 0x3F11DBE1u);
 }
 
-LumTypeId CKnotNode::GetClassId() const
-{
-    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}, shared with the branch-mesh node.
-    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
-}
+LumTypeId CKnotNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 // ---- Template ----
 
@@ -126,13 +122,9 @@ const std::array<int, KnotValue::COUNT>& CKnotNode::DisplayOrder()
 
 void CKnotNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:LOD"};
-    Records().assign(KnotValue::COUNT, SPropertyRecord());
-    for (const SPropertyRow& row : kKnotRows)
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(row.nIndex)], row);
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(), {"Random Seeds:Geometry", "Random Seeds:LOD"}, COUNT,
+                                  kKnotRows))
+        CheckPropertyTemplate();
 }
 
 // ---- Values ----
@@ -159,16 +151,14 @@ bool CKnotNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable&, boo
 
 void CKnotNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
 {
-    vGroups.clear();
-    if (bGeneratorsEdited)
-        AddPropertyGroup(vGroups, "Gen", "Generation:");
-    AddPropertyGroup(vGroups, "Geometry", "Outer:|^Inner:|^Core:|Segments:");
-    AddPropertyGroup(vGroups, "Outer", "Outer:");
-    AddPropertyGroup(vGroups, "Inner", "(Material:)(?!Core)|Inner:");
-    AddPropertyGroup(vGroups, "Core", "(Material:)(?!Inner)|Core:");
-    AddPropertyGroup(vGroups, "Segments", "Segments:");
-    AddPropertyGroup(vGroups, "Material", "Material|Lightmap");
-    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
+    static const DetailKinds::SPropertyTab kTabs[] = {{"Geometry", "Outer:|^Inner:|^Core:|Segments:"},
+                                                      {"Outer", "Outer:"},
+                                                      {"Inner", "(Material:)(?!Core)|Inner:"},
+                                                      {"Core", "(Material:)(?!Inner)|Core:"},
+                                                      {"Segments", "Segments:"},
+                                                      {"Material", "Material|Lightmap"},
+                                                      {"LOD", "Dynamic LOD:"}};
+    DetailKinds::FillPropertyTabs(vGroups, bGeneratorsEdited, kTabs);
 }
 
 void CKnotNode::ResetLightmapScalars(NodePropertyTable& vTable)

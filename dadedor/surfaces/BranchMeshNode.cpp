@@ -9,6 +9,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -71,12 +72,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == BranchMeshValue::COUNT, "one row per branch-mesh value");
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() || node.IsCulled();
-}
-
 }  // namespace
 
 const char* const CBranchMeshNode::kTemplateMismatchMessage =
@@ -107,11 +102,7 @@ LumTypeId CBranchMeshNode::GetTypeId() const
     return LumMakeTypeId(0x1BF46C60u, 0x4275D296u, 0x9EABE496u, 0x650683E2u);
 }
 
-LumTypeId CBranchMeshNode::GetClassId() const
-{
-    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
-}
+LumTypeId CBranchMeshNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
 {
@@ -123,17 +114,10 @@ const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
 
 void CBranchMeshNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Geometry", "Random Seeds:LOD", "Random Seeds:Vertex colors"};
-    Records().assign(BranchMeshValue::COUNT, SPropertyRecord());
-    for (int i = 0; i < BranchMeshValue::COUNT; ++i)
-    {
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kRows[i]);
-        if (i == MATERIAL)
-            Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
-    }
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(),
+                                  {"Random Seeds:Geometry", "Random Seeds:LOD", "Random Seeds:Vertex colors"}, COUNT,
+                                  kRows, MATERIAL))
+        CheckPropertyTemplate();
 }
 
 // ---- Values and curves ----
@@ -150,15 +134,12 @@ const SMeshAsset* CBranchMeshNode::FindMesh(int32_t nId) const
 
 bool CBranchMeshNode::IsPropertyShown(LumProperty* pProperty)
 {
-    if (pProperty == nullptr)
-        return true;
-    if (pProperty == GetCommonProperty(PROP_NUM_CHILDREN))
-        return false;
-    const std::string name = pProperty->GetName();
+    // The vertex colours only while the model computes them.
     const CTreeModel* pModel = GetModel();
-    if (DetailKinds::NameHas(name, "Vertex Color:") && (pModel == nullptr || !pModel->GetComputeVertexColors()))
+    if (pProperty != nullptr && DetailKinds::NameHas(pProperty->GetName(), "Vertex Color:") &&
+        (pModel == nullptr || !pModel->GetComputeVertexColors()))
         return false;
-    return !DetailKinds::NameHas(name, "Lightmap:");
+    return DetailKinds::IsDetailPropertyShown(*this, pProperty);
 }
 
 bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool, bool bVertexColors)
@@ -176,21 +157,13 @@ bool CBranchMeshNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable
     return !DetailKinds::NameHas(name, "Lightmap:");
 }
 
-void CBranchMeshNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited)
-{
-    vGroups.clear();
-    if (bGeneratorsEdited)
-        AddPropertyGroup(vGroups, "Gen", "Generation:");
-    AddPropertyGroup(vGroups, "Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:");
-    AddPropertyGroup(vGroups, "Weld", "Weld:");
-    AddPropertyGroup(vGroups, "Material", "Material:|Vertex Color:");
-    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
-}
-
 void CBranchMeshNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    FillPropertyGroups(vGroups, pApp == nullptr || pApp->GetEditMode() < 4);
+    static const DetailKinds::SPropertyTab kTabs[] = {{"Mesh", "Mesh:|Lightmap:|Deformation:|Orientation:"},
+                                                      {"Weld", "Weld:"},
+                                                      {"Material", "Material:|Vertex Color:"},
+                                                      {"LOD", "Dynamic LOD:"}};
+    DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
 void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)
@@ -243,7 +216,7 @@ const SThreeSkinLod* CBranchMeshNode::GetLodRecord(int nLevel) const
 void CBranchMeshNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
     const SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() || pRecord->IsSkipped())
+    if (pRecord == nullptr || DetailKinds::IsHiddenOrGone(*this, true) || !HasValidPosition() || pRecord->IsSkipped())
         return;
     for (int k = 0; k < 2; ++k)
         if (pRecord->m_acSkins[k].m_uiNumIndices > 0)
@@ -271,7 +244,7 @@ void CBranchMeshNode::GetReadCollectionIds(std::vector<int32_t>& vIds) const { G
 void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (m_pGenerator == nullptr || pRecord == nullptr || IsHiddenOrGone(*this) || !HasValidPosition() ||
+    if (m_pGenerator == nullptr || pRecord == nullptr || DetailKinds::IsHiddenOrGone(*this, true) || !HasValidPosition() ||
         pRecord->IsSkipped())
         return;
     if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
@@ -290,7 +263,7 @@ void CBranchMeshNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCou
 
 void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 {
-    if (IsHiddenOrGone(*this) || m_cLod0.IsSkipped())
+    if (DetailKinds::IsHiddenOrGone(*this, true) || m_cLod0.IsSkipped())
         return;
     vSkins.push_back(&m_cLod0.m_acSkins[0]);
     vSkins.push_back(&m_cLod0.m_acSkins[1]);
@@ -298,10 +271,9 @@ void CBranchMeshNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
     SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
-    if (!IsEditable(false) || pRecord == nullptr || pRecord->IsSkipped() || !HasValidPosition())
+    if (!IsNodeExported(*this, geometry.m_Settings) || pRecord == nullptr || pRecord->IsSkipped() ||
+        !HasValidPosition())
         return;
     const CNode* pParent = GetParentNode();
     for (int k = 0; k < 2; ++k)
@@ -320,18 +292,10 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
                 nBone = pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId());
             skin.m_pSideRecords[i].m_nBoneId = nBone;
         }
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = m_pGenerator;
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
-        chunk.m_eGeometryType = kExportBranch;
-        chunk.m_nPart = k;
+        SGeometryChunk chunk = MakeNodeChunk(*this, LIGHTMAP_WEIGHT, kExportBranch, k, skin, m_nMaterialId);
         chunk.m_nMeshAssetId = m_nMeshId;
         const int nLevel = geometry.m_Settings.m_nCurrentLod;
         chunk.m_nMeshLod = nLevel == 0 ? m_nMeshRow : m_vLodRows[static_cast<size_t>(nLevel - 1)];
-        chunk.m_nMaterialId = m_nMaterialId < 0 ? 0 : m_nMaterialId;
-        chunk.m_pMesh = &skin;
         geometry.AddChunk(chunk);
     }
 }

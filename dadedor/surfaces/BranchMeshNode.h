@@ -114,7 +114,6 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The leaf-type material list of the source's generator into the target's.
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
@@ -135,6 +134,15 @@ public:
     // The row chosen for LOD 0, or null (no mesh, no row at this resolution).
     const SMeshLod* GetLod0Row() const;
     float ComputeSize(const SMeshLod* pRow, bool bBent) const;
+    // The row a rigid or bent build of skin at x takes, kept as the built row (and, for level
+    // 0, as the node's row, with no triangles taken out and the anchor flag for a row with leaf
+    // references); pMesh the asset or null. Null when no row fits or, for a bent build, the row
+    // has no height or the host no spine: then level 0's record is cleared, another level's
+    // skin emptied.
+    const SMeshLod* BeginMeshBuild(CNodeSkin& skin, float x, bool bBent, const SMeshAsset*& pMesh);
+    // The skin emptied and sized for the row's vertices, with the row's valid indices; answers
+    // the vertex count.
+    uint32_t SizeSkinForRow(CNodeSkin& skin, const SMeshLod& row) const;
     void BuildRigidMesh(CNodeSkin& skin, float x);
     void BuildBentMesh(CNodeSkin& skin, float x);
     void BuildPlaceholderCube(CNodeSkin& skin);

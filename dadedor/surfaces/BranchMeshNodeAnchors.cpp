@@ -11,6 +11,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -244,40 +245,9 @@ void CBranchMeshNode::PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacemen
 {
     if (pGenerator == nullptr || !HasValidPosition() || m_cLod0.m_acSkins[0].m_uiNumVertices == 0)
         return;
-    const SMeshLod* pRow = GetLod0Row();
-    if (pRow == nullptr)
-        return;
-    const uint32_t q = pGenerator->GetGenerationSeedValue();
-    SRandomPosition A = 0, B = 0, C = 0;
-    FoldSeed(A, q + uiSeedKey);
-    FoldSeed(B, q - uiSeedKey);
-    FoldSeed(C, q + 2u * uiSeedKey);
-    for (size_t k = 0; k < pRow->m_vLeafReferences.size(); ++k)
-    {
-        const SMeshLeafReference& a = pRow->m_vLeafReferences[k];
-        if (nAnchorChoice != 0 && nAnchorChoice != a.m_nMaterial)
-            continue;
-        const float m = a.m_fDistance;
-        if (!(m >= fFirst && m <= fLast))
-            continue;
-        SChildPlacement record;
-        record.m_fAbsolutePercent = m;
-        record.m_fRelativePercent = fLast != fFirst ? std::min(std::max((m - fFirst) / (fLast - fFirst), 0.0f), 1.0f) : m;
-        const float t = record.m_fRelativePercent;
-        record.m_fSizeScalar = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSizeScalarProperty, &A, t, 0.0f, 22.0f);
-        record.m_fSink = pGenerator->EvaluateVariedCurve(this, pGenerator->m_pSinkProperty, &B, t, 0.0f, 25.0f);
-        record.m_fAnglePercent = 0.0f;
-        record.m_pGenerator = pGenerator;
-        record.m_nAnchorSource = static_cast<int32_t>(k);
-        record.m_nAnchorIndex = static_cast<int32_t>(k);
-        const float u = DrawRandom(C);
-        const float fProbability = pGenerator->m_pPruningProperty != nullptr
-                                       ? pGenerator->EvaluateCurveChain(this, pGenerator->m_pPruningProperty, t)
-                                       : 1.0f;
-        if (u > fProbability)
-            record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-        vPlacements.push_back(record);
-    }
+    // The mesh's framed anchors (its leaf references), by their material id.
+    if (const SMeshLod* pRow = GetLod0Row())
+        PlaceOnLevelAnchors(*this, *pRow, true, vPlacements, *pGenerator, uiSeedKey, fFirst, fLast, nAnchorChoice);
 }
 
 bool CBranchMeshNode::QueryMeshSurface(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,

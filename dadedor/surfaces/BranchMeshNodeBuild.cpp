@@ -37,6 +37,40 @@ LumVector3 InFrame(const LumMatrix3& m, const float* v)
     return m.GetRow(0) * v[0] + m.GetRow(1) * v[1] + m.GetRow(2) * v[2];
 }
 
+// Mesh vertex m set down in frame F at p: its normal, binormal and tangent turned into F, its
+// texture coordinates, full refine weight and no extra wind. The LOD position is p; the
+// position is p, moved 0.001 size up in z when nearer the origin than that.
+CSkinVertex PlaceMeshVertex(const SMeshVertex& m, const LumMatrix3& F, const LumVector3& p, float size)
+{
+    CSkinVertex v;
+    v.ResetForMesh();
+    v.m_vPosition = p;
+    v.m_vLodPosition = p;
+    if (v.m_vPosition.Length() < 0.001f * size)
+        v.m_vPosition.z += 0.001f * size;
+    v.m_vNormal = InFrame(F, m.m_afNormal);
+    v.m_vBinormal = InFrame(F, m.m_afBinormal);
+    v.m_fBinormalW = 0.0f;
+    v.m_vTangent = InFrame(F, m.m_afTangent);
+    v.m_afTexCoords[0] = m.m_afTexcoord[0];
+    v.m_afTexCoords[1] = m.m_afTexcoord[1];
+    v.m_fRefineWeight = 1.0f;
+    v.m_fWindExtra3 = 0.0f;
+    return v;
+}
+
+// The side record of skin vertex v made from mesh vertex m: the carried coordinates, the bone
+// source and v's position as the stored one.
+CSkinSideRecord MeshVertexSide(const SMeshVertex& m, const CSkinVertex& v, float fBoneSource)
+{
+    CSkinSideRecord side;
+    side.m_afAlternateCoords[0] = m.m_afCarried[0];
+    side.m_afAlternateCoords[1] = m.m_afCarried[1];
+    side.m_fBoneSource = fBoneSource;
+    side.m_vStoredPosition = v.m_vPosition;
+    return side;
+}
+
 void SetDefaultWind(CSkinVertex& v, int nWindType)
 {
     for (int k = 0; k < 4; ++k)
@@ -344,13 +378,10 @@ void CBranchMeshNode::BuildGeometry()
         Weld();
 }
 
-void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
+const SMeshLod* CBranchMeshNode::BeginMeshBuild(CNodeSkin& skin, float x, bool bBent, const SMeshAsset*& pMesh)
 {
-    // The node's own state (row, size, box, reference skin, matrices) follows level 0's build;
-    // a further level only fills its skin.
     const bool bLevel0 = &skin == &m_cLod0.m_acSkins[0];
-    LumBoundingBox box;
-    const SMeshAsset* pMesh = FindMesh(m_nMeshId);
+    pMesh = FindMesh(m_nMeshId);
     int nRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
     if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
         nRow = -2;
@@ -360,25 +391,50 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
         m_nMeshRow = nRow;
     }
     m_nBuiltRow = nRow;
-    if (nRow < 0)
-    {
-        if (bLevel0)
-            ClearLodRecord(m_cLod0);
-        else
-            skin.ResetCounts();
-        return;
-    }
-    const_cast<SMeshAsset*>(pMesh)->BuildSearchMesh(0);
-    const SMeshLod& row = pMesh->m_vLods[static_cast<size_t>(nRow)];
-    if (bLevel0 && !row.m_vLeafReferences.empty())
+    const SMeshLod* pRow = nRow >= 0 ? &pMesh->m_vLods[static_cast<size_t>(nRow)] : nullptr;
+    if (bLevel0 && pRow != nullptr && !pRow->m_vLeafReferences.empty())
         m_ucMeshFlags |= FLAG_ANCHORS;
+    if (pRow != nullptr && bBent)
+    {
+        const float h = pRow->m_afExtents[4] - pRow->m_afExtents[1];
+        if (!(h > 0.0f) || m_pHost == nullptr || m_pHost->m_sLod0.m_vSpine.empty())
+            pRow = nullptr;
+    }
+    if (pRow != nullptr)
+        return pRow;
+    if (bLevel0)
+        ClearLodRecord(m_cLod0);
+    else
+        skin.ResetCounts();
+    return nullptr;
+}
+
+uint32_t CBranchMeshNode::SizeSkinForRow(CNodeSkin& skin, const SMeshLod& row) const
+{
     const CTreeModel* pModel = GetModel();
-    const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;
     const uint32_t n = static_cast<uint32_t>(row.m_vVertices.size());
     skin.ResetCounts();
     skin.ReserveVertices(n);
     skin.SetVertexCount(n);
     CopyRowIndices(skin, row, pModel != nullptr && pModel->GetLeafGeometryType());
+    return n;
+}
+
+void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
+{
+    // The node's own state (row, size, box, reference skin, matrices) follows level 0's build;
+    // a further level only fills its skin.
+    const bool bLevel0 = &skin == &m_cLod0.m_acSkins[0];
+    LumBoundingBox box;
+    const SMeshAsset* pMesh = nullptr;
+    const SMeshLod* pRow = BeginMeshBuild(skin, x, false, pMesh);
+    if (pRow == nullptr)
+        return;
+    const_cast<SMeshAsset*>(pMesh)->BuildSearchMesh(0);
+    const SMeshLod& row = *pRow;
+    const CTreeModel* pModel = GetModel();
+    const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;
+    const uint32_t n = SizeSkinForRow(skin, row);
     const float size = ComputeSize(&row, false);
     if (bLevel0)
         m_fSize = size;
@@ -390,34 +446,16 @@ void CBranchMeshNode::BuildRigidMesh(CNodeSkin& skin, float x)
     for (uint32_t i = 0; i < n; ++i)
     {
         const SMeshVertex& m = row.m_vVertices[i];
-        CSkinVertex v;
-        v.ResetForMesh();
         const float X = m.m_afPosition[0] * size, Y = m.m_afPosition[1] * size, Z = m.m_afPosition[2] * size;
-        v.m_vPosition = m_vecPosition + R0 * X + R1 * Y + R2 * Z;
+        CSkinVertex v = PlaceMeshVertex(m, m_matFrame, m_vecPosition + R0 * X + R1 * Y + R2 * Z, size);
         v.m_fOcclusion = 1.0f;
-        v.m_vLodPosition = v.m_vPosition;
-        if (v.m_vPosition.Length() < 0.001f * size)
-            v.m_vPosition.z += 0.001f * size;
         fHeightMin = std::min(fHeightMin, Z);
         fHeightMax = std::max(fHeightMax, Z);
-        v.m_vNormal = InFrame(m_matFrame, m.m_afNormal);
-        v.m_vBinormal = InFrame(m_matFrame, m.m_afBinormal);
-        v.m_fBinormalW = 0.0f;
-        v.m_vTangent = InFrame(m_matFrame, m.m_afTangent);
-        v.m_afTexCoords[0] = m.m_afTexcoord[0];
-        v.m_afTexCoords[1] = m.m_afTexcoord[1];
-        v.m_fRefineWeight = 1.0f;
-        v.m_fWindExtra3 = 0.0f;
         SetDefaultWind(v, nWindType);
         v.m_uiColor = colors.m_bOn ? colors.Pack(i < row.m_vNormalizedRadii.size() ? row.m_vNormalizedRadii[i] : 0.0f)
                                    : uiFallbackColor;
         skin.m_pVertices[i] = v;
-        CSkinSideRecord& side = skin.m_pSideRecords[i];
-        side = CSkinSideRecord();
-        side.m_afAlternateCoords[0] = m.m_afCarried[0];
-        side.m_afAlternateCoords[1] = m.m_afCarried[1];
-        side.m_fBoneSource = 1.0f;
-        side.m_vStoredPosition = v.m_vPosition;
+        skin.m_pSideRecords[i] = MeshVertexSide(m, v, 1.0f);
         box.GrowToInclude(v.m_vPosition);
     }
     if (!bLevel0)
@@ -499,38 +537,17 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
 {
     const bool bLevel0 = &skin == &m_cLod0.m_acSkins[0];
     LumBoundingBox box;
-    const SMeshAsset* pMesh = FindMesh(m_nMeshId);
-    int nRow = pMesh != nullptr ? ChooseMeshLod(pMesh, SampleCurve(LOD_MESH_INDEX, x)) : -2;
-    if (pMesh == nullptr || nRow < 0 || static_cast<size_t>(nRow) >= pMesh->m_vLods.size())
-        nRow = -2;
-    if (bLevel0)
-    {
-        m_nRemovedTriangles = 0;
-        m_nMeshRow = nRow;
-    }
-    m_nBuiltRow = nRow;
-    const SMeshLod* pRow = nRow >= 0 ? &pMesh->m_vLods[static_cast<size_t>(nRow)] : nullptr;
-    if (bLevel0 && pRow != nullptr && !pRow->m_vLeafReferences.empty())
-        m_ucMeshFlags |= FLAG_ANCHORS;
-    const float h = pRow != nullptr ? pRow->m_afExtents[4] - pRow->m_afExtents[1] : 0.0f;
-    if (pRow == nullptr || !(h > 0.0f) || m_pHost == nullptr || m_pHost->m_sLod0.m_vSpine.empty())
-    {
-        if (bLevel0)
-            ClearLodRecord(m_cLod0);
-        else
-            skin.ResetCounts();
+    const SMeshAsset* pMesh = nullptr;
+    const SMeshLod* pRow = BeginMeshBuild(skin, x, true, pMesh);
+    if (pRow == nullptr)
         return;
-    }
     const SMeshLod& row = *pRow;
+    const float h = row.m_afExtents[4] - row.m_afExtents[1];
     m_matFrame = m_pHost->m_sLod0.m_vSpine[0].m_matFrame;
     m_matFrame.RotateX(90.0f);
     const CTreeModel* pModel = GetModel();
     const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;
-    const uint32_t n = static_cast<uint32_t>(row.m_vVertices.size());
-    skin.ResetCounts();
-    skin.ReserveVertices(n);
-    skin.SetVertexCount(n);
-    CopyRowIndices(skin, row, pModel != nullptr && pModel->GetLeafGeometryType());
+    const uint32_t n = SizeSkinForRow(skin, row);
     const float size = ComputeSize(&row, true);
     const float fStart = GetFloatValue(START_ABSOLUTE) + GetFloatValue(START_RELATIVE) * m_pHost->GetLength();
     if (bLevel0)
@@ -552,20 +569,8 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
         float d = 0.0f;
         int nVertex = 0;
         SpineFrameAt(H, F, P, d, nVertex);
-        CSkinVertex v;
-        v.ResetForMesh();
-        v.m_vPosition = P + F.GetRow(0) * (m.m_afPosition[0] * size * k) + F.GetRow(2) * (m.m_afPosition[2] * size * k);
-        v.m_vLodPosition = v.m_vPosition;
-        if (v.m_vPosition.Length() < 0.001f * size)
-            v.m_vPosition.z += 0.001f * size;
-        v.m_vNormal = InFrame(F, m.m_afNormal);
-        v.m_vBinormal = InFrame(F, m.m_afBinormal);
-        v.m_fBinormalW = 0.0f;
-        v.m_vTangent = InFrame(F, m.m_afTangent);
-        v.m_afTexCoords[0] = m.m_afTexcoord[0];
-        v.m_afTexCoords[1] = m.m_afTexcoord[1];
-        v.m_fRefineWeight = 1.0f;
-        v.m_fWindExtra3 = 0.0f;
+        CSkinVertex v = PlaceMeshVertex(
+            m, F, P + F.GetRow(0) * (m.m_afPosition[0] * size * k) + F.GetRow(2) * (m.m_afPosition[2] * size * k), size);
         const size_t uiA = static_cast<size_t>(nVertex);
         const size_t uiB = std::min(uiA + 1, spine.size() - 1);
         uint32_t uiSpineColor = spine[uiA].m_uiColor;
@@ -584,12 +589,7 @@ void CBranchMeshNode::BuildBentMesh(CNodeSkin& skin, float x)
         else
             v.m_uiColor = nWindType == 8 ? uiSpineColor : 0xFFFFFFFFu;
         skin.m_pVertices[i] = v;
-        CSkinSideRecord& side = skin.m_pSideRecords[i];
-        side = CSkinSideRecord();
-        side.m_afAlternateCoords[0] = m.m_afCarried[0];
-        side.m_afAlternateCoords[1] = m.m_afCarried[1];
-        side.m_fBoneSource = d;
-        side.m_vStoredPosition = v.m_vPosition;
+        skin.m_pSideRecords[i] = MeshVertexSide(m, v, d);
         box.GrowToInclude(v.m_vPosition);
     }
     if (!bLevel0)

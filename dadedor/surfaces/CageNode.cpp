@@ -137,13 +137,8 @@ const std::array<int, CageValue::COUNT>& CCageNode::DisplayOrder()
 
 void CCageNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Cage"};
-    Records().assign(CageValue::COUNT, SPropertyRecord());
-    for (int i = 0; i < CageValue::COUNT; ++i)
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kCageRows[i]);
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(), {"Random Seeds:Cage"}, CageValue::COUNT, kCageRows))
+        CheckPropertyTemplate();
 }
 
 bool CCageNode::IsPropertyShown(LumProperty* pProperty)

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -85,12 +86,6 @@ const SPropertyRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == StitchValue::COUNT, "one row per stitch value");
 
-bool IsHiddenOrGone(const CNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted();
-}
-
 }  // namespace
 
 const char* const CStitchNode::kTemplateMismatchMessage =
@@ -138,11 +133,7 @@ LumTypeId CStitchNode::GetTypeId() const
     return LumMakeTypeId(0xA53013A2u, 0x4C84E584u, 0xD67D4390u, 0x1C9F2FCBu);
 }
 
-LumTypeId CStitchNode::GetClassId() const
-{
-    // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}
-    return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du);
-}
+LumTypeId CStitchNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
 {
@@ -154,17 +145,8 @@ const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
 
 void CStitchNode::RegisterProperties()
 {
-    if (!Records().empty())
-        return;
-    SeedNames() = {"Random Seeds:Geometry", ""};
-    Records().assign(StitchValue::COUNT, SPropertyRecord());
-    for (int i = 0; i < StitchValue::COUNT; ++i)
-    {
-        DetailKinds::WriteRecord(Records()[static_cast<size_t>(i)], kRows[i]);
-        if (i == BAND_MATERIAL)
-            Records()[static_cast<size_t>(i)].m_nColumnOverrideIndex = 0;
-    }
-    CheckPropertyTemplate();
+    if (DetailKinds::FillTemplate(Records(), SeedNames(), {"Random Seeds:Geometry", ""}, COUNT, kRows, BAND_MATERIAL))
+        CheckPropertyTemplate();
 }
 
 // ---- Values and curves ----
@@ -252,15 +234,12 @@ bool CStitchNode::GetPropertyState(LumProperty* pProperty, NodePropertyTable& vT
 
 void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
-    vGroups.clear();
-    LumSysApp* pApp = LumSysApp::GetInstance();
-    if (pApp == nullptr || pApp->GetEditMode() < 4)
-        AddPropertyGroup(vGroups, "Gen", "Generation:");
-    AddPropertyGroup(vGroups, "Settings", "Settings:");
-    AddPropertyGroup(vGroups, "Blend", "Blend Region:");
-    AddPropertyGroup(vGroups, "Band", "Band Region:");
-    AddPropertyGroup(vGroups, "Lightmap", "Lightmap:");
-    AddPropertyGroup(vGroups, "LOD", "Dynamic LOD:");
+    static const DetailKinds::SPropertyTab kTabs[] = {{"Settings", "Settings:"},
+                                                      {"Blend", "Blend Region:"},
+                                                      {"Band", "Band Region:"},
+                                                      {"Lightmap", "Lightmap:"},
+                                                      {"LOD", "Dynamic LOD:"}};
+    DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
 void CStitchNode::ForEachChildResetValues2()
@@ -389,7 +368,7 @@ void CStitchNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 {
     // Hidden and deleted nodes offer nothing, and a column takes only its own nodes.
     CGenerator* pGenerator = GetGenerator();
-    if (pGenerator == nullptr || IsHiddenOrGone(*this) || nSliceCount <= 0 || nRow % nSliceCount != nSlice)
+    if (pGenerator == nullptr || DetailKinds::IsHiddenOrGone(*this, false) || nSliceCount <= 0 || nRow % nSliceCount != nSlice)
         return;
     std::vector<CNodeSkin*> vSkins;
     BuildLodGeometry(nLod, vSkins);
@@ -462,7 +441,7 @@ void CStitchNode::BuildLod(int nLevel, float)
 void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 {
     SThreeSkinLod* pRecord = GetLodRecord(nLod);
-    if (pRecord == nullptr || pRecord->IsSkipped() || IsHiddenOrGone(*this))
+    if (pRecord == nullptr || pRecord->IsSkipped() || DetailKinds::IsHiddenOrGone(*this, false))
         return;
     const auto Offer = [&](CNodeSkin& skin) {
         if (skin.m_uiNumIndices > 0)
@@ -481,7 +460,7 @@ void CStitchNode::BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut)
 
 void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 {
-    if (IsHiddenOrGone(*this))
+    if (DetailKinds::IsHiddenOrGone(*this, false))
         return;
     if (!HasValidPosition())
     {
@@ -501,10 +480,8 @@ void CStitchNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
 
 void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
 {
-    if (geometry.m_Settings.m_bSelectedOnly && !IsSelfOrGeneratorSelected())
-        return;
     SThreeSkinLod* pRecord = GetLodRecord(geometry.m_Settings.m_nCurrentLod);
-    if (!IsEditable(false) || pRecord == nullptr)
+    if (!IsNodeExported(*this, geometry.m_Settings) || pRecord == nullptr)
         return;
     const CNode* pParent = GetParentNode();
     const int32_t nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId()) : 0;
@@ -513,15 +490,7 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
             return;
         for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
             skin.m_pSideRecords[i].m_nBoneId = nBone;
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = m_pGenerator;
-        chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
-        chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
-        chunk.m_eGeometryType = kExportBranch;
-        chunk.m_nPart = nPart;
-        chunk.m_nMaterialId = nMaterial < 0 ? 0 : nMaterial;
-        chunk.m_pMesh = &skin;
+        SGeometryChunk chunk = MakeNodeChunk(*this, LIGHTMAP_WEIGHT, kExportBranch, nPart, skin, nMaterial);
         if (pSeam != nullptr && pSeam->m_uiNumIndices > 0)
         {
             chunk.m_pSeamMesh = pSeam;

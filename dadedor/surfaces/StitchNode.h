@@ -295,6 +295,10 @@ public:
     static bool GetStitchSkins(CNode* pNode, int nLod, CNodeSkin*& pReference, CNodeSkin*& pSkin);
     static bool CanBeStitched(const CNode* pNode);
     void BuildStitch(SThreeSkinLod& record);
+    // The skin a region of the parent or child pNode at level nLod is cut from. Null when the
+    // node has no valid position; when pNode cannot be stitched (after the message); when pNode
+    // has no stitch skins or the blend height is negative (the node turns invalid).
+    CNodeSkin* GetRegionSource(CNode* pNode, int nLod);
     void BuildChildBandSource(CNode* pChild);
     void CutParent(SThreeSkinLod& record, CNode* pParent);
     void CutChild(SThreeSkinLod& record, CNode* pChild);

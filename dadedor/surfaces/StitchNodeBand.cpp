@@ -161,21 +161,9 @@ void CStitchNode::BuildStitch(SThreeSkinLod& record)
 
 void CStitchNode::BuildChildBandSource(CNode* pChild)
 {
-    if (!HasValidPosition())
+    CNodeSkin* pSkin = GetRegionSource(pChild, 0);
+    if (pSkin == nullptr)
         return;
-    if (!CanBeStitched(pChild))
-    {
-        QueueCannotStitch(pChild);
-        return;
-    }
-    CNodeSkin* pReference = nullptr;
-    CNodeSkin* pSkin = nullptr;
-    const float R = m_sShape.m_fOuterRadius;
-    if (!GetStitchSkins(pChild, 0, pReference, pSkin) || GetFloatValue(BLEND_HEIGHT) * R < 0.0f)
-    {
-        SetValid(false);
-        return;
-    }
     m_nChildMaterialId = StitchMaterialOf(pChild);
     const int nWind = GetWindType();
     std::vector<CSkinVertex> vVertices;

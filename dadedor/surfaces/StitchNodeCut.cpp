@@ -616,22 +616,30 @@ bool CStitchNode::ValidateLocation(CNode* pSurface)
     return true;
 }
 
-void CStitchNode::CutParent(SThreeSkinLod& record, CNode* pParent)
+CNodeSkin* CStitchNode::GetRegionSource(CNode* pNode, int nLod)
 {
     if (!HasValidPosition())
-        return;
-    if (!CanBeStitched(pParent))
+        return nullptr;
+    if (!CanBeStitched(pNode))
     {
-        QueueCannotStitch(pParent);
-        return;
+        QueueCannotStitch(pNode);
+        return nullptr;
     }
     CNodeSkin* pReference = nullptr;
     CNodeSkin* pSkin = nullptr;
-    if (!GetStitchSkins(pParent, 0, pReference, pSkin) || GetFloatValue(BLEND_HEIGHT) * m_sShape.m_fOuterRadius < 0.0f)
+    if (!GetStitchSkins(pNode, nLod, pReference, pSkin) || GetFloatValue(BLEND_HEIGHT) * m_sShape.m_fOuterRadius < 0.0f)
     {
         SetValid(false);
-        return;
+        return nullptr;
     }
+    return pSkin;
+}
+
+void CStitchNode::CutParent(SThreeSkinLod& record, CNode* pParent)
+{
+    CNodeSkin* pSkin = GetRegionSource(pParent, 0);
+    if (pSkin == nullptr)
+        return;
     const int nWind = GetWindType();
     std::vector<CSkinVertex> vVertices;
     std::vector<uint32_t> vIndices;
@@ -648,20 +656,9 @@ void CStitchNode::CutParent(SThreeSkinLod& record, CNode* pParent)
 
 void CStitchNode::CutChild(SThreeSkinLod& record, CNode* pChild)
 {
-    if (!HasValidPosition())
+    CNodeSkin* pSkin = GetRegionSource(pChild, 0);
+    if (pSkin == nullptr)
         return;
-    if (!CanBeStitched(pChild))
-    {
-        QueueCannotStitch(pChild);
-        return;
-    }
-    CNodeSkin* pReference = nullptr;
-    CNodeSkin* pSkin = nullptr;
-    if (!GetStitchSkins(pChild, 0, pReference, pSkin) || GetFloatValue(BLEND_HEIGHT) * m_sShape.m_fOuterRadius < 0.0f)
-    {
-        SetValid(false);
-        return;
-    }
     const int nWind = GetWindType();
     std::vector<CSkinVertex> vVertices;
     std::vector<uint32_t> vIndices;
@@ -678,21 +675,9 @@ void CStitchNode::CutChild(SThreeSkinLod& record, CNode* pChild)
 
 void CStitchNode::BuildParentRegion(CNodeSkin& target, int nLod, CNode* pParent)
 {
-    if (!HasValidPosition())
+    CNodeSkin* pSkin = GetRegionSource(pParent, nLod);
+    if (pSkin == nullptr)
         return;
-    if (!CanBeStitched(pParent))
-    {
-        QueueCannotStitch(pParent);
-        return;
-    }
-    CNodeSkin* pReference = nullptr;
-    CNodeSkin* pSkin = nullptr;
-    if (!GetStitchSkins(pParent, nLod, pReference, pSkin) ||
-        GetFloatValue(BLEND_HEIGHT) * m_sShape.m_fOuterRadius < 0.0f)
-    {
-        SetValid(false);
-        return;
-    }
     const int nWind = GetWindType();
     const bool bCut = m_nStyle == STITCH_CUT;
     std::vector<CSkinVertex> vVertices;

@@ -7,6 +7,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
+#include "dadedor/surfaces/MissMarkers.h"
 
 void CBranchMeshNode::DrawWeldOverlays(int nLod, bool bNormals, bool bHints) const
 {
@@ -56,18 +57,6 @@ void CBranchMeshNode::DrawWeldOverlays(int nLod, bool bNormals, bool bHints) con
         }
         glEnd();
     }
-    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    for (size_t i = 0; i < m_vWeldFailureLines.size(); i += 2)
-        glVertex3f(m_vWeldFailureLines[i].x, m_vWeldFailureLines[i].y, m_vWeldFailureLines[i].z);
-    glEnd();
-    glBegin(GL_LINES);
-    for (size_t i = 0; i + 1 < m_vWeldFailureLines.size(); i += 2)
-    {
-        glVertex3f(m_vWeldFailureLines[i].x, m_vWeldFailureLines[i].y, m_vWeldFailureLines[i].z);
-        glVertex3f(m_vWeldFailureLines[i + 1].x, m_vWeldFailureLines[i + 1].y, m_vWeldFailureLines[i + 1].z);
-    }
-    glEnd();
+    DrawMissMarkers(m_vWeldFailureLines);
     glPopAttrib();
 }

@@ -7,6 +7,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/SkinAttributes.h"
+#include "dadedor/surfaces/MissMarkers.h"
 #include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -71,19 +72,7 @@ void CStitchNode::DrawOverlays(uint32_t uiDrawFlags) const
     glPointSize(15.0f);
     DrawLocationIndicators(1.0f, false);
     glDepthFunc(GL_LESS);
-    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    for (size_t i = 0; i < m_vErrorMarkers.size(); i += 2)
-        glVertex3f(m_vErrorMarkers[i].x, m_vErrorMarkers[i].y, m_vErrorMarkers[i].z);
-    glEnd();
-    glBegin(GL_LINES);
-    for (size_t i = 0; i + 1 < m_vErrorMarkers.size(); i += 2)
-    {
-        glVertex3f(m_vErrorMarkers[i].x, m_vErrorMarkers[i].y, m_vErrorMarkers[i].z);
-        glVertex3f(m_vErrorMarkers[i + 1].x, m_vErrorMarkers[i + 1].y, m_vErrorMarkers[i + 1].z);
-    }
-    glEnd();
+    DrawMissMarkers(m_vErrorMarkers);
     glPopAttrib();
     // The band-texture preview, for a band without a material of its own.
     const bool bOnly = m_pGenerator != nullptr && m_pGenerator->m_vNodes.size() == 1;

@@ -140,3 +140,42 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
         nFrameColumn += IsBlack(shown.pixel(47, y)) ? 1 : 0;
     EXPECT_GE(nFrameColumn, static_cast<int>(kMinBandPreviewHeight) + 10);
 }
+
+// The markers of missed rays, in pairs, show as a red point at each pair's start and a red line
+// to its end while the overlays are shown; an odd last point draws as a point alone.
+TEST_F(StitchDrawTest, MissedRaysShowAsRedPointsAndLines)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    CTreeDocument document;
+    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_blend");
+    ASSERT_NE(pStitch, nullptr);
+    CTreeModel& model = document.GetModel();
+    const LumBoundingBox box = pStitch->GetBoundingBox();
+    ASSERT_TRUE(box.IsValid());
+    host.FrameBounds(box);
+    pStitch->GetGenerator()->SetSelected(true);
+    const auto IsRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    // Between the eye and the stitch, so that nothing of the model hides them.
+    const LumVector3 centre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const float R = 0.5f * box.GetExtent().Length();
+    const LumVector3 a = centre + LumVector3{0.35f, -1.0f, 0.3f} * (1.2f * R);
+    const LumVector3 side{R * 0.3f, 0.0f, 0.0f};
+    pStitch->m_vErrorMarkers.clear();
+    const int nBase = CountPixels(host.Draw(model), IsRed, 0);
+    const auto RedAdded = [&](const std::vector<LumVector3>& vMarkers, const char* pszName) {
+        pStitch->m_vErrorMarkers = vMarkers;
+        const QImage image = host.Draw(model);
+        Keep(image, (std::string("markers_") + pszName).c_str());
+        return CountPixels(image, IsRed, 0) - nBase;
+    };
+    const int nPoint = RedAdded({a}, "point");
+    const int nPair = RedAdded({a, a + side}, "pair");
+    const int nTwoPairs = RedAdded({a, a + side, a - side, a - side * 2.0f}, "two_pairs");
+    // A 10-pixel point, then the line to the pair's end, then a second point and line.
+    EXPECT_GE(nPoint, 50);
+    EXPECT_LE(nPoint, 150);
+    EXPECT_GE(nPair, nPoint + 15);
+    EXPECT_GE(nTwoPairs, nPair + 40);
+    EXPECT_EQ(RedAdded({}, "none"), 0);
+}
