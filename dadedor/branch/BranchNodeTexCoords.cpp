@@ -583,6 +583,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     if (pWeld == nullptr)
         return;
+    const CTreeModel* pModel = GetModel();
+    const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
     // Ring 0's frames before the blend, which the other rings blend towards.
     std::vector<LumVector3> vRing0Normal(static_cast<size_t>(n0)), vRing0Binormal(static_cast<size_t>(n0));
@@ -637,7 +639,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         // the first ring has vertices.
         const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
         // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
-        if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get())
+        // A compute that packs its skins for an export refreshes nothing afterwards.
+        if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins)
         {
             pWeld->m_fLightingBlend = e;
             pWeld->m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));

@@ -46,7 +46,7 @@ void CExportManager::SummaryLines(const SExportObject& object, std::string& text
         nDrawCalls += group.second.empty() ? 0 : 1;
     // The vertices of OBJ, FBX and Alembic files are the object's points ("v" lines, control
     // points, positions); the raw XML file lists the export vertices.
-    const size_t uVertices = bPoints ? object.m_vecPoints.size() : object.m_vecVertices.size();
+    const size_t uVertices = bPoints ? object.m_vecPoints.size() : object.GetVertexCount();
     AppendSummaryLine("Vertices: " + FormatThousands(static_cast<int>(uVertices)), text, nIndent);
     AppendSummaryLine("Polygons: " + FormatThousands(static_cast<int>(uiFaces)), text, nIndent);
     AppendSummaryLine("Draw calls: " + FormatThousands(nDrawCalls), text, nIndent);

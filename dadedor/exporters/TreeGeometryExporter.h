@@ -39,6 +39,10 @@ public:
     // True when Export reads nothing of the model's meshes, only the finished export objects
     // (the geometry may then free each mesh once it is copied).
     virtual bool WritesExportObjectsOnly() { return false; }
+    // True when Export reads of each export vertex its position, normal and texture coordinates
+    // alone (SExportObject::GetVertexPosition and the like): the geometry may then keep the
+    // vertices in their basic form (SExportBasicVertex).
+    virtual bool ReadsVertexBasicsOnly() { return false; }
 
 protected:
     std::string m_sTargetPath;  // the path of the export in progress (built-in exporters)

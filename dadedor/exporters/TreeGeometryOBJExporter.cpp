@@ -198,28 +198,29 @@ bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::str
     if (IsExportCancelled())
         return false;
     const LumMatrix3& matrix = m_pGeometry->m_matExport;
-    if (!object.m_vecVertices.empty())
+    if (object.GetVertexCount() != 0)
     {
-        const int32_t nVertices = static_cast<int32_t>(object.m_vecVertices.size());
+        const int32_t nVertices = static_cast<int32_t>(object.GetVertexCount());
         for (int32_t nPoint : object.m_vecPoints)
         {
-            const LumVector3 p = nPoint >= 0 && nPoint < nVertices ? object.m_vecVertices[nPoint].GetPosition()
+            const LumVector3 p = nPoint >= 0 && nPoint < nVertices ? object.GetVertexPosition(static_cast<size_t>(nPoint))
                                                                    : LumVector3{};
             AppendTriple(buffer, "v ", Transform(matrix, p));
             if (!Flush(*m_pFile, buffer, false))
                 return false;
         }
-        for (const SExportVertex& vertex : object.m_vecVertices)
+        for (size_t i = 0; i < static_cast<size_t>(nVertices); ++i)
         {
-            LumVector3 n = Transform(matrix, vertex.m_vecNormal);
+            LumVector3 n = Transform(matrix, object.GetVertexNormal(i));
             const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
             if (lengthSquared != 0.0f)
                 n *= 1.0f / std::sqrt(lengthSquared);
             AppendTriple(buffer, "vn ", n);
+            const float* pTexCoords = object.GetVertexTexCoords(i);
             buffer += "vt ";
-            AppendReal(buffer, vertex.m_afTexCoords[0]);
+            AppendReal(buffer, pTexCoords[0]);
             buffer += ' ';
-            AppendReal(buffer, vertex.m_afTexCoords[1]);
+            AppendReal(buffer, pTexCoords[1]);
             buffer += '\n';
             if (!Flush(*m_pFile, buffer, false))
                 return false;

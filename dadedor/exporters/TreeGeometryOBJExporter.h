@@ -26,6 +26,7 @@ public:
     // Stores the path and geometry (not owned), then WriteFile.
     bool Export(CTreeGeometry* pGeometry, const std::string& path) override;
     bool WritesExportObjectsOnly() override { return true; }
+    bool ReadsVertexBasicsOnly() override { return true; }
 
     // The material files, then the OBJ file. False on any failure or a cancel.
     bool WriteFile();

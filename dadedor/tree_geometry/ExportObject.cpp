@@ -15,6 +15,9 @@ void SExportObject::Clear()
     m_vecChildren.clear();
     m_vecChunks.clear();
     m_vecVertices.clear();
+    m_vecBasicVertices.clear();
+    m_vecElementKeys.clear();
+    m_vecFacingExtents.clear();
     m_vecWindData.clear();
     m_vecPoints.clear();
     m_mapFaces.clear();

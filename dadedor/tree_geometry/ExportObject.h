@@ -44,6 +44,28 @@ struct SExportVertex
     LumVector3 GetPosition() const { return m_vecAnchor + m_vecOffset; }
 };
 
+// An export vertex as a writer of positions, normals and texture coordinates alone keeps it
+// (CTreeGeometryExporter::ReadsVertexBasicsOnly), with what the finishing pass reads of it to
+// share points and order faces: 40 bytes where SExportVertex takes 144.
+struct SExportBasicVertex
+{
+    LumVector3 m_vecPosition;                // SExportVertex::GetPosition
+    LumVector3 m_vecNormal;
+    float m_afTexCoords[2] = {0.0f, 0.0f};
+    uint32_t m_uElement = 0;                 // its element key's place in SExportObject::m_vecElementKeys
+    uint16_t m_uShell = 0;
+    uint8_t m_ucGeometryType = 7;
+    bool m_bBlended = false;                 // SExportVertex::m_fBlend below 1
+};
+
+// What the bounds take of a camera-facing leaf's basic vertex: the box around its anchor
+// reaches as far as the corner.
+struct SExportFacingExtent
+{
+    LumVector3 m_vecAnchor;
+    float m_fRadius = 0.0f;
+};
+
 // A triangle or quad: point indices, then vertex indices. A triangle has -1 in both fourth
 // places.
 struct SExportFace
@@ -98,6 +120,22 @@ struct SExportObject
     // The 16 wind floats of vertex i, or 16 zeros when the object keeps none for it.
     const float* GetWindData(size_t i) const;
 
+    // The object's vertices, whichever form it keeps them in (m_vecVertices or
+    // m_vecBasicVertices): their count and what every writer reads of vertex i.
+    size_t GetVertexCount() const { return m_vecVertices.size() + m_vecBasicVertices.size(); }
+    LumVector3 GetVertexPosition(size_t i) const
+    {
+        return m_vecBasicVertices.empty() ? m_vecVertices[i].GetPosition() : m_vecBasicVertices[i].m_vecPosition;
+    }
+    const LumVector3& GetVertexNormal(size_t i) const
+    {
+        return m_vecBasicVertices.empty() ? m_vecVertices[i].m_vecNormal : m_vecBasicVertices[i].m_vecNormal;
+    }
+    const float* GetVertexTexCoords(size_t i) const
+    {
+        return m_vecBasicVertices.empty() ? m_vecVertices[i].m_afTexCoords : m_vecBasicVertices[i].m_afTexCoords;
+    }
+
     void GetSpineRange(size_t k, size_t& first, size_t& end) const
     {
         first = k < m_vecSpineStarts.size() ? m_vecSpineStarts[k] : 0;
@@ -113,6 +151,12 @@ struct SExportObject
     std::vector<SExportObject*> m_vecChildren;  // creation order; owned
     std::vector<SGeometryChunk*> m_vecChunks;   // chunks filed here, in chunk order
     std::vector<SExportVertex> m_vecVertices;
+    // Or, built for a writer of the basic vertex alone, these in their place (m_vecVertices is
+    // then empty): the vertices, the element keys they name, and per camera-facing leaf vertex,
+    // in vertex order, its extent.
+    std::vector<SExportBasicVertex> m_vecBasicVertices;
+    std::vector<uint64_t> m_vecElementKeys;
+    std::vector<SExportFacingExtent> m_vecFacingExtents;
     // Per vertex, in vertex order: its 16 wind floats, arranged by the wind type. Only animated
     // wind reads them, so only an export of animated wind keeps them; otherwise empty.
     std::vector<float> m_vecWindData;

@@ -110,12 +110,16 @@ public:
     // Expects an empty root and m_mapMaterials collected. With bReleaseMeshes each chunk mesh is
     // freed (vertices, side records, indices, quads) once the last chunk that uses it is copied,
     // and the freed pages go back to the system as they add up: for an export whose writer reads
-    // only the export objects and whose model is not used again.
-    void BuildObjects(bool bReleaseMeshes = false);
+    // only the export objects and whose model is not used again. With bBasicVertices the
+    // objects keep their vertices in the basic form (SExportObject::m_vecBasicVertices): for a
+    // writer that reads no more of them.
+    void BuildObjects(bool bReleaseMeshes = false, bool bBasicVertices = false);
     // The object under m_RootObject that takes the chunk (made when missing).
     SExportObject* FileChunk(const SGeometryChunk& chunk, std::map<std::string, int32_t>& mapNames, int nRow);
     // Appends the chunk's faces and export vertices to the object.
     void BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk);
+    // Appends the object's export vertices to its basic vertices, and empties them.
+    static void KeepBasicVertices(SExportObject& object);
     // How many passes BuildObjectGeometry makes over the chunk: 2 with a seam mesh to blend.
     // pGroup is the chunk's bake group (FindBakeGroup), may be null.
     int PassCount(const SGeometryChunk& chunk, const SBakeGroup* pGroup) const;
@@ -246,4 +250,9 @@ private:
     const SBakeGroup* FindBakeGroup(SGeometryChunk& chunk);
     // Baked material id (12345 or 12346) of a game export, else the id unchanged.
     int32_t GameMaterialId(int32_t nMaterialId) const;
+
+    // While BuildObjects builds basic vertices: set, and the list the chunk's vertices are
+    // built in.
+    bool m_bBuildingBasicVertices = false;
+    std::vector<SExportVertex> m_vecChunkVertices;
 };

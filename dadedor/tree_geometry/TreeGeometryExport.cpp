@@ -47,8 +47,9 @@ bool CTreeGeometry::Export(const std::string& path)
     const bool bReleaseMeshes = m_Settings.m_bReleaseModelMeshes && pExporter != nullptr &&
                                 pExporter->WritesExportObjectsOnly() && !m_Settings.m_bAnimationGrowth &&
                                 !m_Settings.m_bAnimationWind && !m_Settings.m_bIncludeLeafReferences;
+    // Such a writer may also take the vertices in their basic form, if it reads no more of them.
     if (bBuild)
-        BuildObjects(bReleaseMeshes);
+        BuildObjects(bReleaseMeshes, bReleaseMeshes && pExporter->ReadsVertexBasicsOnly());
     m_nObjectCount = 0;
     m_nPolygonTotal = 0;
     if (bBuild)

@@ -65,6 +65,38 @@ uint32_t CanonicalBits(float f)
     return u;
 }
 
+// What the finishing pass reads of an object's vertices, in whichever form the object keeps
+// them.
+class CVertexKeys
+{
+public:
+    explicit CVertexKeys(const SExportObject& object)
+        : m_object(object), m_bBasic(!object.m_vecBasicVertices.empty())
+    {
+    }
+
+    uint8_t GeometryType(size_t i) const
+    {
+        return m_bBasic ? Basic(i).m_ucGeometryType : m_object.m_vecVertices[i].m_ucGeometryType;
+    }
+    uint64_t ElementKey(size_t i) const
+    {
+        return m_bBasic ? m_object.m_vecElementKeys[Basic(i).m_uElement] : m_object.m_vecVertices[i].m_uElementKey;
+    }
+    uint16_t Shell(size_t i) const { return m_bBasic ? Basic(i).m_uShell : m_object.m_vecVertices[i].m_uShell; }
+    bool IsBlended(size_t i) const
+    {
+        return m_bBasic ? Basic(i).m_bBlended : m_object.m_vecVertices[i].m_fBlend < 1.0f;
+    }
+    LumVector3 Position(size_t i) const { return m_object.GetVertexPosition(i); }
+
+private:
+    const SExportBasicVertex& Basic(size_t i) const { return m_object.m_vecBasicVertices[i]; }
+
+    const SExportObject& m_object;
+    bool m_bBasic;
+};
+
 // Points by (element key, position), positions compared by CanonicalBits: an open-addressing
 // table in which the first insertion of a key wins. A slot holds a point and the 32-bit hash of
 // its key; the key itself is read back from the point's vertex (its element key, 0 for
@@ -75,9 +107,8 @@ class CPointTable
 public:
     // The points index vertices (SExportObject::m_vecPoints); both lists must outlive the
     // table, and a point must be in the list before it is inserted.
-    CPointTable(size_t uExpected, bool bKeyed, const std::vector<int32_t>& vecPoints,
-                const std::vector<SExportVertex>& vecVertices)
-        : m_bKeyed(bKeyed), m_vecPoints(vecPoints), m_vecVertices(vecVertices)
+    CPointTable(size_t uExpected, bool bKeyed, const std::vector<int32_t>& vecPoints, const CVertexKeys& vertices)
+        : m_bKeyed(bKeyed), m_vecPoints(vecPoints), m_vertices(vertices)
     {
         Resize(Capacity(uExpected));
     }
@@ -145,9 +176,10 @@ private:
     // The key the point was filed under, from its vertex.
     SKey KeyOf(int32_t nPoint) const
     {
-        const SExportVertex& v = m_vecVertices[static_cast<size_t>(m_vecPoints[static_cast<size_t>(nPoint)])];
-        const bool bKeyed = m_bKeyed && v.m_ucGeometryType != kExportSubDBranch;
-        return MakeKey(bKeyed ? v.m_uElementKey : 0, bKeyed ? v.m_uShell : 0, v.GetPosition());
+        const size_t uVertex = static_cast<size_t>(m_vecPoints[static_cast<size_t>(nPoint)]);
+        const bool bKeyed = m_bKeyed && m_vertices.GeometryType(uVertex) != kExportSubDBranch;
+        return MakeKey(bKeyed ? m_vertices.ElementKey(uVertex) : 0, bKeyed ? m_vertices.Shell(uVertex) : 0,
+                       m_vertices.Position(uVertex));
     }
     // Places the slot unless a slot of the same key is there; pKey null: known to be new.
     bool Place(const SSlot& entry, const SKey* pKey)
@@ -177,7 +209,7 @@ private:
 
     bool m_bKeyed;
     const std::vector<int32_t>& m_vecPoints;
-    const std::vector<SExportVertex>& m_vecVertices;
+    const CVertexKeys& m_vertices;
     std::vector<SSlot> m_vecSlots;
     size_t m_uMask = 0;
     size_t m_uCount = 0;
@@ -274,13 +306,13 @@ void FillWindData(float* pOut, const CSkinVertex& v, int nWindType)
     }
 }
 
-bool IsFaceBlended(const SExportFace& face, const std::vector<SExportVertex>& vertices)
+bool IsFaceBlended(const SExportFace& face, const CVertexKeys& vertices, size_t uVertexCount)
 {
     const int nCorners = face.IsQuad() ? 4 : 3;
     for (int k = 0; k < nCorners; ++k)
     {
         const int32_t n = face.m_anVertices[k];
-        if (n >= 0 && static_cast<size_t>(n) < vertices.size() && vertices[static_cast<size_t>(n)].m_fBlend < 1.0f)
+        if (n >= 0 && static_cast<size_t>(n) < uVertexCount && vertices.IsBlended(static_cast<size_t>(n)))
             return true;
     }
     return false;
@@ -509,8 +541,9 @@ SExportObject* CTreeGeometry::FileChunk(const SGeometryChunk& chunk, std::map<st
     return pObject;
 }
 
-void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
+void CTreeGeometry::BuildObjects(bool bReleaseMeshes, bool bBasicVertices)
 {
+    m_bBuildingBasicVertices = bBasicVertices;
     std::map<std::string, int32_t> mapNames;
     const int nRow = GetKindRow();
     // Filing by material looks at the faces built so far. The other groupings file every chunk
@@ -530,7 +563,10 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
         }
         for (const auto& [pObject, bounds] : mapBounds)
         {
-            pObject->m_vecVertices.reserve(pObject->m_vecVertices.size() + bounds.m_uVertices);
+            if (bBasicVertices)
+                pObject->m_vecBasicVertices.reserve(pObject->m_vecBasicVertices.size() + bounds.m_uVertices);
+            else
+                pObject->m_vecVertices.reserve(pObject->m_vecVertices.size() + bounds.m_uVertices);
             if (m_Settings.m_bAnimationWind)
                 pObject->m_vecWindData.reserve(pObject->m_vecWindData.size() + 16 * bounds.m_uVertices);
             for (const auto& [nMaterial, uFaces] : bounds.m_mapFaces)
@@ -611,6 +647,8 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes)
             uFreed = 0;
         }
     }
+    std::vector<SExportVertex>().swap(m_vecChunkVertices);
+    m_bBuildingBasicVertices = false;
     if (uFreed > 0)
         ReturnFreePages();
 }
@@ -669,6 +707,12 @@ void CTreeGeometry::AddBounds(SGeometryChunk& chunk, SExportBounds& bounds)
 
 void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& chunk)
 {
+    // Basic vertices are built whole in a list of the chunk's own, then kept in their basic form.
+    if (m_bBuildingBasicVertices)
+    {
+        m_vecChunkVertices.clear();
+        object.m_vecVertices.swap(m_vecChunkVertices);
+    }
     const size_t uVertexCountAtEntry = object.m_vecVertices.size();
     const SBakeGroup* pGroup = FindBakeGroup(chunk);
     const int nPasses = PassCount(chunk, pGroup);
@@ -835,6 +879,35 @@ void CTreeGeometry::BuildObjectGeometry(SExportObject& object, SGeometryChunk& c
             v.m_vecTangent = Unit(matRotation.TransformDirection(v.m_vecTangent));
         }
     }
+    if (m_bBuildingBasicVertices)
+    {
+        KeepBasicVertices(object);
+        object.m_vecVertices.swap(m_vecChunkVertices);
+    }
+}
+
+void CTreeGeometry::KeepBasicVertices(SExportObject& object)
+{
+    for (const SExportVertex& v : object.m_vecVertices)
+    {
+        SExportBasicVertex basic;
+        basic.m_vecPosition = v.GetPosition();
+        basic.m_vecNormal = v.m_vecNormal;
+        basic.m_afTexCoords[0] = v.m_afTexCoords[0];
+        basic.m_afTexCoords[1] = v.m_afTexCoords[1];
+        // A chunk's vertices have one key: runs of one key share an entry (points compare the
+        // keys, not their places).
+        if (object.m_vecElementKeys.empty() || object.m_vecElementKeys.back() != v.m_uElementKey)
+            object.m_vecElementKeys.push_back(v.m_uElementKey);
+        basic.m_uElement = static_cast<uint32_t>(object.m_vecElementKeys.size() - 1);
+        basic.m_uShell = v.m_uShell;
+        basic.m_ucGeometryType = v.m_ucGeometryType;
+        basic.m_bBlended = v.m_fBlend < 1.0f;
+        if (v.m_ucGeometryType == kExportFacingLeaf)
+            object.m_vecFacingExtents.push_back({v.m_vecAnchor, v.m_vecOffset.Length()});
+        object.m_vecBasicVertices.push_back(basic);
+    }
+    object.m_vecVertices.clear();
 }
 
 int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, const CNodeSkin& mesh,
@@ -843,7 +916,7 @@ int32_t CTreeGeometry::AddExportVertex(SExportObject& object, uint32_t uiIndex, 
 {
     if (vecVertices[uiIndex] >= 0)
         return vecVertices[uiIndex];
-    const int32_t nIndex = static_cast<int32_t>(object.m_vecVertices.size());
+    const int32_t nIndex = static_cast<int32_t>(object.GetVertexCount());
     vecVertices[uiIndex] = nIndex;
 
     const CSkinVertex& mv = mesh.m_pVertices[uiIndex];
@@ -941,36 +1014,44 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     // vertex at their position, and any vertex shares with a key-0 point at its position.
     // The tables and the vertex-to-point map are freed before the faces are worked on and
     // before the children are finished, so that no two objects' tables are held at once.
-    const size_t uVertexCount = object.m_vecVertices.size();
+    const size_t uVertexCount = object.GetVertexCount();
+    const CVertexKeys vertices(object);
+    const bool bBasic = !object.m_vecBasicVertices.empty();
     std::vector<int32_t> vecVertexPoint(uVertexCount, -1);
     {
         object.m_vecPoints.clear();
         // Only key-0 vertices look points up by position alone: without them that table stays
         // empty.
-        const bool bAnyKeyZero = std::any_of(object.m_vecVertices.begin(), object.m_vecVertices.end(),
-                                             [](const SExportVertex& v) {
-                                                 return !IsLeafType(v.m_ucGeometryType) &&
-                                                        (v.m_ucGeometryType == kExportSubDBranch || v.m_uElementKey == 0);
-                                             });
-        CPointTable tableKeyed(uVertexCount, true, object.m_vecPoints, object.m_vecVertices);
-        CPointTable tableAnyKey(bAnyKeyZero ? uVertexCount : 0, false, object.m_vecPoints, object.m_vecVertices);
-        CPointTable tableZeroKey(0, false, object.m_vecPoints, object.m_vecVertices);
+        bool bAnyKeyZero = false;
+        for (size_t i = 0; i < uVertexCount && !bAnyKeyZero; ++i)
+        {
+            const uint8_t ucType = vertices.GeometryType(i);
+            bAnyKeyZero = !IsLeafType(ucType) && (ucType == kExportSubDBranch || vertices.ElementKey(i) == 0);
+        }
+        CPointTable tableKeyed(uVertexCount, true, object.m_vecPoints, vertices);
+        CPointTable tableAnyKey(bAnyKeyZero ? uVertexCount : 0, false, object.m_vecPoints, vertices);
+        CPointTable tableZeroKey(0, false, object.m_vecPoints, vertices);
+        size_t uFacing = 0;
         for (size_t i = 0; i < uVertexCount; ++i)
         {
-            const SExportVertex& v = object.m_vecVertices[i];
-            const LumVector3 p = v.GetPosition();
+            const uint8_t ucType = vertices.GeometryType(i);
+            const LumVector3 p = vertices.Position(i);
             const int32_t nNewPoint = static_cast<int32_t>(object.m_vecPoints.size());
-            if (IsLeafType(v.m_ucGeometryType))
+            if (IsLeafType(ucType))
             {
                 vecVertexPoint[i] = nNewPoint;
                 object.m_vecPoints.push_back(static_cast<int32_t>(i));
-                if (v.m_ucGeometryType == kExportFacingLeaf)
+                if (ucType == kExportFacingLeaf)
                 {
-                    const float r = v.m_vecOffset.Length();
+                    const SExportFacingExtent extent =
+                        bBasic ? object.m_vecFacingExtents[uFacing++]
+                               : SExportFacingExtent{object.m_vecVertices[i].m_vecAnchor,
+                                                     object.m_vecVertices[i].m_vecOffset.Length()};
+                    const float r = extent.m_fRadius;
                     for (int a = 0; a < 3; ++a)
                         for (float s : {-r, r})
                         {
-                            LumVector3 q = v.m_vecAnchor;
+                            LumVector3 q = extent.m_vecAnchor;
                             q[a] += s;
                             object.m_boxBounds.GrowToInclude(q);
                         }
@@ -981,8 +1062,8 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
                 }
                 continue;
             }
-            const uint64_t uKey = v.m_ucGeometryType == kExportSubDBranch ? 0 : v.m_uElementKey;
-            const uint16_t uShell = uKey == 0 ? 0 : v.m_uShell;
+            const uint64_t uKey = ucType == kExportSubDBranch ? 0 : vertices.ElementKey(i);
+            const uint16_t uShell = uKey == 0 ? 0 : vertices.Shell(i);
             int32_t nPoint = -1;
             if (uKey == 0)
             {
@@ -1031,8 +1112,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
             const bool bMapped = key[bQuad ? 0 : 1] >= 0;
             // Points of other elements may lie at one place: a triangle on two of them is flat too.
             auto at = [&object](int32_t nPoint) {
-                return object.m_vecVertices[static_cast<size_t>(object.m_vecPoints[static_cast<size_t>(nPoint)])]
-                    .GetPosition();
+                return object.GetVertexPosition(static_cast<size_t>(object.m_vecPoints[static_cast<size_t>(nPoint)]));
             };
             const bool bFlat = !bQuad && bMapped &&
                                (key[1] == key[2] || key[2] == key[3] || at(key[1]) == at(key[2]) ||
@@ -1053,12 +1133,24 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     if (m_Settings.m_bTextureFlipV)
     {
         const int64_t nCount = static_cast<int64_t>(uVertexCount);
-#pragma omp parallel for
-        for (int64_t i = 0; i < nCount; ++i)
+        if (bBasic)
         {
-            SExportVertex& v = object.m_vecVertices[static_cast<size_t>(i)];
-            v.m_afTexCoords2[1] = 1.0f - v.m_afTexCoords2[1];
-            v.m_afTexCoords[1] = 1.0f - v.m_afTexCoords[1];
+#pragma omp parallel for
+            for (int64_t i = 0; i < nCount; ++i)
+            {
+                SExportBasicVertex& v = object.m_vecBasicVertices[static_cast<size_t>(i)];
+                v.m_afTexCoords[1] = 1.0f - v.m_afTexCoords[1];
+            }
+        }
+        else
+        {
+#pragma omp parallel for
+            for (int64_t i = 0; i < nCount; ++i)
+            {
+                SExportVertex& v = object.m_vecVertices[static_cast<size_t>(i)];
+                v.m_afTexCoords2[1] = 1.0f - v.m_afTexCoords2[1];
+                v.m_afTexCoords[1] = 1.0f - v.m_afTexCoords[1];
+            }
         }
     }
 
@@ -1096,7 +1188,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         for (size_t i = 0; i < faces.size(); ++i)
         {
             const uint8_t c = static_cast<uint8_t>((faces[i].IsQuad() ? 2 : 0) +
-                                                   (IsFaceBlended(faces[i], object.m_vecVertices) ? 1 : 0));
+                                                   (IsFaceBlended(faces[i], vertices, uVertexCount) ? 1 : 0));
             vecClass[i] = c;
             ++auCount[c];
             bOrdered = bOrdered && (i == 0 || vecClass[i - 1] <= c);

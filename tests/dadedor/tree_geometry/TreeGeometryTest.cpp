@@ -4,8 +4,11 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "dadedor/node_core/SkinWindData.h"
 #include "tests/dadedor/tree_geometry/GeometryFixture.h"
@@ -654,6 +657,112 @@ TEST_F(GeometryTest, BoundsOfLeavesAndEmptyObjects)
     EXPECT_EQ(leaves.m_nId, 1);
     EXPECT_EQ(caps.m_nId, 2);
     EXPECT_EQ(geometry.m_nPolygonTotal, 1);
+}
+
+// An object tree built with basic vertices (for a writer of positions, normals and texture
+// coordinates alone) finishes as the tree of whole vertices does: the same objects, points,
+// faces in the same order, bounds, and what the writer reads of every vertex.
+TEST_F(GeometryTest, BasicVerticesFinishAsWholeVerticesDo)
+{
+    struct SCase
+    {
+        int m_nGrouping;
+        bool m_bFlipV, m_bFlipX;
+    };
+    const SCase cases[] = {{1, false, false}, {2, true, false}, {2, false, true}, {3, true, true}};
+    // Two parts of one node (apart) and a SubD skin on the first's points (shared), a blended
+    // quad, two shells, two camera-facing cards about different anchors and a leaf: each
+    // form of the pass sees its own keys.
+    alignas(16) static char s_acNode[16];
+    const auto build = [&](const SCase& c, bool bBasic) {
+        SExportSettings settings;
+        settings.m_eGrouping = c.m_nGrouping;
+        settings.m_bTextureFlipV = c.m_bFlipV;
+        settings.m_bTransformFlipX = c.m_bFlipX;
+        auto pGeometry = std::make_unique<CTreeGeometry>(nullptr, settings);
+        CNodeSkin* pStrip = MakeSkin({{-0.0f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {0, 0, 0},
+                                      {0, 0, 1}, {0, 1, 1}, {0, 0, 0}},
+                                     {}, {3, 2, 5, 4, 0, 1, 2, 3, 6, 7, 8, 9});
+        pStrip->m_pVertices[4].m_fRefineWeight = 0.5f;
+        for (uint32_t i = 0; i < pStrip->m_uiNumVertices; ++i)
+        {
+            pStrip->m_pVertices[i].m_vNormal = {0.0f, 0.0f, 1.0f + static_cast<float>(i)};
+            pStrip->m_pVertices[i].m_afTexCoords[0] = 0.125f * static_cast<float>(i);
+            pStrip->m_pVertices[i].m_afTexCoords[1] = 1.0f - 0.0625f * static_cast<float>(i);
+        }
+        SGeometryChunk first = Chunk(pStrip);
+        first.m_pNode = reinterpret_cast<CNode*>(s_acNode);
+        first.m_uiShellVertices = 6;
+        first.m_uiShellCount = 2;
+        SGeometryChunk second = Chunk(MakeSquare(), kExportBranch, 2);
+        second.m_pNode = first.m_pNode;
+        second.m_nPart = 1;
+        pGeometry->AddChunk(first);
+        pGeometry->AddChunk(second);
+        pGeometry->AddChunk(Chunk(MakeSquare(0.0f), kExportSubDBranch));
+        for (float fX : {10.0f, -20.0f})
+        {
+            CNodeSkin* pCard = MakeSkin({{3, 4, 0}, {-3, 4, 0}, {0, fX, 0}}, {0, 1, 2});
+            pCard->m_bNoAnchor = true;
+            for (uint32_t i = 0; i < 3; ++i)
+                pCard->m_pVertices[i].m_vAnchor = {fX, 1.0f, -fX};
+            pGeometry->AddChunk(Chunk(pCard, kExportFacingLeaf, 3));
+        }
+        pGeometry->AddChunk(Chunk(MakeSquare(5.0f), kExportLeaf, 3));
+        pGeometry->BuildObjects(false, bBasic);
+        pGeometry->m_nObjectCount = 0;
+        pGeometry->m_nPolygonTotal = 0;
+        pGeometry->FinalizeObject(pGeometry->m_RootObject, LumVector3{});
+        return pGeometry;
+    };
+    const auto bits = [](const float* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), 4 * n); };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_nGrouping) + (c.m_bFlipV ? " flip v" : "") + (c.m_bFlipX ? " flip x" : ""));
+        const std::unique_ptr<CTreeGeometry> pWhole = build(c, false);
+        const std::unique_ptr<CTreeGeometry> pBasic = build(c, true);
+        EXPECT_EQ(pBasic->m_nObjectCount, pWhole->m_nObjectCount);
+        EXPECT_EQ(pBasic->m_nPolygonTotal, pWhole->m_nPolygonTotal);
+        size_t uCompared = 0;
+        std::vector<std::pair<const SExportObject*, const SExportObject*>> vecPairs = {
+            {&pWhole->m_RootObject, &pBasic->m_RootObject}};
+        while (!vecPairs.empty())
+        {
+            const SExportObject& whole = *vecPairs.back().first;
+            const SExportObject& basic = *vecPairs.back().second;
+            vecPairs.pop_back();
+            SCOPED_TRACE(whole.m_sName);
+            EXPECT_EQ(basic.m_sName, whole.m_sName);
+            EXPECT_TRUE(basic.m_vecVertices.empty());
+            EXPECT_EQ(basic.m_vecBasicVertices.size(), whole.m_vecVertices.size());
+            ASSERT_EQ(basic.GetVertexCount(), whole.GetVertexCount());
+            for (size_t i = 0; i < whole.GetVertexCount(); ++i)
+            {
+                const LumVector3 p = whole.GetVertexPosition(i), q = basic.GetVertexPosition(i);
+                EXPECT_EQ(bits(&q.x, 3), bits(&p.x, 3)) << i;
+                EXPECT_EQ(bits(&basic.GetVertexNormal(i).x, 3), bits(&whole.GetVertexNormal(i).x, 3)) << i;
+                EXPECT_EQ(bits(basic.GetVertexTexCoords(i), 2), bits(whole.GetVertexTexCoords(i), 2)) << i;
+            }
+            EXPECT_EQ(basic.m_vecPoints, whole.m_vecPoints);
+            ASSERT_EQ(basic.m_mapFaces.size(), whole.m_mapFaces.size());
+            for (const auto& [nMaterial, faces] : whole.m_mapFaces)
+            {
+                const std::vector<SExportFace>& other = basic.m_mapFaces.at(nMaterial);
+                ASSERT_EQ(other.size(), faces.size());
+                EXPECT_EQ(std::memcmp(other.data(), faces.data(), faces.size() * sizeof(SExportFace)), 0);
+            }
+            EXPECT_EQ(bits(&basic.m_boxBounds.m_vecMin.x, 3) + bits(&basic.m_boxBounds.m_vecMax.x, 3),
+                      bits(&whole.m_boxBounds.m_vecMin.x, 3) + bits(&whole.m_boxBounds.m_vecMax.x, 3));
+            EXPECT_EQ(basic.m_boxTotalBounds, whole.m_boxTotalBounds);
+            EXPECT_EQ(basic.m_nId, whole.m_nId);
+            EXPECT_EQ(basic.m_vecAbsPosition, whole.m_vecAbsPosition);
+            uCompared += whole.GetVertexCount();
+            ASSERT_EQ(basic.m_vecChildren.size(), whole.m_vecChildren.size());
+            for (size_t k = 0; k < whole.m_vecChildren.size(); ++k)
+                vecPairs.emplace_back(whole.m_vecChildren[k], basic.m_vecChildren[k]);
+        }
+        EXPECT_GT(uCompared, 20u);
+    }
 }
 
 TEST_F(GeometryTest, MaterialGroupingUsesTheMaterialNameOrADefaultRecord)
