@@ -278,7 +278,7 @@ struct SChangeRun
 void RunChange(const SChangeCase& c, bool bWalk, SChangeRun& run)
 {
     CTreeDocument document;
-    ASSERT_TRUE(SampleModels::BuildSample(document, Shape(true, 2.0f)));
+    ASSERT_TRUE(SampleModels::BuildSample(document, Shape(false, 2.0f)));
     CTreeModel& model = document.GetModel();
     CGenerator* pLast = LastLevel(model);
     ASSERT_NE(pLast, nullptr);
