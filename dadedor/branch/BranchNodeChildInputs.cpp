@@ -81,11 +81,14 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
                                 static_cast<uint8_t>(m_sLod0.m_pSplitArms != nullptr),
                                 static_cast<uint8_t>(m_sLod0.m_pReversedSpine != nullptr)};
     h = HashValue(h, aucFlags);
-    // Every value a child's query may read; "Skin:Roll" and "Skin:Smooth" reach the children
-    // only through the spine and skin hashed below.
+    // Every value a child's query may read, hashed as one run; "Skin:Roll" and "Skin:Smooth"
+    // reach the children only through the spine and skin hashed below.
+    uint32_t auValues[COUNT];
+    size_t nValues = 0;
     for (int i = 0; i < COUNT; ++i)
         if (i != SKIN_ROLL && i != SKIN_SMOOTH)
-            h = HashValue(h, m_aValues[i].GetRawValue());
+            auValues[nValues++] = m_aValues[i].GetRawValue();
+    h = HashBytes(h, auValues, sizeof(uint32_t) * nValues);
     h = HashSkinGlobals(h, skin);
 
     // The spine's layout (lengths, parameters, rings, triangles) is shared: a child finds its
@@ -96,14 +99,18 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     inputs.m_vRingShapes.resize(spine.size());
     std::vector<uint8_t> vRinged(skin.m_uiNumVertices, 0);
     std::vector<LumVector3> vPositions;
+    // Per sample its length, parameter, ring and triangle start and guides: hashed as one run.
+    constexpr size_t kLayoutWords = 7;
+    std::vector<uint32_t> vLayout(kLayoutWords * spine.size());
     for (size_t i = 0; i < spine.size(); ++i)
     {
         const SSpineVertex& v = spine[i];
-        const float afLayout[] = {v.m_fLength, v.m_fParameter};
+        uint32_t* pLayout = vLayout.data() + kLayoutWords * i;
+        std::memcpy(pLayout, &v.m_fLength, sizeof(float));
+        std::memcpy(pLayout + 1, &v.m_fParameter, sizeof(float));
         const int32_t anLayout[] = {v.m_nRingStart, v.m_nRingCount, v.m_nFirstTriangle, v.m_nGuideStart,
                                     v.m_nGuideCount};
-        h = HashValue(h, afLayout);
-        h = HashValue(h, anLayout);
+        std::memcpy(pLayout + 2, anLayout, sizeof anLayout);
         inputs.m_vSamples[i] = HashBytes(0x5A11ull, &v, sizeof v);
         uint64_t r = 0x814Bull;
         uint64_t p = 0x5A9Eull;
@@ -125,10 +132,22 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
         inputs.m_vRings[i] = r;
         inputs.m_vRingShapes[i] = p;
     }
-    // Vertices of no ring belong to every sample.
-    for (uint32_t k = 0; k < skin.m_uiNumVertices; ++k)
-        if (vRinged[k] == 0)
-            h = HashVertices(h, skin, k, 1);
+    h = HashBytes(h, vLayout.data(), sizeof(uint32_t) * vLayout.size());
+    // Vertices of no ring belong to every sample: each run of them hashed at once.
+    for (uint32_t k = 0; k < skin.m_uiNumVertices;)
+    {
+        if (vRinged[k] != 0)
+        {
+            ++k;
+            continue;
+        }
+        uint32_t uiEnd = k + 1;
+        while (uiEnd < skin.m_uiNumVertices && vRinged[uiEnd] == 0)
+            ++uiEnd;
+        h = HashValue(h, k);
+        h = HashVertices(h, skin, k, uiEnd - k);
+        k = uiEnd;
+    }
     inputs.m_uShared = h;
     inputs.m_bKnown = true;
 }

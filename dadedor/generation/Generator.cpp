@@ -239,6 +239,8 @@ void CGenerator::AddNode(CNode* pNode)
         m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
         m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
     }
+    if (m_pModel != nullptr)
+        m_pModel->NoteNodeChange();
     // The node is not shared yet: its force records are added outside the section.
     const bool bAllow = m_sSettings.m_bAllowForces && !m_bIsTreeGenerator;
     for (const ForceGroup& group : m_vForceGroups)
@@ -277,6 +279,8 @@ void CGenerator::RemoveNode(CNode* pNode)
         if (Remove(m_vVisibleNodes))
             m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
     }
+    if (m_pModel != nullptr)
+        m_pModel->NoteNodeChange();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -390,6 +390,8 @@ void CGenerator::ClearNodeEdits()
 void CGenerator::DeleteNodes()
 {
     m_bChanged = true;
+    if (m_pModel != nullptr)
+        m_pModel->NoteNodeChange();
     m_uNodeCount = 0;
     // Each node goes with its subtree and leaves its generator's lists; a node that lies in the
     // subtree of an earlier one is gone by the time the loop reaches it.
@@ -404,6 +406,8 @@ void CGenerator::DeleteNodes()
 void CGenerator::DetachAndDeleteNodes()
 {
     m_bChanged = true;
+    if (m_pModel != nullptr)
+        m_pModel->NoteNodeChange();
     MarkParentGeneratorsChanged();
     while (!m_vNodes.empty())
     {
@@ -419,6 +423,8 @@ void CGenerator::DetachAndDeleteNodes()
 
 void CGenerator::DestroyNodes()
 {
+    if (m_pModel != nullptr)
+        m_pModel->NoteNodeChange();
     std::vector<CNode*> vNodes;
     vNodes.swap(m_vNodes);
     m_vVisibleNodes.clear();

@@ -65,7 +65,10 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
     // the values it has: their invalidations are made only when a value, or a record's own
     // property (whose curve the node may sample while it computes), changed.
     const bool bCompare = !bAll && pNode->WritesValuesInPlace() && (pNode->GetModelFlags() & CNode::MODEL_COMPUTED) != 0;
-    context.m_bGatherInvalidation = bCompare;
+    // A new node (never computed, no children) is invalidated whole at the end (bAll): the
+    // records' invalidations would only repeat that, record by record.
+    const bool bNew = bAll && (pNode->GetModelFlags() & CNode::MODEL_COMPUTED) == 0 && pNode->GetChildCount() == 0;
+    context.m_bGatherInvalidation = bCompare || bNew;
     context.m_bInvalidateNode = context.m_bInvalidateGeometry = false;
     bool bValuesChanged = false;
     for (size_t r = 0; r < m_vPropertyRecords.size(); ++r)

@@ -166,6 +166,19 @@ void CNode::ToggleHidden()
         m_pGenerator->ApplySeedsAndCurves(this, false, true);
 }
 
+void CNode::SetHiddenInherited(bool bHidden)
+{
+    LumDisplayObject::SetHiddenInherited(bHidden);
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteNodeChange();
+}
+
+void CNode::OnChildrenChanged()
+{
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteNodeChange();
+}
+
 bool CNode::HidesDescendants() const
 {
     return (m_ucModelFlags & (MODEL_SUPPRESSED | MODEL_DELETED)) != 0 || (m_ucStateFlags & STATE_CULLED) != 0;
@@ -176,7 +189,10 @@ void CNode::Hide()
     m_ucModelFlags |= MODEL_DELETED;
     // Selected points go too: a deleted node keeps nothing in the view.
     if (CTreeModel* pModel = GetModel())
+    {
+        pModel->NoteNodeChange();
         pModel->RemoveControlPoints(this, true);
+    }
     if (m_pGenerator != nullptr)
         m_pGenerator->MarkParentGeneratorsChanged();
     SetSelected(false);
@@ -771,10 +787,14 @@ bool CNode::AreAncestorsSelectable() const
 
 void CNode::SetSuppressed(bool bSuppressed)
 {
+    if (bSuppressed == IsSuppressed())
+        return;
     if (bSuppressed)
         m_ucModelFlags |= MODEL_SUPPRESSED;
     else
         m_ucModelFlags &= ~MODEL_SUPPRESSED;
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteNodeChange();
 }
 
 void CNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)

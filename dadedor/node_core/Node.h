@@ -209,6 +209,9 @@ public:
     bool IsTransformable() const override { return false; }
     void SetHidden(bool bHidden) override;
     void ToggleHidden() override;
+    // Both note the change with the model (CTreeModel::NoteNodeChange).
+    void SetHiddenInherited(bool bHidden) override;
+    void OnChildrenChanged() override;
     bool HidesDescendants() const override;
     // Nodes are drawn from render caches; direct rendering only reports an error.
     void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
@@ -867,7 +870,7 @@ public:
     // The collision solve's branch test: a branch node appends runs of its skin's faces.
     virtual void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks) {}
     // A solve culled the node: its children are built again by the next compute.
-    void MarkChildrenDirty() { m_ucStateFlags |= STATE_CHILDREN_DIRTY; }
+    void MarkChildrenDirty();
 
     // ---- Non-virtual operations ----
 

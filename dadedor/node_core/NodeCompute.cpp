@@ -767,11 +767,20 @@ void CNode::InvalidateGeometry()
         pModel->RequestCompute();
 }
 
+void CNode::MarkChildrenDirty()
+{
+    m_ucStateFlags |= STATE_CHILDREN_DIRTY;
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteNodeChange();
+}
+
 void CNode::MarkSubtreeGeometryDirty()
 {
     if (!PropagatesGeometryChange())
         return;
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
+    if (CTreeModel* pModel = GetModel())
+        pModel->NoteNodeChange();
     ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
 }
 

@@ -258,6 +258,7 @@ void CTreeModel::DeleteAllObjects(bool bGraph, bool bTemplates)
             }
             pGenerator->m_vNodes.clear();
             pGenerator->m_vVisibleNodes.clear();
+            NoteNodeChange();
             pGenerator->m_uNodeCount = 0;
             pGenerator->m_uVisibleNodeCount = 0;
             pGenerator->m_bChanged = true;

@@ -513,6 +513,16 @@ public:
     {
         if (!m_bComputeRequested.load(std::memory_order_relaxed))
             m_bComputeRequested.store(true, std::memory_order_relaxed);
+        NoteNodeChange();
+    }
+    // A node's state, its children or a generator's node list changed (any thread; every
+    // compute request counts as one). A compute that finds no change since its node passes last
+    // ran through, over the same generators, keeps what they left and skips them. Reads first,
+    // as RequestCompute does.
+    void NoteNodeChange()
+    {
+        if (!m_bNodesChanged.load(std::memory_order_relaxed))
+            m_bNodesChanged.store(true, std::memory_order_relaxed);
     }
     bool IsComputeRequested() const { return m_bComputeRequested.load(std::memory_order_relaxed); }
     void ClearComputeRequest() { m_bComputeRequested.store(false, std::memory_order_relaxed); }
@@ -534,6 +544,8 @@ public:
     bool Compute();
     // Computes run so far (an idle model runs none).
     int GetComputeCount() const { return m_nComputes; }
+    // Computes so far that walked the nodes (the others found nothing changed).
+    int GetNodeWalkCount() const { return m_nNodeWalks; }
     // Milliseconds of the last compute.
     float GetLastComputeTime() const { return m_fLastComputeTime; }
     // The generators in compute order: the Tree generator, then its descendants (rebuilt before
@@ -1162,6 +1174,15 @@ private:
     bool m_bFirstComputePending = true;
     bool m_bFirstComputeDone = false;
     int m_nComputes = 0;
+    int m_nNodeWalks = 0;
+    // NoteNodeChange since the node passes last began; whether they then ran through; what of
+    // the generators they saw (NodePassInputs) and which generators the walk reached.
+    std::atomic<bool> m_bNodesChanged{true};
+    bool m_bNodePassesDone = false;
+    std::vector<uintptr_t> m_vNodePassInputs;
+    std::vector<uint8_t> m_vNodePassReached;
+    // The model's and the generators' state the node passes read beside the nodes themselves.
+    std::vector<uintptr_t> NodePassInputs(bool bWithCollections) const;
     bool m_bLodDataReady = false;
     bool m_bHighlight = false;
     bool m_bProgressSuppressed = false;

@@ -596,7 +596,17 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         });
     if (m_pRootNode != nullptr)
     {
-        m_pRootNode->ComputeStep(0);
+        // With no node changed since the node passes last ran through, over the same
+        // generators, the passes would leave every node, list and flag as it is: their bounds
+        // and reached generators are kept instead. Changes made from here on count for the next
+        // compute.
+        std::vector<uintptr_t> vPassInputs = NodePassInputs(bWithCollections);
+        const bool bNodesChanged = m_bNodesChanged.exchange(false, std::memory_order_relaxed);
+        bool bSkipPasses = !bNodesChanged && m_bNodePassesDone && !vPassInputs.empty() &&
+                           vPassInputs == m_vNodePassInputs && !m_bForceRecompute && !m_bPartialCompute &&
+                           m_mapNodeActions.empty() && m_vNodePassReached.size() == m_vWalkOrder.size();
+        if (m_pRootNode->ComputeStep(0))
+            bSkipPasses = false;
         // The Tree node's dynamic level-of-detail settings give the count of levels the nodes
         // build (a change of them dropped it to one).
         if (const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode))
@@ -604,23 +614,45 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
             SetLodCount(pSettings->GetLodCount(*m_pRootNode));
             m_bLodPreview = pSettings->IsOn(*m_pRootNode, CNodeTreeSettings::SWITCH_DYNAMIC_LOD);
         }
-        ComputeDeferredNodes();
-        m_bWalkingLevels = true;
-        ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
-        m_bWalkingLevels = false;
-        // Deferred nodes the walk made or moved (under a cage generator's node) compute now, and
-        // the walk then reaches what they grow.
-        if (HasDirtyDeferredNodes(m_vWalkOrder))
+        if (bSkipPasses)
         {
+            for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
+                if (SGeneratorWalkState* pState = FindWalkState(m_vWalkOrder[g]))
+                    pState->m_bReached = m_vNodePassReached[g] != 0;
+        }
+        else
+        {
+            ++m_nNodeWalks;
+            m_bNodePassesDone = false;
             ComputeDeferredNodes();
             m_bWalkingLevels = true;
-            ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
+            bool bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
             m_bWalkingLevels = false;
+            // Deferred nodes the walk made or moved (under a cage generator's node) compute now, and
+            // the walk then reaches what they grow.
+            if (HasDirtyDeferredNodes(m_vWalkOrder))
+            {
+                ComputeDeferredNodes();
+                m_bWalkingLevels = true;
+                bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged) &&
+                          bWalked;
+                m_bWalkingLevels = false;
+            }
+            BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
+            NormalizeNodeOrder();
+            m_pRootNode->UpdateVisibleFlag(true);
+            UpdateBatchedLeaves();
+            // Kept for the next compute when the walk ran through every level.
+            m_bNodePassesDone = bWalked && !IsComputeStopped() && !m_bPartialCompute && !vPassInputs.empty();
+            if (m_bNodePassesDone)
+            {
+                // The node order may have changed the lists' contents, not what the inputs hold.
+                m_vNodePassInputs = NodePassInputs(bWithCollections);
+                m_vNodePassReached.assign(m_vWalkOrder.size(), 0);
+                for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
+                    m_vNodePassReached[g] = WasReached(m_vWalkOrder[g]) ? 1 : 0;
+            }
         }
-        BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
-        NormalizeNodeOrder();
-        m_pRootNode->UpdateVisibleFlag(true);
-        UpdateBatchedLeaves();
     }
     else
     {
@@ -714,6 +746,39 @@ void CTreeModel::BuildGeneratorOrder()
     // The children of the Tree generator, then the descendants of each in turn: the descendant
     // query's own order, each generator once.
     GetDescendantGenerators(pTree, m_vWalkOrder);
+}
+
+std::vector<uintptr_t> CTreeModel::NodePassInputs(bool bWithCollections) const
+{
+    std::vector<uintptr_t> vInputs;
+    // Growth, collisions, collection meshes, cages and deferred kinds change geometry outside
+    // the nodes' steps, and batched kinds rebuild their batches after them: always walked.
+    if (m_pRootNode == nullptr || bWithCollections || m_eCollisionQuality != 0 ||
+        GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators))
+        return vInputs;
+    vInputs.reserve(2 + 6 * m_vWalkOrder.size());
+    vInputs.push_back(reinterpret_cast<uintptr_t>(m_pRootNode));
+    vInputs.push_back(m_vGenerators.size());
+    for (const CGenerator* pGenerator : m_vWalkOrder)
+    {
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
+            return {};
+        auto it = m_mapWalkState.find(pGenerator);
+        const bool bHidden = pGenerator->IsHidden();
+        uintptr_t uFlags = bHidden ? 1u : 0u;
+        if (it != m_mapWalkState.end())
+            uFlags |= (it->second.m_bAllHidden ? 2u : 0u) | (it->second.m_bHasComputingChild ? 4u : 0u);
+        // A hidden generator computes its nodes while it has descendants or changed properties.
+        if (bHidden && (pGenerator->m_bHasDescendants || pGenerator->HasChangedProperties()))
+            uFlags |= 8u;
+        vInputs.push_back(reinterpret_cast<uintptr_t>(pGenerator));
+        vInputs.push_back(uFlags);
+        vInputs.push_back(reinterpret_cast<uintptr_t>(pGenerator->m_vNodes.data()));
+        vInputs.push_back(pGenerator->m_vNodes.size());
+        vInputs.push_back(reinterpret_cast<uintptr_t>(pGenerator->m_vVisibleNodes.data()));
+        vInputs.push_back(pGenerator->m_vVisibleNodes.size());
+    }
+    return vInputs;
 }
 
 CTreeModel::SGeneratorWalkState* CTreeModel::FindWalkState(const CGenerator* pGenerator)

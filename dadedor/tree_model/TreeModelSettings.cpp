@@ -204,6 +204,7 @@ void CTreeModel::CullProxies()
     };
     std::vector<SCandidate> vCandidates;
     vCandidates.reserve(vNodes.size());
+    NoteNodeChange();
     for (CNode* pNode : vNodes)
     {
         vCandidates.push_back({pNode, pNode->GetCollisionWeight()});
@@ -260,6 +261,8 @@ void CTreeModel::CullProxies()
 
 void CTreeModel::RestoreProxies()
 {
+    // Culling outside a compute changes what the next one's visibility pass gives.
+    NoteNodeChange();
     RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_COLLIDER); }),
                   "Restoring Proxies", "Proxy");
     m_bRenderStateStale = true;
@@ -273,6 +276,7 @@ void CTreeModel::RestoreCulledLeaves()
     LumSysApp* pApp = LumSysApp::GetInstance();
     if (pApp != nullptr && m_activity.IsRestoring())
         return;
+    NoteNodeChange();
     RestoreCulled(CollectNodesOfKind(m_vGenerators, [](const CNode& t) { return t.HasKindFlag(NODE_KIND_LEAVES); }),
                   "Restoring culled leaves", "Restoring");
     m_bRenderStateStale = true;

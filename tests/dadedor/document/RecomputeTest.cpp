@@ -1,6 +1,9 @@
 // Recomputes after edits give what a full compute of the same values gives: a property edit of
-// one generator, its undo and computes with nothing changed, on trees with forces and leaves.
+// one generator, its undo and computes with nothing changed, on trees with forces and leaves;
+// and every kind of change reaches a compute that follows computes with nothing changed (which
+// keep what the node passes left).
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/SplineProperty.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumProperty.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TreeBytes.h"
@@ -156,6 +161,171 @@ TEST_F(RecomputeTest, EditsUndoAndNoOpsMatchAFullCompute)
             ASSERT_EQ(actual.m_vNodes.size(), expected.m_vNodes.size());
             for (size_t g = 0; g < expected.m_vNodes.size(); ++g)
                 EXPECT_TRUE(actual.m_vNodes[g] == expected.m_vNodes[g]) << "generator " << g;
+        }
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
+// One change made through the program's own paths, and whether the tree it computes to differs
+// from the unchanged one.
+struct SChangeCase
+{
+    const char* m_pszName;
+    std::function<bool(CTreeDocument&, CTreeModel&, CGenerator&)> m_fnChange;
+    bool m_bShows;
+};
+
+bool EditRoll(CTreeDocument& document, CGenerator& last, float fBy)
+{
+    LumProperty* pProperty = last.FindProperty(kEdited);
+    document.AddUndoStep(&last, "roll", false);
+    const bool bSet = SampleModels::SetGeneratorValue(last, kEdited, pProperty->GetFloat() + fBy);
+    pProperty->NotifyChanged();
+    document.FinishUndoStep();
+    return bSet;
+}
+
+// The middle level: the generator whose nodes carry the last level's.
+CGenerator* Middle(CTreeModel& model, CGenerator& last)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->FindProperty(kEdited) != nullptr && pGenerator->GetLevel() == last.GetLevel() - 1)
+            return pGenerator;
+    return nullptr;
+}
+
+const SChangeCase kChanges[] = {
+    {"property edit", [](CTreeDocument& d, CTreeModel&, CGenerator& last) { return EditRoll(d, last, 0.25f); }, true},
+    {"undo",
+     [](CTreeDocument& d, CTreeModel& m, CGenerator& last) {
+         const bool bEdited = EditRoll(d, last, 0.25f) && m.Compute() && m.Compute();
+         d.Undo();
+         return bEdited;
+     },
+     // The undone generator is read again from its saved text: its nodes are made again.
+     true},
+    {"redo",
+     [](CTreeDocument& d, CTreeModel& m, CGenerator& last) {
+         const bool bEdited = EditRoll(d, last, 0.25f) && m.Compute();
+         d.Undo();
+         const bool bUndone = m.Compute() && m.Compute();
+         d.Redo();
+         return bEdited && bUndone;
+     },
+     true},
+    {"curve edit",
+     [](CTreeDocument&, CTreeModel&, CGenerator& last) {
+         auto* pCurve = dynamic_cast<CSplineProperty*>(last.FindProperty("Skin:Radius:Absolute"));
+         if (pCurve == nullptr)
+             return false;
+         pCurve->EnsureCurve();
+         pCurve->m_pProfileCurve->Reset();
+         pCurve->m_pProfileCurve->AddControlPoint(LumVector2{0.0f, 1.0f}, LumVector2{1.0f, -0.6f}, 0.3f);
+         pCurve->m_pProfileCurve->AddControlPoint(LumVector2{1.0f, 0.4f}, LumVector2{1.0f, -0.6f}, 0.3f);
+         pCurve->NotifyChanged();
+         return true;
+     },
+     true},
+    {"node hidden",
+     [](CTreeDocument&, CTreeModel&, CGenerator& last) {
+         last.m_vNodes.at(1)->SetHidden(true);
+         return true;
+     },
+     true},
+    {"node isolated",
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
+         CGenerator* pMiddle = Middle(m, last);
+         if (pMiddle == nullptr)
+             return false;
+         pMiddle->m_vNodes.at(0)->SetHiddenInherited(true);
+         return true;
+     },
+     true},
+    {"generator hidden",
+     [](CTreeDocument&, CTreeModel&, CGenerator& last) {
+         last.SetHidden(true);
+         return true;
+     },
+     // Drawn no more; its nodes keep their state, and only the walk reads the flag.
+     false},
+    {"node deleted",
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
+         CGenerator* pMiddle = Middle(m, last);
+         return pMiddle != nullptr && m.DeleteObjects({pMiddle->m_vNodes.at(1)}, false);
+     },
+     true},
+    {"generator added",
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
+         return SampleModels::AddBranchGenerator(m, &last, 2.0f) != nullptr;
+     },
+     true},
+    {"generator deleted",
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) { return m.DeleteObjects({&last}, false); }, true},
+};
+
+// The tree after the change's compute and after one more, each compute made as the model chooses
+// or (bWalk) with the node passes made to run; whether the computes the model chose kept what the
+// passes left when nothing had changed and walked the nodes after the change.
+struct SChangeRun
+{
+    SComputed m_before;
+    SComputed m_changed;
+    SComputed m_afterNoOp;
+    bool m_bKeptWhenUnchanged = false;
+    bool m_bWalkedAfterChange = false;
+};
+
+void RunChange(const SChangeCase& c, bool bWalk, SChangeRun& run)
+{
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, Shape(false, 2.0f)));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pLast = LastLevel(model);
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_TRUE(model.Compute());
+    ASSERT_TRUE(model.Compute());
+    const int nWalks = model.GetNodeWalkCount();
+    ASSERT_TRUE(model.Compute());
+    run.m_bKeptWhenUnchanged = model.GetNodeWalkCount() == nWalks;
+    run.m_before = Computed(model);
+
+    ASSERT_TRUE(c.m_fnChange(document, model, *pLast));
+    const int nWalksBefore = model.GetNodeWalkCount();
+    if (bWalk)
+        model.NoteNodeChange();
+    ASSERT_TRUE(model.Compute());
+    run.m_bWalkedAfterChange = model.GetNodeWalkCount() > nWalksBefore;
+    run.m_changed = Computed(model);
+    if (bWalk)
+        model.NoteNodeChange();
+    ASSERT_TRUE(model.Compute());
+    run.m_afterNoOp = Computed(model);
+}
+
+TEST_F(RecomputeTest, EveryChangeReachesTheComputeAfterNoOps)
+{
+    for (const SChangeCase& c : kChanges)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SChangeRun run, walked;
+        RunChange(c, false, run);
+        RunChange(c, true, walked);
+        EXPECT_TRUE(run.m_bKeptWhenUnchanged);
+        EXPECT_TRUE(run.m_bWalkedAfterChange);
+        const SComputed& before = walked.m_before;
+        const SComputed& expected = walked.m_changed;
+        const bool bShows = !(before.m_mapBranches == expected.m_mapBranches && before.m_sBounds == expected.m_sBounds &&
+                              before.m_vNodes == expected.m_vNodes);
+        EXPECT_EQ(bShows, c.m_bShows);
+        const std::pair<const SComputed*, const SComputed*> aPairs[] = {{&run.m_changed, &walked.m_changed},
+                                                                         {&run.m_afterNoOp, &walked.m_afterNoOp}};
+        for (const auto& [pActual, pExpected] : aPairs)
+        {
+            EXPECT_TRUE(pActual->m_mapBranches == pExpected->m_mapBranches);
+            EXPECT_TRUE(pActual->m_sBounds == pExpected->m_sBounds);
+            ASSERT_EQ(pActual->m_vNodes.size(), pExpected->m_vNodes.size());
+            for (size_t g = 0; g < pExpected->m_vNodes.size(); ++g)
+                EXPECT_TRUE(pActual->m_vNodes[g] == pExpected->m_vNodes[g]) << "generator " << g;
         }
     }
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
