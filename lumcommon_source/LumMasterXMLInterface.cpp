@@ -1572,12 +1572,13 @@ bool SameName(const char* pszA, const char* pszB)
     return *pszA == *pszB;
 }
 
-// The texts of the first children of node with each name. The names are tried from the one
-// after the last one met, so children in the order of the names cost one comparison each.
-void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
-                         const char** apszTexts)
+// The first children of node with each name, out[k] = get(child) for the first child named
+// apszNames[k] and left empty when there is none. The names are tried from the one after the
+// last one met, so children in the order of the names cost one comparison each.
+template <typename T, typename Get>
+void MatchChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount, T* out, Get get)
 {
-    std::fill(apszTexts, apszTexts + nCount, nullptr);
+    std::fill(out, out + nCount, T());
     size_t nLeft = nCount, nNext = 0;
     for (pugi::xml_node x = node.first_child(); x && nLeft > 0; x = x.next_sibling())
     {
@@ -1595,21 +1596,28 @@ void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames
             continue;
         nNext = k + 1;
         // Of equal names the first one counts.
-        if (apszTexts[k] == nullptr)
+        if (!out[k])
         {
-            // The first text child's value, as text().get() gives it, in one call.
-            apszTexts[k] = x.child_value();
+            out[k] = get(x);
             --nLeft;
         }
     }
-    // A name listed twice has the text found for either.
+    // A name listed twice has what was found for either.
     for (size_t k = 0; k < nCount && nLeft > 0; ++k)
-        for (size_t j = 0; j < nCount && apszTexts[k] == nullptr; ++j)
-            if (apszTexts[j] != nullptr && SameName(apszNames[k], apszNames[j]))
+        for (size_t j = 0; j < nCount && !out[k]; ++j)
+            if (out[j] && SameName(apszNames[k], apszNames[j]))
             {
-                apszTexts[k] = apszTexts[j];
+                out[k] = out[j];
                 --nLeft;
             }
+}
+
+// The texts of the first children of node with each name (null: no such child).
+void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
+                         const char** apszTexts)
+{
+    // The first text child's value, as text().get() gives it, in one call.
+    MatchChildren(node, apszNames, nCount, apszTexts, [](const pugi::xml_node x) { return x.child_value(); });
 }
 
 pugi::xml_node NodeOf(void* pNode)
@@ -1645,6 +1653,15 @@ const char* LumXMLNodeView::Attribute(const char* pszName) const
         return nullptr;
     const pugi::xml_attribute attribute = NodeOf(m_pNode).attribute(pszName);
     return attribute ? attribute.value() : nullptr;
+}
+
+void LumXMLNodeView::FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const
+{
+    if (m_pNode == nullptr)
+        std::fill(aChildren, aChildren + nCount, LumXMLNodeView());
+    else
+        MatchChildren(NodeOf(m_pNode), apszNames, nCount, aChildren,
+                      [](const pugi::xml_node x) { return LumXMLNodeView(x.internal_object()); });
 }
 
 void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const

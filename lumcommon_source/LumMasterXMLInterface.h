@@ -53,6 +53,9 @@ public:
     // LumMasterXMLInterface::FindChildTexts over this element's children; quickest when the
     // children come in the order of the names.
     void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+    // The same walk for the children themselves: aChildren[k] becomes the first child element
+    // named apszNames[k], or null when there is none.
+    void FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const;
 
 private:
     friend class LumMasterXMLInterface;

@@ -482,31 +482,13 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
                                                     "CohesionScale", "CohesionOffset", "Distribution",
                                                     "EnabledCombo", "ParentLevel", "ParentCascade",
                                                     "ParentSpline", "CompoundParentSpline", "ProfileSpline"};
+    LumXMLNodeView children[kNames];
+    xml.GetCursorView().FindChildren(s_apszNames, kNames, children);
     const char* t[kTexts] = {};
-    LumXMLNodeView curves[kNames - kTexts];
-    int nNext = 0;
-    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
-    {
-        const char* pszName = x.Name();
-        // From the name after the last one met, as the children come in the names' order.
-        int k = kNames;
-        for (int j = 0; j < kNames && k == kNames; ++j)
-        {
-            const int i = nNext + j < kNames ? nNext + j : nNext + j - kNames;
-            if (IsNamedText(pszName, s_apszNames[i]))
-                k = i;
-        }
-        if (k == kNames)
-            continue;
-        nNext = k + 1;
-        if (k < kTexts)
-        {
-            if (t[k] == nullptr)
-                t[k] = x.Text();
-        }
-        else if (!curves[k - kTexts])
-            curves[k - kTexts] = x;
-    }
+    for (int k = kValue; k < kTexts; ++k)
+        if (children[k])
+            t[k] = children[k].Text();
+    const LumXMLNodeView* curves = children + kTexts;
     if (items.m_bValue)
         e.m_dValue = LumMasterXMLInterface::TextDouble(t[kValue], 1.0);
     if (items.m_bVariance)

@@ -117,11 +117,26 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
             EXPECT_EQ(std::string(pszText), xml.ReadChildString(pszName, "default")) << pszName;
         }
     }
+    // The same walk for the children: the node whose text was found, named as asked.
+    std::vector<LumXMLNodeView> vChildren(vNames.size());
+    xml.GetCursorView().FindChildren(vNames.data(), vNames.size(), vChildren.data());
+    for (size_t k = 0; k < vNames.size(); ++k)
+    {
+        ASSERT_EQ(static_cast<bool>(vChildren[k]), vTexts[k] != nullptr) << vNames[k];
+        if (vChildren[k])
+        {
+            EXPECT_STREQ(vChildren[k].Name(), vNames[k]);
+            EXPECT_EQ(vChildren[k].Text(), vTexts[k]) << vNames[k];
+        }
+    }
     const char* const apszNone[2] = {"Int", "Dup"};
     const char* apszNoDocument[2] = {"stale", "stale"};
     LumMasterXMLInterface().FindChildTexts(apszNone, 2, apszNoDocument);
     EXPECT_EQ(apszNoDocument[0], nullptr);
     EXPECT_EQ(apszNoDocument[1], nullptr);
+    LumXMLNodeView aNoChildren[2];
+    LumXMLNodeView().FindChildren(apszNone, 2, aNoChildren);
+    EXPECT_FALSE(aNoChildren[0] || aNoChildren[1]);
 }
 
 TEST_F(MasterXMLInterfaceTest, AttributeReadsAndReadsWithoutDocument)
