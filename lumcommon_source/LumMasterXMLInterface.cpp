@@ -1538,28 +1538,82 @@ std::string LumMasterXMLInterface::GetElementText() const
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
+namespace {
+
+// Most numbers of a model file are small whole numbers ("0", "1", "25"): a text of one to seven
+// digits and nothing else is read here (exactly, as the general readers read it); false for
+// any other text.
+bool ReadSmallWholeNumber(const char* pszText, int& nOut)
+{
+    int n = 0;
+    const char* p = pszText;
+    while (*p >= '0' && *p <= '9' && p - pszText < 7)
+        n = 10 * n + (*p++ - '0');
+    if (p == pszText || *p != 0)
+        return false;
+    nOut = n;
+    return true;
+}
+
+} // namespace
+
 bool LumMasterXMLInterface::TextBool(const char* pszText, bool bDefault)
 {
-    return pszText != nullptr ? EqualsTrueIgnoringCase(pszText) : bDefault;
+    if (pszText == nullptr)
+        return bDefault;
+    // Only "true" in any case is true.
+    return (*pszText == 't' || *pszText == 'T') && EqualsTrueIgnoringCase(pszText);
 }
 
 int LumMasterXMLInterface::TextInt(const char* pszText, int nDefault)
 {
-    return pszText != nullptr ? LumToInt(pszText) : nDefault;
+    if (pszText == nullptr)
+        return nDefault;
+    int n = 0;
+    return ReadSmallWholeNumber(pszText, n) ? n : LumToInt(pszText);
 }
 
 float LumMasterXMLInterface::TextFloat(const char* pszText, float fDefault)
 {
+    if (pszText == nullptr)
+        return fDefault;
+    int n = 0;
+    if (ReadSmallWholeNumber(pszText, n))
+        return static_cast<float>(n);
     float f = 0.0f;
-    return pszText != nullptr ? (LumParseFloat(pszText, f) ? f : 0.0f) : fDefault;
+    return LumParseFloat(pszText, f) ? f : 0.0f;
 }
 
 double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
 {
-    return pszText != nullptr ? LumToDouble(pszText) : dDefault;
+    if (pszText == nullptr)
+        return dDefault;
+    int n = 0;
+    return ReadSmallWholeNumber(pszText, n) ? static_cast<double>(n) : LumToDouble(pszText);
 }
 
 namespace {
+
+// The library's node handle holds the node's address and nothing else. The walks below read it
+// and make handles from addresses without the library's out-of-line calls (several per node
+// otherwise: a test for null, a handle made, its address read back).
+struct SNodeAddress : pugi::xml_node
+{
+    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
+};
+const pugi::xml_node kNoNode;
+
+pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
+{
+    return node.*SNodeAddress::kAddress;
+}
+
+pugi::xml_node NodeOf(void* pNode)
+{
+    pugi::xml_node node = kNoNode;
+    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
+    return node;
+}
 
 // Names are short: a loop beats a call.
 bool SameName(const char* pszA, const char* pszB)
@@ -1580,7 +1634,7 @@ void MatchChildren(const pugi::xml_node node, const char* const* apszNames, size
 {
     std::fill(out, out + nCount, T());
     size_t nLeft = nCount, nNext = 0;
-    for (pugi::xml_node x = node.first_child(); x && nLeft > 0; x = x.next_sibling())
+    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr && nLeft > 0; x = x.next_sibling())
     {
         const char* pszName = x.name();
         if (*pszName == 0)
@@ -1620,21 +1674,16 @@ void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames
     MatchChildren(node, apszNames, nCount, apszTexts, [](const pugi::xml_node x) { return x.child_value(); });
 }
 
-pugi::xml_node NodeOf(void* pNode)
-{
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(pNode));
-}
-
 } // namespace
 
 LumXMLNodeView LumXMLNodeView::FirstChild() const
 {
-    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).first_child().internal_object()) : LumXMLNodeView();
+    return m_pNode != nullptr ? LumXMLNodeView(AddressOf(NodeOf(m_pNode).first_child())) : LumXMLNodeView();
 }
 
 LumXMLNodeView LumXMLNodeView::NextSibling() const
 {
-    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).next_sibling().internal_object()) : LumXMLNodeView();
+    return m_pNode != nullptr ? LumXMLNodeView(AddressOf(NodeOf(m_pNode).next_sibling())) : LumXMLNodeView();
 }
 
 const char* LumXMLNodeView::Name() const
@@ -1661,7 +1710,7 @@ void LumXMLNodeView::FindChildren(const char* const* apszNames, size_t nCount, L
         std::fill(aChildren, aChildren + nCount, LumXMLNodeView());
     else
         MatchChildren(NodeOf(m_pNode), apszNames, nCount, aChildren,
-                      [](const pugi::xml_node x) { return LumXMLNodeView(x.internal_object()); });
+                      [](const pugi::xml_node x) { return LumXMLNodeView(AddressOf(x)); });
 }
 
 void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
@@ -1670,6 +1719,15 @@ void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount,
         std::fill(apszTexts, apszTexts + nCount, nullptr);
     else
         FindTextsOfChildren(NodeOf(m_pNode), apszNames, nCount, apszTexts);
+}
+
+bool LumMasterXMLInterface::GoToView(const LumXMLNodeView& node)
+{
+    LumXMLInterfaceDef& d = Def();
+    if (!node || d.m_pText || !d.m_root)
+        return false;
+    d.m_cursor = NodeOf(node.m_pNode);
+    return true;
 }
 
 LumXMLNodeView LumMasterXMLInterface::GetCursorView() const

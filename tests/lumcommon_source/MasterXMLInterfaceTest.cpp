@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumNumberText.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -137,6 +138,37 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
     LumXMLNodeView aNoChildren[2];
     LumXMLNodeView().FindChildren(apszNone, 2, aNoChildren);
     EXPECT_FALSE(aNoChildren[0] || aNoChildren[1]);
+}
+
+// The readers of child texts take the short whole numbers most files hold on a path of their
+// own: every text reads as the general number readers read it, to the bit.
+TEST_F(MasterXMLInterfaceTest, TextReadersAgreeWithTheNumberReaders)
+{
+    const char* const apszTexts[] = {"0",  "7",   "007",        "1234567", "9999999", "12345678", "16777217",
+                                     "-0", "+3",  " 5",         "5 ",      "1.",      "25x",      "",
+                                     "08", "1e3", "0000000001", "99999999999"};
+    for (const char* pszText : apszTexts)
+    {
+        SCOPED_TRACE(std::string("\"") + pszText + "\"");
+        EXPECT_EQ(LumMasterXMLInterface::TextInt(pszText, 99), LumToInt(pszText));
+        float fExpected = 0.0f;
+        if (!LumParseFloat(pszText, fExpected))
+            fExpected = 0.0f;
+        const float fRead = LumMasterXMLInterface::TextFloat(pszText, -1.0f);
+        const double dRead = LumMasterXMLInterface::TextDouble(pszText, -1.0);
+        EXPECT_EQ(std::memcmp(&fRead, &fExpected, sizeof fRead), 0) << fRead << " " << fExpected;
+        const double dExpected = LumToDouble(pszText);
+        EXPECT_EQ(std::memcmp(&dRead, &dExpected, sizeof dRead), 0) << dRead << " " << dExpected;
+    }
+    struct SBoolText
+    {
+        const char* m_pszText;
+        bool m_bTrue;
+    };
+    const SBoolText kBools[] = {{"true", true}, {"TRUE", true}, {"tRuE", true},   {"t", false},     {"truex", false},
+                                {"false", false}, {"1", false}, {" true", false}, {"", false}};
+    for (const SBoolText& c : kBools)
+        EXPECT_EQ(LumMasterXMLInterface::TextBool(c.m_pszText, !c.m_bTrue), c.m_bTrue) << c.m_pszText;
 }
 
 TEST_F(MasterXMLInterfaceTest, AttributeReadsAndReadsWithoutDocument)
