@@ -96,13 +96,33 @@ private:
     size_t m_nCapacity = 0;
 };
 
+// Whether p[0, n) holds the marker. Its second byte is rare in model files: the search steps
+// from one of those to the next and compares the marker there.
+bool HoldsTailMarker(const char* p, size_t n)
+{
+    if (n < kTailMarkerLength)
+        return false;
+    const char* const pLast = p + n - kTailMarkerLength + 1;  // the marker's second byte at most
+    for (const char* q = p + 1; q <= pLast;)
+    {
+        const void* pHit = std::memchr(q, kTailMarker[1], static_cast<size_t>(pLast - q) + 1);
+        if (pHit == nullptr)
+            return false;
+        q = static_cast<const char*>(pHit);
+        if (std::memcmp(q - 1, kTailMarker, kTailMarkerLength) == 0)
+            return true;
+        ++q;
+    }
+    return false;
+}
+
 // Whether the text holds the tail marker anywhere. A large text is searched in blocks on
 // several threads, each block reaching into the next by the marker's length less one.
 bool HasTailMarker(const char* p, size_t n)
 {
     constexpr size_t kBlock = size_t(1) << 20;
     if (n < 2 * kBlock)
-        return memmem(p, n, kTailMarker, kTailMarkerLength) != nullptr;
+        return HoldsTailMarker(p, n);
     const long nBlocks = static_cast<long>((n + kBlock - 1) / kBlock);
     bool bFound = false;
 #if defined(_OPENMP)  // the thumbnail extension builds this file without threads
@@ -112,7 +132,7 @@ bool HasTailMarker(const char* p, size_t n)
     {
         const size_t nFrom = static_cast<size_t>(b) * kBlock;
         const size_t nTo = std::min(n, nFrom + kBlock + kTailMarkerLength - 1);
-        bFound = bFound || memmem(p + nFrom, nTo - nFrom, kTailMarker, kTailMarkerLength) != nullptr;
+        bFound = bFound || HoldsTailMarker(p + nFrom, nTo - nFrom);
     }
     return bFound;
 }

@@ -387,6 +387,17 @@ bool IsNamedText(const char* pszName, const char* pszWanted)
     return *pszName == *pszWanted;
 }
 
+// Whether the text (null: none) has at most six characters.
+bool IsShortText(const char* pszText)
+{
+    if (pszText == nullptr)
+        return true;
+    for (int i = 0; i <= 6; ++i)
+        if (pszText[i] == 0)
+            return true;
+    return false;
+}
+
 // One curve element: its "ControlPoint" children, the "DrawMode" attribute and the first
 // "DrawnCurve" child, read in one walk over the children into e's lists.
 void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement& e, CSplineProperty::SCurveText& curve)
@@ -408,8 +419,13 @@ void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement&
             point.m_fTangentY = LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f);
             point.m_fLength = LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f);
             e.m_vPoints.push_back(point);
-            e.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
-                apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : "") ? 1 : 0);
+            // Six characters hold six significant digits at most: such texts are not exact.
+            const bool bShort = IsShortText(apszTexts[2]) && IsShortText(apszTexts[3]);
+            e.m_vExactTangents.push_back(!bShort && LumBezierSpline::IsExactTangentText(
+                                                        apszTexts[2] != nullptr ? apszTexts[2] : "",
+                                                        apszTexts[3] != nullptr ? apszTexts[3] : "")
+                                             ? 1
+                                             : 0);
         }
         else if (pszDrawn == nullptr && IsNamedText(pszName, "DrawnCurve"))
             pszDrawn = x.Text();

@@ -253,6 +253,32 @@ TEST_F(MasterXMLInterfaceTest, WritesAppendInOrderWithTabIndentation)
               "</Root>\n");
 }
 
+// A node a view walk found takes the cursor back to it, as the cursor's own walk would.
+TEST_F(MasterXMLInterfaceTest, CursorGoesBackToANodeAViewFound)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString("<Doc><A><V>1</V></A><B><V>2</V><W>3</W></B></Doc>"));
+    std::vector<LumXMLNodeView> vChildren;
+    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
+        vChildren.push_back(x);
+    ASSERT_EQ(vChildren.size(), 2u);
+    // Last one first: the cursor follows the view, not its own walk.
+    ASSERT_TRUE(xml.GoToView(vChildren[1]));
+    EXPECT_EQ(xml.GetElementName(), "B");
+    EXPECT_EQ(xml.ReadChildInt("W", 0), 3);
+    EXPECT_FALSE(xml.GoToNextSibling());
+    ASSERT_TRUE(xml.GoToView(vChildren[0]));
+    EXPECT_EQ(xml.ReadChildInt("V", 0), 1);
+    ASSERT_TRUE(xml.GoToNextSibling());
+    EXPECT_EQ(xml.GetElementName(), "B");
+    ASSERT_TRUE(xml.GoToParent());
+    EXPECT_EQ(xml.GetElementName(), "Doc");
+    // A null view, or no document: the cursor stays.
+    EXPECT_FALSE(xml.GoToView(LumXMLNodeView()));
+    EXPECT_EQ(xml.GetElementName(), "Doc");
+    EXPECT_FALSE(LumMasterXMLInterface().GoToView(vChildren[0]));
+}
+
 TEST_F(MasterXMLInterfaceTest, CursorAndBookmarkKeepAnObjectInsideItsBlock)
 {
     LumMasterXMLInterface xml;
