@@ -96,13 +96,33 @@ private:
     size_t m_nCapacity = 0;
 };
 
+// Whether p[0, n) holds the marker. Its second byte is rare in model files: the search steps
+// from one of those to the next and compares the marker there.
+bool HoldsTailMarker(const char* p, size_t n)
+{
+    if (n < kTailMarkerLength)
+        return false;
+    const char* const pLast = p + n - kTailMarkerLength + 1;  // the marker's second byte at most
+    for (const char* q = p + 1; q <= pLast;)
+    {
+        const void* pHit = std::memchr(q, kTailMarker[1], static_cast<size_t>(pLast - q) + 1);
+        if (pHit == nullptr)
+            return false;
+        q = static_cast<const char*>(pHit);
+        if (std::memcmp(q - 1, kTailMarker, kTailMarkerLength) == 0)
+            return true;
+        ++q;
+    }
+    return false;
+}
+
 // Whether the text holds the tail marker anywhere. A large text is searched in blocks on
 // several threads, each block reaching into the next by the marker's length less one.
 bool HasTailMarker(const char* p, size_t n)
 {
     constexpr size_t kBlock = size_t(1) << 20;
     if (n < 2 * kBlock)
-        return memmem(p, n, kTailMarker, kTailMarkerLength) != nullptr;
+        return HoldsTailMarker(p, n);
     const long nBlocks = static_cast<long>((n + kBlock - 1) / kBlock);
     bool bFound = false;
 #if defined(_OPENMP)  // the thumbnail extension builds this file without threads
@@ -112,7 +132,7 @@ bool HasTailMarker(const char* p, size_t n)
     {
         const size_t nFrom = static_cast<size_t>(b) * kBlock;
         const size_t nTo = std::min(n, nFrom + kBlock + kTailMarkerLength - 1);
-        bFound = bFound || memmem(p + nFrom, nTo - nFrom, kTailMarker, kTailMarkerLength) != nullptr;
+        bFound = bFound || HoldsTailMarker(p + nFrom, nTo - nFrom);
     }
     return bFound;
 }
@@ -1538,28 +1558,82 @@ std::string LumMasterXMLInterface::GetElementText() const
     return Def().m_root ? Def().m_cursor.text().get() : "";
 }
 
+namespace {
+
+// Most numbers of a model file are small whole numbers ("0", "1", "25"): a text of one to seven
+// digits and nothing else is read here (exactly, as the general readers read it); false for
+// any other text.
+bool ReadSmallWholeNumber(const char* pszText, int& nOut)
+{
+    int n = 0;
+    const char* p = pszText;
+    while (*p >= '0' && *p <= '9' && p - pszText < 7)
+        n = 10 * n + (*p++ - '0');
+    if (p == pszText || *p != 0)
+        return false;
+    nOut = n;
+    return true;
+}
+
+} // namespace
+
 bool LumMasterXMLInterface::TextBool(const char* pszText, bool bDefault)
 {
-    return pszText != nullptr ? EqualsTrueIgnoringCase(pszText) : bDefault;
+    if (pszText == nullptr)
+        return bDefault;
+    // Only "true" in any case is true.
+    return (*pszText == 't' || *pszText == 'T') && EqualsTrueIgnoringCase(pszText);
 }
 
 int LumMasterXMLInterface::TextInt(const char* pszText, int nDefault)
 {
-    return pszText != nullptr ? LumToInt(pszText) : nDefault;
+    if (pszText == nullptr)
+        return nDefault;
+    int n = 0;
+    return ReadSmallWholeNumber(pszText, n) ? n : LumToInt(pszText);
 }
 
 float LumMasterXMLInterface::TextFloat(const char* pszText, float fDefault)
 {
+    if (pszText == nullptr)
+        return fDefault;
+    int n = 0;
+    if (ReadSmallWholeNumber(pszText, n))
+        return static_cast<float>(n);
     float f = 0.0f;
-    return pszText != nullptr ? (LumParseFloat(pszText, f) ? f : 0.0f) : fDefault;
+    return LumParseFloat(pszText, f) ? f : 0.0f;
 }
 
 double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
 {
-    return pszText != nullptr ? LumToDouble(pszText) : dDefault;
+    if (pszText == nullptr)
+        return dDefault;
+    int n = 0;
+    return ReadSmallWholeNumber(pszText, n) ? static_cast<double>(n) : LumToDouble(pszText);
 }
 
 namespace {
+
+// The library's node handle holds the node's address and nothing else. The walks below read it
+// and make handles from addresses without the library's out-of-line calls (several per node
+// otherwise: a test for null, a handle made, its address read back).
+struct SNodeAddress : pugi::xml_node
+{
+    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
+};
+const pugi::xml_node kNoNode;
+
+pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
+{
+    return node.*SNodeAddress::kAddress;
+}
+
+pugi::xml_node NodeOf(void* pNode)
+{
+    pugi::xml_node node = kNoNode;
+    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
+    return node;
+}
 
 // Names are short: a loop beats a call.
 bool SameName(const char* pszA, const char* pszB)
@@ -1572,14 +1646,15 @@ bool SameName(const char* pszA, const char* pszB)
     return *pszA == *pszB;
 }
 
-// The texts of the first children of node with each name. The names are tried from the one
-// after the last one met, so children in the order of the names cost one comparison each.
-void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
-                         const char** apszTexts)
+// The first children of node with each name, out[k] = get(child) for the first child named
+// apszNames[k] and left empty when there is none. The names are tried from the one after the
+// last one met, so children in the order of the names cost one comparison each.
+template <typename T, typename Get>
+void MatchChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount, T* out, Get get)
 {
-    std::fill(apszTexts, apszTexts + nCount, nullptr);
+    std::fill(out, out + nCount, T());
     size_t nLeft = nCount, nNext = 0;
-    for (pugi::xml_node x = node.first_child(); x && nLeft > 0; x = x.next_sibling())
+    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr && nLeft > 0; x = x.next_sibling())
     {
         const char* pszName = x.name();
         if (*pszName == 0)
@@ -1595,38 +1670,40 @@ void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames
             continue;
         nNext = k + 1;
         // Of equal names the first one counts.
-        if (apszTexts[k] == nullptr)
+        if (!out[k])
         {
-            // The first text child's value, as text().get() gives it, in one call.
-            apszTexts[k] = x.child_value();
+            out[k] = get(x);
             --nLeft;
         }
     }
-    // A name listed twice has the text found for either.
+    // A name listed twice has what was found for either.
     for (size_t k = 0; k < nCount && nLeft > 0; ++k)
-        for (size_t j = 0; j < nCount && apszTexts[k] == nullptr; ++j)
-            if (apszTexts[j] != nullptr && SameName(apszNames[k], apszNames[j]))
+        for (size_t j = 0; j < nCount && !out[k]; ++j)
+            if (out[j] && SameName(apszNames[k], apszNames[j]))
             {
-                apszTexts[k] = apszTexts[j];
+                out[k] = out[j];
                 --nLeft;
             }
 }
 
-pugi::xml_node NodeOf(void* pNode)
+// The texts of the first children of node with each name (null: no such child).
+void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
+                         const char** apszTexts)
 {
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(pNode));
+    // The first text child's value, as text().get() gives it, in one call.
+    MatchChildren(node, apszNames, nCount, apszTexts, [](const pugi::xml_node x) { return x.child_value(); });
 }
 
 } // namespace
 
 LumXMLNodeView LumXMLNodeView::FirstChild() const
 {
-    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).first_child().internal_object()) : LumXMLNodeView();
+    return m_pNode != nullptr ? LumXMLNodeView(AddressOf(NodeOf(m_pNode).first_child())) : LumXMLNodeView();
 }
 
 LumXMLNodeView LumXMLNodeView::NextSibling() const
 {
-    return m_pNode != nullptr ? LumXMLNodeView(NodeOf(m_pNode).next_sibling().internal_object()) : LumXMLNodeView();
+    return m_pNode != nullptr ? LumXMLNodeView(AddressOf(NodeOf(m_pNode).next_sibling())) : LumXMLNodeView();
 }
 
 const char* LumXMLNodeView::Name() const
@@ -1647,12 +1724,30 @@ const char* LumXMLNodeView::Attribute(const char* pszName) const
     return attribute ? attribute.value() : nullptr;
 }
 
+void LumXMLNodeView::FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const
+{
+    if (m_pNode == nullptr)
+        std::fill(aChildren, aChildren + nCount, LumXMLNodeView());
+    else
+        MatchChildren(NodeOf(m_pNode), apszNames, nCount, aChildren,
+                      [](const pugi::xml_node x) { return LumXMLNodeView(AddressOf(x)); });
+}
+
 void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
 {
     if (m_pNode == nullptr)
         std::fill(apszTexts, apszTexts + nCount, nullptr);
     else
         FindTextsOfChildren(NodeOf(m_pNode), apszNames, nCount, apszTexts);
+}
+
+bool LumMasterXMLInterface::GoToView(const LumXMLNodeView& node)
+{
+    LumXMLInterfaceDef& d = Def();
+    if (!node || d.m_pText || !d.m_root)
+        return false;
+    d.m_cursor = NodeOf(node.m_pNode);
+    return true;
 }
 
 LumXMLNodeView LumMasterXMLInterface::GetCursorView() const

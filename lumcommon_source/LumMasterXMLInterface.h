@@ -53,6 +53,9 @@ public:
     // LumMasterXMLInterface::FindChildTexts over this element's children; quickest when the
     // children come in the order of the names.
     void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+    // The same walk for the children themselves: aChildren[k] becomes the first child element
+    // named apszNames[k], or null when there is none.
+    void FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const;
 
 private:
     friend class LumMasterXMLInterface;
@@ -144,6 +147,10 @@ public:
     bool GoToNextSibling();
     // To the first element directly under the cursor with exactly this name.
     bool GoToChild(LumXMLName name);
+    // Back to a node of this document that the cursor's views led to (GetCursorView and the
+    // views' own walks, while the document is unchanged), as if the cursor had walked there.
+    // False (cursor unchanged) for a null view and without a document.
+    bool GoToView(const LumXMLNodeView& node);
     // Appends an element as the cursor's last child and moves into it. False without a
     // document, for an empty name, or when the cursor is not an element.
     bool AddChild(LumXMLName name);

@@ -327,8 +327,10 @@ private:
     uint64_t CurrentStateId() const;
     void UpdateModifiedFromState();
     void WriteProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, bool bTemplate);
+    // A property element of an object being read, and whether a pass has applied it.
+    struct SPropertyElement;
     bool ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget,
-                          std::vector<bool>& vbApplied, bool bSecondPass,
+                          std::vector<SPropertyElement>& vElements, bool bSecondPass,
                           std::vector<std::pair<LumProperty*, uint32_t>>& vDeferredColors);
     void ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget);
     LumPropertyContainer* ReadNodeElement(LumMasterXMLInterface& xml, bool bInPlace, bool& bCreated);

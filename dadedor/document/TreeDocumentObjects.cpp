@@ -392,15 +392,29 @@ void CTreeDocument::WriteProperties(LumMasterXMLInterface& xml, LumPropertyConta
     xml.GoToParent();
 }
 
+struct CTreeDocument::SPropertyElement
+{
+    LumXMLNodeView m_element;
+    bool m_bSpline;
+    bool m_bApplied;
+};
+
 bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget,
-                                     std::vector<bool>& vbApplied, bool bSecondPass,
+                                     std::vector<SPropertyElement>& vElements, bool bSecondPass,
                                      std::vector<std::pair<LumProperty*, uint32_t>>& vDeferredColors)
 {
     bool bAnyApplied = false;
-    if (!xml.GoToFirstChild())
+    // The first pass walks the elements and lists them; the second visits only those the
+    // first did not apply, in the same order.
+    size_t nPending = 0;
+    auto nextPending = [&]() -> bool {
+        while (nPending < vElements.size() && vElements[nPending].m_bApplied)
+            ++nPending;
+        return nPending < vElements.size() && xml.GoToView(vElements[nPending].m_element);
+    };
+    if (bSecondPass ? !nextPending() : !xml.GoToFirstChild())
         return false;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    size_t nIndex = 0;
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
     CPropertyIndex index(*pObject);
@@ -419,14 +433,19 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     do
     {
         const LumXMLNodeView element = xml.GetCursorView();
-        const bool bSpline = std::strcmp(element.Name(), "SplineProperty") == 0;
-        if (!bSpline && std::strcmp(element.Name(), "Property") != 0)
-            continue;
-        const size_t nThis = nIndex++;
-        if (vbApplied.size() <= nThis)
-            vbApplied.resize(nThis + 1, false);
-        if (bSecondPass && vbApplied[nThis])
-            continue;
+        bool bSpline = false;
+        size_t nThis = nPending;
+        if (bSecondPass)
+            bSpline = vElements[nPending++].m_bSpline;
+        else
+        {
+            const char* pszElement = element.Name();
+            bSpline = std::strcmp(pszElement, "SplineProperty") == 0;
+            if (!bSpline && std::strcmp(pszElement, "Property") != 0)
+                continue;
+            nThis = vElements.size();
+            vElements.push_back(SPropertyElement{element, bSpline, false});
+        }
         static const char* const s_pszName = "Name";
         const char* pszName = nullptr;
         element.FindChildTexts(&s_pszName, 1, &pszName);
@@ -451,14 +470,14 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                     pSpline->ReadXml(xml);
                 if (PropertyBounds::BoundCurve(*pSpline, ownerName()))
                     pSpline->OnEdited();
-                vbApplied[nThis] = true;
+                vElements[nThis].m_bApplied = true;
                 bAnyApplied = true;
                 continue;
             }
         }
         if (pTarget != nullptr && (Contains(name, "Random Seeds:") || Contains(name, "Generation:")))
         {
-            vbApplied[nThis] = true;
+            vElements[nThis].m_bApplied = true;
             continue;
         }
         if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
@@ -574,9 +593,9 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 break;
             }
         }
-        vbApplied[nThis] = true;
+        vElements[nThis].m_bApplied = true;
         bAnyApplied = true;
-    } while (xml.GoToNextSibling());
+    } while (bSecondPass ? nextPending() : xml.GoToNextSibling());
     xml.GoToParent();
     return bAnyApplied;
 }
@@ -588,11 +607,11 @@ void CTreeDocument::ReadProperties(LumMasterXMLInterface& xml, LumPropertyContai
     CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
     const bool bRootGenerator =
         pGenerator != nullptr && pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->IsTreeRoot();
-    std::vector<bool> vbApplied;
+    std::vector<SPropertyElement> vElements;
     std::vector<std::pair<LumProperty*, uint32_t>> vDeferredColors;
     for (int nPass = 0; nPass < 2; ++nPass)
     {
-        const bool bApplied = ReadPropertyPass(xml, pObject, pTarget, vbApplied, nPass == 1, vDeferredColors);
+        const bool bApplied = ReadPropertyPass(xml, pObject, pTarget, vElements, nPass == 1, vDeferredColors);
         if (nPass == 1)
             for (const auto& entry : vDeferredColors)
                 entry.first->SetRawInt(static_cast<int32_t>(entry.second));

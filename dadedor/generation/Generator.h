@@ -266,7 +266,7 @@ public:
     // Rebuilds the mask choices from the model's library.
     void RefreshMaskChoices();
     const std::vector<LumProperty*>& GetPropertyTable() const { return m_vProperties; }
-    const std::vector<SPropertyRecord>& GetPropertyRecordCopies() const { return m_vPropertyRecords; }
+    const std::vector<SPropertyRecord>& GetPropertyRecordCopies() const { return m_vPropertyRecords.Get(); }
 
     // ---- small services ----
     void ClearNodeEditsBelowRoot();
@@ -428,9 +428,31 @@ public:
     uint32_t m_uNodeCount = 0;
     std::vector<CNode*> m_vVisibleNodes;
     uint32_t m_uVisibleNodeCount = 0;
-    // A copy of the template class's records and one property per record at its index (owned
-    // by the container part; entries may be null).
-    std::vector<SPropertyRecord> m_vPropertyRecords;
+    // The template class's records and one property per record at its index (owned by the
+    // container part; entries may be null). A kind keeps its record table for the program's
+    // life: its generators read that table rather than a copy each.
+    class CRecordTable
+    {
+    public:
+        CRecordTable() = default;
+        CRecordTable(const CRecordTable&) = delete;
+        CRecordTable& operator=(const CRecordTable&) = delete;
+        void Share(const std::vector<SPropertyRecord>& vTable)
+        {
+            m_vOwn.clear();
+            m_pTable = &vTable;
+        }
+        const std::vector<SPropertyRecord>& Get() const;
+        size_t size() const { return m_pTable != nullptr ? m_pTable->size() : 0; }
+        const SPropertyRecord& operator[](size_t i) const { return (*m_pTable)[i]; }
+        // Record i to change for this generator alone: the table becomes its own copy first.
+        SPropertyRecord& Own(size_t i);
+
+    private:
+        const std::vector<SPropertyRecord>* m_pTable = nullptr;
+        std::vector<SPropertyRecord> m_vOwn;
+    };
+    CRecordTable m_vPropertyRecords;
     uint32_t m_uPropertyRecordCount = 0;
     std::vector<LumProperty*> m_vProperties;
     // The per-slot seed properties named by the template, each with its changed flag.

@@ -46,6 +46,22 @@ void SetProfileCurve(CSplineProperty* p, int nPreset, bool bOn)
 
 } // namespace
 
+const std::vector<SPropertyRecord>& CGenerator::CRecordTable::Get() const
+{
+    static const std::vector<SPropertyRecord> s_vNone;
+    return m_pTable != nullptr ? *m_pTable : s_vNone;
+}
+
+SPropertyRecord& CGenerator::CRecordTable::Own(size_t i)
+{
+    if (m_pTable != &m_vOwn)
+    {
+        m_vOwn = Get();
+        m_pTable = &m_vOwn;
+    }
+    return m_vOwn[i];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration
 
@@ -126,7 +142,7 @@ void CGenerator::RegisterTemplateProperties()
     m_uSlotSeedCount = static_cast<uint32_t>(m_pTemplate->GetSeedSlots().size());
     m_vSlotSeeds.assign(m_uSlotSeedCount, SSlotSeed());
 
-    m_vPropertyRecords = m_pTemplate->GetPropertyRecords();
+    m_vPropertyRecords.Share(m_pTemplate->GetPropertyRecords());
     m_uPropertyRecordCount = static_cast<uint32_t>(m_vPropertyRecords.size());
     const std::vector<int>& vOrder = m_pTemplate->GetPropertyOrder();
     if (vOrder.size() != m_vPropertyRecords.size())

@@ -387,6 +387,17 @@ bool IsNamedText(const char* pszName, const char* pszWanted)
     return *pszName == *pszWanted;
 }
 
+// Whether the text (null: none) has at most six characters.
+bool IsShortText(const char* pszText)
+{
+    if (pszText == nullptr)
+        return true;
+    for (int i = 0; i <= 6; ++i)
+        if (pszText[i] == 0)
+            return true;
+    return false;
+}
+
 // One curve element: its "ControlPoint" children, the "DrawMode" attribute and the first
 // "DrawnCurve" child, read in one walk over the children into e's lists.
 void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement& e, CSplineProperty::SCurveText& curve)
@@ -408,8 +419,13 @@ void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement&
             point.m_fTangentY = LumMasterXMLInterface::TextFloat(apszTexts[3], 0.0f);
             point.m_fLength = LumMasterXMLInterface::TextFloat(apszTexts[4], 0.001f);
             e.m_vPoints.push_back(point);
-            e.m_vExactTangents.push_back(LumBezierSpline::IsExactTangentText(
-                apszTexts[2] != nullptr ? apszTexts[2] : "", apszTexts[3] != nullptr ? apszTexts[3] : "") ? 1 : 0);
+            // Six characters hold six significant digits at most: such texts are not exact.
+            const bool bShort = IsShortText(apszTexts[2]) && IsShortText(apszTexts[3]);
+            e.m_vExactTangents.push_back(!bShort && LumBezierSpline::IsExactTangentText(
+                                                        apszTexts[2] != nullptr ? apszTexts[2] : "",
+                                                        apszTexts[3] != nullptr ? apszTexts[3] : "")
+                                             ? 1
+                                             : 0);
         }
         else if (pszDrawn == nullptr && IsNamedText(pszName, "DrawnCurve"))
             pszDrawn = x.Text();
@@ -482,31 +498,13 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
                                                     "CohesionScale", "CohesionOffset", "Distribution",
                                                     "EnabledCombo", "ParentLevel", "ParentCascade",
                                                     "ParentSpline", "CompoundParentSpline", "ProfileSpline"};
+    LumXMLNodeView children[kNames];
+    xml.GetCursorView().FindChildren(s_apszNames, kNames, children);
     const char* t[kTexts] = {};
-    LumXMLNodeView curves[kNames - kTexts];
-    int nNext = 0;
-    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
-    {
-        const char* pszName = x.Name();
-        // From the name after the last one met, as the children come in the names' order.
-        int k = kNames;
-        for (int j = 0; j < kNames && k == kNames; ++j)
-        {
-            const int i = nNext + j < kNames ? nNext + j : nNext + j - kNames;
-            if (IsNamedText(pszName, s_apszNames[i]))
-                k = i;
-        }
-        if (k == kNames)
-            continue;
-        nNext = k + 1;
-        if (k < kTexts)
-        {
-            if (t[k] == nullptr)
-                t[k] = x.Text();
-        }
-        else if (!curves[k - kTexts])
-            curves[k - kTexts] = x;
-    }
+    for (int k = kValue; k < kTexts; ++k)
+        if (children[k])
+            t[k] = children[k].Text();
+    const LumXMLNodeView* curves = children + kTexts;
     if (items.m_bValue)
         e.m_dValue = LumMasterXMLInterface::TextDouble(t[kValue], 1.0);
     if (items.m_bVariance)

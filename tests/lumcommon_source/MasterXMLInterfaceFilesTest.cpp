@@ -192,6 +192,7 @@ const STailCase kTailCases[] = {
     {"marker in comment, attribute and CDATA",
      "<!-- VRT 06.0.0 --><R a='VRT 06.0.0 >'><![CDATA[VRT 06.0.0 </R>]]><Note>n</Note></R>VRT 06.0.0 <x", true, "n"},
     {"tail twice", "<R><Note>t</Note></R>VRT 06.0.0 one VRT 06.0.0 two", true, "t"},
+    {"near misses, then the marker", "<R><Note>e</Note></R>VRT 06.0.1 RVR VVRT 06.0.0<\xff", true, "e"},
     {"empty root element", "<R/>VRT 06.0.0</R>", true, ""},
     {"file begins with the marker", "VRT 06.0.0<R><Note>x</Note></R>", false, ""},
     {"marker as the root's own text", "<R><Note>x</Note>VRT 06.0.0</R>", true, "x"},

@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumNumberText.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -117,11 +118,57 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
             EXPECT_EQ(std::string(pszText), xml.ReadChildString(pszName, "default")) << pszName;
         }
     }
+    // The same walk for the children: the node whose text was found, named as asked.
+    std::vector<LumXMLNodeView> vChildren(vNames.size());
+    xml.GetCursorView().FindChildren(vNames.data(), vNames.size(), vChildren.data());
+    for (size_t k = 0; k < vNames.size(); ++k)
+    {
+        ASSERT_EQ(static_cast<bool>(vChildren[k]), vTexts[k] != nullptr) << vNames[k];
+        if (vChildren[k])
+        {
+            EXPECT_STREQ(vChildren[k].Name(), vNames[k]);
+            EXPECT_EQ(vChildren[k].Text(), vTexts[k]) << vNames[k];
+        }
+    }
     const char* const apszNone[2] = {"Int", "Dup"};
     const char* apszNoDocument[2] = {"stale", "stale"};
     LumMasterXMLInterface().FindChildTexts(apszNone, 2, apszNoDocument);
     EXPECT_EQ(apszNoDocument[0], nullptr);
     EXPECT_EQ(apszNoDocument[1], nullptr);
+    LumXMLNodeView aNoChildren[2];
+    LumXMLNodeView().FindChildren(apszNone, 2, aNoChildren);
+    EXPECT_FALSE(aNoChildren[0] || aNoChildren[1]);
+}
+
+// The readers of child texts take the short whole numbers most files hold on a path of their
+// own: every text reads as the general number readers read it, to the bit.
+TEST_F(MasterXMLInterfaceTest, TextReadersAgreeWithTheNumberReaders)
+{
+    const char* const apszTexts[] = {"0",  "7",   "007",        "1234567", "9999999", "12345678", "16777217",
+                                     "-0", "+3",  " 5",         "5 ",      "1.",      "25x",      "",
+                                     "08", "1e3", "0000000001", "99999999999"};
+    for (const char* pszText : apszTexts)
+    {
+        SCOPED_TRACE(std::string("\"") + pszText + "\"");
+        EXPECT_EQ(LumMasterXMLInterface::TextInt(pszText, 99), LumToInt(pszText));
+        float fExpected = 0.0f;
+        if (!LumParseFloat(pszText, fExpected))
+            fExpected = 0.0f;
+        const float fRead = LumMasterXMLInterface::TextFloat(pszText, -1.0f);
+        const double dRead = LumMasterXMLInterface::TextDouble(pszText, -1.0);
+        EXPECT_EQ(std::memcmp(&fRead, &fExpected, sizeof fRead), 0) << fRead << " " << fExpected;
+        const double dExpected = LumToDouble(pszText);
+        EXPECT_EQ(std::memcmp(&dRead, &dExpected, sizeof dRead), 0) << dRead << " " << dExpected;
+    }
+    struct SBoolText
+    {
+        const char* m_pszText;
+        bool m_bTrue;
+    };
+    const SBoolText kBools[] = {{"true", true}, {"TRUE", true}, {"tRuE", true},   {"t", false},     {"truex", false},
+                                {"false", false}, {"1", false}, {" true", false}, {"", false}};
+    for (const SBoolText& c : kBools)
+        EXPECT_EQ(LumMasterXMLInterface::TextBool(c.m_pszText, !c.m_bTrue), c.m_bTrue) << c.m_pszText;
 }
 
 TEST_F(MasterXMLInterfaceTest, AttributeReadsAndReadsWithoutDocument)
@@ -204,6 +251,32 @@ TEST_F(MasterXMLInterfaceTest, WritesAppendInOrderWithTabIndentation)
               "\t</Group>\n"
               "\t<Count>4</Count>\n"
               "</Root>\n");
+}
+
+// A node a view walk found takes the cursor back to it, as the cursor's own walk would.
+TEST_F(MasterXMLInterfaceTest, CursorGoesBackToANodeAViewFound)
+{
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFromString("<Doc><A><V>1</V></A><B><V>2</V><W>3</W></B></Doc>"));
+    std::vector<LumXMLNodeView> vChildren;
+    for (LumXMLNodeView x = xml.GetCursorView().FirstChild(); x; x = x.NextSibling())
+        vChildren.push_back(x);
+    ASSERT_EQ(vChildren.size(), 2u);
+    // Last one first: the cursor follows the view, not its own walk.
+    ASSERT_TRUE(xml.GoToView(vChildren[1]));
+    EXPECT_EQ(xml.GetElementName(), "B");
+    EXPECT_EQ(xml.ReadChildInt("W", 0), 3);
+    EXPECT_FALSE(xml.GoToNextSibling());
+    ASSERT_TRUE(xml.GoToView(vChildren[0]));
+    EXPECT_EQ(xml.ReadChildInt("V", 0), 1);
+    ASSERT_TRUE(xml.GoToNextSibling());
+    EXPECT_EQ(xml.GetElementName(), "B");
+    ASSERT_TRUE(xml.GoToParent());
+    EXPECT_EQ(xml.GetElementName(), "Doc");
+    // A null view, or no document: the cursor stays.
+    EXPECT_FALSE(xml.GoToView(LumXMLNodeView()));
+    EXPECT_EQ(xml.GetElementName(), "Doc");
+    EXPECT_FALSE(LumMasterXMLInterface().GoToView(vChildren[0]));
 }
 
 TEST_F(MasterXMLInterfaceTest, CursorAndBookmarkKeepAnObjectInsideItsBlock)

@@ -201,7 +201,7 @@ TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
     for (int r = 0; r < 3; ++r)
         pRows->GetRow(r)[1]->SetInt(11 + r);
     pGenerator->Refresh();
-    pGenerator->m_vPropertyRecords[GREC_ROWS].m_nUpdateGroup = -1;
+    pGenerator->m_vPropertyRecords.Own(GREC_ROWS).m_nUpdateGroup = -1;
     std::vector<CGenTestNode*> v = AddNodes(pGenerator, m_pModel.get(), 40);
     std::vector<int32_t> vFirst;
     for (CGenTestNode* pNode : v)
@@ -227,7 +227,7 @@ TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
 TEST_F(EvaluationTest, RandomFractionScalesTheValue)
 {
     CGenerator* pGenerator = Generator();
-    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bFlagC1 = true;
+    pGenerator->m_vPropertyRecords.Own(GREC_CURVE).m_bFlagC1 = true;
     CGenTestNode* pNode = AddNodes(pGenerator, m_pModel.get(), 1)[0];
     pNode->m_auiSeeds[0] = 40;
     pGenerator->ApplyRecordToNode(pNode, GREC_CURVE);
@@ -397,8 +397,8 @@ TEST_F(UpdateTest, NoInvalidationFlagKeepsTheModel)
         CGenerator* pGenerator = WithNodes(2);
         m_pModel->m_bKeepCounters = true;
         m_pModel->m_bRebuildAllLevels = false;
-        pGenerator->m_vPropertyRecords[GREC_CURVE].m_bCurveFlagE0 = bKeeps;
-        pGenerator->m_vPropertyRecords[GREC_CURVE].m_bInvalidatesNode = true;
+        pGenerator->m_vPropertyRecords.Own(GREC_CURVE).m_bCurveFlagE0 = bKeeps;
+        pGenerator->m_vPropertyRecords.Own(GREC_CURVE).m_bInvalidatesNode = true;
         const int nBefore = m_vNodes[0]->m_nInvalidations;
         SetCurveValue(pGenerator, "Shape:Curve", 3.0f);
         EXPECT_EQ(m_pModel->m_bKeepCounters, bKeeps);
@@ -476,7 +476,7 @@ TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
 TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
 {
     CGenerator* pGenerator = WithNodes(64);
-    pGenerator->m_vPropertyRecords[GREC_CURVE].m_bRefitsHandDrawn = true;
+    pGenerator->m_vPropertyRecords.Own(GREC_CURVE).m_bRefitsHandDrawn = true;
     pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}});
     auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
     pRows->AddRow();
