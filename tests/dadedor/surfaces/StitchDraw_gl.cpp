@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "dadedor/document/SurfaceSamples.h"
@@ -34,31 +35,47 @@ int CountPixels(const QImage& image, bool (*pfnTest)(QRgb), int nBottomRows)
 bool IsBlack(QRgb c) { return qRed(c) < 12 && qGreen(c) < 12 && qBlue(c) < 12; }
 bool IsGreen(QRgb c) { return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100; }
 
-// A stitch sample built in the host's context, its render caches filled; null unless the
-// stitch sits validly inside its parent.
-CStitchNode* BuildDrawnSample(ModelDrawHost& host, CTreeDocument& document, const char* pszName)
-{
-    host.Gl().MakeCurrent();
-    if (!SurfaceSamples::BuildSurfaceSample(document, pszName))
-        return nullptr;
-    document.GetModel().UpdateRenderCaches(0, false);
-    for (CGenerator* g : document.GetModel().GetGenerators())
-        for (CNode* p : g->m_vNodes)
-            if (auto* s = dynamic_cast<CStitchNode*>(p))
-                return s->HasValidPosition() ? s : nullptr;
-    return nullptr;
-}
-
 class StitchDrawTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstallCurvePropertyFactory(RecordingSysApp::Get()); }
+    void SetUp() override
+    {
+        InstallCurvePropertyFactory(RecordingSysApp::Get());
+        m_pHost = std::make_unique<ModelDrawHost>();
+        m_pDocument = std::make_unique<CTreeDocument>();
+    }
+    // A stitch sample built in the host's context, its render caches filled, the view on the
+    // stitch's box with bFrame; null unless the stitch sits validly inside its parent (with a
+    // box to frame).
+    CStitchNode* BuildDrawnSample(const char* pszName, bool bFrame)
+    {
+        m_pHost->Gl().MakeCurrent();
+        if (!SurfaceSamples::BuildSurfaceSample(*m_pDocument, pszName))
+            return nullptr;
+        Model().UpdateRenderCaches(0, false);
+        for (CGenerator* g : Model().GetGenerators())
+            for (CNode* p : g->m_vNodes)
+                if (auto* s = dynamic_cast<CStitchNode*>(p))
+                {
+                    if (!s->HasValidPosition() || (bFrame && !s->GetBoundingBox().IsValid()))
+                        return nullptr;
+                    if (bFrame)
+                        m_pHost->FrameBounds(s->GetBoundingBox());
+                    return s;
+                }
+        return nullptr;
+    }
+    CTreeModel& Model() { return m_pDocument->GetModel(); }
+    QImage Draw() { return m_pHost->Draw(Model()); }
     // Writes the picture beside the test when SYLVA_KEEP_PICTURES is set, to look at.
     static void Keep(const QImage& image, const char* pszName)
     {
         if (std::getenv("SYLVA_KEEP_PICTURES") != nullptr)
             image.save(QString("stitch_%1.png").arg(pszName));
     }
+
+    std::unique_ptr<ModelDrawHost> m_pHost;  // 320 x 256
+    std::unique_ptr<CTreeDocument> m_pDocument;
 };
 
 }  // namespace
@@ -67,15 +84,9 @@ protected:
 // node or its generator selected; with nothing selected only the geometry is drawn.
 TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParentWhileSelected)
 {
-    ModelDrawHost host;
-    ASSERT_TRUE(host.IsReady());
-    CTreeDocument document;
-    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_blend");
+    ASSERT_TRUE(m_pHost->IsReady());
+    CStitchNode* pStitch = BuildDrawnSample("stitch_blend", true);
     ASSERT_NE(pStitch, nullptr);
-    CTreeModel& model = document.GetModel();
-    LumBoundingBox box = pStitch->GetBoundingBox();
-    ASSERT_TRUE(box.IsValid());
-    host.FrameBounds(box);
     const struct
     {
         const char* pszName;
@@ -92,7 +103,7 @@ TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParentWhileSelected)
         pStitch->SetSelected(c.bNode);
         RecordingSysApp::Get().m_nEditMode = 0;
         EXPECT_EQ(pStitch->ShowsOverlays(), c.bShown);
-        const QImage image = host.Draw(model);
+        const QImage image = Draw();
         Keep(image, (std::string("blend_") + c.pszName).c_str());
         if (c.bShown)
         {
@@ -107,15 +118,13 @@ TEST_F(StitchDrawTest, LocationRaysShowGreenInsideTheParentWhileSelected)
 
 TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
 {
-    ModelDrawHost host(320, 256);
-    ASSERT_TRUE(host.IsReady());
-    CTreeDocument document;
-    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_band");
+    ASSERT_TRUE(m_pHost->IsReady());
+    CStitchNode* pStitch = BuildDrawnSample("stitch_band", false);
     ASSERT_NE(pStitch, nullptr);
     ASSERT_LE(pStitch->m_nBandMaterialId, 0);
-    CTreeModel& model = document.GetModel();
+    CTreeModel& model = Model();
     pStitch->GetGenerator()->SetSelected(true);
-    host.FrameBounds(model.GetDrawState().m_sStatistics.GetBounds());
+    m_pHost->FrameBounds(model.GetDrawState().m_sStatistics.GetBounds());
     // The preview sits 45 pixels above the bottom edge, g x aspect high with g = 220.
     const SBandPreviewLayout layout = pStitch->BandPreviewLayout(320, 256);
     ASSERT_TRUE(layout.IsDrawable());
@@ -123,12 +132,12 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
     // The frame's top edge is left for the statistics overlay, which keeps above it.
     float& fCoveredTop = model.GetDrawState().m_fBottomOverlayTop;
     fCoveredTop = 0.0f;
-    const QImage shown = host.Draw(model);
+    const QImage shown = Draw();
     Keep(shown, "band");
     EXPECT_FLOAT_EQ(fCoveredTop, layout.m_aFrame[3].y);
     pStitch->m_aValues[StitchValue::BLEND_SHOW].SetRawInt(0);
     fCoveredTop = 0.0f;
-    const QImage hidden = host.Draw(model);
+    const QImage hidden = Draw();
     Keep(hidden, "band_hidden");
     EXPECT_EQ(fCoveredTop, 0.0f);
     // The frame alone is 5 pixels wide around the preview.
@@ -145,15 +154,10 @@ TEST_F(StitchDrawTest, BandTexturePreviewFollowsShow)
 // to its end while the overlays are shown; an odd last point draws as a point alone.
 TEST_F(StitchDrawTest, MissedRaysShowAsRedPointsAndLines)
 {
-    ModelDrawHost host;
-    ASSERT_TRUE(host.IsReady());
-    CTreeDocument document;
-    CStitchNode* pStitch = BuildDrawnSample(host, document, "stitch_blend");
+    ASSERT_TRUE(m_pHost->IsReady());
+    CStitchNode* pStitch = BuildDrawnSample("stitch_blend", true);
     ASSERT_NE(pStitch, nullptr);
-    CTreeModel& model = document.GetModel();
     const LumBoundingBox box = pStitch->GetBoundingBox();
-    ASSERT_TRUE(box.IsValid());
-    host.FrameBounds(box);
     pStitch->GetGenerator()->SetSelected(true);
     const auto IsRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
     // Between the eye and the stitch, so that nothing of the model hides them.
@@ -162,10 +166,10 @@ TEST_F(StitchDrawTest, MissedRaysShowAsRedPointsAndLines)
     const LumVector3 a = centre + LumVector3{0.35f, -1.0f, 0.3f} * (1.2f * R);
     const LumVector3 side{R * 0.3f, 0.0f, 0.0f};
     pStitch->m_vErrorMarkers.clear();
-    const int nBase = CountPixels(host.Draw(model), IsRed, 0);
+    const int nBase = CountPixels(Draw(), IsRed, 0);
     const auto RedAdded = [&](const std::vector<LumVector3>& vMarkers, const char* pszName) {
         pStitch->m_vErrorMarkers = vMarkers;
-        const QImage image = host.Draw(model);
+        const QImage image = Draw();
         Keep(image, (std::string("markers_") + pszName).c_str());
         return CountPixels(image, IsRed, 0) - nBase;
     };
