@@ -214,6 +214,41 @@ void LinkRenderModeProgramOrExit(SRenderModeProgram& program, const std::string&
         std::exit(-1);
 }
 
+struct SProgramVariants
+{
+    std::string m_sModeFile;
+    std::string m_sDefines;
+    // By the bits left out; entry 0 stays empty (the program itself).
+    SRenderModeProgram m_aPrograms[8];
+    bool m_abTried[8] = {};
+};
+
+void AttachProgramVariants(SRenderModeProgram& program, const std::string& modeFile, const std::string& defines)
+{
+    if (!program.IsValid())
+        return;
+    auto pVariants = std::make_shared<SProgramVariants>();
+    pVariants->m_sModeFile = modeFile;
+    pVariants->m_sDefines = defines;
+    program.m_pVariants = std::move(pVariants);
+}
+
+const SRenderModeProgram& ProgramVariantForBlock(const SRenderModeProgram& program)
+{
+    SProgramVariants* pVariants = program.m_pVariants.get();
+    const uint32_t uiBits = pVariants != nullptr ? ProgramCodeLeftOut(g_ShaderConstants) & 7u : 0u;
+    if (uiBits == 0)
+        return program;
+    SRenderModeProgram& variant = pVariants->m_aPrograms[uiBits];
+    if (!pVariants->m_abTried[uiBits])
+    {
+        pVariants->m_abTried[uiBits] = true;
+        LinkRenderModeProgram(variant, pVariants->m_sModeFile,
+                              pVariants->m_sDefines + ProgramCodeLeftOutDefines(uiBits), false);
+    }
+    return variant.IsValid() ? variant : program;
+}
+
 void ClearShaderProgramCache()
 {
     for (auto& entry : Cache())

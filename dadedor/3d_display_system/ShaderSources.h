@@ -50,6 +50,15 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
 void LinkRenderModeProgramOrExit(SRenderModeProgram& program, const std::string& modeFile,
                                  const std::string& defines);
 
+// Lets Use of the program (a lit one, linked from the mode file and defines) make current a
+// variant linked without the code the constant block has off (ProgramCodeLeftOut). Nothing
+// for an invalid program.
+void AttachProgramVariants(SRenderModeProgram& program, const std::string& modeFile, const std::string& defines);
+// The program's variant for the block as it stands, linked quietly on its first use (through
+// the cache); the program itself when it has no variants, the block leaves nothing out or the
+// variant does not link.
+const SRenderModeProgram& ProgramVariantForBlock(const SRenderModeProgram& program);
+
 // The cache is kept per share group of the current context. Deletes the current group's
 // cached programs and empties every group's cache (tests).
 void ClearShaderProgramCache();

@@ -218,12 +218,23 @@ void COpenGLShotMaker::RenderShot(int nWidth, int nHeight, bool bClear, QGLPixel
 void COpenGLShotMaker::AutoFit()
 {
     m_fZoom = m_fBaseZoom;
-    RenderShot(m_nWidth, m_nHeight, true);
-    glFinish();
     const int w = m_nWidth, h = m_nHeight;
     std::vector<unsigned char> pixels(static_cast<size_t>(std::max(0, w)) * std::max(0, h) * 4);
-    if (!pixels.empty())
+    // The base dot is always drawn: a picture without any covered pixel was lost before it was
+    // read (the first frame of a window just shown can be), so it is drawn once more.
+    for (int nTry = 0; nTry < 2; ++nTry)
+    {
+        RenderShot(m_nWidth, m_nHeight, true);
+        glFinish();
+        if (pixels.empty())
+            break;
         glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        bool bCovered = false;
+        for (size_t i = 3; i < pixels.size() && !bCovered; i += 4)
+            bCovered = pixels[i] > 0;
+        if (bCovered)
+            break;
+    }
     int top = 0, left = w, right = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

@@ -101,3 +101,45 @@ void CShaderConstants::SetPickId(uint32_t id)
     for (int k = 0; k < 4; ++k)
         m_afValues[kPickId + k] = static_cast<float>((id >> (8 * k)) & 255) / 255.0f;
 }
+
+namespace {
+
+// A map's parameter block that leaves a sampled value as it is (clamped to [0, 1]).
+bool IsNeutralMapBlock(const float* f)
+{
+    const bool bTintOff = f[3] == 0.0f && f[7] == 0.0f && f[11] == 0.0f;
+    const bool bTintWhite = f[3] == 1.0f && f[7] == 1.0f && f[11] == 1.0f;
+    return f[0] == 1.0f && f[4] == 0.0f && f[5] == 1.0f && f[9] == 0.0f && f[10] == 1.0f && f[12] == 0.0f &&
+           f[14] == 0.0f && f[15] == 1.0f && (bTintOff || bTintWhite);
+}
+
+} // namespace
+
+uint32_t ProgramCodeLeftOut(const CShaderConstants& block)
+{
+    constexpr int kShadowsOn = 318, kFogInverseRange = 384, kFirstMapBlock = 151, kMapBlocks = 10;
+    uint32_t uiBits = 0;
+    // The programs' own tests, on the same floats.
+    if (block[kShadowsOn] < 0.5f)
+        uiBits |= kWithoutShadows;
+    if (block[kFogInverseRange] <= 0.0f)
+        uiBits |= kWithoutFog;
+    bool bNeutral = true;
+    for (int m = 0; m < kMapBlocks && bNeutral; ++m)
+        bNeutral = IsNeutralMapBlock(block.Data() + kFirstMapBlock + 16 * m);
+    if (bNeutral)
+        uiBits |= kWithoutMapParameters;
+    return uiBits;
+}
+
+std::string ProgramCodeLeftOutDefines(uint32_t uiBits)
+{
+    std::string text;
+    if ((uiBits & kWithoutShadows) != 0)
+        text += "#define WITHOUT_SHADOWS\n";
+    if ((uiBits & kWithoutFog) != 0)
+        text += "#define WITHOUT_FOG\n";
+    if ((uiBits & kWithoutMapParameters) != 0)
+        text += "#define WITHOUT_MAP_PARAMETERS\n";
+    return text;
+}

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CShaderConstants
 {
@@ -63,9 +64,25 @@ extern CShaderConstants g_ShaderConstants;
 // ((c + 0.055) / 1.055)^2.4.
 float SrgbToLinear(float c);
 
+// The code of the lit programs that the block can have off, as bits of ProgramCodeLeftOut:
+// the shadow-map reads (float 318, shadows on, below 0.5), the fog (float 384, the fog's
+// inverse range, at most 0) and the map parameters (every map's block of 16 floats from float
+// 151 neutral: scale 1, offset 0, contrast 1, brightness 0, saturation 1, no switch bits, the
+// tint all 0 or all 1, the range from 0 to 1). A program linked without that code shades as
+// the full one does with the block as it stands.
+constexpr uint32_t kWithoutShadows = 1;
+constexpr uint32_t kWithoutFog = 2;
+constexpr uint32_t kWithoutMapParameters = 4;
+uint32_t ProgramCodeLeftOut(const CShaderConstants& block);
+// The define block that leaves that code out: "#define WITHOUT_SHADOWS\n", "#define
+// WITHOUT_FOG\n", "#define WITHOUT_MAP_PARAMETERS\n", in that order.
+std::string ProgramCodeLeftOutDefines(uint32_t uiBits);
+
 // What a linked program last received of the block, shared by every record of that program
 // (defined in the GL layer).
 struct SConstantUploadRecord;
+// The programs linked from the same sources without some of the code above (GL layer).
+struct SProgramVariants;
 
 // One linked program of a render mode: the GL program name (0 = none) and the location of "CB"
 // in it (-1 = not found). A new record holds (0, -1) and no upload record.
@@ -76,10 +93,14 @@ struct SRenderModeProgram
     // Set by the link for the program it made; copies of the record share it. Null: Use
     // uploads every time.
     std::shared_ptr<SConstantUploadRecord> m_pUploaded;
+    // Set on the lit programs (AttachProgramVariants): Use makes current the variant linked
+    // without the code the block has off. Copies of the record share it.
+    std::shared_ptr<SProgramVariants> m_pVariants;
 
     bool IsValid() const { return m_uiProgram != 0; }
-    // False when there is no program (nothing happens); otherwise makes the program current
-    // and uploads the block unless the program holds these values already (GL layer).
+    // False when there is no program (nothing happens); otherwise makes the program (or its
+    // variant for the block) current and uploads the block unless the program holds these
+    // values already (GL layer).
     bool Use() const;
 };
 // A record for a newly linked program: it holds nothing yet (GL layer).

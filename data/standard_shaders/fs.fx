@@ -1,5 +1,10 @@
 // The standard fragment stage. The render-mode file is spliced in at the placeholder below and
 // defines vec4 RenderMode(SSurface s), which SHADER_RENDER_MODE programs call.
+//
+// The lit programs are also linked without the code of what the constant block has off
+// (ProgramCodeLeftOut): WITHOUT_SHADOWS (shadows off), WITHOUT_FOG (no fog range) and, in
+// math.h, WITHOUT_MAP_PARAMETERS (every map's parameters neutral). Each gives what the block's
+// own test would, without running the code: the drawing runs every branch on the block.
 #include "math.h"
 
 uniform sampler2D g_samColorOpacity;
@@ -38,6 +43,9 @@ struct SSurface
 // 1 where the light reaches the fragment, from NUM_SHADOW_SAMPLES reads of the shadow map.
 float ShadowAmount()
 {
+#ifdef WITHOUT_SHADOWS
+    return 1.0;
+#else
     if (SHADOWS_ON < 0.5)
         return 1.0;
     vec3 p = v_vShadowPosition.xyz / max(v_vShadowPosition.w, 0.0001) * 0.5 + 0.5;
@@ -48,6 +56,7 @@ float ShadowAmount()
         lit += texture2D(g_samShadow, at).r + SHADOW_BIAS >= p.z ? 1.0 : 0.0;
     }
     return lit / float(NUM_SHADOW_SAMPLES);
+#endif
 }
 
 vec3 AmbientLight(vec3 normal)
@@ -59,11 +68,15 @@ vec3 AmbientLight(vec3 normal)
 
 vec4 ApplyFog(vec4 color)
 {
+#ifdef WITHOUT_FOG
+    return color;
+#else
     if (FOG_INVERSE_RANGE <= 0.0)
         return color;
     float distance = length(v_vWorldPosition - CAMERA_POSITION);
     float amount = pow(clamp((distance - FOG_START) * FOG_INVERSE_RANGE, 0.0, 1.0), FOG_EXPONENT);
     return vec4(mix(color.rgb, BACKGROUND_COLOR.rgb, amount), color.a);
+#endif
 }
 
 SSurface MakeSurface()

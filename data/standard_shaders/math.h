@@ -87,6 +87,11 @@ vec3 ToLinear(vec3 c)
 // SubsurfaceColor, SubsurfaceAmount, Custom, AO) applied to a sampled value.
 vec3 ApplyMapParameters(vec3 value, int m)
 {
+#ifdef WITHOUT_MAP_PARAMETERS
+    // Neutral parameters: scale 1, no offset, inversion or linearisation, contrast and
+    // saturation 1, no brightness, no tint, the range [0, 1].
+    return clamp(value, vec3(0.0), vec3(1.0));
+#else
     int f = 151 + 16 * m;
     vec3 tint = vec3(ConstantFloat(f + 3), ConstantFloat(f + 7), ConstantFloat(f + 11));
     if (dot(tint, tint) == 0.0)
@@ -100,4 +105,5 @@ vec3 ApplyMapParameters(vec3 value, int m)
     if (SwitchBit(bits, 3.0) > 0.5)
         v = ToLinear(v);
     return clamp(v, vec3(ConstantFloat(f + 14)), vec3(max(ConstantFloat(f + 14), ConstantFloat(f + 15))));
+#endif
 }

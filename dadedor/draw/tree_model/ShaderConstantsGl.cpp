@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dadedor/3d_display_system/ShaderSources.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -43,6 +44,12 @@ bool SRenderModeProgram::Use() const
 {
     if (m_uiProgram == 0)
         return false;
+    if (m_pVariants != nullptr)
+    {
+        const SRenderModeProgram& variant = ProgramVariantForBlock(*this);
+        if (&variant != this)
+            return variant.Use();
+    }
     glUseProgram(m_uiProgram);
     // A uniform keeps its value in the program: nothing to send when it holds these floats.
     SConstantUploadRecord* pRecord = m_pUploaded.get();

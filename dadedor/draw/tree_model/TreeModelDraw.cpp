@@ -117,6 +117,15 @@ void UploadToBoundProgram()
     g_ShaderConstants.UploadConstantBuffer(glGetUniformLocation(static_cast<GLuint>(nProgram), "CB"));
 }
 
+// The lit programs and the ground read the shadow map, the fog and the map parameters (the
+// zone's lit program draws its colour alone).
+bool HasProgramVariants(const std::string& block)
+{
+    const bool bLit = block.find("SHADER_RENDER_MODE") != std::string::npos &&
+                      block.find("TREE_GEOM_ZONE") == std::string::npos;
+    return bLit || block.find("SHADER_GROUND") != std::string::npos;
+}
+
 void DrainGlErrors()
 {
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i)
@@ -196,6 +205,8 @@ void CTreeModel::BuildRenderModeShaders()
                 nResult = LinkRenderModeProgram(*apPrograms[i], mode, common + apBlocks[i], bReport);
             if (nResult != 0)
                 break;
+            if (HasProgramVariants(defines.m_pRenderMode))
+                AttachProgramVariants(set.m_RenderMode, mode, common + defines.m_pRenderMode);
         }
         auto copyPrograms = [&](int nTo, int nFrom) {
             SRenderModeProgramSet& to = state.m_aKindPrograms[nTo];
@@ -208,10 +219,15 @@ void CTreeModel::BuildRenderModeShaders()
         copyPrograms(18, 15);
         copyPrograms(2, 0);
         copyPrograms(20, 0);
-        for (int i = 0; i < 5 && nResult == 0; ++i)
+        const bool bRelinkPreview = !state.m_aSinglePrograms[5].IsValid();
+        for (int i = 0; i < 6 && nResult == 0; ++i)
+        {
+            if (i == 5 && !bRelinkPreview)
+                break;
             nResult = LinkRenderModeProgram(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i], bReport);
-        if (nResult == 0 && !state.m_aSinglePrograms[5].IsValid())
-            nResult = LinkRenderModeProgram(state.m_aSinglePrograms[5], mode, common + kSingleProgramDefines[5], bReport);
+            if (nResult == 0 && HasProgramVariants(kSingleProgramDefines[i]))
+                AttachProgramVariants(state.m_aSinglePrograms[i], mode, common + kSingleProgramDefines[i]);
+        }
         if (nResult == 2)
             std::exit(255);
         LumSysApp* pApp = LumSysApp::GetInstance();

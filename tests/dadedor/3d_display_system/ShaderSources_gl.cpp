@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 #include "dadedor/3d_display_system/ShaderSources.h"
@@ -100,7 +101,8 @@ TEST_F(ShaderSourcesTest, SourceStartsWithTheVersionThenTheVendorLine)
               "#version 120\n#define NVIDIA\n#define A\nbody");
 }
 
-// The define blocks the model's program builder links, and its two kinds of common block.
+// The define blocks the model's program builder links, and its two kinds of common block (the
+// second also with the code the constant block can have off left out).
 std::vector<std::string> DefineBlocks()
 {
     const char* const kBlocks[] = {
@@ -134,6 +136,7 @@ std::vector<std::string> DefineBlocks()
     for (const char* pszName : kLegacy)
         legacy += std::string("#define VX_WIND_LEGACY_") + pszName + ((bOn = !bOn) ? " true\n" : " false\n");
     legacy += "#define SCREENSHOT_ASSIST true\n";
+    legacy += ProgramCodeLeftOutDefines(kWithoutShadows | kWithoutFog | kWithoutMapParameters);
     std::vector<std::string> v;
     for (const std::string& common : {plain, legacy})
         for (const char* pszBlock : kBlocks)
@@ -344,6 +347,71 @@ TEST_F(ShaderSourcesTest, EachShareGroupLinksItsOwnPrograms)
     SRenderModeProgram again;
     ASSERT_EQ(LinkRenderModeProgram(again, "Default.fx", defines, false), 0);
     EXPECT_EQ(glIsProgram(again.m_uiProgram), GL_TRUE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A lit program's Use makes current the variant linked without the code the block has off (the
+// one the cache holds for those defines); copies of the record share the variants; a variant
+// that does not link leaves the program itself in use, without a dialog.
+TEST_F(ShaderSourcesTest, UseMakesCurrentTheVariantForTheBlock)
+{
+    GlTestWidget gl;
+    ASSERT_TRUE(gl.IsReady());
+    ShaderFolder folder;
+    // The fog's variants do not compile.
+    folder.Write("standard_shaders/fs.fx",
+                 "#ifdef WITHOUT_FOG\nnot a shader\n#endif\n" + folder.Read("standard_shaders/fs.fx"));
+    const std::string defines = "#define MESH_GEOM\n#define SHADER_RENDER_MODE\n";
+    SRenderModeProgram program;
+    ASSERT_EQ(LinkRenderModeProgram(program, "Default.fx", defines, false), 0);
+    const SRenderModeProgram plain = program;
+    AttachProgramVariants(program, "Default.fx", defines);
+    ASSERT_NE(program.m_pVariants, nullptr);
+    SRenderModeProgram copy = program;
+
+    const CShaderConstants saved = g_ShaderConstants;
+    const float afNeutral[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const struct
+    {
+        float m_fShadows, m_fFog, m_fColorScale;
+        bool m_bVariant;  // false: the program itself
+    } kCases[] = {
+        {1.0f, 0.5f, 1.0f, true},   // maps neutral
+        {0.0f, 0.5f, 2.0f, true},   // shadows off
+        {0.0f, 0.5f, 1.0f, true},   // both
+        {1.0f, 0.5f, 2.0f, false},  // nothing off
+        {0.0f, 0.0f, 1.0f, false},  // everything off, but the fog's variant does not link
+        {1.0f, 0.0f, 2.0f, false},
+    };
+    QuestionRecorder recorder;
+    for (const auto& c : kCases)
+    {
+        for (int m = 0; m < 10; ++m)
+            std::copy(afNeutral, afNeutral + 16, g_ShaderConstants.Data() + 151 + 16 * m);
+        g_ShaderConstants[318] = c.m_fShadows;
+        g_ShaderConstants[384] = c.m_fFog;
+        g_ShaderConstants[151] = c.m_fColorScale;
+        const uint32_t uiBits = ProgramCodeLeftOut(g_ShaderConstants);
+        SCOPED_TRACE(ProgramCodeLeftOutDefines(uiBits));
+        SRenderModeProgram expected = plain;
+        if (c.m_bVariant)
+        {
+            ASSERT_EQ(LinkRenderModeProgram(expected, "Default.fx", defines + ProgramCodeLeftOutDefines(uiBits), false),
+                      0);
+        }
+        for (const SRenderModeProgram* pRecord : {&program, &copy})
+        {
+            ASSERT_TRUE(pRecord->Use());
+            GLint nCurrent = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &nCurrent);
+            EXPECT_EQ(static_cast<GLuint>(nCurrent), expected.m_uiProgram);
+        }
+        EXPECT_EQ(&ProgramVariantForBlock(plain), &plain);
+    }
+    EXPECT_TRUE(recorder.m_vQuestions.empty());
+    UnbindShaderProgram();
+    g_ShaderConstants = saved;
+    MakeGLContextCurrent();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

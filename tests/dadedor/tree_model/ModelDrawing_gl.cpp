@@ -422,7 +422,11 @@ TEST_F(ModelDrawingTest, BrushConstantsReachTheBoundProgram)
         g_ShaderConstants[346] = 1.0f;
         ASSERT_TRUE(pProgram->Use());
         model.SetBrushConstants(1);
-        const GLuint uiProgram = pProgram->m_uiProgram;
+        // The lit program's Use may have made a variant of it current.
+        GLint nBound = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &nBound);
+        const GLuint uiProgram = static_cast<GLuint>(nBound);
+        EXPECT_TRUE(uiProgram == pProgram->m_uiProgram || pProgram->m_pVariants != nullptr);
         GLfloat afBrush[4] = {0, 0, 0, 0}, afFirst[4] = {0, 0, 0, 0};
         glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[86]"), afBrush);
         glGetUniformfv(uiProgram, glGetUniformLocation(uiProgram, "CB[85]"), afFirst);
@@ -522,6 +526,44 @@ TEST_F(ModelDrawingTest, EarlierStagesLeftOutOfLaterStagesChangeNoPixel)
             EXPECT_TRUE(MatchesImage(once, again, name, 0, 0.0));
         }
     }
+}
+
+// The lit programs linked without the code the block has off (shadows, fog, the parameters of
+// neutral maps) draw what the full programs draw, on four samples and with the fog on.
+TEST_F(ModelDrawingTest, ProgramsWithoutTheCodeTheBlockHasOffDrawTheSamePicture)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    const CShaderConstants saved = g_ShaderConstants;
+    for (const char* pszName : {"large_tree.vpm", "zone_tree.vpm", "frond_tree.vpm", "card_tree.vpm"})
+    {
+        QImage noFog;
+        for (bool bFog : {false, true})
+        {
+            const std::string name = QFileInfo(pszName).completeBaseName().toStdString() + (bFog ? "_fog" : "_plain");
+            SCOPED_TRACE(name);
+            SDrawnSample sample(host, pszName);
+            ASSERT_TRUE(sample.bLoaded);
+            // Fog from float 383: start 0, inverse range, exponent 1, the background colour.
+            const float afFog[8] = {0.0f, bFog ? 0.08f : 0.0f, 1.0f, 0.0f, 1.0f, 0.2f, 0.3f, 0.4f};
+            std::copy(afFog, afFog + 8, g_ShaderConstants.Data() + 383);
+            const QImage variants = host.Draw(sample.Model());
+            SModelDrawState& state = sample.Model().GetDrawState();
+            for (SRenderModeProgramSet& set : state.m_aKindPrograms)
+                set.m_RenderMode.m_pVariants.reset();
+            for (SRenderModeProgram& program : state.m_aSinglePrograms)
+                program.m_pVariants.reset();
+            const QImage full = host.Draw(sample.Model());
+            EXPECT_GT(CountForeground(full), 100);
+            EXPECT_TRUE(MatchesImage(variants, full, name + "_variants", 0, 0.0));
+            if (bFog)
+            {
+                EXPECT_GT(CountColourDifferences(full, noFog, 8), 100);  // the fog shows
+            }
+            noFog = full;
+        }
+    }
+    g_ShaderConstants = saved;
 }
 
 // A click on a leaf picks what draws it: a leaf-mesh or card leaf is a node of its generator;

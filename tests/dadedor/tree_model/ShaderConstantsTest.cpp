@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -81,12 +82,74 @@ TEST(ShaderConstantsTest, ErrorDrainStopsAtNoErrorOrTheLimit)
     EXPECT_EQ(DrainErrorQueue(&ReadError, 16), 1);
 }
 
+// A block as the material binding leaves it for a material whose maps have neutral parameters
+// (the colour map's block on every map), with shadows and fog off.
+CShaderConstants NeutralBlock()
+{
+    CShaderConstants block;
+    const float afNeutral[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int m = 0; m < 10; ++m)
+        std::copy(afNeutral, afNeutral + 16, block.Data() + 151 + 16 * m);
+    return block;
+}
+
+TEST(ShaderConstantsTest, ProgramsLeaveOutTheCodeTheBlockHasOff)
+{
+    const uint32_t kAll = kWithoutShadows | kWithoutFog | kWithoutMapParameters;
+    const struct
+    {
+        int m_nFloat;
+        float m_fValue;
+        uint32_t m_uiBits;
+    } kCases[] = {
+        {0, 0.0f, kAll},                                   // M0 is not read
+        {318, 1.0f, kWithoutFog | kWithoutMapParameters},  // shadows on
+        {318, 0.5f, kWithoutFog | kWithoutMapParameters},
+        {318, 0.49f, kAll},
+        {384, 0.01f, kWithoutShadows | kWithoutMapParameters},  // a fog range
+        {384, -2.0f, kAll},
+        {151, 2.0f, kWithoutShadows | kWithoutFog},        // the colour map's scale
+        {151 + 16 + 4, 0.1f, kWithoutShadows | kWithoutFog},  // the opacity map's offset
+        {151 + 16 * 9 + 5, 0.5f, kWithoutShadows | kWithoutFog},  // the last map's contrast
+        {151 + 16 * 3 + 9, 0.2f, kWithoutShadows | kWithoutFog},  // brightness
+        {151 + 16 * 2 + 10, 0.0f, kWithoutShadows | kWithoutFog},  // saturation
+        {151 + 12, 8.0f, kWithoutShadows | kWithoutFog},   // linearised
+        {151 + 12, 1.0f, kWithoutShadows | kWithoutFog},   // inverted red
+        {151 + 7, 0.5f, kWithoutShadows | kWithoutFog},    // a tint
+        {151 + 14, 0.1f, kWithoutShadows | kWithoutFog},   // the range
+        {151 + 15, 2.0f, kWithoutShadows | kWithoutFog},
+        {151 + 1, 5.0f, kAll},                             // floats the parameters do not read
+        {151 + 13, 5.0f, kAll},
+        {150, 5.0f, kAll},
+        {311, 5.0f, kAll},
+    };
+    for (const auto& c : kCases)
+    {
+        CShaderConstants block = NeutralBlock();
+        block[static_cast<size_t>(c.m_nFloat)] = c.m_fValue;
+        EXPECT_EQ(ProgramCodeLeftOut(block), c.m_uiBits) << "float " << c.m_nFloat << " = " << c.m_fValue;
+    }
+    // A white tint is neutral as well; a block of zeros (no material bound yet) is not.
+    CShaderConstants white = NeutralBlock();
+    for (int m = 0; m < 10; ++m)
+        for (int f : {3, 7, 11})
+            white[static_cast<size_t>(151 + 16 * m + f)] = 1.0f;
+    EXPECT_EQ(ProgramCodeLeftOut(white), kAll);
+    EXPECT_EQ(ProgramCodeLeftOut(CShaderConstants()), kWithoutShadows | kWithoutFog);
+
+    EXPECT_EQ(ProgramCodeLeftOutDefines(0), "");
+    EXPECT_EQ(ProgramCodeLeftOutDefines(kAll),
+              "#define WITHOUT_SHADOWS\n#define WITHOUT_FOG\n#define WITHOUT_MAP_PARAMETERS\n");
+    EXPECT_EQ(ProgramCodeLeftOutDefines(kWithoutFog), "#define WITHOUT_FOG\n");
+}
+
 TEST(ShaderConstantsTest, NewProgramRecordIsEmpty)
 {
     const SRenderModeProgram program;
     EXPECT_EQ(program.m_uiProgram, 0u);
     EXPECT_EQ(program.m_nConstantsLocation, -1);
     EXPECT_FALSE(program.IsValid());
+    EXPECT_EQ(program.m_pVariants, nullptr);
 }
 
 } // namespace
