@@ -771,7 +771,8 @@ void CNode::RequestSurfaceRefresh()
 // A change of the node's own values that its placement does not read. A node that computed
 // before is built again without being placed: the compute step describes what its children may
 // read of it around the build and keeps the children whose reads came out the same, and marks
-// their geometry as below when it cannot tell.
+// their geometry as below when it cannot tell. Nodes of the deferred pass, whose children may
+// compute before them, mark their children here.
 void CNode::InvalidateGeometry()
 {
     if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
@@ -779,7 +780,7 @@ void CNode::InvalidateGeometry()
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
     CTreeModel* pModel = GetModel();
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 && (m_ucModelFlags & MODEL_COMPUTED) != 0 && !IsHidden() &&
-        !IsSuppressed() && pModel != nullptr)
+        !IsSuppressed() && !ComputesInDeferredPass() && !IsSubdivided() && pModel != nullptr)
     {
         m_bKeepChildren = true;
         pModel->NoteOwnValuesInvalidated();
