@@ -81,15 +81,29 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
             continue;
         const SNodeValue* pValue = bCompare ? pNode->GetNodeValue(static_cast<int>(r)) : nullptr;
         const uint32_t uBefore = pValue != nullptr ? pValue->GetRawValue() : 0u;
+        const bool bNodeBefore = context.m_bInvalidateNode;
+        const bool bGeometryBefore = context.m_bInvalidateGeometry;
         ApplyRecordToNode(pNode, static_cast<int>(r), context);
+        if (!bCompare)
+            continue;
         // Linked values are not compared: a record that writes one counts as changed.
         const bool bLinked = record.m_bCurveFlagC7 || (GeneratorRecord::IsRow(record) && record.m_bGeometryColumn);
-        if (bCompare && !bValuesChanged)
-            bValuesChanged = pValue == nullptr || pValue->GetRawValue() != uBefore || bLinked || RecordPropertyChanged(r);
+        const bool bRecordChanged =
+            pValue == nullptr || pValue->GetRawValue() != uBefore || bLinked || RecordPropertyChanged(r);
+        bValuesChanged = bValuesChanged || bRecordChanged;
+        // A record that gave the value the node has invalidates nothing.
+        if (!bRecordChanged)
+        {
+            context.m_bInvalidateNode = bNodeBefore;
+            context.m_bInvalidateGeometry = bGeometryBefore;
+        }
     }
     context.m_bGatherInvalidation = false;
     // A node placed again compares what its children read of it, so the geometry marks of its
-    // subtree that a geometry record alone would make are left to that comparison.
+    // subtree that a geometry record alone would make are left to that comparison. Only the
+    // records whose values changed count: where those are geometry records alone (other
+    // records of the changed slots may place the node), the node is built again without being
+    // placed, the comparison made around the build (CNode::InvalidateGeometry).
     if (bCompare && bValuesChanged)
     {
         if (context.m_bInvalidateNode)

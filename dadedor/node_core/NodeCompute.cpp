@@ -208,15 +208,22 @@ bool CNode::ComputeStep(int nPass)
     }
 
     bool bPlaced = false;
-    // A node placed again for a change of its own inputs, that computed before and has
-    // children: what they may read of it is described before and after, and the children step
-    // keeps those whose reads did not change.
+    // Built again for its own values without a placement (InvalidateGeometry): its children's
+    // geometry was left to the test below.
+    const bool bOwnGeometry = m_bKeepChildren && (m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 &&
+                              (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
+    // A node placed or built again for a change of its own inputs, that computed before and
+    // has children: what they may read of it is described before and after, and the children
+    // step keeps those whose reads did not change.
     const bool bCheckChildren = m_bKeepChildren && !bForce && !bSubdivided &&
-                                (m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 && (m_ucModelFlags & MODEL_COMPUTED) != 0 &&
-                                pModel != nullptr && pModel->AllowsChildChecks() && HasChildNode(*this);
+                                (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
+                                (m_ucModelFlags & MODEL_COMPUTED) != 0 && pModel != nullptr &&
+                                pModel->AllowsChildChecks() && HasChildNode(*this);
     m_bKeepChildren = false;
     SChildInputs before;
-    bool bMarkSubtree = false;
+    bool bMarkSubtree = bOwnGeometry && bCheckChildren;
+    if (bOwnGeometry && !bCheckChildren)
+        ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
     if (bCheckChildren)
         DescribeForChildren(before);
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || (bForce && !bSubdivided))
@@ -259,9 +266,11 @@ bool CNode::ComputeStep(int nPass)
         changes.Compare(before, after);
     }
     // Every child invalidated: the subtree's geometry is marked as the placement would have.
-    if (bMarkSubtree && changes.m_bAll && PropagatesGeometryChange())
+    if (bMarkSubtree && changes.m_bAll && (bOwnGeometry || PropagatesGeometryChange()))
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
-    if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0)
+    // A build without a placement tests its children when it can tell what changed; otherwise
+    // their geometry was marked as above.
+    if ((m_ucStateFlags & STATE_CHILDREN_DIRTY) != 0 || (bOwnGeometry && bCheckChildren && !changes.m_bAll))
         ReconcileChildren(bCheckChildren ? &changes : nullptr);
 
     if ((bPlaced || bBuilt) && nPass == 0)
@@ -286,6 +295,8 @@ void CNode::PlaceIfDirty()
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 && !ForceRecompute(GetModel()))
         return;
     QueueMessage(kClearMessages);
+    // Placed here, the children's test of the step would describe the node after its placement.
+    m_bKeepChildren = false;
     AttachToParent();
     m_bStepDataReleased = false;
     m_ucStateFlags &= ~(STATE_PLACEMENT_DIRTY | STATE_HAS_SKIN);
@@ -757,13 +768,28 @@ void CNode::RequestSurfaceRefresh()
         pModel->RequestCompute();
 }
 
+// A change of the node's own values that its placement does not read. A node that computed
+// before is built again without being placed: the compute step describes what its children may
+// read of it around the build and keeps the children whose reads came out the same, and marks
+// their geometry as below when it cannot tell. Nodes of the deferred pass, whose children may
+// compute before them, mark their children here.
 void CNode::InvalidateGeometry()
 {
     if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
         return;
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
-    ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
-    if (CTreeModel* pModel = GetModel())
+    CTreeModel* pModel = GetModel();
+    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 && (m_ucModelFlags & MODEL_COMPUTED) != 0 && !IsHidden() &&
+        !IsSuppressed() && !ComputesInDeferredPass() && !IsSubdivided() && pModel != nullptr)
+    {
+        m_bKeepChildren = true;
+        pModel->NoteOwnValuesInvalidated();
+    }
+    else
+    {
+        ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
+    }
+    if (pModel != nullptr)
         pModel->RequestCompute();
 }
 

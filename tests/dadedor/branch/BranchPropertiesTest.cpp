@@ -172,7 +172,7 @@ TEST(BranchRecordTableTest, ChangeFlagsDecideWhatRecomputes)
         {70, true, true, false, false, true},    // edit global wind stays a plain Boolean
         {55, true, true, false, false, false},   // wind apply becomes "Generated"/"True"/"False"
         {48, false, true, false, false, false},  // intersection blend enabled: geometry only
-        {105, false, true, false, false, false}, // season rows: geometry only
+        {105, true, true, false, false, false},  // season rows: the placement accumulates them
         {53, false, false, false, false, false}, // dynamic LOD segments: no recompute
         {54, false, false, false, false, false},
         {150, true, false, false, false, false}, // dynamic LOD weight: recompute without G

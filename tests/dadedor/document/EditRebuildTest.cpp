@@ -111,6 +111,8 @@ struct SEditCase
     // Whether branches of that level change without a rebuild (their weld takes the parent's
     // new surface).
     bool m_bRefreshed;
+    // Whether the edited level is placed again, not only built.
+    bool m_bPlaced;
 };
 
 // Smoothing the middle level turns the frames of some of its spine samples and the normals of
@@ -119,13 +121,15 @@ struct SEditCase
 // rings around their base: those away from the turned frames take the new normals into their
 // weld alone, the others rebuild. Rolling the middle level turns its rings about unchanged
 // spine samples: welded children, whose weld rays hit the turned rings, rebuild; the others
-// keep their state.
+// keep their state. Smoothing changes only what the build makes of the spine, so the smoothed
+// level is built again without being placed; the roll turns the weld's rings, which the
+// placement casts.
 const SEditCase kCases[] = {
-    {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME, false},
-    {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, SOME, true},
-    {"roll the middle level, children welded", 1, "Skin:Roll", 0.1f, true, ALL, false},
-    {"roll the middle level, children not welded", 1, "Skin:Roll", 0.1f, false, NONE, false},
-    {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE, false},
+    {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME, false, false},
+    {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, SOME, true, false},
+    {"roll the middle level, children welded", 1, "Skin:Roll", 0.1f, true, ALL, false, true},
+    {"roll the middle level, children not welded", 1, "Skin:Roll", 0.1f, false, NONE, false, true},
+    {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE, false, true},
 };
 
 class EditRebuildTest : public SylvaTest
@@ -163,10 +167,16 @@ TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
         for (const CNode* pNode : vLevels[nBelow]->m_vNodes)
             vBelowBefore.push_back(BranchBytes(*static_cast<const CBranchNode*>(pNode)));
         ClearSkinFlags(model);
+        // A placement fills the reads of the parent it notes afresh.
+        for (CNode* pNode : edited.m_vNodes)
+            static_cast<CBranchNode*>(pNode)->m_sPlacementReads.m_bValid = false;
         ASSERT_TRUE(SampleModels::SetGeneratorValue(edited, c.m_pszProperty, c.m_fValue));
         pProperty->NotifyChanged();
         ASSERT_TRUE(model.Compute());
         const std::vector<std::string> vEdited = ComputedBytes(model);
+        for (const CNode* pNode : edited.m_vNodes)
+            if (pNode->HasValidPosition())
+                EXPECT_EQ(static_cast<const CBranchNode*>(pNode)->m_sPlacementReads.m_bValid, c.m_bPlaced);
 
         // Branches of the level below that changed without building their skins again.
         size_t nRefreshed = 0;
