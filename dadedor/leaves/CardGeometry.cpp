@@ -45,7 +45,9 @@ void CCardNode::AttachToParent()
         m_ucCardFlags |= CARD_WELD;
     if (!ComputeFromParent(GetParentNode(), nullptr, nullptr))
         m_sLod0.m_cFirst.ResetCounts();
-    UpdateBounds();
+    // The build picks the mesh and the size; until then the box is the point alone, not one
+    // made of what the last build picked.
+    SetBoundingBox(LumBoundingBox(m_vecCardPosition, m_vecCardPosition));
 }
 
 // ---- Build ----

@@ -62,7 +62,9 @@ void CLeafMeshNode::AttachToParent()
     {
         m_sLod0.m_cFirst.ResetCounts();
     }
-    ComputeLeafBounds();
+    // The build picks the mesh and the size; until then the box is the point alone, not one
+    // made of what the last build picked.
+    SetBoundingBox(LumBoundingBox(m_vecLeafPosition, m_vecLeafPosition));
 }
 
 void CLeafMeshNode::ComputeLeafBounds()

@@ -23,12 +23,13 @@ namespace {
 constexpr const char* kEdited = "Skin:Roll";
 
 // The tree's computed state: branch geometry, the model bounds and, per generator in list
-// order, every node's box and flags.
+// order, every node's box and flags, and the boxes alone.
 struct SComputed
 {
     std::map<std::string, std::vector<std::string>> m_mapBranches;
     std::string m_sBounds;
     std::vector<std::string> m_vNodes;
+    std::vector<std::string> m_vBoxes;
 };
 
 std::string BoxBytes(const LumBoundingBox& box)
@@ -46,10 +47,15 @@ SComputed Computed(CTreeModel& model)
     for (CGenerator* pGenerator : model.GetGenerators())
     {
         std::string nodes = pGenerator->GetName() + ":";
+        std::string boxes = nodes;
         for (const CNode* pNode : pGenerator->m_vNodes)
+        {
             nodes += BoxBytes(pNode->GetBoundingBox()) + static_cast<char>(pNode->GetModelFlags()) +
                      static_cast<char>(pNode->GetStateFlags() & ~CNode::STATE_HAS_SKIN);
+            boxes += BoxBytes(pNode->GetBoundingBox());
+        }
         out.m_vNodes.push_back(nodes);
+        out.m_vBoxes.push_back(boxes);
     }
     return out;
 }
@@ -166,13 +172,24 @@ TEST_F(RecomputeTest, EditsUndoAndNoOpsMatchAFullCompute)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
-// One change made through the program's own paths, and whether the tree it computes to differs
-// from the unchanged one.
+// What the bounds and node boxes after a change's computes equal: those of a full compute of
+// the same tree, and also the unchanged tree's for a change taken back; a removed node is grown
+// again by a full compute, which then has more nodes.
+enum EBoundsMatch
+{
+    MATCH_FULL,
+    MATCH_FULL_AND_UNCHANGED,
+    MATCH_NONE,
+};
+
+// One change made through the program's own paths, whether the tree it computes to differs from
+// the unchanged one, and what its bounds and boxes match.
 struct SChangeCase
 {
     const char* m_pszName;
     std::function<bool(CTreeDocument&, CTreeModel&, CGenerator&)> m_fnChange;
     bool m_bShows;
+    EBoundsMatch m_eMatch;
 };
 
 bool EditRoll(CTreeDocument& document, CGenerator& last, float fBy)
@@ -195,15 +212,16 @@ CGenerator* Middle(CTreeModel& model, CGenerator& last)
 }
 
 const SChangeCase kChanges[] = {
-    {"property edit", [](CTreeDocument& d, CTreeModel&, CGenerator& last) { return EditRoll(d, last, 0.25f); }, true},
+    {"property edit", [](CTreeDocument& d, CTreeModel&, CGenerator& last) { return EditRoll(d, last, 0.25f); }, true, MATCH_FULL},
     {"undo",
      [](CTreeDocument& d, CTreeModel& m, CGenerator& last) {
          const bool bEdited = EditRoll(d, last, 0.25f) && m.Compute() && m.Compute();
          d.Undo();
          return bEdited;
      },
-     // The undone generator is read again from its saved text: its nodes are made again.
-     true},
+     // The undone generator is read again from its saved text: its nodes are made again, and
+     // compute to what they were.
+     false, MATCH_FULL_AND_UNCHANGED},
     {"redo",
      [](CTreeDocument& d, CTreeModel& m, CGenerator& last) {
          const bool bEdited = EditRoll(d, last, 0.25f) && m.Compute();
@@ -212,7 +230,7 @@ const SChangeCase kChanges[] = {
          d.Redo();
          return bEdited && bUndone;
      },
-     true},
+     true, MATCH_FULL},
     {"curve edit",
      [](CTreeDocument&, CTreeModel&, CGenerator& last) {
          auto* pCurve = dynamic_cast<CSplineProperty*>(last.FindProperty("Skin:Radius:Absolute"));
@@ -225,13 +243,13 @@ const SChangeCase kChanges[] = {
          pCurve->NotifyChanged();
          return true;
      },
-     true},
+     true, MATCH_FULL},
     {"node hidden",
      [](CTreeDocument&, CTreeModel&, CGenerator& last) {
          last.m_vNodes.at(1)->SetHidden(true);
          return true;
      },
-     true},
+     true, MATCH_FULL},
     {"node isolated",
      [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
          CGenerator* pMiddle = Middle(m, last);
@@ -240,27 +258,38 @@ const SChangeCase kChanges[] = {
          pMiddle->m_vNodes.at(0)->SetHiddenInherited(true);
          return true;
      },
-     true},
+     true, MATCH_FULL},
     {"generator hidden",
      [](CTreeDocument&, CTreeModel&, CGenerator& last) {
          last.SetHidden(true);
          return true;
      },
      // Drawn no more; its nodes keep their state, and only the walk reads the flag.
-     false},
+     false, MATCH_FULL},
     {"node deleted",
      [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
          CGenerator* pMiddle = Middle(m, last);
          return pMiddle != nullptr && m.DeleteObjects({pMiddle->m_vNodes.at(1)}, false);
      },
-     true},
+     true, MATCH_NONE},
+    {"node deleted by the user",
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
+         CGenerator* pMiddle = Middle(m, last);
+         if (pMiddle == nullptr)
+             return false;
+         pMiddle->m_vNodes.at(1)->SetSelected(true);
+         m.DeleteSelectedObjects();
+         return true;
+     },
+     true, MATCH_FULL},
     {"generator added",
      [](CTreeDocument&, CTreeModel& m, CGenerator& last) {
          return SampleModels::AddBranchGenerator(m, &last, 2.0f) != nullptr;
      },
-     true},
+     true, MATCH_FULL},
     {"generator deleted",
-     [](CTreeDocument&, CTreeModel& m, CGenerator& last) { return m.DeleteObjects({&last}, false); }, true},
+     [](CTreeDocument&, CTreeModel& m, CGenerator& last) { return m.DeleteObjects({&last}, false); }, true,
+     MATCH_FULL},
 };
 
 // The tree after the change's compute and after one more, each compute made as the model chooses
@@ -271,6 +300,8 @@ struct SChangeRun
     SComputed m_before;
     SComputed m_changed;
     SComputed m_afterNoOp;
+    // The same tree computed in full after the others.
+    SComputed m_full;
     bool m_bKeptWhenUnchanged = false;
     bool m_bWalkedAfterChange = false;
 };
@@ -300,6 +331,9 @@ void RunChange(const SChangeCase& c, bool bWalk, SChangeRun& run)
         model.NoteNodeChange();
     ASSERT_TRUE(model.Compute());
     run.m_afterNoOp = Computed(model);
+    model.MarkTreeDirty();
+    ASSERT_TRUE(model.Compute());
+    run.m_full = Computed(model);
 }
 
 TEST_F(RecomputeTest, EveryChangeReachesTheComputeAfterNoOps)
@@ -326,6 +360,22 @@ TEST_F(RecomputeTest, EveryChangeReachesTheComputeAfterNoOps)
             ASSERT_EQ(pActual->m_vNodes.size(), pExpected->m_vNodes.size());
             for (size_t g = 0; g < pExpected->m_vNodes.size(); ++g)
                 EXPECT_TRUE(pActual->m_vNodes[g] == pExpected->m_vNodes[g]) << "generator " << g;
+        }
+        if (c.m_eMatch == MATCH_NONE)
+            continue;
+        for (const SChangeRun* pRun : {&run, &walked})
+        {
+            SCOPED_TRACE(pRun == &run ? "as the model chooses" : "passes made to run");
+            std::vector<std::pair<const char*, const SComputed*>> vFull = {{"changed", &pRun->m_changed},
+                                                                           {"after a no-op", &pRun->m_afterNoOp}};
+            if (c.m_eMatch == MATCH_FULL_AND_UNCHANGED)
+                vFull.emplace_back("before the change", &pRun->m_before);
+            for (const auto& [pszName, pActual] : vFull)
+            {
+                SCOPED_TRACE(pszName);
+                EXPECT_TRUE(pActual->m_sBounds == pRun->m_full.m_sBounds);
+                EXPECT_TRUE(pActual->m_vBoxes == pRun->m_full.m_vBoxes);
+            }
         }
     }
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
