@@ -175,8 +175,12 @@ TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
         ASSERT_TRUE(model.Compute());
         const std::vector<std::string> vEdited = ComputedBytes(model);
         for (const CNode* pNode : edited.m_vNodes)
+        {
             if (pNode->HasValidPosition())
+            {
                 EXPECT_EQ(static_cast<const CBranchNode*>(pNode)->m_sPlacementReads.m_bValid, c.m_bPlaced);
+            }
+        }
 
         // Branches of the level below that changed without building their skins again.
         size_t nRefreshed = 0;
