@@ -28,22 +28,26 @@ TEST_F(WindowTrapsTest, FullScreenWithoutBarsIsLeftByEscF11OrTheSameCommand)
     for (const char* exit : exits)
     {
         window.Form().Action("actionFullscreen_no_bars")->trigger();
-        QTest::qWait(200);
-        ASSERT_TRUE(window.menuWidget()->isHidden()) << exit;
-        ASSERT_TRUE(window.windowState() & Qt::WindowFullScreen) << exit;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.menuWidget()->isHidden(); }, 10000)) << exit;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (window.windowState() & Qt::WindowFullScreen) != 0; }, 10000))
+            << exit;
         const std::string how = exit;
         if (how == "command")
             window.Form().Action("actionFullscreen_no_bars")->trigger();
         // A key's shortcut needs the active window, which tests beside this one on the same
-        // display may take away: asked for again before each try.
-        for (int nTry = 0; nTry < 5 && how != "command" && (window.windowState() & Qt::WindowFullScreen); ++nTry)
+        // display may take away (a program another test starts may hold it for a while): asked
+        // for again before each try, for up to a minute.
+        const auto isFullScreen = [&] { return (window.windowState() & Qt::WindowFullScreen) != 0; };
+        QElapsedTimer clock;
+        clock.start();
+        while (how != "command" && isFullScreen() && clock.elapsed() < 60000)
         {
             window.activateWindow();
             static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
             QTest::keyClick(&window, how == "Esc" ? Qt::Key_Escape : Qt::Key_F11);
-            QTest::qWait(200);
+            static_cast<void>(QTest::qWaitFor([&] { return !isFullScreen(); }, 1000));
         }
-        QTest::qWait(200);
+        static_cast<void>(QTest::qWaitFor([&] { return !window.menuWidget()->isHidden() && !isFullScreen(); }, 10000));
         EXPECT_FALSE(window.menuWidget()->isHidden()) << exit;
         EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen) << exit;
         EXPECT_TRUE(window.Form().Action("actionNormal")->isChecked()) << exit;
