@@ -10,6 +10,7 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "lumcommon_source/LumProperty.h"
@@ -255,12 +256,7 @@ void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
     }
 }
 
-bool IsGathered(const CNode& node, const CTreeGeometry& geometry)
-{
-    if (geometry.m_Settings.m_bSelectedOnly && !node.IsSelfOrGeneratorSelected())
-        return false;
-    return node.IsEditable(false);
-}
+bool IsGathered(const CNode& node, const CTreeGeometry& geometry) { return IsNodeExported(node, geometry.m_Settings); }
 
 void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial)
 {

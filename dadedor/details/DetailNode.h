@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -71,13 +72,5 @@ protected:
     ~TDetailNode() override = default;
 
     // An export chunk of the node and its generator with the lightmap weight of value nValue.
-    SGeometryChunk BeginExportChunk(int nValue)
-    {
-        SGeometryChunk chunk;
-        chunk.m_pNode = this;
-        chunk.m_pGenerator = this->m_pGenerator;
-        chunk.m_fNodeValue = this->GetFloatValue(nValue);
-        chunk.m_pNodeValue = &this->m_aValues[nValue];
-        return chunk;
-    }
+    SGeometryChunk BeginExportChunk(int nValue) { return BeginNodeChunk(*this, nValue); }
 };

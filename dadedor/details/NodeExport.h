@@ -14,18 +14,26 @@ inline bool IsNodeExported(const CNode& node, const SExportSettings& settings)
     return (!settings.m_bSelectedOnly || node.IsSelfOrGeneratorSelected()) && node.IsEditable(false);
 }
 
-// Part nPart of the node's export geometry: the skin in material nMaterial (0 for a negative
-// id), of export type nType, carrying the node and its generator and the node's value nValue
-// (its lightmap weight). TKind is a kind with a value table (TValueTableNode).
+// A chunk of the node's export geometry carrying the node, its generator and the node's value
+// nValue (its lightmap weight). TKind is a kind with a value table (TValueTableNode).
 template <typename TKind>
-SGeometryChunk MakeNodeChunk(TKind& node, int nValue, int32_t nType, int32_t nPart, CNodeSkin& skin,
-                             int32_t nMaterial)
+SGeometryChunk BeginNodeChunk(TKind& node, int nValue)
 {
     SGeometryChunk chunk;
     chunk.m_pNode = &node;
     chunk.m_pGenerator = node.GetGenerator();
     chunk.m_fNodeValue = node.GetFloatValue(nValue);
     chunk.m_pNodeValue = &node.m_aValues[nValue];
+    return chunk;
+}
+
+// Part nPart of the node's export geometry: the skin in material nMaterial (0 for a negative
+// id), of export type nType, begun as BeginNodeChunk.
+template <typename TKind>
+SGeometryChunk MakeNodeChunk(TKind& node, int nValue, int32_t nType, int32_t nPart, CNodeSkin& skin,
+                             int32_t nMaterial)
+{
+    SGeometryChunk chunk = BeginNodeChunk(node, nValue);
     chunk.m_eGeometryType = nType;
     chunk.m_nPart = nPart;
     chunk.m_nMaterialId = nMaterial < 0 ? 0 : nMaterial;

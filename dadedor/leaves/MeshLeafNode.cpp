@@ -5,6 +5,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
+#include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafDeform.h"
@@ -241,7 +242,7 @@ bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BeginCollisionE
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
 bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::IsGathered(const CTreeGeometry& geometry) const
 {
-    return !(geometry.m_Settings.m_bSelectedOnly && !this->IsSelfOrGeneratorSelected()) && this->IsEditable(false);
+    return IsNodeExported(*this, geometry.m_Settings);
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
