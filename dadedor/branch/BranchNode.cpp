@@ -107,14 +107,6 @@ CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
     return sampler;
 }
 
-float CBranchNode::SCurveSampler::Sample(float t) const
-{
-    if (m_pBase == nullptr)
-        return 0.0f;
-    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
     return CurveSampler(nIndex).Sample(t);

@@ -17,6 +17,7 @@
 // read it after it was built. The property filters, tabs and template operations run on the
 // GUI thread. Failures are node messages (CNode::QueueMessage), never exceptions.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
+#include "lumcommon_source/LumBezierSpline.h"
 
 class LumBezierSpline;
 struct STimelineSettings;
@@ -947,9 +949,6 @@ private:
     bool ChildrenFollowParentSegments() const;
     // The parent node's wind block at this node's attach parameter, and its level.
     void GetParentWind(BranchWindBlock& afParent, int& nParentLevel) const;
-    // Level-0 radius at the spine vertex (radius profile, length compensation, radius scale).
-    // radius: CurveSampler(RADIUS_ABSOLUTE).
-    float RingRadius(const SSpineVertex& v, const SCurveSampler& radius) const;
     // The seam of an extension with the end of the parent's spine it continues (BuildSkin):
     // positions copied, frames averaged with the parent's own, the parent's side written by
     // its seam owner (after the level while the model walks the levels). See BranchNodeSkin.cpp.
@@ -963,6 +962,15 @@ private:
 
     SBranchWeld* m_pActiveWeld = nullptr;
 };
+
+// Inline: the builders sample curves for every ring.
+inline float CBranchNode::SCurveSampler::Sample(float t) const
+{
+    if (m_pBase == nullptr)
+        return 0.0f;
+    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
+}
 
 // The Branch kind's descriptor (BranchNode.cpp).
 const SNodeKind& BranchKind();

@@ -37,20 +37,36 @@ LumVector3 ProjectOnLine(const LumVector3& p, const LumVector3& a, const LumVect
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
-// start toward its clearance radius over its shaping length; fDistance is along the child.
-float ShapeToJoiningParent(const CNode* pParent, float fDistance, float fRadius)
+// start toward its clearance radius over its shaping length. The parent is asked once per
+// build; Apply takes the distance along the child.
+struct SJoiningShape
 {
-    const CNodeJoining* pJoining = pParent != nullptr ? pParent->GetKind().m_pJoining : nullptr;
-    if (pJoining == nullptr || !pJoining->JoinsChildren(*pParent))
-        return fRadius;
-    int nIndex = 0;
-    LumVector3 vecCentre;
-    float fShaping = 0.0f;
-    if (!pJoining->GetShapingTarget(*pParent, nIndex, vecCentre, fShaping) || !(fShaping > 0.0f))
-        return fRadius;
-    const float s = fDistance / fShaping;
-    return s >= 0.0f && s < 1.0f ? pJoining->ShapeChildRadius(*pParent, s, fRadius) : fRadius;
-}
+    const CNode* m_pParent = nullptr;
+    const CNodeJoining* m_pJoining = nullptr;
+    float m_fShaping = 0.0f;
+
+    explicit SJoiningShape(const CNode* pParent)
+    {
+        const CNodeJoining* pJoining = pParent != nullptr ? pParent->GetKind().m_pJoining : nullptr;
+        if (pJoining == nullptr || !pJoining->JoinsChildren(*pParent))
+            return;
+        int nIndex = 0;
+        LumVector3 vecCentre;
+        float fShaping = 0.0f;
+        if (!pJoining->GetShapingTarget(*pParent, nIndex, vecCentre, fShaping) || !(fShaping > 0.0f))
+            return;
+        m_pParent = pParent;
+        m_pJoining = pJoining;
+        m_fShaping = fShaping;
+    }
+    float Apply(float fDistance, float fRadius) const
+    {
+        if (m_pJoining == nullptr)
+            return fRadius;
+        const float s = fDistance / m_fShaping;
+        return s >= 0.0f && s < 1.0f ? m_pJoining->ShapeChildRadius(*m_pParent, s, fRadius) : fRadius;
+    }
+};
 
 }  // namespace
 
@@ -75,24 +91,6 @@ int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
         }
     return HoldCount(std::trunc(c * static_cast<double>(SampleCurve(RESOLUTION_RADIAL, GetModelSettings().m_fResolution))),
                      kMaxRingVertices);
-}
-
-float CBranchNode::RingRadius(const SSpineVertex& v, const SCurveSampler& radius) const
-{
-    using namespace BranchValue;
-    float R = m_fBranchRadius;
-    if (!m_bConstantRadius)
-    {
-        const float k = radius.Sample(v.m_fParameter);
-        const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
-        float ext = 0.0f;
-        if (c > 0.0f)
-            ext = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
-        R = ((1.0f - k) * ext + k) * m_fBranchRadius;
-        if (!(R > 0.0f))
-            R = 0.0f;
-    }
-    return IsExtension() ? R * m_fRadiusScale : ShapeToJoiningParent(GetParentNode(), v.m_fParameter * m_fLength, R * m_fRadiusScale);
 }
 
 bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
@@ -136,13 +134,14 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     // Ring counts and first vertex indices.
     uint64_t uiTotal = 0;
     const SCurveSampler segmentCurve = CurveSampler(RADIAL_SEGMENTS_ABSOLUTE);
+    const float fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
         const float t = sv.m_fParameter;
         float F = segmentCurve.Sample(t);
         if (pWeld != nullptr)
-            F *= SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction);
+            F *= fWeldLodSegments;
         int c = v;
         const bool bWeldRing = pWeld != nullptr && nWeldCount >= 4 && static_cast<int>(j) <= N + 1;
         if (!bSubd)
@@ -259,25 +258,56 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SCurveSampler shapeCurve = CurveSampler(SHAPE_AMOUNT);
     const SCurveSampler squashCurve = CurveSampler(SQUASH_AMOUNT);
     const SCurveSampler squashRotateCurve = CurveSampler(SQUASH_ROTATE);
-    const CSkinVertex blankVertex;
-    const CSkinSideRecord blankSide;
-    // cos and sin of the ring angles and the flare noise of each ring vertex (it depends on the
-    // vertex's place in the ring only), kept while consecutive rings have the same count.
-    std::vector<float> vRingCos, vRingSin, vFlareNoise;
+    // Every vertex and side record of a ring starts as these; per ring only the colour and the
+    // detail words change, per vertex the two positions.
+    CSkinVertex ringVertex;
+    ringVertex.m_fOcclusion = 1.0f;
+    ringVertex.m_fRefineWeight = 1.0f;
+    ringVertex.m_fBinormalW = fBinormalW;
+    ringVertex.m_fWindExtra1 = 0.0f;
+    ringVertex.m_fWindExtra2 = 0.0f;
+    ringVertex.m_fWindExtra3 = 0.0f;
+    CSkinSideRecord ringSide;
+    ringSide.m_vGrowthReference = LumVector3{};
+    ringSide.m_fOcclusion = 1.0f;
+    // The place of each ring vertex (c / (n - 1)), the cos and sin of its angle and its flare
+    // noise (which depends on that place only), kept while consecutive rings have the same count.
+    std::vector<float> vRingFraction, vRingCos, vRingSin, vFlareNoise;
     int nTableCount = -1;
+
+    // The radius of each ring: the radius profile, eased toward the base radius on branches
+    // shorter than their length compensation, scaled, and shaped by a joining parent.
+    float fLengthEase = 0.0f;
+    {
+        const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
+        if (c > 0.0f)
+            fLengthEase = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
+    }
+    const SJoiningShape joining(bExtension ? nullptr : GetParentNode());
+    auto ringRadius = [&](float fParameter) {
+        float R = m_fBranchRadius;
+        if (!m_bConstantRadius)
+        {
+            const float k = radiusCurve.Sample(fParameter);
+            R = ((1.0f - k) * fLengthEase + k) * m_fBranchRadius;
+            if (!(R > 0.0f))
+                R = 0.0f;
+        }
+        return joining.Apply(fParameter * m_fLength, R * m_fRadiusScale);
+    };
 
     LumBoundingBox box = GetBoundingBox();
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
         const float t = sv.m_fParameter;
-        float fRadius = RingRadius(sv, radiusCurve);
+        float fRadius = ringRadius(t);
         if (sv.m_vecPosition == m_vecPosition)
             fRadius = std::max(fRadius, m_fLength * 0.0001f);
         // A SubD ring of radius 0 (a profile ending in a point) would weld into one cage point,
         // and the whole cage would fall back to its cage: SubD rings keep a hundredth of the
         // base radius, as the SubDiv kind's rings do.
-        if (IsSubdSkin())
+        if (bSubd)
             fRadius = std::max(fRadius, 0.01f * m_fBranchRadius);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
@@ -327,32 +357,33 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
         if (n != nTableCount)
         {
-            vRingCos.resize(static_cast<size_t>(std::max(n, 0)));
-            vRingSin.resize(vRingCos.size());
-            vFlareNoise.resize(bFlares ? vRingCos.size() : 0);
+            vRingFraction.resize(static_cast<size_t>(std::max(n, 0)));
+            vRingCos.resize(vRingFraction.size());
+            vRingSin.resize(vRingFraction.size());
+            vFlareNoise.resize(bFlares ? vRingFraction.size() : 0);
             for (int c = 0; c < n; ++c)
             {
-                const float fAngle = static_cast<float>(c) / static_cast<float>(n - 1) * kTwoPi;
+                const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
+                const float fAngle = fRing * kTwoPi;
+                vRingFraction[c] = fRing;
                 vRingCos[c] = std::cos(fAngle);
                 vRingSin[c] = std::sin(fAngle);
                 if (bFlares)
                 {
-                    const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
                     const float b = (fRing + fFlareAngle) * kTwoPi;
                     vFlareNoise[c] = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
                 }
             }
             nTableCount = n;
         }
+        ringVertex.m_uiColor = sv.m_uiColor;
+        ringSide.m_afDetail[0] = sv.m_vecSecond.x;
+        ringSide.m_afDetail[1] = sv.m_vecSecond.y;
+        ringSide.m_afDetail[2] = sv.m_vecSecond.z;
+        const bool bWeldPositions = j == 0 && pWeld != nullptr;
         for (int c = 0; c < n; ++c)
         {
             const int nSlot = bReverseRing ? n - 1 - c : c;
-            CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
-            CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
-            vertex = blankVertex;
-            side = blankSide;
-            const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
-            const float fAngle = fRing * kTwoPi;
             float H = fRadius;
             if (bFlares && fFlare != 0.0f)
             {
@@ -361,11 +392,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             }
             if (fShape != 0.0f)
             {
-                const float b2 = fAngle + fShapeTwist * t;
+                const float b2 = vRingFraction[c] * kTwoPi + fShapeTwist * t;
                 H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
             }
             LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-            if (j == 0 && pWeld != nullptr && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
+            if (bWeldPositions && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
                 p = pWeld->m_vRing0[nSlot].m_vPosition;
             if (fSquashHere > 0.0f)
             {
@@ -373,20 +404,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                 const LumVector3 q = p;
                 p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
             }
+            CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
+            vertex = ringVertex;
             vertex.m_vPosition = p;
-            vertex.m_fOcclusion = 1.0f;
             vertex.m_vLodPosition = p;
-            vertex.m_fRefineWeight = 1.0f;
-            vertex.m_fBinormalW = fBinormalW;
-            vertex.m_fWindExtra1 = 0.0f;
-            vertex.m_fWindExtra2 = 0.0f;
-            vertex.m_fWindExtra3 = 0.0f;
-            vertex.m_uiColor = sv.m_uiColor;
-            side.m_vGrowthReference = LumVector3{};
-            side.m_fOcclusion = 1.0f;
-            side.m_afDetail[0] = sv.m_vecSecond.x;
-            side.m_afDetail[1] = sv.m_vecSecond.y;
-            side.m_afDetail[2] = sv.m_vecSecond.z;
+            skin.m_pSideRecords[uiFirst + nSlot] = ringSide;
             box.GrowToInclude(p);
         }
     }
@@ -396,10 +418,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     {
         const SSpineVertex& ringN = spine[N];
         const SSpineVertex& ringN1 = spine[N + 1];
+        const SCurveSampler spreadCurve = CurveSampler(WELD_SPREAD_AMOUNT);
         for (int k = 1; k < N; ++k)
         {
             const float D = static_cast<float>(k) / N;
-            const float E = 1.0f - SampleCurve(WELD_SPREAD_AMOUNT, D);
+            const float E = 1.0f - spreadCurve.Sample(D);
             const float S = Sigmoid(E);
             const SSpineVertex& ring = spine[k];
             const int n = ring.m_nRingCount;

@@ -51,29 +51,6 @@ bool SNodeEdit::HasNeutralProfile() const
 // ---------------------------------------------------------------------------------------------
 // SNodeValue getters
 
-float SNodeValue::GetFloat(const NodeEditTable& vEdits) const
-{
-    const SNodeEdit* pEdit = FindEdit(vEdits);
-    return pEdit != nullptr ? GetRawFloat() + pEdit->GetFloat() : GetRawFloat();
-}
-
-int32_t SNodeValue::GetInt(const NodeEditTable& vEdits) const
-{
-    const SNodeEdit* pEdit = FindEdit(vEdits);
-    if (pEdit == nullptr)
-        return GetRawInt();
-    // Wrap-around sum, as the 32-bit values add.
-    return static_cast<int32_t>(m_uiValue + pEdit->m_uiValue);
-}
-
-bool SNodeValue::GetBool(const NodeEditTable& vEdits) const
-{
-    const SNodeEdit* pEdit = FindEdit(vEdits);
-    if (pEdit == nullptr || pEdit->GetInt() == 0)
-        return (m_uiValue & 0xFFu) != 0;
-    return pEdit->GetInt() == 1;
-}
-
 int32_t SNodeValue::GetIntOverride(const NodeEditTable& vEdits) const
 {
     const SNodeEdit* pEdit = FindEdit(vEdits);
@@ -88,14 +65,6 @@ int32_t SNodeValue::GetEnum(const NodeEditTable& vEdits) const
     if (pEdit == nullptr || pEdit->GetInt() == -1)
         return GetRawInt();
     return pEdit->GetInt();
-}
-
-int32_t SNodeValue::GetIndexOverride(const NodeEditTable& vEdits) const
-{
-    const SNodeEdit* pEdit = FindEdit(vEdits);
-    if (pEdit == nullptr || pEdit->GetInt() == 0)
-        return GetRawInt();
-    return pEdit->GetInt() - 1;
 }
 
 uint32_t SNodeValue::GetEditValue(const NodeEditTable& vEdits) const

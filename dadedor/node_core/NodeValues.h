@@ -72,18 +72,39 @@ struct SNodeValue
     void SetRawFloat(float f) { m_uiValue = NodeFloatToBits(f); }
     void SetRawInt(int32_t n) { m_uiValue = static_cast<uint32_t>(n); }
 
+    // The getters below are inline: the builders read values for every node and ring.
     // Own value plus the edit, as floats.
-    float GetFloat(const NodeEditTable& vEdits) const;
-    // Own value plus the edit, as integers.
-    int32_t GetInt(const NodeEditTable& vEdits) const;
+    float GetFloat(const NodeEditTable& vEdits) const
+    {
+        const SNodeEdit* pEdit = FindEdit(vEdits);
+        return pEdit != nullptr ? GetRawFloat() + pEdit->GetFloat() : GetRawFloat();
+    }
+    // Own value plus the edit, as integers (a wrap-around sum, as the 32-bit values add).
+    int32_t GetInt(const NodeEditTable& vEdits) const
+    {
+        const SNodeEdit* pEdit = FindEdit(vEdits);
+        return pEdit != nullptr ? static_cast<int32_t>(m_uiValue + pEdit->m_uiValue) : GetRawInt();
+    }
     // Edit 0: own value; 1: true; anything else: false.
-    bool GetBool(const NodeEditTable& vEdits) const;
+    bool GetBool(const NodeEditTable& vEdits) const
+    {
+        const SNodeEdit* pEdit = FindEdit(vEdits);
+        if (pEdit == nullptr || pEdit->GetInt() == 0)
+            return (m_uiValue & 0xFFu) != 0;
+        return pEdit->GetInt() == 1;
+    }
     // Edit -1: 0; 0: own; otherwise the edit.
     int32_t GetIntOverride(const NodeEditTable& vEdits) const;
     // Edit -1: own; otherwise the edit (0 included).
     int32_t GetEnum(const NodeEditTable& vEdits) const;
     // Edit 0: own; n: n - 1 (the "Generated" entry comes first in the node-level list).
-    int32_t GetIndexOverride(const NodeEditTable& vEdits) const;
+    int32_t GetIndexOverride(const NodeEditTable& vEdits) const
+    {
+        const SNodeEdit* pEdit = FindEdit(vEdits);
+        if (pEdit == nullptr || pEdit->GetInt() == 0)
+            return GetRawInt();
+        return pEdit->GetInt() - 1;
+    }
     // The edit's 4-byte value, 0 without an edit.
     uint32_t GetEditValue(const NodeEditTable& vEdits) const;
     // The distribution of nCount items: of the edit's profile with the base curve added when

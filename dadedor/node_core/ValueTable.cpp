@@ -36,23 +36,6 @@ const LumBezierSpline& PresetProfileCurve(int nCode)
     return s_vPresets[nCode];
 }
 
-float SNodeValueTable::Float(int n) const
-{
-    if (n < 0 || n >= m_nCount)
-        return 0.0f;
-    const float f = m_pValues[n].GetFloat(m_vEdits);
-    return std::isfinite(f) ? f : 0.0f;
-}
-
-int32_t SNodeValueTable::Int(int n) const { return (n >= 0 && n < m_nCount) ? m_pValues[n].GetInt(m_vEdits) : 0; }
-
-bool SNodeValueTable::Bool(int n) const { return n >= 0 && n < m_nCount && m_pValues[n].GetBool(m_vEdits); }
-
-int32_t SNodeValueTable::Enum(int n) const
-{
-    return (n >= 0 && n < m_nCount) ? m_pValues[n].GetIndexOverride(m_vEdits) : 0;
-}
-
 SProfileCurve SNodeValueTable::Curve(int n, const CGenerator* pGenerator, const PropertyRecordTable& vRecords) const
 {
     SProfileCurve curve;

@@ -1,6 +1,7 @@
 #pragma once
 // A node's typed values as every kind reads them: the getters of a value and of its profile
 // curve, and the preset curves. Plain data and functions; the getters only read, from any thread.
+#include <cmath>
 #include <cstdint>
 
 #include "dadedor/node_core/NodeValues.h"
@@ -34,10 +35,17 @@ struct SNodeValueTable
     int m_nCount;
     const NodeEditTable& m_vEdits;
 
-    float Float(int n) const;
-    int32_t Int(int n) const;
-    bool Bool(int n) const;
-    int32_t Enum(int n) const;
+    // Inline: the builders read values for every node and ring.
+    float Float(int n) const
+    {
+        if (n < 0 || n >= m_nCount)
+            return 0.0f;
+        const float f = m_pValues[n].GetFloat(m_vEdits);
+        return std::isfinite(f) ? f : 0.0f;
+    }
+    int32_t Int(int n) const { return (n >= 0 && n < m_nCount) ? m_pValues[n].GetInt(m_vEdits) : 0; }
+    bool Bool(int n) const { return n >= 0 && n < m_nCount && m_pValues[n].GetBool(m_vEdits); }
+    int32_t Enum(int n) const { return (n >= 0 && n < m_nCount) ? m_pValues[n].GetIndexOverride(m_vEdits) : 0; }
     // The profile curve of value n: the generator's (the record's preset curve when the
     // generator has none) with the node's edit curve.
     SProfileCurve Curve(int n, const CGenerator* pGenerator, const PropertyRecordTable& vRecords) const;
