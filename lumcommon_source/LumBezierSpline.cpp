@@ -146,6 +146,7 @@ void LumBezierSpline::CopyFrom(const LumBezierSpline& other)
     m_vecPolygon = other.m_vecPolygon;
     m_vecSamples = other.m_vecSamples;
     m_fTotal = other.m_fTotal;
+    m_bUnitWeights = other.m_bUnitWeights;
     m_fRangeMin = other.m_fRangeMin;
     m_fRangeMax = other.m_fRangeMax;
     m_nClass = other.m_nClass;
@@ -386,9 +387,14 @@ void LumBezierSpline::UpdateSamples(bool bClassify) const
 void LumBezierSpline::TotalLocked() const
 {
     float fTotal = 0.0f;
+    bool bUnit = !m_vecSamples.empty();
     for (const LumVector2& s : m_vecSamples)
+    {
         fTotal += std::max(s.y, 0.0f);
+        bUnit = bUnit && s.y == 1.0f;
+    }
     m_fTotal = fTotal;
+    m_bUnitWeights = bUnit;
 }
 
 void LumBezierSpline::UpdateTotal() const
@@ -429,6 +435,18 @@ bool LumBezierSpline::RandomPick(SRandomPosition& position, LumVector2& pickOut,
         return false;
     float r = fTotal * DrawRandom(position);
     const std::vector<LumVector2>& table = m_vecSamples;
+    if (pSecond == nullptr && m_bUnitWeights && r > 0.0f)
+    {
+        // Every entry weighs 1 and r is below 2^24: each step of the walk below subtracts 1
+        // exactly, so it stops at the first entry k with r - k <= 1 and leaves r - k there.
+        const float k = std::ceil(r) - 1.0f;
+        const size_t i = static_cast<size_t>(k);
+        if (i < table.size())
+        {
+            pickOut = {table[i].x, r - k};
+            return true;
+        }
+    }
     const std::vector<LumVector2>* pSecondTable = pSecond ? &pSecond->m_vecSamples : nullptr;
     const size_t n = pSecondTable ? std::min(table.size(), pSecondTable->size()) : table.size();
     for (size_t i = 0; i < n; ++i)

@@ -204,6 +204,7 @@ private:
     std::vector<LumVector2> m_vecPolygon;
     mutable std::vector<LumVector2> m_vecSamples;
     mutable float m_fTotal = 0.0f;
+    mutable bool m_bUnitWeights = false;  // with the total: every table entry is exactly 1
     mutable float m_fRangeMin = 0.0f, m_fRangeMax = 1.0f;
     mutable int m_nClass = ShapeGeneral;
     mutable std::atomic<uint8_t> m_uiFlags{kTableStale | kTotalStale};

@@ -399,6 +399,54 @@ TEST(BezierSplineTest, RandomPicks)
     EXPECT_NEAR(dSum / 9999.0, 2.0 / 3.0, 0.01);
 }
 
+// The walk RandomPick answers: the draw scaled by the total, less each entry's weight in turn,
+// until the rest is at most 0.
+bool WalkedPick(const LumBezierSpline& curve, SRandomPosition& position, LumVector2& pick)
+{
+    curve.UpdateTotal();
+    float r = curve.GetTotal() * DrawRandom(position);
+    for (const LumVector2& s : curve.GetSamples())
+    {
+        const float c = r - s.y;
+        if (c <= 0.0f)
+        {
+            pick = {s.x, r};
+            return true;
+        }
+        r = c;
+    }
+    return false;
+}
+
+TEST(BezierSplineTest, RandomPicksAreTheWalkOverTheTableBitForBit)
+{
+    // Flat at 1 (all weights 1), flat at 1 with one entry moved, a general shape; every draw
+    // of the random table once.
+    const LumBezierSpline one = Preset(1);
+    LumBezierSpline dented = Preset(1);
+    dented.SetFrozen(true);
+    std::vector<float> values(LumBezierSpline::kSampleCount, 1.0f);
+    values[500] = 0.75f;
+    ASSERT_TRUE(dented.SetFrozenValues(values));
+    const LumBezierSpline general = Preset(4);
+    for (const LumBezierSpline* pCurve : {&one, static_cast<const LumBezierSpline*>(&dented), &general})
+    {
+        SRandomPosition position = 0, walked = 0;
+        for (int i = 0; i < 10000; ++i)
+        {
+            LumVector2 pick{-1.0f, -1.0f}, expected{-2.0f, -2.0f};
+            const bool bPicked = pCurve->RandomPick(position, pick);
+            ASSERT_EQ(bPicked, WalkedPick(*pCurve, walked, expected)) << i;
+            ASSERT_EQ(position, walked);
+            if (bPicked)
+            {
+                ASSERT_EQ(pick.x, expected.x) << i;
+                ASSERT_EQ(pick.y, expected.y) << i;
+            }
+        }
+    }
+}
+
 TEST(BezierSplineTest, FreezeAndUnfreeze)
 {
     LumBezierSpline curve = Preset(4);
