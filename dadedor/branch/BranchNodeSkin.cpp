@@ -26,6 +26,17 @@ void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t
 {
     const int n = std::max(nLowerCount, nUpperCount);
     skin.BeginStrip();
+    // Rings of one size pair vertex l with vertex l: the rounding below gives l itself for every
+    // l of a ring of up to 4096 vertices (checked for each size), so the indices are counted.
+    if (nLowerCount == nUpperCount && n <= 4096)
+    {
+        for (int l = 0; l < n; ++l)
+        {
+            skin.AddStripIndex(nUpperFirst + l, uiWrite);
+            skin.AddStripIndex(nLowerFirst + l, uiWrite);
+        }
+        return;
+    }
     for (int l = 0; l < n; ++l)
     {
         const float x = n > 1 ? static_cast<float>(l) / static_cast<float>(n - 1) : 0.0f;

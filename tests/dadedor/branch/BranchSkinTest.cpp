@@ -116,6 +116,35 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfFourAndSeven)
         EXPECT_LT(quads.m_cSkin.m_pQuadIndices[k], 11u);
 }
 
+// Rings of one size: vertex l of the lower ring pairs with vertex l of the upper one, two
+// triangles per side wound alternately, for ring sizes at and past the largest ring.
+TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
+{
+    CBranchNode* p = NewBranch();
+    for (int n : {1, 2, 5, 16, 4096, 4097})
+    {
+        SBranchLodRecord record;
+        record.m_vSpine.resize(2);
+        record.m_vSpine[0].m_nRingStart = 0;
+        record.m_vSpine[0].m_nRingCount = n;
+        record.m_vSpine[1].m_nRingStart = n;
+        record.m_vSpine[1].m_nRingCount = n;
+        record.m_cSkin.ReserveVertices(static_cast<uint32_t>(2 * n));
+        p->BuildTriangleIndices(record);
+        const CNodeSkin& skin = record.m_cSkin;
+        const uint32_t m = static_cast<uint32_t>(n);
+        ASSERT_EQ(skin.m_uiNumIndices, 6u * (m - 1)) << n;
+        for (uint32_t l = 0; l + 1 < m; ++l)
+        {
+            const uint32_t* i = skin.m_pIndices + 6 * l;
+            const uint32_t aExpected[6] = {m + l, l, m + l + 1, l + 1, m + l + 1, l};
+            for (int k = 0; k < 6; ++k)
+                ASSERT_EQ(i[k], aExpected[k]) << n << " " << l << " " << k;
+        }
+        EXPECT_EQ(record.m_vSpine[1].m_nFirstTriangle, static_cast<int32_t>(6 * (m - 1)));
+    }
+}
+
 TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)
 {
     struct Case
