@@ -143,6 +143,40 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
         }
         EXPECT_EQ(record.m_vSpine[1].m_nFirstTriangle, static_cast<int32_t>(6 * (m - 1)));
     }
+
+    // The same triangles and strip state as the strip fed index by index, for rings apart, side
+    // by side, overlapping, sharing their start and in either order.
+    struct SCase
+    {
+        int n, nLower, nUpper;
+    };
+    const SCase cases[] = {{2, 0, 2}, {6, 0, 6}, {6, 6, 0}, {6, 0, 3}, {6, 3, 0}, {6, 4, 4}, {3, 10, 13}, {1, 0, 1}};
+    for (const SCase& c : cases)
+    {
+        SBranchLodRecord record;
+        record.m_vSpine.resize(2);
+        record.m_vSpine[0].m_nRingStart = c.nLower;
+        record.m_vSpine[0].m_nRingCount = c.n;
+        record.m_vSpine[1].m_nRingStart = c.nUpper;
+        record.m_vSpine[1].m_nRingCount = c.n;
+        p->BuildTriangleIndices(record);
+        CNodeSkin strip;
+        strip.ReserveIndicesForOverwrite(static_cast<uint32_t>(6 * c.n));
+        strip.BeginStrip();
+        uint32_t uiWrite = 0;
+        for (int l = 0; l < c.n; ++l)
+        {
+            strip.AddStripIndex(c.nUpper + l, uiWrite);
+            strip.AddStripIndex(c.nLower + l, uiWrite);
+        }
+        const CNodeSkin& skin = record.m_cSkin;
+        ASSERT_EQ(skin.m_uiNumIndices, uiWrite) << c.n << " " << c.nLower << " " << c.nUpper;
+        for (uint32_t k = 0; k < uiWrite; ++k)
+            EXPECT_EQ(skin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.nLower << " " << c.nUpper << " " << k;
+        EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
+        EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
+        EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+    }
 }
 
 TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)
