@@ -193,6 +193,9 @@ float CBranchNode::GrowSpine()
     // zero turn of finite entries only makes -0 into +0) and the later ones are skipped.
     const bool bTwistOnly =
         vActive.empty() && fPathAmount == 0.0f && !bEarlyNoise && fAncestor == 0.0f && fGravity == 0.0f;
+    // A zero rate over finite distances turns every step by 0.
+    const bool bNoTwist = fTwistRate == 0.0f && std::isfinite(fAncestorLength) &&
+                          std::isfinite(static_cast<float>(n - 1) * s + fAncestorLength);
     bool bFrameSettled = false;
     float nx = 0.0f;
     for (int i = 0; i < n; ++i)
@@ -207,9 +210,9 @@ float CBranchNode::GrowSpine()
                 bGroundHinted = true;
             }
         }
-        const float fTwist = (static_cast<float>(i) * s + fAncestorLength) * fTwistRate;
-        if (!(bFrameSettled && fTwist == 0.0f))
+        if (!(bFrameSettled && bNoTwist))
         {
+            const float fTwist = (static_cast<float>(i) * s + fAncestorLength) * fTwistRate;
             F.RotateZ(fTwist);
             bFrameSettled = bTwistOnly && fTwist == 0.0f &&
                             std::all_of(F.m_af, F.m_af + 9, [](float f) { return std::isfinite(f); });
