@@ -1,6 +1,7 @@
 #include "lumcommon_source/LumDisplayObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumGlHooks.h"
@@ -301,10 +302,12 @@ void LumDisplayObject::SetBoundingBox(const LumBoundingBox& box)
         m_fBoundingRadius = 0.0f;
         return;
     }
-    float fRadius = 0.0f;
-    for (int i = 0; i < 8; ++i)
-        fRadius = std::max(fRadius, box.GetCorner(i).Length());
-    m_fBoundingRadius = fRadius;
+    // The farthest corner takes the larger magnitude on each axis: squares, their sums and the
+    // root round monotonically, so its length is the largest of the eight to the bit.
+    auto farther = [](float a, float b) { return std::max(std::fabs(a), std::fabs(b)); };
+    const LumVector3 far{farther(box.m_vecMin.x, box.m_vecMax.x), farther(box.m_vecMin.y, box.m_vecMax.y),
+                         farther(box.m_vecMin.z, box.m_vecMax.z)};
+    m_fBoundingRadius = far.Length();
 }
 
 void LumDisplayObject::GetWorldBoundingBox(LumBoundingBox& out, bool bIncludeOrigin)

@@ -11,6 +11,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 
 // ---- Records ----
 
@@ -185,19 +186,64 @@ bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                                   const SChildPlacement*, uint32_t, CGenerator* pGenerator, bool)
 {
-    const SpineVertexList& v = m_sLod0.m_vSpine;
-    if (v.empty() || !HasValidPosition())
-        return false;
-    size_t a = 0, b = 0;
-    float f = 0.0f;
-    if (!FindSpineSegment(v, fPosition, a, b, f))
-        return false;
-    NoteSpineRead(this, a, b);
-    vecPosition = v[a].m_vecPosition + (v[b].m_vecPosition - v[a].m_vecPosition) * f;
-    LumMatrix3 frame;
+    SAttachBlend blend;
+    BlendAttachPoint(fPosition, blend);
+    return FindAttachPointFromBlend(blend, fAngle, vecPosition, matFrame, matAttachFrame, fParameter, fRadius,
+                                    pGenerator);
+}
+
+namespace {
+
+// The spine segment and fraction at the position, the point and the blended frame, not yet
+// orthonormalised.
+void BlendSpineAt(const SpineVertexList& v, bool bPlaced, float fPosition, CBranchNode::SAttachBlend& blend)
+{
+    blend.bFound = false;
+    if (v.empty() || !bPlaced || !FindSpineSegment(v, fPosition, blend.a, blend.b, blend.f))
+        return;
+    blend.bFound = true;
+    const SSpineVertex& a = v[blend.a];
+    const SSpineVertex& b = v[blend.b];
+    const float f = blend.f;
+    blend.vecPoint = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * f;
     for (int i = 0; i < 9; ++i)
-        frame.m_af[i] = v[a].m_matFrame.m_af[i] + (v[b].m_matFrame.m_af[i] - v[a].m_matFrame.m_af[i]) * f;
-    frame.Orthonormalize();
+        blend.matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * f;
+}
+
+}  // namespace
+
+void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
+{
+    BlendSpineAt(m_sLod0.m_vSpine, HasValidPosition(), fPosition, blend);
+    if (blend.bFound)
+        blend.matFrame.Orthonormalize();
+}
+
+void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4]) const
+{
+    const bool bPlaced = HasValidPosition();
+    LumMatrix3 unused;
+    LumMatrix3* apFrames[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k]);
+        apFrames[k] = aBlend[k].bFound ? &aBlend[k].matFrame : &unused;
+    }
+    LumMatrixLanes::Orthonormalize4(apFrames);
+}
+
+bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,
+                                           LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
+                                           float& fRadius, CGenerator* pGenerator)
+{
+    if (!blend.bFound)
+        return false;
+    const SpineVertexList& v = m_sLod0.m_vSpine;
+    const size_t a = blend.a, b = blend.b;
+    const float f = blend.f;
+    NoteSpineRead(this, a, b);
+    vecPosition = blend.vecPoint;
+    LumMatrix3 frame = blend.matFrame;
     matAttachFrame = frame;
     frame.RotateZ(fAngle * 360.0f);
     matFrame = frame;

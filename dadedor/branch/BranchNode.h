@@ -359,6 +359,23 @@ public:
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag) override;
+    // FindAttachPoint in two parts, for callers that ask for many points at known positions: the
+    // blend of the level-0 spine at a position (segment, fraction, point and orthonormalised
+    // frame; pure, four positions at once with each lane's one-position bits), then the rest of
+    // FindAttachPoint from that blend (the spine read noted, the turn, the masks), which answers
+    // as FindAttachPoint at that position.
+    struct SAttachBlend
+    {
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+        bool bFound = false;  // false: FindAttachPoint would fail before reading the spine
+        LumVector3 vecPoint;
+        LumMatrix3 matFrame;
+    };
+    void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
+    void BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4]) const;
+    bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
+                                  LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, CGenerator* pGenerator);
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,

@@ -122,11 +122,17 @@ float CBranchNode::GrowSpine()
     const float fEarlyAmount = GetFloatValue(EARLY_NOISE_AMOUNT) * 10.0f;
     const float fTurbulence = GetFloatValue(EARLY_NOISE_TURBULENCE);
     const float fThreshold = GetFloatValue(EARLY_NOISE_THRESHOLD) * 45.0f;
-    SRandomPosition noisePosition = 0;
-    FoldSeed(noisePosition, static_cast<uint32_t>(GetIntValue(NOISE_SEED)));
+    // Without an amount every turn the early noise sums is 0 (or NaN), never above a threshold of
+    // 0 or more: such a branch neither builds nor samples the noise.
+    const bool bEarlyNoise = !(fEarlyAmount == 0.0f && !(fThreshold < 0.0f));
     float afNoise1[kNoise1DSize], afNoise2[kNoise1DSize];
-    BuildNoise1D(afNoise1, noisePosition);
-    BuildNoise1D(afNoise2, noisePosition);
+    if (bEarlyNoise)
+    {
+        SRandomPosition noisePosition = 0;
+        FoldSeed(noisePosition, static_cast<uint32_t>(GetIntValue(NOISE_SEED)));
+        BuildNoise1D(afNoise1, noisePosition);
+        BuildNoise1D(afNoise2, noisePosition);
+    }
     float fPathAmount = GetFloatValue(PATH_AMOUNT) * 180.0f;
     float fPathLength = 0.0f, fPathOffset = 0.0f, fPathTwist = 0.0f;
     if (fPathAmount != 0.0f)
@@ -166,7 +172,8 @@ float CBranchNode::GrowSpine()
     }
     bool bGround = false, bGroundHinted = false, bPrune = false;
     int nCut = -1;
-    m_vSpineSamples.resize(static_cast<size_t>(n));
+    // Each step appends its sample whole (every early return clears the list).
+    m_vSpineSamples.reserve(static_cast<size_t>(n));
 
     // Force records acting on the node (the model's forces; none until forces exist).
     SForceSet forces(*this);
@@ -182,12 +189,18 @@ float CBranchNode::GrowSpine()
     const SCurveSampler earlyNoiseCurve = CurveSampler(EARLY_NOISE_AMOUNT);
     const SCurveSampler ancestorCurve = CurveSampler(SHAPE_ANCESTOR);
     const SCurveSampler gravityCurve = CurveSampler(SHAPE_GRAVITY);
+    // When the twist alone turns the frame and turns it by 0, the first turn leaves it settled (a
+    // zero turn of finite entries only makes -0 into +0) and the later ones are skipped.
+    const bool bTwistOnly =
+        vActive.empty() && fPathAmount == 0.0f && !bEarlyNoise && fAncestor == 0.0f && fGravity == 0.0f;
+    // A zero rate over finite distances turns every step by 0.
+    const bool bNoTwist = fTwistRate == 0.0f && std::isfinite(fAncestorLength) &&
+                          std::isfinite(static_cast<float>(n - 1) * s + fAncestorLength);
+    bool bFrameSettled = false;
     float nx = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-        SBranchSpineSample& sample = m_vSpineSamples[static_cast<size_t>(i)];
-        sample.m_vecPosition = P;
         if (bGroundPruning && P.z <= 0.0f)
         {
             bGround = true;
@@ -197,7 +210,13 @@ float CBranchNode::GrowSpine()
                 bGroundHinted = true;
             }
         }
-        F.RotateZ((static_cast<float>(i) * s + fAncestorLength) * fTwistRate);
+        if (!(bFrameSettled && bNoTwist))
+        {
+            const float fTwist = (static_cast<float>(i) * s + fAncestorLength) * fTwistRate;
+            F.RotateZ(fTwist);
+            bFrameSettled = bTwistOnly && fTwist == 0.0f &&
+                            std::all_of(F.m_af, F.m_af + 9, [](float f) { return std::isfinite(f); });
+        }
         const LumVector3 d0 = F.GetRow(2);
         if (!vActive.empty() && !bPrune)
         {
@@ -207,7 +226,7 @@ float CBranchNode::GrowSpine()
             if (v != LumVector3{})
                 TurnFrame(F, d0, v, AngleBetween(d0, v));
         }
-        sample.m_matFrame = F;
+        m_vSpineSamples.push_back(SBranchSpineSample{F, P});
         if (fPathAmount != 0.0f && i > 1)
         {
             auto p = [&](int nCurve, int k) {
@@ -218,16 +237,19 @@ float CBranchNode::GrowSpine()
             if (fPathTwist != 0.0f)
                 F.RotateX((p(PATH_TWIST, i - 2) - 2.0f * p(PATH_TWIST, i - 1) + p(PATH_TWIST, i)) * fPathTwist);
         }
-        const float fNoiseCurve = earlyNoiseCurve.Sample(t);
-        float fNoise1 = 0.0f, fNoise2 = 0.0f;
-        SampleNoise1DPair(afNoise1, afNoise2, t * fTurbulence, &fNoise1, &fNoise2);
-        nx += fNoise1 * fEarlyAmount * fNoiseCurve;
-        const float ny = fNoise2 * fEarlyAmount * fNoiseCurve;
-        if (std::fabs(nx) + std::fabs(ny) > fThreshold)
+        if (bEarlyNoise)
         {
-            F.RotateY(nx);
-            F.RotateX(ny);
-            nx = 0.0f;
+            const float fNoiseCurve = earlyNoiseCurve.Sample(t);
+            float fNoise1 = 0.0f, fNoise2 = 0.0f;
+            SampleNoise1DPair(afNoise1, afNoise2, t * fTurbulence, &fNoise1, &fNoise2);
+            nx += fNoise1 * fEarlyAmount * fNoiseCurve;
+            const float ny = fNoise2 * fEarlyAmount * fNoiseCurve;
+            if (std::fabs(nx) + std::fabs(ny) > fThreshold)
+            {
+                F.RotateY(nx);
+                F.RotateX(ny);
+                nx = 0.0f;
+            }
         }
         LumVector3 Q = P + F.GetRow(2) * s;
         if (fAncestor != 0.0f)

@@ -3,6 +3,7 @@
 // reversed spine for children that continue the branch from its tip.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -26,6 +27,41 @@ void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t
 {
     const int n = std::max(nLowerCount, nUpperCount);
     skin.BeginStrip();
+    // Rings of one size pair vertex l with vertex l: the rounding below gives l itself for every
+    // l of a ring of up to 4096 vertices (checked for each size), so the indices are counted.
+    if (nLowerCount == nUpperCount && n <= 4096)
+    {
+        // Two apart rings of at least two vertices: every strip triangle has three different
+        // indices, so the strip's triangles and its end state are written straight.
+        const int64_t nLower = nLowerFirst, nUpper = nUpperFirst;
+        const bool bApart = nLower >= 0 && nUpper >= 0 && (nLower >= nUpper + n || nUpper >= nLower + n);
+        const uint64_t uiEnd = uint64_t(uiWrite) + 6u * static_cast<uint64_t>(n - 1);
+        if (n >= 2 && bApart && skin.m_pIndices != nullptr && uiEnd <= skin.m_uiIndexCapacity)
+        {
+            uint32_t* p = skin.m_pIndices + uiWrite;
+            const uint32_t L = static_cast<uint32_t>(nLowerFirst), U = static_cast<uint32_t>(nUpperFirst);
+            for (uint32_t l = 0; l + 1 < static_cast<uint32_t>(n); ++l, p += 6)
+            {
+                p[0] = U + l;
+                p[1] = L + l;
+                p[2] = U + l + 1;
+                p[3] = L + l + 1;
+                p[4] = U + l + 1;
+                p[5] = L + l;
+            }
+            uiWrite = static_cast<uint32_t>(uiEnd);
+            skin.m_iStripPrevious = nUpperFirst + n - 1;
+            skin.m_iStripLast = nLowerFirst + n - 1;
+            skin.m_bStripForward = true;
+            return;
+        }
+        for (int l = 0; l < n; ++l)
+        {
+            skin.AddStripIndex(nUpperFirst + l, uiWrite);
+            skin.AddStripIndex(nLowerFirst + l, uiWrite);
+        }
+        return;
+    }
     for (int l = 0; l < n; ++l)
     {
         const float x = n > 1 ? static_cast<float>(l) / static_cast<float>(n - 1) : 0.0f;

@@ -7,6 +7,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -118,6 +119,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             }
         }
         spine.reserve(spine.size() + vList.size());
+        // The resampled frames are blended first and orthonormalised four at a time after.
+        const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);
         for (size_t k = 0; k < vList.size(); ++k)
         {
@@ -143,8 +146,16 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             v.m_vecPosition = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * B;
             for (int i = 0; i < 9; ++i)
                 v.m_matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * B;
-            v.m_matFrame.Orthonormalize();
         }
+        size_t q = nBlendedFirst;
+        for (; q + 4 <= spine.size(); q += 4)
+        {
+            LumMatrix3* const apFrames[4] = {&spine[q].m_matFrame, &spine[q + 1].m_matFrame, &spine[q + 2].m_matFrame,
+                                             &spine[q + 3].m_matFrame};
+            LumMatrixLanes::Orthonormalize4(apFrames);
+        }
+        for (; q < spine.size(); ++q)
+            spine[q].m_matFrame.Orthonormalize();
         for (size_t j = 0; j < spine.size(); ++j)
         {
             if (j > 0)

@@ -279,8 +279,7 @@ void CBranchNode::WeldByParentFrame()
     // A branch parent's search range is the same for every ray of the weld: found and its
     // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
     // CastRayOnSkin.
-    const CBranchNode* pBranchParent =
-        typeid(*pParent) == typeid(CBranchNode) ? static_cast<const CBranchNode*>(pParent) : nullptr;
+    CBranchNode* pBranchParent = typeid(*pParent) == typeid(CBranchNode) ? static_cast<CBranchNode*>(pParent) : nullptr;
     SPreparedRayRange range;
     if (pBranchParent != nullptr)
     {
@@ -328,9 +327,17 @@ void CBranchNode::WeldByParentFrame()
                             GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     const bool bHalfTurn = m_bWeldRingTurned;
 
-    // One ring point: the parent's surface at (position, angle) seen from outside.
+    // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
+    // vPoints[2k + 1] on the parent. A plain branch parent blends its spine at every point
+    // first, four points at a time; each point then takes the rest of its attachment in turn.
+    const size_t nPoints = 3 * static_cast<size_t>(std::max(n, 0));
+    std::vector<float> vPoints(2 * nPoints);
+    std::vector<SAttachBlend> vBlends;
+
+    // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
-    auto castRing = [&](float fPosition, float fAngle, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
+    auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
+        const float fPosition = vPoints[2 * k], fAngle = vPoints[2 * k + 1];
         if (fPosition < 0.0f)
         {
             pszFailure = kLowOnParent;
@@ -344,8 +351,12 @@ void CBranchNode::WeldByParentFrame()
         LumVector3 point;
         LumMatrix3 G, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (!pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter, fRadius, nullptr,
-                                      m_uiSeedId, m_pGenerator, false))
+        const bool bFound = pBranchParent != nullptr
+                                ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach,
+                                                                          fParameter, fRadius, m_pGenerator)
+                                : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter,
+                                                           fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
+        if (!bFound)
         {
             pszFailure = HintByPosition(fPosition);
             return false;
@@ -372,8 +383,7 @@ void CBranchNode::WeldByParentFrame()
         vSinCos[2 * i + 1] = std::cos(phi);
     }
 
-    bool bOk = true;
-    for (int i = 0; bOk && i < n; ++i)
+    for (int i = 0; i < n; ++i)
     {
         const float h = vSinCos[2 * i];
         float W = 0.0f, e = 0.0f;
@@ -389,20 +399,45 @@ void CBranchNode::WeldByParentFrame()
         }
         const float g = flares.Scale(i, n);
         const float cw = g * w0;
-        const float fPosition = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
-        const float fAngle = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
-        bOk = castRing(fPosition, fAngle, weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
+        vPoints[2 * i] = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
+        vPoints[2 * i + 1] = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
     }
-    for (int nRing = 1; bOk && nRing <= 2; ++nRing)
+    for (int nRing = 1; nRing <= 2; ++nRing)
     {
         const float w = nRing == 1 ? w1 : w1 * 0.25f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float h = vSinCos[2 * i];
+            const size_t k = static_cast<size_t>(nRing * n + i);
+            vPoints[2 * k] = t0 + h * w * m * (1.0f - x * z);
+            vPoints[2 * k + 1] = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
+        }
+    }
+    if (pBranchParent != nullptr)
+    {
+        vBlends.resize(nPoints);
+        for (size_t k = 0; k < nPoints; k += 4)
+        {
+            float afPosition[4];
+            for (size_t j = 0; j < 4; ++j)
+                afPosition[j] = vPoints[2 * std::min(k + j, nPoints - 1)];
+            SAttachBlend aBlend[4];
+            pBranchParent->BlendAttachPoints4(afPosition, aBlend);
+            for (size_t j = 0; j < 4 && k + j < nPoints; ++j)
+                vBlends[k + j] = aBlend[j];
+        }
+    }
+
+    bool bOk = true;
+    for (int i = 0; bOk && i < n; ++i)
+        bOk = castRing(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
+    for (int nRing = 1; bOk && nRing <= 2; ++nRing)
+    {
         std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
         for (int i = 0; bOk && i < n; ++i)
         {
-            const float h = vSinCos[2 * i];
-            const float fPosition = t0 + h * w * m * (1.0f - x * z);
-            const float fAngle = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
-            bOk = castRing(fPosition, fAngle, ring[i], nullptr, static_cast<size_t>(nRing * n + i));
+            const size_t k = static_cast<size_t>(nRing * n + i);
+            bOk = castRing(k, ring[i], nullptr, k);
         }
     }
     if (bOk)

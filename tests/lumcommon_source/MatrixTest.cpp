@@ -11,6 +11,7 @@
 #include "lumcommon_source/LumLuSolver.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -419,6 +420,62 @@ TEST(MatrixOrthonormalizeTest, ZeroAndDependentRowsBecomeZero)
     m.Orthonormalize();
     const float afExpected[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(m, LumMatrix3::FromArray(afExpected));
+}
+
+// Four matrices at once: each lane has the one-matrix bits, for random rows, rows near a blend
+// of frames, zero, dependent, tiny, huge and non-finite rows, and a matrix given twice.
+TEST(MatrixOrthonormalizeTest, FourLanesGiveTheOneMatrixBits)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    std::vector<LumMatrix3> vInputs = {
+        LumMatrix3::FromArray(std::array<float, 9>{0, 0, 0, 0, 4, 0, 0, 8, 0}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{1e-30f, 2e-30f, 0, -3e-31f, 1e-30f, 5e-31f, 0, 0, 1e-38f}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{3e18f, -1e19f, 2e18f, 1e19f, 4e18f, -2e19f, 1, 1, 1}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{fNaN, 0, 1, 0, 1, 0, 1, 0, 0}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{1, 0, 0, 0, fInf, 0, 0, 0, 1}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{-0.0f, -0.0f, 1, -0.0f, 1, 0, 1, -0.0f, 0}.data()),
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-2, 2), blend(0, 1);
+    for (int n = 0; n < 40; ++n)
+    {
+        LumMatrix3 m;
+        for (float& f : m.m_af)
+            f = value(rng);
+        vInputs.push_back(m);
+        // Halfway between two turned frames, as a resampled spine blends them.
+        LumMatrix3 a, b;
+        a.RotateZ(value(rng) * 90.0f);
+        a.RotateX(value(rng) * 90.0f);
+        b = a;
+        b.RotateY(value(rng) * 10.0f);
+        const float t = blend(rng);
+        for (int i = 0; i < 9; ++i)
+            m.m_af[i] = a.m_af[i] + (b.m_af[i] - a.m_af[i]) * t;
+        vInputs.push_back(m);
+    }
+    while (vInputs.size() % 4 != 0)
+        vInputs.push_back(vInputs[vInputs.size() % 7]);
+    for (size_t g = 0; g < vInputs.size(); g += 4)
+    {
+        LumMatrix3 lanes[4] = {vInputs[g], vInputs[g + 1], vInputs[g + 2], vInputs[g + 3]};
+        LumMatrix3* const apLanes[4] = {&lanes[0], &lanes[1], &lanes[2], &lanes[3]};
+        LumMatrixLanes::Orthonormalize4(apLanes);
+        for (int k = 0; k < 4; ++k)
+        {
+            LumMatrix3 one = vInputs[g + static_cast<size_t>(k)];
+            one.Orthonormalize();
+            EXPECT_EQ(std::memcmp(lanes[k].m_af, one.m_af, sizeof(one.m_af)), 0) << "matrix " << g + k;
+        }
+    }
+    // A matrix in two lanes is orthonormalised once.
+    LumMatrix3 twice = vInputs[7], other = vInputs[8];
+    LumMatrix3* const apTwice[4] = {&twice, &other, &twice, &other};
+    LumMatrixLanes::Orthonormalize4(apTwice);
+    LumMatrix3 once = vInputs[7];
+    once.Orthonormalize();
+    EXPECT_EQ(std::memcmp(twice.m_af, once.m_af, sizeof(once.m_af)), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -404,6 +404,23 @@ TEST_F(SceneGraphTest, BoundingRadiusIsTheFarthestCorner)
         EXPECT_FLOAT_EQ(object.GetBoundingRadius(), c.m_fRadius);
     }
 
+    // The radius is the longest of the eight corner vectors to the bit, for boxes whose far
+    // corner mixes both ends, signed zeros, sums that round and sizes near overflow.
+    const LumBoundingBox awkward[] = {
+        {{-0.1f, -0.3f, -7.25f}, {0.7f, 1e-3f, 6.5f}},     {{-0.0f, -0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{-1e-20f, 2e-20f, -3e-21f}, {1e-21f, 3e-20f, 0.0f}}, {{-1.1f, -2.3f, 0.9f}, {1.2f, 2.2f, 3.3f}},
+        {{-3e18f, -1e19f, 2e19f}, {1e18f, 4e18f, 3e19f}},  {{-FLT_MAX, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}},
+        {{0.1f, 0.2f, 0.3f}, {0.10000001f, 0.2f, 0.30000001f}}};
+    for (const LumBoundingBox& box : awkward)
+    {
+        float fLongest = 0.0f;
+        for (int i = 0; i < 8; ++i)
+            fLongest = std::max(fLongest, box.GetCorner(i).Length());
+        TestObject object("Object");
+        object.SetBoundingBox(box);
+        EXPECT_EQ(object.GetBoundingRadius(), fLongest) << box.m_vecMin.x << " " << box.m_vecMax.z;
+    }
+
     // Storing the box already held changes nothing, not even the initial radius.
     TestObject fresh("Fresh");
     EXPECT_EQ(fresh.GetBoundingRadius(), FLT_MAX);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -207,6 +208,39 @@ TEST_F(GrowSpineTest, TwistAccumulates)
         const LumVector3 x = p->m_vSpineSamples[i].m_matFrame.GetRow(0);
         const float fAngle = std::atan2(x.Dot(first.GetRow(1)), x.Dot(first.GetRow(0))) * 180.0f / 3.14159265f;
         EXPECT_NEAR(std::fabs(fAngle), fTotal, 1e-3f) << i;
+    }
+}
+
+// Early noise turns the frame where its summed turns pass the threshold; without an amount, or
+// below the threshold, the spine runs straight with the same frame at every sample.
+TEST_F(GrowSpineTest, EarlyNoiseTurnsOnlyPastItsThreshold)
+{
+    struct SCase
+    {
+        float fAmount, fThreshold;
+        bool bBent;
+    };
+    const SCase cases[] = {{0.0f, 0.5f, false}, {0.0f, 0.0f, false}, {0.4f, 0.0f, true}, {0.4f, 1000.0f, false}};
+    for (const SCase& c : cases)
+    {
+        CBranchNode* p = NewChild(10.0f, 0.5f);
+        SetFloat(p, EARLY_NOISE_AMOUNT, c.fAmount);
+        SetFloat(p, EARLY_NOISE_THRESHOLD, c.fThreshold);
+        SetInt(p, NOISE_SEED, 7);
+        p->GrowSpine();
+        ASSERT_TRUE(Valid(p)) << c.fAmount << " " << c.fThreshold;
+        const SpineSampleList& v = p->m_vSpineSamples;
+        ASSERT_EQ(v.size(), 11u);
+        const LumVector3 tip = v.back().m_vecPosition - v.front().m_vecPosition;
+        const float fSideways = std::fabs(tip.x) + std::fabs(tip.y);
+        if (c.bBent)
+        {
+            EXPECT_GT(fSideways, 0.01f) << c.fAmount << " " << c.fThreshold;
+            continue;
+        }
+        EXPECT_EQ(fSideways, 0.0f) << c.fAmount << " " << c.fThreshold;
+        for (const SBranchSpineSample& sample : v)
+            EXPECT_EQ(std::memcmp(&sample.m_matFrame, &v.front().m_matFrame, sizeof(LumMatrix3)), 0);
     }
 }
 

@@ -116,6 +116,69 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfFourAndSeven)
         EXPECT_LT(quads.m_cSkin.m_pQuadIndices[k], 11u);
 }
 
+// Rings of one size: vertex l of the lower ring pairs with vertex l of the upper one, two
+// triangles per side wound alternately, for ring sizes at and past the largest ring.
+TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
+{
+    CBranchNode* p = NewBranch();
+    for (int n : {1, 2, 5, 16, 4096, 4097})
+    {
+        SBranchLodRecord record;
+        record.m_vSpine.resize(2);
+        record.m_vSpine[0].m_nRingStart = 0;
+        record.m_vSpine[0].m_nRingCount = n;
+        record.m_vSpine[1].m_nRingStart = n;
+        record.m_vSpine[1].m_nRingCount = n;
+        record.m_cSkin.ReserveVertices(static_cast<uint32_t>(2 * n));
+        p->BuildTriangleIndices(record);
+        const CNodeSkin& skin = record.m_cSkin;
+        const uint32_t m = static_cast<uint32_t>(n);
+        ASSERT_EQ(skin.m_uiNumIndices, 6u * (m - 1)) << n;
+        for (uint32_t l = 0; l + 1 < m; ++l)
+        {
+            const uint32_t* i = skin.m_pIndices + 6 * l;
+            const uint32_t aExpected[6] = {m + l, l, m + l + 1, l + 1, m + l + 1, l};
+            for (int k = 0; k < 6; ++k)
+                ASSERT_EQ(i[k], aExpected[k]) << n << " " << l << " " << k;
+        }
+        EXPECT_EQ(record.m_vSpine[1].m_nFirstTriangle, static_cast<int32_t>(6 * (m - 1)));
+    }
+
+    // The same triangles and strip state as the strip fed index by index, for rings apart, side
+    // by side, overlapping, sharing their start and in either order.
+    struct SCase
+    {
+        int n, nLower, nUpper;
+    };
+    const SCase cases[] = {{2, 0, 2}, {6, 0, 6}, {6, 6, 0}, {6, 0, 3}, {6, 3, 0}, {6, 4, 4}, {3, 10, 13}, {1, 0, 1}};
+    for (const SCase& c : cases)
+    {
+        SBranchLodRecord record;
+        record.m_vSpine.resize(2);
+        record.m_vSpine[0].m_nRingStart = c.nLower;
+        record.m_vSpine[0].m_nRingCount = c.n;
+        record.m_vSpine[1].m_nRingStart = c.nUpper;
+        record.m_vSpine[1].m_nRingCount = c.n;
+        p->BuildTriangleIndices(record);
+        CNodeSkin strip;
+        strip.ReserveIndicesForOverwrite(static_cast<uint32_t>(6 * c.n));
+        strip.BeginStrip();
+        uint32_t uiWrite = 0;
+        for (int l = 0; l < c.n; ++l)
+        {
+            strip.AddStripIndex(c.nUpper + l, uiWrite);
+            strip.AddStripIndex(c.nLower + l, uiWrite);
+        }
+        const CNodeSkin& skin = record.m_cSkin;
+        ASSERT_EQ(skin.m_uiNumIndices, uiWrite) << c.n << " " << c.nLower << " " << c.nUpper;
+        for (uint32_t k = 0; k < uiWrite; ++k)
+            EXPECT_EQ(skin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.nLower << " " << c.nUpper << " " << k;
+        EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
+        EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
+        EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+    }
+}
+
 TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)
 {
     struct Case

@@ -224,6 +224,55 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
     EXPECT_GT(nHits, 200);
 }
 
+// A child's attachment in two parts (the spine blended at four positions at once, then the
+// rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, at the
+// ends, between and beyond them, and on a branch that has no placed spine.
+TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
+{
+    CBranchNode* p = NewBranch();
+    PlaceStraight(p, 12.0f, 0.8f, 17);
+    for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
+    {
+        SBranchSpineSample& v = p->m_vSpineSamples[i];
+        const float f = static_cast<float>(i);
+        v.m_matFrame.RotateZ(17.0f * f);
+        v.m_matFrame.RotateX(2.5f * f);
+        v.m_vecPosition = v.m_vecPosition + LumVector3{0.02f * f * f, -0.01f * f * f, 0.0f};
+    }
+    Build(p);
+    const float afPositions[] = {-0.1f, 0.0f, 1e-8f, 0.13f, 0.31f, 0.5f, 0.77f, 0.999f, 1.0f, 1.2f, std::nanf("")};
+    const size_t nCount = sizeof(afPositions) / sizeof(afPositions[0]);
+    CBranchNode* pUnplaced = NewBranch();
+    for (CBranchNode* pNode : {p, pUnplaced})
+        for (size_t k = 0; k < nCount; k += 4)
+        {
+            float afFour[4];
+            for (size_t j = 0; j < 4; ++j)
+                afFour[j] = afPositions[std::min(k + j, nCount - 1)];
+            CBranchNode::SAttachBlend aBlend[4];
+            pNode->BlendAttachPoints4(afFour, aBlend);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const float fAngle = 0.1f * static_cast<float>(k + j) - 0.3f;
+                LumVector3 P1, P2;
+                LumMatrix3 F1, F2, A1, A2;
+                float t1 = 0.0f, t2 = 0.0f, r1 = 0.0f, r2 = 0.0f;
+                const bool b1 = pNode->FindAttachPoint(afFour[j], fAngle, -1, P1, F1, A1, t1, r1, nullptr, 0,
+                                                       nullptr, false);
+                const bool b2 = pNode->FindAttachPointFromBlend(aBlend[j], fAngle, P2, F2, A2, t2, r2, nullptr);
+                ASSERT_EQ(b1, b2) << afFour[j];
+                EXPECT_EQ(b1, pNode == p && afFour[j] <= 1.0f) << afFour[j];
+                if (!b1)
+                    continue;
+                EXPECT_EQ(std::memcmp(&P1, &P2, sizeof(P1)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&F1, &F2, sizeof(F1)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&A1, &A2, sizeof(A1)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&t1, &t2, sizeof(t1)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&r1, &r2, sizeof(r1)), 0) << afFour[j];
+            }
+        }
+}
+
 TEST_F(BranchSurfaceQueryTest, SpineOnlyBranchAnswersWithItsParentsSurface)
 {
     CBranchNode* pParent = BuiltTrunk();
