@@ -304,7 +304,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         {
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-            noise.Init(pos);
+            noise.Init(pos, true);
         }
         SRandomPosition offsetPos = 0;
         FoldSeed(offsetPos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -90,23 +91,42 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
 {
-    // One slot per table position; the tables are built without a lock and the first one stored
-    // wins (a loser's copy is identical and is dropped).
-    static std::atomic<const STables*> s_apTables[kRandomTableSize] = {};
-    std::atomic<const STables*>& slot = s_apTables[start];
-    const STables* pTables = slot.load(std::memory_order_acquire);
-    if (pTables != nullptr)
-        return *pTables;
-    auto* pNew = new STables;
+    // The tables are numbered in the order they are first drawn and kept side by side in blocks
+    // of 64, so that a compute's tables share pages and the slots (one per table position,
+    // the number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
+    static_assert(kRandomTableSize < 0xffff, "table numbers in 16 bits");
+    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
+    static std::atomic<STables*> s_apBlocks[kBlocks] = {};
+    static std::mutex s_draw;
+    static uint32_t s_uiDrawn = 0;  // under s_draw
+    auto tables = [](uint32_t uiNumber) -> const STables& {
+        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
+    };
+    std::atomic<uint16_t>& slot = s_auiSlots[start];
+    uint32_t uiSlot = slot.load(std::memory_order_acquire);
+    if (uiSlot != 0)
+        return tables(uiSlot - 1);
+    std::lock_guard<std::mutex> lock(s_draw);
+    uiSlot = slot.load(std::memory_order_relaxed);
+    if (uiSlot != 0)
+        return tables(uiSlot - 1);
+    // At most one table per position, so never more than kBlocks blocks.
+    const uint32_t uiNumber = s_uiDrawn++;
+    STables* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
+    if (pBlock == nullptr)
+    {
+        pBlock = new STables[kBlock];
+        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
+    }
     SRandomPosition position = start;
-    DrawTables(*pNew, position);
-    if (slot.compare_exchange_strong(pTables, pNew, std::memory_order_acq_rel, std::memory_order_acquire))
-        return *pNew;
-    delete pNew;
-    return *pTables;
+    DrawTables(pBlock[uiNumber % kBlock], position);
+    slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
+    return pBlock[uiNumber % kBlock];
 }
 
-void CGradientNoise::Init(SRandomPosition& position)
+void CGradientNoise::Init(SRandomPosition& position, bool b3D)
 {
     // Every start from the last position on reads the table from its first entry, as the last
     // position does; the draws then run round the table.
@@ -114,12 +134,11 @@ void CGradientNoise::Init(SRandomPosition& position)
     const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
     m_pTables = &SharedTables(start);
     position = (start + kDraws) % kRandomTableSize;
-    // Most users start from a position of their own and evaluate 2-D noise soon after: ask for
-    // the lines of the permutation and the 2-D gradients now, so that their loads overlap the
-    // caller's work in between.
+    // Most users start from a position of their own and evaluate soon after.
     const char* pBytes = reinterpret_cast<const char*>(m_pTables);
     static_assert(offsetof(STables, m_afGradient3) == 9 * 64, "nine lines before the 3-D gradients");
-    for (size_t uiOffset = 0; uiOffset < offsetof(STables, m_afGradient3); uiOffset += 64)
+    const size_t uiEnd = b3D ? sizeof(STables) : offsetof(STables, m_afGradient3);
+    for (size_t uiOffset = 0; uiOffset < uiEnd; uiOffset += 64)
         __builtin_prefetch(pBytes + uiOffset);
 }
 

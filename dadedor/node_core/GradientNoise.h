@@ -19,8 +19,10 @@ public:
     CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude);
 
     // Takes the permutation and the gradients drawn from the caller's position (shared with
-    // every other object started there), advancing it by exactly 447 entries.
-    void Init(SRandomPosition& position);
+    // every other object started there), advancing it by exactly 447 entries. Asks for the
+    // lines of the tables the 2-D sums read, and with b3D those of the 3-D ones too, so that
+    // their loads overlap the caller's work before its first evaluation.
+    void Init(SRandomPosition& position, bool b3D = false);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
     float Noise3D(const float* pfPoint) const;
