@@ -27,6 +27,22 @@ uint32_t Matching(const SSpineVertex& ring, float x)
            static_cast<uint32_t>(std::trunc(static_cast<float>(ring.m_nRingCount - 1) * x + 0.5f));
 }
 
+// The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from
+// branch to branch so that each skin does not allocate them again.
+struct STexCoordScratch
+{
+    std::vector<float> vV, vRingCos, vRingSin, vMainNoise, vFineNoise;
+    std::vector<float> vBlendColumnCos, vBlendRingNoise;
+    std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
+    std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
+};
+
+STexCoordScratch& TexCoordScratch()
+{
+    thread_local STexCoordScratch t_scratch;
+    return t_scratch;
+}
+
 }  // namespace
 
 void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) const
@@ -169,7 +185,9 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     if (T == 0.0f)
         T = 1.0f;
     m_fVRepeatFactor = r;
-    std::vector<float> vV(nSpine, 0.0f);
+    STexCoordScratch& scratch = TexCoordScratch();
+    std::vector<float>& vV = scratch.vV;
+    vV.assign(nSpine, 0.0f);
     if (GetBoolValue(MATCH_ONE_V_TILE))
     {
         for (size_t j = 0; j < nSpine; ++j)
@@ -279,10 +297,15 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const float vScale = GetFloatValue(DISPLACEMENT_V_SCALE);
         const float fk = m_fBranchRadius != 0.0f ? Finite(m_fLength / m_fBranchRadius) : 0.0f;
         const float fFine = GetFloatValue(DISPLACEMENT_FINE_SCALE);
+        // The main noise where it is the source and has an amount; the fine noise where it has one.
+        const bool bMainNoise = nSource == -2 && fAmount != 0.0f;
         CGradientNoise noise(2, 0.8f, 1.0f);
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-        noise.Init(pos);
+        if (bMainNoise || fFineAmount != 0.0f)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
+            noise.Init(pos, true);
+        }
         SRandomPosition offsetPos = 0;
         FoldSeed(offsetPos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
         const float o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
@@ -297,11 +320,17 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
         // groups of four (the last group padded with the last displaced vertex), kept while
         // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
-        std::vector<float> vRingCos, vRingSin;
+        std::vector<float>& vRingCos = scratch.vRingCos;
+        std::vector<float>& vRingSin = scratch.vRingSin;
         const int nOctaves = noise.OctaveCount();
-        std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
-        std::vector<CGradientNoise::SHeight> vMainHeights(static_cast<size_t>(nOctaves)), vFineHeights(vMainHeights.size());
-        std::vector<float> vMainNoise, vFineNoise;
+        std::vector<CGradientNoise::SColumn4>& vMainColumns = scratch.vMainColumns;
+        std::vector<CGradientNoise::SColumn4>& vFineColumns = scratch.vFineColumns;
+        std::vector<CGradientNoise::SHeight>& vMainHeights = scratch.vMainHeights;
+        std::vector<CGradientNoise::SHeight>& vFineHeights = scratch.vFineHeights;
+        vMainHeights.resize(static_cast<size_t>(nOctaves));
+        vFineHeights.resize(vMainHeights.size());
+        std::vector<float>& vMainNoise = scratch.vMainNoise;
+        std::vector<float>& vFineNoise = scratch.vFineNoise;
         int nTableCount = -1;
         int nGroups = 0;
         // A plain skin's last ring vertex takes the first one's position below, so it is not
@@ -316,8 +345,10 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             if (sv.m_nRingStart < 0 || n < 2)
                 continue;
             const float t = sv.m_fParameter;
-            const float fAmountHere = fAmount * amountCurve.Sample(t);
-            const float fFineHere = fFineAmount * fineAmountCurve.Sample(t);
+            // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
+            const float fAmountHere = fAmount != 0.0f ? fAmount * amountCurve.Sample(t) : 0.0f;
+            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * fineAmountCurve.Sample(t) : 0.0f;
+            const bool bMainHere = bMainNoise && fAmountHere != 0.0f;
             float fWeldScale = 1.0f;
             if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
                 fWeldScale = static_cast<float>(j) / N;
@@ -348,14 +379,14 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                         afFineY[i] = vRingSin[l] * fFine + o2;
                     }
                     // Lattice cells only for the noise that is read below.
-                    if (nSource == -2)
+                    if (bMainNoise)
                         noise.Column4(afMainX, afMainY, vMainColumns.data() + g * nOctaves);
                     if (fFineAmount != 0.0f)
                         noise.Column4(afFineX, afFineY, vFineColumns.data() + g * nOctaves);
                 }
                 nTableCount = n;
             }
-            if (nSource == -2)
+            if (bMainHere)
             {
                 noise.Height(vScale * u * t * fk, vMainHeights.data());
                 for (int g = 0; g < nGroups; ++g)
@@ -372,12 +403,12 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
                 CSkinVertex& vertex = skin.m_pVertices[uiIndex];
                 float fMain = 0.0f;
-                if (nSource == -2)
+                if (bMainHere)
                 {
                     const float q = vMainNoise[l];
                     fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
                 }
-                else
+                else if (nSource != -2)
                 {
                     // Displacement assets are evaluated by the model's asset library; without
                     // one they read as flat (0.5).
@@ -756,11 +787,21 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     blend.SetAnchor(skin.m_vAnchor, false);
     const float c = GetFloatValue(131);
     CGradientNoise noise(1, GetFloatValue(132), 1.0f);
-    if (c != 0.0f)
+    // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's angle),
+    // four columns at a time (the last group padded with the last column).
+    const int nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
+    STexCoordScratch& scratch = TexCoordScratch();
+    std::vector<float>& vColumnCos = scratch.vBlendColumnCos;
+    std::vector<float>& vRingNoise = scratch.vBlendRingNoise;
+    vColumnCos.resize(4 * static_cast<size_t>(nNoiseGroups));
+    vRingNoise.resize(vColumnCos.size());
+    if (c > 0.0f)
     {
         SRandomPosition pos = 0;
         FoldSeed(pos, static_cast<uint32_t>(m_nSeedKey));
         noise.Init(pos);
+        for (size_t n = 0; n < vColumnCos.size(); ++n)
+            vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
     }
     float q = (pWeld->m_vecCentre - spine[N].m_vecPosition).Length() * 1.25f / m_fBranchRadius;
     if (!(q > 0.0f))
@@ -773,11 +814,21 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         out = blankVertex;
         CSkinVertex::Interpolate(out, p, r, f, 7);
     };
-    auto blendWeight = [&](float e, float m, int n) {
+    auto ringNoise = [&](float m) {
+        const float x = m / q;
+        const float afX[4] = {x, x, x, x};
+        for (int g = 0; g < nNoiseGroups; ++g)
+        {
+            float afY[4];
+            std::copy(vColumnCos.begin() + 4 * g, vColumnCos.begin() + 4 * g + 4, afY);
+            noise.Fractal2D4(afX, afY, vRingNoise.data() + 4 * g);
+        }
+    };
+    // The weight of column n of the ring whose noise ringNoise made last.
+    auto blendWeight = [&](float e, int n) {
         float w = 1.0f - e / ap;
         if (c > 0.0f)
-            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * c * c *
-                 noise.Fractal2D(m / q, std::cos(kTwoPi * static_cast<float>(n) / static_cast<float>(b - 1)));
+            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * c * c * vRingNoise[static_cast<size_t>(n)];
         return std::min(std::max(w, 0.0f), 1.0f);
     };
     auto texCoords = [&](CSkinVertex& out, int n) {
@@ -802,6 +853,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             fLastC = cp;
             bLastCut = bCut;
         }
+        ringNoise(m);
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)
@@ -810,7 +862,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
                 // column n of ring k; its texture coordinates come from its ring neighbours below.
                 interpolate(blend.m_pVertices[uiOut], ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
                 blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
-                blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, m, n);
+                blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, n);
                 ++uiOut;
             }
             CSkinVertex& vertex = blend.m_pVertices[uiOut];
@@ -823,7 +875,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             else
                 vertex = ringVertex(k, n);
             texCoords(vertex, n);
-            vertex.m_fRefineWeight = blendWeight(e, m, n);
+            vertex.m_fRefineWeight = blendWeight(e, n);
             blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
             ++uiOut;
         }

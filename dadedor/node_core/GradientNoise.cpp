@@ -2,10 +2,16 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define SYLVA_NOISE_WIDE_LANES 1
 #endif
 
 namespace {
@@ -85,23 +91,42 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
 {
-    // One slot per table position; the tables are built without a lock and the first one stored
-    // wins (a loser's copy is identical and is dropped).
-    static std::atomic<const STables*> s_apTables[kRandomTableSize] = {};
-    std::atomic<const STables*>& slot = s_apTables[start];
-    const STables* pTables = slot.load(std::memory_order_acquire);
-    if (pTables != nullptr)
-        return *pTables;
-    auto* pNew = new STables;
+    // The tables are numbered in the order they are first drawn and kept side by side in blocks
+    // of 64, so that a compute's tables share pages and the slots (one per table position,
+    // the number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
+    static_assert(kRandomTableSize < 0xffff, "table numbers in 16 bits");
+    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
+    static std::atomic<STables*> s_apBlocks[kBlocks] = {};
+    static std::mutex s_draw;
+    static uint32_t s_uiDrawn = 0;  // under s_draw
+    auto tables = [](uint32_t uiNumber) -> const STables& {
+        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
+    };
+    std::atomic<uint16_t>& slot = s_auiSlots[start];
+    uint32_t uiSlot = slot.load(std::memory_order_acquire);
+    if (uiSlot != 0)
+        return tables(uiSlot - 1);
+    std::lock_guard<std::mutex> lock(s_draw);
+    uiSlot = slot.load(std::memory_order_relaxed);
+    if (uiSlot != 0)
+        return tables(uiSlot - 1);
+    // At most one table per position, so never more than kBlocks blocks.
+    const uint32_t uiNumber = s_uiDrawn++;
+    STables* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
+    if (pBlock == nullptr)
+    {
+        pBlock = new STables[kBlock];
+        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
+    }
     SRandomPosition position = start;
-    DrawTables(*pNew, position);
-    if (slot.compare_exchange_strong(pTables, pNew, std::memory_order_acq_rel, std::memory_order_acquire))
-        return *pNew;
-    delete pNew;
-    return *pTables;
+    DrawTables(pBlock[uiNumber % kBlock], position);
+    slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
+    return pBlock[uiNumber % kBlock];
 }
 
-void CGradientNoise::Init(SRandomPosition& position)
+void CGradientNoise::Init(SRandomPosition& position, bool b3D)
 {
     // Every start from the last position on reads the table from its first entry, as the last
     // position does; the draws then run round the table.
@@ -109,6 +134,12 @@ void CGradientNoise::Init(SRandomPosition& position)
     const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
     m_pTables = &SharedTables(start);
     position = (start + kDraws) % kRandomTableSize;
+    // Most users start from a position of their own and evaluate soon after.
+    const char* pBytes = reinterpret_cast<const char*>(m_pTables);
+    static_assert(offsetof(STables, m_afGradient3) == 9 * 64, "nine lines before the 3-D gradients");
+    const size_t uiEnd = b3D ? sizeof(STables) : offsetof(STables, m_afGradient3);
+    for (size_t uiOffset = 0; uiOffset < uiEnd; uiOffset += 64)
+        __builtin_prefetch(pBytes + uiOffset);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
@@ -248,8 +279,92 @@ inline SRows3 Transpose3(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
 } // namespace
 #endif
 
+#if defined(SYLVA_NOISE_WIDE_LANES)
+namespace {
+
+bool HasWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+std::atomic<bool> s_bWideLanes{HasWideLanes()};
+
+#define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
+
+SYLVA_WIDE __m256 Both(const float* p) { return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p)); }
+
+SYLVA_WIDE __m256 Lerp8(__m256 t, __m256 a, __m256 b) { return _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a))); }
+
+// One corner of four columns: the dot products with the rows of the lower layer in the lower
+// half and with the next rows (the upper layer) in the upper half, as Dot4 associates them.
+SYLVA_WIDE __m256 Corner8(const char* pRows, const int32_t* pb, __m128i bz, __m256 a, __m256 b, __m256 z)
+{
+    alignas(16) uint32_t auiRow[4];
+    const __m128i k = _mm_and_si128(_mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)), bz), _mm_set1_epi32(kMask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(auiRow), _mm_slli_epi32(k, 4));
+    const __m256 r0 = _mm256_loadu_ps(reinterpret_cast<const float*>(pRows + auiRow[0]));
+    const __m256 r1 = _mm256_loadu_ps(reinterpret_cast<const float*>(pRows + auiRow[1]));
+    const __m256 r2 = _mm256_loadu_ps(reinterpret_cast<const float*>(pRows + auiRow[2]));
+    const __m256 r3 = _mm256_loadu_ps(reinterpret_cast<const float*>(pRows + auiRow[3]));
+    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(r0, r1)), t1 = _mm256_castps_pd(_mm256_unpacklo_ps(r2, r3));
+    const __m256d t2 = _mm256_castps_pd(_mm256_unpackhi_ps(r0, r1)), t3 = _mm256_castps_pd(_mm256_unpackhi_ps(r2, r3));
+    const __m256 gx = _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t1));
+    const __m256 gy = _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t1));
+    const __m256 gz = _mm256_castpd_ps(_mm256_unpacklo_pd(t2, t3));
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+}
+
+// Fractal3D4 in 256-bit lanes: the lower half holds a corner's dot products in the lower layer
+// and the upper half those in the upper one, from one load of two neighbouring gradient rows per
+// column. Every lane does the float operations of the 128-bit path in its order.
+__attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGradientNoise::SColumn4* pColumns,
+                                                   const CGradientNoise::SHeight* pHeights, int nOctaves,
+                                                   float fAmplitude, float* pfOut)
+{
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < nOctaves; ++i)
+    {
+        const CGradientNoise::SColumn4& c = pColumns[i];
+        const CGradientNoise::SHeight& h = pHeights[i];
+        const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
+        const __m256 rz = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(h.r0)), _mm_set1_ps(h.r1), 1);
+        const __m128i bz = _mm_set1_epi32(h.b0);
+        const __m256 d00 = Corner8(pRows, c.b00, bz, rx0, ry0, rz);
+        const __m256 d10 = Corner8(pRows, c.b10, bz, rx1, ry0, rz);
+        const __m256 d01 = Corner8(pRows, c.b01, bz, rx0, ry1, rz);
+        const __m256 d11 = Corner8(pRows, c.b11, bz, rx1, ry1, rz);
+        const __m256 sx = Both(c.sx), sy = Both(c.sy);
+        const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
+        const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(_mm_set1_ps(h.s), fLow, fHigh)));
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
+#undef SYLVA_WIDE
+
+} // namespace
+#endif
+
+bool CGradientNoise::SetWideLanes(bool bWide)
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    return s_bWideLanes.exchange(bWide && HasWideLanes(), std::memory_order_relaxed);
+#else
+    (void)bWide;
+    return false;
+#endif
+}
+
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_bWideLanes.load(std::memory_order_relaxed))
+        return Fractal3D4Wide(reinterpret_cast<const char*>(m_pTables->m_afGradient3), pColumns, pHeights, m_nOctaves,
+                              m_fAmplitude, pfOut);
+#endif
 #if defined(__SSE2__)
     const char* pRows = reinterpret_cast<const char*>(m_pTables->m_afGradient3);
     static_assert(sizeof(m_pTables->m_afGradient3[0]) == 16, "rows of 16 bytes");
@@ -305,6 +420,71 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
         }
         pfOut[l] = fSum;
     }
+#endif
+}
+
+void CGradientNoise::Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const
+{
+#if defined(__SSE2__)
+    const uint8_t* p = m_pTables->m_aucPermutation;
+    const auto& g = m_pTables->m_afGradient2;
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    // Setup and Fade of four coordinates.
+    auto setup = [&](__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1) __attribute__((always_inline)) {
+        const __m128 v = _mm_add_ps(c, shift);
+        const __m128i n = _mm_cvttps_epi32(v);
+        b0 = _mm_and_si128(n, mask);
+        b1 = _mm_and_si128(_mm_add_epi32(b0, one), mask);
+        r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+        r1 = _mm_sub_ps(r0, fOne);
+    };
+    auto fade = [&](__m128 t) __attribute__((always_inline)) {
+        return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, t)));
+    };
+    float f = m_fFrequency;
+    __m128 w = _mm_set1_ps(m_fAmplitude), sum = _mm_setzero_ps();
+    for (int o = 0; o < m_nOctaves; ++o)
+    {
+        const __m128 fv = _mm_set1_ps(f);
+        __m128i bx0, bx1, by0, by1;
+        __m128 rx0, rx1, ry0, ry1;
+        setup(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        setup(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        alignas(16) int32_t aX0[4], aX1[4], aY0[4], aY1[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX0), bx0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX1), bx1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY0), by0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY1), by1);
+        alignas(16) float g00[2][4], g10[2][4], g01[2][4], g11[2][4];
+        for (int l = 0; l < 4; ++l)
+        {
+            const int i = p[aX0[l]], j = p[aX1[l]];
+            const int b00 = p[(i + aY0[l]) & kMask], b10 = p[(j + aY0[l]) & kMask], b01 = p[(i + aY1[l]) & kMask],
+                      b11 = p[(j + aY1[l]) & kMask];
+            for (int k = 0; k < 2; ++k)
+            {
+                g00[k][l] = g[b00][k];
+                g10[k][l] = g[b10][k];
+                g01[k][l] = g[b01][k];
+                g11[k][l] = g[b11][k];
+            }
+        }
+        auto dot = [](const float (&gk)[2][4], __m128 a, __m128 b) __attribute__((always_inline)) {
+            return _mm_add_ps(_mm_mul_ps(a, _mm_load_ps(gk[0])), _mm_mul_ps(b, _mm_load_ps(gk[1])));
+        };
+        const __m128 sx = fade(rx0), sy = fade(ry0);
+        const __m128 a = Lerp4(sx, dot(g00, rx0, ry0), dot(g10, rx1, ry0));
+        const __m128 b = Lerp4(sx, dot(g01, rx0, ry1), dot(g11, rx1, ry1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, a, b)));
+        f *= 2.0f;
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+#else
+    for (int l = 0; l < 4; ++l)
+        pfOut[l] = Fractal2D(afX[l], afY[l]);
 #endif
 }
 

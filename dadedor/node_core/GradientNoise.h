@@ -19,8 +19,10 @@ public:
     CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude);
 
     // Takes the permutation and the gradients drawn from the caller's position (shared with
-    // every other object started there), advancing it by exactly 447 entries.
-    void Init(SRandomPosition& position);
+    // every other object started there), advancing it by exactly 447 entries. Asks for the
+    // lines of the tables the 2-D sums read, and with b3D those of the 3-D ones too, so that
+    // their loads overlap the caller's work before its first evaluation.
+    void Init(SRandomPosition& position, bool b3D = false);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
     float Noise3D(const float* pfPoint) const;
@@ -67,18 +69,27 @@ public:
     void Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const;
     void Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
 
+    // Fractal2D at four points, one per lane, bit for bit: pfOut[i] is Fractal2D(afX[i], afY[i]).
+    void Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;
+
+    // Fractal3D4 takes 256-bit lanes (two layers of four columns at once) on processors that
+    // have them, with the same bits. Tests turn them off to check the narrower path; answers
+    // the previous setting. Not for use while other threads evaluate.
+    static bool SetWideLanes(bool bWide);
+
 private:
     static constexpr int kLattice = 64;
 
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
-    struct STables
+    // Line-aligned, the permutation and the 2-D gradients first: the nine lines a 2-D user reads.
+    struct alignas(64) STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
+        float m_afGradient2[kLattice][2] = {};
         // Word 3 of a row is 0 (rows of four for the four-lane loads); row 64 repeats row 0, so
         // that the row after any row is the next one up the lattice.
         alignas(16) float m_afGradient3[kLattice + 1][4] = {};
-        float m_afGradient2[kLattice][2] = {};
     };
 
     // The tables drawn from one start position, built on first use.

@@ -299,9 +299,13 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
+    // Both lane widths, where the processor has the wider one (otherwise the narrow path twice).
+    const bool bWasWide = CGradientNoise::SetWideLanes(false);
     int nNaN = 0, nNonZero = 0;
+    for (const bool bWide : {false, true})
     for (const SCase& c : cases)
     {
+        CGradientNoise::SetWideLanes(bWide);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 77);
@@ -331,7 +335,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     noise.Column(afX[l], afY[l], vColumn.data());
                     const float fOne = noise.Fractal3D(vColumn.data(), vHeight.data());
                     const float fDirect = noise.Fractal3D(afX[l], afY[l], z);
-                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
+                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bWide ? "wide " : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
                                        << " " << z << ": " << afOut[l] << " against " << fOne;
                     ASSERT_TRUE(SameBits(fOne, fDirect)) << "the one-column form itself";
                     nNaN += std::isnan(fOne);
@@ -340,8 +344,56 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
             }
         }
     }
+    CGradientNoise::SetWideLanes(bWasWide);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 50000);
+}
+
+TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
+{
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+        float m_fAmplitude;
+    };
+    const SCase cases[] = {{0, 0.8f, 1.0f}, {1, 0.8f, 1.0f}, {1, 3.7f, 1.0f}, {3, -0.3f, 0.37f},
+                           {2, 1e-30f, 1.0f}, {2, 0.8f, std::numeric_limits<float>::infinity()}};
+    const float kSpecial[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.0f, -1.0f, 63.0f, 64.0f, 0.99999994f,
+                              -4096.0f, -5000.3f, 1e6f, -1e6f, 0.5f, std::numeric_limits<float>::quiet_NaN()};
+    skintest::CRandom rnd(46);
+    auto coordinate = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
+    };
+    int nNaN = 0, nNonZero = 0;
+    for (const SCase& c : cases)
+    {
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
+        SRandomPosition position = 0;
+        FoldSeed(position, 78);
+        noise.Init(position);
+        for (int nRound = 0; nRound < 3000; ++nRound)
+        {
+            float afX[4], afY[4], afOut[4];
+            for (int l = 0; l < 4; ++l)
+            {
+                afX[l] = coordinate();
+                afY[l] = coordinate();
+            }
+            noise.Fractal2D4(afX, afY, afOut);
+            for (int l = 0; l < 4; ++l)
+            {
+                const float fOne = noise.Fractal2D(afX[l], afY[l]);
+                ASSERT_TRUE(SameBits(afOut[l], fOne)) << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " "
+                                                      << afY[l] << ": " << afOut[l] << " against " << fOne;
+                nNaN += std::isnan(fOne);
+                nNonZero += fOne != 0.0f;
+            }
+        }
+    }
+    EXPECT_GT(nNaN, 10);
+    EXPECT_GT(nNonZero, 10000);
 }
 
 } // namespace
