@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -151,6 +152,57 @@ void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
         if (pChild != nullptr && pChild->IsNode())
             vOut.push_back(static_cast<CNode*>(pChild));
     }
+}
+
+// The subtrees the skeleton build numbers on all threads: every node of one depth (given in
+// breadth-first order with their parents' indices, which is the walk's order within a depth),
+// the first depth with enough nodes to share out, each with the ids its nodes take. None when
+// a node of a kind with bones of its own has not shaped them ahead (its count is unknown), or
+// when one thread or few nodes would not gain.
+std::vector<CBone::SSubtree> SkeletonSubtrees(const std::vector<CNode*>& vNodes, const std::vector<int>& vParents,
+                                              int nThreads)
+{
+    if (nThreads < 2 || vNodes.size() < static_cast<size_t>(kParallelBoneNodes))
+        return {};
+    const size_t n = vNodes.size();
+    std::vector<int64_t> vIds(n, 0);
+    std::vector<int> vDepths(n, 0);
+    std::vector<size_t> vPerDepth(1, 1);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const CNode* pNode = vNodes[i];
+        if (pNode->HasKindFlag(NODE_KIND_OWN_BONES))
+        {
+            if (pNode->GetPreparedBones() == 0)
+                return {};
+            vIds[i] = pNode->GetPreparedBoneIds();
+        }
+        if (i > 0)
+        {
+            vDepths[i] = vDepths[static_cast<size_t>(vParents[i])] + 1;
+            if (static_cast<size_t>(vDepths[i]) >= vPerDepth.size())
+                vPerDepth.push_back(0);
+            ++vPerDepth[static_cast<size_t>(vDepths[i])];
+        }
+    }
+    for (size_t i = n - 1; i > 0; --i)
+        vIds[static_cast<size_t>(vParents[i])] += vIds[i];
+    if (vIds[0] >= INT32_MAX / 2)
+        return {};
+    // Several subtrees per thread, so that unequal ones even out.
+    const size_t uWanted = 4 * static_cast<size_t>(nThreads);
+    int nDepth = -1;
+    for (size_t d = 1; d < vPerDepth.size() && nDepth < 0; ++d)
+        if (vPerDepth[d] >= uWanted)
+            nDepth = static_cast<int>(d);
+    if (nDepth < 0)
+        return {};
+    std::vector<CBone::SSubtree> vSubtrees;
+    vSubtrees.reserve(vPerDepth[static_cast<size_t>(nDepth)]);
+    for (size_t i = 0; i < n; ++i)
+        if (vDepths[i] == nDepth)
+            vSubtrees.push_back({vNodes[i], static_cast<int32_t>(vIds[i])});
+    return vSubtrees;
 }
 
 // The message of a compute stopped by an allocation: the skin memory limit names what the
@@ -1342,11 +1394,16 @@ void CTreeModel::BuildBones()
     // nodes the level walk built did so after their steps); the walk then only numbers and
     // links them.
     std::vector<CNode*> vNodes;
+    std::vector<int> vParents;
     if (m_pRootNode != nullptr)
     {
         vNodes.push_back(m_pRootNode);
+        vParents.push_back(-1);
         for (size_t i = 0; i < vNodes.size(); ++i)
+        {
             AppendChildNodes(vNodes[i], vNodes);
+            vParents.resize(vNodes.size(), static_cast<int>(i));
+        }
     }
     const int nNodes = static_cast<int>(vNodes.size());
 #pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelBoneNodes)
@@ -1363,7 +1420,15 @@ void CTreeModel::BuildBones()
             vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
         }
     }
-    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
+    const std::vector<CBone::SSubtree> vSubtrees = SkeletonSubtrees(vNodes, vParents, omp_get_max_threads());
+    if (vSubtrees.empty() || !CBone::BuildSkeletonSplit(m_pRootNode, m_cRootBone, dTop, m_bGrassWind, vSubtrees))
+    {
+        // Nodes whose bones a failed split build linked shape them again.
+        if (!vSubtrees.empty())
+            for (CNode* pNode : vNodes)
+                pNode->ClearPreparedBones();
+        CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
+    }
     for (CNode* pNode : vNodes)
         pNode->ClearPreparedBones();
     m_cRootBone.m_bBreakable = true;
