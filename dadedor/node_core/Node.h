@@ -936,6 +936,11 @@ public:
     uint32_t GetSeedHash() const;
     // Sets the visible model flag of the node and its subtree; bParentVisible is the parent's.
     void UpdateVisibleFlag(bool bParentVisible);
+    // The same step for a walk that takes the tree apart: pListingParent is the node whose child
+    // list holds this one, its flag set already (null at the top, as UpdateVisibleFlag(true));
+    // the node's flag alone, or with its subtree.
+    void UpdateOwnVisibleFlag(const CNode* pListingParent);
+    void UpdateVisibleFlagBelowParent(const CNode* pListingParent);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
     void FindChangedInSubtree(bool bBelow, bool& bFound);
@@ -1073,6 +1078,7 @@ protected:
 
 private:
     void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);
+    bool SetVisibleFlag(bool bParentVisible, const CNode* pVisibleParent);
     void RenumberSlotsAfterRemoval(int nRemoved);
     bool IsEditNeutral(int nEdit, int& nOwnerKind, int& nOwnerIndex) const;
     void RemoveEditRecord(int nEdit);
