@@ -869,10 +869,6 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
     UpdateVisibleFlagBelow(bParentVisible, nullptr);
 }
 
-// pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
-// every test IsEditable makes of the ancestors (GetParentNode() is the parent when the parent
-// object is a node, as the visible one is), so of IsEditable only the node's culled and hidden
-// tests remain; its other tests are made here anyway.
 void CNode::UpdateOwnVisibleFlag(const CNode* pListingParent)
 {
     if (pListingParent == nullptr)
@@ -906,6 +902,10 @@ void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisiblePar
     }
 }
 
+// pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
+// every test IsEditable makes of the ancestors (GetParentNode() is the parent when the parent
+// object is a node, as the visible one is), so of IsEditable only the node's culled and hidden
+// tests remain; its other tests are made here anyway.
 bool CNode::SetVisibleFlag(bool bParentVisible, const CNode* pVisibleParent)
 {
     const bool bParentChecked = pVisibleParent != nullptr && GetParent() == pVisibleParent;
