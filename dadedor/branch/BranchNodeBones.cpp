@@ -46,11 +46,15 @@ constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
 void CBranchNode::PrepareBones()
 {
     m_ucBonesPrepared = 0;
+    m_nPreparedBoneIds = 0;
     // The decorator copies its parent's bones once they are linked.
-    if (!IsEditable(false) || GetBoolValue(BranchValue::DECORATOR_ENABLED))
+    if (GetBoolValue(BranchValue::DECORATOR_ENABLED))
+        return;
+    // Without bones (the build clears them) the children hang on the parent's bone.
+    m_ucBonesPrepared = kBonesNone;
+    if (!IsEditable(false))
         return;
     SBranchLodRecord& record = m_sLod0;
-    m_ucBonesPrepared = kBonesNone;
 
     int nCount = 0;
     if (GetEnumValue(kBoneStyle) == 1)
@@ -119,10 +123,13 @@ void CBranchNode::PrepareBones()
         s = e;
     }
     m_ucBonesPrepared = kBonesChain;
+    m_nPreparedBoneIds = static_cast<int32_t>(record.m_vBones.size());
 }
 
 void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
 {
+    if (CBone::DefersSubtree(*this, pParentBone))
+        return;
     auto passOn = [&](CBone* pBone) {
         ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
     };

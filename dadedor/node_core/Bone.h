@@ -3,8 +3,9 @@
 // point with a radius and a mass. Nodes with spines make bones during the skeleton build
 // (CNode::BuildBones) and keep them in their own records; a bone's child list points into the
 // records of other nodes, so a node reserves its bone list in full before adding any bone and
-// never grows it during the build. The build runs on one thread, in tree order; the id counter
-// below is shared by the whole build and needs that order.
+// never grows it during the build. Ids follow tree order (depth first, a node's own bones
+// before its children's): the serial build takes them from one counter as it walks; the split
+// build (below) gives each subtree the range that walk would have given it.
 #include <cstdint>
 #include <vector>
 
@@ -28,8 +29,8 @@ public:
     // Start := a, End := b.
     void SetEnds(const LumVector3& a, const LumVector3& b);
 
-    // The shared id counter of the skeleton build: the build sets it to 1 (the root keeps 0);
-    // every new bone takes the counter's value and advances it.
+    // The id counter of the skeleton build, one per thread: the build sets it to 1 (the root
+    // keeps 0); every new bone takes the counter's value and advances it.
     static void ResetIdCounter(int32_t nNext);
     static int32_t TakeNextId();
 
@@ -37,6 +38,26 @@ public:
     // root node's CNode::BuildBones with the root bone, then the masses, counts and depths
     // from the root. A null node leaves just the root bone.
     static void BuildSkeleton(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind);
+
+    // A subtree the split build numbers on a worker: its root node and the ids its nodes take.
+    struct SSubtree
+    {
+        CNode* m_pNode = nullptr;
+        int32_t m_nIds = 0;
+    };
+    // The same skeleton, with the subtrees (disjoint, none an ancestor of another) built on all
+    // threads: the walk from the root node defers each subtree it reaches (DefersSubtree) and
+    // moves the counter past its ids; then every subtree is built on its own thread from its
+    // first id, hung on a stand-in of its parent bone whose children are put back in their
+    // place afterwards, so that ids, links, masses, counts and depths come out as the serial
+    // build gives them. False when a subtree took another count of ids than it was given, or
+    // ran out of memory: the skeleton is then unusable and must be built again serially from
+    // nodes that shape their bones again.
+    static bool BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
+                                   const std::vector<SSubtree>& vSubtrees);
+    // Called by BuildBones before anything else: true when a split build defers the node's
+    // subtree (it then does nothing more). Always false outside a split build's first walk.
+    static bool DefersSubtree(CNode& node, CBone* pParentBone);
 
     int32_t m_nId = 0;
     int32_t m_nParentId = 0;

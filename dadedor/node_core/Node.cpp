@@ -588,6 +588,8 @@ void CNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
 
 void CNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
 {
+    if (CBone::DefersSubtree(*this, pParentBone))
+        return;
     ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(pParentBone, dModelScale, bGrassWind); });
 }
 

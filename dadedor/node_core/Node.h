@@ -405,14 +405,18 @@ public:
     virtual void BuildGeometry() {}
     // The skeleton build (CBone::BuildSkeleton): kinds with spines add bones hung on the
     // parent bone; every kind passes the call to its children. The scale and the flag are
-    // only passed on.
+    // only passed on. A kind that overrides it has NODE_KIND_OWN_BONES; one whose PrepareBones
+    // sets the prepared state first asks CBone::DefersSubtree, as this one does (the split
+    // build defers subtrees only when every node of such a kind is prepared).
     virtual void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // The part of BuildBones that reads only this node, done ahead of the skeleton build for
     // many nodes at once on compute threads; it sets m_ucBonesPrepared, which the skeleton
-    // build clears again. Nothing by default.
+    // build clears again, and m_nPreparedBoneIds, the count of ids the node's own BuildBones
+    // will take. Nothing by default.
     virtual void PrepareBones() {}
     void ClearPreparedBones() { m_ucBonesPrepared = 0; }
     uint8_t GetPreparedBones() const { return m_ucBonesPrepared; }
+    int32_t GetPreparedBoneIds() const { return m_nPreparedBoneIds; }
     // The parent's answer at the node's own start and seed id; 0 at a root.
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
@@ -932,6 +936,11 @@ public:
     uint32_t GetSeedHash() const;
     // Sets the visible model flag of the node and its subtree; bParentVisible is the parent's.
     void UpdateVisibleFlag(bool bParentVisible);
+    // The same step for a walk that takes the tree apart: pListingParent is the node whose child
+    // list holds this one, its flag set already (null at the top, as UpdateVisibleFlag(true));
+    // the node's flag alone, or with its subtree.
+    void UpdateOwnVisibleFlag(const CNode* pListingParent);
+    void UpdateVisibleFlagBelowParent(const CNode* pListingParent);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
     void FindChangedInSubtree(bool bBelow, bool& bFound);
@@ -1058,6 +1067,8 @@ protected:
     uint8_t m_ucPlacementFlags = 0;
     // What PrepareBones left for the next BuildBones (0: nothing, the build works it out).
     uint8_t m_ucBonesPrepared = 0;
+    // With m_ucBonesPrepared set: the ids the node's own bones take.
+    int32_t m_nPreparedBoneIds = 0;
     // Set by InvalidateOwnValues, cleared by Invalidate and the compute step (see there).
     bool m_bKeepChildren = false;
     // ReleaseStepData freed the data of the last placement.
@@ -1067,6 +1078,7 @@ protected:
 
 private:
     void UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent);
+    bool SetVisibleFlag(bool bParentVisible, const CNode* pVisibleParent);
     void RenumberSlotsAfterRemoval(int nRemoved);
     bool IsEditNeutral(int nEdit, int& nOwnerKind, int& nOwnerIndex) const;
     void RemoveEditRecord(int nEdit);

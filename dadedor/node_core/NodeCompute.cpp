@@ -869,11 +869,44 @@ void CNode::UpdateVisibleFlag(bool bParentVisible)
     UpdateVisibleFlagBelow(bParentVisible, nullptr);
 }
 
+void CNode::UpdateOwnVisibleFlag(const CNode* pListingParent)
+{
+    if (pListingParent == nullptr)
+    {
+        SetVisibleFlag(true, nullptr);
+        return;
+    }
+    const bool bParentVisible = pListingParent->IsVisibleFlagSet();
+    SetVisibleFlag(bParentVisible, bParentVisible ? pListingParent : nullptr);
+}
+
+void CNode::UpdateVisibleFlagBelowParent(const CNode* pListingParent)
+{
+    if (pListingParent == nullptr)
+    {
+        UpdateVisibleFlagBelow(true, nullptr);
+        return;
+    }
+    const bool bParentVisible = pListingParent->IsVisibleFlagSet();
+    UpdateVisibleFlagBelow(bParentVisible, bParentVisible ? pListingParent : nullptr);
+}
+
+void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
+{
+    const bool bVisible = SetVisibleFlag(bParentVisible, pVisibleParent);
+    // A few flags per node: one thread walks the subtree faster than a team would.
+    for (LumDisplayObject* pChild : GetChildList())
+    {
+        if (pChild->IsNode())
+            static_cast<CNode*>(pChild)->UpdateVisibleFlagBelow(bVisible, bVisible ? this : nullptr);
+    }
+}
+
 // pVisibleParent: the parent node, when it has just been found visible. Its visibility holds
 // every test IsEditable makes of the ancestors (GetParentNode() is the parent when the parent
 // object is a node, as the visible one is), so of IsEditable only the node's culled and hidden
 // tests remain; its other tests are made here anyway.
-void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisibleParent)
+bool CNode::SetVisibleFlag(bool bParentVisible, const CNode* pVisibleParent)
 {
     const bool bParentChecked = pVisibleParent != nullptr && GetParent() == pVisibleParent;
     const bool bVisible = !IsSuppressed() && !IsDeleted() && HasValidPosition() && bParentVisible &&
@@ -889,11 +922,5 @@ void CNode::UpdateVisibleFlagBelow(bool bParentVisible, const CNode* pVisiblePar
     if (bVisible != bWasVisible)
         if (CTreeModel* pModel = GetModel())
             pModel->MarkSkeletonStale();
-
-    // A few flags per node: one thread walks the subtree faster than a team would.
-    for (LumDisplayObject* pChild : GetChildList())
-    {
-        if (pChild->IsNode())
-            static_cast<CNode*>(pChild)->UpdateVisibleFlagBelow(bVisible, bVisible ? this : nullptr);
-    }
+    return bVisible;
 }

@@ -44,6 +44,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_ON_PARENT_BOX = 1u << 19,  // placed at the parent's position with the parent's frame
     NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
     NODE_KIND_BRANCH_WIND = 1u << 21,  // its generators carry "Wind:Apply" and a "Wind:Weight" curve
+    NODE_KIND_OWN_BONES = 1u << 22,  // its skeleton build does more than pass the parent bone on (CNode::BuildBones)
 };
 
 struct SNodeKind

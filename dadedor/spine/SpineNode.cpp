@@ -427,7 +427,7 @@ public:
 };
 
 const CSpineCollision kCollision{};
-constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision};
+constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision};
 } // namespace
 
 const SNodeKind& SpineKind()

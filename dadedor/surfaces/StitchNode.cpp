@@ -546,7 +546,7 @@ public:
 };
 
 const CStitchJoining kJoining{};
-constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining};
+constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining};
 } // namespace
 
 const SNodeKind& StitchKind()

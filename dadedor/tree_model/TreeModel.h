@@ -1101,6 +1101,19 @@ private:
     // bone pass with the top of the model bounds, then the masses, counts and depths. Skipped when no node was
     // placed, built or shown or hidden since the last build and its other inputs are the same.
     void BuildBones();
+    // The nodes from the Tree node down, breadth first (each node's children in list order),
+    // with each one's parent index (-1 at the Tree node): collected after the level walk for
+    // the node order, the visible flags and the skeleton, and held while the scene graph stays
+    // as it was (m_bValid).
+    struct SNodeTree
+    {
+        std::vector<CNode*> m_vNodes;
+        std::vector<int> m_vParents;
+        bool m_bValid = false;
+    };
+    void CollectNodeTree();
+    // CNode::UpdateVisibleFlag from the Tree node, with the subtrees of one depth on all threads.
+    void UpdateVisibleFlags();
     // The generators, their node counts and hidden flags, the top and the grass flag the skeleton was built with.
     std::vector<uint64_t> SkeletonInputs(double dTop) const;
     void UpdateInteractionLevel();
@@ -1195,6 +1208,7 @@ private:
     CBone m_cRootBone;
     std::atomic<bool> m_bSkeletonStale{true};
     std::vector<uint64_t> m_vSkeletonInputs;
+    SNodeTree m_sNodeTree;
     bool m_bWalkingLevels = false;
 
     // Interaction.

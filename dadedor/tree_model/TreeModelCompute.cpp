@@ -11,6 +11,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -38,8 +40,9 @@ constexpr size_t kMinimumFrontier = 10000;
 // A node in one of these states has work in its compute step.
 constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
 
-// Fewer nodes than this shape their bones on the calling thread: waking the team costs more.
-constexpr int kParallelBoneNodes = 64;
+// Fewer nodes than this shape their bones, and get their visible flags, on the calling thread:
+// waking the team costs more.
+constexpr int kParallelNodes = 64;
 
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
@@ -151,6 +154,51 @@ void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
         if (pChild != nullptr && pChild->IsNode())
             vOut.push_back(static_cast<CNode*>(pChild));
     }
+}
+
+// The depth at which a pass over the node tree (parent indices in breadth-first order) splits
+// into subtrees for the threads: the first with several nodes per thread, so that unequal
+// subtrees even out; -1 when one thread or few nodes would not gain. vDepths: every node's.
+int SplitDepth(const std::vector<int>& vParents, int nThreads, std::vector<int>& vDepths)
+{
+    vDepths.assign(vParents.size(), 0);
+    if (nThreads < 2 || vParents.size() < static_cast<size_t>(kParallelNodes))
+        return -1;
+    std::vector<size_t> vPerDepth(1, 1);
+    for (size_t i = 1; i < vParents.size(); ++i)
+    {
+        vDepths[i] = vDepths[static_cast<size_t>(vParents[i])] + 1;
+        if (static_cast<size_t>(vDepths[i]) >= vPerDepth.size())
+            vPerDepth.push_back(0);
+        ++vPerDepth[static_cast<size_t>(vDepths[i])];
+    }
+    const size_t uWanted = 4 * static_cast<size_t>(nThreads);
+    for (size_t d = 1; d < vPerDepth.size(); ++d)
+        if (vPerDepth[d] >= uWanted)
+            return static_cast<int>(d);
+    return -1;
+}
+
+// The subtrees the skeleton build numbers on all threads: every node of the split depth (in
+// breadth-first order, which is the skeleton walk's order within a depth), each with the ids
+// its nodes take (vIds: each node's own). None when the tree does not split.
+std::vector<CBone::SSubtree> SkeletonSubtrees(const std::vector<CNode*>& vNodes, const std::vector<int>& vParents,
+                                              const std::vector<int32_t>& vIds, int nThreads)
+{
+    std::vector<int> vDepths;
+    const int nDepth = SplitDepth(vParents, nThreads, vDepths);
+    if (nDepth < 0)
+        return {};
+    std::vector<int64_t> vTotals(vIds.begin(), vIds.end());
+    for (size_t i = vNodes.size() - 1; i > 0; --i)
+        vTotals[static_cast<size_t>(vParents[i])] += vTotals[i];
+    if (vTotals[0] >= INT32_MAX / 2)
+        return {};
+    std::vector<CBone::SSubtree> vSubtrees;
+    for (size_t i = 0; i < vNodes.size(); ++i)
+        if (vDepths[i] == nDepth)
+            vSubtrees.push_back({vNodes[i], static_cast<int32_t>(vTotals[i])});
+    return vSubtrees;
 }
 
 // The message of a compute stopped by an allocation: the skin memory limit names what the
@@ -458,6 +506,8 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
 {
     LumSysApp* pApp = App();
     m_timerCompute.Start();
+    // The node tree of an earlier compute may hold nodes deleted since.
+    m_sNodeTree.m_bValid = false;
     m_bLodCachesStale = true;
     m_bLodLevelsStale = true;
     StopCollisionThread();
@@ -639,8 +689,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
                 m_bWalkingLevels = false;
             }
             BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
+            CollectNodeTree();
             NormalizeNodeOrder();
-            m_pRootNode->UpdateVisibleFlag(true);
+            UpdateVisibleFlags();
             UpdateBatchedLeaves();
             // Kept for the next compute when the walk ran through every level.
             m_bNodePassesDone = bWalked && !IsComputeStopped() && !m_bPartialCompute && !vPassInputs.empty();
@@ -1185,16 +1236,71 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     return true;
 }
 
+void CTreeModel::CollectNodeTree()
+{
+    std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
+    std::vector<int>& vParents = m_sNodeTree.m_vParents;
+    vNodes.clear();
+    vParents.clear();
+    m_sNodeTree.m_bValid = true;
+    if (m_pRootNode == nullptr)
+        return;
+    size_t uNodes = 1;
+    for (const CGenerator* pGenerator : m_vGenerators)
+        uNodes += pGenerator->m_vNodes.size();
+    vNodes.reserve(uNodes);
+    vParents.reserve(uNodes);
+    vNodes.push_back(m_pRootNode);
+    vParents.push_back(-1);
+    for (size_t i = 0; i < vNodes.size(); ++i)
+    {
+        AppendChildNodes(vNodes[i], vNodes);
+        vParents.resize(vNodes.size(), static_cast<int>(i));
+    }
+}
+
+void CTreeModel::UpdateVisibleFlags()
+{
+    if (m_pRootNode == nullptr)
+        return;
+    if (!m_sNodeTree.m_bValid)
+        CollectNodeTree();
+    const std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
+    const std::vector<int>& vParents = m_sNodeTree.m_vParents;
+    std::vector<int> vDepths;
+    const int nSplit = SplitDepth(vParents, omp_get_max_threads(), vDepths);
+    if (nSplit < 0)
+    {
+        m_pRootNode->UpdateVisibleFlag(true);
+        return;
+    }
+    // Above the split depth in breadth-first order (every parent before its children), then
+    // each subtree of the split depth whole, on all threads.
+    std::vector<size_t> vRoots;
+    for (size_t i = 0; i < vNodes.size(); ++i)
+    {
+        const CNode* pParent = vParents[i] >= 0 ? vNodes[static_cast<size_t>(vParents[i])] : nullptr;
+        if (vDepths[i] < nSplit)
+            vNodes[i]->UpdateOwnVisibleFlag(pParent);
+        else if (vDepths[i] == nSplit)
+            vRoots.push_back(i);
+    }
+    const int nRoots = static_cast<int>(vRoots.size());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int r = 0; r < nRoots; ++r)
+    {
+        const size_t i = vRoots[static_cast<size_t>(r)];
+        vNodes[i]->UpdateVisibleFlagBelowParent(vNodes[static_cast<size_t>(vParents[i])]);
+    }
+}
+
 // The generators' node lists in scene-graph order (breadth first from the Tree node); nodes
 // that are not in the scene graph keep their order behind the others.
 void CTreeModel::NormalizeNodeOrder()
 {
-    size_t uNodes = 1;
-    for (const CGenerator* pGenerator : m_vGenerators)
-        uNodes += pGenerator->m_vNodes.size();
-    std::vector<CNode*> vQueue;
-    vQueue.reserve(uNodes);
-    vQueue.push_back(m_pRootNode);
+    if (!m_sNodeTree.m_bValid)
+        CollectNodeTree();
+    const std::vector<CNode*>& vQueue = m_sNodeTree.m_vNodes;
     // Usually every list is in order already: the walk only checks each node against the next
     // one its generator's list expects (one cursor per generator, the last one cached).
     std::vector<std::pair<CGenerator*, size_t>> vCursors;
@@ -1220,7 +1326,6 @@ void CTreeModel::NormalizeNodeOrder()
             else
                 bInOrder = false;
         }
-        AppendChildNodes(pNode, vQueue);
     }
     for (const auto& cursor : vCursors)
         if (cursor.second != cursor.first->m_vNodes.size())
@@ -1335,38 +1440,61 @@ void CTreeModel::BuildBones()
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
     const bool bAlways = GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
     if (!bAlways && !m_bSkeletonStale.load(std::memory_order_relaxed) && vInputs == m_vSkeletonInputs)
+    {
+        m_sNodeTree.m_bValid = false;
         return;
+    }
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
     // Every node the skeleton walk reaches shapes its own bones first, on all threads (the
     // nodes the level walk built did so after their steps); the walk then only numbers and
     // links them.
-    std::vector<CNode*> vNodes;
-    if (m_pRootNode != nullptr)
-    {
-        vNodes.push_back(m_pRootNode);
-        for (size_t i = 0; i < vNodes.size(); ++i)
-            AppendChildNodes(vNodes[i], vNodes);
-    }
+    if (!m_sNodeTree.m_bValid)
+        CollectNodeTree();
+    const std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
+    const std::vector<int>& vParents = m_sNodeTree.m_vParents;
     const int nNodes = static_cast<int>(vNodes.size());
-#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelBoneNodes)
+    // With the bones, each node's count of ids: a node of a kind with bones of its own that has
+    // none shaped (out of memory) leaves the count unknown.
+    std::vector<int32_t> vIds(vNodes.size(), 0);
+    std::atomic<bool> bCountsKnown{true};
+#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelNodes)
     for (int i = 0; i < nNodes; ++i)
     {
+        CNode* pNode = vNodes[static_cast<size_t>(i)];
         // An exception may not leave a worker: out of memory, the walk shapes the node itself.
         try
         {
-            if (vNodes[static_cast<size_t>(i)]->GetPreparedBones() == 0)
-                vNodes[static_cast<size_t>(i)]->PrepareBones();
+            if (pNode->GetPreparedBones() == 0)
+                pNode->PrepareBones();
         }
         catch (const std::bad_alloc&)
         {
-            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+            pNode->ClearPreparedBones();
+        }
+        if (pNode->HasKindFlag(NODE_KIND_OWN_BONES))
+        {
+            if (pNode->GetPreparedBones() == 0)
+                bCountsKnown.store(false, std::memory_order_relaxed);
+            else
+                vIds[static_cast<size_t>(i)] = pNode->GetPreparedBoneIds();
         }
     }
-    CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
-    for (CNode* pNode : vNodes)
-        pNode->ClearPreparedBones();
+    const std::vector<CBone::SSubtree> vSubtrees =
+        bCountsKnown.load() ? SkeletonSubtrees(vNodes, vParents, vIds, omp_get_max_threads()) : std::vector<CBone::SSubtree>();
+    if (vSubtrees.empty() || !CBone::BuildSkeletonSplit(m_pRootNode, m_cRootBone, dTop, m_bGrassWind, vSubtrees))
+    {
+        // Nodes whose bones a failed split build linked shape them again.
+        if (!vSubtrees.empty())
+            for (CNode* pNode : vNodes)
+                pNode->ClearPreparedBones();
+        CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
+    }
+#pragma omp parallel for schedule(static) if (nNodes >= kParallelNodes)
+    for (int i = 0; i < nNodes; ++i)
+        vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
     m_cRootBone.m_bBreakable = true;
+    m_sNodeTree.m_bValid = false;
 }
 
 void CTreeModel::UpdateBatchedLeaves()
@@ -1384,7 +1512,10 @@ void CTreeModel::UpdateBatchedLeaves()
             bChanged = std::any_of(vAbove.begin(), vAbove.end(), [](CGenerator* g) { return g->m_bGeometryChanged; });
         }
         if (bChanged)
+        {
             pGenerator->EnsureBatchNode();
+            m_sNodeTree.m_bValid = false;
+        }
     }
 }
 

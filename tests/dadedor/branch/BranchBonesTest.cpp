@@ -1,6 +1,11 @@
 // Bones of branches: counts by style, chains along the spine, masses and radii of degenerate
 // segments, the carrier bone of children and of points, decorators, and the skeleton totals.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -261,6 +266,78 @@ TEST_F(BranchBonesTest, SkeletonTotalsFromTheRoot)
     }
     EXPECT_NEAR(root.m_fMassWithChildren, fTotal, 1e-4f * fTotal);
     EXPECT_EQ(p->m_sLod0.m_vBones[0].m_nDepth, 1);
+}
+
+// The skeleton with the children's subtrees built apart (on the workers): bone for bone the one
+// the serial walk builds when every subtree is given the ids it takes; refused, for a serial
+// build again, when one is given another count.
+TEST_F(BranchBonesTest, SplitSkeletonIsTheSerialOneOrRefused)
+{
+    std::function<void(const CBone&, std::string&)> dump = [&](const CBone& bone, std::string& out) {
+        uint32_t u = 0;
+        std::memcpy(&u, &bone.m_fMassWithChildren, sizeof(u));
+        out += std::to_string(bone.m_nId) + "<" + std::to_string(bone.m_nParentId) + " d" +
+               std::to_string(bone.m_nDepth) + " n" + std::to_string(bone.m_nNumChildren) + " m" + std::to_string(u) + "\n";
+        for (const CBone* pChild : bone.m_vChildren)
+            if (pChild != nullptr)
+                dump(*pChild, out);
+    };
+    const struct
+    {
+        const char* m_pszName;
+        int m_nShort;  // the child whose subtree is given one id too few; -1: none
+    } kCases[] = {{"every count as taken", -1}, {"one subtree given one id too few", 2}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CBranchNode* p = NewBranch();
+        Absolute(p, 3);
+        PlaceStraight(p, 10.0f, 0.5f, 41);
+        p->BuildGeometry();
+        // Children along the parent with 0, 1 and 2 bones, the one without bones first at its
+        // carrier bone; one child with a child of its own.
+        std::vector<CBranchNode*> vChildren;
+        for (int k = 0; k < 6; ++k)
+        {
+            CBranchNode* pChild = Built(3.0f, 0.2f, p);
+            pChild->SetAbsoluteStartPercent(0.1f + 0.15f * static_cast<float>(k));
+            Absolute(pChild, k % 3);
+            vChildren.push_back(pChild);
+        }
+        CBranchNode* pGrandchild = Built(1.5f, 0.1f, vChildren[4]);
+        Absolute(pGrandchild, 2);
+
+        CBone serial;
+        CBone::BuildSkeleton(p, serial, 1.0, false);
+        std::string expected;
+        dump(serial, expected);
+        std::vector<CBone::SSubtree> vSubtrees;
+        for (size_t k = 0; k < vChildren.size(); ++k)
+        {
+            int32_t nIds = static_cast<int32_t>(vChildren[k]->m_sLod0.m_vBones.size());
+            if (k == 4)
+                nIds += static_cast<int32_t>(pGrandchild->m_sLod0.m_vBones.size());
+            if (static_cast<int>(k) == c.m_nShort)
+                --nIds;
+            vSubtrees.push_back({vChildren[k], nIds});
+        }
+        ASSERT_EQ(pGrandchild->m_sLod0.m_vBones.size(), 2u);
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1 + 3 + 6 + 2);
+
+        CBone split;
+        const bool bBuilt = CBone::BuildSkeletonSplit(p, split, 1.0, false, vSubtrees);
+        if (c.m_nShort < 0)
+        {
+            ASSERT_TRUE(bBuilt);
+            std::string actual;
+            dump(split, actual);
+            EXPECT_EQ(actual, expected);
+        }
+        else
+        {
+            EXPECT_FALSE(bBuilt);
+        }
+    }
 }
 
 }  // namespace

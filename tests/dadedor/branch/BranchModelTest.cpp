@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -292,6 +293,145 @@ TEST_F(BranchModelTest, SkeletonIsTheSameOnOneAndManyThreads)
     EXPECT_EQ(skeletons[0][0], skeletons[0][1]);
     EXPECT_TRUE(skeletons[0][0] == skeletons[1][0]) << "first compute";
     EXPECT_TRUE(skeletons[0][1] == skeletons[1][1]) << "recompute";
+}
+
+// The visible flags are set above one depth by one thread and below it a subtree per thread:
+// with hidden nodes at every depth (their subtrees go dark, whichever side of that depth they
+// start on) and a hidden generator, every node's flag is the one a single thread sets.
+TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
+{
+    const struct
+    {
+        const char* m_pszName;
+        int m_nHideEvery;  // every n-th node of each branch generator below the trunk; 0: none
+        bool m_bHideLastGenerator;
+    } kCases[] = {
+        {"all shown", 0, false},
+        {"hidden nodes at every depth", 5, false},
+        {"hidden nodes and the last generator", 3, true},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<char> expected;
+        for (int nThreads : {1, 2, 8})
+        {
+            omp_set_num_threads(nThreads);
+            CTreeDocument document;
+            CTreeModel& model = document.GetModel();
+            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back())) << c.m_pszName;
+            CGenerator* pLast = nullptr;
+            int nLowest = INT_MAX;
+            for (CGenerator* pGenerator : model.GetGenerators())
+                if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+                {
+                    nLowest = std::min(nLowest, pGenerator->GetLevel());
+                    if (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel())
+                        pLast = pGenerator;
+                }
+            ASSERT_NE(pLast, nullptr);
+            for (CGenerator* pGenerator : model.GetGenerators())
+                if (c.m_nHideEvery > 0 && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
+                    pGenerator->GetLevel() > nLowest)
+                    for (size_t i = 1; i < pGenerator->m_vNodes.size(); i += static_cast<size_t>(c.m_nHideEvery))
+                        pGenerator->m_vNodes[i]->Hide();
+            if (c.m_bHideLastGenerator)
+                pLast->SetHidden(true);
+            ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            model.MarkTreeDirty();
+            ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            std::vector<char> flags;
+            for (const CGenerator* pGenerator : model.GetGenerators())
+                for (const CNode* pNode : pGenerator->m_vNodes)
+                    flags.push_back(pNode->IsVisibleFlagSet() ? 1 : 0);
+            if (nThreads == 1)
+            {
+                expected = flags;
+                EXPECT_GT(std::count(flags.begin(), flags.end(), 1), 100) << c.m_pszName;
+                if (c.m_nHideEvery > 0)
+                {
+                    EXPECT_GT(std::count(flags.begin(), flags.end(), 0), 100) << c.m_pszName;
+                }
+            }
+            else
+            {
+                EXPECT_TRUE(flags == expected) << c.m_pszName << " on " << nThreads << " threads";
+            }
+        }
+    }
+}
+
+// On several threads the skeleton's subtrees are numbered apart and hung back in place: with
+// uneven bone counts (branches without bones, whose children hang on a bone of an ancestor
+// between the bones of their parent's siblings; several bones per branch; counts by length) the
+// skeleton is the one a single thread builds, at thread counts that split it at different depths.
+TEST_F(BranchModelTest, SkeletonWithUnevenBonesIsTheSameOnAnyThreadCount)
+{
+    const struct
+    {
+        const char* m_pszName;
+        // Per branch level from the trunk: "Physics:Bone style", "Physics:Bones"; the last pair
+        // holds for the deeper levels.
+        std::vector<std::pair<float, float>> m_vLevels;
+    } kCases[] = {
+        {"the sample's bones", {}},
+        {"three trunk bones, none below", {{0.0f, 3.0f}, {0.0f, 0.0f}}},
+        {"none on the first level, four on the second", {{0.0f, 2.0f}, {0.0f, 0.0f}, {0.0f, 4.0f}, {0.0f, 1.0f}}},
+        {"bones by length", {{1.0f, 0.9f}}},
+    };
+    for (const auto& c : kCases)
+    {
+        std::string expected;
+        for (int nThreads : {1, 2, 3, 8})
+        {
+            omp_set_num_threads(nThreads);
+            CTreeDocument document;
+            CTreeModel& model = document.GetModel();
+            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back())) << c.m_pszName;
+            if (!c.m_vLevels.empty())
+            {
+                int nLowest = INT_MAX;
+                for (CGenerator* pGenerator : model.GetGenerators())
+                    if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+                        nLowest = std::min(nLowest, pGenerator->GetLevel());
+                for (CGenerator* pGenerator : model.GetGenerators())
+                {
+                    if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) == nullptr)
+                        continue;
+                    const size_t k = std::min(static_cast<size_t>(pGenerator->GetLevel() - nLowest), c.m_vLevels.size() - 1);
+                    ASSERT_TRUE(SampleModels::SetGeneratorValues(
+                        *pGenerator, {{"Physics:Bone style", c.m_vLevels[k].first}, {"Physics:Bones", c.m_vLevels[k].second}}))
+                        << c.m_pszName;
+                }
+                model.MarkTreeDirty();
+                ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            }
+            model.MarkTreeDirty();
+            ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            const std::string skeleton = DumpSkeleton(model);
+            if (nThreads == 1)
+            {
+                expected = skeleton;
+                // The fixture holds what it claims: childless bones beside bones with several children.
+                size_t uBones = 0;
+                size_t uBare = 0;
+                for (auto& entry : BranchesByGenerator(model))
+                    for (const CBranchNode* pBranch : entry.second)
+                    {
+                        uBones += pBranch->m_sLod0.m_vBones.size();
+                        uBare += pBranch->m_sLod0.m_vBones.empty() ? 1 : 0;
+                    }
+                EXPECT_GT(uBones, 30u) << c.m_pszName;
+                if (!c.m_vLevels.empty())
+                {
+                    EXPECT_GT(uBare, 10u) << c.m_pszName;
+                }
+            }
+            else
+            {
+                EXPECT_TRUE(skeleton == expected) << c.m_pszName << " on " << nThreads << " threads";
+            }
+        }
+    }
 }
 
 namespace {
