@@ -14,8 +14,9 @@
 //   program again as a child that builds and computes the tree once (memory the process never
 //   touched, no tree computed before it) and then recomputes it three times; "of full" is the
 //   median over the children of the first compute against the median of their recomputes, all at
-//   N threads; "kernel" the part of the first compute's time spent in the kernel (page faults, as
-//   processor time of all threads against wall time).
+//   N threads, in wall time; "cpu of full" the same in processor time (of all threads), which a
+//   busy machine disturbs less; "kernel" the part of the first compute's processor time spent in
+//   the kernel (page faults, mostly).
 // The others at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and that the edited tree is the one a full recompute gives.
 #include <benchmark/benchmark.h>
@@ -201,12 +202,15 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-// Processor time of the process in the kernel so far, in seconds.
-double KernelSeconds()
+// Processor time of the process so far, in seconds: in the kernel, and in all.
+double ProcessorSeconds(bool bKernelOnly)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
+    const auto Seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return Seconds(usage.ru_stime) + (bKernelOnly ? 0.0 : Seconds(usage.ru_utime));
 }
 
 double FullSeconds(CTreeModel& model)
@@ -377,25 +381,41 @@ int FreshFirstComputeChild(int nThreads)
     omp_set_num_threads(std::max(1, nThreads));
     CTreeDocument document;
     const long nFaultsBefore = MinorFaults();
-    const double dKernelBefore = KernelSeconds();
+    const double dKernelBefore = ProcessorSeconds(true);
+    const double dProcessorBefore = ProcessorSeconds(false);
     const auto start = std::chrono::steady_clock::now();
     const bool bBuilt = SampleModels::BuildSample(document, kReferenceShape);
     const double dFirst = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double dKernel = KernelSeconds() - dKernelBefore;
+    const double dKernel = ProcessorSeconds(true) - dKernelBefore;
+    const double dProcessor = ProcessorSeconds(false) - dProcessorBefore;
     const long nFaults = MinorFaults() - nFaultsBefore;
     if (!bBuilt)
         return 1;
-    double adFull[3];
-    for (double& d : adFull)
-        d = FullSeconds(document.GetModel());
+    double adFull[3], adFullProcessor[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double dBefore = ProcessorSeconds(false);
+        adFull[i] = FullSeconds(document.GetModel());
+        adFullProcessor[i] = ProcessorSeconds(false) - dBefore;
+    }
     std::sort(adFull, adFull + 3);
-    std::printf("%.9f %.9f %.0f %.9f\n", dFirst, adFull[1],
-                static_cast<double>(nFaults) * static_cast<double>(sysconf(_SC_PAGESIZE)), dKernel);
+    std::sort(adFullProcessor, adFullProcessor + 3);
+    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f\n", dFirst, adFull[1],
+                static_cast<double>(nFaults) * static_cast<double>(sysconf(_SC_PAGESIZE)), dKernel, dProcessor,
+                adFullProcessor[1]);
     return 0;
 }
 
 // One child run: false when the child could not be started or failed.
-bool RunFreshChild(int nThreads, double& dFirst, double& dFull, double& dBytes, double& dKernel)
+struct SFreshRun
+{
+    double m_dFirst = 0.0, m_dFull = 0.0;                   // wall seconds
+    double m_dBytes = 0.0;                                  // new pages of the first compute
+    double m_dKernel = 0.0;                                 // the first compute's kernel seconds
+    double m_dFirstProcessor = 0.0, m_dFullProcessor = 0.0; // processor seconds
+};
+
+bool RunFreshChild(int nThreads, SFreshRun& run)
 {
     char szPath[4096];
     const ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
@@ -427,29 +447,38 @@ bool RunFreshChild(int nThreads, double& dFirst, double& dFull, double& dBytes, 
     int nStatus = 0;
     if (waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %lf %lf %lf", &dFirst, &dFull, &dBytes, &dKernel) == 4 && dFull > 0.0;
+    return std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &run.m_dFirst, &run.m_dFull, &run.m_dBytes,
+                       &run.m_dKernel, &run.m_dFirstProcessor, &run.m_dFullProcessor) == 6 &&
+           run.m_dFull > 0.0 && run.m_dFullProcessor > 0.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 void BM_FirstComputeFresh(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
-    std::vector<double> vRatios;
+    std::vector<double> vRatios, vProcessorRatios;
     double dBytes = 0.0, dKernelShare = 0.0;
     for (auto _ : state)
     {
-        double dFirst = 0.0, dFull = 0.0, dChildBytes = 0.0, dKernel = 0.0;
-        if (!RunFreshChild(nThreads, dFirst, dFull, dChildBytes, dKernel))
+        SFreshRun run;
+        if (!RunFreshChild(nThreads, run))
         {
             state.SkipWithError("the child process did not build and compute the tree");
             return;
         }
-        state.SetIterationTime(dFirst);
-        vRatios.push_back(dFirst / dFull);
-        dBytes += dChildBytes;
-        dKernelShare += dKernel / std::max(dFirst, 1e-9);
+        state.SetIterationTime(run.m_dFirst);
+        vRatios.push_back(run.m_dFirst / run.m_dFull);
+        vProcessorRatios.push_back(run.m_dFirstProcessor / run.m_dFullProcessor);
+        dBytes += run.m_dBytes;
+        dKernelShare += run.m_dKernel / std::max(run.m_dFirstProcessor, 1e-9);
     }
-    std::sort(vRatios.begin(), vRatios.end());
-    state.counters["of full"] = vRatios[vRatios.size() / 2];
+    state.counters["of full"] = Median(vRatios);
+    state.counters["cpu of full"] = Median(vProcessorRatios);
     state.counters["MB new"] = benchmark::Counter(dBytes / 1e6, benchmark::Counter::kAvgIterations);
     state.counters["kernel"] = benchmark::Counter(dKernelShare, benchmark::Counter::kAvgIterations);
 }
