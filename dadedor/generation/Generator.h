@@ -652,11 +652,6 @@ protected:
     void PropagateChain(bool bFlag, size_t nBudget);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
-    // For a new node whose invalidations are gathered: writes what ApplyRecordToNode would of
-    // record r when that value is the same for every node (a fixed value, or a curve without
-    // ancestor curves, with no random scale, linked variance or refit), straight into the
-    // frame's value array, and answers true; false (nothing written) for the other records.
-    bool WriteFixedRecordValue(size_t r, const SPropertyRecord& record, SApplyContext& context) const;
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,

@@ -247,41 +247,6 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
     }
 }
 
-bool CGenerator::WriteFixedRecordValue(size_t r, const SPropertyRecord& record, SApplyContext& context) const
-{
-    if (!context.m_bGatherInvalidation || !context.m_bValuesInPlace || context.m_pValues == nullptr ||
-        r >= static_cast<size_t>(context.m_nValues) || r >= m_uPropertyRecordCount || r >= m_vProperties.size())
-        return false;
-    if (record.m_bFlagC1 || record.m_bCurveFlagC7 || record.m_bRefitsHandDrawn || GeneratorRecord::IsRow(record))
-        return false;
-    // A reference past the seeds is reported by ApplyRecordToNode.
-    const int nSeed = GeneratorRecord::SeedReference(record);
-    if (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
-        return false;
-    SNodeValue& value = context.m_pValues[r];
-    if (GeneratorRecord::IsCurve(record))
-    {
-        const LumProperty* pProperty = m_vProperties[r];
-        if (pProperty == nullptr || !pProperty->IsCurve())
-            return false;
-        const auto* pCurve = static_cast<const CSplineProperty*>(pProperty);
-        if (pCurve->m_bHasParentCurves)
-            return false;
-        if (pCurve->m_bInteger)
-            value.SetRawInt(LumSaturateInt(pCurve->m_fValue));
-        else
-            value.SetRawFloat(pCurve->m_fValue);
-    }
-    else
-        value.SetRawInt(r < m_sSettings.m_vRecordValues.size() ? m_sSettings.m_vRecordValues[r].m_nInt : 0);
-    if (!m_bSuppressInvalidate)
-    {
-        context.m_bInvalidateNode = context.m_bInvalidateNode || record.m_bInvalidatesNode;
-        context.m_bInvalidateGeometry = context.m_bInvalidateGeometry || record.m_bInvalidatesGeometry;
-    }
-    return true;
-}
-
 void CGenerator::RowColumns(const SPropertyRecord& record, int& nIdColumn, int& nWeightColumn, int& nRowSize)
 {
     nIdColumn = record.m_bGeometryColumn ? 1 : 0;

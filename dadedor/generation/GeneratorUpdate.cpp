@@ -79,8 +79,6 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
             nSeed >= 0 && static_cast<size_t>(nSeed) < m_vSlotSeeds.size() && m_vSlotSeeds[nSeed].m_bChanged;
         if (!bAll && !bSeedChanged)
             continue;
-        if (bNew && WriteFixedRecordValue(r, record, context))
-            continue;
         const SNodeValue* pValue = bCompare ? pNode->GetNodeValue(static_cast<int>(r)) : nullptr;
         const uint32_t uBefore = pValue != nullptr ? pValue->GetRawValue() : 0u;
         const bool bNodeBefore = context.m_bInvalidateNode;

@@ -278,9 +278,9 @@ TEST_F(EvaluationTest, SeedingANodeGivesTheValuesOfSingleRecords)
     }
 }
 
-// A new node takes the values that are the same for every node straight into its array: its
-// values, linked values and seed positions must be those a computed node (given every record
-// one by one) gets at the same place, whatever the curve record is.
+// A new node (its invalidations gathered, its values written into its array) gets the values,
+// linked values and seed positions a computed node gets at the same place, whatever the curve
+// record is.
 TEST_F(EvaluationTest, NewNodeValuesAreThoseOfTheRecordByRecordApply)
 {
     struct
