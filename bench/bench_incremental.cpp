@@ -9,15 +9,27 @@
 // - BM_NoOpCompute: a compute with nothing changed;
 // - BM_FirstCompute: a fresh copy of the tree built and computed for the first time, as a load
 //   or an export computes it; reports the time as a multiple of a full recompute ("of full");
-// - BM_FirstComputeReused: the same in memory that the previous fresh tree freed.
-// All at the current OpenMP thread count. Each edit checks that the edited generator's branches
+// - BM_FirstComputeReused: the same in memory that the previous fresh tree freed;
+// - BM_FirstComputeFresh/threads:N: the first compute of a new process: each iteration starts this
+//   program again as a child that builds and computes the tree once (memory the process never
+//   touched, no tree computed before it) and then recomputes it three times; "of full" is the
+//   median over the children of the first compute against the median of their recomputes, all at
+//   N threads, in wall time; "cpu of full" the same in processor time (of all threads), which a
+//   busy machine disturbs less; "kernel" the part of the first compute's processor time spent in
+//   the kernel (page faults, mostly).
+// The others at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and that the edited tree is the one a full recompute gives.
 #include <benchmark/benchmark.h>
+#include <omp.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -190,6 +202,17 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
+// Processor time of the process so far, in seconds: in the kernel, and in all.
+double ProcessorSeconds(bool bKernelOnly)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto Seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return Seconds(usage.ru_stime) + (bKernelOnly ? 0.0 : Seconds(usage.ru_utime));
+}
+
 double FullSeconds(CTreeModel& model)
 {
     double d = 0.0;
@@ -346,6 +369,120 @@ void BM_FirstCompute(benchmark::State& state) { FirstComputes(state, true); }
 
 void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false); }
 
+// The child's side of BM_FirstComputeFresh: the tree built and computed once in this new process
+// at nThreads threads, then recomputed three times; prints the first compute's seconds, the
+// median recompute's seconds and the bytes of new pages the first compute took.
+constexpr const char* kFreshChildFlag = "--first_compute_child=";
+
+int FreshFirstComputeChild(int nThreads)
+{
+    ConfigureComputeMemory();
+    App();
+    omp_set_num_threads(std::max(1, nThreads));
+    CTreeDocument document;
+    const long nFaultsBefore = MinorFaults();
+    const double dKernelBefore = ProcessorSeconds(true);
+    const double dProcessorBefore = ProcessorSeconds(false);
+    const auto start = std::chrono::steady_clock::now();
+    const bool bBuilt = SampleModels::BuildSample(document, kReferenceShape);
+    const double dFirst = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double dKernel = ProcessorSeconds(true) - dKernelBefore;
+    const double dProcessor = ProcessorSeconds(false) - dProcessorBefore;
+    const long nFaults = MinorFaults() - nFaultsBefore;
+    if (!bBuilt)
+        return 1;
+    double adFull[3], adFullProcessor[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double dBefore = ProcessorSeconds(false);
+        adFull[i] = FullSeconds(document.GetModel());
+        adFullProcessor[i] = ProcessorSeconds(false) - dBefore;
+    }
+    std::sort(adFull, adFull + 3);
+    std::sort(adFullProcessor, adFullProcessor + 3);
+    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f\n", dFirst, adFull[1],
+                static_cast<double>(nFaults) * static_cast<double>(sysconf(_SC_PAGESIZE)), dKernel, dProcessor,
+                adFullProcessor[1]);
+    return 0;
+}
+
+// One child run: false when the child could not be started or failed.
+struct SFreshRun
+{
+    double m_dFirst = 0.0, m_dFull = 0.0;                   // wall seconds
+    double m_dBytes = 0.0;                                  // new pages of the first compute
+    double m_dKernel = 0.0;                                 // the first compute's kernel seconds
+    double m_dFirstProcessor = 0.0, m_dFullProcessor = 0.0; // processor seconds
+};
+
+bool RunFreshChild(int nThreads, SFreshRun& run)
+{
+    char szPath[4096];
+    const ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
+    if (nLength <= 0)
+        return false;
+    szPath[nLength] = '\0';
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0)
+        return false;
+    std::string flag = kFreshChildFlag + std::to_string(nThreads);
+    char* const argv[] = {szPath, flag.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, aiPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, aiPipe[1]);
+    pid_t pid = 0;
+    const int nSpawned = posix_spawn(&pid, szPath, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(aiPipe[1]);
+    std::string text;
+    char szBuffer[256];
+    ssize_t nRead = 0;
+    while (nSpawned == 0 && (nRead = read(aiPipe[0], szBuffer, sizeof(szBuffer))) > 0)
+        text.append(szBuffer, static_cast<size_t>(nRead));
+    close(aiPipe[0]);
+    if (nSpawned != 0)
+        return false;
+    int nStatus = 0;
+    if (waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        return false;
+    return std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &run.m_dFirst, &run.m_dFull, &run.m_dBytes,
+                       &run.m_dKernel, &run.m_dFirstProcessor, &run.m_dFullProcessor) == 6 &&
+           run.m_dFull > 0.0 && run.m_dFullProcessor > 0.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_FirstComputeFresh(benchmark::State& state)
+{
+    const int nThreads = static_cast<int>(state.range(0));
+    std::vector<double> vRatios, vProcessorRatios;
+    double dBytes = 0.0, dKernelShare = 0.0;
+    for (auto _ : state)
+    {
+        SFreshRun run;
+        if (!RunFreshChild(nThreads, run))
+        {
+            state.SkipWithError("the child process did not build and compute the tree");
+            return;
+        }
+        state.SetIterationTime(run.m_dFirst);
+        vRatios.push_back(run.m_dFirst / run.m_dFull);
+        vProcessorRatios.push_back(run.m_dFirstProcessor / run.m_dFullProcessor);
+        dBytes += run.m_dBytes;
+        dKernelShare += run.m_dKernel / std::max(run.m_dFirstProcessor, 1e-9);
+    }
+    state.counters["of full"] = Median(vRatios);
+    state.counters["cpu of full"] = Median(vProcessorRatios);
+    state.counters["MB new"] = benchmark::Counter(dBytes / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["kernel"] = benchmark::Counter(dKernelShare, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_FullCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Edit, trunk, SEdit{EDIT_TRUNK, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Edit, middle, SEdit{EDIT_MIDDLE, "Skin:Roll", 0.1f})->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -356,7 +493,24 @@ BENCHMARK_CAPTURE(BM_Edit, middle_smooth, SEdit{EDIT_MIDDLE, "Skin:Smooth", 0.5f
 BENCHMARK(BM_NoOpCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCompute)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstComputeReused)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstComputeFresh)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strncmp(argv[1], kFreshChildFlag, std::strlen(kFreshChildFlag)) == 0)
+        return FreshFirstComputeChild(std::atoi(argv[1] + std::strlen(kFreshChildFlag)));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -278,6 +278,80 @@ TEST_F(EvaluationTest, SeedingANodeGivesTheValuesOfSingleRecords)
     }
 }
 
+// A new node (its invalidations gathered, its values written into its array) gets the values,
+// linked values and seed positions a computed node gets at the same place, whatever the curve
+// record is.
+TEST_F(EvaluationTest, NewNodeValuesAreThoseOfTheRecordByRecordApply)
+{
+    struct
+    {
+        const char* m_pszName;
+        bool m_bAncestorCurves;
+        bool m_bInteger;
+        bool m_bRandomScale;   // the record's value scaled by a random fraction
+        bool m_bLinkedVariance; // the record keeps its variance for the node
+    } cases[] = {{"fixed curve", false, false, false, false},
+                 {"fixed integer curve", false, true, false, false},
+                 {"ancestor curves", true, false, false, false},
+                 {"random scale", false, false, true, false},
+                 {"linked variance", false, false, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SGenTestKindRules rules;
+        rules.m_bValuesInPlace = true;
+        CGenerator* pGenerator = Generator(rules);
+        CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+        ASSERT_NE(p, nullptr);
+        p->m_fValue = 3.6f;
+        p->m_fVariance = 0.5f;
+        p->m_bInteger = c.m_bInteger;
+        p->m_bHasParentCurves = c.m_bAncestorCurves;
+        if (c.m_bAncestorCurves)
+        {
+            p->EnsureCurveCount(2);
+            p->m_vecParentCurves[0].SetPreset(4); // rising line
+            p->m_vecParentCurves[1].SetPreset(4);
+        }
+        pGenerator->FindProperty("Shape:Length")->SetFloat(42.5);
+        pGenerator->FindProperty("Shape:Count")->SetInt(7);
+        pGenerator->FindProperty("Shape:Type")->SetInt(1);
+        pGenerator->Refresh();
+        SPropertyRecord& record = pGenerator->m_vPropertyRecords.Own(GREC_CURVE);
+        record.m_bFlagC1 = c.m_bRandomScale;
+        record.m_bCurveFlagC7 = c.m_bLinkedVariance;
+        record.m_nPairedRecord = c.m_bLinkedVariance ? GREC_LENGTH : -1;
+        CGenTestNode* pParent = Parent();
+        pParent->SetRelativeStart(0.4f);
+        std::vector<CGenTestNode*> v = AddNodes(pGenerator, pParent, 2);
+        for (CGenTestNode* pNode : v)
+        {
+            pNode->SetSeedId(5);
+            pNode->SetRelativeStart(0.3f);
+            pNode->m_fAngleStartPercent = 0.6f;
+        }
+        v[1]->MarkComputed();
+        for (CGenTestNode* pNode : v)
+            pGenerator->ApplySeedsAndCurves(pNode, false, true);
+        for (int r = 0; r < GREC_COUNT_ALL; ++r)
+        {
+            EXPECT_EQ(v[0]->m_aValues[r].GetRawValue(), v[1]->m_aValues[r].GetRawValue()) << "record " << r;
+            EXPECT_EQ(v[0]->m_aLinked[r], v[1]->m_aLinked[r]) << "record " << r;
+        }
+        EXPECT_EQ(v[0]->m_aValues[GREC_LENGTH].GetRawFloat(), 42.5f);
+        EXPECT_EQ(v[0]->m_aValues[GREC_COUNT].GetRawInt(), 7);
+        EXPECT_EQ(v[0]->m_auiSeeds[0], v[1]->m_auiSeeds[0]);
+        EXPECT_EQ(v[0]->m_auiSeeds[1], v[1]->m_auiSeeds[1]);
+        if (!c.m_bAncestorCurves && !c.m_bRandomScale)
+        {
+            if (c.m_bInteger)
+                EXPECT_EQ(v[0]->m_aValues[GREC_CURVE].GetRawInt(), 3);
+            else
+                EXPECT_EQ(v[0]->m_aValues[GREC_CURVE].GetRawFloat(), 3.6f);
+        }
+    }
+}
+
 // Chain depth counts the generators below one that starts a chain; a graph with a cycle still
 // gives an answer.
 TEST_F(EvaluationTest, ChainDepthAndFlag)

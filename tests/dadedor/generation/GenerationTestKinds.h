@@ -52,6 +52,7 @@ struct SGenTestKindRules
     bool m_bSeasonDropped = false;
     bool m_bMayDefer = false;
     bool m_bChains = false;  // starts and continues branch chains
+    bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
 
 class CGenTestNode : public CTestNodeKind<CGenTestNode>
@@ -219,7 +220,9 @@ public:
         fRadius = 0.1f;
         return true;
     }
-    bool WritesValuesInPlace() const override { return false; }
+    // In place the generator writes into m_aValues without the setters below, which only count
+    // and pass on.
+    bool WritesValuesInPlace() const override { return m_rules.m_bValuesInPlace; }
     void SetNodeValue(int nIndex, const SNodeValue& value) override
     {
         ++m_nValueWrites;
@@ -246,6 +249,7 @@ public:
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }
     void SetRelativeStart(float f) { m_fRelativeStartPercent = f; }
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
+    void MarkComputed() { m_ucModelFlags |= MODEL_COMPUTED; }
 
     using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAngleStartPercent;
