@@ -140,7 +140,8 @@ void CGenerator::BuildRenderCache(int nLevel, int nLevelCount)
     if (level.size() != static_cast<size_t>(kRenderCacheColumns))
         level.resize(kRenderCacheColumns);
     const int nNodes = static_cast<int>(m_vNodes.size());
-#pragma omp parallel for schedule(static)
+// Columns are taken as workers come free: each column is one worker's, whichever it is.
+#pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < kRenderCacheColumns; ++i)
     {
         for (auto& entry : level[static_cast<size_t>(i)])
