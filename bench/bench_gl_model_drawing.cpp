@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -32,6 +33,7 @@
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
+#include "lumcommon_source/gl/LumGlHooksGl.h"
 
 namespace {
 
@@ -110,21 +112,51 @@ void BM_ModelFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ModelFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The buffers a frame draws: the kinds its draw flags show, with primitives, sorted by kind and
-// material (stable, so in column order inside a group).
-std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> DrawnBuffers(CTreeModel& model)
+// What a frame draws: the kinds its draw flags show, with primitives, sorted by kind and
+// material (stable, so in column order inside a key). A key whose merged buffers hold its
+// buffers as they are is one draw of those, as in the frame; other keys draw buffer by buffer.
+struct SDrawnItem
+{
+    SRenderCacheKey m_key;
+    const SRenderCacheGroup* m_pGroup = nullptr;
+    CRenderCacheBuffer* m_pBuffer = nullptr;
+    void Draw() const
+    {
+        if (m_pGroup != nullptr)
+            CMeshRenderBuffer::DrawBufferRange(m_pGroup->m_uiVertexBuffer, m_pGroup->m_uiElementBuffer, 0,
+                                               m_pGroup->m_uiIndexCount, m_pGroup->m_uiPrimitiveType,
+                                               m_pGroup->m_bLines);
+        else
+            m_pBuffer->Draw();
+    }
+};
+
+std::vector<SDrawnItem> DrawnItems(CTreeModel& model)
 {
     const uint32_t uiFlags = model.GetDrawFlags();
-    std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers;
+    std::vector<SDrawnItem> vItems;
     for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+    {
+        std::map<SRenderCacheKey, std::vector<CRenderCacheBuffer*>> mapKeys;
+        const SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+        cache.ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
             if (key.m_nKind >= 0 && key.m_nKind < kGeometryKindCount &&
-                (kGeometryKindDrawBits[key.m_nKind] & uiFlags) != 0 && buffer.GetIndexCount() > 0)
-                vBuffers.emplace_back(key, const_cast<CRenderCacheBuffer*>(&buffer));
+                (kGeometryKindDrawBits[key.m_nKind] & uiFlags) != 0 && buffer.GetIndexCount() > 0 && !buffer.IsEmpty())
+                mapKeys[key].push_back(const_cast<CRenderCacheBuffer*>(&buffer));
         });
-    std::stable_sort(vBuffers.begin(), vBuffers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return vBuffers;
+        for (const auto& entry : mapKeys)
+        {
+            const SRenderCacheGroup* pGroup = cache.FindGroup(0, entry.first);
+            if (pGroup != nullptr && pGroup->Serves(entry.second))
+                vItems.push_back({entry.first, pGroup, nullptr});
+            else
+                for (CRenderCacheBuffer* pBuffer : entry.second)
+                    vItems.push_back({entry.first, nullptr, pBuffer});
+        }
+    }
+    std::stable_sort(vItems.begin(), vItems.end(),
+                     [](const SDrawnItem& a, const SDrawnItem& b) { return a.m_key < b.m_key; });
+    return vItems;
 }
 
 // The same buffers as a frame draws, through one flat-colour program with no state changes
@@ -165,8 +197,8 @@ void DrawBare(CTreeModel& model, const SModelDrawView& view, GLuint uiProgram)
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view.m_matModelView.m_af);
     glUseProgram(uiProgram);
-    for (const auto& entry : DrawnBuffers(model))
-        entry.second->Draw();
+    for (const SDrawnItem& item : DrawnItems(model))
+        item.Draw();
     glUseProgram(0);
     glFinish();
 }
@@ -180,17 +212,17 @@ void DrawShaded(CTreeModel& model)
     glClearColor(0.62f, 0.66f, 0.72f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    const std::vector<std::pair<SRenderCacheKey, CRenderCacheBuffer*>> vBuffers = DrawnBuffers(model);
+    const std::vector<SDrawnItem> vItems = DrawnItems(model);
     const SModelDrawState& draw = model.GetDrawState();
-    for (size_t i = 0; i < vBuffers.size(); ++i)
+    for (size_t i = 0; i < vItems.size(); ++i)
     {
-        const SRenderCacheKey& key = vBuffers[i].first;
-        if (i == 0 || vBuffers[i - 1].first < key)
+        const SRenderCacheKey& key = vItems[i].m_key;
+        if (i == 0 || vItems[i - 1].m_key < key)
         {
             model.BindMaterialForDrawing(static_cast<int32_t>(key.m_uiMaterialId), false);
             draw.m_aKindPrograms[key.m_nKind].m_RenderMode.Use();
         }
-        vBuffers[i].second->Draw();
+        vItems[i].Draw();
     }
     glUseProgram(0);
     glFinish();
@@ -205,7 +237,8 @@ double Seconds(const std::function<void()>& fn)
 
 // A frame of the view against a bare draw of the same buffers, alternating; "ratio" is the
 // frame's time over the bare draw's (the goal: at most 1.5), "of shaded" over the same buffers
-// drawn with the frame's programs and materials and nothing else.
+// drawn with the frame's programs and materials and nothing else; "draws" the draw calls of
+// the tree's buffers.
 void BM_FrameAgainstBareDraw(benchmark::State& state)
 {
     SSample& sample = Sample();
@@ -233,6 +266,7 @@ void BM_FrameAgainstBareDraw(benchmark::State& state)
     state.counters["shaded ms"] = 1e3 * dShaded / dIterations;
     state.counters["ratio"] = dBare > 0.0 ? dFrames / dBare : 0.0;
     state.counters["of shaded"] = dShaded > 0.0 ? dFrames / dShaded : 0.0;
+    state.counters["draws"] = static_cast<double>(DrawnItems(model).size());
 }
 BENCHMARK(BM_FrameAgainstBareDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -338,11 +372,10 @@ void BM_RenderCacheUpload(benchmark::State& state)
         });
     for (auto _ : state)
     {
-        // Upload itself, not the rule that skips buffers uploaded since their last change.
+        // The upload an edit makes (into the merged buffers), not the rule that skips the
+        // generators unchanged since their last one.
         for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->GetRenderCache().ForEach(0, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
-                const_cast<CRenderCacheBuffer&>(buffer).Upload();
-            });
+            CModelDrawHooks::Get().UploadRenderCache(*pGenerator, 0);
         glFinish();
     }
     state.SetBytesProcessed(state.iterations() * nBytes);
@@ -358,6 +391,8 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     DrawApp();
+    // As the program starts: with the GL hooks the render caches upload when they are built.
+    LumInstallGlHooks();
     InstallModelDrawHooks();
     QGLFormat format;
     format.setDepthBufferSize(24);

@@ -55,6 +55,7 @@ class CNodeSkin;
 struct SNodeValue;
 class CRenderCacheBuffer;
 struct SGeneratorRenderCache;
+struct SRenderCacheGroup;
 struct SSceneStatistics;
 
 // Record flag helpers (the record's flag bytes by the generator's reading).
@@ -393,7 +394,10 @@ public:
     // Every buffer with indices, for the occlusion pass.
     void CollectOcclusionGeometry(std::vector<CMeshRenderBuffer*>& vBuffers, std::vector<uint32_t>& vMaterialIds,
                                   std::vector<bool>& vLeafFlags);
-    // GL (GeneratorDraw.cpp): uploads the level's buffers.
+    // GL (GeneratorDraw.cpp): uploads the level's buffers. In buffer-object mode the buffers of
+    // each (kind, material) go into the level's merged buffers (SRenderCacheGroup), copied on
+    // OpenMP workers into the mapped GL buffers; a buffer that cannot share them (an attached
+    // skin, or a key whose buffers differ in primitive kind or line mode) uploads its own.
     void UploadRenderCache(int nLevel);
     // GL: the selection and current-object element buffers.
     void UploadVertexBuffers(int nLevel);
@@ -406,9 +410,10 @@ public:
     // GL: the node under (x, y) of the entry with the pick id, or null.
     CNode* PickNodeInEntry(int nLevel, uint32_t uiPickId, int x, int y);
     // GL: pass 0 of the entries of one (kind, material) with the kind's state (offsets,
-    // blending, ground colours), set once with the material for all of them.
+    // blending, ground colours), set once with the material for all of them; in one draw from
+    // pGroup when it is not null (it serves vBuffers).
     void DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::vector<CRenderCacheBuffer*>& vBuffers,
-                           uint32_t& uiPickCounter);
+                           const SRenderCacheGroup* pGroup, uint32_t& uiPickCounter);
     void ApplyToNodes(void* pPassData, bool bFlag);
     void DescribeNodeCount(std::string& text) const;
     bool ShouldWriteProperty(LumProperty* pProperty);

@@ -31,6 +31,34 @@ CRenderCacheBuffer::~CRenderCacheBuffer()
             s_pfnDeleteBuffers(1, &uiName);
 }
 
+SRenderCacheGroup::~SRenderCacheGroup()
+{
+    const uint32_t auiNames[2] = {m_uiVertexBuffer, m_uiElementBuffer};
+    for (uint32_t uiName : auiNames)
+        if (uiName != 0 && CMeshRenderBuffer::s_pfnDeleteBuffers != nullptr)
+            CMeshRenderBuffer::s_pfnDeleteBuffers(1, &uiName);
+}
+
+bool SRenderCacheGroup::Serves(const std::vector<CRenderCacheBuffer*>& vBuffers) const
+{
+    if (m_uiVertexBuffer == 0 || m_uiElementBuffer == 0 || vBuffers != m_vMembers)
+        return false;
+    for (const CRenderCacheBuffer* pBuffer : m_vMembers)
+        if (!pBuffer->HasSharedCopy() || pBuffer->m_uiSharedVertexBuffer != m_uiVertexBuffer)
+            return false;
+    return true;
+}
+
+const SRenderCacheGroup* SGeneratorRenderCache::FindGroup(int nLevel, const SRenderCacheKey& key) const
+{
+    if (nLevel < 0 || nLevel >= static_cast<int>(m_vGroups.size()))
+        return nullptr;
+    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : m_vGroups[static_cast<size_t>(nLevel)])
+        if (!(pGroup->m_key < key) && !(key < pGroup->m_key))
+            return pGroup.get();
+    return nullptr;
+}
+
 namespace {
 
 bool InNodeEditing()
@@ -112,7 +140,8 @@ void CGenerator::BuildRenderCache(int nLevel, int nLevelCount)
     if (level.size() != static_cast<size_t>(kRenderCacheColumns))
         level.resize(kRenderCacheColumns);
     const int nNodes = static_cast<int>(m_vNodes.size());
-#pragma omp parallel for schedule(static)
+// Columns are taken as workers come free: each column is one worker's, whichever it is.
+#pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < kRenderCacheColumns; ++i)
     {
         for (auto& entry : level[static_cast<size_t>(i)])
@@ -158,6 +187,8 @@ void CGenerator::ClearRenderCache()
     if (bAnyBuffer && CModelDrawHooks::Get().IsGlReady())
         if (LumSysApp* pApp = LumSysApp::GetInstance())
             pApp->MakeGLContextCurrent();
+    // The groups point at the buffers: they go first.
+    m_pRenderCache->m_vGroups.clear();
     m_pRenderCache->m_vLevels.clear();
 }
 

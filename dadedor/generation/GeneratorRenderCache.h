@@ -66,9 +66,43 @@ public:
 using RenderCacheColumn = std::map<SRenderCacheKey, std::unique_ptr<CRenderCacheBuffer>>;
 using RenderCacheLevel = std::vector<RenderCacheColumn>;
 
+// The buffers of one (kind, material) of a level merged into one pair of GL buffers: every
+// buffer of the key with indices, column by column, its vertices after the previous ones and
+// its indices offset to match, so that one draw gives what drawing the buffers one after
+// another in column order gives. Filled by the upload (GeneratorDraw.cpp), which also points
+// each member's shared copy here. The GL names are owned and deleted through the buffers' GL
+// deleter; the members are not owned.
+struct SRenderCacheGroup
+{
+    SRenderCacheGroup() = default;
+    SRenderCacheGroup(const SRenderCacheGroup&) = delete;
+    SRenderCacheGroup& operator=(const SRenderCacheGroup&) = delete;
+    ~SRenderCacheGroup();
+
+    // True when vBuffers are the members in order and each still holds its copy here.
+    bool Serves(const std::vector<CRenderCacheBuffer*>& vBuffers) const;
+
+    SRenderCacheKey m_key;
+    std::vector<CRenderCacheBuffer*> m_vMembers;
+    uint32_t m_uiVertexBuffer = 0;
+    uint32_t m_uiElementBuffer = 0;
+    // Bytes the GL buffers were last given room for.
+    size_t m_uiVertexBytes = 0;
+    size_t m_uiIndexBytes = 0;
+    uint32_t m_uiIndexCount = 0;
+    uint32_t m_uiPrimitiveType = CMeshRenderBuffer::kTriangles;
+    bool m_bLines = false;
+};
+
 struct SGeneratorRenderCache
 {
     std::vector<RenderCacheLevel> m_vLevels;
+    // The merged buffers of each level, in key order; a level may have none (never uploaded,
+    // or client-memory drawing).
+    std::vector<std::vector<std::unique_ptr<SRenderCacheGroup>>> m_vGroups;
+
+    // The level's group of the key, or null.
+    const SRenderCacheGroup* FindGroup(int nLevel, const SRenderCacheKey& key) const;
 
     // Calls fn(key, buffer) for every buffer of the level, column by column, in key order;
     // nothing for a level outside the cache.

@@ -45,8 +45,11 @@ void CMeshRenderBuffer::AppendSkin(CNodeSkin& skin, int32_t nPickId, bool bCopyE
     const uint32_t* puiSource = bQuads ? skin.m_pQuadIndices : skin.m_pIndices;
     const uint32_t uiCount = bQuads ? skin.m_uiNumQuadIndices : (skin.m_pIndices != nullptr ? skin.m_uiNumIndices : 0);
     m_uiPrimitiveType = bQuads ? kQuads : kTriangles;
+    const size_t uiFirst = m_vIndices.size();
+    m_vIndices.resize(uiFirst + uiCount);
+    uint32_t* puiOut = m_vIndices.data() + uiFirst;
     for (uint32_t i = 0; i < uiCount; ++i)
-        m_vIndices.push_back(puiSource[i] + uiBase);
+        puiOut[i] = puiSource[i] + uiBase;
     skin.m_uiRenderEndIndex = static_cast<uint32_t>(m_vIndices.size());
     skin.m_uiRenderFirstVertex = uiBase;
 
@@ -68,6 +71,8 @@ void CMeshRenderBuffer::AppendSkin(CNodeSkin& skin, int32_t nPickId, bool bCopyE
 
 void CMeshRenderBuffer::Clear()
 {
+    m_uiSharedVertexBuffer = 0;
+    m_uiSharedElementBuffer = 0;
     m_vIndices.clear();
     m_vVertices.clear();
     m_boxBounds.SetEmpty();

@@ -11,12 +11,32 @@
 // destructor's buffer deletion) lives in MeshRenderBufferGl.cpp and needs a current context;
 // GUI thread only.
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumcommon_source/LumBoundingBox.h"
 
 class CNodeSkin;
+
+// An allocator whose resize leaves new elements as they come (no zero fill): for lists that
+// are written in full right after they grow.
+template <typename T> struct SGrowWithoutFill : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = SGrowWithoutFill<U>;
+    };
+    SGrowWithoutFill() = default;
+    template <typename U> SGrowWithoutFill(const SGrowWithoutFill<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class CMeshRenderBuffer
 {
@@ -39,8 +59,9 @@ public:
     // vertices already held; records in the skin where they landed. The last appended skin
     // decides the primitive kind.
     void AppendSkin(CNodeSkin& skin, int32_t nPickId, bool bCopyExtra);
-    // Empties the own arrays (capacity kept) and resets the bounds and the counters. The hidden
-    // count, primitive kind, line mode, attached skin, GL buffers and edge list stay.
+    // Empties the own arrays (capacity kept) and resets the bounds and the counters, and drops
+    // the shared copy. The hidden count, primitive kind, line mode, attached skin, own GL
+    // buffers and edge list stay.
     void Clear();
 
     // --- GL (MeshRenderBufferGl.cpp) ---
@@ -51,6 +72,8 @@ public:
     void UploadVertices();
     // Upload in buffer-object mode only.
     void UploadIfBuffered();
+    // True in buffer-object mode (the application setting; false without an application).
+    static bool UsesBufferObjects();
     bool BindVertexArrays();
     void UnbindVertexArrays();
     bool BindIndexBuffer();
@@ -62,6 +85,10 @@ public:
     bool DrawWithIndexBuffer(uint32_t uiBuffer, uint32_t uiCount);
     // Draws every edge of every primitive as lines, from an edge buffer built on first use.
     void DrawEdges();
+    // Draws uiCount indices (GL_UNSIGNED_INT) from byte uiIndexOffset of the element buffer over
+    // the vertex buffer through the twelve attributes (GL_LINES when bLines, else uiPrimitiveType).
+    static void DrawBufferRange(uint32_t uiVertexBuffer, uint32_t uiElementBuffer, size_t uiIndexOffset,
+                                uint32_t uiCount, uint32_t uiPrimitiveType, bool bLines);
 
     // --- counts ---
     uint32_t GetVertexCount() const;
@@ -85,7 +112,8 @@ public:
     uint32_t m_uiChangeCounter = 0;
     CNodeSkin* m_pAttachedSkin = nullptr;    // not owned
     std::vector<uint32_t> m_vIndices;
-    std::vector<uint8_t> m_vVertices;        // 164 bytes per vertex
+    // 164 bytes per vertex; AppendSkin writes every byte it adds.
+    std::vector<uint8_t, SGrowWithoutFill<uint8_t>> m_vVertices;
     bool m_bEdgesBuilt = false;
     std::vector<uint32_t> m_vEdgeIndices;
     uint32_t m_uiElementBuffer = 0;          // GL names, owned
@@ -101,6 +129,20 @@ public:
     bool m_bDrawAsLines = false;
     // The change counter at the last upload; a different value makes Draw upload again.
     uint32_t m_uiUploadedCounter = UINT32_MAX;
+    // The copy of the own arrays inside shared GL buffers (a render cache's merged buffers,
+    // which own the names): its first vertex and first index there, the indices offset by the
+    // first vertex, and the change counter it was made at. Draw, the vertex bindings and
+    // UploadVertices use it instead of own buffers while it is current.
+    uint32_t m_uiSharedVertexBuffer = 0;
+    uint32_t m_uiSharedElementBuffer = 0;
+    uint32_t m_uiSharedFirstVertex = 0;
+    uint32_t m_uiSharedFirstIndex = 0;
+    uint32_t m_uiSharedCounter = UINT32_MAX;
+    // True while the shared copy holds the own arrays as they are.
+    bool HasSharedCopy() const
+    {
+        return m_uiSharedVertexBuffer != 0 && m_pAttachedSkin == nullptr && m_uiSharedCounter == m_uiChangeCounter;
+    }
 
     // Deletes GL buffer names; set by the GL half when it first creates a buffer.
     using BufferDeleter = void (*)(int32_t nCount, const uint32_t* puiNames);

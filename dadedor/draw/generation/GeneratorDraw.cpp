@@ -3,6 +3,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
@@ -66,13 +69,226 @@ const INodeKindDrawing* BatchDrawingOf(const CGenerator& generator)
     return pDrawing != nullptr && pDrawing->DrawsBatches() ? pDrawing : nullptr;
 }
 
+void DeleteBufferNames(int32_t nCount, const uint32_t* puiNames)
+{
+    if (glDeleteBuffers != nullptr)
+        glDeleteBuffers(nCount, puiNames);
+}
+
+// Gives the bound GL buffer room for uiBytes when it holds another size (the same size keeps
+// its storage) and maps it for writing the whole of it; null when GL refuses (an allocation
+// failure goes to the rendering-failure report). The buffer stays bound.
+void* MapWhole(GLenum eTarget, uint32_t& uiName, size_t& uiAllocated, size_t uiBytes)
+{
+    if (uiName == 0)
+    {
+        if (CMeshRenderBuffer::s_pfnDeleteBuffers == nullptr)
+            CMeshRenderBuffer::s_pfnDeleteBuffers = &DeleteBufferNames;
+        glGenBuffers(1, &uiName);
+    }
+    glBindBuffer(eTarget, uiName);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    if (uiAllocated != uiBytes)
+    {
+        uiAllocated = 0;
+        glBufferData(eTarget, static_cast<GLsizeiptr>(uiBytes), nullptr, GL_STATIC_DRAW);
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+        {
+            if (LumSysApp* pApp = LumSysApp::GetInstance())
+                pApp->ReportRenderingFailure(CMeshRenderBuffer::AllocationFailureText(error, uiBytes));
+            return nullptr;
+        }
+        uiAllocated = uiBytes;
+    }
+    // Invalidating the whole buffer lets the driver hand out storage without waiting for draws.
+    if (glMapBufferRange != nullptr)
+        return glMapBufferRange(eTarget, 0, static_cast<GLsizeiptr>(uiBytes),
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    return glMapBuffer(eTarget, GL_WRITE_ONLY);
+}
+
+void DrawGroup(const SRenderCacheGroup& group)
+{
+    CMeshRenderBuffer::DrawBufferRange(group.m_uiVertexBuffer, group.m_uiElementBuffer, 0, group.m_uiIndexCount,
+                                       group.m_uiPrimitiveType, group.m_bLines);
+}
+
+// True when the buffers can draw from one merged pair: own arrays, one primitive kind and
+// line mode.
+bool Shareable(const std::vector<CRenderCacheBuffer*>& vBuffers)
+{
+    return !vBuffers.empty() && std::all_of(vBuffers.begin(), vBuffers.end(), [&](const CRenderCacheBuffer* p) {
+        return p->m_pAttachedSkin == nullptr && p->m_uiPrimitiveType == vBuffers.front()->m_uiPrimitiveType &&
+               p->m_bDrawAsLines == vBuffers.front()->m_bDrawAsLines;
+    });
+}
+
+// Below this many bytes a level's buffers are copied on the calling thread.
+constexpr size_t kParallelCopyBytes = size_t(1) << 20;
+
+// One member's place in its group's mapped buffers.
+struct SGroupCopy
+{
+    CRenderCacheBuffer* m_pBuffer;
+    uint8_t* m_pVertices;
+    uint32_t* m_puiIndices;
+    uint32_t m_uiFirstVertex;
+};
+
+// The level's merged buffers made again from its buffers (buffer-object mode). The copies run
+// on OpenMP workers, into the mapped GL buffers; the GL calls stay on this thread.
+void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
+{
+    RenderCacheLevel& level = cache.m_vLevels[static_cast<size_t>(nLevel)];
+    if (cache.m_vGroups.size() <= static_cast<size_t>(nLevel))
+        cache.m_vGroups.resize(static_cast<size_t>(nLevel) + 1);
+    std::vector<std::unique_ptr<SRenderCacheGroup>>& vGroups = cache.m_vGroups[static_cast<size_t>(nLevel)];
+
+    // The buffers with indices of each key, in column order.
+    std::map<SRenderCacheKey, std::vector<CRenderCacheBuffer*>> mapMembers;
+    for (RenderCacheColumn& column : level)
+        for (auto& entry : column)
+        {
+            CRenderCacheBuffer& buffer = *entry.second;
+            buffer.m_uiSharedVertexBuffer = 0;
+            buffer.m_uiSharedElementBuffer = 0;
+            if (!buffer.IsEmpty() && buffer.GetIndexCount() > 0)
+                mapMembers[entry.first].push_back(&buffer);
+        }
+
+    std::vector<std::unique_ptr<SRenderCacheGroup>> vPrevious = std::move(vGroups);
+    vGroups.clear();
+    std::vector<CRenderCacheBuffer*> vOwn;
+    for (auto& keyMembers : mapMembers)
+    {
+        const std::vector<CRenderCacheBuffer*>& vMembers = keyMembers.second;
+        const CRenderCacheBuffer& first = *vMembers.front();
+        if (!Shareable(vMembers))
+        {
+            vOwn.insert(vOwn.end(), vMembers.begin(), vMembers.end());
+            continue;
+        }
+        // A key seen before keeps its GL buffers (and their storage, at the same size).
+        std::unique_ptr<SRenderCacheGroup> pGroup;
+        for (std::unique_ptr<SRenderCacheGroup>& pOld : vPrevious)
+            if (pOld && !(pOld->m_key < keyMembers.first) && !(keyMembers.first < pOld->m_key))
+                pGroup = std::move(pOld);
+        if (!pGroup)
+            pGroup = std::make_unique<SRenderCacheGroup>();
+        pGroup->m_key = keyMembers.first;
+        pGroup->m_vMembers = vMembers;
+        pGroup->m_uiPrimitiveType = first.m_uiPrimitiveType;
+        pGroup->m_bLines = first.m_bDrawAsLines;
+        vGroups.push_back(std::move(pGroup));
+    }
+    vPrevious.clear();
+
+    std::vector<SGroupCopy> vCopies;
+    std::vector<SRenderCacheGroup*> vMapped;
+    for (std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
+    {
+        SRenderCacheGroup& group = *pGroup;
+        size_t uiVertices = 0, uiIndices = 0;
+        for (const CRenderCacheBuffer* pBuffer : group.m_vMembers)
+        {
+            uiVertices += pBuffer->GetVertexCount();
+            uiIndices += pBuffer->GetIndexCount();
+        }
+        group.m_uiIndexCount = 0;
+        auto* pVertices = static_cast<uint8_t*>(MapWhole(GL_ARRAY_BUFFER, group.m_uiVertexBuffer, group.m_uiVertexBytes,
+                                                         uiVertices * CMeshRenderBuffer::kVertexBytes));
+        auto* puiIndices = pVertices == nullptr ? nullptr
+                                                : static_cast<uint32_t*>(MapWhole(GL_ELEMENT_ARRAY_BUFFER,
+                                                                                  group.m_uiElementBuffer,
+                                                                                  group.m_uiIndexBytes,
+                                                                                  uiIndices * sizeof(uint32_t)));
+        if (puiIndices == nullptr)
+        {
+            if (pVertices != nullptr)
+            {
+                glBindBuffer(GL_ARRAY_BUFFER, group.m_uiVertexBuffer);
+                glUnmapBuffer(GL_ARRAY_BUFFER);
+            }
+            vOwn.insert(vOwn.end(), group.m_vMembers.begin(), group.m_vMembers.end());
+            continue;
+        }
+        uint32_t uiFirstVertex = 0;
+        size_t uiFirstIndex = 0;
+        for (CRenderCacheBuffer* pBuffer : group.m_vMembers)
+        {
+            vCopies.push_back({pBuffer, pVertices + static_cast<size_t>(uiFirstVertex) * CMeshRenderBuffer::kVertexBytes,
+                               puiIndices + uiFirstIndex, uiFirstVertex});
+            uiFirstVertex += pBuffer->GetVertexCount();
+            uiFirstIndex += pBuffer->GetIndexCount();
+        }
+        group.m_uiIndexCount = static_cast<uint32_t>(uiIndices);
+        vMapped.push_back(&group);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    const int nCopies = static_cast<int>(vCopies.size());
+    size_t uiBytes = 0;
+    for (const SGroupCopy& copy : vCopies)
+        uiBytes += copy.m_pBuffer->m_vVertices.size() + 4 * copy.m_pBuffer->m_vIndices.size();
+    // Waking the workers costs more than copying a small generator.
+#pragma omp parallel for schedule(dynamic, 1) if (uiBytes > kParallelCopyBytes)
+    for (int i = 0; i < nCopies; ++i)
+    {
+        const SGroupCopy& copy = vCopies[static_cast<size_t>(i)];
+        const CRenderCacheBuffer& buffer = *copy.m_pBuffer;
+        std::memcpy(copy.m_pVertices, buffer.m_vVertices.data(), buffer.m_vVertices.size());
+        const uint32_t* puiSource = buffer.m_vIndices.data();
+        const size_t uiCount = buffer.m_vIndices.size();
+        for (size_t k = 0; k < uiCount; ++k)
+            copy.m_puiIndices[k] = puiSource[k] + copy.m_uiFirstVertex;
+    }
+
+    for (SRenderCacheGroup* pGroup : vMapped)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, pGroup->m_uiVertexBuffer);
+        const bool bVertices = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pGroup->m_uiElementBuffer);
+        const bool bIndices = glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
+        if (!bVertices || !bIndices)
+        {
+            // The contents were lost while mapped: the members draw from their own buffers.
+            pGroup->m_uiIndexCount = 0;
+            vOwn.insert(vOwn.end(), pGroup->m_vMembers.begin(), pGroup->m_vMembers.end());
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
+    {
+        if (pGroup->m_uiIndexCount == 0)
+            continue;
+        uint32_t uiFirstVertex = 0, uiFirstIndex = 0;
+        for (CRenderCacheBuffer* pBuffer : pGroup->m_vMembers)
+        {
+            pBuffer->m_uiSharedVertexBuffer = pGroup->m_uiVertexBuffer;
+            pBuffer->m_uiSharedElementBuffer = pGroup->m_uiElementBuffer;
+            pBuffer->m_uiSharedFirstVertex = uiFirstVertex;
+            pBuffer->m_uiSharedFirstIndex = uiFirstIndex;
+            pBuffer->m_uiSharedCounter = pBuffer->m_uiChangeCounter;
+            uiFirstVertex += pBuffer->GetVertexCount();
+            uiFirstIndex += pBuffer->GetIndexCount();
+        }
+    }
+    for (CRenderCacheBuffer* pBuffer : vOwn)
+        pBuffer->Upload();
+}
+
 } // namespace
 
 void CGenerator::UploadRenderCache(int nLevel)
 {
-    GetRenderCache().ForEach(nLevel, [](const SRenderCacheKey&, const CRenderCacheBuffer& buffer) {
-        const_cast<CRenderCacheBuffer&>(buffer).UploadIfBuffered();
-    });
+    SGeneratorRenderCache& cache = GetRenderCache();
+    if (CMeshRenderBuffer::UsesBufferObjects() && nLevel >= 0 && nLevel < static_cast<int>(cache.m_vLevels.size()))
+        UploadGroups(cache, nLevel);
     if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*this))
         pBatchDrawing->UploadBatch(*m_pBatchNode);
 }
@@ -227,6 +443,8 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
     }
     std::stable_sort(vEntries.begin(), vEntries.end(),
                      [](const SEntry& a, const SEntry& b) { return a.m_key < b.m_key; });
+    const bool bBuffered = CMeshRenderBuffer::UsesBufferObjects();
+    bool bRegrouped = false;
     for (size_t uiFirst = 0; uiFirst < vEntries.size();)
     {
         const SRenderCacheKey key = vEntries[uiFirst].m_key;
@@ -237,13 +455,34 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
         // Every entry of a group makes the same state changes; the group starts from the
         // generator's state and leaves it as it found it.
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
+        // Passes 0 and 4 draw the group's buffers one after another with the same state: one
+        // draw of the merged buffers gives the same picture.
+        const SRenderCacheGroup* pGroup = nullptr;
+        if ((nPass == 0 || nPass == 4) && bBuffered)
+        {
+            std::vector<CRenderCacheBuffer*> vBuffers;
+            vBuffers.reserve(uiEnd - uiFirst);
+            for (size_t i = uiFirst; i < uiEnd; ++i)
+                vBuffers.push_back(vEntries[i].m_pBuffer);
+            pGroup = cache.FindGroup(nLevel, key);
+            // Buffers changed since the last upload, or never uploaded through it (built
+            // before GL was ready): the level's merged buffers are made again, once a call.
+            if ((pGroup == nullptr || !pGroup->Serves(vBuffers)) && !bRegrouped && Shareable(vBuffers))
+            {
+                UploadGroups(cache, nLevel);
+                bRegrouped = true;
+                pGroup = cache.FindGroup(nLevel, key);
+            }
+            if (pGroup != nullptr && !pGroup->Serves(vBuffers))
+                pGroup = nullptr;
+        }
         if (nPass == 0)
         {
             std::vector<CRenderCacheBuffer*> vBuffers;
             vBuffers.reserve(uiEnd - uiFirst);
             for (size_t i = uiFirst; i < uiEnd; ++i)
                 vBuffers.push_back(vEntries[i].m_pBuffer);
-            DrawShadedEntries(nKind, key.m_uiMaterialId, vBuffers, uiPickCounter);
+            DrawShadedEntries(nKind, key.m_uiMaterialId, vBuffers, pGroup, uiPickCounter);
         }
         for (size_t i = uiFirst; i < uiEnd && nPass != 0; ++i)
         {
@@ -292,7 +531,13 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                     glEnable(GL_CULL_FACE);
                     glCullFace(GL_FRONT);
                 }
-                DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                if (pGroup == nullptr)
+                    DrawCacheEntry(nPass, nKind, buffer, uiPickCounter);
+                else if (i == uiFirst)
+                {
+                    pState->m_aKindPrograms[nKind].m_Depth.Use();
+                    DrawGroup(*pGroup);
+                }
                 glCullFace(GL_BACK);
                 break;
             case 7:
@@ -310,7 +555,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
 }
 
 void CGenerator::DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::vector<CRenderCacheBuffer*>& vBuffers,
-                                   uint32_t& uiPickCounter)
+                                   const SRenderCacheGroup* pGroup, uint32_t& uiPickCounter)
 {
     g_ShaderConstants[322] = m_bPassThrough ? 1.0f : 0.0f;
     glDepthFunc(GL_LESS);
@@ -356,8 +601,19 @@ void CGenerator::DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::
     {
         m_pModel->BindMaterialForDrawing(static_cast<int32_t>(uiMaterialId), nKind == GeometryKind::PROXY);
     }
-    for (CRenderCacheBuffer* pBuffer : vBuffers)
-        DrawCacheEntry(0, nKind, *pBuffer, uiPickCounter);
+    if (pGroup != nullptr)
+    {
+        SModelDrawState* pState = DrawStateOf(m_pModel);
+        const bool bGround = nKind == GeometryKind::GROUND_LINES || nKind == GeometryKind::GROUND_SHADOW;
+        if (pState != nullptr && !(bGround && pState->m_bRendersOffscreen))
+        {
+            pState->m_aKindPrograms[nKind].m_RenderMode.Use();
+            DrawGroup(*pGroup);
+        }
+    }
+    else
+        for (CRenderCacheBuffer* pBuffer : vBuffers)
+            DrawCacheEntry(0, nKind, *pBuffer, uiPickCounter);
     g_ShaderConstants[318] = fSaved;
     if (bBlendKind)
     {

@@ -24,6 +24,9 @@ const SAttribute kAttributes[12] = {
     {4, GL_FLOAT, GL_FALSE, 140},         {4, GL_UNSIGNED_BYTE, GL_TRUE, 156},
     {4, GL_UNSIGNED_BYTE, GL_TRUE, 160}};
 
+// A byte offset into the bound buffer object, in the pointer form the GL calls take.
+const uint8_t* BufferOffset(size_t uiBytes) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(uiBytes)); }
+
 void DeleteBuffers(int32_t nCount, const uint32_t* puiNames)
 {
     if (glDeleteBuffers != nullptr)
@@ -107,8 +110,17 @@ void CMeshRenderBuffer::Upload()
     m_uiUploadedCounter = m_uiChangeCounter;
 }
 
+bool CMeshRenderBuffer::UsesBufferObjects() { return UseBufferObjects(); }
+
 void CMeshRenderBuffer::UploadVertices()
 {
+    if (HasSharedCopy() && !m_vVertices.empty())
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiSharedVertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uiSharedFirstVertex) * kVertexBytes,
+                        static_cast<GLsizeiptr>(m_vVertices.size()), m_vVertices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
     if (m_pAttachedSkin != nullptr)
     {
         if (m_pAttachedSkin->m_uiNumIndices == 0)
@@ -130,9 +142,20 @@ void CMeshRenderBuffer::UploadIfBuffered()
 
 bool CMeshRenderBuffer::BindVertexArrays()
 {
+    const bool bBuffered = UseBufferObjects();
+    const bool bShared = bBuffered && HasSharedCopy();
+    // Own buffers uploaded before the last change would draw the old vertices.
+    if (bBuffered && !bShared && m_uiVertexBuffer != 0 && m_uiUploadedCounter != m_uiChangeCounter)
+        Upload();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     const uint8_t* pBase = nullptr;
-    if (UseBufferObjects() && m_uiVertexBuffer != 0)
+    if (bShared)
+    {
+        // The own indices name vertices from the copy's first one.
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiSharedVertexBuffer);
+        pBase = BufferOffset(static_cast<size_t>(m_uiSharedFirstVertex) * kVertexBytes);
+    }
+    else if (bBuffered && m_uiVertexBuffer != 0)
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
     else if (m_pAttachedSkin != nullptr)
         pBase = reinterpret_cast<const uint8_t*>(m_pAttachedSkin->m_pVertices);
@@ -176,8 +199,15 @@ bool CMeshRenderBuffer::Draw()
     if (m_pAttachedSkin == nullptr && m_vVertices.empty())
         return true;
 
-    // A buffer drawn before its first upload, or changed since, would read from address 0.
     bool bBuffered = UseBufferObjects();
+    if (bBuffered && HasSharedCopy())
+    {
+        DrawBufferRange(m_uiSharedVertexBuffer, m_uiSharedElementBuffer,
+                        static_cast<size_t>(m_uiSharedFirstIndex) * sizeof(uint32_t), uiCount, m_uiPrimitiveType,
+                        m_bDrawAsLines);
+        return true;
+    }
+    // A buffer drawn before its first upload, or changed since, would read from address 0.
     if (bBuffered && (m_uiElementBuffer == 0 || m_uiVertexBuffer == 0 || m_uiUploadedCounter != m_uiChangeCounter))
         Upload();
     bBuffered = bBuffered && m_uiElementBuffer != 0 && m_uiVertexBuffer != 0;
@@ -205,6 +235,28 @@ bool CMeshRenderBuffer::Draw()
     if (bBuffered)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return true;
+}
+
+void CMeshRenderBuffer::DrawBufferRange(uint32_t uiVertexBuffer, uint32_t uiElementBuffer, size_t uiIndexOffset,
+                                        uint32_t uiCount, uint32_t uiPrimitiveType, bool bLines)
+{
+    if (uiCount == 0 || uiVertexBuffer == 0 || uiElementBuffer == 0)
+        return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer);
+    const uint8_t* pBase = nullptr;
+    for (GLuint i = 0; i < 12; ++i)
+    {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, kAttributes[i].m_nSize, kAttributes[i].m_eType, kAttributes[i].m_bNormalised,
+                              kVertexBytes, pBase + kAttributes[i].m_uiOffset);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiElementBuffer);
+    glDrawElements(bLines ? GL_LINES : uiPrimitiveType, static_cast<GLsizei>(uiCount), GL_UNSIGNED_INT,
+                   BufferOffset(uiIndexOffset));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 bool CMeshRenderBuffer::DrawWithIndexBuffer(uint32_t uiBuffer, uint32_t uiCount)

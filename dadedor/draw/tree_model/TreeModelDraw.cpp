@@ -100,7 +100,7 @@ public:
             return;
         // A buffer never uploaded, or drawn from client memory, reads the new values anyway.
         for (CMeshRenderBuffer* pBuffer : vBuffers)
-            if (pBuffer->m_uiVertexBuffer != 0)
+            if (pBuffer->m_uiVertexBuffer != 0 || pBuffer->HasSharedCopy())
                 pBuffer->UploadVertices();
     }
 };

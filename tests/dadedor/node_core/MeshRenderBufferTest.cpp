@@ -99,7 +99,7 @@ TEST(MeshRenderBufferTest, IndexedVertexWChecksItsRange)
     const auto normalW = [&](int i) {
         return reinterpret_cast<const CSkinVertex*>(buffer.m_vVertices.data())[i].m_fNormalW;
     };
-    const std::vector<uint8_t> before = buffer.m_vVertices;
+    const auto before = buffer.m_vVertices;
     buffer.SetIndexedVertexW(5.0f, 0, 7);  // end past the index count
     buffer.SetIndexedVertexW(5.0f, 3, 3);  // empty range
     EXPECT_EQ(buffer.m_vVertices, before);

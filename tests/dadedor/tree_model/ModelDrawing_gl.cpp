@@ -18,6 +18,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/TextureStreamer.h"
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
@@ -618,4 +619,99 @@ TEST_F(ModelDrawingTest, LeavesPickTheirNodeOrTheirBatchedGenerator)
         const bool bNode = std::find(vNodes.begin(), vNodes.end(), pick.pObject) != vNodes.end();
         EXPECT_EQ(bNode, c.m_bNode);
     }
+}
+
+namespace {
+
+// Whether any generator drew level 0 from merged buffers.
+bool AnyMergedBuffers(CTreeModel& model)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        const SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+        if (!cache.m_vGroups.empty() && !cache.m_vGroups[0].empty())
+            return true;
+    }
+    return false;
+}
+
+// Draws the model from GL buffer objects (the merged buffers of each kind and material) and
+// from client memory (each buffer on its own), restoring the mode.
+void DrawBothWays(ModelDrawHost& host, CTreeModel& model, QImage& merged, QImage& each)
+{
+    RecordingSysApp& app = RecordingSysApp::Get();
+    app.m_bUseGLBufferObjects = true;
+    merged = host.Draw(model);
+    app.m_bUseGLBufferObjects = false;
+    each = host.Draw(model);
+}
+
+} // namespace
+
+// One draw of the merged buffers of a (kind, material) gives what drawing its buffers one by one
+// gives, pixel for pixel, on four samples in the opaque and the blended transparency styles;
+// after an edit and after new vertex values of one buffer (as the occlusion uploads them).
+TEST_F(ModelDrawingTest, MergedBuffersDrawWhatEachBufferDraws)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    for (const char* pszName : {"large_tree.vpm", "zone_tree.vpm", "frond_tree.vpm", "card_tree.vpm"})
+    {
+        SDrawnSample sample(host, pszName);
+        ASSERT_TRUE(sample.bLoaded);
+        SModelDrawState& state = sample.Model().GetDrawState();
+        for (int nStyle : {0, 2})
+        {
+            const std::string name = QFileInfo(pszName).completeBaseName().toStdString() + "_merged_" +
+                                     std::to_string(nStyle);
+            SCOPED_TRACE(name);
+            state.m_nTransparencyStyle = nStyle;
+            QImage merged, each;
+            DrawBothWays(host, sample.Model(), merged, each);
+            EXPECT_TRUE(AnyMergedBuffers(sample.Model()));
+            EXPECT_GT(CountForeground(each), 100);
+            EXPECT_TRUE(MatchesImage(merged, each, name, 0, 0.0));
+        }
+    }
+
+    SDrawnSample sample(host, "large_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CGenerator* pEdited = sample.Generator("Branches 2");
+    ASSERT_NE(pEdited, nullptr);
+    QImage before, each;
+    DrawBothWays(host, sample.Model(), before, each);
+    ASSERT_TRUE(MatchesImage(before, each, "large_tree_merged_before", 0, 0.0));
+
+    // An edit recomputed and uploaded in buffer-object mode, as the window does.
+    RecordingSysApp::Get().m_bUseGLBufferObjects = true;
+    LumProperty* pRoll = pEdited->FindProperty("Skin:Roll");
+    ASSERT_NE(pRoll, nullptr);
+    SampleModels::SetGeneratorValue(*pEdited, "Skin:Roll", static_cast<float>(pRoll->GetFloat()) + 0.5f);
+    pRoll->NotifyChanged();
+    ASSERT_TRUE(sample.Model().Compute());
+    sample.Model().UpdateRenderCaches(0, false);
+    QImage edited;
+    DrawBothWays(host, sample.Model(), edited, each);
+    EXPECT_TRUE(MatchesImage(edited, each, "large_tree_merged_edited", 0, 0.0));
+    EXPECT_GT(CountColourDifferences(edited, before, 8), 100);  // the edit shows
+
+    // New vertex values of one buffer reach its copy in the merged buffers.
+    RecordingSysApp::Get().m_bUseGLBufferObjects = true;
+    std::vector<CMeshRenderBuffer*> vBuffers{nullptr};
+    pEdited->GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+        if (key.m_nKind == GeometryKind::BRANCH &&
+            (vBuffers[0] == nullptr || buffer.GetVertexCount() > vBuffers[0]->GetVertexCount()))
+            vBuffers[0] = const_cast<CRenderCacheBuffer*>(&buffer);
+    });
+    ASSERT_NE(vBuffers[0], nullptr);
+    ASSERT_TRUE(static_cast<CRenderCacheBuffer*>(vBuffers[0])->HasSharedCopy());
+    // Its triangles collapse onto its first vertex.
+    auto* pVertices = reinterpret_cast<CSkinVertex*>(vBuffers[0]->m_vVertices.data());
+    for (uint32_t i = 1; i < vBuffers[0]->GetVertexCount(); ++i)
+        pVertices[i].m_vPosition = pVertices[0].m_vPosition;
+    CModelDrawHooks::Get().UploadVertices(vBuffers);
+    QImage collapsed;
+    DrawBothWays(host, sample.Model(), collapsed, each);
+    EXPECT_TRUE(MatchesImage(collapsed, each, "large_tree_merged_new_vertices", 0, 0.0));
+    EXPECT_GT(CountColourDifferences(collapsed, edited, 8), 20);  // the buffer's branches are gone
 }
