@@ -27,6 +27,19 @@ uint32_t Matching(const SSpineVertex& ring, float x)
            static_cast<uint32_t>(std::trunc(static_cast<float>(ring.m_nRingCount - 1) * x + 0.5f));
 }
 
+// Lanes of a kernel row: whole groups of eight (the widest path), so that no lane runs alone.
+size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~size_t(7); }
+
+// Lane k of the kernel's output rows (normal, binormal, tangent) to the vertex's frame; the
+// words after the normal and the binormal stay.
+void StoreFrame(CSkinVertex& vertex, const float* pOut, size_t uStride, size_t k)
+{
+    const auto row = [&](int c) { return pOut[static_cast<size_t>(c) * uStride + k]; };
+    vertex.m_vNormal = {row(0), row(1), row(2)};
+    vertex.m_vBinormal = {row(3), row(4), row(5)};
+    vertex.m_vTangent = {row(6), row(7), row(8)};
+}
+
 }  // namespace
 
 void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) const
@@ -466,6 +479,9 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
     const float fTotal = spine.back().m_fLength;
     const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
+    // One ring's kernel rows (6 in, 9 out) and the vertex of each sample, reused ring by ring.
+    std::vector<float> vRows;
+    std::vector<int> vVertex;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = spine[j];
@@ -502,81 +518,55 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             in.up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition - skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
             return in;
         };
-        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            vertex.m_vNormal = out.normal;
-            vertex.m_vBinormal = out.binormal;
-            vertex.m_vTangent = out.tangent;
-        };
-        int k = 0;
-#if defined(__SSE2__)
-        // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
+        // The ring's inputs as rows, the frames in lanes, then each sample's frame to its
+        // vertex in sample order, so that of samples sharing a vertex the last wins.
         const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
-        const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
-        const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
-        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        for (; k + 4 <= nSamples; k += 4)
+        const size_t uCount = RowCount(nSamples);
+        vRows.resize(std::max(vRows.size(), 15 * uCount));
+        vVertex.resize(std::max(vVertex.size(), static_cast<size_t>(nSamples)));
+        float* pIn = vRows.data();
+        float* pOut = pIn + 6 * uCount;
+        int* pVertex = vVertex.data();
+        for (int k = 0; k < nSamples; ++k)
         {
-            SkinFrames::SLanes3 normal, binormal, tangent;
-            int ai[4];
+            int i = 0;
+            LumVector3 tangent, up;
             if (sv.m_fRadius != 0.0f)
             {
-                // The ring tangents and the vectors between the neighbouring rings, straight
-                // from the vertices.
-                int aiA[4], aiB[4], aiNext[4], aiPrev[4];
-                for (int l = 0; l < 4; ++l)
+                // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
+                uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
+                uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
+                if (bSameCounts)
+                    i = k;
+                else
                 {
-                    if (bSameCounts)
-                    {
-                        ai[l] = k + l;
-                        aiNext[l] = ai[l];
-                        aiPrev[l] = ai[l];
-                    }
-                    else
-                    {
-                        const float x = static_cast<float>(k + l) / static_cast<float>(nSamples - 1);
-                        ai[l] = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-                        aiNext[l] = static_cast<int>(Matching(nextRing, x) - static_cast<uint32_t>(nextRing.m_nRingStart));
-                        aiPrev[l] = static_cast<int>(Matching(prevRing, x) - static_cast<uint32_t>(prevRing.m_nRingStart));
-                    }
-                    const bool bSeam = ai[l] == 0 || ai[l] == n - 1;
-                    aiA[l] = bSeam ? n - 2 : ai[l] - 1;
-                    aiB[l] = bSeam ? 1 : ai[l] + 1;
+                    const float x = static_cast<float>(k) / static_cast<float>(nSamples - 1);
+                    i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+                    uiNext = Matching(nextRing, x);
+                    uiPrev = Matching(prevRing, x);
                 }
-                const auto lanes = [](const CSkinVertex* p, const int (&aiIndex)[4]) {
-                    return SkinFrames::GatherLanes(p[aiIndex[0]].m_vPosition, p[aiIndex[1]].m_vPosition,
-                                                   p[aiIndex[2]].m_vPosition, p[aiIndex[3]].m_vPosition);
-                };
-                const SkinFrames::SLanes3 tangentIn = SkinFrames::Sub4(lanes(ring, aiB), lanes(ring, aiA));
-                const SkinFrames::SLanes3 up = SkinFrames::Sub4(lanes(pNext, aiNext), lanes(pPrev, aiPrev));
-                SkinFrames::SkinFrameLanes(tangentIn, up, fallback, spineDirection, w, m_bFlipped, normal, binormal,
-                                           tangent);
+                const bool bSeam = i == 0 || i == n - 1;
+                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
+                up = skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition;
             }
             else
             {
-                SkinFrames::SFrameInput aIn[4];
-                for (int l = 0; l < 4; ++l)
-                    aIn[l] = input(k + l, ai[l]);
-                SkinFrames::SkinFrameLanes(
-                    SkinFrames::GatherLanes(aIn[0].tangent, aIn[1].tangent, aIn[2].tangent, aIn[3].tangent),
-                    SkinFrames::GatherLanes(aIn[0].up, aIn[1].up, aIn[2].up, aIn[3].up), fallback, spineDirection, w,
-                    m_bFlipped, normal, binormal, tangent);
+                const SkinFrames::SFrameInput in = input(k, i);
+                tangent = in.tangent;
+                up = in.up;
             }
-            // Lane by lane in sample order, so that of samples sharing a vertex the last wins.
-            SkinFrames::ScatterLanes(normal, pRing[ai[0]].m_vNormal, pRing[ai[1]].m_vNormal, pRing[ai[2]].m_vNormal,
-                                     pRing[ai[3]].m_vNormal);
-            SkinFrames::ScatterLanes(binormal, pRing[ai[0]].m_vBinormal, pRing[ai[1]].m_vBinormal,
-                                     pRing[ai[2]].m_vBinormal, pRing[ai[3]].m_vBinormal);
-            SkinFrames::ScatterLanes(tangent, pRing[ai[0]].m_vTangent, pRing[ai[1]].m_vTangent, pRing[ai[2]].m_vTangent,
-                                     pRing[ai[3]].m_vTangent);
+            pVertex[k] = i;
+            const float afIn[6] = {tangent.x, tangent.y, tangent.z, up.x, up.y, up.z};
+            for (int c = 0; c < 6; ++c)
+                pIn[static_cast<size_t>(c) * uCount + static_cast<size_t>(k)] = afIn[c];
         }
-#endif
-        for (; k < nSamples; ++k)
-        {
-            int i = 0;
-            const SkinFrames::SFrameInput in = input(k, i);
-            store(i, SkinFrames::SkinFrame(in, fallback, spineDirection, w, m_bFlipped));
-        }
+        for (int c = 0; c < 6; ++c)
+            std::fill(pIn + static_cast<size_t>(c) * uCount + static_cast<size_t>(nSamples),
+                      pIn + static_cast<size_t>(c + 1) * uCount, 0.0f);
+        SkinFrames::SkinFrameRows(pIn, pOut, uCount, uCount, fallback, spineDirection, w, m_bFlipped);
+        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
+        for (int k = 0; k < nSamples; ++k)
+            StoreFrame(pRing[pVertex[k]], pOut, uCount, static_cast<size_t>(k));
     }
 
     // A welded branch blends its lighting from the weld ring up.
@@ -593,13 +583,20 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         vRing0Normal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vNormal;
         vRing0Binormal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vBinormal;
     }
-    // The targets of one ring, as lanes: the weld ring's frames on ring 0, ring 0's frames
-    // spread over the ring's count on the others (the same for every ring of one count).
-    std::vector<float> vTargets;
+    // The kernel rows of one ring, all rings at one stride: rows 0-5 the ring's normals and
+    // binormals, 6-11 its targets (the weld ring's frames on ring 0, ring 0's frames spread
+    // over the ring's count on the others: the same for every ring of one count), 12-20 the
+    // frames out. Lanes past a ring's vertices read as 0.
+    int nMostBlended = 0;
+    for (size_t j = 0; j < nSpine; ++j)
+        if (spine[j].m_nRingStart >= 0)
+            nMostBlended = std::max(nMostBlended, spine[j].m_nRingCount);
+    const size_t uStride = RowCount(nMostBlended);
+    vRows.assign(21 * uStride, 0.0f);
+    float* pIn = vRows.data();
+    float* pOut = pIn + 12 * uStride;
     int nTargetCount = -1;
     const auto fillTargets = [&](size_t j, int n) {
-        const size_t uStride = static_cast<size_t>(n + 3) & ~size_t(3);
-        vTargets.assign(6 * uStride, 0.0f);
         for (int i = 0; i < n; ++i)
         {
             LumVector3 targetNormal, targetBinormal;
@@ -621,11 +618,12 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             const float afTarget[6] = {targetNormal.x, targetNormal.y, targetNormal.z,
                                        targetBinormal.x, targetBinormal.y, targetBinormal.z};
             for (int c = 0; c < 6; ++c)
-                vTargets[c * uStride + static_cast<size_t>(i)] = afTarget[c];
+                pIn[static_cast<size_t>(6 + c) * uStride + static_cast<size_t>(i)] = afTarget[c];
         }
-        return uStride;
+        for (int c = 6; c < 12; ++c)
+            std::fill(pIn + static_cast<size_t>(c) * uStride + static_cast<size_t>(n),
+                      pIn + static_cast<size_t>(c) * uStride + RowCount(n), 0.0f);
     };
-    size_t uStride = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = spine[j];
@@ -654,47 +652,25 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             continue;
         if (j == 0 || n != nTargetCount)
         {
-            uStride = fillTargets(j, j == 0 ? nBlended : n);
+            fillTargets(j, j == 0 ? nBlended : n);
             nTargetCount = j == 0 ? -1 : n;
         }
-        const float* pTargets = vTargets.data();
         CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-            CSkinVertex& vertex = pRing[i];
-            vertex.m_vNormal = out.normal;
-            vertex.m_vTangent = out.tangent;
-            vertex.m_vBinormal = out.binormal;
-        };
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i + 4 <= nBlended; i += 4)
-        {
-            CSkinVertex& v0 = pRing[i];
-            CSkinVertex& v1 = pRing[i + 1];
-            CSkinVertex& v2 = pRing[i + 2];
-            CSkinVertex& v3 = pRing[i + 3];
-            const auto target = [&](int c) { return _mm_loadu_ps(pTargets + static_cast<size_t>(c) * uStride + i); };
-            SkinFrames::SLanes3 normal, binormal, tangent;
-            SkinFrames::BlendFrameLanes(
-                SkinFrames::GatherLanes(v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal),
-                SkinFrames::GatherLanes(v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal),
-                {target(0), target(1), target(2)}, {target(3), target(4), target(5)}, e, normal, binormal, tangent);
-            SkinFrames::ScatterLanes(normal, v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal);
-            SkinFrames::ScatterLanes(tangent, v0.m_vTangent, v1.m_vTangent, v2.m_vTangent, v3.m_vTangent);
-            SkinFrames::ScatterLanes(binormal, v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal);
-        }
-#endif
-        for (; i < nBlended; ++i)
+        for (int i = 0; i < nBlended; ++i)
         {
             const CSkinVertex& vertex = pRing[i];
-            const auto target = [&](int c) { return pTargets[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)]; };
-            SkinFrames::SBlendInput in;
-            in.normal = vertex.m_vNormal;
-            in.binormal = vertex.m_vBinormal;
-            in.targetNormal = {target(0), target(1), target(2)};
-            in.targetBinormal = {target(3), target(4), target(5)};
-            store(i, SkinFrames::BlendFrame(in, e));
+            const float afIn[6] = {vertex.m_vNormal.x,   vertex.m_vNormal.y,   vertex.m_vNormal.z,
+                                   vertex.m_vBinormal.x, vertex.m_vBinormal.y, vertex.m_vBinormal.z};
+            for (int c = 0; c < 6; ++c)
+                pIn[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = afIn[c];
         }
+        const size_t uCount = RowCount(nBlended);
+        for (int c = 0; c < 6; ++c)
+            std::fill(pIn + static_cast<size_t>(c) * uStride + static_cast<size_t>(nBlended),
+                      pIn + static_cast<size_t>(c) * uStride + uCount, 0.0f);
+        SkinFrames::BlendFrameRows(pIn, pOut, uStride, uCount, e);
+        for (int i = 0; i < nBlended; ++i)
+            StoreFrame(pRing[i], pOut, uStride, static_cast<size_t>(i));
     }
 }
 
