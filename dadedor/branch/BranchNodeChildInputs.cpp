@@ -323,9 +323,10 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     // The first ring's lighting blend, as the frames step makes it.
     CSkinVertex* pRing = skin.m_pVertices + spine[0].m_nRingStart;
     const float e = weld.m_fLightingBlend;
-    // Rows for the blend kernel: the unlit frames, the targets, then the frames out.
+    // Rows for the blend kernel: the unlit frames, the targets and the fraction, then the
+    // frames out.
     const size_t uStride = (static_cast<size_t>(std::max(nBlended, 0)) + 7) & ~size_t(7);
-    std::vector<float> vRows(21 * uStride, 0.0f);
+    std::vector<float> vRows((SkinFrames::kBlendFrameInputRows + SkinFrames::kFrameOutputRows) * uStride, 0.0f);
     for (int i = 0; i < nBlended; ++i)
     {
         const LumVector3 aIn[4] = {weld.m_vUnlitFrames[2 * static_cast<size_t>(i)],
@@ -334,9 +335,11 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
                                    weld.m_vRing0[static_cast<size_t>(i)].m_vBinormal};
         for (int c = 0; c < 12; ++c)
             vRows[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = aIn[c / 3][c % 3];
+        vRows[12 * uStride + static_cast<size_t>(i)] = e;
     }
-    const float* pOut = vRows.data() + 12 * uStride;
-    SkinFrames::BlendFrameRows(vRows.data(), vRows.data() + 12 * uStride, uStride, uStride, e);
+    const float* pOut = vRows.data() + SkinFrames::kBlendFrameInputRows * uStride;
+    SkinFrames::BlendFrameRows(vRows.data(), vRows.data() + SkinFrames::kBlendFrameInputRows * uStride, uStride,
+                               uStride);
     for (int i = 0; i < nBlended; ++i)
     {
         const auto row = [&](int c) { return pOut[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)]; };

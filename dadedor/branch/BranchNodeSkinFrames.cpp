@@ -54,16 +54,6 @@ inline __attribute__((always_inline)) void StoreLanes(float* p, size_t uStride, 
     Store(p + 2 * uStride + i, a.z);
 }
 
-// f in every lane, its sign bit included (0 + -0 would lose it).
-template <typename V>
-inline __attribute__((always_inline)) V Broadcast(float f)
-{
-    V v;
-    for (size_t l = 0; l < sizeof(V) / sizeof(float); ++l)
-        v[l] = f;
-    return v;
-}
-
 template <typename V>
 inline __attribute__((always_inline)) V Sqrt(const V& a)
 {
@@ -108,24 +98,23 @@ inline __attribute__((always_inline)) SLanes<V> UnitOrSame(const SLanes<V>& a)
 
 // a + (b - a) e.
 template <typename V>
-inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const SLanes<V>& b, float e)
+inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const SLanes<V>& b, const V& e)
 {
     return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
 }
 
 template <typename V>
 inline __attribute__((always_inline)) void SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
-                                                         const LumVector3& fallback, const LumVector3& spineDirection,
-                                                         float w, bool bFlipped)
+                                                         bool bFlipped)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
-    const SLanes<V> f = {Broadcast<V>(fallback.x), Broadcast<V>(fallback.y), Broadcast<V>(fallback.z)};
-    const SLanes<V> s = {Broadcast<V>(spineDirection.x), Broadcast<V>(spineDirection.y),
-                         Broadcast<V>(spineDirection.z)};
     for (size_t i = 0; i < uCount; i += kLanes)
     {
         const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
         const SLanes<V> up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+        const SLanes<V> f = LoadLanes<V>(pIn + 6 * uStride, uStride, i);
+        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
+        const V w = Load<V>(pIn + 12 * uStride + i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
         const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
         normal = {bZero ? f.x : normal.x, bZero ? f.y : normal.y, bZero ? f.z : normal.z};
@@ -144,12 +133,12 @@ inline __attribute__((always_inline)) void SkinFrameBody(const float* pIn, float
 }
 
 template <typename V>
-inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
-                                                          float e)
+inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     for (size_t i = 0; i < uCount; i += kLanes)
     {
+        const V e = Load<V>(pIn + 12 * uStride + i);
         const SLanes<V> normal = UnitOrSame(
             Toward(LoadLanes<V>(pIn, uStride, i), LoadLanes<V>(pIn + 6 * uStride, uStride, i), e));
         const SLanes<V> binormal = UnitOrSame(
@@ -163,16 +152,14 @@ inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, floa
 
 #if SKIN_FRAMES_WIDE_PATH
 __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
-                                                       const LumVector3& fallback, const LumVector3& spineDirection,
-                                                       float w, bool bFlipped)
+                                                       bool bFlipped)
 {
-    SkinFrameBody<V8>(pIn, pOut, uStride, uCount, fallback, spineDirection, w, bFlipped);
+    SkinFrameBody<V8>(pIn, pOut, uStride, uCount, bFlipped);
 }
 
-__attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
-                                                        float e)
+__attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
 {
-    BlendFrameBody<V8>(pIn, pOut, uStride, uCount, e);
+    BlendFrameBody<V8>(pIn, pOut, uStride, uCount);
 }
 #endif
 
@@ -196,33 +183,32 @@ EKernelPath BestKernelPath()
     return s_path;
 }
 
-void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, const LumVector3& fallback,
-                   const LumVector3& spineDirection, float w, bool bFlipped, EKernelPath path)
+void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
     {
-        SkinFrameRowsWide(pIn, pOut, uStride, uCount, fallback, spineDirection, w, bFlipped);
+        SkinFrameRowsWide(pIn, pOut, uStride, uCount, bFlipped);
         return;
     }
 #else
     (void)path;
 #endif
-    SkinFrameBody<V4>(pIn, pOut, uStride, uCount, fallback, spineDirection, w, bFlipped);
+    SkinFrameBody<V4>(pIn, pOut, uStride, uCount, bFlipped);
 }
 
-void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, float e, EKernelPath path)
+void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
     {
-        BlendFrameRowsWide(pIn, pOut, uStride, uCount, e);
+        BlendFrameRowsWide(pIn, pOut, uStride, uCount);
         return;
     }
 #else
     (void)path;
 #endif
-    BlendFrameBody<V4>(pIn, pOut, uStride, uCount, e);
+    BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
 }
 
 }  // namespace SkinFrames

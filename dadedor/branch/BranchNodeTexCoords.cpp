@@ -27,8 +27,46 @@ uint32_t Matching(const SSpineVertex& ring, float x)
            static_cast<uint32_t>(std::trunc(static_cast<float>(ring.m_nRingCount - 1) * x + 0.5f));
 }
 
-// Lanes of a kernel row: whole groups of eight (the widest path), so that no lane runs alone.
+// Lanes of a kernel row: whole groups of eight (the widest path).
 size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~size_t(7); }
+
+// The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
+struct SFrameScratch
+{
+    std::vector<float> m_vRows;
+    std::vector<uint32_t> m_vVertices;
+    std::vector<float> m_vTargets;
+    std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
+
+    // nInputRows rows and the output rows, at uStride.
+    float* Rows(int nInputRows, size_t uStride)
+    {
+        const size_t uSize = static_cast<size_t>(nInputRows + SkinFrames::kFrameOutputRows) * uStride;
+        if (m_vRows.size() < uSize)
+            m_vRows.resize(uSize);
+        return m_vRows.data();
+    }
+    uint32_t* Vertices(size_t uCount)
+    {
+        if (m_vVertices.size() < uCount)
+            m_vVertices.resize(uCount);
+        return m_vVertices.data();
+    }
+};
+
+SFrameScratch& FrameScratch()
+{
+    static thread_local SFrameScratch s_scratch;
+    return s_scratch;
+}
+
+// Lanes uCount on of nRows rows read as 0.
+void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    for (int c = 0; c < nRows; ++c)
+        std::fill(pRows + static_cast<size_t>(c) * uStride + uCount, pRows + static_cast<size_t>(c + 1) * uStride,
+                  0.0f);
+}
 
 // Lane k of the kernel's output rows (normal, binormal, tangent) to the vertex's frame; the
 // words after the normal and the binormal stay.
@@ -479,95 +517,86 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
     const float fTotal = spine.back().m_fLength;
     const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
-    // One ring's kernel rows (6 in, 9 out) and the vertex of each sample, reused ring by ring.
-    std::vector<float> vRows;
-    std::vector<int> vVertex;
+    const auto valid = [&](size_t j) { return spine[j].m_nRingStart >= 0 && spine[j].m_nRingCount >= 2; };
+    const auto next = [&](size_t j) -> const SSpineVertex& { return spine[j + 1 < nSpine ? j + 1 : nSpine - 1]; };
+    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
+    // n vertices and a next ring of m samples max(n, m) of them.
+    size_t uSamples = 0;
+    for (size_t j = 0; j < nSpine; ++j)
+        if (valid(j))
+            uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
+    SFrameScratch& scratch = FrameScratch();
+    const size_t uStride = RowCount(static_cast<int>(uSamples));
+    float* pIn = scratch.Rows(SkinFrames::kSkinFrameInputRows, uStride);
+    uint32_t* pVertex = scratch.Vertices(uSamples);
+    size_t p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
+        if (!valid(j))
+            continue;
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
         const SSpineVertex& prevRing = spine[j == 0 ? 0 : j - 1];
-        const SSpineVertex& nextRing = spine[j + 1 < nSpine ? j + 1 : nSpine - 1];
+        const SSpineVertex& nextRing = next(j);
         const int m = nextRing.m_nRingCount;
         const int nSamples = std::max(n, m);
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
         const float w = (s * f + 1.0f - s) * seamCurve.Sample(f);
-        const LumVector3 spineDirection =
-            (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
+        const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
         const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        // Sample k's vertex and frame inputs; several samples may share a vertex (the last wins).
-        auto input = [&](int k, int& i) {
+        // Rings of one count (most of them) match vertex k to vertex k of their neighbours;
+        // several samples may share a vertex (the last wins).
+        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
+        for (int k = 0; k < nSamples; ++k, ++p)
+        {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-            SkinFrames::SFrameInput in;
+            int i = k;
+            uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
+            uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
+            if (!bSameCounts)
+            {
+                i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+                uiNext = Matching(nextRing, x);
+                uiPrev = Matching(prevRing, x);
+            }
+            LumVector3 tangent;
             if (sv.m_fRadius != 0.0f)
             {
-                const int a = (i == 0 || i == n - 1) ? n - 2 : i - 1;
-                const int b = (i == 0 || i == n - 1) ? 1 : i + 1;
-                in.tangent = ring[b].m_vPosition - ring[a].m_vPosition;
+                const bool bSeam = i == 0 || i == n - 1;
+                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
             }
             else
             {
                 LumMatrix3 frame = sv.m_matFrame;
                 frame.RotateZ(360.0f * x);
-                in.tangent = frame.GetRow(1);
+                tangent = frame.GetRow(1);
             }
-            in.up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition - skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
-            return in;
-        };
-        // The ring's inputs as rows, the frames in lanes, then each sample's frame to its
-        // vertex in sample order, so that of samples sharing a vertex the last wins.
-        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
-        const size_t uCount = RowCount(nSamples);
-        vRows.resize(std::max(vRows.size(), 15 * uCount));
-        vVertex.resize(std::max(vVertex.size(), static_cast<size_t>(nSamples)));
-        float* pIn = vRows.data();
-        float* pOut = pIn + 6 * uCount;
-        int* pVertex = vVertex.data();
-        for (int k = 0; k < nSamples; ++k)
-        {
-            int i = 0;
-            LumVector3 tangent, up;
-            if (sv.m_fRadius != 0.0f)
-            {
-                // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
-                uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
-                uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
-                if (bSameCounts)
-                    i = k;
-                else
-                {
-                    const float x = static_cast<float>(k) / static_cast<float>(nSamples - 1);
-                    i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-                    uiNext = Matching(nextRing, x);
-                    uiPrev = Matching(prevRing, x);
-                }
-                const bool bSeam = i == 0 || i == n - 1;
-                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
-                up = skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition;
-            }
-            else
-            {
-                const SkinFrames::SFrameInput in = input(k, i);
-                tangent = in.tangent;
-                up = in.up;
-            }
-            pVertex[k] = i;
-            const float afIn[6] = {tangent.x, tangent.y, tangent.z, up.x, up.y, up.z};
-            for (int c = 0; c < 6; ++c)
-                pIn[static_cast<size_t>(c) * uCount + static_cast<size_t>(k)] = afIn[c];
+            const LumVector3 up = skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition;
+            pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
+            const float afIn[SkinFrames::kSkinFrameInputRows] = {tangent.x,
+                                                                 tangent.y,
+                                                                 tangent.z,
+                                                                 up.x,
+                                                                 up.y,
+                                                                 up.z,
+                                                                 fallback.x,
+                                                                 fallback.y,
+                                                                 fallback.z,
+                                                                 spineDirection.x,
+                                                                 spineDirection.y,
+                                                                 spineDirection.z,
+                                                                 w};
+            for (int c = 0; c < SkinFrames::kSkinFrameInputRows; ++c)
+                pIn[static_cast<size_t>(c) * uStride + p] = afIn[c];
         }
-        for (int c = 0; c < 6; ++c)
-            std::fill(pIn + static_cast<size_t>(c) * uCount + static_cast<size_t>(nSamples),
-                      pIn + static_cast<size_t>(c + 1) * uCount, 0.0f);
-        SkinFrames::SkinFrameRows(pIn, pOut, uCount, uCount, fallback, spineDirection, w, m_bFlipped);
-        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        for (int k = 0; k < nSamples; ++k)
-            StoreFrame(pRing[pVertex[k]], pOut, uCount, static_cast<size_t>(k));
     }
+    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
+    float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
+    SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
+    // In sample order, so that of samples sharing a vertex the last wins.
+    for (size_t q = 0; q < uSamples; ++q)
+        StoreFrame(skin.m_pVertices[pVertex[q]], pOut, uStride, q);
 
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
@@ -577,65 +606,43 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
     // Ring 0's frames before the blend, which the other rings blend towards.
-    std::vector<LumVector3> vRing0Normal(static_cast<size_t>(n0)), vRing0Binormal(static_cast<size_t>(n0));
+    std::vector<LumVector3>& vRing0Normal = scratch.m_vRing0Normal;
+    std::vector<LumVector3>& vRing0Binormal = scratch.m_vRing0Binormal;
+    vRing0Normal.resize(static_cast<size_t>(n0));
+    vRing0Binormal.resize(static_cast<size_t>(n0));
     for (int i = 0; i < n0; ++i)
     {
         vRing0Normal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vNormal;
         vRing0Binormal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vBinormal;
     }
-    // The kernel rows of one ring, all rings at one stride: rows 0-5 the ring's normals and
-    // binormals, 6-11 its targets (the weld ring's frames on ring 0, ring 0's frames spread
-    // over the ring's count on the others: the same for every ring of one count), 12-20 the
-    // frames out. Lanes past a ring's vertices read as 0.
-    int nMostBlended = 0;
-    for (size_t j = 0; j < nSpine; ++j)
-        if (spine[j].m_nRingStart >= 0)
-            nMostBlended = std::max(nMostBlended, spine[j].m_nRingCount);
-    const size_t uStride = RowCount(nMostBlended);
-    vRows.assign(21 * uStride, 0.0f);
-    float* pIn = vRows.data();
-    float* pOut = pIn + 12 * uStride;
-    int nTargetCount = -1;
-    const auto fillTargets = [&](size_t j, int n) {
-        for (int i = 0; i < n; ++i)
-        {
-            LumVector3 targetNormal, targetBinormal;
-            if (j == 0)
-            {
-                targetNormal = pWeld->m_vRing0[i].m_vNormal;
-                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
-            }
-            else
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-                const int b = std::min(a + 1, n0 - 1);
-                const float g = fPos - static_cast<float>(a);
-                targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-                targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
-            }
-            const float afTarget[6] = {targetNormal.x, targetNormal.y, targetNormal.z,
-                                       targetBinormal.x, targetBinormal.y, targetBinormal.z};
-            for (int c = 0; c < 6; ++c)
-                pIn[static_cast<size_t>(6 + c) * uStride + static_cast<size_t>(i)] = afTarget[c];
-        }
-        for (int c = 6; c < 12; ++c)
-            std::fill(pIn + static_cast<size_t>(c) * uStride + static_cast<size_t>(n),
-                      pIn + static_cast<size_t>(c) * uStride + RowCount(n), 0.0f);
+    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
+    // first ring has vertices.
+    const auto blended = [&](size_t j) {
+        const int n = spine[j].m_nRingCount;
+        return j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
     };
+    size_t uBlended = 0;
+    for (size_t j = 0; j < nSpine; ++j)
+        if (valid(j))
+            uBlended += static_cast<size_t>(std::max(blended(j), 0));
+    const size_t uBlendStride = RowCount(static_cast<int>(uBlended));
+    float* pBlendIn = scratch.Rows(SkinFrames::kBlendFrameInputRows, uBlendStride);
+    pVertex = scratch.Vertices(uBlended);
+    // The targets of one ring count (ring 0's frames spread over the count), the same for every
+    // ring of that count: six floats a vertex.
+    std::vector<float>& vTargets = scratch.m_vTargets;
+    int nTargetCount = -1;
+    p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
+        if (!valid(j))
+            continue;
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
         float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
-        // the first ring has vertices.
-        const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
+        const int nBlended = blended(j);
         // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
         // A compute that packs its skins for an export refreshes nothing afterwards.
         if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins)
@@ -645,33 +652,63 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             for (int i = 0; i < nBlended; ++i)
             {
                 pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = skin.m_pVertices[sv.m_nRingStart + i].m_vNormal;
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] =
+                    skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
             }
         }
-        if (nBlended == 0)
+        if (nBlended <= 0)
             continue;
-        if (j == 0 || n != nTargetCount)
+        if (j != 0 && n != nTargetCount)
         {
-            fillTargets(j, j == 0 ? nBlended : n);
-            nTargetCount = j == 0 ? -1 : n;
+            vTargets.resize(6 * static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float fPos = static_cast<float>(n0 - 1) * x;
+                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+                const int b = std::min(a + 1, n0 - 1);
+                const float g = fPos - static_cast<float>(a);
+                const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
+                const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+                const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
+                                           targetBinormal.x, targetBinormal.y, targetBinormal.z};
+                std::copy(afTarget, afTarget + 6, vTargets.begin() + 6 * static_cast<ptrdiff_t>(i));
+            }
+            nTargetCount = n;
         }
-        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        for (int i = 0; i < nBlended; ++i)
+        const CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
+        for (int i = 0; i < nBlended; ++i, ++p)
         {
             const CSkinVertex& vertex = pRing[i];
-            const float afIn[6] = {vertex.m_vNormal.x,   vertex.m_vNormal.y,   vertex.m_vNormal.z,
-                                   vertex.m_vBinormal.x, vertex.m_vBinormal.y, vertex.m_vBinormal.z};
-            for (int c = 0; c < 6; ++c)
-                pIn[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = afIn[c];
+            const LumVector3 targetNormal = j == 0
+                                                ? pWeld->m_vRing0[i].m_vNormal
+                                                : LumVector3{vTargets[6 * i], vTargets[6 * i + 1], vTargets[6 * i + 2]};
+            const LumVector3 targetBinormal = j == 0 ? pWeld->m_vRing0[i].m_vBinormal
+                                                     : LumVector3{vTargets[6 * i + 3], vTargets[6 * i + 4],
+                                                                  vTargets[6 * i + 5]};
+            pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
+            const float afIn[SkinFrames::kBlendFrameInputRows] = {vertex.m_vNormal.x,
+                                                                  vertex.m_vNormal.y,
+                                                                  vertex.m_vNormal.z,
+                                                                  vertex.m_vBinormal.x,
+                                                                  vertex.m_vBinormal.y,
+                                                                  vertex.m_vBinormal.z,
+                                                                  targetNormal.x,
+                                                                  targetNormal.y,
+                                                                  targetNormal.z,
+                                                                  targetBinormal.x,
+                                                                  targetBinormal.y,
+                                                                  targetBinormal.z,
+                                                                  e};
+            for (int c = 0; c < SkinFrames::kBlendFrameInputRows; ++c)
+                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = afIn[c];
         }
-        const size_t uCount = RowCount(nBlended);
-        for (int c = 0; c < 6; ++c)
-            std::fill(pIn + static_cast<size_t>(c) * uStride + static_cast<size_t>(nBlended),
-                      pIn + static_cast<size_t>(c) * uStride + uCount, 0.0f);
-        SkinFrames::BlendFrameRows(pIn, pOut, uStride, uCount, e);
-        for (int i = 0; i < nBlended; ++i)
-            StoreFrame(pRing[i], pOut, uStride, static_cast<size_t>(i));
     }
+    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
+    float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
+    SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
+    for (size_t q = 0; q < uBlended; ++q)
+        StoreFrame(skin.m_pVertices[pVertex[q]], pBlendOut, uBlendStride, q);
 }
 
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)

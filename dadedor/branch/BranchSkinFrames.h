@@ -66,9 +66,10 @@ inline SFrameOutput BlendFrame(const SBlendInput& in, float e)
 }
 
 // The row kernels: the one-vertex forms over rows of a structure of arrays (row c of a block at
-// pRows + c * uStride, uCount lanes, a multiple of 8), for whole rings at a time. Every path gives
-// the one-vertex forms' bits in every lane (tested); Wide runs eight lanes at a time where the
-// processor has AVX2.
+// pRows + c * uStride, uCount lanes, a multiple of 8), for a whole skin at a time, so that the
+// lanes' long chains of square roots and divisions overlap. Every path gives the one-vertex
+// forms' bits in every lane (tested); Wide runs eight lanes at a time where the processor has
+// AVX2.
 enum class EKernelPath
 {
     Default,
@@ -77,14 +78,20 @@ enum class EKernelPath
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();
 
-// SkinFrame: input rows 0-2 the ring tangents' x, y, z, rows 3-5 the ups'; output rows 0-2
-// the normals, 3-5 the binormals, 6-8 the tangents.
-void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, const LumVector3& fallback,
-                   const LumVector3& spineDirection, float w, bool bFlipped, EKernelPath path = BestKernelPath());
+// The kernel rows of a skin's rings: lane i a ring vertex's inputs, at stride uStride.
+// SkinFrame: input rows 0-2 the ring tangent, 3-5 the up vector, 6-8 the fallback normal,
+// 9-11 the spine direction, 12 the weight; output rows 0-2 the normal, 3-5 the binormal, 6-8
+// the tangent.
+constexpr int kSkinFrameInputRows = 13;
+void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped,
+                   EKernelPath path = BestKernelPath());
 
-// BlendFrame: input rows 0-2 the normals, 3-5 the binormals, 6-8 the target normals, 9-11 the
-// target binormals; output rows as SkinFrameRows.
-void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, float e,
-                    EKernelPath path = BestKernelPath());
+// BlendFrame: input rows 0-2 the normal, 3-5 the binormal, 6-8 the target normal, 9-11 the
+// target binormal, 12 the fraction e; output rows as SkinFrameRows.
+constexpr int kBlendFrameInputRows = 13;
+void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path = BestKernelPath());
+
+// Output rows of both kernels.
+constexpr int kFrameOutputRows = 9;
 
 }  // namespace SkinFrames

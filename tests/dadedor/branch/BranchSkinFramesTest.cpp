@@ -24,17 +24,23 @@ public:
     {
         switch (nKind)
         {
-        case 0:
-            return {Coordinate(), Coordinate(), Coordinate()};
-        case 1:
-            return m_rnd.Point(3.0f);
-        default:
-            return m_rnd.Direction() * m_rnd.Uniform(1e-6f, 2.0f);
+        case 0: return {Coordinate(), Coordinate(), Coordinate()};
+        case 1: return m_rnd.Point(3.0f);
+        default: return m_rnd.Direction() * m_rnd.Uniform(1e-6f, 2.0f);
         }
     }
     float Coordinate()
     {
-        static const float kSpecial[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, 1e-20f, 1.0f, -1.0f, 3e38f, -3e38f,
+        static const float kSpecial[] = {0.0f,
+                                         -0.0f,
+                                         1e-45f,
+                                         -1e-45f,
+                                         1e-38f,
+                                         1e-20f,
+                                         1.0f,
+                                         -1.0f,
+                                         3e38f,
+                                         -3e38f,
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
                                          std::numeric_limits<float>::quiet_NaN()};
@@ -106,7 +112,11 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
             const int nKind = nRound % 3;
             const size_t uCount = 8 * (1 + nRound % 3), uStride = uCount + 8;
             std::vector<SFrameInput> vIn(uCount);
-            std::vector<float> vRows(6 * uStride, -7.0f), vOut(9 * uStride, -7.0f);
+            std::vector<LumVector3> vFallback(uCount), vSpine(uCount);
+            std::vector<float> vWeight(uCount);
+            std::vector<float> vRows(kSkinFrameInputRows * uStride, -7.0f), vOut(kFrameOutputRows * uStride, -7.0f);
+            // Each lane its own ring's fallback, spine direction and weight, or every lane the same.
+            const bool bOneRing = (nRound & 8) != 0;
             for (size_t i = 0; i < uCount; ++i)
             {
                 SFrameInput& in = vIn[i];
@@ -114,14 +124,26 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
                 const uint32_t uiShape = inputs.m_rnd.Next() >> 29;
                 // Up along the tangent, zero, or free.
                 in.up = uiShape == 0 ? in.tangent * 2.0f : uiShape == 1 ? LumVector3{} : inputs.Vector(nKind);
+                if (i == 0 || !bOneRing)
+                {
+                    vFallback[i] = inputs.Vector(nKind).Normalized();
+                    vSpine[i] = inputs.Vector(nKind).Normalized();
+                    vWeight[i] = inputs.Weight();
+                }
+                else
+                {
+                    vFallback[i] = vFallback[0];
+                    vSpine[i] = vSpine[0];
+                    vWeight[i] = vWeight[0];
+                }
                 SetRowVector(vRows, uStride, 0, i, in.tangent);
                 SetRowVector(vRows, uStride, 3, i, in.up);
+                SetRowVector(vRows, uStride, 6, i, vFallback[i]);
+                SetRowVector(vRows, uStride, 9, i, vSpine[i]);
+                vRows[12 * uStride + i] = vWeight[i];
             }
-            const LumVector3 fallback = inputs.Vector(nKind).Normalized();
-            const LumVector3 spine = inputs.Vector(nKind).Normalized();
-            const float w = inputs.Weight();
             const bool bFlipped = (nRound & 4) != 0;
-            SkinFrameRows(vRows.data(), vOut.data(), uStride, uCount, fallback, spine, w, bFlipped, path);
+            SkinFrameRows(vRows.data(), vOut.data(), uStride, uCount, bFlipped, path);
             for (size_t i = 0; i < uStride; ++i)
             {
                 if (i >= uCount)
@@ -132,9 +154,9 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
                 }
                 const SFrameOutput out = {RowVector(vOut, uStride, 0, i), RowVector(vOut, uStride, 3, i),
                                           RowVector(vOut, uStride, 6, i)};
-                const SFrameOutput expected = SkinFrame(vIn[i], fallback, spine, w, bFlipped);
-                ASSERT_TRUE(SameBits(out, expected))
-                    << Describe(out) << " against " << Describe(expected) << " path " << static_cast<int>(path) << " round " << nRound << " lane " << i;
+                const SFrameOutput expected = SkinFrame(vIn[i], vFallback[i], vSpine[i], vWeight[i], bFlipped);
+                ASSERT_TRUE(SameBits(out, expected)) << Describe(out) << " against " << Describe(expected) << " path "
+                                                     << static_cast<int>(path) << " round " << nRound << " lane " << i;
                 nFallbacks += vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
             }
         }
@@ -153,7 +175,8 @@ TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
             const int nKind = nRound % 3;
             const size_t uCount = 8 * (1 + nRound % 3), uStride = uCount + 8;
             std::vector<SBlendInput> vIn(uCount);
-            std::vector<float> vRows(12 * uStride, -7.0f), vOut(9 * uStride, -7.0f);
+            std::vector<float> vFraction(uCount);
+            std::vector<float> vRows(kBlendFrameInputRows * uStride, -7.0f), vOut(kFrameOutputRows * uStride, -7.0f);
             for (size_t i = 0; i < uCount; ++i)
             {
                 SBlendInput& in = vIn[i];
@@ -164,18 +187,19 @@ TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
                 in.targetNormal = bOpposite ? -in.normal : inputs.Vector(nKind);
                 in.targetBinormal = bOpposite ? -in.binormal : inputs.Vector(nKind);
                 nOpposite += bOpposite;
+                vFraction[i] = (nRound & 1) != 0 ? 0.5f : inputs.Weight();
                 SetRowVector(vRows, uStride, 0, i, in.normal);
                 SetRowVector(vRows, uStride, 3, i, in.binormal);
                 SetRowVector(vRows, uStride, 6, i, in.targetNormal);
                 SetRowVector(vRows, uStride, 9, i, in.targetBinormal);
+                vRows[12 * uStride + i] = vFraction[i];
             }
-            const float e = (nRound & 1) != 0 ? 0.5f : inputs.Weight();
-            BlendFrameRows(vRows.data(), vOut.data(), uStride, uCount, e, path);
+            BlendFrameRows(vRows.data(), vOut.data(), uStride, uCount, path);
             for (size_t i = 0; i < uCount; ++i)
             {
                 const SFrameOutput out = {RowVector(vOut, uStride, 0, i), RowVector(vOut, uStride, 3, i),
                                           RowVector(vOut, uStride, 6, i)};
-                ASSERT_TRUE(SameBits(out, BlendFrame(vIn[i], e)))
+                ASSERT_TRUE(SameBits(out, BlendFrame(vIn[i], vFraction[i])))
                     << "path " << static_cast<int>(path) << " round " << nRound << " lane " << i;
             }
         }
@@ -183,4 +207,4 @@ TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
     }
 }
 
-} // namespace
+}  // namespace
