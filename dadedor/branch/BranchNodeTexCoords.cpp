@@ -548,6 +548,33 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         // Rings of one count (most of them) match vertex k to vertex k of their neighbours;
         // several samples may share a vertex (the last wins).
         const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
+        const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
+                                 spineDirection.y, spineDirection.z, w};
+        for (int c = 0; c < 7; ++c)
+            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+        const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
+            pVertex[q] = uiVertex;
+            pIn[q] = tangent.x;
+            pIn[uStride + q] = tangent.y;
+            pIn[2 * uStride + q] = tangent.z;
+            pIn[3 * uStride + q] = up.x;
+            pIn[4 * uStride + q] = up.y;
+            pIn[5 * uStride + q] = up.z;
+        };
+        if (bSameCounts && sv.m_fRadius != 0.0f)
+        {
+            const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
+            const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
+            for (int i = 0; i < n; ++i)
+            {
+                const bool bSeam = i == 0 || i == n - 1;
+                put(p + static_cast<size_t>(i), static_cast<uint32_t>(sv.m_nRingStart + i),
+                    ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                    pNext[i].m_vPosition - pPrev[i].m_vPosition);
+            }
+            p += static_cast<size_t>(n);
+            continue;
+        }
         for (int k = 0; k < nSamples; ++k, ++p)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
@@ -572,23 +599,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 frame.RotateZ(360.0f * x);
                 tangent = frame.GetRow(1);
             }
-            const LumVector3 up = skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition;
-            pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
-            const float afIn[SkinFrames::kSkinFrameInputRows] = {tangent.x,
-                                                                 tangent.y,
-                                                                 tangent.z,
-                                                                 up.x,
-                                                                 up.y,
-                                                                 up.z,
-                                                                 fallback.x,
-                                                                 fallback.y,
-                                                                 fallback.z,
-                                                                 spineDirection.x,
-                                                                 spineDirection.y,
-                                                                 spineDirection.z,
-                                                                 w};
-            for (int c = 0; c < SkinFrames::kSkinFrameInputRows; ++c)
-                pIn[static_cast<size_t>(c) * uStride + p] = afIn[c];
+            put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
+                skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
         }
     }
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
@@ -629,9 +641,10 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     float* pBlendIn = scratch.Rows(SkinFrames::kBlendFrameInputRows, uBlendStride);
     pVertex = scratch.Vertices(uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
-    // ring of that count: six floats a vertex.
+    // ring of that count: six rows of the count.
     std::vector<float>& vTargets = scratch.m_vTargets;
     int nTargetCount = -1;
+    const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
     p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
@@ -640,7 +653,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
+        float e = blendCurve.Sample(j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
         const int nBlended = blended(j);
         // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
@@ -672,35 +685,34 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
                 const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                            targetBinormal.x, targetBinormal.y, targetBinormal.z};
-                std::copy(afTarget, afTarget + 6, vTargets.begin() + 6 * static_cast<ptrdiff_t>(i));
+                for (int c = 0; c < 6; ++c)
+                    vTargets[static_cast<size_t>(c * n + i)] = afTarget[c];
             }
             nTargetCount = n;
         }
         const CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
+        // Ring 0 turns towards the weld ring's frames, the others towards the table.
+        if (j == 0)
+            for (int i = 0; i < nBlended; ++i)
+            {
+                const LumVector3& normal = pWeld->m_vRing0[i].m_vNormal;
+                const LumVector3& binormal = pWeld->m_vRing0[i].m_vBinormal;
+                const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+                for (int c = 0; c < 6; ++c)
+                    pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
+            }
+        else
+            for (int c = 0; c < 6; ++c)
+                std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
+                            pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
+        std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
         for (int i = 0; i < nBlended; ++i, ++p)
         {
             const CSkinVertex& vertex = pRing[i];
-            const LumVector3 targetNormal = j == 0
-                                                ? pWeld->m_vRing0[i].m_vNormal
-                                                : LumVector3{vTargets[6 * i], vTargets[6 * i + 1], vTargets[6 * i + 2]};
-            const LumVector3 targetBinormal = j == 0 ? pWeld->m_vRing0[i].m_vBinormal
-                                                     : LumVector3{vTargets[6 * i + 3], vTargets[6 * i + 4],
-                                                                  vTargets[6 * i + 5]};
             pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
-            const float afIn[SkinFrames::kBlendFrameInputRows] = {vertex.m_vNormal.x,
-                                                                  vertex.m_vNormal.y,
-                                                                  vertex.m_vNormal.z,
-                                                                  vertex.m_vBinormal.x,
-                                                                  vertex.m_vBinormal.y,
-                                                                  vertex.m_vBinormal.z,
-                                                                  targetNormal.x,
-                                                                  targetNormal.y,
-                                                                  targetNormal.z,
-                                                                  targetBinormal.x,
-                                                                  targetBinormal.y,
-                                                                  targetBinormal.z,
-                                                                  e};
-            for (int c = 0; c < SkinFrames::kBlendFrameInputRows; ++c)
+            const float afIn[6] = {vertex.m_vNormal.x,   vertex.m_vNormal.y,   vertex.m_vNormal.z,
+                                   vertex.m_vBinormal.x, vertex.m_vBinormal.y, vertex.m_vBinormal.z};
+            for (int c = 0; c < 6; ++c)
                 pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = afIn[c];
         }
     }
