@@ -1,6 +1,9 @@
 #include "lumcommon_source/LumMatrixKernels.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumLuSolver.h"
@@ -91,7 +94,7 @@ SLumAxisAngle AxisAngleFromQuaternion(const SLumQuaternion& q)
     return out;
 }
 
-void Orthonormalize(float* m, int nStride)
+void OrthonormalizePlain(float* m, int nStride)
 {
     // On a copy of the rows, unrolled, so that nothing is reloaded after a store.
     float r[3][3];
@@ -124,6 +127,46 @@ void Orthonormalize(float* m, int nStride)
         for (int k = 0; k < 3; ++k)
             m[i * nStride + k] = r[i][k];
 }
+
+#if defined(__SSE2__)
+// OrthonormalizePlain with each row in one register (x, y, z, 0): the same products, the
+// sums in the same order ((x + y) + z), one packed division per row, no branches.
+void Orthonormalize(float* m, int nStride)
+{
+    const auto load = [&](int i) {
+        const float* p = m + i * nStride;
+        return _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+    };
+    // (a . b) in every lane.
+    const auto dot = [](__m128 a, __m128 b) {
+        const __m128 p = _mm_mul_ps(a, b);
+        const __m128 s = _mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, 0x55)), _mm_movehl_ps(p, p));
+        return _mm_shuffle_ps(s, s, 0x00);
+    };
+    const auto unit = [&](__m128 r) {
+        const __m128 len = _mm_sqrt_ps(dot(r, r));
+        return _mm_andnot_ps(_mm_cmpeq_ps(len, _mm_setzero_ps()), _mm_div_ps(r, len));
+    };
+    const auto store = [&](int i, __m128 r) {
+        float* p = m + i * nStride;
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), r);
+        _mm_store_ss(p + 2, _mm_movehl_ps(r, r));
+    };
+    const __m128 r1 = load(1), r2 = load(2);
+    const __m128 n0 = unit(load(0));
+    const __m128 n1 = unit(_mm_sub_ps(r1, _mm_mul_ps(dot(r1, n0), n0)));
+    const __m128 q2 = _mm_sub_ps(r2, _mm_mul_ps(dot(r2, n0), n0));
+    const __m128 n2 = unit(_mm_sub_ps(q2, _mm_mul_ps(dot(q2, n1), n1)));
+    store(0, n0);
+    store(1, n1);
+    store(2, n2);
+}
+#else
+void Orthonormalize(float* m, int nStride)
+{
+    OrthonormalizePlain(m, nStride);
+}
+#endif
 
 bool InvertSquare(float* m, int n)
 {

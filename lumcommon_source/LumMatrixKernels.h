@@ -17,6 +17,8 @@ SLumAxisAngle AxisAngleFromQuaternion(const SLumQuaternion& q);
 
 // Gram-Schmidt on the first three elements of rows 0, 1, 2 of m.
 void Orthonormalize(float* m, int nStride);
+// The same one float at a time (Orthonormalize gives its bits).
+void OrthonormalizePlain(float* m, int nStride);
 
 // Inverts the n x n matrix m (row stride n) in place through LuDecompose; false and m
 // unchanged when singular or when the inverse is not finite.

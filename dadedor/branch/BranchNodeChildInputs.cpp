@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSkinFrames.h"
@@ -322,34 +323,30 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     // The first ring's lighting blend, as the frames step makes it.
     CSkinVertex* pRing = skin.m_pVertices + spine[0].m_nRingStart;
     const float e = weld.m_fLightingBlend;
-    auto input = [&](int i) {
-        SkinFrames::SBlendInput in;
-        in.normal = weld.m_vUnlitFrames[2 * static_cast<size_t>(i)];
-        in.binormal = weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1];
-        in.targetNormal = weld.m_vRing0[static_cast<size_t>(i)].m_vNormal;
-        in.targetBinormal = weld.m_vRing0[static_cast<size_t>(i)].m_vBinormal;
-        return in;
-    };
-    auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-        pRing[i].m_vNormal = out.normal;
-        pRing[i].m_vTangent = out.tangent;
-        pRing[i].m_vBinormal = out.binormal;
-    };
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= nBlended; i += 4)
+    // Rows for the blend kernel: the unlit frames, the targets and the fraction, then the
+    // frames out.
+    const size_t uStride = (static_cast<size_t>(std::max(nBlended, 0)) + 7) & ~size_t(7);
+    std::vector<float> vRows((SkinFrames::kBlendFrameInputRows + SkinFrames::kFrameOutputRows) * uStride, 0.0f);
+    for (int i = 0; i < nBlended; ++i)
     {
-        SkinFrames::SBlendInput aIn[4];
-        for (int l = 0; l < 4; ++l)
-            aIn[l] = input(i + l);
-        SkinFrames::SFrameOutput aOut[4];
-        SkinFrames::BlendFrame4(aIn, e, aOut);
-        for (int l = 0; l < 4; ++l)
-            store(i + l, aOut[l]);
+        const LumVector3 aIn[4] = {weld.m_vUnlitFrames[2 * static_cast<size_t>(i)],
+                                   weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1],
+                                   weld.m_vRing0[static_cast<size_t>(i)].m_vNormal,
+                                   weld.m_vRing0[static_cast<size_t>(i)].m_vBinormal};
+        for (int c = 0; c < 12; ++c)
+            vRows[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = aIn[c / 3][c % 3];
+        vRows[12 * uStride + static_cast<size_t>(i)] = e;
     }
-#endif
-    for (; i < nBlended; ++i)
-        store(i, SkinFrames::BlendFrame(input(i), e));
+    const float* pOut = vRows.data() + SkinFrames::kBlendFrameInputRows * uStride;
+    SkinFrames::BlendFrameRows(vRows.data(), vRows.data() + SkinFrames::kBlendFrameInputRows * uStride, uStride,
+                               uStride);
+    for (int i = 0; i < nBlended; ++i)
+    {
+        const auto row = [&](int c) { return pOut[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)]; };
+        pRing[i].m_vNormal = {row(0), row(1), row(2)};
+        pRing[i].m_vBinormal = {row(3), row(4), row(5)};
+        pRing[i].m_vTangent = {row(6), row(7), row(8)};
+    }
 
     // The weld blend skin's frames where they come from the first ring, vertex by vertex as the
     // blend skin's build lays it out: ring copies, and on the last ring the cut and the extra

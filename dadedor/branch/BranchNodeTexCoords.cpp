@@ -27,6 +27,57 @@ uint32_t Matching(const SSpineVertex& ring, float x)
            static_cast<uint32_t>(std::trunc(static_cast<float>(ring.m_nRingCount - 1) * x + 0.5f));
 }
 
+// Lanes of a kernel row: whole groups of eight (the widest path).
+size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~size_t(7); }
+
+// The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
+struct SFrameScratch
+{
+    std::vector<float> m_vRows;
+    std::vector<uint32_t> m_vVertices;
+    std::vector<float> m_vTargets;
+    std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
+
+    // nInputRows rows and the output rows, at uStride.
+    float* Rows(int nInputRows, size_t uStride)
+    {
+        const size_t uSize = static_cast<size_t>(nInputRows + SkinFrames::kFrameOutputRows) * uStride;
+        if (m_vRows.size() < uSize)
+            m_vRows.resize(uSize);
+        return m_vRows.data();
+    }
+    uint32_t* Vertices(size_t uCount)
+    {
+        if (m_vVertices.size() < uCount)
+            m_vVertices.resize(uCount);
+        return m_vVertices.data();
+    }
+};
+
+SFrameScratch& FrameScratch()
+{
+    static thread_local SFrameScratch s_scratch;
+    return s_scratch;
+}
+
+// Lanes uCount on of nRows rows read as 0.
+void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    for (int c = 0; c < nRows; ++c)
+        std::fill(pRows + static_cast<size_t>(c) * uStride + uCount, pRows + static_cast<size_t>(c + 1) * uStride,
+                  0.0f);
+}
+
+// Lane k of the kernel's output rows (normal, binormal, tangent) to the vertex's frame; the
+// words after the normal and the binormal stay.
+void StoreFrame(CSkinVertex& vertex, const float* pOut, size_t uStride, size_t k)
+{
+    const auto row = [&](int c) { return pOut[static_cast<size_t>(c) * uStride + k]; };
+    vertex.m_vNormal = {row(0), row(1), row(2)};
+    vertex.m_vBinormal = {row(3), row(4), row(5)};
+    vertex.m_vTangent = {row(6), row(7), row(8)};
+}
+
 // The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from
 // branch to branch so that each skin does not allocate them again.
 struct STexCoordScratch
@@ -497,118 +548,98 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
     const float fTotal = spine.back().m_fLength;
     const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
+    const auto valid = [&](size_t j) { return spine[j].m_nRingStart >= 0 && spine[j].m_nRingCount >= 2; };
+    const auto next = [&](size_t j) -> const SSpineVertex& { return spine[j + 1 < nSpine ? j + 1 : nSpine - 1]; };
+    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
+    // n vertices and a next ring of m samples max(n, m) of them.
+    size_t uSamples = 0;
+    for (size_t j = 0; j < nSpine; ++j)
+        if (valid(j))
+            uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
+    SFrameScratch& scratch = FrameScratch();
+    const size_t uStride = RowCount(static_cast<int>(uSamples));
+    float* pIn = scratch.Rows(SkinFrames::kSkinFrameInputRows, uStride);
+    uint32_t* pVertex = scratch.Vertices(uSamples);
+    size_t p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
+        if (!valid(j))
+            continue;
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
         const SSpineVertex& prevRing = spine[j == 0 ? 0 : j - 1];
-        const SSpineVertex& nextRing = spine[j + 1 < nSpine ? j + 1 : nSpine - 1];
+        const SSpineVertex& nextRing = next(j);
         const int m = nextRing.m_nRingCount;
         const int nSamples = std::max(n, m);
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
         const float w = (s * f + 1.0f - s) * seamCurve.Sample(f);
-        const LumVector3 spineDirection =
-            (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
+        const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
         const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        // Sample k's vertex and frame inputs; several samples may share a vertex (the last wins).
-        auto input = [&](int k, int& i) {
+        // Rings of one count (most of them) match vertex k to vertex k of their neighbours;
+        // several samples may share a vertex (the last wins).
+        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
+        const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
+                                 spineDirection.y, spineDirection.z, w};
+        for (int c = 0; c < 7; ++c)
+            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+        const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
+            pVertex[q] = uiVertex;
+            pIn[q] = tangent.x;
+            pIn[uStride + q] = tangent.y;
+            pIn[2 * uStride + q] = tangent.z;
+            pIn[3 * uStride + q] = up.x;
+            pIn[4 * uStride + q] = up.y;
+            pIn[5 * uStride + q] = up.z;
+        };
+        if (bSameCounts && sv.m_fRadius != 0.0f)
+        {
+            const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
+            const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
+            for (int i = 0; i < n; ++i)
+            {
+                const bool bSeam = i == 0 || i == n - 1;
+                put(p + static_cast<size_t>(i), static_cast<uint32_t>(sv.m_nRingStart + i),
+                    ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                    pNext[i].m_vPosition - pPrev[i].m_vPosition);
+            }
+            p += static_cast<size_t>(n);
+            continue;
+        }
+        for (int k = 0; k < nSamples; ++k, ++p)
+        {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-            SkinFrames::SFrameInput in;
+            int i = k;
+            uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
+            uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
+            if (!bSameCounts)
+            {
+                i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+                uiNext = Matching(nextRing, x);
+                uiPrev = Matching(prevRing, x);
+            }
+            LumVector3 tangent;
             if (sv.m_fRadius != 0.0f)
             {
-                const int a = (i == 0 || i == n - 1) ? n - 2 : i - 1;
-                const int b = (i == 0 || i == n - 1) ? 1 : i + 1;
-                in.tangent = ring[b].m_vPosition - ring[a].m_vPosition;
+                const bool bSeam = i == 0 || i == n - 1;
+                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
             }
             else
             {
                 LumMatrix3 frame = sv.m_matFrame;
                 frame.RotateZ(360.0f * x);
-                in.tangent = frame.GetRow(1);
+                tangent = frame.GetRow(1);
             }
-            in.up = skin.m_pVertices[Matching(nextRing, x)].m_vPosition - skin.m_pVertices[Matching(prevRing, x)].m_vPosition;
-            return in;
-        };
-        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-            CSkinVertex& vertex = skin.m_pVertices[sv.m_nRingStart + i];
-            vertex.m_vNormal = out.normal;
-            vertex.m_vBinormal = out.binormal;
-            vertex.m_vTangent = out.tangent;
-        };
-        int k = 0;
-#if defined(__SSE2__)
-        // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
-        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
-        const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
-        const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
-        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        for (; k + 4 <= nSamples; k += 4)
-        {
-            SkinFrames::SLanes3 normal, binormal, tangent;
-            int ai[4];
-            if (sv.m_fRadius != 0.0f)
-            {
-                // The ring tangents and the vectors between the neighbouring rings, straight
-                // from the vertices.
-                int aiA[4], aiB[4], aiNext[4], aiPrev[4];
-                for (int l = 0; l < 4; ++l)
-                {
-                    if (bSameCounts)
-                    {
-                        ai[l] = k + l;
-                        aiNext[l] = ai[l];
-                        aiPrev[l] = ai[l];
-                    }
-                    else
-                    {
-                        const float x = static_cast<float>(k + l) / static_cast<float>(nSamples - 1);
-                        ai[l] = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-                        aiNext[l] = static_cast<int>(Matching(nextRing, x) - static_cast<uint32_t>(nextRing.m_nRingStart));
-                        aiPrev[l] = static_cast<int>(Matching(prevRing, x) - static_cast<uint32_t>(prevRing.m_nRingStart));
-                    }
-                    const bool bSeam = ai[l] == 0 || ai[l] == n - 1;
-                    aiA[l] = bSeam ? n - 2 : ai[l] - 1;
-                    aiB[l] = bSeam ? 1 : ai[l] + 1;
-                }
-                const auto lanes = [](const CSkinVertex* p, const int (&aiIndex)[4]) {
-                    return SkinFrames::GatherLanes(p[aiIndex[0]].m_vPosition, p[aiIndex[1]].m_vPosition,
-                                                   p[aiIndex[2]].m_vPosition, p[aiIndex[3]].m_vPosition);
-                };
-                const SkinFrames::SLanes3 tangentIn = SkinFrames::Sub4(lanes(ring, aiB), lanes(ring, aiA));
-                const SkinFrames::SLanes3 up = SkinFrames::Sub4(lanes(pNext, aiNext), lanes(pPrev, aiPrev));
-                SkinFrames::SkinFrameLanes(tangentIn, up, fallback, spineDirection, w, m_bFlipped, normal, binormal,
-                                           tangent);
-            }
-            else
-            {
-                SkinFrames::SFrameInput aIn[4];
-                for (int l = 0; l < 4; ++l)
-                    aIn[l] = input(k + l, ai[l]);
-                SkinFrames::SkinFrameLanes(
-                    SkinFrames::GatherLanes(aIn[0].tangent, aIn[1].tangent, aIn[2].tangent, aIn[3].tangent),
-                    SkinFrames::GatherLanes(aIn[0].up, aIn[1].up, aIn[2].up, aIn[3].up), fallback, spineDirection, w,
-                    m_bFlipped, normal, binormal, tangent);
-            }
-            // Lane by lane in sample order, so that of samples sharing a vertex the last wins.
-            SkinFrames::ScatterLanes(normal, pRing[ai[0]].m_vNormal, pRing[ai[1]].m_vNormal, pRing[ai[2]].m_vNormal,
-                                     pRing[ai[3]].m_vNormal);
-            SkinFrames::ScatterLanes(binormal, pRing[ai[0]].m_vBinormal, pRing[ai[1]].m_vBinormal,
-                                     pRing[ai[2]].m_vBinormal, pRing[ai[3]].m_vBinormal);
-            SkinFrames::ScatterLanes(tangent, pRing[ai[0]].m_vTangent, pRing[ai[1]].m_vTangent, pRing[ai[2]].m_vTangent,
-                                     pRing[ai[3]].m_vTangent);
-        }
-#endif
-        for (; k < nSamples; ++k)
-        {
-            int i = 0;
-            const SkinFrames::SFrameInput in = input(k, i);
-            store(i, SkinFrames::SkinFrame(in, fallback, spineDirection, w, m_bFlipped));
+            put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
+                skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
         }
     }
+    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
+    float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
+    SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
+    // In sample order, so that of samples sharing a vertex the last wins.
+    for (size_t q = 0; q < uSamples; ++q)
+        StoreFrame(skin.m_pVertices[pVertex[q]], pOut, uStride, q);
 
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
@@ -618,57 +649,44 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
     // Ring 0's frames before the blend, which the other rings blend towards.
-    std::vector<LumVector3> vRing0Normal(static_cast<size_t>(n0)), vRing0Binormal(static_cast<size_t>(n0));
+    std::vector<LumVector3>& vRing0Normal = scratch.m_vRing0Normal;
+    std::vector<LumVector3>& vRing0Binormal = scratch.m_vRing0Binormal;
+    vRing0Normal.resize(static_cast<size_t>(n0));
+    vRing0Binormal.resize(static_cast<size_t>(n0));
     for (int i = 0; i < n0; ++i)
     {
         vRing0Normal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vNormal;
         vRing0Binormal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vBinormal;
     }
-    // The targets of one ring, as lanes: the weld ring's frames on ring 0, ring 0's frames
-    // spread over the ring's count on the others (the same for every ring of one count).
-    std::vector<float> vTargets;
-    int nTargetCount = -1;
-    const auto fillTargets = [&](size_t j, int n) {
-        const size_t uStride = static_cast<size_t>(n + 3) & ~size_t(3);
-        vTargets.assign(6 * uStride, 0.0f);
-        for (int i = 0; i < n; ++i)
-        {
-            LumVector3 targetNormal, targetBinormal;
-            if (j == 0)
-            {
-                targetNormal = pWeld->m_vRing0[i].m_vNormal;
-                targetBinormal = pWeld->m_vRing0[i].m_vBinormal;
-            }
-            else
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-                const int b = std::min(a + 1, n0 - 1);
-                const float g = fPos - static_cast<float>(a);
-                targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-                targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
-            }
-            const float afTarget[6] = {targetNormal.x, targetNormal.y, targetNormal.z,
-                                       targetBinormal.x, targetBinormal.y, targetBinormal.z};
-            for (int c = 0; c < 6; ++c)
-                vTargets[c * uStride + static_cast<size_t>(i)] = afTarget[c];
-        }
-        return uStride;
+    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
+    // first ring has vertices.
+    const auto blended = [&](size_t j) {
+        const int n = spine[j].m_nRingCount;
+        return j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
     };
-    size_t uStride = 0;
+    size_t uBlended = 0;
+    for (size_t j = 0; j < nSpine; ++j)
+        if (valid(j))
+            uBlended += static_cast<size_t>(std::max(blended(j), 0));
+    const size_t uBlendStride = RowCount(static_cast<int>(uBlended));
+    float* pBlendIn = scratch.Rows(SkinFrames::kBlendFrameInputRows, uBlendStride);
+    pVertex = scratch.Vertices(uBlended);
+    // The targets of one ring count (ring 0's frames spread over the count), the same for every
+    // ring of that count: six rows of the count.
+    std::vector<float>& vTargets = scratch.m_vTargets;
+    int nTargetCount = -1;
+    const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
+    p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
+        if (!valid(j))
+            continue;
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        float e = SampleCurve(WELD_BLEND_LIGHTING, j == 0 ? 0.0f : f);
+        float e = blendCurve.Sample(j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        // The vertices with a target: ring 0 up to the weld ring's count; the other rings when
-        // the first ring has vertices.
-        const int nBlended = j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
+        const int nBlended = blended(j);
         // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
         // A compute that packs its skins for an export refreshes nothing afterwards.
         if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins)
@@ -678,55 +696,62 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             for (int i = 0; i < nBlended; ++i)
             {
                 pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = skin.m_pVertices[sv.m_nRingStart + i].m_vNormal;
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] =
+                    skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
             }
         }
-        if (nBlended == 0)
+        if (nBlended <= 0)
             continue;
-        if (j == 0 || n != nTargetCount)
+        if (j != 0 && n != nTargetCount)
         {
-            uStride = fillTargets(j, j == 0 ? nBlended : n);
-            nTargetCount = j == 0 ? -1 : n;
+            vTargets.resize(6 * static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float fPos = static_cast<float>(n0 - 1) * x;
+                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+                const int b = std::min(a + 1, n0 - 1);
+                const float g = fPos - static_cast<float>(a);
+                const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
+                const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+                const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
+                                           targetBinormal.x, targetBinormal.y, targetBinormal.z};
+                for (int c = 0; c < 6; ++c)
+                    vTargets[static_cast<size_t>(c * n + i)] = afTarget[c];
+            }
+            nTargetCount = n;
         }
-        const float* pTargets = vTargets.data();
-        CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
-        auto store = [&](int i, const SkinFrames::SFrameOutput& out) {
-            CSkinVertex& vertex = pRing[i];
-            vertex.m_vNormal = out.normal;
-            vertex.m_vTangent = out.tangent;
-            vertex.m_vBinormal = out.binormal;
-        };
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i + 4 <= nBlended; i += 4)
-        {
-            CSkinVertex& v0 = pRing[i];
-            CSkinVertex& v1 = pRing[i + 1];
-            CSkinVertex& v2 = pRing[i + 2];
-            CSkinVertex& v3 = pRing[i + 3];
-            const auto target = [&](int c) { return _mm_loadu_ps(pTargets + static_cast<size_t>(c) * uStride + i); };
-            SkinFrames::SLanes3 normal, binormal, tangent;
-            SkinFrames::BlendFrameLanes(
-                SkinFrames::GatherLanes(v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal),
-                SkinFrames::GatherLanes(v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal),
-                {target(0), target(1), target(2)}, {target(3), target(4), target(5)}, e, normal, binormal, tangent);
-            SkinFrames::ScatterLanes(normal, v0.m_vNormal, v1.m_vNormal, v2.m_vNormal, v3.m_vNormal);
-            SkinFrames::ScatterLanes(tangent, v0.m_vTangent, v1.m_vTangent, v2.m_vTangent, v3.m_vTangent);
-            SkinFrames::ScatterLanes(binormal, v0.m_vBinormal, v1.m_vBinormal, v2.m_vBinormal, v3.m_vBinormal);
-        }
-#endif
-        for (; i < nBlended; ++i)
+        const CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
+        // Ring 0 turns towards the weld ring's frames, the others towards the table.
+        if (j == 0)
+            for (int i = 0; i < nBlended; ++i)
+            {
+                const LumVector3& normal = pWeld->m_vRing0[i].m_vNormal;
+                const LumVector3& binormal = pWeld->m_vRing0[i].m_vBinormal;
+                const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+                for (int c = 0; c < 6; ++c)
+                    pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
+            }
+        else
+            for (int c = 0; c < 6; ++c)
+                std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
+                            pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
+        std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+        for (int i = 0; i < nBlended; ++i, ++p)
         {
             const CSkinVertex& vertex = pRing[i];
-            const auto target = [&](int c) { return pTargets[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)]; };
-            SkinFrames::SBlendInput in;
-            in.normal = vertex.m_vNormal;
-            in.binormal = vertex.m_vBinormal;
-            in.targetNormal = {target(0), target(1), target(2)};
-            in.targetBinormal = {target(3), target(4), target(5)};
-            store(i, SkinFrames::BlendFrame(in, e));
+            pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
+            const float afIn[6] = {vertex.m_vNormal.x,   vertex.m_vNormal.y,   vertex.m_vNormal.z,
+                                   vertex.m_vBinormal.x, vertex.m_vBinormal.y, vertex.m_vBinormal.z};
+            for (int c = 0; c < 6; ++c)
+                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = afIn[c];
         }
     }
+    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
+    float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
+    SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
+    for (size_t q = 0; q < uBlended; ++q)
+        StoreFrame(skin.m_pVertices[pVertex[q]], pBlendOut, uBlendStride, q);
 }
 
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)

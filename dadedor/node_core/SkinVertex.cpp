@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/node_core/SkinWindData.h"
 
@@ -75,8 +78,7 @@ void CSkinVertex::ResetForMesh()
     m_uiColor = 0xFFFFFFFFu;
 }
 
-void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
-                              int nWindKind)
+void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
 {
     const SWindData wind = InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind);
     uint32_t uiColor = 0;
@@ -102,6 +104,71 @@ void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSki
     out.m_vBinormal = NormalizedOrSame(out.m_vBinormal);
     out.m_vTangent = NormalizedOrSame(out.m_vTangent);
 }
+
+#if defined(__SSE2__)
+// InterpolatePlain four words at a time: each lane does its operations in its order, the three
+// lengths share one square root and one division (1/len in each lane), and the colour
+// channels are truncated to int32, whose low byte matches the uint32 truncation's for every
+// input (beyond 2^31 in size both are 0). Every word is read before any is written, so out
+// may be a or b.
+void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+{
+    static_assert(sizeof(CSkinVertex) == kWordCount * sizeof(float), "a skin vertex is 41 words");
+    const SWindData wind = InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind);
+    const float* pa = a.Words();
+    const float* pb = b.Words();
+    const __m128 T = _mm_set1_ps(t);
+    const auto lerp = [&](int w) {
+        const __m128 x = _mm_loadu_ps(pa + w);
+        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pb + w), x), T));
+    };
+    // Words 0-23 (23 is the wind's, written below) and 35-38.
+    __m128 g[6];
+    for (int k = 0; k < 6; ++k)
+        g[k] = lerp(4 * k);
+    const __m128 g35 = lerp(35);
+
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](uint32_t c) {
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
+    };
+    const __m128 ca = channels(a.m_uiColor), cb = channels(b.m_uiColor);
+    const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
+    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
+    bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+    const uint32_t uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+
+    // The normal, binormal and tangent (words 4-6, 8-10, 12-14), each normalised unless of
+    // length 0: lane l of the transposed squares is vector l's (x x + y y) + z z.
+    __m128 r0 = _mm_mul_ps(g[1], g[1]), r1 = _mm_mul_ps(g[2], g[2]), r2 = _mm_mul_ps(g[3], g[3]), r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2));
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    // Lanes 0-2 where the length is not 0 (NaN included); the fourth word stays.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 use = _mm_cmpneq_ps(len, _mm_setzero_ps());
+    const auto unit = [&](__m128 v, __m128 inv4, __m128 use4) {
+        const __m128 mask = _mm_and_ps(xyz, use4);
+        return _mm_or_ps(_mm_and_ps(mask, _mm_mul_ps(v, inv4)), _mm_andnot_ps(mask, v));
+    };
+    g[1] = unit(g[1], _mm_shuffle_ps(inv, inv, 0x00), _mm_shuffle_ps(use, use, 0x00));
+    g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0x55), _mm_shuffle_ps(use, use, 0x55));
+    g[3] = unit(g[3], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
+
+    float* po = out.Words();
+    for (int k = 0; k < 6; ++k)
+        _mm_storeu_ps(po + 4 * k, g[k]);
+    std::memcpy(out.m_afWindData, wind.m_af, sizeof(wind.m_af));
+    _mm_storeu_ps(po + 35, g35);
+    out.m_uiColor = uiColor;
+}
+#else
+void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+{
+    InterpolatePlain(out, a, b, t, nWindKind);
+}
+#endif
 
 bool CSkinVertex::NearlyEqual(const CSkinVertex& a, const CSkinVertex& b)
 {

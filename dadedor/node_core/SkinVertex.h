@@ -49,6 +49,9 @@ struct CSkinVertex
     // be a or b.
     static void Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
                             int nWindKind);
+    // The same word by word, one float at a time (Interpolate gives its bits).
+    static void InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
+                                 int nWindKind);
 
     // True when position, anchor copy, normal, binormal, tangent and texture coordinates
     // each differ by at most 0.00001 and the vertex id and colour are equal bit for bit.

@@ -11,6 +11,7 @@
 #include "lumcommon_source/LumLuSolver.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrix4.h"
+#include "lumcommon_source/LumMatrixKernels.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "tests/support/TestFixtures.h"
 
@@ -420,6 +421,49 @@ TEST(MatrixOrthonormalizeTest, ZeroAndDependentRowsBecomeZero)
     m.Orthonormalize();
     const float afExpected[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(m, LumMatrix3::FromArray(afExpected));
+}
+
+// The packed Gram-Schmidt against the one-float-at-a-time form, bit for bit (a NaN matches any
+// NaN), on rows of 3 and 4 (whose fourth elements stay): random rows, special values, zero and
+// parallel rows.
+TEST(MatrixOrthonormalizeTest, PackedRowsGiveTheOneFloatBits)
+{
+    std::mt19937 rng(84);
+    std::uniform_real_distribution<float> value(-2, 2);
+    std::uniform_int_distribution<int> pick(0, 19);
+    const float kSpecial[] = {0.0f, -0.0f, 1e-45f, 1e-30f, 1e30f, -3e38f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (int nRound = 0; nRound < 20000; ++nRound)
+    {
+        const int nStride = nRound % 2 == 0 ? 3 : 4;
+        float af[12];
+        for (float& f : af)
+        {
+            const int k = pick(rng);
+            f = k < 8 && nRound % 4 < 2 ? kSpecial[k] : value(rng);
+        }
+        // A row zero or along an earlier one.
+        if (nRound % 7 == 0)
+            for (int k = 0; k < 3; ++k)
+                af[nStride + k] = nRound % 14 == 0 ? 0.0f : 2.0f * af[k];
+        float afPacked[12], afPlain[12];
+        std::memcpy(afPacked, af, sizeof(af));
+        std::memcpy(afPlain, af, sizeof(af));
+        LumMatrixKernels::Orthonormalize(afPacked, nStride);
+        LumMatrixKernels::OrthonormalizePlain(afPlain, nStride);
+        for (int i = 0; i < 12; ++i)
+        {
+            const bool bSame = std::memcmp(&afPacked[i], &afPlain[i], sizeof(float)) == 0 ||
+                               (std::isnan(afPacked[i]) && std::isnan(afPlain[i]));
+            ASSERT_TRUE(bSame) << "round " << nRound << " element " << i << ": " << afPacked[i] << " against "
+                               << afPlain[i];
+        }
+        if (nStride == 4)
+        {
+            for (int k : {3, 7, 11})
+                ASSERT_EQ(std::memcmp(&afPacked[k], &af[k], sizeof(float)), 0) << "element " << k << " changed";
+        }
+    }
 }
 
 // Four matrices at once: each lane has the one-matrix bits, for random rows, rows near a blend

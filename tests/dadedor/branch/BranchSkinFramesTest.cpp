@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
@@ -11,7 +13,6 @@ namespace {
 using skintest::CRandom;
 using namespace SkinFrames;
 
-#if defined(__SSE2__)
 // Inputs for the frame tests: special values in any coordinate, ordinary vectors, and the
 // degenerate cases (zero vectors, parallel tangent and up, a target opposite the frame).
 class CFrameInputs
@@ -23,17 +24,23 @@ public:
     {
         switch (nKind)
         {
-        case 0:
-            return {Coordinate(), Coordinate(), Coordinate()};
-        case 1:
-            return m_rnd.Point(3.0f);
-        default:
-            return m_rnd.Direction() * m_rnd.Uniform(1e-6f, 2.0f);
+        case 0: return {Coordinate(), Coordinate(), Coordinate()};
+        case 1: return m_rnd.Point(3.0f);
+        default: return m_rnd.Direction() * m_rnd.Uniform(1e-6f, 2.0f);
         }
     }
     float Coordinate()
     {
-        static const float kSpecial[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, 1e-20f, 1.0f, -1.0f, 3e38f, -3e38f,
+        static const float kSpecial[] = {0.0f,
+                                         -0.0f,
+                                         1e-45f,
+                                         -1e-45f,
+                                         1e-38f,
+                                         1e-20f,
+                                         1.0f,
+                                         -1.0f,
+                                         3e38f,
+                                         -3e38f,
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
                                          std::numeric_limits<float>::quiet_NaN()};
@@ -62,91 +69,142 @@ bool SameBits(const SFrameOutput& a, const SFrameOutput& b)
     return true;
 }
 
-TEST(BranchSkinFramesTest, FourLaneRingFramesGiveTheOneVertexBits)
+// The three vectors of a frame, for a failure's message.
+std::string Describe(const SFrameOutput& a)
 {
-    CFrameInputs inputs(45);
-    int nFallbacks = 0;
-    for (int nRound = 0; nRound < 20000; ++nRound)
-    {
-        const int nKind = nRound % 3;
-        SFrameInput in[4];
-        for (SFrameInput& i : in)
-        {
-            i.tangent = inputs.Vector(nKind);
-            const uint32_t uiShape = inputs.m_rnd.Next() >> 29;
-            // Up along the tangent, zero, or free.
-            i.up = uiShape == 0 ? i.tangent * 2.0f : uiShape == 1 ? LumVector3{} : inputs.Vector(nKind);
-        }
-        const LumVector3 fallback = inputs.Vector(nKind).Normalized();
-        const LumVector3 spine = inputs.Vector(nKind).Normalized();
-        const float w = inputs.Weight();
-        const bool bFlipped = (nRound & 4) != 0;
-        SFrameOutput out[4];
-        SkinFrame4(in, fallback, spine, w, bFlipped, out);
-        for (int l = 0; l < 4; ++l)
-        {
-            const SFrameOutput expected = SkinFrame(in[l], fallback, spine, w, bFlipped);
-            ASSERT_TRUE(SameBits(out[l], expected)) << "round " << nRound << " lane " << l;
-            nFallbacks += in[l].tangent.Cross(in[l].up).Normalized() == LumVector3{};
-        }
-    }
-    EXPECT_GT(nFallbacks, 5000);
+    std::string s;
+    for (const LumVector3& v : {a.normal, a.binormal, a.tangent})
+        s += "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ")";
+    return s;
 }
 
-TEST(BranchSkinFramesTest, FourLaneWeldBlendsGiveTheOneVertexBits)
+// The paths this processor runs: each must give the one-vertex bits.
+std::vector<EKernelPath> Paths()
 {
-    CFrameInputs inputs(46);
-    int nOpposite = 0;
-    for (int nRound = 0; nRound < 20000; ++nRound)
+    std::vector<EKernelPath> v = {EKernelPath::Default};
+    if (HasKernelPath(EKernelPath::Wide))
+        v.push_back(EKernelPath::Wide);
+    return v;
+}
+
+// Lane i of rows c0, c0 + 1, c0 + 2 of a block.
+LumVector3 RowVector(const std::vector<float>& v, size_t uStride, int c0, size_t i)
+{
+    return {v[c0 * uStride + i], v[(c0 + 1) * uStride + i], v[(c0 + 2) * uStride + i]};
+}
+
+void SetRowVector(std::vector<float>& v, size_t uStride, int c0, size_t i, const LumVector3& a)
+{
+    v[c0 * uStride + i] = a.x;
+    v[(c0 + 1) * uStride + i] = a.y;
+    v[(c0 + 2) * uStride + i] = a.z;
+}
+
+// Blocks of 8 to 24 lanes at a stride above the count, so that a lane or row out of place shows.
+TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
+{
+    for (const EKernelPath path : Paths())
     {
-        const int nKind = nRound % 3;
-        SBlendInput in[4];
-        for (SBlendInput& i : in)
+        CFrameInputs inputs(45);
+        int nFallbacks = 0;
+        for (int nRound = 0; nRound < 2000; ++nRound)
         {
-            i.normal = inputs.Vector(nKind);
-            i.binormal = inputs.Vector(nKind);
-            // A target opposite the frame cancels it half way.
-            const bool bOpposite = (inputs.m_rnd.Next() >> 29) == 0;
-            i.targetNormal = bOpposite ? -i.normal : inputs.Vector(nKind);
-            i.targetBinormal = bOpposite ? -i.binormal : inputs.Vector(nKind);
-            nOpposite += bOpposite;
+            const int nKind = nRound % 3;
+            const size_t uCount = 8 * (1 + nRound % 3), uStride = uCount + 8;
+            std::vector<SFrameInput> vIn(uCount);
+            std::vector<LumVector3> vFallback(uCount), vSpine(uCount);
+            std::vector<float> vWeight(uCount);
+            std::vector<float> vRows(kSkinFrameInputRows * uStride, -7.0f), vOut(kFrameOutputRows * uStride, -7.0f);
+            // Each lane its own ring's fallback, spine direction and weight, or every lane the same.
+            const bool bOneRing = (nRound & 8) != 0;
+            for (size_t i = 0; i < uCount; ++i)
+            {
+                SFrameInput& in = vIn[i];
+                in.tangent = inputs.Vector(nKind);
+                const uint32_t uiShape = inputs.m_rnd.Next() >> 29;
+                // Up along the tangent, zero, or free.
+                in.up = uiShape == 0 ? in.tangent * 2.0f : uiShape == 1 ? LumVector3{} : inputs.Vector(nKind);
+                if (i == 0 || !bOneRing)
+                {
+                    vFallback[i] = inputs.Vector(nKind).Normalized();
+                    vSpine[i] = inputs.Vector(nKind).Normalized();
+                    vWeight[i] = inputs.Weight();
+                }
+                else
+                {
+                    vFallback[i] = vFallback[0];
+                    vSpine[i] = vSpine[0];
+                    vWeight[i] = vWeight[0];
+                }
+                SetRowVector(vRows, uStride, 0, i, in.tangent);
+                SetRowVector(vRows, uStride, 3, i, in.up);
+                SetRowVector(vRows, uStride, 6, i, vFallback[i]);
+                SetRowVector(vRows, uStride, 9, i, vSpine[i]);
+                vRows[12 * uStride + i] = vWeight[i];
+            }
+            const bool bFlipped = (nRound & 4) != 0;
+            SkinFrameRows(vRows.data(), vOut.data(), uStride, uCount, bFlipped, path);
+            for (size_t i = 0; i < uStride; ++i)
+            {
+                if (i >= uCount)
+                {
+                    for (int c = 0; c < 9; ++c)
+                        ASSERT_EQ(vOut[c * uStride + i], -7.0f) << "padding written, round " << nRound;
+                    continue;
+                }
+                const SFrameOutput out = {RowVector(vOut, uStride, 0, i), RowVector(vOut, uStride, 3, i),
+                                          RowVector(vOut, uStride, 6, i)};
+                const SFrameOutput expected = SkinFrame(vIn[i], vFallback[i], vSpine[i], vWeight[i], bFlipped);
+                ASSERT_TRUE(SameBits(out, expected)) << Describe(out) << " against " << Describe(expected) << " path "
+                                                     << static_cast<int>(path) << " round " << nRound << " lane " << i;
+                nFallbacks += vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
+            }
         }
-        const float e = (nRound & 1) != 0 ? 0.5f : inputs.Weight();
-        SFrameOutput out[4];
-        BlendFrame4(in, e, out);
-        for (int l = 0; l < 4; ++l)
-            ASSERT_TRUE(SameBits(out[l], BlendFrame(in[l], e))) << "round " << nRound << " lane " << l;
+        EXPECT_GT(nFallbacks, 1500);
     }
-    EXPECT_GT(nOpposite, 5000);
 }
 
-// The lanes go to the vertices' x, y and z and leave the word after each (a skin vertex keeps
-// data there); the same vertex in several lanes takes the last lane.
-TEST(BranchSkinFramesTest, LanesGoToTheirVectorsAndLeaveTheNextWord)
+TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
 {
-    struct SSlot
+    for (const EKernelPath path : Paths())
     {
-        LumVector3 v;
-        float fAfter;
-    };
-    SSlot aSlots[3];
-    for (SSlot& slot : aSlots)
-        slot = {{-1.0f, -1.0f, -1.0f}, 7.5f};
-    const SLanes3 lanes = {_mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f), _mm_setr_ps(5.0f, 6.0f, 7.0f, 8.0f),
-                           _mm_setr_ps(9.0f, 10.0f, 11.0f, 12.0f)};
-    ScatterLanes(lanes, aSlots[0].v, aSlots[1].v, aSlots[2].v, aSlots[2].v);
-    const LumVector3 expected[3] = {{1.0f, 5.0f, 9.0f}, {2.0f, 6.0f, 10.0f}, {4.0f, 8.0f, 12.0f}};
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_TRUE(aSlots[i].v == expected[i]) << "slot " << i;
-        EXPECT_EQ(aSlots[i].fAfter, 7.5f) << "slot " << i;
+        CFrameInputs inputs(46);
+        int nOpposite = 0;
+        for (int nRound = 0; nRound < 2000; ++nRound)
+        {
+            const int nKind = nRound % 3;
+            const size_t uCount = 8 * (1 + nRound % 3), uStride = uCount + 8;
+            std::vector<SBlendInput> vIn(uCount);
+            std::vector<float> vFraction(uCount);
+            std::vector<float> vRows(kBlendFrameInputRows * uStride, -7.0f), vOut(kFrameOutputRows * uStride, -7.0f);
+            for (size_t i = 0; i < uCount; ++i)
+            {
+                SBlendInput& in = vIn[i];
+                in.normal = inputs.Vector(nKind);
+                in.binormal = inputs.Vector(nKind);
+                // A target opposite the frame cancels it half way.
+                const bool bOpposite = (inputs.m_rnd.Next() >> 29) == 0;
+                in.targetNormal = bOpposite ? -in.normal : inputs.Vector(nKind);
+                in.targetBinormal = bOpposite ? -in.binormal : inputs.Vector(nKind);
+                nOpposite += bOpposite;
+                vFraction[i] = (nRound & 1) != 0 ? 0.5f : inputs.Weight();
+                SetRowVector(vRows, uStride, 0, i, in.normal);
+                SetRowVector(vRows, uStride, 3, i, in.binormal);
+                SetRowVector(vRows, uStride, 6, i, in.targetNormal);
+                SetRowVector(vRows, uStride, 9, i, in.targetBinormal);
+                vRows[12 * uStride + i] = vFraction[i];
+            }
+            BlendFrameRows(vRows.data(), vOut.data(), uStride, uCount, path);
+            for (size_t i = 0; i < uCount; ++i)
+            {
+                const SFrameOutput out = {RowVector(vOut, uStride, 0, i), RowVector(vOut, uStride, 3, i),
+                                          RowVector(vOut, uStride, 6, i)};
+                ASSERT_TRUE(SameBits(out, BlendFrame(vIn[i], vFraction[i])))
+                    << "path " << static_cast<int>(path) << " round " << nRound << " lane " << i;
+            }
+        }
+        EXPECT_GT(nOpposite, 3000);
     }
-    const SLanes3 back = GatherLanes(aSlots[0].v, aSlots[1].v, aSlots[2].v, aSlots[0].v);
-    alignas(16) float afX[4];
-    _mm_store_ps(afX, back.x);
-    EXPECT_EQ(afX[2], 4.0f);
-    EXPECT_EQ(afX[3], 1.0f);
 }
-#endif
 
-} // namespace
+}  // namespace

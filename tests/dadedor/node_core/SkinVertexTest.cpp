@@ -167,6 +167,56 @@ TEST_F(SkinVertexTest, VertexInterpolation)
     EXPECT_EQ(b.m_vPosition, a.m_vPosition);
 }
 
+// The packed interpolation against the word-by-word one: every word of random vertices
+// (special values, colours of any byte, fractions outside 0 to 1 and NaN), into a third vertex
+// and into one of the inputs; a NaN word matches any NaN.
+TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
+{
+    CRandom rnd(84);
+    const float kSpecial[] = {0.0f, -0.0f, 1e-45f, 1e-38f, 1.0f, -1.0f, 3e38f, -3e38f,
+                              std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const auto word = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 40 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-3.0f, 3.0f);
+    };
+    const float kFractions[] = {0.0f, 1.0f, 0.5f, -0.25f, 1.75f, 3e9f, std::numeric_limits<float>::quiet_NaN()};
+    const auto same = [](const CSkinVertex& x, const CSkinVertex& y) {
+        for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+        {
+            const float fx = SkinWord(x, w), fy = SkinWord(y, w);
+            const bool bNaN = w < 39 && std::isnan(fx) && std::isnan(fy);
+            if (std::memcmp(&fx, &fy, sizeof(fx)) != 0 && !bNaN)
+                return w;
+        }
+        return -1;
+    };
+    for (int nRound = 0; nRound < 4000; ++nRound)
+    {
+        CSkinVertex a, b, out;
+        for (int w = 0; w < 39; ++w)
+        {
+            // Some vertices with zero frame vectors, which stay as they are.
+            const bool bZeroFrame = nRound % 5 == 0 && w >= 4 && w <= 14;
+            SetSkinWord(a, w, bZeroFrame ? 0.0f : word());
+            SetSkinWord(b, w, bZeroFrame ? 0.0f : word());
+            SetSkinWord(out, w, word());
+        }
+        a.m_uiColor = rnd.Next();
+        b.m_uiColor = rnd.Next();
+        out.m_uiVertexId = rnd.Next();
+        const float t = nRound % 3 == 0 ? kFractions[(nRound / 3) % 7] : rnd.Uniform(0.0f, 1.0f);
+        const int nWind = nRound % 8;
+        CSkinVertex packed = out, plain = out;
+        CSkinVertex::Interpolate(packed, a, b, t, nWind);
+        CSkinVertex::InterpolatePlain(plain, a, b, t, nWind);
+        ASSERT_EQ(-1, same(packed, plain)) << "round " << nRound << " t " << t;
+        CSkinVertex intoA = a, intoAPlain = a;
+        CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
+        CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
+        ASSERT_EQ(-1, same(intoA, intoAPlain)) << "round " << nRound << " into a";
+    }
+}
+
 TEST_F(SkinVertexTest, NearlyEqualCompares)
 {
     struct SCase

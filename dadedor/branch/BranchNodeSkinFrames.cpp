@@ -1,0 +1,214 @@
+#include "dadedor/branch/BranchSkinFrames.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace SkinFrames {
+
+namespace {
+
+// Lanes of floats (GCC vector extensions): every operation below is the elementwise IEEE
+// operation of the one-vertex forms, in their order (LumVector3's Dot, Cross, Normalized and
+// UnitOrSame written out), so that each lane gives their bits at any width.
+typedef float V4 __attribute__((vector_size(16)));
+#if SKIN_FRAMES_WIDE_PATH
+typedef float V8 __attribute__((vector_size(32)));
+#endif
+
+// The eight-lane helpers are only ever inlined into the AVX2 functions below, so no call
+// passes a 32-byte vector across the default ABI. (GCC warns at the end of the file, so the
+// warning stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename V>
+struct SLanes
+{
+    V x, y, z;
+};
+
+template <typename V>
+inline __attribute__((always_inline)) V Load(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void Store(float* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof(V));
+}
+
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> LoadLanes(const float* p, size_t uStride, size_t i)
+{
+    return {Load<V>(p + i), Load<V>(p + uStride + i), Load<V>(p + 2 * uStride + i)};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void StoreLanes(float* p, size_t uStride, size_t i, const SLanes<V>& a)
+{
+    Store(p + i, a.x);
+    Store(p + uStride + i, a.y);
+    Store(p + 2 * uStride + i, a.z);
+}
+
+template <typename V>
+inline __attribute__((always_inline)) V Sqrt(const V& a)
+{
+    V r;
+    for (size_t l = 0; l < sizeof(V) / sizeof(float); ++l)
+        r[l] = std::sqrt(a[l]);
+    return r;
+}
+
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> Cross(const SLanes<V>& a, const SLanes<V>& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) V Length(const SLanes<V>& a)
+{
+    return Sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+}
+
+// As LumVector3::Normalized: a length not above 0 (NaN included) gives zero.
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> Normalized(const SLanes<V>& a)
+{
+    const V len = Length(a);
+    const V inv = 1.0f / len;
+    const auto bPositive = len > 0.0f;
+    const V zero = {};
+    return {bPositive ? a.x * inv : zero, bPositive ? a.y * inv : zero, bPositive ? a.z * inv : zero};
+}
+
+// As UnitOrSame: a itself where the length is not above 0.
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> UnitOrSame(const SLanes<V>& a)
+{
+    const V len = Length(a);
+    const V inv = 1.0f / len;
+    const auto bPositive = len > 0.0f;
+    return {bPositive ? a.x * inv : a.x, bPositive ? a.y * inv : a.y, bPositive ? a.z * inv : a.z};
+}
+
+// a + (b - a) e.
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const SLanes<V>& b, const V& e)
+{
+    return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
+                                                         bool bFlipped)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    for (size_t i = 0; i < uCount; i += kLanes)
+    {
+        const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
+        const SLanes<V> up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+        const SLanes<V> f = LoadLanes<V>(pIn + 6 * uStride, uStride, i);
+        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
+        const V w = Load<V>(pIn + 12 * uStride + i);
+        SLanes<V> normal = Normalized(Cross(tangentIn, up));
+        const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
+        normal = {bZero ? f.x : normal.x, bZero ? f.y : normal.y, bZero ? f.z : normal.z};
+        normal = UnitOrSame(Toward(s, normal, w));
+        SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
+        const SLanes<V> tangent = Normalized(tangentIn);
+        if (bFlipped)
+        {
+            binormal = {-binormal.x, -binormal.y, -binormal.z};
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        StoreLanes(pOut, uStride, i, normal);
+        StoreLanes(pOut + 3 * uStride, uStride, i, binormal);
+        StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
+    }
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    for (size_t i = 0; i < uCount; i += kLanes)
+    {
+        const V e = Load<V>(pIn + 12 * uStride + i);
+        const SLanes<V> normal = UnitOrSame(
+            Toward(LoadLanes<V>(pIn, uStride, i), LoadLanes<V>(pIn + 6 * uStride, uStride, i), e));
+        const SLanes<V> binormal = UnitOrSame(
+            Toward(LoadLanes<V>(pIn + 3 * uStride, uStride, i), LoadLanes<V>(pIn + 9 * uStride, uStride, i), e));
+        const SLanes<V> tangent = Normalized(Cross(binormal, normal));
+        StoreLanes(pOut, uStride, i, normal);
+        StoreLanes(pOut + 3 * uStride, uStride, i, Normalized(Cross(normal, tangent)));
+        StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
+    }
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
+                                                       bool bFlipped)
+{
+    SkinFrameBody<V8>(pIn, pOut, uStride, uCount, bFlipped);
+}
+
+__attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
+{
+    BlendFrameBody<V8>(pIn, pOut, uStride, uCount);
+}
+#endif
+
+}  // namespace
+
+bool HasKernelPath(EKernelPath path)
+{
+    if (path == EKernelPath::Default)
+        return true;
+#if SKIN_FRAMES_WIDE_PATH
+    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
+    return s_bWide;
+#else
+    return false;
+#endif
+}
+
+EKernelPath BestKernelPath()
+{
+    static const EKernelPath s_path = HasKernelPath(EKernelPath::Wide) ? EKernelPath::Wide : EKernelPath::Default;
+    return s_path;
+}
+
+void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        SkinFrameRowsWide(pIn, pOut, uStride, uCount, bFlipped);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    SkinFrameBody<V4>(pIn, pOut, uStride, uCount, bFlipped);
+}
+
+void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        BlendFrameRowsWide(pIn, pOut, uStride, uCount);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
+}
+
+}  // namespace SkinFrames
