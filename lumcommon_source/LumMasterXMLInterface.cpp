@@ -35,6 +35,8 @@ namespace {
 constexpr char kTailMarker[] = "VRT 06.0.0";
 constexpr size_t kTailMarkerLength = sizeof(kTailMarker) - 1;
 constexpr unsigned kReadBlock = 0x20000;
+// The most one gzread is asked for (its count is an int).
+constexpr size_t kLargestGzipRead = size_t(1) << 30;
 // pugixml's defaults, and a text value made of blanks only survives a save and load (text
 // that only indents between elements is still dropped).
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
@@ -969,7 +971,9 @@ public:
                 bOk = false;
                 break;
             }
-            const unsigned nWant = static_cast<unsigned>(std::min<size_t>(kReadBlock, m_text.capacity() - nHave));
+            // All the room there is in one read: zlib inflates a read of at least twice its
+            // buffer straight into the text instead of into its buffer and then copying.
+            const unsigned nWant = static_cast<unsigned>(std::min<size_t>(kLargestGzipRead, m_text.capacity() - nHave));
             const int nRead = gzread(file, m_text.data() + nHave, nWant);
             if (nRead > 0)
                 nHave += static_cast<size_t>(nRead);

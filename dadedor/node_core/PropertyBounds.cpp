@@ -57,19 +57,6 @@ std::string Describe(const char* pszWhat, float fValue)
 
 } // namespace
 
-void FileLimits(float& fLower, float& fUpper)
-{
-    if (!(fLower > -FLT_MAX))
-        fLower = -kLargestFileValue;
-    if (!(fUpper < FLT_MAX))
-        fUpper = kLargestFileValue;
-}
-
-bool IsInside(double dValue, float fLower, float fUpper)
-{
-    return std::isfinite(dValue) && dValue >= fLower && dValue <= fUpper;
-}
-
 float Bounded(double dValue, float fLower, float fUpper, float fFallback)
 {
     // Limits themselves may come from a table with +-inf for "none".

@@ -3,6 +3,8 @@
 // where they are read: every number finite and inside the limits its property declares (for a
 // generator's properties, the limits of the record the property was made from). One
 // "<warning>" per property names its owner and the property.
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 class LumProperty;
@@ -17,15 +19,25 @@ namespace PropertyBounds {
 constexpr float kLargestFileValue = 1e6f;
 // The limits a real value read from a file is held to: the property's, with kLargestFileValue
 // standing in for "none" (+-FLT_MAX).
-void FileLimits(float& fLower, float& fUpper);
+inline void FileLimits(float& fLower, float& fUpper)
+{
+    if (!(fLower > -FLT_MAX))
+        fLower = -kLargestFileValue;
+    if (!(fUpper < FLT_MAX))
+        fUpper = kLargestFileValue;
+}
 
 // The value inside [fLower, fUpper]: +inf gives the upper, -inf the lower limit, NaN the
 // limit nearest to fFallback (fFallback itself when it lies inside). Limits of +-FLT_MAX stand
 // for none; the answer is always finite.
 float Bounded(double dValue, float fLower, float fUpper, float fFallback = 0.0f);
 
-// True when dValue is finite and inside [fLower, fUpper].
-bool IsInside(double dValue, float fLower, float fUpper);
+// True when dValue is finite and inside [fLower, fUpper]. Asked for every number of every curve
+// read: inline.
+inline bool IsInside(double dValue, float fLower, float fUpper)
+{
+    return std::isfinite(dValue) && dValue >= fLower && dValue <= fUpper;
+}
 
 // Bounds value, variance, cohesion and every curve point of a curve property read from a file;
 // warns once (naming owner and property) and answers true when something was changed.

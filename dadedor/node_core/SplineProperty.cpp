@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -28,9 +29,11 @@ bool g_bLegacyUpgrade = false;
 bool ContainerIsBeingRead(const LumPropertyContainer* pContainer)
 {
     // Most curves belong to generators: asked first, as a failed cast costs a walk of the
-    // class tree.
+    // class tree. A generator itself (no class derived from it) is told by its type alone.
     const CTreeModel* pModel = nullptr;
-    if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pContainer))
+    if (pContainer != nullptr && typeid(*pContainer) == typeid(CGenerator))
+        pModel = static_cast<const CGenerator*>(pContainer)->m_pModel;
+    else if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pContainer))
         pModel = pGenerator->m_pModel;
     else if (const auto* pNode = dynamic_cast<const CNode*>(pContainer))
         pModel = pNode->GetModel();
