@@ -74,6 +74,11 @@ public:
     void UploadIfBuffered();
     // True in buffer-object mode (the application setting; false without an application).
     static bool UsesBufferObjects();
+    // Creates a GL buffer name where uiName is 0 (the names go back through s_pfnDeleteBuffers).
+    static void CreateBufferName(uint32_t& uiName);
+    // Binds the buffer to uiTarget and gives it uiBytes of storage (static draw), filled from
+    // pData unless null; false, with the failure reported, when GL refuses. The buffer stays bound.
+    static bool AllocateBound(uint32_t uiTarget, uint32_t uiName, const void* pData, size_t uiBytes);
     bool BindVertexArrays();
     void UnbindVertexArrays();
     bool BindIndexBuffer();

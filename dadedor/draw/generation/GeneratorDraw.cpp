@@ -32,25 +32,9 @@ bool InNodeEditing()
 // Uploads an index list into its element buffer; a failure goes to the rendering-failure report.
 void UploadIndexList(uint32_t& uiName, const std::vector<uint32_t>& vIndices)
 {
-    if (uiName == 0)
-    {
-        glGenBuffers(1, &uiName);
-        if (CMeshRenderBuffer::s_pfnDeleteBuffers == nullptr)
-            CMeshRenderBuffer::s_pfnDeleteBuffers = [](int32_t n, const uint32_t* p) {
-                if (glDeleteBuffers != nullptr)
-                    glDeleteBuffers(n, p);
-            };
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiName);
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
-    {
-    }
+    CMeshRenderBuffer::CreateBufferName(uiName);
     const size_t uiBytes = (vIndices.size() * sizeof(uint32_t)) & ~size_t(3);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBytes), vIndices.data(), GL_STATIC_DRAW);
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
-        if (LumSysApp* pApp = LumSysApp::GetInstance())
-            pApp->ReportRenderingFailure(CMeshRenderBuffer::AllocationFailureText(error, uiBytes));
+    CMeshRenderBuffer::AllocateBound(GL_ELEMENT_ARRAY_BUFFER, uiName, vIndices.data(), uiBytes);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -69,38 +53,21 @@ const INodeKindDrawing* BatchDrawingOf(const CGenerator& generator)
     return pDrawing != nullptr && pDrawing->DrawsBatches() ? pDrawing : nullptr;
 }
 
-void DeleteBufferNames(int32_t nCount, const uint32_t* puiNames)
-{
-    if (glDeleteBuffers != nullptr)
-        glDeleteBuffers(nCount, puiNames);
-}
-
 // Gives the bound GL buffer room for uiBytes when it holds another size (the same size keeps
 // its storage) and maps it for writing the whole of it; null when GL refuses (an allocation
 // failure goes to the rendering-failure report). The buffer stays bound.
 void* MapWhole(GLenum eTarget, uint32_t& uiName, size_t& uiAllocated, size_t uiBytes)
 {
-    if (uiName == 0)
+    CMeshRenderBuffer::CreateBufferName(uiName);
+    if (uiAllocated == uiBytes)
     {
-        if (CMeshRenderBuffer::s_pfnDeleteBuffers == nullptr)
-            CMeshRenderBuffer::s_pfnDeleteBuffers = &DeleteBufferNames;
-        glGenBuffers(1, &uiName);
+        glBindBuffer(eTarget, uiName);
     }
-    glBindBuffer(eTarget, uiName);
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
-    {
-    }
-    if (uiAllocated != uiBytes)
+    else
     {
         uiAllocated = 0;
-        glBufferData(eTarget, static_cast<GLsizeiptr>(uiBytes), nullptr, GL_STATIC_DRAW);
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
-        {
-            if (LumSysApp* pApp = LumSysApp::GetInstance())
-                pApp->ReportRenderingFailure(CMeshRenderBuffer::AllocationFailureText(error, uiBytes));
+        if (!CMeshRenderBuffer::AllocateBound(eTarget, uiName, nullptr, uiBytes))
             return nullptr;
-        }
         uiAllocated = uiBytes;
     }
     // Invalidating the whole buffer lets the driver hand out storage without waiting for draws.
@@ -457,13 +424,17 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
         glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
         // Passes 0 and 4 draw the group's buffers one after another with the same state: one
         // draw of the merged buffers gives the same picture.
-        const SRenderCacheGroup* pGroup = nullptr;
-        if ((nPass == 0 || nPass == 4) && bBuffered)
+        const bool bMerging = (nPass == 0 || nPass == 4) && bBuffered;
+        std::vector<CRenderCacheBuffer*> vBuffers;
+        if (bMerging || nPass == 0)
         {
-            std::vector<CRenderCacheBuffer*> vBuffers;
             vBuffers.reserve(uiEnd - uiFirst);
             for (size_t i = uiFirst; i < uiEnd; ++i)
                 vBuffers.push_back(vEntries[i].m_pBuffer);
+        }
+        const SRenderCacheGroup* pGroup = nullptr;
+        if (bMerging)
+        {
             pGroup = cache.FindGroup(nLevel, key);
             // Buffers changed since the last upload, or never uploaded through it (built
             // before GL was ready): the level's merged buffers are made again, once a call.
@@ -477,13 +448,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 pGroup = nullptr;
         }
         if (nPass == 0)
-        {
-            std::vector<CRenderCacheBuffer*> vBuffers;
-            vBuffers.reserve(uiEnd - uiFirst);
-            for (size_t i = uiFirst; i < uiEnd; ++i)
-                vBuffers.push_back(vEntries[i].m_pBuffer);
             DrawShadedEntries(nKind, key.m_uiMaterialId, vBuffers, pGroup, uiPickCounter);
-        }
         for (size_t i = uiFirst; i < uiEnd && nPass != 0; ++i)
         {
             CRenderCacheBuffer& buffer = *vEntries[i].m_pBuffer;

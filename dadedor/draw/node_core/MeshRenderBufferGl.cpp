@@ -46,29 +46,23 @@ void DrainErrors()
     }
 }
 
-void CheckAllocation(size_t uiBytes)
+bool CheckAllocation(size_t uiBytes)
 {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR)
-        return;
+        return true;
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->ReportRenderingFailure(CMeshRenderBuffer::AllocationFailureText(error, uiBytes));
+    return false;
 }
 
 // Creates the buffer when missing and fills it with the bytes (static draw).
 void FillBuffer(GLenum eTarget, uint32_t& uiName, const void* pData, size_t uiBytes, bool bCreate)
 {
-    if (uiName == 0)
-    {
-        if (!bCreate)
-            return;
-        CMeshRenderBuffer::s_pfnDeleteBuffers = &DeleteBuffers;
-        glGenBuffers(1, &uiName);
-    }
-    glBindBuffer(eTarget, uiName);
-    DrainErrors();
-    glBufferData(eTarget, static_cast<GLsizeiptr>(uiBytes), pData, GL_STATIC_DRAW);
-    CheckAllocation(uiBytes);
+    if (uiName == 0 && !bCreate)
+        return;
+    CMeshRenderBuffer::CreateBufferName(uiName);
+    CMeshRenderBuffer::AllocateBound(eTarget, uiName, pData, uiBytes);
     glBindBuffer(eTarget, 0);
 }
 
@@ -111,6 +105,22 @@ void CMeshRenderBuffer::Upload()
 }
 
 bool CMeshRenderBuffer::UsesBufferObjects() { return UseBufferObjects(); }
+
+void CMeshRenderBuffer::CreateBufferName(uint32_t& uiName)
+{
+    if (uiName != 0)
+        return;
+    s_pfnDeleteBuffers = &DeleteBuffers;
+    glGenBuffers(1, &uiName);
+}
+
+bool CMeshRenderBuffer::AllocateBound(uint32_t uiTarget, uint32_t uiName, const void* pData, size_t uiBytes)
+{
+    glBindBuffer(uiTarget, uiName);
+    DrainErrors();
+    glBufferData(uiTarget, static_cast<GLsizeiptr>(uiBytes), pData, GL_STATIC_DRAW);
+    return CheckAllocation(uiBytes);
+}
 
 void CMeshRenderBuffer::UploadVertices()
 {
@@ -285,16 +295,8 @@ void CMeshRenderBuffer::DrawEdges()
     if (!m_bEdgesBuilt)
     {
         BuildEdgeIndices(puiIndices, uiCount, m_uiPrimitiveType == kQuads, m_vEdgeIndices);
-        if (m_uiEdgeBuffer == 0)
-        {
-            s_pfnDeleteBuffers = &DeleteBuffers;
-            glGenBuffers(1, &m_uiEdgeBuffer);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiEdgeBuffer);
-        DrainErrors();
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vEdgeIndices.size() * 4),
-                     m_vEdgeIndices.data(), GL_STATIC_DRAW);
-        CheckAllocation(m_vEdgeIndices.size() * 4);
+        CreateBufferName(m_uiEdgeBuffer);
+        AllocateBound(GL_ELEMENT_ARRAY_BUFFER, m_uiEdgeBuffer, m_vEdgeIndices.data(), m_vEdgeIndices.size() * 4);
         m_bEdgesBuilt = true;
     }
     else
