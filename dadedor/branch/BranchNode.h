@@ -522,6 +522,10 @@ public:
     bool m_bWeldRingTurned = false;
     bool m_bSubdivisionSkin = false;
     bool m_bSkinBuilderFlag = false;
+    // What the last shaping of the bones came to (0: nothing kept; a placement or build drops
+    // it), and the key of what that shaping read: PrepareBones keeps the bones while it holds.
+    uint8_t m_ucBonesShaped = 0;
+    uint64_t m_uBonesKey = 0;
     bool m_bStub = false;
     bool m_bGrowthReskin = false;
     bool m_bFlipped = false;
@@ -802,8 +806,13 @@ public:
     // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),
     // then the children's bones. Ids come from CBone's shared counter.
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
-    // Shapes the bones of record 0 (ends, mass, radius, start) without ids or links.
+    // Shapes the bones of record 0 (ends, mass, radius, start) without ids or links; keeps
+    // those of the last shaping when nothing they read changed since (no placement or build,
+    // the same spine, values and skin flags).
     void PrepareBones() override;
+    // What the shaping of the bones reads of the node beside the curves (which change only
+    // with a build) and edits: its bone values, size, spine and skin flags.
+    uint64_t BonesKey() const;
     // The id of the bone that carries a point at a normalised position along this branch.
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
     // The export pass (BranchNodeExport.cpp): unless the export is of selected objects and

@@ -428,6 +428,7 @@ void CBranchNode::AttachToParent()
 {
     using namespace BranchValue;
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
+    m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;
     const CTreeModel* pModel = GetModel();

@@ -43,18 +43,69 @@ constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
 
 }  // namespace
 
+uint64_t CBranchNode::BonesKey() const
+{
+    const SBranchLodRecord& record = m_sLod0;
+    uint64_t h = 0xB0E5ull;
+    const uint32_t auValues[] = {m_aValues[kBones].GetRawValue(),        m_aValues[kBoneStyle].GetRawValue(),
+                                 m_aValues[kDensity].GetRawValue(),      m_aValues[kRadiusScalar].GetRawValue(),
+                                 m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags,
+                                 record.m_cSkin.m_uiNumIndices};
+    h = HashValue(h, auValues);
+    const float afNumbers[] = {GetSizeScalar(), m_fSpineLength, record.m_fLength};
+    h = HashValue(h, afNumbers);
+    // Per spine sample the position, parameter and radius, in runs of a few samples.
+    constexpr size_t kRun = 16;
+    float afRun[5 * kRun];
+    const SpineVertexList& spine = record.m_vSpine;
+    for (size_t i = 0; i < spine.size(); i += kRun)
+    {
+        const size_t n = std::min(kRun, spine.size() - i);
+        for (size_t k = 0; k < n; ++k)
+        {
+            const SSpineVertex& v = spine[i + k];
+            float* p = afRun + 5 * k;
+            p[0] = v.m_vecPosition.x;
+            p[1] = v.m_vecPosition.y;
+            p[2] = v.m_vecPosition.z;
+            p[3] = v.m_fParameter;
+            p[4] = v.m_fRadius;
+        }
+        h = HashBytes(h, afRun, 5 * n * sizeof(float));
+    }
+    return HashValue(h, spine.size());
+}
+
 void CBranchNode::PrepareBones()
 {
     m_ucBonesPrepared = 0;
     m_nPreparedBoneIds = 0;
     // The decorator copies its parent's bones once they are linked.
     if (GetBoolValue(BranchValue::DECORATOR_ENABLED))
+    {
+        m_ucBonesShaped = 0;
         return;
+    }
     // Without bones (the build clears them) the children hang on the parent's bone.
     m_ucBonesPrepared = kBonesNone;
     if (!IsEditable(false))
+    {
+        m_ucBonesShaped = 0;
         return;
+    }
     SBranchLodRecord& record = m_sLod0;
+    // The bones of the last shaping, when it read what the node holds now. Not those of a
+    // subdivision skin, which read its cage's attachment (changed outside the node's own
+    // steps), nor of a node with edits (curves of its own).
+    const bool bKeepable = !IsSubdSkin() && m_vEdits.empty();
+    const uint64_t uKey = bKeepable ? BonesKey() : 0;
+    if (bKeepable && m_ucBonesShaped != 0 && uKey == m_uBonesKey)
+    {
+        m_ucBonesPrepared = m_ucBonesShaped;
+        m_nPreparedBoneIds = m_ucBonesShaped == kBonesChain ? static_cast<int32_t>(record.m_vBones.size()) : 0;
+        return;
+    }
+    m_ucBonesShaped = 0;
 
     int nCount = 0;
     if (GetEnumValue(kBoneStyle) == 1)
@@ -70,9 +121,15 @@ void CBranchNode::PrepareBones()
     }
     // A skin that failed to build; a record skinless by "Skin:Visibility" keeps its bones.
     const bool bNoSkin = (record.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) == 0 && record.m_cSkin.m_uiNumIndices == 0;
+    const auto shaped = [&](uint8_t ucOutcome) {
+        m_ucBonesPrepared = ucOutcome;
+        m_ucBonesShaped = bKeepable ? ucOutcome : 0;
+        m_uBonesKey = uKey;
+    };
     if (nCount == 0 || bNoSkin || (IsSubdSkin() && HasFailedCageAttach()))
     {
         record.m_vBones.clear();
+        shaped(kBonesNone);
         return;
     }
 
@@ -85,7 +142,10 @@ void CBranchNode::PrepareBones()
     record.m_vBones.clear();
     const SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 2)
+    {
+        shaped(kBonesNone);
         return;
+    }
     // Reserved in full: the bones' child lists point into this vector.
     record.m_vBones.reserve(vPositions.size());
 
@@ -122,7 +182,7 @@ void CBranchNode::PrepareBones()
         record.m_vBones.push_back(bone);
         s = e;
     }
-    m_ucBonesPrepared = kBonesChain;
+    shaped(kBonesChain);
     m_nPreparedBoneIds = static_cast<int32_t>(record.m_vBones.size());
 }
 
@@ -137,6 +197,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
     {
         // Bones of an earlier pass would point at bones that no longer exist.
         m_sLod0.m_vBones.clear();
+        m_ucBonesShaped = 0;
         passOn(pParentBone);
         return;
     }
@@ -146,6 +207,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         // The decorator binds its skin to copies of its parent's bones; its children hang on
         // the parent's own bones, so the skeleton keeps one bone per id.
         record.m_vBones.clear();
+        m_ucBonesShaped = 0;
         auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode());
         std::vector<CBone>* pParentBones = pParent != nullptr ? &pParent->m_sLod0.m_vBones : nullptr;
         if (pParentBones != nullptr)
@@ -171,9 +233,11 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         return;
     }
     // Ids and links in walk order: the ids do not depend on which thread shaped the bones.
+    // Bones kept from an earlier skeleton drop its links first.
     CBone* B = pParentBone;
     for (CBone& bone : record.m_vBones)
     {
+        bone.m_vChildren.clear();
         bone.m_nId = CBone::TakeNextId();
         bone.m_nParentId = B != nullptr ? B->m_nId : 0;
         if (B != nullptr)

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kBones = 52;
 constexpr int kBoneStyle = 59;
+constexpr int kDensity = 61;
 constexpr int kLengthScalar = 63;
 constexpr int kSkinVisibility = 137;
 
@@ -266,6 +267,71 @@ TEST_F(BranchBonesTest, SkeletonTotalsFromTheRoot)
     }
     EXPECT_NEAR(root.m_fMassWithChildren, fTotal, 1e-4f * fTotal);
     EXPECT_EQ(p->m_sLod0.m_vBones[0].m_nDepth, 1);
+}
+
+// A skeleton built again keeps the bones each branch shaped while nothing they read changed:
+// links, ids and totals come out as the first build's; a changed value, or a build after a
+// curve changed, shapes them again.
+TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
+{
+    std::function<void(const CBone&, std::string&)> dump = [&](const CBone& bone, std::string& out) {
+        uint32_t auBits[2] = {};
+        std::memcpy(&auBits[0], &bone.m_fMass, sizeof(float));
+        std::memcpy(&auBits[1], &bone.m_fMassWithChildren, sizeof(float));
+        out += std::to_string(bone.m_nId) + "<" + std::to_string(bone.m_nParentId) + " d" +
+               std::to_string(bone.m_nDepth) + " n" + std::to_string(bone.m_nNumChildren) + " m" +
+               std::to_string(auBits[0]) + " t" + std::to_string(auBits[1]) + "\n";
+        for (const CBone* pChild : bone.m_vChildren)
+            if (pChild != nullptr)
+                dump(*pChild, out);
+    };
+    struct SCase
+    {
+        const char* m_pszName;
+        std::function<void(CBranchNode&)> m_fnChange;
+        size_t m_uParentBones;
+        bool m_bSame;
+    };
+    const SCase kCases[] = {
+        {"nothing changed", [](CBranchNode&) {}, 3, true},
+        {"one bone more, without a build", [](CBranchNode& p) { Absolute(&p, 4); }, 4, false},
+        // Last: the generator's curve stays changed.
+        {"the density curve, then a build",
+         [this](CBranchNode& p) {
+             SetCurve(kDensity, 5);
+             p.BuildGeometry();
+         },
+         3, false},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CBranchNode* p = NewBranch();
+        Absolute(p, 3);
+        PlaceStraight(p, 10.0f, 0.5f, 41);
+        p->BuildGeometry();
+        CBranchNode* pChild = Built(2.0f, 0.2f, p);
+        pChild->SetAbsoluteStartPercent(0.5f);
+        Absolute(pChild, 2);
+        CBone first;
+        CBone::BuildSkeleton(p, first, 1.0, false);
+        std::string before;
+        dump(first, before);
+        ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 1 + 3 + 2);
+
+        c.m_fnChange(*p);
+        CBone second;
+        CBone::BuildSkeleton(p, second, 1.0, false);
+        std::string after;
+        dump(second, after);
+        EXPECT_EQ(p->m_sLod0.m_vBones.size(), c.m_uParentBones);
+        // Every bone once: a kept chain is linked again, not twice.
+        EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), static_cast<std::ptrdiff_t>(1 + c.m_uParentBones + 2));
+        if (c.m_bSame)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_NE(after, before);
+    }
 }
 
 // The skeleton with the children's subtrees built apart (on the workers): bone for bone the one

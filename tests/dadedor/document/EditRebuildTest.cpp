@@ -1,6 +1,6 @@
 // An edit of one generator rebuilds what it changes: the edited level, and of the level below
 // only the branches whose reads of their parent changed; the tree stays what a full compute of
-// the same values gives, byte for byte.
+// the same values gives, byte for byte, bones included.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -34,7 +34,28 @@ std::string BranchBytes(const CBranchNode& branch)
     return bytes;
 }
 
-// Per generator, in list order, every branch's bytes.
+// A branch's bones as the skeleton left them: ends, sizes, ids, totals and the ids of their
+// children.
+std::string BoneBytes(const CBranchNode& branch)
+{
+    std::string bytes;
+    auto append = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    for (const CBone& bone : branch.m_sLod0.m_vBones)
+    {
+        const int32_t anIds[] = {bone.m_nId, bone.m_nParentId, bone.m_nDepth, bone.m_nNumChildren};
+        const float afValues[] = {bone.m_afStart[0], bone.m_afStart[1], bone.m_afStart[2], bone.m_afEnd[0],
+                                  bone.m_afEnd[1],   bone.m_afEnd[2],   bone.m_fRadius,    bone.m_fMass,
+                                  bone.m_fMassWithChildren, bone.m_fStartPosition};
+        append(anIds, sizeof anIds);
+        append(afValues, sizeof afValues);
+        for (const CBone* pChild : bone.m_vChildren)
+            append(&pChild->m_nId, sizeof pChild->m_nId);
+        bytes += '|';
+    }
+    return bytes;
+}
+
+// Per generator, in list order, every branch's bytes and bones.
 std::vector<std::string> ComputedBytes(CTreeModel& model)
 {
     std::vector<std::string> out;
@@ -43,7 +64,7 @@ std::vector<std::string> ComputedBytes(CTreeModel& model)
         std::string bytes = pGenerator->GetName() + ":";
         for (CNode* pNode : pGenerator->m_vNodes)
             if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode))
-                bytes += BranchBytes(*pBranch);
+                bytes += BranchBytes(*pBranch) + BoneBytes(*pBranch);
         out.push_back(bytes);
     }
     return out;
@@ -123,13 +144,16 @@ struct SEditCase
 // spine samples: welded children, whose weld rays hit the turned rings, rebuild; the others
 // keep their state. Smoothing changes only what the build makes of the spine, so the smoothed
 // level is built again without being placed; the roll turns the weld's rings, which the
-// placement casts.
+// placement casts. More bones on the middle level build it again without a placement and
+// leave its spine and skins as they were: its children keep their state, and the skeleton
+// takes the new bones.
 const SEditCase kCases[] = {
     {"smooth the middle level, children not welded", 1, "Skin:Smooth", 0.5f, false, SOME, false, false},
     {"smooth the middle level, children welded", 1, "Skin:Smooth", 0.5f, true, SOME, true, false},
     {"roll the middle level, children welded", 1, "Skin:Roll", 0.1f, true, ALL, false, true},
     {"roll the middle level, children not welded", 1, "Skin:Roll", 0.1f, false, NONE, false, true},
     {"roll the last level", 2, "Skin:Roll", 0.1f, true, NONE, false, true},
+    {"more bones on the middle level", 1, "Physics:Bones", 6.0f, true, NONE, false, false},
 };
 
 class EditRebuildTest : public SylvaTest
