@@ -11,6 +11,7 @@
 // moves nothing) the rays hit the same triangles at the same weights, so the child blends its
 // ring points again there and makes again only what their frames reach.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 // its sample's ring to the next one.
 constexpr int kSampleMargin = 1;
 
+// The skin's small data: counts and anchor (its triangle and quad lists are compared whole).
 uint64_t HashSkinGlobals(uint64_t h, const CNodeSkin& skin)
 {
     h = HashValue(h, skin.m_uiNumVertices);
@@ -32,19 +34,6 @@ uint64_t HashSkinGlobals(uint64_t h, const CNodeSkin& skin)
     h = HashValue(h, skin.m_uiNumQuadIndices);
     h = HashValue(h, static_cast<bool>(skin.m_bAnchorAdded));
     h = HashValue(h, skin.m_vAnchor);
-    if (skin.m_pIndices != nullptr)
-        h = HashBytes(h, skin.m_pIndices, sizeof(uint32_t) * skin.m_uiNumIndices);
-    if (skin.m_pQuadIndices != nullptr)
-        h = HashBytes(h, skin.m_pQuadIndices, sizeof(uint32_t) * skin.m_uiNumQuadIndices);
-    return h;
-}
-
-uint64_t HashVertices(uint64_t h, const CNodeSkin& skin, uint32_t uiFirst, uint32_t uiCount)
-{
-    if (skin.m_pVertices != nullptr)
-        h = HashBytes(h, skin.m_pVertices + uiFirst, sizeof(CSkinVertex) * uiCount);
-    if (skin.m_pSideRecords != nullptr)
-        h = HashBytes(h, skin.m_pSideRecords + uiFirst, sizeof(CSkinSideRecord) * uiCount);
     return h;
 }
 
@@ -83,7 +72,7 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
                                 static_cast<uint8_t>(m_sLod0.m_pReversedSpine != nullptr)};
     h = HashValue(h, aucFlags);
     // Every value a child's query may read, hashed as one run; "Skin:Roll" and "Skin:Smooth"
-    // reach the children only through the spine and skin hashed below.
+    // reach the children only through the spine and skin compared below.
     uint32_t auValues[COUNT];
     size_t nValues = 0;
     for (int i = 0; i < COUNT; ++i)
@@ -91,15 +80,20 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
             auValues[nValues++] = m_aValues[i].GetRawValue();
     h = HashBytes(h, auValues, sizeof(uint32_t) * nValues);
     h = HashSkinGlobals(h, skin);
+    inputs.m_vShared.resize(2);
+    inputs.m_vShared[0].Set(skin.m_pIndices, skin.m_uiNumIndices, sizeof(uint32_t));
+    inputs.m_vShared[1].Set(skin.m_pQuadIndices, skin.m_uiNumQuadIndices, sizeof(uint32_t));
 
     // The spine's layout (lengths, parameters, rings, triangles) is shared: a child finds its
     // samples by it. The rest of each sample and its ring is the sample's own.
     const SpineVertexList& spine = m_sLod0.m_vSpine;
-    inputs.m_vSamples.resize(spine.size());
+    inputs.m_samples.Set(spine.data(), spine.size(), sizeof(SSpineVertex));
+    inputs.m_ringElements.Set(skin.m_pVertices, skin.m_uiNumVertices, sizeof(CSkinVertex));
+    inputs.m_ringRecords.Set(skin.m_pSideRecords, skin.m_uiNumVertices, sizeof(CSkinSideRecord));
+    inputs.m_uShapeOffset = offsetof(CSkinVertex, m_vPosition);
+    inputs.m_uShapeBytes = sizeof(LumVector3);
     inputs.m_vRings.resize(spine.size());
-    inputs.m_vRingShapes.resize(spine.size());
     std::vector<uint8_t> vRinged(skin.m_uiNumVertices, 0);
-    std::vector<LumVector3> vPositions;
     // Per sample its length, parameter, ring and triangle start and guides: hashed as one run.
     constexpr size_t kLayoutWords = 7;
     std::vector<uint32_t> vLayout(kLayoutWords * spine.size());
@@ -112,29 +106,17 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
         const int32_t anLayout[] = {v.m_nRingStart, v.m_nRingCount, v.m_nFirstTriangle, v.m_nGuideStart,
                                     v.m_nGuideCount};
         std::memcpy(pLayout + 2, anLayout, sizeof anLayout);
-        inputs.m_vSamples[i] = HashBytes(0x5A11ull, &v, sizeof v);
-        uint64_t r = 0x814Bull;
-        uint64_t p = 0x5A9Eull;
         if (v.m_nRingStart >= 0 && v.m_nRingCount > 0 &&
             static_cast<uint64_t>(v.m_nRingStart) + static_cast<uint64_t>(v.m_nRingCount) <= skin.m_uiNumVertices)
         {
             const uint32_t uiFirst = static_cast<uint32_t>(v.m_nRingStart);
             const uint32_t uiCount = static_cast<uint32_t>(v.m_nRingCount);
-            r = HashVertices(r, skin, uiFirst, uiCount);
-            if (skin.m_pVertices != nullptr)
-            {
-                vPositions.resize(uiCount);
-                for (uint32_t k = 0; k < uiCount; ++k)
-                    vPositions[k] = skin.m_pVertices[uiFirst + k].m_vPosition;
-                p = HashBytes(p, vPositions.data(), sizeof(LumVector3) * uiCount);
-            }
+            inputs.m_vRings[i] = {uiFirst, uiCount};
             std::fill(vRinged.begin() + uiFirst, vRinged.begin() + uiFirst + uiCount, uint8_t{1});
         }
-        inputs.m_vRings[i] = r;
-        inputs.m_vRingShapes[i] = p;
     }
     h = HashBytes(h, vLayout.data(), sizeof(uint32_t) * vLayout.size());
-    // Vertices of no ring belong to every sample: each run of them hashed at once.
+    // Vertices of no ring belong to every sample, in runs.
     for (uint32_t k = 0; k < skin.m_uiNumVertices;)
     {
         if (vRinged[k] != 0)
@@ -145,8 +127,7 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
         uint32_t uiEnd = k + 1;
         while (uiEnd < skin.m_uiNumVertices && vRinged[uiEnd] == 0)
             ++uiEnd;
-        h = HashValue(h, k);
-        h = HashVertices(h, skin, k, uiEnd - k);
+        inputs.m_vOffRing.push_back({k, uiEnd - k});
         k = uiEnd;
     }
     inputs.m_uShared = h;
@@ -355,16 +336,14 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     if (d != 0)
     {
         auto ringVertex = [&](int k, int m) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + m]; };
-        const CSkinVertex blankVertex;
         auto copyFrames = [](CSkinVertex& out, const CSkinVertex& from) {
             out.m_vNormal = from.m_vNormal;
             out.m_vBinormal = from.m_vBinormal;
             out.m_vTangent = from.m_vTangent;
         };
-        auto interpolatedFrames = [&](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& q, float f) {
-            CSkinVertex v = blankVertex;
-            CSkinVertex::Interpolate(v, p, q, f, 7);
-            copyFrames(out, v);
+        // The frames the build's interpolation gives, without the words they leave alone.
+        auto interpolatedFrames = [](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& q, float f) {
+            CSkinVertex::InterpolateFrames(out, p, q, f);
         };
         uint32_t uiOut = 0;
         for (int k = 0; k < d && (k == 0 || d == 2); ++k)

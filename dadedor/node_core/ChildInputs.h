@@ -3,14 +3,17 @@
 // two halves of the children step's test that keeps a child whose inputs came out the same.
 //
 // A parent describes itself before it is placed again and after its geometry is built
-// (CNode::DescribeForChildren): one hash of everything that does not lie along its spine, and
-// per spine sample one hash of the sample and one of its ring of skin vertices. Comparing the
-// two gives the samples and rings that changed (a ring in its positions or only in its other
-// data), or "all" when the shared hash, the layout or the kind cannot tell. A child notes,
-// while it is placed and built, which of its parent's samples and rings it read (SParentReads,
-// filled through the thread's CParentReadScope by the parent's queries); it keeps its state
-// when none of them changed, and a welded child whose parent rings changed only off their
-// positions takes the new surface into its weld alone (CNode::KeepsThroughParentChange).
+// (CNode::DescribeForChildren): one hash of the small things that do not lie along its spine,
+// its spine samples, and its rings of skin vertices with the data every sample shares (the
+// triangle lists, the vertices of no ring). The bulk data is compared byte for byte: the
+// description made before the build copies it (SChildInputs::CopyData), the one after points
+// at the node's own arrays. Comparing the two gives the samples and rings that changed (a ring
+// in its positions or only in its other data), or "all" when the shared data, the layout or
+// the kind cannot tell. A child notes, while it is placed and built, which of its parent's
+// samples and rings it read (SParentReads, filled through the thread's CParentReadScope by the
+// parent's queries); it keeps its state when none of them changed, and a welded child whose
+// parent rings changed only off their positions takes the new surface into its weld alone
+// (CNode::KeepsThroughParentChange).
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +22,109 @@
 
 class CNode;
 
+// A run of equal-sized elements of a node that its children may read, compared byte for byte.
+// It points at the node's own array until CopyData gives it a copy of its own (the array may
+// then change). A null array or a count of 0 is an empty block (null data).
+struct SChildInputBlock
+{
+    const unsigned char* m_pData = nullptr;
+    size_t m_uCount = 0;
+    size_t m_uStride = 0;
+    std::vector<unsigned char> m_vCopy;
+
+    void Set(const void* pData, size_t uCount, size_t uStride)
+    {
+        const bool bEmpty = pData == nullptr || uCount == 0 || uStride == 0;
+        m_pData = bEmpty ? nullptr : static_cast<const unsigned char*>(pData);
+        m_uCount = bEmpty ? 0 : uCount;
+        m_uStride = uStride;
+        m_vCopy.clear();
+    }
+    void CopyData()
+    {
+        if (m_pData == nullptr || m_pData == m_vCopy.data())
+            return;
+        m_vCopy.assign(m_pData, m_pData + m_uCount * m_uStride);
+        m_pData = m_vCopy.data();
+    }
+    // Whether two blocks are alike in their element size, their presence and count.
+    bool SameLayout(const SChildInputBlock& other) const
+    {
+        return m_uStride == other.m_uStride && m_uCount == other.m_uCount &&
+               (m_pData == nullptr) == (other.m_pData == nullptr);
+    }
+    // Whether elements [uFirst, uFirst + uCount) hold the same bytes in both blocks (of one
+    // layout); a range beyond the elements counts as different.
+    bool SameIn(const SChildInputBlock& other, size_t uFirst, size_t uCount) const
+    {
+        if (uCount == 0 || (m_pData == nullptr && other.m_pData == nullptr))
+            return true;
+        if (m_pData == nullptr || other.m_pData == nullptr || uFirst > m_uCount || uCount > m_uCount - uFirst ||
+            uFirst > other.m_uCount || uCount > other.m_uCount - uFirst)
+            return false;
+        return std::memcmp(m_pData + uFirst * m_uStride, other.m_pData + uFirst * m_uStride, uCount * m_uStride) == 0;
+    }
+    // The same for uBytes bytes from uOffset of each element.
+    bool SameFieldIn(const SChildInputBlock& other, size_t uFirst, size_t uCount, size_t uOffset, size_t uBytes) const
+    {
+        if (uOffset + uBytes > m_uStride)
+            return SameIn(other, uFirst, uCount);
+        if (uCount == 0 || (m_pData == nullptr && other.m_pData == nullptr))
+            return true;
+        if (m_pData == nullptr || other.m_pData == nullptr || uFirst > m_uCount || uCount > m_uCount - uFirst ||
+            uFirst > other.m_uCount || uCount > other.m_uCount - uFirst)
+            return false;
+        const unsigned char* p = m_pData + uFirst * m_uStride + uOffset;
+        const unsigned char* q = other.m_pData + uFirst * m_uStride + uOffset;
+        for (size_t i = 0; i < uCount; ++i, p += m_uStride, q += m_uStride)
+            if (std::memcmp(p, q, uBytes) != 0)
+                return false;
+        return true;
+    }
+};
+
+// A range of elements of a block.
+struct SChildInputRange
+{
+    uint32_t m_uFirst = 0;
+    uint32_t m_uCount = 0;
+    bool operator==(const SChildInputRange& other) const
+    {
+        return m_uFirst == other.m_uFirst && m_uCount == other.m_uCount;
+    }
+    bool operator!=(const SChildInputRange& other) const { return !(*this == other); }
+};
+
 struct SChildInputs
 {
     // False: the node cannot describe what its children read; they are all invalidated.
     bool m_bKnown = false;
+    // The small data off the spine's rings (node numbers, values, counts, the layout).
     uint64_t m_uShared = 0;
-    std::vector<uint64_t> m_vSamples;
-    // Per sample: its ring's vertices and side records, and the ring's positions alone.
-    std::vector<uint64_t> m_vRings;
-    std::vector<uint64_t> m_vRingShapes;
+    // One element per spine sample.
+    SChildInputBlock m_samples;
+    // Elements of one index in the two blocks belong together (a skin vertex and its side
+    // record); per sample the range of its ring (empty: none), and the ranges of no ring, which
+    // belong to every sample.
+    SChildInputBlock m_ringElements;
+    SChildInputBlock m_ringRecords;
+    std::vector<SChildInputRange> m_vRings;
+    std::vector<SChildInputRange> m_vOffRing;
+    // The bytes of a ring element that give the ring's shape (its position).
+    size_t m_uShapeOffset = 0;
+    size_t m_uShapeBytes = 0;
+    // Data every sample shares (the skin's triangle and quad lists).
+    std::vector<SChildInputBlock> m_vShared;
+
+    // Copies every block's data, before the node changes it.
+    void CopyData()
+    {
+        m_samples.CopyData();
+        m_ringElements.CopyData();
+        m_ringRecords.CopyData();
+        for (SChildInputBlock& block : m_vShared)
+            block.CopyData();
+    }
 };
 
 // What a child does after its parent recomputed: keeps its state, takes the parent's changed
@@ -62,19 +159,40 @@ struct SChildChanges
     // Compares two descriptions of one node.
     void Compare(const SChildInputs& before, const SChildInputs& after)
     {
-        m_bAll = !before.m_bKnown || !after.m_bKnown || before.m_uShared != after.m_uShared ||
-                 before.m_vSamples.size() != after.m_vSamples.size() ||
-                 before.m_vRings.size() != after.m_vRings.size() || after.m_vRings.size() != after.m_vSamples.size() ||
-                 before.m_vRingShapes.size() != after.m_vRingShapes.size() ||
-                 after.m_vRingShapes.size() != after.m_vSamples.size();
         m_vChanged.clear();
+        m_bAll = !before.m_bKnown || !after.m_bKnown || before.m_uShared != after.m_uShared ||
+                 !before.m_samples.SameLayout(after.m_samples) ||
+                 !before.m_ringElements.SameLayout(after.m_ringElements) ||
+                 !before.m_ringRecords.SameLayout(after.m_ringRecords) || before.m_vRings != after.m_vRings ||
+                 after.m_vRings.size() != after.m_samples.m_uCount || before.m_vOffRing != after.m_vOffRing ||
+                 before.m_uShapeOffset != after.m_uShapeOffset || before.m_uShapeBytes != after.m_uShapeBytes ||
+                 before.m_vShared.size() != after.m_vShared.size();
+        for (size_t b = 0; b < after.m_vShared.size() && !m_bAll; ++b)
+            m_bAll = !before.m_vShared[b].SameLayout(after.m_vShared[b]) ||
+                     !before.m_vShared[b].SameIn(after.m_vShared[b], 0, after.m_vShared[b].m_uCount);
+        for (size_t r = 0; r < after.m_vOffRing.size() && !m_bAll; ++r)
+        {
+            const SChildInputRange& range = after.m_vOffRing[r];
+            m_bAll = !before.m_ringElements.SameIn(after.m_ringElements, range.m_uFirst, range.m_uCount) ||
+                     !before.m_ringRecords.SameIn(after.m_ringRecords, range.m_uFirst, range.m_uCount);
+        }
         if (m_bAll)
             return;
-        m_vChanged.resize(after.m_vSamples.size());
-        for (size_t i = 0; i < after.m_vSamples.size(); ++i)
-            m_vChanged[i] = static_cast<uint8_t>((before.m_vSamples[i] != after.m_vSamples[i] ? SAMPLE : 0) |
-                                                 (before.m_vRings[i] != after.m_vRings[i] ? RING : 0) |
-                                                 (before.m_vRingShapes[i] != after.m_vRingShapes[i] ? RING_SHAPE : 0));
+        m_vChanged.resize(after.m_vRings.size());
+        for (size_t i = 0; i < after.m_vRings.size(); ++i)
+        {
+            const SChildInputRange& ring = after.m_vRings[i];
+            uint8_t u = before.m_samples.SameIn(after.m_samples, i, 1) ? 0 : SAMPLE;
+            if (!before.m_ringElements.SameIn(after.m_ringElements, ring.m_uFirst, ring.m_uCount) ||
+                !before.m_ringRecords.SameIn(after.m_ringRecords, ring.m_uFirst, ring.m_uCount))
+            {
+                u |= RING;
+                if (!before.m_ringElements.SameFieldIn(after.m_ringElements, ring.m_uFirst, ring.m_uCount,
+                                                       after.m_uShapeOffset, after.m_uShapeBytes))
+                    u |= RING_SHAPE;
+            }
+            m_vChanged[i] = u;
+        }
     }
     // Whether a sample (uWhat SAMPLE) or ring (RING, RING_SHAPE) in [nFirst, nLast] changed; an empty range
     // (nLast < nFirst) reads nothing, indices outside the spine count as changed.

@@ -166,7 +166,10 @@ bool CNode::ComputeStep(int nPass)
                 pModel != nullptr && pModel->AllowsChildChecks() && HasChildNode(*this);
             SChildInputs before;
             if (bDescribe)
+            {
                 DescribeForChildren(before);
+                before.CopyData();
+            }
             const ESurfaceRefresh eRefresh = RefreshFromParentSurface();
             if (eRefresh == SURFACE_REFRESH_FAILED)
             {
@@ -225,7 +228,10 @@ bool CNode::ComputeStep(int nPass)
     if (bOwnGeometry && !bCheckChildren)
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
     if (bCheckChildren)
+    {
         DescribeForChildren(before);
+        before.CopyData();
+    }
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || (bForce && !bSubdivided))
     {
         const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;

@@ -106,6 +106,38 @@ void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const
 }
 
 #if defined(__SSE2__)
+namespace {
+
+// Words w to w + 3 of a + (b - a) t.
+inline __m128 LerpWords(const float* pa, const float* pb, int w, __m128 T)
+{
+    const __m128 x = _mm_loadu_ps(pa + w);
+    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pb + w), x), T));
+}
+
+// Words 4-15 (g[0] to g[2]) with the normal, binormal and tangent (words 4-6, 8-10, 12-14)
+// each normalised unless of length 0: lane l of the transposed squares is vector l's
+// (x x + y y) + z z; the three lengths share one square root and one division.
+inline void NormalizeFrames(__m128 g[3])
+{
+    __m128 r0 = _mm_mul_ps(g[0], g[0]), r1 = _mm_mul_ps(g[1], g[1]), r2 = _mm_mul_ps(g[2], g[2]), r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2));
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    // Lanes 0-2 where the length is not 0 (NaN included); the fourth word stays.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 use = _mm_cmpneq_ps(len, _mm_setzero_ps());
+    const auto unit = [&](__m128 v, __m128 inv4, __m128 use4) {
+        const __m128 mask = _mm_and_ps(xyz, use4);
+        return _mm_or_ps(_mm_and_ps(mask, _mm_mul_ps(v, inv4)), _mm_andnot_ps(mask, v));
+    };
+    g[0] = unit(g[0], _mm_shuffle_ps(inv, inv, 0x00), _mm_shuffle_ps(use, use, 0x00));
+    g[1] = unit(g[1], _mm_shuffle_ps(inv, inv, 0x55), _mm_shuffle_ps(use, use, 0x55));
+    g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
+}
+
+}  // namespace
+
 // InterpolatePlain four words at a time: each lane does its operations in its order, the three
 // lengths share one square root and one division (1/len in each lane), and the colour
 // channels are truncated to int32, whose low byte matches the uint32 truncation's for every
@@ -118,15 +150,11 @@ void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSki
     const float* pa = a.Words();
     const float* pb = b.Words();
     const __m128 T = _mm_set1_ps(t);
-    const auto lerp = [&](int w) {
-        const __m128 x = _mm_loadu_ps(pa + w);
-        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pb + w), x), T));
-    };
     // Words 0-23 (23 is the wind's, written below) and 35-38.
     __m128 g[6];
     for (int k = 0; k < 6; ++k)
-        g[k] = lerp(4 * k);
-    const __m128 g35 = lerp(35);
+        g[k] = LerpWords(pa, pb, 4 * k, T);
+    const __m128 g35 = LerpWords(pa, pb, 35, T);
 
     const __m128i zero = _mm_setzero_si128();
     const auto channels = [&](uint32_t c) {
@@ -139,22 +167,8 @@ void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSki
     bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
     const uint32_t uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
 
-    // The normal, binormal and tangent (words 4-6, 8-10, 12-14), each normalised unless of
-    // length 0: lane l of the transposed squares is vector l's (x x + y y) + z z.
-    __m128 r0 = _mm_mul_ps(g[1], g[1]), r1 = _mm_mul_ps(g[2], g[2]), r2 = _mm_mul_ps(g[3], g[3]), r3 = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2));
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
-    // Lanes 0-2 where the length is not 0 (NaN included); the fourth word stays.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 use = _mm_cmpneq_ps(len, _mm_setzero_ps());
-    const auto unit = [&](__m128 v, __m128 inv4, __m128 use4) {
-        const __m128 mask = _mm_and_ps(xyz, use4);
-        return _mm_or_ps(_mm_and_ps(mask, _mm_mul_ps(v, inv4)), _mm_andnot_ps(mask, v));
-    };
-    g[1] = unit(g[1], _mm_shuffle_ps(inv, inv, 0x00), _mm_shuffle_ps(use, use, 0x00));
-    g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0x55), _mm_shuffle_ps(use, use, 0x55));
-    g[3] = unit(g[3], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
+    // The normal, binormal and tangent (words 4-6, 8-10, 12-14).
+    NormalizeFrames(g + 1);
 
     float* po = out.Words();
     for (int k = 0; k < 6; ++k)
@@ -163,10 +177,34 @@ void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSki
     _mm_storeu_ps(po + 35, g35);
     out.m_uiColor = uiColor;
 }
+
+void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)
+{
+    const __m128 T = _mm_set1_ps(t);
+    __m128 g[3];
+    for (int k = 0; k < 3; ++k)
+        g[k] = LerpWords(a.Words(), b.Words(), 4 + 4 * k, T);
+    NormalizeFrames(g);
+    float afFrames[12];
+    for (int k = 0; k < 3; ++k)
+        _mm_storeu_ps(afFrames + 4 * k, g[k]);
+    out.m_vNormal = {afFrames[0], afFrames[1], afFrames[2]};
+    out.m_vBinormal = {afFrames[4], afFrames[5], afFrames[6]};
+    out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
+}
 #else
 void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
 {
     InterpolatePlain(out, a, b, t, nWindKind);
+}
+
+void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)
+{
+    CSkinVertex v = a;
+    InterpolatePlain(v, a, b, t, 0);
+    out.m_vNormal = v.m_vNormal;
+    out.m_vBinormal = v.m_vBinormal;
+    out.m_vTangent = v.m_vTangent;
 }
 #endif
 

@@ -52,6 +52,9 @@ struct CSkinVertex
     // The same word by word, one float at a time (Interpolate gives its bits).
     static void InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
                                  int nWindKind);
+    // Interpolate's normal, binormal and tangent alone: out's words 4-6, 8-10 and 12-14 get
+    // the bits Interpolate gives them, its other words stay. out may be a or b.
+    static void InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t);
 
     // True when position, anchor copy, normal, binormal, tangent and texture coordinates
     // each differ by at most 0.00001 and the vertex id and colour are equal bit for bit.

@@ -169,7 +169,7 @@ TEST_F(SkinVertexTest, VertexInterpolation)
 
 // The packed interpolation against the word-by-word one: every word of random vertices
 // (special values, colours of any byte, fractions outside 0 to 1 and NaN), into a third vertex
-// and into one of the inputs; a NaN word matches any NaN.
+// and into one of the inputs, and its frames alone; a NaN word matches any NaN.
 TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
 {
     CRandom rnd(84);
@@ -214,6 +214,19 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
         CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
         ASSERT_EQ(-1, same(intoA, intoAPlain)) << "round " << nRound << " into a";
+        // The frames alone: the plain form's frame words, every other word kept.
+        const auto withFrames = [](CSkinVertex v, const CSkinVertex& from) {
+            v.m_vNormal = from.m_vNormal;
+            v.m_vBinormal = from.m_vBinormal;
+            v.m_vTangent = from.m_vTangent;
+            return v;
+        };
+        CSkinVertex frames = out;
+        CSkinVertex::InterpolateFrames(frames, a, b, t);
+        ASSERT_EQ(-1, same(frames, withFrames(out, plain))) << "round " << nRound << " frames";
+        CSkinVertex framesIntoA = a;
+        CSkinVertex::InterpolateFrames(framesIntoA, framesIntoA, b, t);
+        ASSERT_EQ(-1, same(framesIntoA, withFrames(a, intoAPlain))) << "round " << nRound << " frames into a";
     }
 }
 
