@@ -23,14 +23,13 @@
 class CNode;
 
 // A run of equal-sized elements of a node that its children may read, compared byte for byte.
-// It points at the node's own array until CopyData gives it a copy of its own (the array may
-// then change). A null array or a count of 0 is an empty block (null data).
+// It points at the node's own array, or at its description's copy (SChildInputs::CopyData).
+// A null array or a count of 0 is an empty block (null data).
 struct SChildInputBlock
 {
     const unsigned char* m_pData = nullptr;
     size_t m_uCount = 0;
     size_t m_uStride = 0;
-    std::vector<unsigned char> m_vCopy;
 
     void Set(const void* pData, size_t uCount, size_t uStride)
     {
@@ -38,15 +37,8 @@ struct SChildInputBlock
         m_pData = bEmpty ? nullptr : static_cast<const unsigned char*>(pData);
         m_uCount = bEmpty ? 0 : uCount;
         m_uStride = uStride;
-        m_vCopy.clear();
     }
-    void CopyData()
-    {
-        if (m_pData == nullptr || m_pData == m_vCopy.data())
-            return;
-        m_vCopy.assign(m_pData, m_pData + m_uCount * m_uStride);
-        m_pData = m_vCopy.data();
-    }
+    size_t Bytes() const { return m_uCount * m_uStride; }
     // Whether two blocks are alike in their element size, their presence and count.
     bool SameLayout(const SChildInputBlock& other) const
     {
@@ -97,6 +89,20 @@ struct SChildInputRange
 
 struct SChildInputs
 {
+    SChildInputs() = default;
+    // Moved, the blocks keep pointing at the copy; a copy of a description would not.
+    SChildInputs(SChildInputs&&) = default;
+    SChildInputs& operator=(SChildInputs&&) = default;
+    SChildInputs(const SChildInputs&) = delete;
+    SChildInputs& operator=(const SChildInputs&) = delete;
+    // The copy's storage goes to the thread's spare (see CopyData).
+    ~SChildInputs()
+    {
+        std::vector<unsigned char>& vSpare = SpareCopy();
+        if (m_vCopy.size() > vSpare.size())
+            m_vCopy.swap(vSpare);
+    }
+
     // False: the node cannot describe what its children read; they are all invalidated.
     bool m_bKnown = false;
     // The small data off the spine's rings (node numbers, values, counts, the layout).
@@ -116,15 +122,50 @@ struct SChildInputs
     // Data every sample shares (the skin's triangle and quad lists).
     std::vector<SChildInputBlock> m_vShared;
 
-    // Copies every block's data, before the node changes it.
+    // Copies every block's data into storage of the description's own, before the node changes
+    // it. The storage of the thread's last description is taken again: it is still in the cache,
+    // where new memory would be fetched before it is written.
     void CopyData()
     {
-        m_samples.CopyData();
-        m_ringElements.CopyData();
-        m_ringRecords.CopyData();
+        if (m_bCopied)
+            return;
+        m_bCopied = true;
+        SChildInputBlock* apBlocks[3] = {&m_samples, &m_ringElements, &m_ringRecords};
+        size_t uBytes = 0;
+        for (const SChildInputBlock* pBlock : apBlocks)
+            uBytes += pBlock->Bytes();
+        for (const SChildInputBlock& block : m_vShared)
+            uBytes += block.Bytes();
+        if (m_vCopy.size() < uBytes)
+        {
+            std::vector<unsigned char>& vSpare = SpareCopy();
+            if (vSpare.size() > m_vCopy.size())
+                m_vCopy.swap(vSpare);
+            if (m_vCopy.size() < uBytes)
+                m_vCopy.resize(uBytes);
+        }
+        unsigned char* p = m_vCopy.data();
+        const auto copy = [&p](SChildInputBlock& block) {
+            if (block.m_pData == nullptr)
+                return;
+            std::memcpy(p, block.m_pData, block.Bytes());
+            block.m_pData = p;
+            p += block.Bytes();
+        };
+        for (SChildInputBlock* pBlock : apBlocks)
+            copy(*pBlock);
         for (SChildInputBlock& block : m_vShared)
-            block.CopyData();
+            copy(block);
     }
+
+private:
+    static std::vector<unsigned char>& SpareCopy()
+    {
+        thread_local std::vector<unsigned char> t_vSpare;
+        return t_vSpare;
+    }
+    std::vector<unsigned char> m_vCopy;
+    bool m_bCopied = false;
 };
 
 // What a child does after its parent recomputed: keeps its state, takes the parent's changed
