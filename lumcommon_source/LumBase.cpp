@@ -6,30 +6,51 @@
 
 namespace {
 
-std::unique_ptr<char[]> CopyName(const char* pszName)
+// A new[] copy of the text, or null for null or empty text.
+char* CopyName(const char* pszName)
 {
     if (pszName == nullptr || *pszName == '\0')
         return nullptr;
     const size_t n = std::strlen(pszName);
-    std::unique_ptr<char[]> copy(new char[n + 1]);
-    std::memcpy(copy.get(), pszName, n + 1);
-    return copy;
+    char* pszCopy = new char[n + 1];
+    std::memcpy(pszCopy, pszName, n + 1);
+    return pszCopy;
 }
 
 } // namespace
 
 LumBase::LumBase() = default;
 
-LumBase::LumBase(const LumBase& other) : m_pszName(CopyName(other.m_pszName.get())) {}
+LumBase::LumBase(const LumBase& other)
+    : m_pszName(other.m_bSharedName ? other.m_pszName : CopyName(other.m_pszName)),
+      m_bSharedName(other.m_bSharedName)
+{
+}
 
 LumBase& LumBase::operator=(const LumBase& other)
 {
     if (this != &other)
-        m_pszName = CopyName(other.m_pszName.get());
+    {
+        char* pszCopy = other.m_bSharedName ? nullptr : CopyName(other.m_pszName);
+        ReleaseName();
+        m_pszName = other.m_bSharedName ? other.m_pszName : pszCopy;
+        m_bSharedName = other.m_bSharedName;
+    }
     return *this;
 }
 
-LumBase::~LumBase() = default;
+LumBase::~LumBase()
+{
+    ReleaseName();
+}
+
+void LumBase::ReleaseName()
+{
+    if (!m_bSharedName)
+        delete[] m_pszName;
+    m_pszName = nullptr;
+    m_bSharedName = false;
+}
 
 std::string LumBase::GetName() const
 {
@@ -43,8 +64,21 @@ bool LumBase::IsNamed(std::string_view name) const
 
 bool LumBase::SetName(const std::string& name)
 {
-    m_pszName = CopyName(name.c_str());
+    // The copy first: the text may be the object's own name.
+    char* pszCopy = CopyName(name.c_str());
+    ReleaseName();
+    m_pszName = pszCopy;
     return true;
+}
+
+void LumBase::ShareName(LumSharedName name)
+{
+    ReleaseName();
+    if (name.m_pszText != nullptr && *name.m_pszText != '\0')
+    {
+        m_pszName = name.m_pszText;
+        m_bSharedName = true;
+    }
 }
 
 void LumBase::ClearPropertyChanges() {}

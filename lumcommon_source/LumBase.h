@@ -7,6 +7,13 @@
 
 #include "lumcommon_source/LumFormat.h"
 
+// A name whose text outlives every object that bears it (a kind's record table, a literal):
+// an object given one points at the text instead of keeping a copy.
+struct LumSharedName
+{
+    const char* m_pszText;
+};
+
 class LumBase
 {
 public:
@@ -19,6 +26,9 @@ public:
     virtual std::string GetName() const;
     // An empty name leaves the object without a name buffer; answers true at this level.
     virtual bool SetName(const std::string& name);
+    // Names the object with text that outlives it, without a copy; null or empty text leaves
+    // it without a name. A copy of the object shares the text too; SetName copies again.
+    void ShareName(LumSharedName name);
     virtual void ClearPropertyChanges();
 
     // True when the object holds a name buffer.
@@ -30,7 +40,7 @@ public:
     // again or the object goes. Classes that override GetName answer here with the stored name.
     std::string_view GetStoredName() const
     {
-        return m_pszName ? std::string_view(m_pszName.get()) : std::string_view("undefined");
+        return m_pszName ? std::string_view(m_pszName) : std::string_view("undefined");
     }
 
     // "<error>" or "<warning>", the name, " - " and the text when the format is non-empty,
@@ -41,5 +51,8 @@ public:
 private:
     void PrintTagged(const char* pszTag, const char* pszFormat, va_list args) const;
 
-    std::unique_ptr<char[]> m_pszName;
+    void ReleaseName();
+
+    const char* m_pszName = nullptr;  // null without a name
+    bool m_bSharedName = false;       // the text is not the object's own
 };

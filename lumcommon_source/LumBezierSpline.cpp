@@ -613,7 +613,7 @@ bool LumBezierSpline::WriteFrozenSamples(int nFirst, const std::vector<LumVector
 
 namespace {
 
-bool IsFlatPair(const std::vector<SLumControlPoint>& points, float y)
+bool IsFlatPair(const LumBezierSpline::ControlPointList& points, float y)
 {
     return points.size() == 2 && points[0].m_fX == 0.0f && points[0].m_fY == y && points[1].m_fX == 1.0f &&
            points[1].m_fY == y && points[0].m_fTangentX == 1.0f && points[0].m_fTangentY == 0.0f &&

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lumcommon_source/LumInlineVector.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -32,6 +33,9 @@ class LumBezierSpline
 public:
     static constexpr int kSampleCount = 1000;
     static constexpr int kPresetCount = 24;  // codes 0 to 23
+    // The points and the polygon of a curve of two points, most curves, stay inside the curve.
+    using ControlPointList = LumInlineVector<SLumControlPoint, 2>;
+    using PolygonList = LumInlineVector<LumVector2, 4>;
 
     // Shape classes: the table is used only for General.
     enum EShapeClass
@@ -145,9 +149,9 @@ public:
     // Draws the table as one GL line strip into the rectangle (GUI thread, context current).
     void Draw(float x0, float x1, float y0, float y1) const;
 
-    const std::vector<SLumControlPoint>& GetControlPoints() const { return m_vecControlPoints; }
+    const ControlPointList& GetControlPoints() const { return m_vecControlPoints; }
     // 3(n - 1) + 1 points for n control points.
-    const std::vector<LumVector2>& GetPolygon() const { return m_vecPolygon; }
+    const PolygonList& GetPolygon() const { return m_vecPolygon; }
     // The table: kSampleCount entries when built, empty otherwise. Read it after UpdateSamples
     // (General curves) or UpdateTotal (any curve).
     const std::vector<LumVector2>& GetSamples() const { return m_vecSamples; }
@@ -199,9 +203,9 @@ private:
     // The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
     static constexpr float kTableReadStep = 0.001001001f;
 
-    std::vector<SLumControlPoint> m_vecControlPoints;
+    ControlPointList m_vecControlPoints;
     mutable std::map<SDistributionKey, SDistribution> m_mapDistributions;
-    std::vector<LumVector2> m_vecPolygon;
+    PolygonList m_vecPolygon;
     mutable std::vector<LumVector2> m_vecSamples;
     mutable float m_fTotal = 0.0f;
     mutable bool m_bUnitWeights = false;  // with the total: every table entry is exactly 1

@@ -36,6 +36,18 @@ LumProperty::LumProperty(const std::string& name, LumPropertyContainer* pContain
     : m_pContainer(pContainer), m_nType(nType)
 {
     LumBase::SetName(name);
+    InitialiseSlot(nType, bSave);
+}
+
+LumProperty::LumProperty(LumSharedName name, LumPropertyContainer* pContainer, int32_t nType, bool bSave)
+    : m_pContainer(pContainer), m_nType(nType)
+{
+    ShareName(name);
+    InitialiseSlot(nType, bSave);
+}
+
+void LumProperty::InitialiseSlot(int32_t nType, bool bSave)
+{
     m_value.m_uiBits = 0;
     if (nType == LUM_PROPERTY_COLOR)
         m_value.m_uiBits = 0xFFFFFFFFu;

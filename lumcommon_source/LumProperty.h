@@ -72,6 +72,8 @@ public:
     // Color opaque white, others 0) and the limits (0..1 for Boolean, none otherwise). The
     // container is not owned and may be null; the property does not add itself to it.
     LumProperty(const std::string& name, LumPropertyContainer* pContainer, int32_t nType, bool bSave);
+    // The same with a name whose text it shares instead of copying.
+    LumProperty(LumSharedName name, LumPropertyContainer* pContainer, int32_t nType, bool bSave);
     LumProperty(const LumProperty&) = delete;
     LumProperty& operator=(const LumProperty&) = delete;
     ~LumProperty() override;
@@ -165,6 +167,8 @@ public:
     bool IsInterpColorMain() const { return (m_ucFlags2 & kFlag2InterpColorMain) != 0; }
 
 protected:
+    // What both constructors do past the name.
+    void InitialiseSlot(int32_t nType, bool bSave);
     // The integer range that the limits give.
     int32_t IntLowerBound() const;
     int32_t IntUpperBound() const;

@@ -115,6 +115,19 @@ LumProperty* LumPropertyContainer::CreateProperty(const std::string& name, int32
     return pProperty;
 }
 
+LumProperty* LumPropertyContainer::CreateProperty(LumSharedName name, int32_t nType, bool bSave)
+{
+    if (nType == LUM_PROPERTY_INTERP_COLOR)
+        return CreateProperty(std::string(name.m_pszText != nullptr ? name.m_pszText : ""), nType, bSave);
+    LumProperty* pProperty = new LumProperty(name, this, nType, bSave);
+    if (!AddProperty(pProperty))
+    {
+        DeleteProperty(pProperty);
+        return nullptr;
+    }
+    return pProperty;
+}
+
 LumMultiProperty* LumPropertyContainer::CreateMultiProperty(const std::string& name,
                                                             const std::vector<std::string>& templates,
                                                             const std::vector<int32_t>& types, bool bSave)

@@ -52,6 +52,8 @@ public:
     // Makes a property (an interpolated colour for type 10) owned by this container and adds
     // it; null when AddProperty refuses. Names need not be unique.
     LumProperty* CreateProperty(const std::string& name, int32_t nType, bool bSave);
+    // The same with a shared name (an interpolated colour copies it).
+    LumProperty* CreateProperty(LumSharedName name, int32_t nType, bool bSave);
     // A multi-property with one column per template (each holding "%d" for the row number).
     LumMultiProperty* CreateMultiProperty(const std::string& name, const std::vector<std::string>& templates,
                                           const std::vector<int32_t>& types, bool bSave);

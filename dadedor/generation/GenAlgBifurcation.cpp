@@ -18,10 +18,10 @@ CGenAlgBifurcation::CGenAlgBifurcation(CGenerator* pGenerator) : CGenerationAlgo
 
 void CGenAlgBifurcation::RegisterProperties()
 {
-    m_pThreshold = CreateCurve("Generation:Bifurcation:Threshold", std::string());
-    m_pSpacing = CreateCurve("Generation:Bifurcation:Spacing", std::string());
-    m_pBalance = CreateCurve("Generation:Bifurcation:Balance", std::string());
-    m_pAlign = CreateCurve("Generation:Bifurcation:Align", std::string());
+    m_pThreshold = CreateCurve(LumSharedName{"Generation:Bifurcation:Threshold"}, std::string());
+    m_pSpacing = CreateCurve(LumSharedName{"Generation:Bifurcation:Spacing"}, std::string());
+    m_pBalance = CreateCurve(LumSharedName{"Generation:Bifurcation:Balance"}, std::string());
+    m_pAlign = CreateCurve(LumSharedName{"Generation:Bifurcation:Align"}, std::string());
 }
 
 void CGenAlgBifurcation::SetDefaults()

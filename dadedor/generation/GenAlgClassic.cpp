@@ -30,20 +30,21 @@ CGenAlgClassic::CGenAlgClassic(CGenerator* pGenerator) : CGenerationAlgorithm(pG
 
 void CGenAlgClassic::RegisterProperties()
 {
-    m_pStyle = CreateInteger("Generation:Style", "Generation:Classic:Style", {"Absolute", "Relative"});
-    m_pFrequency = CreateCurve("Generation:Frequency", "Generation:Classic:Frequency");
-    m_pBalanced = CreateBoolean("Generation:Orientation:Balanced", "Generation:Classic:Orientation:Balanced");
-    m_pAlignment = CreateInteger("Generation:Orientation:Alignment", "Generation:Classic:Orientation:Alignment",
-                                 {"None", "Align", "Centered align"});
-    m_pOffset = CreateCurve("Generation:Orientation:Offset", "Generation:Classic:Orientation:Offset");
-    m_pSweep = CreateCurve("Generation:Orientation:Sweep", "Generation:Classic:Orientation:Sweep");
-    m_pRoll = CreateCurve("Generation:Orientation:Roll", "Generation:Classic:Orientation:Roll");
-    m_pStepsEnabled = CreateBoolean("Generation:Steps:Enabled", "Generation:Classic:Steps:Enabled");
-    m_pStepsNumber = CreateCurve("Generation:Steps:Number", "Generation:Classic:Steps:Number");
-    m_pStepsSpread = CreateCurve("Generation:Steps:Spread", "Generation:Classic:Steps:Spread");
-    m_pStepsRoll = CreateCurve("Generation:Steps:Roll", "Generation:Classic:Steps:Roll");
-    m_pPerStepFrequency =
-        CreateBoolean("Generation:Steps:Per step frequency", "Generation:Classic:Steps:Per step frequency");
+    m_pStyle = CreateInteger(LumSharedName{"Generation:Style"}, "Generation:Classic:Style", {"Absolute", "Relative"});
+    m_pFrequency = CreateCurve(LumSharedName{"Generation:Frequency"}, "Generation:Classic:Frequency");
+    m_pBalanced = CreateBoolean(LumSharedName{"Generation:Orientation:Balanced"},
+                                "Generation:Classic:Orientation:Balanced");
+    m_pAlignment = CreateInteger(LumSharedName{"Generation:Orientation:Alignment"},
+                                 "Generation:Classic:Orientation:Alignment", {"None", "Align", "Centered align"});
+    m_pOffset = CreateCurve(LumSharedName{"Generation:Orientation:Offset"}, "Generation:Classic:Orientation:Offset");
+    m_pSweep = CreateCurve(LumSharedName{"Generation:Orientation:Sweep"}, "Generation:Classic:Orientation:Sweep");
+    m_pRoll = CreateCurve(LumSharedName{"Generation:Orientation:Roll"}, "Generation:Classic:Orientation:Roll");
+    m_pStepsEnabled = CreateBoolean(LumSharedName{"Generation:Steps:Enabled"}, "Generation:Classic:Steps:Enabled");
+    m_pStepsNumber = CreateCurve(LumSharedName{"Generation:Steps:Number"}, "Generation:Classic:Steps:Number");
+    m_pStepsSpread = CreateCurve(LumSharedName{"Generation:Steps:Spread"}, "Generation:Classic:Steps:Spread");
+    m_pStepsRoll = CreateCurve(LumSharedName{"Generation:Steps:Roll"}, "Generation:Classic:Steps:Roll");
+    m_pPerStepFrequency = CreateBoolean(LumSharedName{"Generation:Steps:Per step frequency"},
+                                        "Generation:Classic:Steps:Per step frequency");
 }
 
 void CGenAlgClassic::SetDefaults()

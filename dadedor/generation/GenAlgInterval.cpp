@@ -13,14 +13,15 @@ CGenAlgInterval::CGenAlgInterval(CGenerator* pGenerator) : CGenAlgNodeWalk(pGene
 
 void CGenAlgInterval::RegisterProperties()
 {
-    m_pFrequency = CreateCurve("Generation:Interval:Frequency", std::string());
-    m_pCount = CreateCurve("Generation:Interval:Count", std::string());
-    m_pSpread = CreateCurve("Generation:Interval:Spread", std::string());
-    m_pSpiral = CreateCurve("Generation:Interval:Spiral", std::string());
-    m_pLimit = CreateCurve("Generation:Interval:Limit", std::string());
-    m_pAlignStyle = CreateInteger("Generation:Interval:Align style", std::string(), {"Individual", "Group"});
-    m_pAlign = CreateBoolean("Generation:Interval:Align", std::string());
-    m_pBalance = CreateBoolean("Generation:Interval:Balance", std::string());
+    m_pFrequency = CreateCurve(LumSharedName{"Generation:Interval:Frequency"}, std::string());
+    m_pCount = CreateCurve(LumSharedName{"Generation:Interval:Count"}, std::string());
+    m_pSpread = CreateCurve(LumSharedName{"Generation:Interval:Spread"}, std::string());
+    m_pSpiral = CreateCurve(LumSharedName{"Generation:Interval:Spiral"}, std::string());
+    m_pLimit = CreateCurve(LumSharedName{"Generation:Interval:Limit"}, std::string());
+    m_pAlignStyle = CreateInteger(LumSharedName{"Generation:Interval:Align style"}, std::string(),
+                                  {"Individual", "Group"});
+    m_pAlign = CreateBoolean(LumSharedName{"Generation:Interval:Align"}, std::string());
+    m_pBalance = CreateBoolean(LumSharedName{"Generation:Interval:Balance"}, std::string());
 }
 
 void CGenAlgInterval::SetDefaults()

@@ -13,17 +13,18 @@ CGenAlgPhyllotaxy::CGenAlgPhyllotaxy(CGenerator* pGenerator) : CGenAlgNodeWalk(p
 
 void CGenAlgPhyllotaxy::RegisterProperties()
 {
-    m_pStyle = CreateInteger("Generation:Phyllotaxy:Arrangement:Style", std::string(),
+    m_pStyle = CreateInteger(LumSharedName{"Generation:Phyllotaxy:Arrangement:Style"}, std::string(),
                              {"Opposite (distichous)", "Opposite (decussate)", "Opposite", "Alternating (distichous)",
                               "Alternating", "Whorled"});
-    m_pChildrenPerNode = CreateCurve("Generation:Phyllotaxy:Arrangement:Children per node", std::string());
-    m_pAlignStyle =
-        CreateInteger("Generation:Phyllotaxy:Arrangement:Align style", std::string(), {"Individual", "Group"});
-    m_pAlign = CreateBoolean("Generation:Phyllotaxy:Arrangement:Align", std::string());
-    m_pInternodeLength = CreateCurve("Generation:Phyllotaxy:Nodes:Internode length", std::string());
-    m_pSpread = CreateCurve("Generation:Phyllotaxy:Nodes:Spread", std::string());
-    m_pSpiral = CreateCurve("Generation:Phyllotaxy:Nodes:Spiral", std::string());
-    m_pLimit = CreateCurve("Generation:Phyllotaxy:Nodes:Limit", std::string());
+    m_pChildrenPerNode = CreateCurve(LumSharedName{"Generation:Phyllotaxy:Arrangement:Children per node"},
+                                     std::string());
+    m_pAlignStyle = CreateInteger(LumSharedName{"Generation:Phyllotaxy:Arrangement:Align style"}, std::string(),
+                                  {"Individual", "Group"});
+    m_pAlign = CreateBoolean(LumSharedName{"Generation:Phyllotaxy:Arrangement:Align"}, std::string());
+    m_pInternodeLength = CreateCurve(LumSharedName{"Generation:Phyllotaxy:Nodes:Internode length"}, std::string());
+    m_pSpread = CreateCurve(LumSharedName{"Generation:Phyllotaxy:Nodes:Spread"}, std::string());
+    m_pSpiral = CreateCurve(LumSharedName{"Generation:Phyllotaxy:Nodes:Spiral"}, std::string());
+    m_pLimit = CreateCurve(LumSharedName{"Generation:Phyllotaxy:Nodes:Limit"}, std::string());
 }
 
 void CGenAlgPhyllotaxy::SetDefaults()

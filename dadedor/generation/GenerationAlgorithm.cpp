@@ -218,43 +218,66 @@ void CGenerationAlgorithm::ApplySizeAndSink(SChildPlacement& record, CNode* pPar
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-CSplineProperty* CGenerationAlgorithm::CreateCurve(const std::string& name, const std::string& alias)
+namespace {
+
+// A curve property added to the generator; null (and deleted) when the generator refuses it.
+template <typename Name>
+CSplineProperty* AddCurve(CGenerator* pGenerator, const Name& name)
 {
-    auto* pProperty = new CSplineProperty(name, m_pGenerator);
-    if (!m_pGenerator->AddProperty(pProperty))
+    auto* pProperty = new CSplineProperty(name, pGenerator);
+    if (!pGenerator->AddProperty(pProperty))
     {
-        m_pGenerator->DeleteProperty(pProperty);
+        pGenerator->DeleteProperty(pProperty);
         return nullptr;
     }
+    return pProperty;
+}
+
+}  // namespace
+
+LumProperty* CGenerationAlgorithm::Adopt(LumProperty* pProperty, const std::string& alias,
+                                         const std::vector<std::string>* pOptions)
+{
+    if (pProperty == nullptr)
+        return nullptr;
     if (!alias.empty())
         pProperty->SetDefaultString(alias);
+    if (pOptions != nullptr && !pOptions->empty())
+        pProperty->SetOptions(*pOptions, {});
     m_vOwnProperties.push_back(pProperty);
     return pProperty;
+}
+
+CSplineProperty* CGenerationAlgorithm::CreateCurve(const std::string& name, const std::string& alias)
+{
+    return static_cast<CSplineProperty*>(Adopt(AddCurve(m_pGenerator, name), alias, nullptr));
+}
+
+CSplineProperty* CGenerationAlgorithm::CreateCurve(LumSharedName name, const std::string& alias)
+{
+    return static_cast<CSplineProperty*>(Adopt(AddCurve(m_pGenerator, name), alias, nullptr));
 }
 
 LumProperty* CGenerationAlgorithm::CreateInteger(const std::string& name, const std::string& alias,
                                                  const std::vector<std::string>& options)
 {
-    LumProperty* pProperty = m_pGenerator->CreateProperty(name, LUM_PROPERTY_INTEGER, true);
-    if (pProperty == nullptr)
-        return nullptr;
-    if (!alias.empty())
-        pProperty->SetDefaultString(alias);
-    if (!options.empty())
-        pProperty->SetOptions(options, {});
-    m_vOwnProperties.push_back(pProperty);
-    return pProperty;
+    return Adopt(m_pGenerator->CreateProperty(name, LUM_PROPERTY_INTEGER, true), alias, &options);
+}
+
+LumProperty* CGenerationAlgorithm::CreateInteger(LumSharedName name, const std::string& alias,
+                                                 const std::vector<std::string>& options)
+{
+    return Adopt(m_pGenerator->CreateProperty(name, LUM_PROPERTY_INTEGER, true), alias, &options);
 }
 
 LumProperty* CGenerationAlgorithm::CreateBoolean(const std::string& name, const std::string& alias)
 {
-    LumProperty* pProperty = m_pGenerator->CreateProperty(name, LUM_PROPERTY_BOOLEAN, true);
-    if (pProperty == nullptr)
-        return nullptr;
-    if (!alias.empty())
-        pProperty->SetDefaultString(alias);
-    m_vOwnProperties.push_back(pProperty);
-    return pProperty;
+    return Adopt(m_pGenerator->CreateProperty(name, LUM_PROPERTY_BOOLEAN, true), alias, nullptr);
+}
+
+LumProperty* CGenerationAlgorithm::CreateBoolean(LumSharedName name, const std::string& alias)
+{
+    return Adopt(m_pGenerator->CreateProperty(name, LUM_PROPERTY_BOOLEAN, true), alias, nullptr);
 }
 
 bool CGenerationAlgorithm::Owns(const LumProperty* pProperty) const

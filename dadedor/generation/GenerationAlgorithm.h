@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dadedor/generation/ChildPlacement.h"
+#include "lumcommon_source/LumBase.h"
 #include "lumcommon_source/LumRandomTable.h"
 
 class CGenerator;
@@ -130,6 +131,10 @@ protected:
     LumProperty* CreateInteger(const std::string& name, const std::string& alias,
                                const std::vector<std::string>& options);
     LumProperty* CreateBoolean(const std::string& name, const std::string& alias);
+    // The same with a name whose text outlives the generator (a literal): the property shares it.
+    CSplineProperty* CreateCurve(LumSharedName name, const std::string& alias);
+    LumProperty* CreateInteger(LumSharedName name, const std::string& alias, const std::vector<std::string>& options);
+    LumProperty* CreateBoolean(LumSharedName name, const std::string& alias);
     // Whether the property is one the algorithm created.
     bool Owns(const LumProperty* pProperty) const;
     bool AnyOwnChanged() const;
@@ -165,5 +170,9 @@ protected:
     bool m_bLayoutChanged = false;
 
 private:
+    // Takes a created property (null passes through) as one of the algorithm's own, with its
+    // alias and its options when given.
+    LumProperty* Adopt(LumProperty* pProperty, const std::string& alias, const std::vector<std::string>* pOptions);
+
     std::vector<LumProperty*> m_vOwnProperties;
 };

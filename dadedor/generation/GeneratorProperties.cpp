@@ -67,7 +67,7 @@ SPropertyRecord& CGenerator::CRecordTable::Own(size_t i)
 
 void CGenerator::RegisterModeAndAlgorithms()
 {
-    m_pModeProperty = CreateProperty("Generation:Mode", LUM_PROPERTY_INTEGER, true);
+    m_pModeProperty = CreateProperty(LumSharedName{"Generation:Mode"}, LUM_PROPERTY_INTEGER, true);
     if (m_pModeProperty != nullptr)
         m_pModeProperty->SetOptions({"Classic", "Proportional", "Proportional steps", "Absolute", "Absolute steps",
                                      "Phyllotaxy", "Interval", "Bifurcation", "Flood", "Parent"},
@@ -79,7 +79,7 @@ void CGenerator::RegisterModeAndAlgorithms()
         if (pAlgorithm != nullptr)
             pAlgorithm->RegisterProperties();
     }
-    m_pAnchorsProperty = CreateProperty("Generation:Anchors", LUM_PROPERTY_INTEGER, true);
+    m_pAnchorsProperty = CreateProperty(LumSharedName{"Generation:Anchors"}, LUM_PROPERTY_INTEGER, true);
     if (m_pAnchorsProperty != nullptr)
         m_pAnchorsProperty->SetOptions({"All anchors", "1", "2", "3", "4", "5"}, {});
 }
@@ -87,7 +87,7 @@ void CGenerator::RegisterModeAndAlgorithms()
 void CGenerator::RegisterSharedProperties()
 {
     const auto Curve = [this](const char* pszName, const char* pszAlias) -> CSplineProperty* {
-        auto* pProperty = new CSplineProperty(pszName, this);
+        auto* pProperty = new CSplineProperty(LumSharedName{pszName}, this);
         if (!AddProperty(pProperty))
         {
             DeleteProperty(pProperty);
@@ -106,7 +106,8 @@ void CGenerator::RegisterSharedProperties()
     m_pSizeScalarProperty = Curve("Generation:Size scalar", "Generation:Shared:Size scalar");
     m_pSinkProperty = Curve("Generation:Sink", "Generation:Shared:Sink");
     m_pPruningProperty = Curve("Generation:Pruning", "Generation:Shared:Pruning");
-    m_pExtendParentProperty = CreateProperty("Generation:Shared:Extend parent", LUM_PROPERTY_INTEGER, true);
+    m_pExtendParentProperty = CreateProperty(LumSharedName{"Generation:Shared:Extend parent"}, LUM_PROPERTY_INTEGER,
+                                             true);
     if (m_pExtendParentProperty != nullptr)
         m_pExtendParentProperty->SetOptions(
             {"None", "Any", "Split 1", "Split 2", "Skinny", "Fat", "Breaks only", "Bottom"}, {});
@@ -114,22 +115,22 @@ void CGenerator::RegisterSharedProperties()
     m_pResolutionProperty = Curve("Generation:Resolution", "Generation:Shared:Knockout:+ Resolution");
     m_pProximityRangeProperty = Curve("Generation:Shared:Knockout:Proximity:Range", nullptr);
     m_pProximityWeightProperty = Curve("Generation:Shared:Knockout:Proximity:Weight", nullptr);
-    m_pIncludeContainersProperty =
-        CreateProperty("Generation:Shared:Force Mesh Containers:Include", LUM_PROPERTY_STRING, true);
-    m_pExcludeContainersProperty =
-        CreateProperty("Generation:Shared:Force Mesh Containers:Exclude", LUM_PROPERTY_STRING, true);
+    m_pIncludeContainersProperty = CreateProperty(LumSharedName{"Generation:Shared:Force Mesh Containers:Include"},
+                                                  LUM_PROPERTY_STRING, true);
+    m_pExcludeContainersProperty = CreateProperty(LumSharedName{"Generation:Shared:Force Mesh Containers:Exclude"},
+                                                  LUM_PROPERTY_STRING, true);
     m_pMasksProperty = CreateMultiPropertyByPath("Generation:Masks", LUM_PROPERTY_INTEGER, true);
-    m_pAllowForcesProperty = CreateProperty("Forces:Allow forces", LUM_PROPERTY_BOOLEAN, true);
+    m_pAllowForcesProperty = CreateProperty(LumSharedName{"Forces:Allow forces"}, LUM_PROPERTY_BOOLEAN, true);
 }
 
 void CGenerator::CreateSeedProperties()
 {
-    m_pGenerationSeedProperty = CreateProperty("Random Seeds:Generation", LUM_PROPERTY_INTEGER, true);
-    m_pForcesSeedProperty = CreateProperty("Random Seeds:Forces", LUM_PROPERTY_INTEGER, true);
+    m_pGenerationSeedProperty = CreateProperty(LumSharedName{"Random Seeds:Generation"}, LUM_PROPERTY_INTEGER, true);
+    m_pForcesSeedProperty = CreateProperty(LumSharedName{"Random Seeds:Forces"}, LUM_PROPERTY_INTEGER, true);
     const std::vector<std::string>& vNames = m_pTemplate->GetSeedSlots();
     for (size_t i = 0; i < vNames.size() && i < m_vSlotSeeds.size(); ++i)
         m_vSlotSeeds[i].m_pProperty = CreateProperty(vNames[i], LUM_PROPERTY_INTEGER, true);
-    m_pRandomizeAllProperty = CreateProperty("Random Seeds:Randomize all", LUM_PROPERTY_BOOLEAN, true);
+    m_pRandomizeAllProperty = CreateProperty(LumSharedName{"Random Seeds:Randomize all"}, LUM_PROPERTY_BOOLEAN, true);
 }
 
 void CGenerator::RegisterTemplateProperties()
@@ -142,6 +143,7 @@ void CGenerator::RegisterTemplateProperties()
     m_uSlotSeedCount = static_cast<uint32_t>(m_pTemplate->GetSeedSlots().size());
     m_vSlotSeeds.assign(m_uSlotSeedCount, SSlotSeed());
 
+    // The kind keeps its table for the program's life: the properties share its paths.
     m_vPropertyRecords.Share(m_pTemplate->GetPropertyRecords());
     m_uPropertyRecordCount = static_cast<uint32_t>(m_vPropertyRecords.size());
     const std::vector<int>& vOrder = m_pTemplate->GetPropertyOrder();
@@ -170,7 +172,7 @@ void CGenerator::RegisterTemplateProperties()
         const SPropertyRecord& record = m_vPropertyRecords[r];
         if (GeneratorRecord::IsCurve(record))
         {
-            auto* pCurve = new CSplineProperty(record.m_sPath, this);
+            auto* pCurve = new CSplineProperty(LumSharedName{record.m_sPath.c_str()}, this);
             if (!AddProperty(pCurve))
             {
                 DeleteProperty(pCurve);
@@ -203,7 +205,7 @@ void CGenerator::RegisterTemplateProperties()
         }
         else
         {
-            LumProperty* pProperty = CreateProperty(record.m_sPath, record.m_nType, true);
+            LumProperty* pProperty = CreateProperty(LumSharedName{record.m_sPath.c_str()}, record.m_nType, true);
             m_vProperties[r] = pProperty;
             if (pProperty != nullptr && !record.m_vOptionNames.empty())
             {

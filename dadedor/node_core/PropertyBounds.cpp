@@ -28,7 +28,7 @@ bool BoundInPlace(float& f, float fLower, float fUpper, float fFallback)
 // true when one did.
 bool BoundSpline(LumBezierSpline& curve)
 {
-    const std::vector<SLumControlPoint>& vPoints = curve.GetControlPoints();
+    const LumBezierSpline::ControlPointList& vPoints = curve.GetControlPoints();
     const bool bSound = std::all_of(vPoints.begin(), vPoints.end(), [](const SLumControlPoint& p) {
         const float fMax = kLargestFileValue;
         return IsInside(p.m_fX, -fMax, fMax) && IsInside(p.m_fY, -fMax, fMax) && IsInside(p.m_fTangentX, -fMax, fMax) &&
@@ -36,7 +36,7 @@ bool BoundSpline(LumBezierSpline& curve)
     });
     if (bSound)
         return false;
-    const std::vector<SLumControlPoint> vCopy = vPoints;
+    const LumBezierSpline::ControlPointList vCopy = vPoints;
     curve.Reset();
     for (SLumControlPoint p : vCopy)
     {

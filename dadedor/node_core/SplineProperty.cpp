@@ -82,6 +82,11 @@ CSplineProperty::CSplineProperty(const std::string& name, LumPropertyContainer* 
 {
 }
 
+CSplineProperty::CSplineProperty(LumSharedName name, LumPropertyContainer* pContainer)
+    : LumProperty(name, pContainer, LUM_PROPERTY_REAL, true)
+{
+}
+
 CSplineProperty::~CSplineProperty() = default;
 
 float CSplineProperty::EvaluateRandomized(float x, float u, float v, float w, SRandomPosition* pCursor,
@@ -273,7 +278,7 @@ void CSplineProperty::ApplyParentCascade(float c, bool bGeneration)
     const size_t n = m_vecParentCurves.size();
     if (n < 2)
         return;
-    const std::vector<SLumControlPoint> points = m_vecParentCurves.back().GetControlPoints();
+    const LumBezierSpline::ControlPointList points = m_vecParentCurves.back().GetControlPoints();
     const bool bMirror = !bGeneration && c < 0.0f;
     for (size_t k = 0; k + 1 < n; ++k)
     {

@@ -31,6 +31,8 @@ public:
     // A Real property with the saved flag and the defaults below; the container is not
     // modified (the caller adds the property).
     CSplineProperty(const std::string& name, LumPropertyContainer* pContainer);
+    // The same with a name whose text it shares instead of copying.
+    CSplineProperty(LumSharedName name, LumPropertyContainer* pContainer);
     ~CSplineProperty() override;
     bool IsCurve() const override { return true; }
 

@@ -159,7 +159,7 @@ void CSplineEditModel::LoadPointsFromCurve()
 {
     if (m_pSplineProperty == nullptr)
         return;
-    const std::vector<SLumControlPoint> vPoints = GetCurve().GetControlPoints();
+    const LumBezierSpline::ControlPointList vPoints = GetCurve().GetControlPoints();
     m_vecPoints.resize(vPoints.size());
     for (size_t i = 0; i < vPoints.size(); ++i)
     {
@@ -686,7 +686,7 @@ void CSplineEditModel::ScaleStep(float dpy)
     if (!s_bAllowNegativeScaling)
         m_fScaleFactor = std::max(m_fScaleFactor, 0.0f);
     const float f = m_fScaleFactor, ref = m_fScaleReference;
-    const std::vector<SLumControlPoint>& vBackup = m_backupCurve.GetControlPoints();
+    const LumBezierSpline::ControlPointList& vBackup = m_backupCurve.GetControlPoints();
     for (size_t i = 0; i < m_vecPoints.size() && i < vBackup.size(); ++i)
     {
         const SLumControlPoint& cp = vBackup[i];

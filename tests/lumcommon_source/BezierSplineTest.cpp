@@ -137,7 +137,7 @@ TEST(BezierSplineTest, PresetsHoldTheirControlPointsAndValues)
         SCOPED_TRACE(c.m_pszName);
         const LumBezierSpline curve = Preset(c.m_nCode);
         EXPECT_STREQ(LumBezierSpline::GetPresetName(c.m_nCode), c.m_pszName);
-        const std::vector<SLumControlPoint>& points = curve.GetControlPoints();
+        const LumBezierSpline::ControlPointList& points = curve.GetControlPoints();
         ASSERT_EQ(points.size(), c.m_points.size());
         for (size_t i = 0; i < points.size(); ++i)
         {
@@ -477,7 +477,7 @@ TEST(BezierSplineTest, FreezeAndUnfreeze)
     flat.SetFrozen(true);
     flat.SetFrozen(false);
     EXPECT_FALSE(flat.IsFrozen());
-    const std::vector<SLumControlPoint>& points = flat.GetControlPoints();
+    const LumBezierSpline::ControlPointList& points = flat.GetControlPoints();
     ASSERT_GE(points.size(), 2u);
     EXPECT_EQ(points.front().m_fX, 0.0f);
     EXPECT_EQ(points.back().m_fX, 1.0f);

@@ -370,6 +370,49 @@ TEST_F(PropertyTest, NamesAreUniqueWithinTheContainer)
     EXPECT_EQ(pA->GetDefaultString(), "Leaves:Shape");
 }
 
+// A shared name points at the given text; copies share it, a rename copies, and an object
+// assigned from a named one owns its copy while the other keeps its own.
+TEST_F(PropertyTest, SharedNamesPointAtTheirTextUntilRenamed)
+{
+    static const char s_szPath[] = "Leaves:Shared size";
+    TestContainer box("Leaf Mesh");
+    LumProperty* pShared = box.CreateProperty(LumSharedName{s_szPath}, LUM_PROPERTY_REAL, true);
+    ASSERT_NE(pShared, nullptr);
+    EXPECT_EQ(pShared->GetStoredName().data(), s_szPath);
+    EXPECT_EQ(box.FindProperty("Leaves:Shared size"), pShared);
+    EXPECT_EQ(pShared->GetFullName(), "Leaf Mesh.Leaves:Shared size");
+
+    LumBase copy(*pShared);
+    EXPECT_EQ(copy.GetStoredName().data(), s_szPath);
+    EXPECT_TRUE(pShared->SetName("Leaves:Renamed"));
+    EXPECT_EQ(pShared->GetName(), "Leaves:Renamed");
+    EXPECT_NE(pShared->GetStoredName().data(), s_szPath);
+    EXPECT_EQ(copy.GetName(), "Leaves:Shared size");
+
+    LumBase owner;
+    owner.SetName("Leaves:Own");
+    copy = owner;
+    EXPECT_EQ(copy.GetName(), "Leaves:Own");
+    EXPECT_NE(copy.GetStoredName().data(), owner.GetStoredName().data());
+    owner.ShareName(LumSharedName{s_szPath});
+    EXPECT_EQ(copy.GetName(), "Leaves:Own");
+    EXPECT_EQ(owner.GetStoredName().data(), s_szPath);
+
+    // Empty text leaves no name, as SetName("") does.
+    for (const char* pszEmpty : {static_cast<const char*>(nullptr), ""})
+    {
+        LumProperty unnamed(LumSharedName{pszEmpty}, nullptr, LUM_PROPERTY_INTEGER, false);
+        EXPECT_FALSE(unnamed.HasName());
+        EXPECT_EQ(unnamed.GetName(), "undefined");
+        EXPECT_FALSE(unnamed.IsSavedWithObject());
+    }
+    // An interpolated colour takes a copy of the name.
+    LumProperty* pColor = box.CreateProperty(LumSharedName{"Leaves:Tint"}, LUM_PROPERTY_INTERP_COLOR, true);
+    ASSERT_NE(pColor, nullptr);
+    EXPECT_EQ(pColor->GetName(), "Leaves:Tint");
+    EXPECT_TRUE(pColor->IsInterpColorMain());
+}
+
 TEST_F(PropertyTest, CopyFromTakesValueStateAndOptionsButNotNameTextOrRange)
 {
     TestContainer box;

@@ -509,7 +509,7 @@ TEST_F(SplinePropertyTest, XmlReadDefaultsAndLists)
     EXPECT_FALSE(p.m_bEnabled);
     EXPECT_EQ(p.m_fCohesionScale, 1.0f);
     ASSERT_TRUE(p.m_pProfileCurve);
-    const std::vector<SLumControlPoint>& points = p.m_pProfileCurve->GetControlPoints();
+    const LumBezierSpline::ControlPointList& points = p.m_pProfileCurve->GetControlPoints();
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].m_fX, 0.0f);
     EXPECT_EQ(points[0].m_fTangentX, 1.0f);
@@ -607,7 +607,7 @@ TEST_F(SplinePropertyTest, XmlOlderCascadeForm)
         EXPECT_EQ(read.GetControlPoints()[1].m_fY, 0.5f);
         for (size_t k = 0; k + 1 < p.m_vecParentCurves.size(); ++k)
         {
-            const std::vector<SLumControlPoint>& points = p.m_vecParentCurves[k].GetControlPoints();
+            const LumBezierSpline::ControlPointList& points = p.m_vecParentCurves[k].GetControlPoints();
             ASSERT_EQ(points.size(), 2u);
             EXPECT_FLOAT_EQ(points[0].m_fX, c.m_blendedFirst.x) << c.m_pszName << " level " << k;
             EXPECT_FLOAT_EQ(points[0].m_fY, c.m_blendedFirst.y) << c.m_pszName << " level " << k;

@@ -72,7 +72,11 @@ protected:
         m_model.m_fXMax = m_model.m_fYMax = 1.0f;
     }
 
-    std::vector<SLumControlPoint> Points() { return m_model.GetCurve().GetControlPoints(); }
+    std::vector<SLumControlPoint> Points()
+    {
+        const LumBezierSpline::ControlPointList& points = m_model.GetCurve().GetControlPoints();
+        return {points.begin(), points.end()};
+    }
 
     // Menu entries by data code (disabled entries carry none, so they are found by text).
     static const SCurveMenuEntry* Entry(const std::vector<SCurveMenuEntry>& v, const std::string& prefix)

@@ -181,7 +181,7 @@ public:  // the menu cases' checks use the helpers
     static void ExpectPoints(const LumBezierSpline& curve, const std::vector<SPt>& vExpected, const char* pszCase,
                              float fTolerance = 0.01f)
     {
-        const std::vector<SLumControlPoint> v = curve.GetControlPoints();
+        const LumBezierSpline::ControlPointList v = curve.GetControlPoints();
         ASSERT_EQ(v.size(), vExpected.size()) << pszCase;
         for (size_t i = 0; i < v.size(); ++i)
         {
