@@ -198,6 +198,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         // Bones of an earlier pass would point at bones that no longer exist.
         m_sLod0.m_vBones.clear();
         m_ucBonesShaped = 0;
+        m_ucBonesPrepared = 0;
         passOn(pParentBone);
         return;
     }

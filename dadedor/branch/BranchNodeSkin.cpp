@@ -256,6 +256,8 @@ void CBranchNode::JoinParentSeam(CBranchNode& parent, SBranchLodRecord& record, 
         if (bDefer)
             it->m_bPending = true;
     }
+    if (bDefer)
+        RequestLevelEnd();
 }
 
 // The parent's side of a seam this extension owns, left by JoinParentSeam while the model

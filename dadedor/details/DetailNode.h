@@ -47,7 +47,11 @@ public:
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override { this->GetGeneratorCollectionIds(vIds); }
     // Runs inside the parallel compute: marks the node; the level's finish, which visits the
     // nodes one at a time in level order, hands its skins over (TKind::AddCollectionSkins).
-    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void UpdateMaterials() override
+    {
+        m_bCollectionPending = true;
+        this->RequestLevelEnd();
+    }
     void FinishLevel() override
     {
         if (!m_bCollectionPending)

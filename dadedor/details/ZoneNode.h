@@ -150,7 +150,11 @@ public:
     // Collection meshes: an included zone mesh is handed to the switched-on collections after
     // its level (FinishLevel, one node at a time); a changed id of the zone's mesh, a force mesh
     // or a collection invalidates the zone.
-    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void UpdateMaterials() override
+    {
+        m_bCollectionPending = true;
+        RequestLevelEnd();
+    }
     void FinishLevel() override;
     // Its zone mesh, its active forces' meshes and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;

@@ -231,7 +231,11 @@ public:
 
     // ---- Mesh collections ----
     // The hand-off of the LOD-0 skin waits for the level's finish (serial, level order).
-    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void UpdateMaterials() override
+    {
+        m_bCollectionPending = true;
+        RequestLevelEnd();
+    }
     void FinishLevel() override;
     // Its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;

@@ -375,8 +375,20 @@ public:
     virtual void ComputeGrowth() {}
     // Runs after every node of this node's level finished its compute step or growth step,
     // one node at a time in level order: the place for writes into the parent, which the
-    // node's siblings may read while the level computes in parallel. Nothing by default.
+    // node's siblings may read while the level computes in parallel. Nothing by default. The
+    // level walk calls it only for the nodes that asked with RequestLevelEnd; the growth and
+    // deferred passes call it for every node they finish.
     virtual void FinishLevel() {}
+    // Asks the level walk for this node's FinishLevel after its level: a kind calls it where
+    // it leaves FinishLevel work (its compute step, or earlier). Not thread-safe for one node.
+    void RequestLevelEnd() { m_bLevelEndPending = true; }
+    bool IsLevelEndRequested() const { return m_bLevelEndPending; }
+    // FinishLevel, the request dropped first.
+    void RunLevelEnd()
+    {
+        m_bLevelEndPending = false;
+        FinishLevel();
+    }
     // ---- Growth queries a child asks of its parent (defaults: a node that does not grow) ----
     virtual void GetGrowthState(SNodeGrowthState& state) const { state = SNodeGrowthState(); }
     // Point, frame and growth speed at a fraction of the full length along the current
@@ -1067,6 +1079,8 @@ protected:
     uint8_t m_ucPlacementFlags = 0;
     // What PrepareBones left for the next BuildBones (0: nothing, the build works it out).
     uint8_t m_ucBonesPrepared = 0;
+    // Set by RequestLevelEnd, cleared by RunLevelEnd.
+    bool m_bLevelEndPending = false;
     // With m_ucBonesPrepared set: the ids the node's own bones take.
     int32_t m_nPreparedBoneIds = 0;
     // Set by InvalidateOwnValues, cleared by Invalidate and the compute step (see there).

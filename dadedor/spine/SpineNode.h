@@ -410,7 +410,11 @@ public:
     // The frond mesh id with -2 (inherit) taken from a spine parent's frond mesh.
     int32_t ResolveFrondMeshId() const;
     // Inside the parallel compute: the hand-off to the collections waits for FinishLevel.
-    void UpdateMaterials() override { m_bCollectionPending = true; }
+    void UpdateMaterials() override
+    {
+        m_bCollectionPending = true;
+        RequestLevelEnd();
+    }
     void FinishLevel() override;
     // Its frond mesh, its active forces' meshes (not Knockout) and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;

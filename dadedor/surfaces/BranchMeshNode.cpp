@@ -228,6 +228,7 @@ void CBranchMeshNode::UpdateMaterials()
     // Runs inside the parallel compute: the hand-off waits for the level's finish, which visits
     // the nodes one at a time in level order.
     m_bCollectionPending = true;
+    RequestLevelEnd();
 }
 
 void CBranchMeshNode::FinishLevel()

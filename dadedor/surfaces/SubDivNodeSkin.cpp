@@ -105,6 +105,7 @@ void CSubDivNode::BuildGeometry()
         BuildSubdivisionSkin();
         m_ucStateFlags |= STATE_HAS_SKIN;
         m_bCollectionPending = true;
+        RequestLevelEnd();
     }
     SetBoundingBox(m_boxNode);
 }

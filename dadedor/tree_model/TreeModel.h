@@ -1085,7 +1085,9 @@ private:
     // Prints the reason of a stopped compute as an "<error>".
     void ReportComputeStop();
     std::atomic<int> m_nComputeStop{STOP_NONE};
-    std::atomic<size_t> m_uBudgetNodes{0};
+    // Every skin build adds to the budgets: their own cache line, apart from the stop flag
+    // that every step reads.
+    alignas(64) std::atomic<size_t> m_uBudgetNodes{0};
     std::atomic<uint64_t> m_uBudgetSkinVertices{0};
     std::mutex m_mutexComputeStop;
     std::string m_sComputeStopText;
@@ -1102,13 +1104,20 @@ private:
     // placed, built or shown or hidden since the last build and its other inputs are the same.
     void BuildBones();
     // The nodes from the Tree node down, breadth first (each node's children in list order),
-    // with each one's parent index (-1 at the Tree node): collected after the level walk for
+    // with each one's parent index (-1 at the Tree node) and generator: taken from the level
+    // walk's frontiers when the walk went through every child, else collected after it, for
     // the node order, the visible flags and the skeleton, and held while the scene graph stays
     // as it was (m_bValid).
     struct SNodeTree
     {
         std::vector<CNode*> m_vNodes;
         std::vector<int> m_vParents;
+        std::vector<CGenerator*> m_vGenerators;
+        // From the walk only (else empty): each node's count of bone ids as its step left it
+        // prepared, 0 for a kind without bones of its own, kBonesUnprepared for a node the
+        // skeleton build prepares.
+        std::vector<int32_t> m_vBoneIds;
+        static constexpr int32_t kBonesUnprepared = -1;
         bool m_bValid = false;
     };
     void CollectNodeTree();

@@ -47,6 +47,9 @@ constexpr int kParallelNodes = 64;
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
 
+// A frontier of fewer nodes than this per thread steps its largest nodes first.
+constexpr int kFewNodesPerThread = 8;
+
 LumSysApp* App()
 {
     return LumSysApp::GetInstance();
@@ -76,15 +79,21 @@ bool IsDeferredNode(const CNode* pNode)
 struct SStepNote
 {
     LumBoundingBox m_box;
-    const CGenerator* m_pGenerator = nullptr;
+    CGenerator* m_pGenerator = nullptr;
     size_t m_uFirstChild = 0;
     size_t m_uChildCount = 0;
+    // Every child node, walked or not (the node tree's count).
+    size_t m_uNodeChildren = 0;
+    // The count of bone ids the step left prepared (SNodeTree::m_vBoneIds).
+    int32_t m_nBoneIds = 0;
     int m_nBuffer = 0;
     bool m_bNoted = false;
     // Hidden or deleted: its children are not walked.
     bool m_bSkipped = false;
     bool m_bSequential = false;
     bool m_bDeferredChild = false;
+    // It asked for its FinishLevel (CNode::RequestLevelEnd).
+    bool m_bLevelEnd = false;
 };
 
 // The generator's template computes outside the level walk.
@@ -112,6 +121,7 @@ bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNo
 
 // After the level walk: the cage generators' nodes (in parallel, one generator per iteration),
 // then the Tree's cage build the surfaces of the sources that registered during the walk.
+// The scene graph stays as it is.
 void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootNode)
 {
     std::vector<CGenerator*> vCages;
@@ -689,7 +699,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
                 m_bWalkingLevels = false;
             }
             BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
-            CollectNodeTree();
+            // The walk's node tree, unless the walk left children out.
+            if (!m_sNodeTree.m_bValid)
+                CollectNodeTree();
             NormalizeNodeOrder();
             UpdateVisibleFlags();
             UpdateBatchedLeaves();
@@ -973,6 +985,18 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         bool bCollectionQuery = false;
         // Without collection meshes the end of a level reads the notes (SStepNote).
         const bool bNotes = !bWithCollections;
+        // The node tree grows from the notes, a level at a time, while every child node is
+        // walked: the frontiers one after the other are then the tree's breadth-first order.
+        SNodeTree& tree = m_sNodeTree;
+        tree.m_bValid = false;
+        bool bTreeWhole = bNotes;
+        if (bTreeWhole)
+        {
+            tree.m_vNodes.assign(1, m_pRootNode);
+            tree.m_vParents.assign(1, -1);
+            tree.m_vGenerators.clear();
+            tree.m_vBoneIds.clear();
+        }
         std::vector<SStepNote> vNotes;
         std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
         // Children come in runs of one generator: a run asks once whether its generator is all
@@ -982,11 +1006,14 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             const CGenerator* m_pGenerator = nullptr;
             bool m_bAllHidden = false;
         };
+        // Answers the count of child nodes, shown or not.
         const auto ForEachShownChild = [this](const CNode* pNode, SChildRun& run, auto&& Visit) {
+            size_t uNodes = 0;
             for (LumDisplayObject* pChildObject : pNode->GetChildList())
             {
                 if (pChildObject == nullptr || !pChildObject->IsNode())
                     continue;
+                ++uNodes;
                 CNode* pChild = static_cast<CNode*>(pChildObject);
                 if (pChild->GetGenerator() != run.m_pGenerator || run.m_pGenerator == nullptr)
                 {
@@ -996,6 +1023,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 if (!run.m_bAllHidden)
                     Visit(pChild);
             }
+            return uNodes;
         };
         const auto Note = [&](int j, int nBuffer) {
             CNode* pNode = vCurrent[j];
@@ -1013,13 +1041,24 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             {
                 note.m_bSequential = pNode->ComputesSequentially();
                 SChildRun run;
-                ForEachShownChild(pNode, run, [&](CNode* pChild) {
+                note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
                     if (IsDeferredNode(pChild))
                         note.m_bDeferredChild = true;
                     vBuffer.push_back(pChild);
                 });
             }
+            else
+            {
+                note.m_uNodeChildren = 0;
+                for (const LumDisplayObject* pChild : pNode->GetChildList())
+                    if (pChild != nullptr && pChild->IsNode())
+                        ++note.m_uNodeChildren;
+            }
             note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
+            note.m_bLevelEnd = pNode->IsLevelEndRequested();
+            note.m_nBoneIds = pNode->GetPreparedBones() == 0                 ? SNodeTree::kBonesUnprepared
+                              : !pNode->HasKindFlag(NODE_KIND_OWN_BONES) ? 0
+                                                                          : pNode->GetPreparedBoneIds();
         };
         while (!vCurrent.empty())
         {
@@ -1094,9 +1133,25 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 }
                 else
                 {
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
-                    for (int j = 0; j < nCount; ++j)
+                    // A frontier of few nodes a thread takes the nodes with the most children
+                    // (of the last compute) first, so that no large one is left for the end;
+                    // the order of the steps changes nothing they compute.
+                    std::vector<int> vOrder;
+                    if (nCount < kFewNodesPerThread * omp_get_max_threads())
                     {
+                        std::vector<std::pair<size_t, int>> vSizes(static_cast<size_t>(nCount));
+                        for (int j = 0; j < nCount; ++j)
+                            vSizes[static_cast<size_t>(j)] = {vCurrent[j]->GetChildList().size(), j};
+                        std::stable_sort(vSizes.begin(), vSizes.end(),
+                                         [](const auto& a, const auto& b) { return a.first > b.first; });
+                        vOrder.reserve(vSizes.size());
+                        for (const auto& size : vSizes)
+                            vOrder.push_back(size.second);
+                    }
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
+                    for (int k = 0; k < nCount; ++k)
+                    {
+                        const int j = vOrder.empty() ? k : vOrder[static_cast<size_t>(k)];
                         const int nThread = omp_get_thread_num();
                         if (Step(j, nThread == 0))
                             bChanged = true;
@@ -1130,7 +1185,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
             LumBoundingBox bounds = m_boxModelBounds;
             for (int j = 0; j < nCount; ++j)
             {
-                vCurrent[j]->FinishLevel();
+                // The notes tell which nodes asked for it: the others are not loaded again.
+                if (!bNotes || vNotes[j].m_bLevelEnd)
+                    vCurrent[j]->RunLevelEnd();
                 bounds.GrowToInclude(bNotes ? vNotes[j].m_box : vCurrent[j]->GetBoundingBox());
             }
             m_boxModelBounds = bounds;
@@ -1230,8 +1287,26 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
                 });
             }
+            if (bTreeWhole)
+            {
+                const size_t uBase = tree.m_vGenerators.size();
+                size_t uChildren = 0;
+                for (size_t j = 0; j < vNotes.size(); ++j)
+                {
+                    tree.m_vGenerators.push_back(vNotes[j].m_pGenerator);
+                    tree.m_vBoneIds.push_back(vNotes[j].m_nBoneIds);
+                    tree.m_vParents.insert(tree.m_vParents.end(), vNotes[j].m_uNodeChildren, static_cast<int>(uBase + j));
+                    uChildren += vNotes[j].m_uNodeChildren;
+                }
+                // A child left out (hidden, below a hidden node) or a sorted frontier: the tree
+                // is collected after the walk instead.
+                bTreeWhole = !bSort && uChildren == vNext.size() && tree.m_vNodes.size() == uBase + vNotes.size();
+                if (bTreeWhole)
+                    tree.m_vNodes.insert(tree.m_vNodes.end(), vNext.begin(), vNext.end());
+            }
             vCurrent.swap(vNext);
         }
+        tree.m_bValid = bTreeWhole;
     }
     return true;
 }
@@ -1240,8 +1315,11 @@ void CTreeModel::CollectNodeTree()
 {
     std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
     std::vector<int>& vParents = m_sNodeTree.m_vParents;
+    std::vector<CGenerator*>& vGenerators = m_sNodeTree.m_vGenerators;
     vNodes.clear();
     vParents.clear();
+    vGenerators.clear();
+    m_sNodeTree.m_vBoneIds.clear();
     m_sNodeTree.m_bValid = true;
     if (m_pRootNode == nullptr)
         return;
@@ -1250,10 +1328,12 @@ void CTreeModel::CollectNodeTree()
         uNodes += pGenerator->m_vNodes.size();
     vNodes.reserve(uNodes);
     vParents.reserve(uNodes);
+    vGenerators.reserve(uNodes);
     vNodes.push_back(m_pRootNode);
     vParents.push_back(-1);
     for (size_t i = 0; i < vNodes.size(); ++i)
     {
+        vGenerators.push_back(vNodes[i]->GetGenerator());
         AppendChildNodes(vNodes[i], vNodes);
         vParents.resize(vNodes.size(), static_cast<int>(i));
     }
@@ -1301,16 +1381,18 @@ void CTreeModel::NormalizeNodeOrder()
     if (!m_sNodeTree.m_bValid)
         CollectNodeTree();
     const std::vector<CNode*>& vQueue = m_sNodeTree.m_vNodes;
+    const std::vector<CGenerator*>& vQueueGenerators = m_sNodeTree.m_vGenerators;
     // Usually every list is in order already: the walk only checks each node against the next
-    // one its generator's list expects (one cursor per generator, the last one cached).
+    // one its generator's list expects (one cursor per generator, the last one cached). The
+    // tree's generators spare loading every node.
     std::vector<std::pair<CGenerator*, size_t>> vCursors;
     vCursors.reserve(m_vGenerators.size());
     size_t uLast = 0;
     bool bInOrder = true;
-    for (size_t i = 0; i < vQueue.size(); ++i)
+    for (size_t i = 0; i < vQueue.size() && bInOrder; ++i)
     {
         CNode* pNode = vQueue[i];
-        if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && bInOrder)
+        if (CGenerator* pGenerator = vQueueGenerators[i]; pGenerator != nullptr)
         {
             if (uLast >= vCursors.size() || vCursors[uLast].first != pGenerator)
             {
@@ -1455,12 +1537,26 @@ void CTreeModel::BuildBones()
     const std::vector<int>& vParents = m_sNodeTree.m_vParents;
     const int nNodes = static_cast<int>(vNodes.size());
     // With the bones, each node's count of ids: a node of a kind with bones of its own that has
-    // none shaped (out of memory) leaves the count unknown.
+    // none shaped (out of memory) leaves the count unknown. The walk noted the counts of the
+    // nodes its steps shaped; only the others are looked at here.
     std::vector<int32_t> vIds(vNodes.size(), 0);
+    const std::vector<int32_t>& vNoted = m_sNodeTree.m_vBoneIds;
+    const bool bNoted = vNoted.size() == vNodes.size();
+    std::vector<int> vUnprepared;
+    if (bNoted)
+        for (int i = 0; i < nNodes; ++i)
+        {
+            if (vNoted[static_cast<size_t>(i)] == SNodeTree::kBonesUnprepared)
+                vUnprepared.push_back(i);
+            else
+                vIds[static_cast<size_t>(i)] = vNoted[static_cast<size_t>(i)];
+        }
+    const int nUnprepared = bNoted ? static_cast<int>(vUnprepared.size()) : nNodes;
     std::atomic<bool> bCountsKnown{true};
-#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= kParallelNodes)
-    for (int i = 0; i < nNodes; ++i)
+#pragma omp parallel for schedule(dynamic, 16) if (nUnprepared >= kParallelNodes)
+    for (int k = 0; k < nUnprepared; ++k)
     {
+        const int i = bNoted ? vUnprepared[static_cast<size_t>(k)] : k;
         CNode* pNode = vNodes[static_cast<size_t>(i)];
         // An exception may not leave a worker: out of memory, the walk shapes the node itself.
         try
@@ -1482,6 +1578,9 @@ void CTreeModel::BuildBones()
     }
     const std::vector<CBone::SSubtree> vSubtrees =
         bCountsKnown.load() ? SkeletonSubtrees(vNodes, vParents, vIds, omp_get_max_threads()) : std::vector<CBone::SSubtree>();
+    // The split build reaches every node and its kinds clear what they prepared as they link
+    // it (only prepared kinds split); the serial build may pass nodes by (below a kind that
+    // does not pass the build on): those are cleared after it.
     if (vSubtrees.empty() || !CBone::BuildSkeletonSplit(m_pRootNode, m_cRootBone, dTop, m_bGrassWind, vSubtrees))
     {
         // Nodes whose bones a failed split build linked shape them again.
@@ -1489,10 +1588,10 @@ void CTreeModel::BuildBones()
             for (CNode* pNode : vNodes)
                 pNode->ClearPreparedBones();
         CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
-    }
 #pragma omp parallel for schedule(static) if (nNodes >= kParallelNodes)
-    for (int i = 0; i < nNodes; ++i)
-        vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+        for (int i = 0; i < nNodes; ++i)
+            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+    }
     m_cRootBone.m_bBreakable = true;
     m_sNodeTree.m_bValid = false;
 }

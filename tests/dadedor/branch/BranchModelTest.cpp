@@ -434,6 +434,75 @@ TEST_F(BranchModelTest, SkeletonWithUnevenBonesIsTheSameOnAnyThreadCount)
     }
 }
 
+// The node tree the compute reads after its walk comes from the walk when every child was
+// walked, else from the scene graph: either way the generators' lists end in the scene graph's
+// breadth-first order, however they were ordered before, and no node keeps bones prepared for
+// a later skeleton build (the split build on eight threads, the serial one on one).
+TEST_F(BranchModelTest, NodeListsFollowTheSceneGraphAndNoBonesStayPrepared)
+{
+    const struct
+    {
+        const char* m_pszName;
+        int m_nHideEvery;  // every n-th node of each branch generator below the trunk; 0: none
+        bool m_bHideLastGenerator;
+    } kCases[] = {
+        {"every child walked", 0, false},
+        {"hidden nodes", 4, false},
+        {"a hidden generator", 0, true},
+    };
+    for (const auto& c : kCases)
+        for (int nThreads : {1, 8})
+        {
+            SCOPED_TRACE(testing::Message() << c.m_pszName << " on " << nThreads << " threads");
+            omp_set_num_threads(nThreads);
+            CTreeDocument document;
+            CTreeModel& model = document.GetModel();
+            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()));
+            CGenerator* pLast = nullptr;
+            int nLowest = INT_MAX;
+            for (CGenerator* pGenerator : model.GetGenerators())
+                if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+                {
+                    nLowest = std::min(nLowest, pGenerator->GetLevel());
+                    if (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel())
+                        pLast = pGenerator;
+                }
+            ASSERT_NE(pLast, nullptr);
+            for (CGenerator* pGenerator : model.GetGenerators())
+            {
+                if (c.m_nHideEvery > 0 && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
+                    pGenerator->GetLevel() > nLowest)
+                    for (size_t i = 1; i < pGenerator->m_vNodes.size(); i += static_cast<size_t>(c.m_nHideEvery))
+                        pGenerator->m_vNodes[i]->Hide();
+                std::reverse(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end());
+                std::reverse(pGenerator->m_vVisibleNodes.begin(), pGenerator->m_vVisibleNodes.end());
+            }
+            if (c.m_bHideLastGenerator)
+                pLast->SetHidden(true);
+            model.MarkTreeDirty();
+            ASSERT_TRUE(model.Compute());
+
+            std::map<const CGenerator*, std::vector<CNode*>> expected;
+            std::vector<CNode*> vQueue{model.GetRootNode()};
+            for (size_t i = 0; i < vQueue.size(); ++i)
+            {
+                expected[vQueue[i]->GetGenerator()].push_back(vQueue[i]);
+                for (LumDisplayObject* pChild : vQueue[i]->GetChildList())
+                    if (pChild != nullptr && pChild->IsNode())
+                        vQueue.push_back(static_cast<CNode*>(pChild));
+            }
+            EXPECT_GT(vQueue.size(), 500u);
+            size_t uPrepared = 0;
+            for (const CGenerator* pGenerator : model.GetGenerators())
+            {
+                EXPECT_TRUE(pGenerator->m_vNodes == expected[pGenerator]) << pGenerator->GetName();
+                for (const CNode* pNode : pGenerator->m_vNodes)
+                    uPrepared += pNode->GetPreparedBones() != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(uPrepared, 0u);
+        }
+}
+
 namespace {
 
 // A trunk whose tip keeps half its radius, an extension continuing it and a generator of
@@ -467,9 +536,9 @@ void BuildExtendedTrunk(CTreeDocument& document, int nThreads)
 
 }  // namespace
 
-// An extension continues the trunk's tip: its first ring is the trunk's last ring, and the
-// branches that weld near the tip while the extension builds see the same trunk on one thread
-// and on eight.
+// An extension continues the trunk's tip: its first ring is the trunk's last ring (positions and
+// frames), and the branches that weld near the tip while the extension builds see the same
+// trunk on one thread and on eight.
 TEST_F(BranchModelTest, ExtensionsShareTheTrunksTipRing)
 {
     std::map<std::string, std::vector<std::string>> trees[2];
@@ -492,9 +561,16 @@ TEST_F(BranchModelTest, ExtensionsShareTheTrunksTipRing)
             ASSERT_TRUE(extension.HasSkin());
             const SSpineVertex& first = extension.m_sLod0.m_vSpine.front();
             ASSERT_EQ(first.m_nRingCount, tip.m_nRingCount);
+            // The frames too: the trunk's side is written after the level (FinishLevel).
             for (int i = 0; i < tip.m_nRingCount; ++i)
-                EXPECT_EQ(extension.m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + i].m_vPosition,
-                          trunk.m_sLod0.m_cSkin.m_pVertices[tip.m_nRingStart + i].m_vPosition);
+            {
+                const CSkinVertex& own = extension.m_sLod0.m_cSkin.m_pVertices[first.m_nRingStart + i];
+                const CSkinVertex& theirs = trunk.m_sLod0.m_cSkin.m_pVertices[tip.m_nRingStart + i];
+                EXPECT_EQ(own.m_vPosition, theirs.m_vPosition);
+                EXPECT_EQ(own.m_vNormal, theirs.m_vNormal);
+                EXPECT_EQ(own.m_vBinormal, theirs.m_vBinormal);
+                EXPECT_EQ(own.m_vTangent, theirs.m_vTangent);
+            }
         }
         trees[nIndex++] = TreeBytes(document.GetModel());
     }
