@@ -131,6 +131,12 @@ public:
     virtual bool IsGlReady() { return false; }
     // Uploads one level of a generator's render cache (after its build).
     virtual void UploadRenderCache(CGenerator& generator, int nLevel) {}
+    // Uploads one level of each generator's render cache (distinct generators, after their build).
+    virtual void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
+    {
+        for (CGenerator* pGenerator : vGenerators)
+            UploadRenderCache(*pGenerator, nLevel);
+    }
 
     // The model's render slot; a null view takes the current GL matrices and viewport.
     virtual void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) {}

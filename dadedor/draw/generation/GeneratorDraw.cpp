@@ -105,10 +105,22 @@ struct SGroupCopy
     uint32_t m_uiFirstVertex;
 };
 
-// The level's merged buffers made again from its buffers (buffer-object mode). The copies run
-// on OpenMP workers, into the mapped GL buffers; the GL calls stay on this thread.
-void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
+// A level's upload between the mapping of its merged buffers and their unmapping.
+struct SLevelUpload
 {
+    SGeneratorRenderCache* m_pCache = nullptr;
+    int m_nLevel = 0;
+    std::vector<SRenderCacheGroup*> m_vMapped;
+    // The buffers that upload their own GL buffers.
+    std::vector<CRenderCacheBuffer*> m_vOwn;
+};
+
+// Makes the level's groups again from its buffers and maps their GL buffers; the copies into
+// them go to vCopies. GL calls: this thread.
+void MapGroups(SGeneratorRenderCache& cache, int nLevel, SLevelUpload& upload, std::vector<SGroupCopy>& vCopies)
+{
+    upload.m_pCache = &cache;
+    upload.m_nLevel = nLevel;
     RenderCacheLevel& level = cache.m_vLevels[static_cast<size_t>(nLevel)];
     if (cache.m_vGroups.size() <= static_cast<size_t>(nLevel))
         cache.m_vGroups.resize(static_cast<size_t>(nLevel) + 1);
@@ -128,7 +140,7 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
 
     std::vector<std::unique_ptr<SRenderCacheGroup>> vPrevious = std::move(vGroups);
     vGroups.clear();
-    std::vector<CRenderCacheBuffer*> vOwn;
+    std::vector<CRenderCacheBuffer*>& vOwn = upload.m_vOwn;
     for (auto& keyMembers : mapMembers)
     {
         const std::vector<CRenderCacheBuffer*>& vMembers = keyMembers.second;
@@ -153,8 +165,6 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
     }
     vPrevious.clear();
 
-    std::vector<SGroupCopy> vCopies;
-    std::vector<SRenderCacheGroup*> vMapped;
     for (std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
     {
         SRenderCacheGroup& group = *pGroup;
@@ -192,11 +202,15 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
             uiFirstIndex += pBuffer->GetIndexCount();
         }
         group.m_uiIndexCount = static_cast<uint32_t>(uiIndices);
-        vMapped.push_back(&group);
+        upload.m_vMapped.push_back(&group);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 
+// The copies into the mapped buffers, on OpenMP workers (no GL call).
+void CopyIntoGroups(const std::vector<SGroupCopy>& vCopies)
+{
     const int nCopies = static_cast<int>(vCopies.size());
     size_t uiBytes = 0;
     for (const SGroupCopy& copy : vCopies)
@@ -213,8 +227,13 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
         for (size_t k = 0; k < uiCount; ++k)
             copy.m_puiIndices[k] = puiSource[k] + copy.m_uiFirstVertex;
     }
+}
 
-    for (SRenderCacheGroup* pGroup : vMapped)
+// Unmaps the level's merged buffers, points the members' shared copies at them and uploads the
+// buffers that keep their own. GL calls: this thread.
+void UnmapGroups(SLevelUpload& upload)
+{
+    for (SRenderCacheGroup* pGroup : upload.m_vMapped)
     {
         glBindBuffer(GL_ARRAY_BUFFER, pGroup->m_uiVertexBuffer);
         const bool bVertices = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
@@ -224,12 +243,12 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
         {
             // The contents were lost while mapped: the members draw from their own buffers.
             pGroup->m_uiIndexCount = 0;
-            vOwn.insert(vOwn.end(), pGroup->m_vMembers.begin(), pGroup->m_vMembers.end());
+            upload.m_vOwn.insert(upload.m_vOwn.end(), pGroup->m_vMembers.begin(), pGroup->m_vMembers.end());
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
+    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : upload.m_pCache->m_vGroups[static_cast<size_t>(upload.m_nLevel)])
     {
         if (pGroup->m_uiIndexCount == 0)
             continue;
@@ -245,19 +264,48 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
             uiFirstIndex += pBuffer->GetIndexCount();
         }
     }
-    for (CRenderCacheBuffer* pBuffer : vOwn)
+    for (CRenderCacheBuffer* pBuffer : upload.m_vOwn)
         pBuffer->Upload();
+}
+
+// The level's merged buffers made again from its buffers (buffer-object mode). The copies run
+// on OpenMP workers, into the mapped GL buffers; the GL calls stay on this thread.
+void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
+{
+    SLevelUpload upload;
+    std::vector<SGroupCopy> vCopies;
+    MapGroups(cache, nLevel, upload, vCopies);
+    CopyIntoGroups(vCopies);
+    UnmapGroups(upload);
 }
 
 } // namespace
 
-void CGenerator::UploadRenderCache(int nLevel)
+void CGenerator::UploadRenderCache(int nLevel) { UploadRenderCaches({this}, nLevel); }
+
+void CGenerator::UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
 {
-    SGeneratorRenderCache& cache = GetRenderCache();
-    if (CMeshRenderBuffer::UsesBufferObjects() && nLevel >= 0 && nLevel < static_cast<int>(cache.m_vLevels.size()))
-        UploadGroups(cache, nLevel);
-    if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*this))
-        pBatchDrawing->UploadBatch(*m_pBatchNode);
+    // Every level mapped first, then one loop of copies for all of them, then the unmapping.
+    std::vector<SLevelUpload> vUploads;
+    std::vector<SGroupCopy> vCopies;
+    if (CMeshRenderBuffer::UsesBufferObjects() && nLevel >= 0)
+    {
+        vUploads.reserve(vGenerators.size());
+        for (CGenerator* pGenerator : vGenerators)
+        {
+            SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+            if (nLevel >= static_cast<int>(cache.m_vLevels.size()))
+                continue;
+            vUploads.emplace_back();
+            MapGroups(cache, nLevel, vUploads.back(), vCopies);
+        }
+    }
+    CopyIntoGroups(vCopies);
+    for (SLevelUpload& upload : vUploads)
+        UnmapGroups(upload);
+    for (CGenerator* pGenerator : vGenerators)
+        if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*pGenerator))
+            pBatchDrawing->UploadBatch(*pGenerator->m_pBatchNode);
 }
 
 void CGenerator::UploadVertexBuffers(int nLevel)
