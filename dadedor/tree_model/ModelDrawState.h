@@ -111,6 +111,8 @@ struct SModelDrawState
     float m_fLodTransition = 1.0f;
     float m_fLodAmount = 0.0f;
     float m_fDrawToDrawMs = 0.0f;
+    // GL: indices of the merged draws since the last flush (they flush every so many).
+    uint32_t m_uiIndicesSinceFlush = 0;
     // The top edge, in window pixels from the bottom, of what the nodes drew over the bottom of
     // the view this frame (the band-texture preview); 0 for nothing. The tree window clears it
     // before each frame and keeps the statistics overlay above it.

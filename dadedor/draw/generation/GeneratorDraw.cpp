@@ -77,10 +77,31 @@ void* MapWhole(GLenum eTarget, uint32_t& uiName, size_t& uiAllocated, size_t uiB
     return glMapBuffer(eTarget, GL_WRITE_ONLY);
 }
 
-void DrawGroup(const SRenderCacheGroup& group)
+// A software GL (Mesa's llvmpipe) bins the primitives on the drawing thread and rasterises
+// them on threads of its own only once they are flushed, so a frame drawn without a flush
+// rasterises everything after its last draw. The merged draws are cut into pieces and flushed
+// every kMergedDrawPieceIndices indices (a multiple of 12: whole lines, triangles and quads),
+// so that the rasteriser works on the earlier pieces while the later ones bin. The pieces draw
+// the same primitives in the same order with the same state: the same picture.
+constexpr uint32_t kIndicesPerFlush = kMergedDrawPieceIndices;
+static_assert(kIndicesPerFlush % 12 == 0, "pieces of whole lines, triangles and quads");
+
+void DrawGroup(const SRenderCacheGroup& group, uint32_t& uiIndicesSinceFlush)
 {
-    CMeshRenderBuffer::DrawBufferRange(group.m_uiVertexBuffer, group.m_uiElementBuffer, 0, group.m_uiIndexCount,
-                                       group.m_uiPrimitiveType, group.m_bLines);
+    for (uint32_t uiFirst = 0; uiFirst < group.m_uiIndexCount;)
+    {
+        const uint32_t uiCount = std::min(kIndicesPerFlush, group.m_uiIndexCount - uiFirst);
+        CMeshRenderBuffer::DrawBufferRange(group.m_uiVertexBuffer, group.m_uiElementBuffer,
+                                           static_cast<size_t>(uiFirst) * sizeof(uint32_t), uiCount,
+                                           group.m_uiPrimitiveType, group.m_bLines);
+        uiFirst += uiCount;
+        uiIndicesSinceFlush += uiCount;
+        if (uiIndicesSinceFlush >= kIndicesPerFlush)
+        {
+            glFlush();
+            uiIndicesSinceFlush = 0;
+        }
+    }
 }
 
 // True when the buffers can draw from one merged pair: own arrays, one primitive kind and
@@ -549,7 +570,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 else if (i == uiFirst)
                 {
                     pState->m_aKindPrograms[nKind].m_Depth.Use();
-                    DrawGroup(*pGroup);
+                    DrawGroup(*pGroup, pState->m_uiIndicesSinceFlush);
                 }
                 glCullFace(GL_BACK);
                 break;
@@ -621,7 +642,7 @@ void CGenerator::DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::
         if (pState != nullptr && !(bGround && pState->m_bRendersOffscreen))
         {
             pState->m_aKindPrograms[nKind].m_RenderMode.Use();
-            DrawGroup(*pGroup);
+            DrawGroup(*pGroup, pState->m_uiIndicesSinceFlush);
         }
     }
     else
