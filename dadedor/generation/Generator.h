@@ -374,10 +374,6 @@ public:
     // Rebuilds one level (one OpenMP loop over the columns) unless the generator is hidden or
     // unchanged; clears the changed flag when the last level was rebuilt. No GL.
     void BuildRenderCache(int nLevel, int nLevelCount);
-    // BuildRenderCache for every generator of the list, in one OpenMP loop over the columns of
-    // all of them (each column still one worker's, so the buffers do not depend on the thread
-    // count). The generators must be distinct. No GL.
-    static void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount);
     // Keeps the structure when the level count is unchanged (contents cleared), else rebuilds
     // it empty; sets the changed flag.
     void ResetRenderCache(int nLevelCount);
@@ -403,9 +399,6 @@ public:
     // OpenMP workers into the mapped GL buffers; a buffer that cannot share them (an attached
     // skin, or a key whose buffers differ in primitive kind or line mode) uploads its own.
     void UploadRenderCache(int nLevel);
-    // GL: UploadRenderCache for every generator of the list, with the copies of all of them in
-    // one OpenMP loop. The generators must be distinct.
-    static void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel);
     // GL: the selection and current-object element buffers.
     void UploadVertexBuffers(int nLevel);
     void UploadNodeVertexBuffers(int nLevel, CNode* pCurrentNode, CGenerator* pCurrentGenerator);

@@ -128,7 +128,7 @@ CRenderCacheBuffer* CGenerator::FindOrCreateRenderCacheEntry(int nKind, int nNod
 
 void CGenerator::BuildRenderCache(int nLevel, int nLevelCount) { BuildRenderCaches({this}, nLevel, nLevelCount); }
 
-void CGenerator::BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount)
+void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount)
 {
     std::vector<CGenerator*> vBuilt;
     std::vector<RenderCacheLevel*> vLevels;

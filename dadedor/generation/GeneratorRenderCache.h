@@ -119,3 +119,13 @@ struct SGeneratorRenderCache
                 fn(entry.first, *entry.second);
     }
 };
+
+class CGenerator;
+
+// CGenerator::BuildRenderCache for every generator of the list, in one OpenMP loop over the
+// columns of all of them (each column still one worker's, so the buffers do not depend on the
+// thread count). The generators must be distinct. No GL.
+void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount);
+// GL (GeneratorDraw.cpp): CGenerator::UploadRenderCache for every generator of the list, with
+// the copies of all of them in one OpenMP loop. The generators must be distinct.
+void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel);

@@ -87,7 +87,7 @@ void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
             vChanged.push_back(pGenerator);
     }
     // All the builds in one loop over their columns, then all the uploads.
-    CGenerator::BuildRenderCaches(vRebuild, nLevel, nLevels);
+    BuildRenderCaches(vRebuild, nLevel, nLevels);
     // Uploads need the GL context on this thread; the export builds without them.
     if (bGl && !vChanged.empty())
         CModelDrawHooks::Get().UploadRenderCaches(vChanged, nLevel);

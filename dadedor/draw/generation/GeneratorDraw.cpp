@@ -304,7 +304,7 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
 
 void CGenerator::UploadRenderCache(int nLevel) { UploadRenderCaches({this}, nLevel); }
 
-void CGenerator::UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
+void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
 {
     // Every level mapped first, then one loop of copies for all of them, then the unmapping.
     std::vector<SLevelUpload> vUploads;

@@ -33,7 +33,7 @@ public:
     void UploadRenderCache(CGenerator& generator, int nLevel) override { generator.UploadRenderCache(nLevel); }
     void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel) override
     {
-        CGenerator::UploadRenderCaches(vGenerators, nLevel);
+        ::UploadRenderCaches(vGenerators, nLevel);
     }
     void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) override
     {

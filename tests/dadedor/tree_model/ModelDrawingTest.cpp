@@ -254,7 +254,7 @@ TEST(GeneratorRenderCache, OneLoopForSeveralGeneratorsBuildsWhatEachBuildsAlone)
 
     for (CGenerator* pGenerator : vGenerators)
         pGenerator->m_bChanged = true;
-    CGenerator::BuildRenderCaches(vGenerators, 0, 1);
+    BuildRenderCaches(vGenerators, 0, 1);
     EXPECT_EQ(describe(model), alone);
     for (CGenerator* pGenerator : vGenerators)
         EXPECT_FALSE(pGenerator->m_bChanged.load()) << pGenerator->GetName();
@@ -276,7 +276,7 @@ TEST(GeneratorRenderCache, OneLoopForSeveralGeneratorsBuildsWhatEachBuildsAlone)
     pHidden->SetHidden(true);
     for (CGenerator* pGenerator : vGenerators)
         pGenerator->m_bChanged = pGenerator != pUnchanged;
-    CGenerator::BuildRenderCaches(vGenerators, 0, 1);
+    BuildRenderCaches(vGenerators, 0, 1);
     EXPECT_EQ(kindCounts(*pUnchanged), unchangedBefore);
     EXPECT_EQ(kindCounts(*pHidden), hiddenBefore);
     EXPECT_TRUE(pHidden->m_bChanged.load());
