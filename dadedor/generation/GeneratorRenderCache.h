@@ -66,9 +66,9 @@ public:
 using RenderCacheColumn = std::map<SRenderCacheKey, std::unique_ptr<CRenderCacheBuffer>>;
 using RenderCacheLevel = std::vector<RenderCacheColumn>;
 
-// The draw of a group is cut into pieces of at most this many indices (whole lines, triangles
-// and quads), and the merged draws flush every so many indices (GeneratorDraw.cpp).
-constexpr uint32_t kMergedDrawPieceIndices = 61440;
+// The draw of a group is cut into index ranges of at most this many indices (whole lines,
+// triangles and quads), and the merged draws flush every so many indices (GeneratorDraw.cpp).
+constexpr uint32_t kMergedDrawRangeIndices = 61440;
 
 // The buffers of one (kind, material) of a level merged into one pair of GL buffers: every
 // buffer of the key with indices, column by column, its vertices after the previous ones and

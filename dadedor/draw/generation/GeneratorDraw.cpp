@@ -79,12 +79,12 @@ void* MapWhole(GLenum eTarget, uint32_t& uiName, size_t& uiAllocated, size_t uiB
 
 // A software GL (Mesa's llvmpipe) bins the primitives on the drawing thread and rasterises
 // them on threads of its own only once they are flushed, so a frame drawn without a flush
-// rasterises everything after its last draw. The merged draws are cut into pieces and flushed
-// every kMergedDrawPieceIndices indices (a multiple of 12: whole lines, triangles and quads),
-// so that the rasteriser works on the earlier pieces while the later ones bin. The pieces draw
-// the same primitives in the same order with the same state: the same picture.
-constexpr uint32_t kIndicesPerFlush = kMergedDrawPieceIndices;
-static_assert(kIndicesPerFlush % 12 == 0, "pieces of whole lines, triangles and quads");
+// rasterises everything after its last draw. The merged draws are cut into index ranges and
+// flushed every kMergedDrawRangeIndices indices (a multiple of 12: whole lines, triangles and
+// quads), so that the rasteriser works on the earlier ranges while the later ones bin. The
+// ranges draw the same primitives in the same order with the same state: the same picture.
+constexpr uint32_t kIndicesPerFlush = kMergedDrawRangeIndices;
+static_assert(kIndicesPerFlush % 12 == 0, "ranges of whole lines, triangles and quads");
 
 void DrawGroup(const SRenderCacheGroup& group, uint32_t& uiIndicesSinceFlush)
 {
