@@ -126,35 +126,47 @@ CRenderCacheBuffer* CGenerator::FindOrCreateRenderCacheEntry(int nKind, int nNod
     return &buffer;
 }
 
-void CGenerator::BuildRenderCache(int nLevel, int nLevelCount)
+void CGenerator::BuildRenderCache(int nLevel, int nLevelCount) { BuildRenderCaches({this}, nLevel, nLevelCount); }
+
+void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount)
 {
-    if (IsHidden() || !m_bChanged.load())
-        return;
-    SGeneratorRenderCache& cache = GetRenderCache();
-    if (nLevel < 0)
-        return;
-    if (nLevel >= static_cast<int>(cache.m_vLevels.size()))
-        cache.m_vLevels.resize(static_cast<size_t>(nLevel) + 1);
-    RenderCacheLevel& level = cache.m_vLevels[static_cast<size_t>(nLevel)];
-    // A fixed column count: the buffers, and so the drawing order, never follow the thread count.
-    if (level.size() != static_cast<size_t>(kRenderCacheColumns))
-        level.resize(kRenderCacheColumns);
-    const int nNodes = static_cast<int>(m_vNodes.size());
+    std::vector<CGenerator*> vBuilt;
+    std::vector<RenderCacheLevel*> vLevels;
+    for (CGenerator* pGenerator : vGenerators)
+    {
+        if (pGenerator == nullptr || pGenerator->IsHidden() || !pGenerator->m_bChanged.load())
+            continue;
+        SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+        if (nLevel < 0)
+            continue;
+        if (nLevel >= static_cast<int>(cache.m_vLevels.size()))
+            cache.m_vLevels.resize(static_cast<size_t>(nLevel) + 1);
+        RenderCacheLevel& level = cache.m_vLevels[static_cast<size_t>(nLevel)];
+        // A fixed column count: the buffers, and so the drawing order, never follow the thread count.
+        if (level.size() != static_cast<size_t>(kRenderCacheColumns))
+            level.resize(kRenderCacheColumns);
+        vBuilt.push_back(pGenerator);
+        vLevels.push_back(&level);
+    }
+    // One loop for all the generators: a generator of few nodes leaves most columns empty, and
+    // every loop wakes and joins the workers once.
+    const int nTasks = static_cast<int>(vBuilt.size()) * kRenderCacheColumns;
 // Columns are taken as workers come free: each column is one worker's, whichever it is.
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < kRenderCacheColumns; ++i)
+    for (int t = 0; t < nTasks; ++t)
     {
-        for (auto& entry : level[static_cast<size_t>(i)])
+        const size_t g = static_cast<size_t>(t / kRenderCacheColumns);
+        const int i = t % kRenderCacheColumns;
+        for (auto& entry : (*vLevels[g])[static_cast<size_t>(i)])
             entry.second->Clear();
-        for (int k = 0; k < nNodes; ++k)
-        {
-            CNode* pNode = m_vNodes[static_cast<size_t>(k)];
-            if (pNode != nullptr && k % kRenderCacheColumns == i)
-                pNode->ComputeSlice(nLevel, k, i, kRenderCacheColumns);
-        }
+        const std::vector<CNode*>& vNodes = vBuilt[g]->m_vNodes;
+        for (size_t k = static_cast<size_t>(i); k < vNodes.size(); k += kRenderCacheColumns)
+            if (CNode* pNode = vNodes[k])
+                pNode->ComputeSlice(nLevel, static_cast<int>(k), i, kRenderCacheColumns);
     }
     if (nLevelCount == nLevel + 1)
-        m_bChanged = false;
+        for (CGenerator* pGenerator : vBuilt)
+            pGenerator->m_bChanged = false;
 }
 
 void CGenerator::ResetRenderCache(int nLevelCount)

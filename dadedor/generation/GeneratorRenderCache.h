@@ -66,6 +66,10 @@ public:
 using RenderCacheColumn = std::map<SRenderCacheKey, std::unique_ptr<CRenderCacheBuffer>>;
 using RenderCacheLevel = std::vector<RenderCacheColumn>;
 
+// The draw of a group is cut into index ranges of at most this many indices (whole lines,
+// triangles and quads), and the merged draws flush every so many indices (GeneratorDraw.cpp).
+constexpr uint32_t kMergedDrawRangeIndices = 61440;
+
 // The buffers of one (kind, material) of a level merged into one pair of GL buffers: every
 // buffer of the key with indices, column by column, its vertices after the previous ones and
 // its indices offset to match, so that one draw gives what drawing the buffers one after
@@ -115,3 +119,13 @@ struct SGeneratorRenderCache
                 fn(entry.first, *entry.second);
     }
 };
+
+class CGenerator;
+
+// CGenerator::BuildRenderCache for every generator of the list, in one OpenMP loop over the
+// columns of all of them (each column still one worker's, so the buffers do not depend on the
+// thread count). The generators must be distinct. No GL.
+void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, int nLevelCount);
+// GL (GeneratorDraw.cpp): CGenerator::UploadRenderCache for every generator of the list, with
+// the copies of all of them in one OpenMP loop. The generators must be distinct.
+void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel);

@@ -111,6 +111,8 @@ struct SModelDrawState
     float m_fLodTransition = 1.0f;
     float m_fLodAmount = 0.0f;
     float m_fDrawToDrawMs = 0.0f;
+    // GL: indices of the merged draws since the last flush (they flush every so many).
+    uint32_t m_uiIndicesSinceFlush = 0;
     // The top edge, in window pixels from the bottom, of what the nodes drew over the bottom of
     // the view this frame (the band-texture preview); 0 for nothing. The tree window clears it
     // before each frame and keeps the statistics overlay above it.
@@ -131,6 +133,12 @@ public:
     virtual bool IsGlReady() { return false; }
     // Uploads one level of a generator's render cache (after its build).
     virtual void UploadRenderCache(CGenerator& generator, int nLevel) {}
+    // Uploads one level of each generator's render cache (distinct generators, after their build).
+    virtual void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
+    {
+        for (CGenerator* pGenerator : vGenerators)
+            UploadRenderCache(*pGenerator, nLevel);
+    }
 
     // The model's render slot; a null view takes the current GL matrices and viewport.
     virtual void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) {}

@@ -76,18 +76,21 @@ void CTreeModel::UpdateRenderCaches(int nLod, bool bPreviewPass)
     GetGeneratorsToRebuild(vRebuild);
     const int nLevels = std::max(m_nLodCount, 1);
     const int nLevel = std::clamp(nLod, 0, nLevels - 1);
+    std::vector<CGenerator*> vChanged;
     for (CGenerator* pGenerator : vRebuild)
     {
         if (m_sTimelineData.m_bGrowth)
             pGenerator->m_bChanged = true;
         if (static_cast<int>(pGenerator->GetRenderCache().m_vLevels.size()) != nLevels)
             pGenerator->ResetRenderCache(nLevels);
-        const bool bChanged = pGenerator->m_bChanged.load();
-        pGenerator->BuildRenderCache(nLevel, nLevels);
-        // Uploads need the GL context on this thread; the export builds without them.
-        if (bGl && bChanged)
-            CModelDrawHooks::Get().UploadRenderCache(*pGenerator, nLevel);
+        if (pGenerator->m_bChanged.load())
+            vChanged.push_back(pGenerator);
     }
+    // All the builds in one loop over their columns, then all the uploads.
+    BuildRenderCaches(vRebuild, nLevel, nLevels);
+    // Uploads need the GL context on this thread; the export builds without them.
+    if (bGl && !vChanged.empty())
+        CModelDrawHooks::Get().UploadRenderCaches(vChanged, nLevel);
     m_pDrawState->m_nShownLod = nLevel;
     ++m_pDrawState->m_uiRenderCacheStamp;
     m_pDrawState->m_bStatisticsDirty = true;

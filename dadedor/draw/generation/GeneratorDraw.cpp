@@ -77,10 +77,31 @@ void* MapWhole(GLenum eTarget, uint32_t& uiName, size_t& uiAllocated, size_t uiB
     return glMapBuffer(eTarget, GL_WRITE_ONLY);
 }
 
-void DrawGroup(const SRenderCacheGroup& group)
+// A software GL (Mesa's llvmpipe) bins the primitives on the drawing thread and rasterises
+// them on threads of its own only once they are flushed, so a frame drawn without a flush
+// rasterises everything after its last draw. The merged draws are cut into index ranges and
+// flushed every kMergedDrawRangeIndices indices (a multiple of 12: whole lines, triangles and
+// quads), so that the rasteriser works on the earlier ranges while the later ones bin. The
+// ranges draw the same primitives in the same order with the same state: the same picture.
+constexpr uint32_t kIndicesPerFlush = kMergedDrawRangeIndices;
+static_assert(kIndicesPerFlush % 12 == 0, "ranges of whole lines, triangles and quads");
+
+void DrawGroup(const SRenderCacheGroup& group, uint32_t& uiIndicesSinceFlush)
 {
-    CMeshRenderBuffer::DrawBufferRange(group.m_uiVertexBuffer, group.m_uiElementBuffer, 0, group.m_uiIndexCount,
-                                       group.m_uiPrimitiveType, group.m_bLines);
+    for (uint32_t uiFirst = 0; uiFirst < group.m_uiIndexCount;)
+    {
+        const uint32_t uiCount = std::min(kIndicesPerFlush, group.m_uiIndexCount - uiFirst);
+        CMeshRenderBuffer::DrawBufferRange(group.m_uiVertexBuffer, group.m_uiElementBuffer,
+                                           static_cast<size_t>(uiFirst) * sizeof(uint32_t), uiCount,
+                                           group.m_uiPrimitiveType, group.m_bLines);
+        uiFirst += uiCount;
+        uiIndicesSinceFlush += uiCount;
+        if (uiIndicesSinceFlush >= kIndicesPerFlush)
+        {
+            glFlush();
+            uiIndicesSinceFlush = 0;
+        }
+    }
 }
 
 // True when the buffers can draw from one merged pair: own arrays, one primitive kind and
@@ -105,10 +126,22 @@ struct SGroupCopy
     uint32_t m_uiFirstVertex;
 };
 
-// The level's merged buffers made again from its buffers (buffer-object mode). The copies run
-// on OpenMP workers, into the mapped GL buffers; the GL calls stay on this thread.
-void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
+// A level's upload between the mapping of its merged buffers and their unmapping.
+struct SLevelUpload
 {
+    SGeneratorRenderCache* m_pCache = nullptr;
+    int m_nLevel = 0;
+    std::vector<SRenderCacheGroup*> m_vMapped;
+    // The buffers that upload their own GL buffers.
+    std::vector<CRenderCacheBuffer*> m_vOwn;
+};
+
+// Makes the level's groups again from its buffers and maps their GL buffers; the copies into
+// them go to vCopies. GL calls: this thread.
+void MapGroups(SGeneratorRenderCache& cache, int nLevel, SLevelUpload& upload, std::vector<SGroupCopy>& vCopies)
+{
+    upload.m_pCache = &cache;
+    upload.m_nLevel = nLevel;
     RenderCacheLevel& level = cache.m_vLevels[static_cast<size_t>(nLevel)];
     if (cache.m_vGroups.size() <= static_cast<size_t>(nLevel))
         cache.m_vGroups.resize(static_cast<size_t>(nLevel) + 1);
@@ -128,7 +161,7 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
 
     std::vector<std::unique_ptr<SRenderCacheGroup>> vPrevious = std::move(vGroups);
     vGroups.clear();
-    std::vector<CRenderCacheBuffer*> vOwn;
+    std::vector<CRenderCacheBuffer*>& vOwn = upload.m_vOwn;
     for (auto& keyMembers : mapMembers)
     {
         const std::vector<CRenderCacheBuffer*>& vMembers = keyMembers.second;
@@ -153,8 +186,6 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
     }
     vPrevious.clear();
 
-    std::vector<SGroupCopy> vCopies;
-    std::vector<SRenderCacheGroup*> vMapped;
     for (std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
     {
         SRenderCacheGroup& group = *pGroup;
@@ -192,11 +223,15 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
             uiFirstIndex += pBuffer->GetIndexCount();
         }
         group.m_uiIndexCount = static_cast<uint32_t>(uiIndices);
-        vMapped.push_back(&group);
+        upload.m_vMapped.push_back(&group);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 
+// The copies into the mapped buffers, on OpenMP workers (no GL call).
+void CopyIntoGroups(const std::vector<SGroupCopy>& vCopies)
+{
     const int nCopies = static_cast<int>(vCopies.size());
     size_t uiBytes = 0;
     for (const SGroupCopy& copy : vCopies)
@@ -213,8 +248,13 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
         for (size_t k = 0; k < uiCount; ++k)
             copy.m_puiIndices[k] = puiSource[k] + copy.m_uiFirstVertex;
     }
+}
 
-    for (SRenderCacheGroup* pGroup : vMapped)
+// Unmaps the level's merged buffers, points the members' shared copies at them and uploads the
+// buffers that keep their own. GL calls: this thread.
+void UnmapGroups(SLevelUpload& upload)
+{
+    for (SRenderCacheGroup* pGroup : upload.m_vMapped)
     {
         glBindBuffer(GL_ARRAY_BUFFER, pGroup->m_uiVertexBuffer);
         const bool bVertices = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
@@ -224,12 +264,12 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
         {
             // The contents were lost while mapped: the members draw from their own buffers.
             pGroup->m_uiIndexCount = 0;
-            vOwn.insert(vOwn.end(), pGroup->m_vMembers.begin(), pGroup->m_vMembers.end());
+            upload.m_vOwn.insert(upload.m_vOwn.end(), pGroup->m_vMembers.begin(), pGroup->m_vMembers.end());
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : vGroups)
+    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : upload.m_pCache->m_vGroups[static_cast<size_t>(upload.m_nLevel)])
     {
         if (pGroup->m_uiIndexCount == 0)
             continue;
@@ -245,19 +285,48 @@ void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
             uiFirstIndex += pBuffer->GetIndexCount();
         }
     }
-    for (CRenderCacheBuffer* pBuffer : vOwn)
+    for (CRenderCacheBuffer* pBuffer : upload.m_vOwn)
         pBuffer->Upload();
+}
+
+// The level's merged buffers made again from its buffers (buffer-object mode). The copies run
+// on OpenMP workers, into the mapped GL buffers; the GL calls stay on this thread.
+void UploadGroups(SGeneratorRenderCache& cache, int nLevel)
+{
+    SLevelUpload upload;
+    std::vector<SGroupCopy> vCopies;
+    MapGroups(cache, nLevel, upload, vCopies);
+    CopyIntoGroups(vCopies);
+    UnmapGroups(upload);
 }
 
 } // namespace
 
-void CGenerator::UploadRenderCache(int nLevel)
+void CGenerator::UploadRenderCache(int nLevel) { UploadRenderCaches({this}, nLevel); }
+
+void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel)
 {
-    SGeneratorRenderCache& cache = GetRenderCache();
-    if (CMeshRenderBuffer::UsesBufferObjects() && nLevel >= 0 && nLevel < static_cast<int>(cache.m_vLevels.size()))
-        UploadGroups(cache, nLevel);
-    if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*this))
-        pBatchDrawing->UploadBatch(*m_pBatchNode);
+    // Every level mapped first, then one loop of copies for all of them, then the unmapping.
+    std::vector<SLevelUpload> vUploads;
+    std::vector<SGroupCopy> vCopies;
+    if (CMeshRenderBuffer::UsesBufferObjects() && nLevel >= 0)
+    {
+        vUploads.reserve(vGenerators.size());
+        for (CGenerator* pGenerator : vGenerators)
+        {
+            SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+            if (nLevel >= static_cast<int>(cache.m_vLevels.size()))
+                continue;
+            vUploads.emplace_back();
+            MapGroups(cache, nLevel, vUploads.back(), vCopies);
+        }
+    }
+    CopyIntoGroups(vCopies);
+    for (SLevelUpload& upload : vUploads)
+        UnmapGroups(upload);
+    for (CGenerator* pGenerator : vGenerators)
+        if (const INodeKindDrawing* pBatchDrawing = BatchDrawingOf(*pGenerator))
+            pBatchDrawing->UploadBatch(*pGenerator->m_pBatchNode);
 }
 
 void CGenerator::UploadVertexBuffers(int nLevel)
@@ -501,7 +570,7 @@ bool CGenerator::RenderNodes(int nPass, int nLevel, int nSubPass, uint32_t& uiPi
                 else if (i == uiFirst)
                 {
                     pState->m_aKindPrograms[nKind].m_Depth.Use();
-                    DrawGroup(*pGroup);
+                    DrawGroup(*pGroup, pState->m_uiIndicesSinceFlush);
                 }
                 glCullFace(GL_BACK);
                 break;
@@ -573,7 +642,7 @@ void CGenerator::DrawShadedEntries(int nKind, uint32_t uiMaterialId, const std::
         if (pState != nullptr && !(bGround && pState->m_bRendersOffscreen))
         {
             pState->m_aKindPrograms[nKind].m_RenderMode.Use();
-            DrawGroup(*pGroup);
+            DrawGroup(*pGroup, pState->m_uiIndicesSinceFlush);
         }
     }
     else

@@ -31,6 +31,10 @@ class CModelDrawHooksGl : public CModelDrawHooks
 public:
     bool IsGlReady() override { return glUseProgram != nullptr; }
     void UploadRenderCache(CGenerator& generator, int nLevel) override { generator.UploadRenderCache(nLevel); }
+    void UploadRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel) override
+    {
+        ::UploadRenderCaches(vGenerators, nLevel);
+    }
     void RenderModel(CTreeModel& model, const SModelDrawView* pView, int nPass) override
     {
         if (glUseProgram == nullptr)

@@ -212,6 +212,78 @@ TEST(GeneratorRenderCache, ChangedFlagAndLevels)
     EXPECT_FALSE(pTrunk->LookupNodeGeometry(7, 0, uiMaterial, nProperty));
 }
 
+// One loop over the columns of several generators builds what each generator's own build
+// makes, column by column; a hidden or unchanged generator of the list keeps its buffers and
+// its flag, as with its own build.
+TEST(GeneratorRenderCache, OneLoopForSeveralGeneratorsBuildsWhatEachBuildsAlone)
+{
+    // Per generator and column, every buffer's key and a hash of its vertices and indices.
+    auto describe = [](CTreeModel& model) {
+        std::vector<std::string> vRows;
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            const SGeneratorRenderCache& cache = pGenerator->GetRenderCache();
+            for (size_t c = 0; c < (cache.m_vLevels.empty() ? 0 : cache.m_vLevels[0].size()); ++c)
+                for (const auto& entry : cache.m_vLevels[0][c])
+                {
+                    uint64_t uHash = 1469598103934665603ull;
+                    for (uint8_t b : entry.second->m_vVertices)
+                        uHash = (uHash ^ b) * 1099511628211ull;
+                    for (uint32_t i : entry.second->m_vIndices)
+                        uHash = (uHash ^ i) * 1099511628211ull;
+                    vRows.push_back(pGenerator->GetName() + "/" + std::to_string(c) + "/" +
+                                    std::to_string(entry.first.m_nKind) + "/" +
+                                    std::to_string(entry.first.m_uiMaterialId) + "/" + std::to_string(uHash));
+                }
+        }
+        return vRows;
+    };
+    SComputedSample sample("large_tree.vpm");
+    ASSERT_TRUE(sample.bLoaded);
+    CTreeModel& model = sample.Model();
+    const std::vector<CGenerator*>& vGenerators = model.GetGenerators();
+    ASSERT_GE(vGenerators.size(), 4u);
+
+    for (CGenerator* pGenerator : vGenerators)
+    {
+        pGenerator->m_bChanged = true;
+        pGenerator->BuildRenderCache(0, 1);
+    }
+    const std::vector<std::string> alone = describe(model);
+    ASSERT_FALSE(alone.empty());
+
+    for (CGenerator* pGenerator : vGenerators)
+        pGenerator->m_bChanged = true;
+    BuildRenderCaches(vGenerators, 0, 1);
+    EXPECT_EQ(describe(model), alone);
+    for (CGenerator* pGenerator : vGenerators)
+        EXPECT_FALSE(pGenerator->m_bChanged.load()) << pGenerator->GetName();
+
+    // The last generator unchanged and the one before hidden: neither is cleared or rebuilt.
+    CGenerator* pUnchanged = vGenerators.back();
+    CGenerator* pHidden = vGenerators[vGenerators.size() - 2];
+    const auto kindCounts = [](CGenerator& generator) {
+        std::map<int, int64_t> counts;
+        generator.GetRenderCache().ForEach(0, [&](const SRenderCacheKey& key, const CRenderCacheBuffer& buffer) {
+            counts[key.m_nKind] += buffer.GetVertexCount();
+        });
+        return counts;
+    };
+    const auto unchangedBefore = kindCounts(*pUnchanged);
+    const auto hiddenBefore = kindCounts(*pHidden);
+    ASSERT_FALSE(unchangedBefore.empty());
+    ASSERT_FALSE(hiddenBefore.empty());
+    pHidden->SetHidden(true);
+    for (CGenerator* pGenerator : vGenerators)
+        pGenerator->m_bChanged = pGenerator != pUnchanged;
+    BuildRenderCaches(vGenerators, 0, 1);
+    EXPECT_EQ(kindCounts(*pUnchanged), unchangedBefore);
+    EXPECT_EQ(kindCounts(*pHidden), hiddenBefore);
+    EXPECT_TRUE(pHidden->m_bChanged.load());
+    EXPECT_FALSE(vGenerators.front()->m_bChanged.load());
+    pHidden->SetHidden(false);
+}
+
 // With a legacy wind type the common block holds 32 lines (one more with Screenshot Assist on,
 // one more with the vertex wind code); otherwise 3. The wind code is there exactly when the
 // programs are to hold it.

@@ -693,6 +693,14 @@ TEST_F(ModelDrawingTest, MergedBuffersDrawWhatEachBufferDraws)
     QImage edited;
     DrawBothWays(host, sample.Model(), edited, each);
     EXPECT_TRUE(MatchesImage(edited, each, "large_tree_merged_edited", 0, 0.0));
+    // The last level's merged buffers are drawn in several index ranges, with flushes between them.
+    CGenerator* pLast = sample.Generator("Branches 3");
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_FALSE(pLast->GetRenderCache().m_vGroups.empty());
+    uint32_t uiLargestGroup = 0;
+    for (const std::unique_ptr<SRenderCacheGroup>& pGroup : pLast->GetRenderCache().m_vGroups[0])
+        uiLargestGroup = std::max(uiLargestGroup, pGroup->m_uiIndexCount);
+    EXPECT_GT(uiLargestGroup, 2 * kMergedDrawRangeIndices);
     EXPECT_GT(CountColourDifferences(edited, before, 8), 100);  // the edit shows
 
     // New vertex values of one buffer reach its copy in the merged buffers.
