@@ -1,10 +1,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
@@ -72,7 +75,9 @@ TEST_F(NodeSkinTest, CountsAndReserves)
 // A vertex block the heap cuts from memory it never used comes with its pages in place (taken
 // in one call with the heap's next pages) instead of faulting them in one by one as the
 // builders write it; blocks in used memory are there already. Skins of growing sizes, each
-// larger than the last, so that most blocks come from the heap's top.
+// larger than the last, so that most blocks come from the heap's top, on a thread of their own
+// (what a thread populated before, which the heap may have given back since, is not checked
+// again).
 TEST_F(NodeSkinTest, NewVertexBlocksHaveTheirPages)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(MADV_POPULATE_WRITE)
@@ -85,20 +90,28 @@ TEST_F(NodeSkinTest, NewVertexBlocksHaveTheirPages)
     munmap(pProbe, uPage);
     if (!bPopulates)
         GTEST_SKIP() << "the kernel cannot populate memory";
-    std::vector<CNodeSkin> vSkins(12);
-    for (size_t k = 0; k < vSkins.size(); ++k)
-    {
-        SCOPED_TRACE(k);
-        // 20 to 110 KiB: below the allocator's least threshold for blocks of their own.
-        CNodeSkin& skin = vSkins[k];
-        skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(80 + 40 * k));
-        const uintptr_t uBegin = reinterpret_cast<uintptr_t>(skin.m_pVertices) / uPage * uPage;
-        const uintptr_t uEnd = reinterpret_cast<uintptr_t>(skin.m_pSideRecords + skin.m_uiNumVertices);
-        std::vector<unsigned char> vResident((uEnd - uBegin + uPage - 1) / uPage);
-        ASSERT_EQ(mincore(reinterpret_cast<void*>(uBegin), uEnd - uBegin, vResident.data()), 0);
-        for (size_t i = 0; i < vResident.size(); ++i)
-            EXPECT_EQ(vResident[i] & 1, 1) << "page " << i << " of " << vResident.size();
-    }
+    // Per skin: the pages of its block, and how many of them were there.
+    std::vector<std::pair<size_t, size_t>> vPages;
+    std::thread worker([&] {
+        std::vector<CNodeSkin> vSkins(12);
+        for (size_t k = 0; k < vSkins.size(); ++k)
+        {
+            // 20 to 110 KiB: below the allocator's least threshold for blocks of their own.
+            CNodeSkin& skin = vSkins[k];
+            skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(80 + 40 * k));
+            const uintptr_t uBegin = reinterpret_cast<uintptr_t>(skin.m_pVertices) / uPage * uPage;
+            const uintptr_t uEnd = reinterpret_cast<uintptr_t>(skin.m_pSideRecords + skin.m_uiNumVertices);
+            std::vector<unsigned char> vResident((uEnd - uBegin + uPage - 1) / uPage);
+            if (mincore(reinterpret_cast<void*>(uBegin), uEnd - uBegin, vResident.data()) != 0)
+                vResident.assign(vResident.size(), 0);
+            vPages.emplace_back(vResident.size(), std::count_if(vResident.begin(), vResident.end(),
+                                                                [](unsigned char c) { return (c & 1) != 0; }));
+        }
+    });
+    worker.join();
+    ASSERT_EQ(vPages.size(), 12u);
+    for (size_t k = 0; k < vPages.size(); ++k)
+        EXPECT_EQ(vPages[k].second, vPages[k].first) << "skin " << k;
 #endif
 }
 
