@@ -446,6 +446,7 @@ void CGenerator::CaptureComputeSettings()
             s.m_mapValues.insert(std::move(entry));
         }
     }
+    PlanNewNodeRecords(s);
     m_sSettings = std::move(s);
 }
 

@@ -206,6 +206,10 @@ public:
     virtual void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll);
     // Applies the value of the table property at the record index to one node.
     void ApplyRecordToNode(CNode* pNode, int nRecord);
+    // Whether new nodes take their direct records without the per-record dispatch (the
+    // default); answers the previous setting. Tests turn it off to compare both paths. Not for
+    // use while a compute runs.
+    static bool SetDirectNewNodeRecords(bool bDirect);
     // The per-compute preparation: template hook, container lists, settings snapshot.
     void UpdateGenerationState();
     // Takes the snapshot of integer, Boolean and row values that compute threads read; while
@@ -452,6 +456,8 @@ public:
         const SPropertyRecord& operator[](size_t i) const { return (*m_pTable)[i]; }
         // Record i to change for this generator alone: the table becomes its own copy first.
         SPropertyRecord& Own(size_t i);
+        // True once Own made the table this generator's copy (its records may change any time).
+        bool IsOwnCopy() const { return m_pTable == &m_vOwn; }
 
     private:
         const std::vector<SPropertyRecord>* m_pTable = nullptr;
@@ -571,6 +577,22 @@ protected:
         CSplineProperty* m_pWeight = nullptr;
         int m_nChildCount = 0;
     };
+    // One record as a new node takes it: a plain value (the snapshot's) or a curve evaluated
+    // for the node, each written straight into the node's value array, or anything else through
+    // ApplyRecordToNode. A direct record has no linked value, no random scale, no refit and a
+    // valid seed slot (m_nSeed, -1 none).
+    enum ENewNodeRecord : uint8_t
+    {
+        NEW_NODE_DISPATCH = 0,
+        NEW_NODE_VALUE,
+        NEW_NODE_CURVE
+    };
+    struct SNewNodeRecord
+    {
+        ENewNodeRecord m_eKind = NEW_NODE_DISPATCH;
+        int32_t m_nSeed = -1;
+        const CSplineProperty* m_pCurve = nullptr;
+    };
     struct SComputeSettings
     {
         uint32_t m_uGenerationSeed = 0;
@@ -586,6 +608,13 @@ protected:
         std::vector<std::vector<SRowValues>> m_vRecordRows;
         // Every Integer and Boolean property of the container (clamped integers, Boolean bytes).
         std::unordered_map<const LumProperty*, int32_t> m_mapValues;
+        // How a node never computed takes each record (ApplyRecordsToNewNode), from the record
+        // table alone (planned only for a kind's shared table), and whether the records it writes directly invalidate the node or its
+        // geometry.
+        std::vector<SNewNodeRecord> m_vNewNodeRecords;
+        bool m_bNewNodeRecordsPlanned = false;
+        bool m_bNewNodeInvalidatesNode = false;
+        bool m_bNewNodeInvalidatesGeometry = false;
     };
     // The settings of one node's seeding: the primary row chosen for this node (handed to its
     // linked row records) and the work a compute thread leaves to the GUI thread.
@@ -657,6 +686,12 @@ protected:
     void PropagateChain(bool bFlag, size_t nBudget);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
+    // Every record applied to pNode, a node never computed whose values the context's frame
+    // holds in place, as ApplyRecordToNode applies them in record order (the same values and
+    // random draws), with the direct records of m_vNewNodeRecords written without the dispatch.
+    void ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context);
+    // The plan of m_vNewNodeRecords for the record table.
+    void PlanNewNodeRecords(SComputeSettings& settings) const;
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,

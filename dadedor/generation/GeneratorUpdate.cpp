@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
@@ -11,6 +12,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -26,6 +28,8 @@ bool Changed(LumProperty* pProperty)
 {
     return pProperty != nullptr && pProperty->IsChanged();
 }
+
+std::atomic<bool> s_bDirectNewNodeRecords{true};
 
 } // namespace
 
@@ -71,7 +75,13 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
     context.m_bGatherInvalidation = bCompare || bNew;
     context.m_bInvalidateNode = context.m_bInvalidateGeometry = false;
     bool bValuesChanged = false;
-    for (size_t r = 0; r < m_vPropertyRecords.size(); ++r)
+    const bool bDirect = bNew && context.m_bValuesInPlace && context.m_pValues != nullptr &&
+                         m_sSettings.m_bNewNodeRecordsPlanned && !m_vPropertyRecords.IsOwnCopy() &&
+                         m_sSettings.m_vNewNodeRecords.size() == m_vPropertyRecords.size() &&
+                         s_bDirectNewNodeRecords.load(std::memory_order_relaxed);
+    if (bDirect)
+        ApplyRecordsToNewNode(pNode, context);
+    for (size_t r = 0; r < m_vPropertyRecords.size() && !bDirect; ++r)
     {
         const SPropertyRecord& record = m_vPropertyRecords[r];
         const int nSeed = GeneratorRecord::SeedReference(record);
@@ -125,6 +135,88 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
         pNode->SetForceProperty(static_cast<int>(i), pGroup->m_bEnabled && bAllow, v, pGroup->m_pProfileCurve.get());
     }
     pNode->Invalidate();
+}
+
+bool CGenerator::SetDirectNewNodeRecords(bool bDirect)
+{
+    return s_bDirectNewNodeRecords.exchange(bDirect, std::memory_order_relaxed);
+}
+
+void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
+{
+    settings.m_vNewNodeRecords.assign(m_vPropertyRecords.size(), SNewNodeRecord());
+    settings.m_bNewNodeInvalidatesNode = settings.m_bNewNodeInvalidatesGeometry = false;
+    settings.m_bNewNodeRecordsPlanned = !m_vPropertyRecords.IsOwnCopy();
+    if (!settings.m_bNewNodeRecordsPlanned)
+        return;
+    const size_t nRecords = std::min<size_t>({m_vPropertyRecords.size(), m_vProperties.size(), m_uPropertyRecordCount});
+    for (size_t r = 0; r < nRecords; ++r)
+    {
+        const SPropertyRecord& record = m_vPropertyRecords[r];
+        const LumProperty* pProperty = m_vProperties[r];
+        const int nSeed = GeneratorRecord::SeedReference(record);
+        // What ApplyRecordToNode and ApplyPropertyToNode do besides writing the value stays
+        // with them: messages, rows, linked values, random scales and refits.
+        if (record.m_bRefitsHandDrawn || (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size()) ||
+            GeneratorRecord::IsRow(record))
+            continue;
+        SNewNodeRecord& entry = settings.m_vNewNodeRecords[r];
+        if (GeneratorRecord::IsCurve(record))
+        {
+            if (pProperty == nullptr || !pProperty->IsCurve() || record.m_bFlagC1 || record.m_bCurveFlagC7)
+                continue;
+            entry.m_eKind = NEW_NODE_CURVE;
+            entry.m_pCurve = static_cast<const CSplineProperty*>(pProperty);
+            entry.m_nSeed = nSeed;
+        }
+        else
+        {
+            entry.m_eKind = NEW_NODE_VALUE;
+        }
+        settings.m_bNewNodeInvalidatesNode = settings.m_bNewNodeInvalidatesNode || record.m_bInvalidatesNode;
+        settings.m_bNewNodeInvalidatesGeometry = settings.m_bNewNodeInvalidatesGeometry || record.m_bInvalidatesGeometry;
+    }
+}
+
+void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
+{
+    const std::vector<SNewNodeRecord>& vPlan = m_sSettings.m_vNewNodeRecords;
+    const std::vector<LumPropertyValue>& vValues = m_sSettings.m_vRecordValues;
+    SNodeValue* pValues = context.m_pValues;
+    const size_t nValues = static_cast<size_t>(std::max(context.m_nValues, 0));
+    for (size_t r = 0; r < vPlan.size(); ++r)
+    {
+        const SNewNodeRecord& entry = vPlan[r];
+        switch (entry.m_eKind)
+        {
+        case NEW_NODE_VALUE:
+            if (r < nValues)
+                pValues[r].SetRawInt(r < vValues.size() ? vValues[r].m_nInt : 0);
+            break;
+        case NEW_NODE_CURVE:
+        {
+            SRandomPosition* pPosition = entry.m_nSeed >= 0 ? SeedPosition(pNode, entry.m_nSeed, context) : nullptr;
+            const float v = EvaluateNodeValue(pNode, entry.m_pCurve, pPosition, static_cast<float>(r), &context);
+            if (r < nValues)
+            {
+                if (entry.m_pCurve->m_bInteger)
+                    pValues[r].SetRawInt(LumSaturateInt(v));
+                else
+                    pValues[r].SetRawFloat(v);
+            }
+            break;
+        }
+        case NEW_NODE_DISPATCH:
+            ApplyRecordToNode(pNode, static_cast<int>(r), context);
+            break;
+        }
+    }
+    // The direct records' invalidations, gathered as InvalidateByRecord gathers them.
+    if (!m_bSuppressInvalidate)
+    {
+        context.m_bInvalidateNode = context.m_bInvalidateNode || m_sSettings.m_bNewNodeInvalidatesNode;
+        context.m_bInvalidateGeometry = context.m_bInvalidateGeometry || m_sSettings.m_bNewNodeInvalidatesGeometry;
+    }
 }
 
 void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const

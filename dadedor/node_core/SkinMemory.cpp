@@ -161,6 +161,45 @@ size_t GetLastingSkinMemoryMapped()
     return s_uSlabBytesMapped;
 }
 
+namespace
+{
+// A heap grows at its top, whose pages were never touched: faulting them in one at a time
+// costs about twice what one MADV_POPULATE_WRITE of the same pages costs. A block that ends in
+// such memory gets its pages and the next kPopulateAhead bytes (the heap's top, where the
+// thread's next blocks come from) populated in one call; a thread's populated stretch is
+// [t_uPopulatedBegin, t_uPopulatedEnd). A block in memory used before (the page after it is
+// there already) costs one residency check.
+constexpr uintptr_t kPopulateAhead = uintptr_t(1) << 20;
+thread_local uintptr_t t_uPopulatedBegin = 0;
+thread_local uintptr_t t_uPopulatedEnd = 0;
+
+void PopulateNewBlock(const void* pBlock, size_t nBytes)
+{
+#if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    static const uintptr_t s_uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t uBegin = reinterpret_cast<uintptr_t>(pBlock) / s_uPage * s_uPage;
+    const uintptr_t uEnd = RoundUp(reinterpret_cast<uintptr_t>(pBlock) + nBytes, s_uPage);
+    if (uEnd >= t_uPopulatedBegin && uEnd < t_uPopulatedEnd)
+        return;
+    unsigned char ucResident = 0;
+    if (mincore(reinterpret_cast<void*>(uEnd), s_uPage, &ucResident) != 0 || (ucResident & 1) != 0)
+        return;
+    const bool bContinues = uBegin >= t_uPopulatedBegin && uBegin <= t_uPopulatedEnd;
+    const uintptr_t uFrom = bContinues ? t_uPopulatedEnd : uBegin;
+    const uintptr_t uTo = uEnd + kPopulateAhead;
+    // Past the end of the heap's mapping the call fails after populating what lies before:
+    // the block, but how much of the heap after it is unknown (the heap may grow there later).
+    const bool bAhead = madvise(reinterpret_cast<void*>(uFrom), uTo - uFrom, MADV_POPULATE_WRITE) == 0;
+    if (!bContinues)
+        t_uPopulatedBegin = uBegin;
+    t_uPopulatedEnd = bAhead ? uTo : uEnd;
+#else
+    (void)pBlock;
+    (void)nBytes;
+#endif
+}
+}  // namespace
+
 void* TakeSkinMemory(size_t nBytes, bool bZero)
 {
     CountSkinMemory(nBytes);
@@ -170,6 +209,7 @@ void* TakeSkinMemory(size_t nBytes, bool bZero)
         s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
         throw std::bad_alloc();
     }
+    PopulateNewBlock(pBlock, nBytes);
     return pBlock;
 }
 

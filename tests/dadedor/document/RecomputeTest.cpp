@@ -381,4 +381,49 @@ TEST_F(RecomputeTest, EveryChangeReachesTheComputeAfterNoOps)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
+// Every node's values, generator by generator in list order.
+std::vector<std::vector<uint32_t>> NodeValues(CTreeModel& model)
+{
+    std::vector<std::vector<uint32_t>> vOut;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (const CNode* pNode : pGenerator->m_vNodes)
+        {
+            std::vector<uint32_t>& v = vOut.emplace_back();
+            for (int i = 0; i < pNode->GetValueCount(); ++i)
+                v.push_back(pNode->GetNodeValue(i)->GetRawValue());
+        }
+    return vOut;
+}
+
+// New nodes that take their plain records without the per-record dispatch get the values and
+// the tree that the dispatch gives them, on trees of every node kind the samples hold.
+TEST_F(RecomputeTest, NewNodesTakeTheValuesOfTheRecordDispatch)
+{
+    std::vector<SampleModels::SSampleShape> vShapes = {Shape(true, 2.0f)};
+    for (const auto* pList : {&SampleModels::GetDetailSampleShapes(), &SampleModels::GetFrondSampleShapes()})
+        if (!pList->empty())
+            vShapes.push_back(pList->front());
+    for (const SampleModels::SSampleShape& shape : vShapes)
+    {
+        SCOPED_TRACE(shape.m_sName);
+        std::vector<std::vector<uint32_t>> avValues[2];
+        SComputed aComputed[2];
+        for (int nDirect = 0; nDirect < 2; ++nDirect)
+        {
+            const bool bBefore = CGenerator::SetDirectNewNodeRecords(nDirect == 1);
+            CTreeDocument document;
+            const bool bBuilt = SampleModels::BuildSample(document, shape);
+            CGenerator::SetDirectNewNodeRecords(bBefore);
+            ASSERT_TRUE(bBuilt);
+            avValues[nDirect] = NodeValues(document.GetModel());
+            aComputed[nDirect] = Computed(document.GetModel());
+        }
+        ASSERT_GT(avValues[1].size(), 10u);
+        EXPECT_TRUE(avValues[1] == avValues[0]);
+        EXPECT_TRUE(aComputed[1].m_mapBranches == aComputed[0].m_mapBranches);
+        EXPECT_TRUE(aComputed[1].m_vNodes == aComputed[0].m_vNodes);
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 } // namespace

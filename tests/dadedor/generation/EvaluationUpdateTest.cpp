@@ -317,10 +317,15 @@ TEST_F(EvaluationTest, NewNodeValuesAreThoseOfTheRecordByRecordApply)
         pGenerator->FindProperty("Shape:Count")->SetInt(7);
         pGenerator->FindProperty("Shape:Type")->SetInt(1);
         pGenerator->Refresh();
-        SPropertyRecord& record = pGenerator->m_vPropertyRecords.Own(GREC_CURVE);
-        record.m_bFlagC1 = c.m_bRandomScale;
-        record.m_bCurveFlagC7 = c.m_bLinkedVariance;
-        record.m_nPairedRecord = c.m_bLinkedVariance ? GREC_LENGTH : -1;
+        // The kind's own table unless the case changes a record (a generator's own copy of the
+        // table takes every record through the dispatch).
+        if (c.m_bRandomScale || c.m_bLinkedVariance)
+        {
+            SPropertyRecord& record = pGenerator->m_vPropertyRecords.Own(GREC_CURVE);
+            record.m_bFlagC1 = c.m_bRandomScale;
+            record.m_bCurveFlagC7 = c.m_bLinkedVariance;
+            record.m_nPairedRecord = c.m_bLinkedVariance ? GREC_LENGTH : -1;
+        }
         CGenTestNode* pParent = Parent();
         pParent->SetRelativeStart(0.4f);
         std::vector<CGenTestNode*> v = AddNodes(pGenerator, pParent, 2);

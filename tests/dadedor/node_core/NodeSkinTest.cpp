@@ -1,6 +1,14 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/Octree.h"
@@ -62,6 +70,49 @@ TEST_F(NodeSkinTest, CountsAndReserves)
     EXPECT_EQ(6u, skin.m_uiIndexCapacity);
     skin.ClearIndices(true);
     EXPECT_EQ(nullptr, skin.m_pIndices);
+}
+
+// A vertex block the heap cuts from memory it never used comes with its pages in place (taken
+// in one call with the heap's next pages) instead of faulting them in one by one as the
+// builders write it; blocks in used memory are there already. Skins of growing sizes, each
+// larger than the last, so that most blocks come from the heap's top, on a thread of their own
+// (what a thread populated before, which the heap may have given back since, is not checked
+// again).
+TEST_F(NodeSkinTest, NewVertexBlocksHaveTheirPages)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "the sanitizers' allocators are not the heap this populates";
+#else
+    const size_t uPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pProbe = mmap(nullptr, uPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pProbe, MAP_FAILED);
+    const bool bPopulates = madvise(pProbe, uPage, MADV_POPULATE_WRITE) == 0;
+    munmap(pProbe, uPage);
+    if (!bPopulates)
+        GTEST_SKIP() << "the kernel cannot populate memory";
+    // Per skin: the pages of its block, and how many of them were there.
+    std::vector<std::pair<size_t, size_t>> vPages;
+    std::thread worker([&] {
+        std::vector<CNodeSkin> vSkins(12);
+        for (size_t k = 0; k < vSkins.size(); ++k)
+        {
+            // 20 to 110 KiB: below the allocator's least threshold for blocks of their own.
+            CNodeSkin& skin = vSkins[k];
+            skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(80 + 40 * k));
+            const uintptr_t uBegin = reinterpret_cast<uintptr_t>(skin.m_pVertices) / uPage * uPage;
+            const uintptr_t uEnd = reinterpret_cast<uintptr_t>(skin.m_pSideRecords + skin.m_uiNumVertices);
+            std::vector<unsigned char> vResident((uEnd - uBegin + uPage - 1) / uPage);
+            if (mincore(reinterpret_cast<void*>(uBegin), uEnd - uBegin, vResident.data()) != 0)
+                vResident.assign(vResident.size(), 0);
+            vPages.emplace_back(vResident.size(), std::count_if(vResident.begin(), vResident.end(),
+                                                                [](unsigned char c) { return (c & 1) != 0; }));
+        }
+    });
+    worker.join();
+    ASSERT_EQ(vPages.size(), 12u);
+    for (size_t k = 0; k < vPages.size(); ++k)
+        EXPECT_EQ(vPages[k].second, vPages[k].first) << "skin " << k;
+#endif
 }
 
 TEST_F(NodeSkinTest, AssignCopiesDataNotSearchStructures)
