@@ -412,7 +412,10 @@ public:
     void BuildQuadIndices(SBranchLodRecord& record);
     void BuildReversedSpine(SBranchLodRecord& record);
     int GetRadialSegmentCount(float fLodFraction, int nLodIndex) const;
-    // False (skin emptied, node message queued) when the rings would exceed kMaxSkinVertices.
+    // Writes every ring vertex and side record in full: position and level-of-detail position,
+    // texture coordinates (with V per spine vertex, ComputeBaseV), wind data and the side
+    // record's coordinates. False (skin emptied, node message queued) when the rings would
+    // exceed kMaxSkinVertices.
     bool BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
                             const STextureMappingSettings& settings);
     void BuildSplit(SBranchLodRecord& record, const STextureMappingSettings& settings);
@@ -421,6 +424,12 @@ public:
     // V of the cage's base ring records (subdivision skin with cage records).
     void ComputeCageRingV(const SBranchLodRecord& record);
     void GetTextureMappingSettings(STextureMappingSettings& settings) const;
+    // V of each spine vertex (m_fBaseV and its copy) and the node's V repeat factor; answers
+    // the V that the U twist starts from.
+    float ComputeBaseV(SBranchLodRecord& record, const STextureMappingSettings& settings);
+    // With bTexCoordsOnly: V per spine vertex and every ring vertex's texture coordinates (only
+    // V with bVOnly). Otherwise it finishes a skin the radial profile wrote: V continued down
+    // the welded rings, the displacement and the seams.
     void ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
                                        bool bTexCoordsOnly, bool bVOnly);
     void ComputeSkinFrames(SBranchLodRecord& record);

@@ -36,6 +36,8 @@ LumVector3 ProjectOnLine(const LumVector3& p, const LumVector3& a, const LumVect
 
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 
+float Finite(float f) { return std::isfinite(f) ? f : 0.0f; }
+
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
 // build; Apply takes the distance along the child.
@@ -195,6 +197,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     }
     // Every vertex and side record of every ring is written in full below.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
+    const float fTwistBase = ComputeBaseV(record, settings);
+    const float fUCount = settings.m_fUTileCount;
 
     // Roll; a subdivision skin with cage records searches the roll that fits the cage best.
     const float fRoll = GetFloatValue(SKIN_ROLL) * 180.0f;
@@ -258,8 +262,9 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SCurveSampler shapeCurve = CurveSampler(SHAPE_AMOUNT);
     const SCurveSampler squashCurve = CurveSampler(SQUASH_AMOUNT);
     const SCurveSampler squashRotateCurve = CurveSampler(SQUASH_ROTATE);
-    // Every vertex and side record of a ring starts as these; per ring only the colour and the
-    // detail words change, per vertex the two positions.
+    // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
+    // data and the side record's detail and surface coordinates change, per vertex the two
+    // positions and U.
     CSkinVertex ringVertex;
     ringVertex.m_fOcclusion = 1.0f;
     ringVertex.m_fRefineWeight = 1.0f;
@@ -376,7 +381,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             }
             nTableCount = n;
         }
+        // U of ring slot l as the texture pass gives it.
+        const float fUTwist = settings.m_fUTwist * (sv.m_fBaseV - fTwistBase);
+        const auto ringU = [&](int l) { return Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist); };
         ringVertex.m_uiColor = sv.m_uiColor;
+        ringVertex.m_afTexCoords[1] = sv.m_fBaseV;
+        std::copy(sv.m_afWind, sv.m_afWind + 12, ringVertex.m_afWindData);
+        ringSide.m_afTexCoords[1] = sv.m_fBaseV;
+        ringSide.m_afSurfaceCoords[0] = ringU(0);
+        ringSide.m_afSurfaceCoords[1] = ringU(n - 1);
         ringSide.m_afDetail[0] = sv.m_vecSecond.x;
         ringSide.m_afDetail[1] = sv.m_vecSecond.y;
         ringSide.m_afDetail[2] = sv.m_vecSecond.z;
@@ -404,11 +417,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                 const LumVector3 q = p;
                 p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
             }
+            const float fU = ringU(nSlot);
             CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
             vertex = ringVertex;
             vertex.m_vPosition = p;
+            vertex.m_afTexCoords[0] = fU;
             vertex.m_vLodPosition = p;
-            skin.m_pSideRecords[uiFirst + nSlot] = ringSide;
+            CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
+            side = ringSide;
+            side.m_afTexCoords[0] = fU;
             box.GrowToInclude(p);
         }
     }

@@ -33,24 +33,24 @@ size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~siz
 // The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
 struct SFrameScratch
 {
-    std::vector<float> m_vRows;
-    std::vector<uint32_t> m_vVertices;
+    std::vector<float> m_vRows, m_vBlendRows;
+    std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
 
     // nInputRows rows and the output rows, at uStride.
-    float* Rows(int nInputRows, size_t uStride)
+    static float* Rows(std::vector<float>& v, int nInputRows, size_t uStride)
     {
         const size_t uSize = static_cast<size_t>(nInputRows + SkinFrames::kFrameOutputRows) * uStride;
-        if (m_vRows.size() < uSize)
-            m_vRows.resize(uSize);
-        return m_vRows.data();
+        if (v.size() < uSize)
+            v.resize(uSize);
+        return v.data();
     }
-    uint32_t* Vertices(size_t uCount)
+    static uint32_t* Vertices(std::vector<uint32_t>& v, size_t uCount)
     {
-        if (m_vVertices.size() < uCount)
-            m_vVertices.resize(uCount);
-        return m_vVertices.data();
+        if (v.size() < uCount)
+            v.resize(uCount);
+        return v.data();
     }
 };
 
@@ -68,15 +68,27 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
                   0.0f);
 }
 
-// Lane k of the kernel's output rows (normal, binormal, tangent) to the vertex's frame; the
-// words after the normal and the binormal stay.
-void StoreFrame(CSkinVertex& vertex, const float* pOut, size_t uStride, size_t k)
+// The kernels' nine output rows (normal, binormal, tangent), one lane per vertex.
+class CFrameRows
 {
-    const auto row = [&](int c) { return pOut[static_cast<size_t>(c) * uStride + k]; };
-    vertex.m_vNormal = {row(0), row(1), row(2)};
-    vertex.m_vBinormal = {row(3), row(4), row(5)};
-    vertex.m_vTangent = {row(6), row(7), row(8)};
-}
+public:
+    CFrameRows(const float* pOut, size_t uStride)
+    {
+        for (int c = 0; c < SkinFrames::kFrameOutputRows; ++c)
+            m_apRow[c] = pOut + static_cast<size_t>(c) * uStride;
+    }
+    float Get(int c, size_t k) const { return m_apRow[c][k]; }
+    // Lane k to the vertex's frame; the words after the normal and the binormal stay.
+    void Store(CSkinVertex& vertex, size_t k) const
+    {
+        vertex.m_vNormal = {m_apRow[0][k], m_apRow[1][k], m_apRow[2][k]};
+        vertex.m_vBinormal = {m_apRow[3][k], m_apRow[4][k], m_apRow[5][k]};
+        vertex.m_vTangent = {m_apRow[6][k], m_apRow[7][k], m_apRow[8][k]};
+    }
+
+private:
+    const float* m_apRow[SkinFrames::kFrameOutputRows];
+};
 
 // The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from
 // branch to branch so that each skin does not allocate them again.
@@ -93,6 +105,29 @@ STexCoordScratch& TexCoordScratch()
     thread_local STexCoordScratch t_scratch;
     return t_scratch;
 }
+
+// The parent an extension continues, with the spine and skin it continues (all null for a
+// free branch or a free extension).
+struct SParentArm
+{
+    const CBranchNode* m_pParent = nullptr;
+    const SpineVertexList* m_pSpine = nullptr;
+    const CNodeSkin* m_pSkin = nullptr;
+
+    SParentArm(const CBranchNode& node, const STextureMappingSettings& settings)
+    {
+        if (!node.IsExtension() || settings.m_bFreeExtension)
+            return;
+        m_pParent = dynamic_cast<const CBranchNode*>(node.GetParentNode());
+        if (m_pParent == nullptr)
+            return;
+        const CNodeSkin* pBlend = nullptr;
+        bool bThin = false, bBroken = false;
+        m_pParent->GetArmGeometry(node.GetArmIndex(), 0, m_pSpine, m_pSkin, pBlend, bThin, bBroken);
+        if (m_pSpine != nullptr && m_pSpine->empty())
+            m_pSpine = nullptr;
+    }
+};
 
 }  // namespace
 
@@ -176,32 +211,16 @@ void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) c
     }
 }
 
-void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
-                                                bool bTexCoordsOnly, bool bVOnly)
+float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingSettings& settings)
 {
     using namespace BranchValue;
     SpineVertexList& spine = record.m_vSpine;
-    CNodeSkin& skin = record.m_cSkin;
     m_fVRepeatFactor = 1.0f;
     if (spine.empty())
-        return;
-    const bool bExtension = IsExtension() && !settings.m_bFreeExtension;
-    const CBranchNode* pParent = bExtension ? dynamic_cast<const CBranchNode*>(GetParentNode()) : nullptr;
-    const SpineVertexList* pParentSpine = nullptr;
-    const CNodeSkin* pParentSkin = nullptr;
-    if (pParent != nullptr)
-    {
-        const CNodeSkin* pBlend = nullptr;
-        bool bThin = false, bBroken = false;
-        pParent->GetArmGeometry(GetArmIndex(), 0, pParentSpine, pParentSkin, pBlend, bThin, bBroken);
-        if (pParentSpine != nullptr && pParentSpine->empty())
-            pParentSpine = nullptr;
-    }
-    const bool bSubd = IsSubdSkin() && m_pSubdivision;
-    if (bSubd)
-        m_pSubdivision->m_vDisplacement.assign(static_cast<size_t>(skin.m_uiNumVertices) * 3u, 0.0f);
-
-    // V per spine vertex.
+        return 0.0f;
+    const SParentArm arm(*this, settings);
+    const CBranchNode* pParent = arm.m_pParent;
+    const SpineVertexList* pParentSpine = arm.m_pSpine;
     const size_t nSpine = spine.size();
     float T = spine.back().m_fLength - spine.front().m_fLength;
     float S = settings.m_fVScale;
@@ -284,26 +303,54 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         spine[j].m_fBaseVCopy = f;
     }
 
-    // U and V per vertex.
-    const float fUCount = settings.m_fUTileCount;
-    const float fTwistBase = pParentSpine != nullptr ? fParentLastV : 0.0f;
-    for (size_t j = 0; j < nSpine; ++j)
+    return pParentSpine != nullptr ? fParentLastV : 0.0f;
+}
+
+void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
+                                                bool bTexCoordsOnly, bool bVOnly)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    if (spine.empty())
     {
-        const SSpineVertex& sv = spine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        for (int l = 0; l < n; ++l)
-        {
-            CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
-            if (!bVOnly)
-                v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
-                                            settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
-            v.m_afTexCoords[1] = sv.m_fBaseV;
-        }
-    }
-    if (bTexCoordsOnly)
+        m_fVRepeatFactor = 1.0f;
         return;
+    }
+    const bool bSubd = IsSubdSkin() && m_pSubdivision;
+    if (bSubd)
+        m_pSubdivision->m_vDisplacement.assign(static_cast<size_t>(skin.m_uiNumVertices) * 3u, 0.0f);
+    if (bTexCoordsOnly)
+    {
+        const float fTwistBase = ComputeBaseV(record, settings);
+        const size_t nSpine = spine.size();
+        // U and V per vertex.
+        const float fUCount = settings.m_fUTileCount;
+        for (size_t j = 0; j < nSpine; ++j)
+        {
+            const SSpineVertex& sv = spine[j];
+            const int n = sv.m_nRingCount;
+            if (sv.m_nRingStart < 0 || n < 2)
+                continue;
+            for (int l = 0; l < n; ++l)
+            {
+                CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
+                if (!bVOnly)
+                    v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
+                                                settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
+                v.m_afTexCoords[1] = sv.m_fBaseV;
+            }
+        }
+        return;
+    }
+    // V per spine vertex, the texture coordinates, the wind data, the level-of-detail positions
+    // and the side records are the radial profile's (BuildRadialProfile).
+    const bool bExtension = IsExtension() && !settings.m_bFreeExtension;
+    const SParentArm arm(*this, settings);
+    const SpineVertexList* pParentSpine = arm.m_pSpine;
+    const CNodeSkin* pParentSkin = arm.m_pSkin;
+    STexCoordScratch& scratch = TexCoordScratch();
+    const size_t nSpine = spine.size();
 
     // Welded rings continue the V change of the first free ring downwards.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
@@ -333,6 +380,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
                 const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
                 a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
+                skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
             }
         }
     }
@@ -503,12 +551,16 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                     m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
                 }
                 else
+                {
                     vertex.m_vPosition = moved;
+                    vertex.m_vLodPosition = moved;
+                }
             }
         }
     }
 
-    // Seams, level-of-detail positions, wind and the side records.
+    // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
+    // level-of-detail position and side record have followed its position and V above.)
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = spine[j];
@@ -516,20 +568,10 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         if (sv.m_nRingStart < 0 || n < 2)
             continue;
         CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        CSkinSideRecord* sides = skin.m_pSideRecords + sv.m_nRingStart;
         ring[n - 1].m_vPosition = ring[0].m_vPosition;
+        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
         ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-        const float fFirstU = ring[0].m_afTexCoords[0];
-        const float fLastU = ring[n - 1].m_afTexCoords[0];
-        for (int l = 0; l < n; ++l)
-        {
-            ring[l].m_vLodPosition = ring[l].m_vPosition;
-            std::copy(sv.m_afWind, sv.m_afWind + 12, ring[l].m_afWindData);
-            sides[l].m_afTexCoords[0] = ring[l].m_afTexCoords[0];
-            sides[l].m_afTexCoords[1] = ring[l].m_afTexCoords[1];
-            sides[l].m_afSurfaceCoords[0] = fFirstU;
-            sides[l].m_afSurfaceCoords[1] = fLastU;
-        }
+        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
     }
     if (bSubd)
     {
@@ -558,8 +600,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
     SFrameScratch& scratch = FrameScratch();
     const size_t uStride = RowCount(static_cast<int>(uSamples));
-    float* pIn = scratch.Rows(SkinFrames::kSkinFrameInputRows, uStride);
-    uint32_t* pVertex = scratch.Vertices(uSamples);
+    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows, uStride);
+    uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
     size_t p = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
@@ -637,14 +679,41 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
     float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
     SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
-    // In sample order, so that of samples sharing a vertex the last wins.
-    for (size_t q = 0; q < uSamples; ++q)
-        StoreFrame(skin.m_pVertices[pVertex[q]], pOut, uStride, q);
+    const CFrameRows frames(pOut, uStride);
 
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     if (pWeld == nullptr)
+    {
+        // In sample order, so that of samples sharing a vertex the last wins.
+        for (size_t q = 0; q < uSamples; ++q)
+            frames.Store(skin.m_pVertices[pVertex[q]], q);
         return;
+    }
+    // The blend reads the frames from the kernel's rows, and each vertex is written once, after
+    // it: the lane of each vertex's last sample (kNoLane where none has it, kBlendedLane where
+    // the blend writes it).
+    constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
+    uint32_t* pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
+    std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
+    for (size_t q = 0; q < uSamples; ++q)
+        pLane[pVertex[q]] = static_cast<uint32_t>(q);
+    // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
+    const auto frameWord = [&](uint32_t uiVertex, int c) {
+        const uint32_t uiLane = pLane[uiVertex];
+        if (uiLane == kNoLane)
+        {
+            const CSkinVertex& vertex = skin.m_pVertices[uiVertex];
+            return c < 3 ? (&vertex.m_vNormal.x)[c] : (&vertex.m_vBinormal.x)[c - 3];
+        }
+        return frames.Get(c, uiLane);
+    };
+    const auto frameNormal = [&](uint32_t uiVertex) {
+        return LumVector3{frameWord(uiVertex, 0), frameWord(uiVertex, 1), frameWord(uiVertex, 2)};
+    };
+    const auto frameBinormal = [&](uint32_t uiVertex) {
+        return LumVector3{frameWord(uiVertex, 3), frameWord(uiVertex, 4), frameWord(uiVertex, 5)};
+    };
     const CTreeModel* pModel = GetModel();
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
@@ -655,8 +724,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     vRing0Binormal.resize(static_cast<size_t>(n0));
     for (int i = 0; i < n0; ++i)
     {
-        vRing0Normal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vNormal;
-        vRing0Binormal[i] = skin.m_pVertices[spine[0].m_nRingStart + i].m_vBinormal;
+        vRing0Normal[i] = frameNormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
+        vRing0Binormal[i] = frameBinormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
     }
     // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
     // first ring has vertices.
@@ -669,8 +738,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         if (valid(j))
             uBlended += static_cast<size_t>(std::max(blended(j), 0));
     const size_t uBlendStride = RowCount(static_cast<int>(uBlended));
-    float* pBlendIn = scratch.Rows(SkinFrames::kBlendFrameInputRows, uBlendStride);
-    pVertex = scratch.Vertices(uBlended);
+    float* pBlendIn = SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
+    uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
     // ring of that count: six rows of the count.
     std::vector<float>& vTargets = scratch.m_vTargets;
@@ -695,9 +764,9 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             pWeld->m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
             for (int i = 0; i < nBlended; ++i)
             {
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = skin.m_pVertices[sv.m_nRingStart + i].m_vNormal;
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] =
-                    skin.m_pVertices[sv.m_nRingStart + i].m_vBinormal;
+                const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = frameNormal(uiVertex);
+                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = frameBinormal(uiVertex);
             }
         }
         if (nBlended <= 0)
@@ -721,7 +790,6 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             }
             nTargetCount = n;
         }
-        const CSkinVertex* pRing = skin.m_pVertices + sv.m_nRingStart;
         // Ring 0 turns towards the weld ring's frames, the others towards the table.
         if (j == 0)
             for (int i = 0; i < nBlended; ++i)
@@ -739,19 +807,24 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
         for (int i = 0; i < nBlended; ++i, ++p)
         {
-            const CSkinVertex& vertex = pRing[i];
-            pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
-            const float afIn[6] = {vertex.m_vNormal.x,   vertex.m_vNormal.y,   vertex.m_vNormal.z,
-                                   vertex.m_vBinormal.x, vertex.m_vBinormal.y, vertex.m_vBinormal.z};
+            const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
+            pBlendVertex[p] = uiVertex;
             for (int c = 0; c < 6; ++c)
-                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = afIn[c];
+                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = frameWord(uiVertex, c);
         }
     }
+    for (size_t q = 0; q < uBlended; ++q)
+        pLane[pBlendVertex[q]] = kBlendedLane;
     ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
     float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
+    // The vertices the blend leaves keep their last sample's frame.
+    for (size_t q = 0; q < uSamples; ++q)
+        if (pLane[pVertex[q]] == q)
+            frames.Store(skin.m_pVertices[pVertex[q]], q);
+    const CFrameRows blendFrames(pBlendOut, uBlendStride);
     for (size_t q = 0; q < uBlended; ++q)
-        StoreFrame(skin.m_pVertices[pVertex[q]], pBlendOut, uBlendStride, q);
+        blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
 }
 
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)

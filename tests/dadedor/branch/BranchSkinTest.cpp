@@ -3,6 +3,7 @@
 // degenerate settings that must give a defined result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -14,10 +15,36 @@ namespace {
 
 using namespace BranchValue;
 
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
 }  // namespace
 
 class BranchSkinTest : public BranchTest
 {
+protected:
+    // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the guide
+    // ring above it and the surface ring under it, twelve vertices each (seam included).
+    static void SetWeld(CBranchNode* p, float fBlend)
+    {
+        auto pWeld = std::make_unique<SBranchWeld>();
+        for (int i = 0; i < 12; ++i)
+        {
+            const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
+            CSkinVertex v;
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
+            v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
+            pWeld->m_vRing0.push_back(v);
+            v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
+            pWeld->m_vRing1.push_back(v);
+            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), -0.5f};
+            v.m_afTexCoords[1] = 1.0f;
+            pWeld->m_vRing2.push_back(v);
+        }
+        pWeld->m_bDone = true;
+        p->m_pWeld = std::move(pWeld);
+        p->m_bWeldActive = true;
+        SetFloat(p, WELD_BLEND_TEXTURE, fBlend);
+    }
 };
 
 TEST_F(BranchSkinTest, TrunkSkinIsClosedAndWoundAtEveryDetail)
@@ -453,28 +480,6 @@ TEST_F(BranchSkinTest, SameSkinsWithOneAndManyThreads)
 
 TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
 {
-    // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the
-    // guide ring above it and the surface ring under it, twelve vertices each (seam included).
-    auto makeWeld = [](float fBlend, CBranchNode* p) {
-        auto pWeld = std::make_unique<SBranchWeld>();
-        for (int i = 0; i < 12; ++i)
-        {
-            const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
-            CSkinVertex v;
-            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
-            v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
-            pWeld->m_vRing0.push_back(v);
-            v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
-            pWeld->m_vRing1.push_back(v);
-            v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), -0.5f};
-            v.m_afTexCoords[1] = 1.0f;
-            pWeld->m_vRing2.push_back(v);
-        }
-        pWeld->m_bDone = true;
-        p->m_pWeld = std::move(pWeld);
-        p->m_bWeldActive = true;
-        SetFloat(p, WELD_BLEND_TEXTURE, fBlend);
-    };
     for (float fBlend : {0.75f, 0.0f})
     {
         SCOPED_TRACE(fBlend);
@@ -482,7 +487,7 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         SetInt(p, DISPLACEMENT_SOURCE, -2);
         SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.5f);
         PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
-        makeWeld(fBlend, p);
+        SetWeld(p, fBlend);
         Build(p);
         const SBranchLodRecord& r = p->m_sLod0;
         const int N = p->m_pWeld->m_nWeldSegments;
@@ -513,6 +518,64 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         }
         // Ring 0 of the blend skin is fully the parent's texture.
         EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
+    }
+}
+
+// A vertex's copies follow it through the passes after the radial profile (displacement, V
+// continued down the welded rings, the seams): the level-of-detail position is the position,
+// the side record's texture coordinates are the vertex's, its surface coordinates the ring's
+// first and last U, and the wind data the ring's spine vertex's.
+TEST_F(BranchSkinTest, VertexCopiesFollowTheFinishedVertex)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bWelded;
+        float m_fUTwist;
+    };
+    for (const SCase& c : {SCase{"displaced", false, 0.0f}, SCase{"displaced and twisted", false, 0.4f},
+                           SCase{"welded", true, 0.0f}, SCase{"welded and twisted", true, 0.4f}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
+        SetFloat(p, DISPLACEMENT_FINE_AMOUNT, 0.5f);
+        SetFloat(p, U_TWIST_AMOUNT, c.m_fUTwist);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        if (c.m_bWelded)
+            SetWeld(p, 0.75f);
+        Build(p);
+        const SBranchLodRecord& r = p->m_sLod0;
+        const CNodeSkin& skin = r.m_cSkin;
+        ExpectSoundSkin(r, false);
+        int nContinued = 0;
+        float fLastMoved = 0.0f;
+        for (size_t j = 0; j < r.m_vSpine.size(); ++j)
+        {
+            const SSpineVertex& sv = r.m_vSpine[j];
+            const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+            const CSkinSideRecord* sides = skin.m_pSideRecords + sv.m_nRingStart;
+            for (int i = 0; i < sv.m_nRingCount; ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "ring " << j << " vertex " << i);
+                const CSkinVertex& v = ring[i];
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_TRUE(SameBits((&v.m_vLodPosition.x)[k], (&v.m_vPosition.x)[k]));
+                for (int k = 0; k < 2; ++k)
+                    ASSERT_TRUE(SameBits(sides[i].m_afTexCoords[k], v.m_afTexCoords[k]));
+                ASSERT_TRUE(SameBits(sides[i].m_afSurfaceCoords[0], ring[0].m_afTexCoords[0]));
+                ASSERT_TRUE(SameBits(sides[i].m_afSurfaceCoords[1], ring[sv.m_nRingCount - 1].m_afTexCoords[0]));
+                for (int k = 0; k < 12; ++k)
+                    ASSERT_TRUE(SameBits(v.m_afWindData[k], sv.m_afWind[k])) << "wind word " << k;
+                nContinued += v.m_afTexCoords[1] != sv.m_fBaseV ? 1 : 0;
+                fLastMoved = std::max(fLastMoved, (v.m_vPosition - sv.m_vecPosition).Length() - sv.m_fRadius);
+            }
+        }
+        // The cases reach the passes they are about: V is continued on the welded rings only,
+        // and the displacement moves vertices off their rings.
+        EXPECT_EQ(nContinued > 0, c.m_bWelded);
+        EXPECT_GT(fLastMoved, 0.0f);
     }
 }
 
