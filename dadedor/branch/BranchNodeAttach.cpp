@@ -590,13 +590,15 @@ void CBranchNode::AttachToParent()
             else
             {
                 SnapStartToParentSurface();
+                // The weld moves the start point alone: its oriented start frame serves the growth.
+                SOrientedStart oriented;
                 if (m_bWeldActive && !m_bSubdivisionSkin)
                 {
-                    WeldToParent();
+                    WeldToParent(&oriented);
                     if (m_pGrowth && m_bWeldActive)
                         RecordGrowthWeld();
                 }
-                GrowSpine();
+                GrowSpine(&oriented);
             }
         }
         // 17.
@@ -606,9 +608,7 @@ void CBranchNode::AttachToParent()
             ReleaseCutFaces(pParent);
     }
     // 18. The node's box: the master spine grown by the start radius.
-    LumBoundingBox box;
-    for (const SBranchSpineSample& v : m_vSpineSamples)
-        box.GrowToInclude(v.m_vecPosition);
+    LumBoundingBox box = SpineSampleBox(m_vSpineSamples);
     if (box.IsValid())
     {
         const float r = std::max(m_fStartRadius, 0.0f);
