@@ -196,10 +196,12 @@ namespace {
 
 // The spine segment and fraction at the position, the point and the blended frame, not yet
 // orthonormalised.
-void BlendSpineAt(const SpineVertexList& v, bool bPlaced, float fPosition, CBranchNode::SAttachBlend& blend)
+// nFrom: the first vertex the segment search tests (see FindSpineSegment).
+void BlendSpineAt(const SpineVertexList& v, bool bPlaced, float fPosition, CBranchNode::SAttachBlend& blend,
+                  size_t nFrom = 0)
 {
     blend.bFound = false;
-    if (v.empty() || !bPlaced || !FindSpineSegment(v, fPosition, blend.a, blend.b, blend.f))
+    if (v.empty() || !bPlaced || !FindSpineSegment(v, fPosition, blend.a, blend.b, blend.f, nFrom))
         return;
     blend.bFound = true;
     const SSpineVertex& a = v[blend.a];
@@ -219,14 +221,14 @@ void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
         blend.matFrame.Orthonormalize();
 }
 
-void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4]) const
+void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4], size_t nSearchFrom) const
 {
     const bool bPlaced = HasValidPosition();
     LumMatrix3 unused;
     LumMatrix3* apFrames[4];
     for (int k = 0; k < 4; ++k)
     {
-        BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k]);
+        BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k], nSearchFrom);
         apFrames[k] = aBlend[k].bFound ? &aBlend[k].matFrame : &unused;
     }
     LumMatrixLanes::Orthonormalize4(apFrames);

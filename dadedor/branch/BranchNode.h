@@ -373,7 +373,9 @@ public:
         LumMatrix3 matFrame;
     };
     void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
-    void BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4]) const;
+    // nSearchFrom: the first level-0 spine vertex the segment search tests, for a caller that
+    // knows no vertex before it passes the test at any of the positions (FindSpineSegment).
+    void BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4], size_t nSearchFrom = 0) const;
     bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, CGenerator* pGenerator);
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
@@ -586,15 +588,27 @@ public:
     // and grows the spine. Its outcome is the valid-position flag; failures are node messages.
     // Writes only this node; reads the parent, which is placed and built before it.
     void AttachToParent() override;
+    // An answer of OrientAndMeasure kept for a second call in the same placement (the weld's,
+    // then the spine growth's): nothing that call reads changes between them, so the second
+    // answer is the first one, and so is the turned-ring flag both leave.
+    struct SOrientedStart
+    {
+        LumMatrix3 m_matFrame;
+        float m_fRoll = 0.0f;
+        float m_fLength = 0.0f;
+        bool m_bKept = false;
+    };
     // Chooses the weld: none (no parent, no parent radius, extension), on the ground (trunk
     // on the root), by ray casts along the branch axis (mesh-branch surface or forced), else
     // by rays from outside the parent toward its spine. A failure clears the weld-active flag,
     // queues a "1Failed weld (...)" hint and may remove the branch (valid position cleared,
     // geometry cleared) as each variant says.
-    void WeldToParent();
-    void WeldOnGround();
-    void WeldByRayCasts();
-    void WeldByParentFrame();
+    // pKeep, where given, keeps the weld's OrientAndMeasure answer for the spine growth that
+    // follows it in the same placement.
+    void WeldToParent(SOrientedStart* pKeep = nullptr);
+    void WeldOnGround(SOrientedStart* pKeep = nullptr);
+    void WeldByRayCasts(SOrientedStart* pKeep = nullptr);
+    void WeldByParentFrame(SOrientedStart* pKeep = nullptr);
     // Hand-drawn branches: the weld after the hand-drawn spine is built. Never removes the branch.
     void WeldHandDrawn();
     void WeldHandDrawnRings();
@@ -651,7 +665,7 @@ public:
     // noise and straightness. A removed branch has its valid position cleared (and, by the
     // rule that removed it, its geometry cleared or its placement reset) and gets the rule's
     // node message where it has one. The result is not used.
-    float GrowSpine();
+    float GrowSpine(SOrientedStart* pKept = nullptr);
     // Hand-drawn branches: builds the curve through the hand-drawn record's control points
     // (at least two) and its frames, then ApplyForcesAndCollisions. Nothing without a record.
     void BuildHandDrawnSpine();
@@ -664,6 +678,9 @@ public:
     // alignment and roll so that row 2 is the growth direction; fRoll gets the roll turned
     // (degrees). Answers the spine length, -1 when it comes out 0 or less.
     float OrientAndMeasure(LumMatrix3& matFrame, float& fRoll);
+    // OrientAndMeasure, or the answer kept in pKeep; a new answer is kept there (pKeep may be
+    // null).
+    float OrientAndMeasureKept(LumMatrix3& matFrame, float& fRoll, SOrientedStart* pKeep);
     // Degrees the start frame tilts away from the parent: 0 for hand-drawn branches.
     float GetStartAngle() const;
     // The branch's start radius from the radius properties and the parent's radius at the

@@ -9,8 +9,15 @@
 #include <cstddef>
 #include <cstring>
 #include <typeinfo>
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SYLVA_RAY_GROUPS_EIGHT_LANES 1
+#else
+#define SYLVA_RAY_GROUPS_EIGHT_LANES 0
+#endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -166,6 +173,150 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
 
 }  // namespace
 
+namespace BranchRayGroups {
+
+namespace {
+
+#if defined(__SSE2__)
+// Takes the counting lanes of one test (the set bits of nHits), in lane order, with the
+// comparison of the one-at-a-time loop.
+inline void TakeLanes(int nHits, const float* afT, const float* afU, const float* afV, const uint32_t* pLanes,
+                      SNearestHit& best)
+{
+    for (unsigned uBits = static_cast<unsigned>(nHits); uBits != 0; uBits &= uBits - 1)
+    {
+        const int k = __builtin_ctz(uBits);
+        if (pLanes[k] != 0xFFFFFFFFu && afT[k] >= 0.0f && afT[k] < best.m_fT)
+        {
+            best.m_fT = afT[k];
+            best.m_fU = afU[k];
+            best.m_fV = afV[k];
+            best.m_uiTriangle = pLanes[k];
+        }
+    }
+}
+
+inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const LumVector3& origin,
+                       const LumVector3& direction, SNearestHit& best)
+{
+    const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
+                               _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
+                               _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
+    __m128 t4 = _mm_setzero_ps(), uv4[2];
+    const int nHits = IntersectRayTriangleEdges4(origin, direction, e, t4, uv4);
+    if (nHits == 0)
+        return;
+    float afT[4], afU[4], afV[4];
+    _mm_storeu_ps(afT, t4);
+    _mm_storeu_ps(afU, uv4[0]);
+    _mm_storeu_ps(afV, uv4[1]);
+    TakeLanes(nHits, afT, afU, afV, pLanes, best);
+}
+#endif
+
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+// Two groups at once: IntersectRayTriangleEdges4 written for eight lanes (the same operations
+// in the same order; the ordered compares give NaN the answers of the SSE2 compares).
+__attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
+                                                      const LumVector3& origin, const LumVector3& direction,
+                                                      SNearestHit& best)
+{
+    const __m256 dx = _mm256_set1_ps(direction.x), dy = _mm256_set1_ps(direction.y), dz = _mm256_set1_ps(direction.z);
+    const __m256 ox = _mm256_set1_ps(origin.x), oy = _mm256_set1_ps(origin.y), oz = _mm256_set1_ps(origin.z);
+    const __m256 eps = _mm256_set1_ps(kRayTriangleEpsilon), zero = _mm256_setzero_ps();
+    size_t g = 0;
+    for (; g + 8 <= uLanes; g += 8)
+    {
+        const float* p = pGroups + 9 * g;
+        // Row r: lanes 0 to 3 from the first group (p + 4 r), 4 to 7 from the second.
+        const __m256 e1x = _mm256_loadu2_m128(p + 48, p + 12), e1y = _mm256_loadu2_m128(p + 52, p + 16);
+        const __m256 e1z = _mm256_loadu2_m128(p + 56, p + 20), e2x = _mm256_loadu2_m128(p + 60, p + 24);
+        const __m256 e2y = _mm256_loadu2_m128(p + 64, p + 28), e2z = _mm256_loadu2_m128(p + 68, p + 32);
+        const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
+        const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
+        const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
+        __m256 det =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
+        __m256 hit = _mm256_cmp_ps(det, eps, _CMP_GE_OQ);
+        if (_mm256_movemask_ps(hit) == 0)
+            continue;
+        det = _mm256_add_ps(det, eps);
+        const __m256 sx = _mm256_sub_ps(ox, _mm256_loadu2_m128(p + 36, p));
+        const __m256 sy = _mm256_sub_ps(oy, _mm256_loadu2_m128(p + 40, p + 4));
+        const __m256 sz = _mm256_sub_ps(oz, _mm256_loadu2_m128(p + 44, p + 8));
+        const __m256 u =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
+        hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)),
+                               hit);
+        const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
+        const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
+        const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
+        const __m256 v =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz));
+        hit = _mm256_andnot_ps(
+            _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OQ), _mm256_cmp_ps(_mm256_add_ps(u, v), det, _CMP_GT_OQ)), hit);
+        const int nHits = _mm256_movemask_ps(hit);
+        if (nHits == 0)
+            continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+        const __m256 t = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv);
+        float afT[8], afU[8], afV[8];
+        _mm256_storeu_ps(afT, t);
+        _mm256_storeu_ps(afU, _mm256_mul_ps(u, inv));
+        _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
+        TakeLanes(nHits, afT, afU, afV, pLanes + g, best);
+    }
+    if (g < uLanes)
+        TestGroup4(pGroups + 9 * g, pLanes + g, origin, direction, best);
+}
+#endif
+
+}  // namespace
+
+bool HasPath(EPath path)
+{
+    if (path == EPath::FourLanes)
+        return true;
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
+    return s_bAvx;
+#else
+    return false;
+#endif
+}
+
+EPath BestPath()
+{
+    static const EPath s_path = HasPath(EPath::EightLanes) ? EPath::EightLanes : EPath::FourLanes;
+    return s_path;
+}
+
+SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
+                    const LumVector3& direction, EPath path)
+{
+    SNearestHit best;
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+    if (path == EPath::EightLanes && HasPath(path))
+    {
+        NearestEightLanes(pGroups, pLanes, uLanes, origin, direction, best);
+        return best;
+    }
+#else
+    (void)path;
+#endif
+#if defined(__SSE2__)
+    for (size_t g = 0; g + 4 <= uLanes; g += 4)
+        TestGroup4(pGroups + 9 * g, pLanes + g, origin, direction, best);
+#else
+    // Without SSE2 PrepareRayRange prepares no groups.
+    (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction;
+#endif
+    return best;
+}
+
+}  // namespace BranchRayGroups
+
 CNode* CBranchNode::GetSurfaceNode()
 {
     if (GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY)
@@ -290,34 +441,11 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
         // The lanes in index order with HitInRange's comparison: the same nearest triangle. The
         // skin's walk from it would hit it first with these t, u and v and stop there, so its
         // blend is made straight from them.
-        float fBest = FLT_MAX, fBestU = 0.0f, fBestV = 0.0f;
-        uint32_t uiBest = 0xFFFFFFFFu;
-        const float* pGroup = range.m_vGroups.data();
-        for (size_t g = 0; g < range.m_vLanes.size(); g += 4, pGroup += 36)
-        {
-            const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
-                                       _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
-                                       _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
-            __m128 t4 = _mm_setzero_ps(), uv4[2];
-            const int nHits = IntersectRayTriangleEdges4(ray.m_vecOrigin, ray.m_vecDirection, e, t4, uv4);
-            if (nHits == 0)
-                continue;
-            float afT[4], afU[4], afV[4];
-            _mm_storeu_ps(afT, t4);
-            _mm_storeu_ps(afU, uv4[0]);
-            _mm_storeu_ps(afV, uv4[1]);
-            for (int k = 0; k < 4; ++k)
-            {
-                const uint32_t uiLane = range.m_vLanes[g + static_cast<size_t>(k)];
-                if (uiLane != 0xFFFFFFFFu && ((nHits >> k) & 1) && afT[k] >= 0.0f && afT[k] < fBest)
-                {
-                    fBest = afT[k];
-                    fBestU = afU[k];
-                    fBestV = afV[k];
-                    uiBest = uiLane;
-                }
-            }
-        }
+        const BranchRayGroups::SNearestHit best =
+            BranchRayGroups::Nearest(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(),
+                                     ray.m_vecOrigin, ray.m_vecDirection, BranchRayGroups::BestPath());
+        const uint32_t uiBest = best.m_uiTriangle;
+        const float fBestU = best.m_fU, fBestV = best.m_fV;
         if (uiBest != 0xFFFFFFFFu)
         {
             const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
@@ -591,13 +719,15 @@ void CBranchNode::AttachToParent()
             else
             {
                 SnapStartToParentSurface();
+                // The weld moves the start point alone: its oriented start frame serves the growth.
+                SOrientedStart oriented;
                 if (m_bWeldActive && !m_bSubdivisionSkin)
                 {
-                    WeldToParent();
+                    WeldToParent(&oriented);
                     if (m_pGrowth && m_bWeldActive)
                         RecordGrowthWeld();
                 }
-                GrowSpine();
+                GrowSpine(&oriented);
             }
         }
         // 17.
@@ -607,9 +737,7 @@ void CBranchNode::AttachToParent()
             ReleaseCutFaces(pParent);
     }
     // 18. The node's box: the master spine grown by the start radius.
-    LumBoundingBox box;
-    for (const SBranchSpineSample& v : m_vSpineSamples)
-        box.GrowToInclude(v.m_vecPosition);
+    LumBoundingBox box = SpineSampleBox(m_vSpineSamples);
     if (box.IsValid())
     {
         const float r = std::max(m_fStartRadius, 0.0f);

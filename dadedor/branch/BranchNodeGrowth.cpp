@@ -44,7 +44,7 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
 
 }  // namespace
 
-float CBranchNode::GrowSpine()
+float CBranchNode::GrowSpine(SOrientedStart* pKept)
 {
     using namespace BranchSpineValue;
     m_bSpineGrown = true;
@@ -73,7 +73,7 @@ float CBranchNode::GrowSpine()
     const int n = std::min(std::max(GetIntValue(BranchValue::SEGMENTS_ACCURACY), 2), kMaxSpineSegments);
     LumMatrix3 F = m_matFrame;
     float fRoll = 0.0f;
-    const float L = OrientAndMeasure(F, fRoll);
+    const float L = OrientAndMeasureKept(F, fRoll, pKept);
     m_fSpineLength = m_fLength = L > 0.0f ? L : 0.0f;
     if (!(L > 0.0f))
     {

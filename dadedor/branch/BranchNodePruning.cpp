@@ -134,6 +134,20 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     return (fLength > 0.0f && std::isfinite(fLength)) ? fLength : -1.0f;
 }
 
+float CBranchNode::OrientAndMeasureKept(LumMatrix3& matFrame, float& fRoll, SOrientedStart* pKeep)
+{
+    if (pKeep != nullptr && pKeep->m_bKept)
+    {
+        matFrame = pKeep->m_matFrame;
+        fRoll = pKeep->m_fRoll;
+        return pKeep->m_fLength;
+    }
+    const float fLength = OrientAndMeasure(matFrame, fRoll);
+    if (pKeep != nullptr)
+        *pKeep = SOrientedStart{matFrame, fRoll, fLength, true};
+    return fLength;
+}
+
 float CBranchNode::ComputeStartRadius() const
 {
     using namespace BranchSpineValue;

@@ -5,11 +5,13 @@
 // parent-frame weld), rays along the branch axis (mesh-branch parents or forced), flat rings on
 // the ground for trunks on the root.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
@@ -198,7 +200,7 @@ int CBranchNode::GetWeldRingCount()
     return std::min(i, kMaxRingVertices);
 }
 
-void CBranchNode::WeldToParent()
+void CBranchNode::WeldToParent(SOrientedStart* pKeep)
 {
     CNode* pParent = GetParentNode();
     if (pParent == nullptr || IsExtension())
@@ -210,7 +212,7 @@ void CBranchNode::WeldToParent()
     }
     if (pParent->IsTreeRoot())
     {
-        WeldOnGround();
+        WeldOnGround(pKeep);
         return;
     }
     // A parent that gave no radius (-1) is treated like a parent of radius 0.
@@ -223,12 +225,12 @@ void CBranchNode::WeldToParent()
     }
     CNode* pSurface = pParent->GetSurfaceNode();
     if ((pSurface != nullptr && pSurface->HasKindFlag(NODE_KIND_MESH_SURFACE)) || GetBoolValue(BranchValue::WELDING_FORCE_RAY_CASTS))
-        WeldByRayCasts();
+        WeldByRayCasts(pKeep);
     else
-        WeldByParentFrame();
+        WeldByParentFrame(pKeep);
 }
 
-void CBranchNode::WeldByParentFrame()
+void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
 {
     using namespace BranchValue;
     CNode* pParent = GetParentNode();
@@ -237,7 +239,7 @@ void CBranchNode::WeldByParentFrame()
     const float R = GetParentAttachRadius();
     LumMatrix3 oriented;
     float p = 0.0f;
-    const float fLength = OrientAndMeasure(oriented, p);
+    const float fLength = OrientAndMeasureKept(oriented, p, pKeep);
     const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
     const float k =
         std::fabs(std::cos(GetFloatValue(SQUASH_ROTATE) * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi + p * kDegToRad));
@@ -334,6 +336,17 @@ void CBranchNode::WeldByParentFrame()
     std::vector<float> vPoints(2 * nPoints);
     std::vector<SAttachBlend> vBlends;
 
+    // The generator's masks pass every point when it has none (they do not change during the
+    // weld): its ring points then skip the mask lookup.
+    CGenerator* pMaskGenerator = m_pGenerator;
+    if (pMaskGenerator != nullptr)
+    {
+        std::vector<int32_t> vMaskIds;
+        pMaskGenerator->GetMaskIds(vMaskIds);
+        if (vMaskIds.empty())
+            pMaskGenerator = nullptr;
+    }
+
     // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
@@ -353,7 +366,7 @@ void CBranchNode::WeldByParentFrame()
         float fParameter = 0.0f, fRadius = 0.0f;
         const bool bFound = pBranchParent != nullptr
                                 ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach,
-                                                                          fParameter, fRadius, m_pGenerator)
+                                                                          fParameter, fRadius, pMaskGenerator)
                                 : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter,
                                                            fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
         if (!bFound)
@@ -416,13 +429,26 @@ void CBranchNode::WeldByParentFrame()
     if (pBranchParent != nullptr)
     {
         vBlends.resize(nPoints);
+        // On a parent spine whose parameters rise, no vertex before the segment of the lowest
+        // position passes the search's test at any other: every search starts there.
+        size_t nSearchFrom = 0;
+        const SpineVertexList& vParentSpine = pBranchParent->m_sLod0.m_vSpine;
+        if (SpineParametersRise(vParentSpine))
+        {
+            float fLowest = FLT_MAX;
+            for (size_t k = 0; k < nPoints; ++k)
+                fLowest = std::min(fLowest, vPoints[2 * k]);
+            size_t a = 0, b = 0;
+            float f = 0.0f;
+            nSearchFrom = FindSpineSegmentRising(vParentSpine, fLowest, a, b, f) ? b : vParentSpine.size();
+        }
         for (size_t k = 0; k < nPoints; k += 4)
         {
             float afPosition[4];
             for (size_t j = 0; j < 4; ++j)
                 afPosition[j] = vPoints[2 * std::min(k + j, nPoints - 1)];
             SAttachBlend aBlend[4];
-            pBranchParent->BlendAttachPoints4(afPosition, aBlend);
+            pBranchParent->BlendAttachPoints4(afPosition, aBlend, nSearchFrom);
             for (size_t j = 0; j < 4 && k + j < nPoints; ++j)
                 vBlends[k + j] = aBlend[j];
         }
@@ -460,14 +486,14 @@ void CBranchNode::WeldByParentFrame()
     }
 }
 
-void CBranchNode::WeldByRayCasts()
+void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
 {
     using namespace BranchValue;
     CNode* pParent = GetParentNode();
     CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
     LumMatrix3 Fo;
     float p = 0.0f;
-    const float fLength = OrientAndMeasure(Fo, p);
+    const float fLength = OrientAndMeasureKept(Fo, p, pKeep);
     if (!(fLength > 0.0f) || pSurface == nullptr)
     {
         m_bWeldActive = false;
@@ -596,12 +622,12 @@ void CBranchNode::WeldByRayCasts()
     fail();
 }
 
-void CBranchNode::WeldOnGround()
+void CBranchNode::WeldOnGround(SOrientedStart* pKeep)
 {
     using namespace BranchValue;
     LumMatrix3 oriented;
     float p = 0.0f;
-    const float fLength = OrientAndMeasure(oriented, p);
+    const float fLength = OrientAndMeasureKept(oriented, p, pKeep);
     if (!(fLength > 0.0f))
     {
         m_bWeldActive = false;

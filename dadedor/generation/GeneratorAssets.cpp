@@ -28,8 +28,9 @@ const CAssets* Library(const CTreeModel* pModel)
 }
 
 // The choices a material id stands for (the members of a set); without a library the
-// material itself.
-void ExpandMaterial(const CTreeModel* pModel, int32_t nMaterial, std::vector<SSeasonChoice>& vOut)
+// material itself. vChoices is working storage.
+void ExpandMaterial(const CTreeModel* pModel, int32_t nMaterial, std::vector<SSeasonChoice>& vOut,
+                    std::vector<SMaterialChoice>& vChoices)
 {
     const CAssets* pAssets = Library(pModel);
     if (pAssets == nullptr)
@@ -37,7 +38,7 @@ void ExpandMaterial(const CTreeModel* pModel, int32_t nMaterial, std::vector<SSe
         vOut.push_back(SSeasonChoice{nMaterial, nullptr});
         return;
     }
-    std::vector<SMaterialChoice> vChoices;
+    vChoices.clear();
     pAssets->GetMaterialChoices(nMaterial, vChoices);
     for (const SMaterialChoice& choice : vChoices)
         vOut.push_back(SSeasonChoice{choice.m_nMaterialID, choice.m_pSeasonCurve});
@@ -76,6 +77,43 @@ struct SPrimaryHandOver
     int m_nRow = -1;
 };
 thread_local SPrimaryHandOver t_primary;
+
+// The working lists of a node's season material choice, kept per thread so that the choices of
+// a compute reuse their storage. A choice made while another one on the thread still holds them
+// takes lists of its own.
+struct SSeasonLists
+{
+    std::vector<float> vCumulative;
+    std::vector<int32_t> vFirst;
+    std::vector<int32_t> vSecond;
+    std::vector<int32_t> vThird;
+    std::vector<SSeasonChoice> vChoices;
+    std::vector<SMaterialChoice> vMaterialChoices;
+    bool bHeld = false;
+};
+thread_local SSeasonLists t_seasonLists;
+
+// Holds the thread's lists (or lists of its own when they are held) empty for one choice.
+class CHeldSeasonLists
+{
+public:
+    CHeldSeasonLists() : m_rLists(t_seasonLists.bHeld ? m_own : t_seasonLists)
+    {
+        m_rLists.bHeld = true;
+        m_rLists.vCumulative.clear();
+        m_rLists.vFirst.clear();
+        m_rLists.vSecond.clear();
+        m_rLists.vThird.clear();
+    }
+    ~CHeldSeasonLists() { m_rLists.bHeld = false; }
+    CHeldSeasonLists(const CHeldSeasonLists&) = delete;
+    CHeldSeasonLists& operator=(const CHeldSeasonLists&) = delete;
+    SSeasonLists& Get() { return m_rLists; }
+
+private:
+    SSeasonLists m_own;
+    SSeasonLists& m_rLists;
+};
 
 bool Contains(const std::vector<int32_t>& v, int32_t n)
 {
@@ -336,10 +374,12 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     if (pNode == nullptr || nRecordIndex < 0 || static_cast<size_t>(nRecordIndex) >= m_vPropertyRecords.size() ||
         static_cast<size_t>(nRecordIndex) >= m_sSettings.m_vRecordRows.size())
         return;
-    std::vector<float> vCumulative;
-    std::vector<int32_t> vFirst;
-    std::vector<int32_t> vSecond;
-    std::vector<int32_t> vThird;
+    CHeldSeasonLists held;
+    SSeasonLists& lists = held.Get();
+    std::vector<float>& vCumulative = lists.vCumulative;
+    std::vector<int32_t>& vFirst = lists.vFirst;
+    std::vector<int32_t>& vSecond = lists.vSecond;
+    std::vector<int32_t>& vThird = lists.vThird;
     vCumulative.reserve(50);
     vFirst.reserve(50);
     vSecond.reserve(50);
@@ -363,7 +403,7 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     const bool bThirdColumn = record.m_bMeshColumn;
     const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nRecordIndex)];
     float fSum = 0.0f;
-    std::vector<SSeasonChoice> vChoices;
+    std::vector<SSeasonChoice>& vChoices = lists.vChoices;
     for (const SRowValues& row : vRows)
     {
         if (row.m_nChildCount != nRowSize)
@@ -379,7 +419,7 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
         const int32_t nRowSecond = bSecondColumn ? row.m_anIds[0] : -1;
         const int32_t nRowThird = bThirdColumn ? row.m_anIds[1] : 0;
         vChoices.clear();
-        ExpandMaterial(m_pModel, S, vChoices);
+        ExpandMaterial(m_pModel, S, vChoices, lists.vMaterialChoices);
         if (vChoices.empty())
         {
             vFirst.push_back(0);

@@ -56,9 +56,10 @@ void SSpineVertex::Lerp(SSpineVertex& out, const SSpineVertex& a, const SSpineVe
     out = r;
 }
 
-bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction)
+bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction,
+                      size_t nFrom)
 {
-    for (size_t j = 0; j < v.size(); ++j)
+    for (size_t j = nFrom; j < v.size(); ++j)
     {
         if (x - 1e-7f <= v[j].m_fParameter)
         {
@@ -70,4 +71,37 @@ bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev
         }
     }
     return false;
+}
+
+bool SpineParametersRise(const std::vector<SSpineVertex>& v)
+{
+    for (size_t j = 0; j < v.size(); ++j)
+        if (std::isnan(v[j].m_fParameter) || (j > 0 && v[j].m_fParameter < v[j - 1].m_fParameter))
+            return false;
+    return true;
+}
+
+bool FindSpineSegmentRising(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext,
+                            float& fFraction)
+{
+    if (v.empty())
+        return false;
+    // The first vertex that passes the linear search's test lies in [nLow, nLow + n] (the end
+    // when none does); each step halves n without a branch on the test.
+    const float fLow = x - 1e-7f;
+    size_t nLow = 0, n = v.size();
+    while (n > 1)
+    {
+        const size_t nHalf = n / 2;
+        nLow = fLow <= v[nLow + nHalf - 1].m_fParameter ? nLow : nLow + nHalf;
+        n -= nHalf;
+    }
+    const size_t j = fLow <= v[nLow].m_fParameter ? nLow : nLow + 1;
+    if (j == v.size())
+        return false;
+    nNext = j;
+    nPrev = j == 0 ? 0 : j - 1;
+    const float d = v[nNext].m_fParameter - v[nPrev].m_fParameter;
+    fFraction = d != 0.0f ? (x - v[nPrev].m_fParameter) / d : 1.0f;
+    return true;
 }

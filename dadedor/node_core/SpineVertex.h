@@ -52,5 +52,19 @@ static_assert(offsetof(SSpineVertex, m_uiColor) == 41 * 4, "colour at word 41");
 
 // The segment of a spine around parameter x: the first vertex j with x - 1e-7 <= its
 // parameter (nNext), the one before it (nPrev; vertex 0 for j = 0) and the fraction between
-// them (1 for equal parameters). False when every parameter is below x.
-bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction);
+// them (1 for equal parameters). False when every parameter is below x. The search starts at
+// vertex nFrom: a caller passes more than 0 only where it knows that no vertex before nFrom
+// passes the test (see FindSpineSegmentRising).
+bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction,
+                      size_t nFrom = 0);
+
+// True when no parameter of the spine is NaN or below the one before it. On such a spine the
+// test of FindSpineSegment is false up to some vertex and true from it on, and that vertex
+// does not move back as x grows: no vertex before nNext of x passes the test of a larger x.
+bool SpineParametersRise(const std::vector<SSpineVertex>& v);
+
+// FindSpineSegment by halves, for a spine whose parameters rise (SpineParametersRise): the
+// same vertices and the same fraction, bit for bit. Any other spine gives an unspecified
+// segment.
+bool FindSpineSegmentRising(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext,
+                            float& fFraction);

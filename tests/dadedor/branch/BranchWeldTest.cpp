@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -438,10 +439,28 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
         const LumVector3 placed = c->m_vecPosition;
         k.setup(pParent, c);
         pParent->ResetCounts();
+        CBranchNode::SOrientedStart kept;
         if (k.eKind == HAND_DRAWN)
             c->WeldHandDrawn();
         else
-            c->WeldToParent();
+            c->WeldToParent(&kept);
+        if (k.bWelded && k.eKind != HAND_DRAWN)
+        {
+            EXPECT_TRUE(kept.m_bKept) << "a weld keeps its oriented start frame";
+        }
+        if (kept.m_bKept)
+        {
+            // The spine growth takes the weld's oriented start frame: whatever the weld did,
+            // the frame, roll, length and turned-ring flag come out again to the bit.
+            const bool bTurned = c->m_bWeldRingTurned;
+            LumMatrix3 frame;
+            float fRoll = 0.0f;
+            const float fLength = c->OrientAndMeasure(frame, fRoll);
+            EXPECT_EQ(std::memcmp(frame.m_af, kept.m_matFrame.m_af, sizeof(frame.m_af)), 0);
+            EXPECT_EQ(std::memcmp(&fRoll, &kept.m_fRoll, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&fLength, &kept.m_fLength, sizeof(float)), 0);
+            EXPECT_EQ(c->m_bWeldRingTurned, bTurned);
+        }
 
         EXPECT_EQ(c->HasValidPosition(), k.bKept);
         EXPECT_EQ(c->m_bWeldActive, k.bWelded);

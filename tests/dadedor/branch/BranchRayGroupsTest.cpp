@@ -1,0 +1,158 @@
+// The nearest hit over prepared triangle groups, on four lanes and on eight, against the
+// one-triangle test taken triangle by triangle in lane order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dadedor/branch/BranchRayGroups.h"
+#include "dadedor/node_core/GeometricTests.h"
+
+#if defined(__SSE2__)
+
+namespace {
+
+using BranchRayGroups::EPath;
+using BranchRayGroups::SNearestHit;
+
+struct STriangle
+{
+    LumVector3 c0, c1, c2;
+};
+
+// The triangles in groups of four lanes as CBranchNode::PrepareRayRange lays them out; the last
+// group is padded with copies of its first triangle, marked 0xFFFFFFFF. Lane k's triangle is
+// numbered 3 k, as an index position would be.
+struct SGroups
+{
+    std::vector<float> vRows;
+    std::vector<uint32_t> vLanes;
+};
+
+SGroups Prepare(const std::vector<STriangle>& vTriangles)
+{
+    SGroups groups;
+    for (size_t g = 0; g < vTriangles.size(); g += 4)
+    {
+        float afCorner[9][4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const bool bPad = g + k >= vTriangles.size();
+            const STriangle& tri = vTriangles[bPad ? g : g + k];
+            const LumVector3 c[3] = {tri.c0, tri.c1, tri.c2};
+            for (int n = 0; n < 3; ++n)
+            {
+                afCorner[3 * n][k] = c[n].x;
+                afCorner[3 * n + 1][k] = c[n].y;
+                afCorner[3 * n + 2][k] = c[n].z;
+            }
+            groups.vLanes.push_back(bPad ? 0xFFFFFFFFu : static_cast<uint32_t>(3 * (g + k)));
+        }
+        SRayTriangles4 corners;
+        __m128* apRows[9] = {&corners.x0, &corners.y0, &corners.z0, &corners.x1, &corners.y1,
+                             &corners.z1, &corners.x2, &corners.y2, &corners.z2};
+        for (int r = 0; r < 9; ++r)
+            *apRows[r] = _mm_loadu_ps(afCorner[r]);
+        const SRayTriangleEdges4 e = PrepareRayTriangles4(corners);
+        const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
+        const size_t n = groups.vRows.size();
+        groups.vRows.resize(n + 36);
+        for (int r = 0; r < 9; ++r)
+            _mm_storeu_ps(groups.vRows.data() + n + 4 * r, rows[r]);
+    }
+    return groups;
+}
+
+SNearestHit OneByOne(const std::vector<STriangle>& vTriangles, const LumVector3& origin, const LumVector3& direction)
+{
+    SNearestHit best;
+    for (size_t k = 0; k < vTriangles.size(); ++k)
+    {
+        const STriangle& tri = vTriangles[k];
+        float t = 0.0f, u = 0.0f, v = 0.0f;
+        if (IntersectRayTriangle(origin, direction, tri.c0, tri.c1, tri.c2, t, u, v) && t >= 0.0f && t < best.m_fT)
+            best = SNearestHit{static_cast<uint32_t>(3 * k), t, u, v};
+    }
+    return best;
+}
+
+uint32_t Bits(float f)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
+}  // namespace
+
+TEST(BranchRayGroupsTest, BothPathsFindTheOneByOneNearestHitBitForBit)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    auto point = [&]() { return LumVector3{coordinate(random), coordinate(random), coordinate(random)}; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Triangle counts that fill groups, leave one to three lanes of padding, and leave an odd
+    // group after the pairs of the eight-lane path.
+    for (size_t nTriangles : {1u, 3u, 4u, 5u, 8u, 9u, 12u, 13u, 24u, 31u})
+    {
+        std::vector<STriangle> vTriangles(nTriangles);
+        for (STriangle& tri : vTriangles)
+            tri = {point(), point(), point()};
+        // A triangle given twice (ties go to the first lane), a degenerate one, one with a NaN
+        // corner and one of huge size among them.
+        if (nTriangles > 1)
+            vTriangles[nTriangles - 1] = vTriangles[0];
+        if (nTriangles > 3)
+        {
+            vTriangles[1].c1 = vTriangles[1].c0;
+            vTriangles[2].c2.y = nan;
+            vTriangles[3] = {{-1e30f, -1e30f, 0.0f}, {1e30f, -1e30f, 0.0f}, {0.0f, 1e30f, 0.0f}};
+        }
+        const SGroups groups = Prepare(vTriangles);
+        int nHits = 0;
+        for (int i = 0; i < 400; ++i)
+        {
+            // Rays at a triangle's centroid from both sides, toward its corners and edges, and
+            // at random, with a few NaN and zero directions.
+            const STriangle& target = vTriangles[static_cast<size_t>(i) % nTriangles];
+            LumVector3 aim = (target.c0 + target.c1 + target.c2) * (1.0f / 3.0f);
+            if (i % 5 == 1)
+                aim = target.c1;
+            else if (i % 5 == 2)
+                aim = (target.c0 + target.c2) * 0.5f;
+            const LumVector3 origin = point() * 3.0f;
+            LumVector3 direction = (aim - origin).Normalized();
+            if (i % 7 == 3)
+                direction = point().Normalized();
+            if (i == 17)
+                direction = LumVector3{nan, 0.0f, 1.0f};
+            if (i == 18)
+                direction = LumVector3{};
+            const SNearestHit expected = OneByOne(vTriangles, origin, direction);
+            nHits += expected.m_uiTriangle != 0xFFFFFFFFu;
+            for (EPath path : {EPath::FourLanes, EPath::EightLanes})
+            {
+                const SNearestHit actual = BranchRayGroups::Nearest(groups.vRows.data(), groups.vLanes.data(),
+                                                                    groups.vLanes.size(), origin, direction, path);
+                const std::string where = std::to_string(nTriangles) + " triangles, ray " + std::to_string(i) +
+                                          (path == EPath::EightLanes ? ", eight lanes" : ", four lanes");
+                ASSERT_EQ(actual.m_uiTriangle, expected.m_uiTriangle) << where;
+                EXPECT_EQ(Bits(actual.m_fT), Bits(expected.m_fT)) << where;
+                EXPECT_EQ(Bits(actual.m_fU), Bits(expected.m_fU)) << where;
+                EXPECT_EQ(Bits(actual.m_fV), Bits(expected.m_fV)) << where;
+            }
+        }
+        EXPECT_GT(nHits, 25) << nTriangles << " triangles";
+    }
+    EXPECT_TRUE(BranchRayGroups::HasPath(EPath::FourLanes));
+    if (!BranchRayGroups::HasPath(EPath::EightLanes))
+        std::printf("this processor has no AVX: the eight-lane path ran as four lanes\n");
+}
+
+#endif
