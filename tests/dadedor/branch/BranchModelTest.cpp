@@ -222,6 +222,42 @@ std::string DumpSkeleton(const CTreeModel& model)
     return out;
 }
 
+// The last sample shape with every n-th node of each branch generator above the lowest one hidden
+// (none for 0), the deepest branch generator hidden when asked and, when asked, every generator's
+// node lists reversed. False when the sample has no branch generator.
+bool BuildHiddenSample(CTreeDocument& document, int nHideEvery, bool bHideLastGenerator, bool bReverseLists)
+{
+    CTreeModel& model = document.GetModel();
+    if (!SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()))
+        return false;
+    CGenerator* pLast = nullptr;
+    int nLowest = INT_MAX;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
+        {
+            nLowest = std::min(nLowest, pGenerator->GetLevel());
+            if (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel())
+                pLast = pGenerator;
+        }
+    if (pLast == nullptr)
+        return false;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (nHideEvery > 0 && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
+            pGenerator->GetLevel() > nLowest)
+            for (size_t i = 1; i < pGenerator->m_vNodes.size(); i += static_cast<size_t>(nHideEvery))
+                pGenerator->m_vNodes[i]->Hide();
+        if (bReverseLists)
+        {
+            std::reverse(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end());
+            std::reverse(pGenerator->m_vVisibleNodes.begin(), pGenerator->m_vVisibleNodes.end());
+        }
+    }
+    if (bHideLastGenerator)
+        pLast->SetHidden(true);
+    return true;
+}
+
 }  // namespace
 
 // The skeleton is kept by a compute with nothing changed and built again after edits of what it
@@ -318,24 +354,7 @@ TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
             omp_set_num_threads(nThreads);
             CTreeDocument document;
             CTreeModel& model = document.GetModel();
-            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back())) << c.m_pszName;
-            CGenerator* pLast = nullptr;
-            int nLowest = INT_MAX;
-            for (CGenerator* pGenerator : model.GetGenerators())
-                if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
-                {
-                    nLowest = std::min(nLowest, pGenerator->GetLevel());
-                    if (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel())
-                        pLast = pGenerator;
-                }
-            ASSERT_NE(pLast, nullptr);
-            for (CGenerator* pGenerator : model.GetGenerators())
-                if (c.m_nHideEvery > 0 && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
-                    pGenerator->GetLevel() > nLowest)
-                    for (size_t i = 1; i < pGenerator->m_vNodes.size(); i += static_cast<size_t>(c.m_nHideEvery))
-                        pGenerator->m_vNodes[i]->Hide();
-            if (c.m_bHideLastGenerator)
-                pLast->SetHidden(true);
+            ASSERT_TRUE(BuildHiddenSample(document, c.m_nHideEvery, c.m_bHideLastGenerator, false)) << c.m_pszName;
             ASSERT_TRUE(model.Compute()) << c.m_pszName;
             model.MarkTreeDirty();
             ASSERT_TRUE(model.Compute()) << c.m_pszName;
@@ -457,28 +476,7 @@ TEST_F(BranchModelTest, NodeListsFollowTheSceneGraphAndNoBonesStayPrepared)
             omp_set_num_threads(nThreads);
             CTreeDocument document;
             CTreeModel& model = document.GetModel();
-            ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()));
-            CGenerator* pLast = nullptr;
-            int nLowest = INT_MAX;
-            for (CGenerator* pGenerator : model.GetGenerators())
-                if (dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr)
-                {
-                    nLowest = std::min(nLowest, pGenerator->GetLevel());
-                    if (pLast == nullptr || pGenerator->GetLevel() > pLast->GetLevel())
-                        pLast = pGenerator;
-                }
-            ASSERT_NE(pLast, nullptr);
-            for (CGenerator* pGenerator : model.GetGenerators())
-            {
-                if (c.m_nHideEvery > 0 && dynamic_cast<CBranchNode*>(pGenerator->m_pTemplate) != nullptr &&
-                    pGenerator->GetLevel() > nLowest)
-                    for (size_t i = 1; i < pGenerator->m_vNodes.size(); i += static_cast<size_t>(c.m_nHideEvery))
-                        pGenerator->m_vNodes[i]->Hide();
-                std::reverse(pGenerator->m_vNodes.begin(), pGenerator->m_vNodes.end());
-                std::reverse(pGenerator->m_vVisibleNodes.begin(), pGenerator->m_vVisibleNodes.end());
-            }
-            if (c.m_bHideLastGenerator)
-                pLast->SetHidden(true);
+            ASSERT_TRUE(BuildHiddenSample(document, c.m_nHideEvery, c.m_bHideLastGenerator, true));
             model.MarkTreeDirty();
             ASSERT_TRUE(model.Compute());
 
