@@ -45,14 +45,19 @@ struct SChildInputBlock
         return m_uStride == other.m_uStride && m_uCount == other.m_uCount &&
                (m_pData == nullptr) == (other.m_pData == nullptr);
     }
+    // Whether both blocks have data and elements [uFirst, uFirst + uCount).
+    bool BothHold(const SChildInputBlock& other, size_t uFirst, size_t uCount) const
+    {
+        return m_pData != nullptr && other.m_pData != nullptr && uFirst <= m_uCount && uCount <= m_uCount - uFirst &&
+               uFirst <= other.m_uCount && uCount <= other.m_uCount - uFirst;
+    }
     // Whether elements [uFirst, uFirst + uCount) hold the same bytes in both blocks (of one
     // layout); a range beyond the elements counts as different.
     bool SameIn(const SChildInputBlock& other, size_t uFirst, size_t uCount) const
     {
         if (uCount == 0 || (m_pData == nullptr && other.m_pData == nullptr))
             return true;
-        if (m_pData == nullptr || other.m_pData == nullptr || uFirst > m_uCount || uCount > m_uCount - uFirst ||
-            uFirst > other.m_uCount || uCount > other.m_uCount - uFirst)
+        if (!BothHold(other, uFirst, uCount))
             return false;
         return std::memcmp(m_pData + uFirst * m_uStride, other.m_pData + uFirst * m_uStride, uCount * m_uStride) == 0;
     }
@@ -63,8 +68,7 @@ struct SChildInputBlock
             return SameIn(other, uFirst, uCount);
         if (uCount == 0 || (m_pData == nullptr && other.m_pData == nullptr))
             return true;
-        if (m_pData == nullptr || other.m_pData == nullptr || uFirst > m_uCount || uCount > m_uCount - uFirst ||
-            uFirst > other.m_uCount || uCount > other.m_uCount - uFirst)
+        if (!BothHold(other, uFirst, uCount))
             return false;
         const unsigned char* p = m_pData + uFirst * m_uStride + uOffset;
         const unsigned char* q = other.m_pData + uFirst * m_uStride + uOffset;
