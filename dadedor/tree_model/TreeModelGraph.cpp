@@ -268,16 +268,20 @@ void CTreeModel::CleanUpGeneratorsAfterLoad()
     // Stale generators: gone and never linked with nothing around them, or hidden by a
     // collapse that no longer exists. Later generators still see the dropped ones as
     // ancestors until the links go.
+    // The links stay as they are until the loop ends: one map of parents serves every query.
+    const Neighbours mapUp = BuildNeighbours(m_vLinks, EDirection::Up);
     std::vector<CGenerator*> vDropped;
     std::vector<CGenerator*> vAncestors;
     for (size_t i = 0; i < m_vGenerators.size();)
     {
         CGenerator* g = m_vGenerators[i];
         vAncestors.clear();
-        GetParentGenerators(g, vAncestors);
+        auto itParents = mapUp.find(g);
+        if (itParents != mapUp.end())
+            vAncestors = itParents->second;
         const size_t uiParents = vAncestors.size();
         for (size_t p = 0; p < uiParents; ++p)
-            GetAncestorGenerators(vAncestors[p], vAncestors);
+            CollectTransitive(mapUp, vAncestors[p], vAncestors);
         const bool bCollapsedAbove = std::any_of(vAncestors.begin(), vAncestors.end(),
                                                  [](const CGenerator* a) { return a->m_bCollapsed; });
         const bool bGone = g->m_eFadePolicy == CGenerator::FADE_GONE && !g->m_bEverBeenLinked && vAncestors.empty() && !g->m_bHasDescendants;
@@ -310,13 +314,14 @@ void CTreeModel::CleanUpGeneratorsAfterLoad()
     }
 
     // A collapsed generator with nothing below it is expanded.
+    const Neighbours mapDown = BuildNeighbours(m_vLinks, EDirection::Down);
     std::vector<CGenerator*> vBelow;
     for (CGenerator* g : m_vGenerators)
     {
         if (!g->m_bCollapsed)
             continue;
         vBelow.clear();
-        GetDescendantGenerators(g, vBelow);
+        CollectTransitive(mapDown, g, vBelow);
         if (vBelow.empty())
         {
             g->m_bHasDescendants = false;
