@@ -426,25 +426,14 @@ void CGenerator::CaptureComputeSettings()
             return false;
         return true;
     };
-    // The set of properties seldom changes between captures: the last capture's entries move
-    // over with their new values, so only a new property makes an entry; entries of properties
-    // no longer listed stay behind in the old map.
-    std::unordered_map<const LumProperty*, int32_t> mapLast;
-    mapLast.swap(m_sSettings.m_mapValues);
-    s.m_mapValues.reserve(mapLast.size());
+    // The table is filled again in the last capture's block.
+    s.m_mapValues = std::move(m_sSettings.m_mapValues);
+    s.m_mapValues.Reset(vAll.size());
     for (LumProperty* pProperty : vAll)
     {
         int32_t nValue = 0;
-        if (!valueOf(pProperty, nValue))
-            continue;
-        auto entry = mapLast.extract(pProperty);
-        if (entry.empty())
-            s.m_mapValues.emplace(pProperty, nValue);
-        else
-        {
-            entry.mapped() = nValue;
-            s.m_mapValues.insert(std::move(entry));
-        }
+        if (valueOf(pProperty, nValue))
+            s.m_mapValues.Insert(pProperty, nValue);
     }
     PlanNewNodeRecords(s);
     m_sSettings = std::move(s);
@@ -454,9 +443,8 @@ int32_t CGenerator::ReadInt(const LumProperty* pProperty) const
 {
     if (pProperty == nullptr)
         return 0;
-    auto it = m_sSettings.m_mapValues.find(pProperty);
-    if (it != m_sSettings.m_mapValues.end())
-        return it->second;
+    if (const int32_t* pValue = m_sSettings.m_mapValues.Find(pProperty))
+        return *pValue;
     return omp_in_parallel() ? 0 : const_cast<LumProperty*>(pProperty)->GetInt();
 }
 
@@ -464,9 +452,8 @@ bool CGenerator::ReadBool(const LumProperty* pProperty) const
 {
     if (pProperty == nullptr)
         return false;
-    auto it = m_sSettings.m_mapValues.find(pProperty);
-    if (it != m_sSettings.m_mapValues.end())
-        return it->second != 0;
+    if (const int32_t* pValue = m_sSettings.m_mapValues.Find(pProperty))
+        return *pValue != 0;
     return omp_in_parallel() ? false : const_cast<LumProperty*>(pProperty)->GetRawValue().m_ucBool != 0;
 }
 

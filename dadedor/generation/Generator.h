@@ -33,6 +33,7 @@
 #include "dadedor/generation/ChildPlacement.h"
 #include "dadedor/generation/ForceGroup.h"
 #include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/generation/PropertyValueTable.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
 #include "dadedor/node_core/PropertyRecord.h"
@@ -607,7 +608,7 @@ protected:
         std::vector<LumPropertyValue> m_vRecordValues;
         std::vector<std::vector<SRowValues>> m_vRecordRows;
         // Every Integer and Boolean property of the container (clamped integers, Boolean bytes).
-        std::unordered_map<const LumProperty*, int32_t> m_mapValues;
+        CPropertyValueTable m_mapValues;
         // How a node never computed takes each record (ApplyRecordsToNewNode), from the record
         // table alone (planned only for a kind's shared table), and whether the records it writes directly invalidate the node or its
         // geometry.
