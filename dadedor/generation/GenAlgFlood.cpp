@@ -10,7 +10,7 @@ using PlacementMath::AskedCount;
 using PlacementMath::Trunc;
 
 CGenAlgFloodBase::CGenAlgFloodBase(CGenerator* pGenerator, const char* pszPrefix)
-    : CGenerationAlgorithm(pGenerator), m_sPrefix(pszPrefix)
+    : CGenerationAlgorithm(pGenerator), m_pszPrefix(pszPrefix)
 {
 }
 
@@ -20,8 +20,8 @@ CGenAlgParent::CGenAlgParent(CGenerator* pGenerator) : CGenAlgFloodBase(pGenerat
 
 void CGenAlgFloodBase::RegisterProperties()
 {
-    m_pAbsolute = CreateCurve(m_sPrefix + ":Absolute", std::string());
-    m_pRelative = CreateCurve(m_sPrefix + ":+ Relative", std::string());
+    m_pAbsolute = CreateCurve(JoinedName(m_pszPrefix, ":Absolute"), std::string());
+    m_pRelative = CreateCurve(JoinedName(m_pszPrefix, ":+ Relative"), std::string());
 }
 
 void CGenAlgFloodBase::SetDefaults()

@@ -26,7 +26,7 @@ protected:
     CSplineProperty* m_pRelative = nullptr;
 
 private:
-    std::string m_sPrefix;
+    const char* m_pszPrefix;  // a literal: kept, not copied
 };
 
 class CGenAlgFlood : public CGenAlgFloodBase

@@ -13,7 +13,7 @@ using PlacementMath::Trunc;
 
 CGenAlgNumberBase::CGenAlgNumberBase(CGenerator* pGenerator, const char* pszPrefix, float fDefaultNumber,
                                      bool bProportional)
-    : CGenerationAlgorithm(pGenerator), m_sPrefix(pszPrefix), m_fDefaultNumber(fDefaultNumber),
+    : CGenerationAlgorithm(pGenerator), m_pszPrefix(pszPrefix), m_fDefaultNumber(fDefaultNumber),
       m_bProportional(bProportional)
 {
 }
@@ -30,13 +30,13 @@ CGenAlgAbsoluteNumber::CGenAlgAbsoluteNumber(CGenerator* pGenerator)
 
 void CGenAlgNumberBase::RegisterProperties()
 {
-    m_pNumber = CreateCurve(m_sPrefix + ":Number", std::string());
-    m_pJumble = CreateCurve(m_sPrefix + ":Jumble", std::string());
-    m_pSweep = CreateCurve(m_sPrefix + ":Sweep", std::string());
-    m_pRoll = CreateCurve(m_sPrefix + ":Roll", std::string());
-    m_pFavorSplits = CreateCurve(m_sPrefix + ":Favor splits", std::string());
-    m_pAlignStyle = CreateInteger(m_sPrefix + ":Align style", std::string(), {"Individual", "Group"});
-    m_pAlign = CreateBoolean(m_sPrefix + ":Align", std::string());
+    m_pNumber = CreateCurve(JoinedName(m_pszPrefix, ":Number"), std::string());
+    m_pJumble = CreateCurve(JoinedName(m_pszPrefix, ":Jumble"), std::string());
+    m_pSweep = CreateCurve(JoinedName(m_pszPrefix, ":Sweep"), std::string());
+    m_pRoll = CreateCurve(JoinedName(m_pszPrefix, ":Roll"), std::string());
+    m_pFavorSplits = CreateCurve(JoinedName(m_pszPrefix, ":Favor splits"), std::string());
+    m_pAlignStyle = CreateInteger(JoinedName(m_pszPrefix, ":Align style"), std::string(), {"Individual", "Group"});
+    m_pAlign = CreateBoolean(JoinedName(m_pszPrefix, ":Align"), std::string());
 }
 
 void CGenAlgNumberBase::SetDefaults()

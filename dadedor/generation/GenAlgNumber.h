@@ -32,7 +32,7 @@ protected:
     CGenAlgNumberBase(CGenerator* pGenerator, const char* pszPrefix, float fDefaultNumber, bool bProportional);
 
 private:
-    std::string m_sPrefix;
+    const char* m_pszPrefix;  // a literal: kept, not copied
     float m_fDefaultNumber;
     bool m_bProportional;
 

@@ -15,7 +15,7 @@ using PlacementMath::Trunc;
 
 CGenAlgStepsBase::CGenAlgStepsBase(CGenerator* pGenerator, const char* pszPrefix, const char* pszSpreadName,
                                    bool bProportional)
-    : CGenerationAlgorithm(pGenerator), m_sPrefix(pszPrefix), m_sSpreadName(pszSpreadName),
+    : CGenerationAlgorithm(pGenerator), m_pszPrefix(pszPrefix), m_pszSpreadName(pszSpreadName),
       m_bProportional(bProportional)
 {
 }
@@ -32,15 +32,15 @@ CGenAlgAbsoluteSteps::CGenAlgAbsoluteSteps(CGenerator* pGenerator)
 
 void CGenAlgStepsBase::RegisterProperties()
 {
-    m_pSteps = CreateCurve(m_sPrefix + ":Steps", std::string());
-    m_pPerStepNumber = CreateCurve(m_sPrefix + ":Per Step:Number", std::string());
-    m_pPerStepSpread = CreateCurve(m_sPrefix + ":Per Step:" + m_sSpreadName, std::string());
-    m_pPerStepRoll = CreateCurve(m_sPrefix + ":Per Step:Roll", std::string());
-    m_pJumble = CreateCurve(m_sPrefix + ":Jumble", std::string());
-    m_pSweep = CreateCurve(m_sPrefix + ":Sweep", std::string());
-    m_pRoll = CreateCurve(m_sPrefix + ":Roll", std::string());
-    m_pAlignStyle = CreateInteger(m_sPrefix + ":Align style", std::string(), {"Individual", "Group"});
-    m_pAlign = CreateBoolean(m_sPrefix + ":Align", std::string());
+    m_pSteps = CreateCurve(JoinedName(m_pszPrefix, ":Steps"), std::string());
+    m_pPerStepNumber = CreateCurve(JoinedName(m_pszPrefix, ":Per Step:Number"), std::string());
+    m_pPerStepSpread = CreateCurve(JoinedName(m_pszPrefix, ":Per Step:", m_pszSpreadName), std::string());
+    m_pPerStepRoll = CreateCurve(JoinedName(m_pszPrefix, ":Per Step:Roll"), std::string());
+    m_pJumble = CreateCurve(JoinedName(m_pszPrefix, ":Jumble"), std::string());
+    m_pSweep = CreateCurve(JoinedName(m_pszPrefix, ":Sweep"), std::string());
+    m_pRoll = CreateCurve(JoinedName(m_pszPrefix, ":Roll"), std::string());
+    m_pAlignStyle = CreateInteger(JoinedName(m_pszPrefix, ":Align style"), std::string(), {"Individual", "Group"});
+    m_pAlign = CreateBoolean(JoinedName(m_pszPrefix, ":Align"), std::string());
 }
 
 void CGenAlgStepsBase::SetDefaults()

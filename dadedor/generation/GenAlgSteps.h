@@ -44,8 +44,8 @@ protected:
     LumProperty* m_pAlign = nullptr;
 
 private:
-    std::string m_sPrefix;
-    std::string m_sSpreadName;
+    const char* m_pszPrefix;      // literals: kept, not copied
+    const char* m_pszSpreadName;
     bool m_bProportional;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <string_view>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
@@ -244,8 +247,40 @@ LumProperty* CGenerationAlgorithm::Adopt(LumProperty* pProperty, const std::stri
         pProperty->SetDefaultString(alias);
     if (pOptions != nullptr && !pOptions->empty())
         pProperty->SetOptions(*pOptions, {});
+    // An algorithm owns up to a dozen properties: one block instead of one per doubling.
+    if (m_vOwnProperties.empty())
+        m_vOwnProperties.reserve(16);
     m_vOwnProperties.push_back(pProperty);
     return pProperty;
+}
+
+LumSharedName CGenerationAlgorithm::JoinedName(const char* pszPrefix, const char* pszPart, const char* pszLast)
+{
+    // A set's elements never move, so their texts stay where the properties point.
+    static std::mutex s_mutex;
+    static std::set<std::string, std::less<>> s_names;
+    std::string_view parts[3] = {pszPrefix, pszPart, pszLast};
+    char buffer[256];
+    size_t nLength = 0;
+    for (std::string_view part : parts)
+    {
+        if (nLength + part.size() > sizeof(buffer))
+        {
+            nLength = sizeof(buffer) + 1;
+            break;
+        }
+        part.copy(buffer + nLength, part.size());
+        nLength += part.size();
+    }
+    std::string joined;
+    if (nLength > sizeof(buffer))
+        joined = std::string(parts[0]) + std::string(parts[1]) + std::string(parts[2]);
+    const std::string_view key = nLength > sizeof(buffer) ? std::string_view(joined) : std::string_view(buffer, nLength);
+    std::lock_guard<std::mutex> lock(s_mutex);
+    auto it = s_names.find(key);
+    if (it == s_names.end())
+        it = s_names.emplace(key).first;
+    return LumSharedName{it->c_str()};
 }
 
 CSplineProperty* CGenerationAlgorithm::CreateCurve(const std::string& name, const std::string& alias)

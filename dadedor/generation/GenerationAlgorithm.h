@@ -135,6 +135,9 @@ protected:
     CSplineProperty* CreateCurve(LumSharedName name, const std::string& alias);
     LumProperty* CreateInteger(LumSharedName name, const std::string& alias, const std::vector<std::string>& options);
     LumProperty* CreateBoolean(LumSharedName name, const std::string& alias);
+    // prefix + part + last as a name kept for the program's life (made once per text), for
+    // the properties of every generator to share. Any thread.
+    static LumSharedName JoinedName(const char* pszPrefix, const char* pszPart, const char* pszLast = "");
     // Whether the property is one the algorithm created.
     bool Owns(const LumProperty* pProperty) const;
     bool AnyOwnChanged() const;
