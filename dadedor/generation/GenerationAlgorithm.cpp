@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -385,15 +386,23 @@ void CGenerationAlgorithm::ApplyCurveDefaults(CSplineProperty* pProperty, const 
     p.m_bHasVariance = defaults.m_bVariance;
     p.m_bInteger = defaults.m_bInteger;
     p.m_bHasParentCurves = defaults.m_bParentCurves;
+    // A new curve takes its preset at once instead of the ensured one's first (preset 0 keeps
+    // a curve that has points, so it goes the long way).
     if (defaults.m_bParentCurves)
     {
-        p.EnsureListCurve();
+        if (defaults.m_nParentPreset != 0 && p.m_vecParentCurves.empty())
+            p.m_vecParentCurves.emplace_back();
+        else
+            p.EnsureListCurve();
         p.m_vecParentCurves[0].SetPreset(defaults.m_nParentPreset);
     }
     p.m_bHasProfileCurve = defaults.m_bProfile;
     if (defaults.m_bProfile)
     {
-        p.EnsureCurve();
+        if (defaults.m_nProfilePreset != 0 && !p.m_pProfileCurve)
+            p.m_pProfileCurve = std::make_unique<LumBezierSpline>();
+        else
+            p.EnsureCurve();
         p.m_pProfileCurve->SetPreset(defaults.m_nProfilePreset);
     }
     p.m_bDistributionCurve = defaults.m_bDistribution;

@@ -426,9 +426,11 @@ void CGenerator::CaptureComputeSettings()
             return false;
         return true;
     };
-    // The table is filled again in the last capture's block.
+    // The table is filled again in the last capture's block, sized for as many entries as
+    // the last capture made (the first for every property).
+    const size_t nLast = m_sSettings.m_mapValues.size();
     s.m_mapValues = std::move(m_sSettings.m_mapValues);
-    s.m_mapValues.Reset(vAll.size());
+    s.m_mapValues.Reset(nLast != 0 ? nLast : vAll.size());
     for (LumProperty* pProperty : vAll)
     {
         int32_t nValue = 0;
@@ -579,7 +581,9 @@ LumProperty* CreateCurvePropertyIn(LumPropertyContainer* pContainer, const std::
     }
     pCurve->MarkAsCurveType();
     pCurve->OnEdited();
-    pCurve->EnsureListCurve();
+    // The new list curve takes its preset at once (EnsureListCurve's first one would be replaced).
+    if (pCurve->m_vecParentCurves.empty())
+        pCurve->m_vecParentCurves.emplace_back();
     pCurve->m_vecParentCurves.front().SetPreset(1);
     return pCurve;
 }

@@ -3,6 +3,7 @@
 // the test that decides which of them the property bar shows.
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/GenerationAlgorithms.h"
@@ -30,16 +31,25 @@ bool BeginsWith(const std::string& text, const char* pszPrefix)
     return text.compare(0, std::char_traits<char>::length(pszPrefix), pszPrefix) == 0;
 }
 
+// A curve made here takes its preset at once: the one EnsureListCurve or EnsureCurve would
+// give it first is replaced anyway. Preset 0 keeps a curve that has points, so it goes the
+// long way.
 void SetParentCurve(CSplineProperty* p, int nPreset)
 {
     p->m_bHasParentCurves = true;
-    p->EnsureListCurve();
+    if (nPreset != 0 && p->m_vecParentCurves.empty())
+        p->m_vecParentCurves.emplace_back();
+    else
+        p->EnsureListCurve();
     p->m_vecParentCurves[0].SetPreset(nPreset);
 }
 
 void SetProfileCurve(CSplineProperty* p, int nPreset, bool bOn)
 {
-    p->EnsureCurve();
+    if (nPreset != 0 && !p->m_pProfileCurve)
+        p->m_pProfileCurve = std::make_unique<LumBezierSpline>();
+    else
+        p->EnsureCurve();
     p->m_pProfileCurve->SetPreset(nPreset);
     p->m_bHasProfileCurve = bOn;
 }
