@@ -246,6 +246,58 @@ TEST_F(GeneratorTest, RecordsBecomeProperties)
     EXPECT_EQ(static_cast<LumMultiProperty*>(pRead->m_vProperties[GREC_ROWS])->GetRowCount(), 0);
 }
 
+// The points and polygon of two curves, to the bit.
+bool SameCurve(const LumBezierSpline& a, const LumBezierSpline& b)
+{
+    const auto& pa = a.GetControlPoints();
+    const auto& pb = b.GetControlPoints();
+    if (pa.size() != pb.size() || a.GetPolygon().size() != b.GetPolygon().size())
+        return false;
+    for (size_t i = 0; i < pa.size(); ++i)
+        if (std::memcmp(&pa[i], &pb[i], sizeof(SLumControlPoint)) != 0)
+            return false;
+    for (size_t i = 0; i < a.GetPolygon().size(); ++i)
+        if (std::memcmp(&a.GetPolygon()[i], &b.GetPolygon()[i], sizeof(LumVector2)) != 0)
+            return false;
+    return true;
+}
+
+TEST_F(GeneratorTest, CurveRecordsGetTheCurvesOfTheirPresets)
+{
+    // A new list curve starts as preset 4 and a new profile curve as preset 1: preset 0 keeps
+    // those, any other code gives its own preset (an unknown one preset 1).
+    const int kPresets[] = {0, 1, 2, 4, 9, -3, 9999};
+    SPropertyRecord& record = CGenTestNode::Records()[GREC_CURVE];
+    // The kind's table outlives the test: its presets go back however the test ends.
+    struct SRestore
+    {
+        SPropertyRecord& m_record;
+        const int m_nList, m_nProfile;
+        ~SRestore()
+        {
+            m_record.m_nListCurvePreset = m_nList;
+            m_record.m_nProfilePreset = m_nProfile;
+        }
+    } restore{record, record.m_nListCurvePreset, record.m_nProfilePreset};
+    for (const int nPreset : kPresets)
+    {
+        record.m_nListCurvePreset = nPreset;
+        record.m_nProfilePreset = nPreset;
+        CGenerator* pGenerator = Generator();
+        ASSERT_TRUE(pGenerator->m_vProperties[GREC_CURVE]->IsCurve());
+        auto* pCurve = static_cast<CSplineProperty*>(pGenerator->m_vProperties[GREC_CURVE]);
+        LumBezierSpline list, profile;
+        list.SetPreset(4);
+        list.SetPreset(nPreset);
+        profile.SetPreset(1);
+        profile.SetPreset(nPreset);
+        ASSERT_EQ(pCurve->m_vecParentCurves.size(), 1u) << nPreset;
+        EXPECT_TRUE(SameCurve(pCurve->m_vecParentCurves[0], list)) << nPreset;
+        ASSERT_NE(pCurve->m_pProfileCurve, nullptr) << nPreset;
+        EXPECT_TRUE(SameCurve(*pCurve->m_pProfileCurve, profile)) << nPreset;
+    }
+}
+
 TEST_F(GeneratorTest, MismatchedOrderMakesNoTable)
 {
     CGenTestNode::s_vOrder = {0, 1, 2};
