@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -43,6 +44,8 @@ constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEO
 // Fewer nodes than this shape their bones, and get their visible flags, on the calling thread:
 // waking the team costs more.
 constexpr int kParallelNodes = 64;
+// Message pairs outside the largest generator's for which the merge wakes the team.
+constexpr size_t kParallelMessages = 4096;
 
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
@@ -72,6 +75,12 @@ bool IsDeferredNode(const CNode* pNode)
 {
     return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
 }
+
+// One thread's list cursor of a frontier step, on a cache line of its own.
+struct alignas(64) SFrontierCursor
+{
+    std::atomic<size_t> m_uNext{0};
+};
 
 // What the end of a level reads of one of its nodes, noted by the thread that stepped the node
 // (while the node is in its cache): its bounds, its generator, and its children for the next
@@ -771,8 +780,19 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
             action.first->SetSelected(true);
     }
     {
+        // Most pairs are the clears of the largest generator's nodes: the team is woken only
+        // when the other generators hold enough to gain from it.
         const int nGenerators = static_cast<int>(m_vGenerators.size());
-#pragma omp parallel for schedule(static) if (bNodeWork && nGenerators > 1)
+        size_t uPairs = 0;
+        size_t uLargest = 0;
+        if (bNodeWork && nGenerators > 1)
+            for (const CGenerator* pGenerator : m_vGenerators)
+            {
+                const size_t uGenerator = pGenerator->m_cMessages.GetPendingCount();
+                uPairs += uGenerator;
+                uLargest = std::max(uLargest, uGenerator);
+            }
+#pragma omp parallel for schedule(dynamic) if (uPairs - uLargest >= kParallelMessages)
         for (int g = 0; g < nGenerators; ++g)
             m_vGenerators[g]->m_cMessages.Merge();
     }
@@ -999,6 +1019,12 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         }
         std::vector<SStepNote> vNotes;
         std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        // The frontier's indices by the thread that stepped their parent (its buffer): each
+        // thread steps those first, with the parent's spine and skin still in its cache, then
+        // takes the others' that are left. Empty when the frontier was sorted or not noted.
+        std::vector<std::vector<int>> vByParentThread(vChildBuffers.size());
+        bool bByParentThread = false;
+        std::unique_ptr<SFrontierCursor[]> pCursors(new SFrontierCursor[vChildBuffers.size()]);
         // Children come in runs of one generator: a run asks once whether its generator is all
         // hidden, and the answer carries over from one parent to the next.
         struct SChildRun
@@ -1148,16 +1174,39 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         for (const auto& size : vSizes)
                             vOrder.push_back(size.second);
                     }
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
-                    for (int k = 0; k < nCount; ++k)
-                    {
-                        const int j = vOrder.empty() ? k : vOrder[static_cast<size_t>(k)];
-                        const int nThread = omp_get_thread_num();
-                        if (Step(j, nThread == 0))
-                            bChanged = true;
+                    const auto StepAndNote = [&](int j, int nThread) {
+                        const bool bStepChanged = Step(j, nThread == 0);
                         // A team larger than the buffers (a nested or changed count) notes at the end.
                         if (bNotes && static_cast<size_t>(nThread) < vChildBuffers.size())
                             Note(j, nThread);
+                        return bStepChanged;
+                    };
+                    if (vOrder.empty() && bByParentThread)
+                    {
+                        const size_t uLists = vByParentThread.size();
+                        for (size_t l = 0; l < uLists; ++l)
+                            pCursors[l].m_uNext.store(0, std::memory_order_relaxed);
+#pragma omp parallel reduction(|| : bChanged)
+                        {
+                            const int nThread = omp_get_thread_num();
+                            for (size_t o = 0; o < uLists; ++o)
+                            {
+                                const size_t l = (static_cast<size_t>(nThread) + o) % uLists;
+                                const std::vector<int>& vIndices = vByParentThread[l];
+                                std::atomic<size_t>& uNext = pCursors[l].m_uNext;
+                                for (size_t k = uNext.fetch_add(1, std::memory_order_relaxed); k < vIndices.size();
+                                     k = uNext.fetch_add(1, std::memory_order_relaxed))
+                                    if (StepAndNote(vIndices[k], nThread))
+                                        bChanged = true;
+                            }
+                        }
+                    }
+                    else
+                    {
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
+                        for (int k = 0; k < nCount; ++k)
+                            if (StepAndNote(vOrder.empty() ? k : vOrder[static_cast<size_t>(k)], omp_get_thread_num()))
+                                bChanged = true;
                     }
                 }
                 bCancel = bSharedCancel.load();
@@ -1205,6 +1254,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 // The notes' children in node order; the walk states marked reached one run of
                 // a generator at a time.
                 const CGenerator* pNodeGenerator = nullptr;
+                for (std::vector<int>& vIndices : vByParentThread)
+                    vIndices.clear();
                 for (const SStepNote& note : vNotes)
                 {
                     if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
@@ -1216,6 +1267,9 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (note.m_bDeferredChild)
                         bAnyDeferredChild = true;
                     const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
+                    std::vector<int>& vIndices = vByParentThread[static_cast<size_t>(note.m_nBuffer)];
+                    for (size_t c = 0; c < note.m_uChildCount; ++c)
+                        vIndices.push_back(static_cast<int>(vNext.size() + c));
                     vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
                                  vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
                 }
@@ -1267,6 +1321,10 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
                     });
             }
+            size_t uByParentThread = 0;
+            for (const std::vector<int>& vIndices : vByParentThread)
+                uByParentThread += vIndices.size();
+            bByParentThread = bNotes && !bAnyDeferredChild && uByParentThread == vNext.size();
             bool bSort = bAnyDeferredChild;
             if (bWithCollections)
             {
