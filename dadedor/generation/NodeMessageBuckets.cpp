@@ -24,14 +24,6 @@ void CNodeMessageBuckets::Post(const char* pszMessage, CNode* pNode)
     m_vPairs[nShared].emplace_back(pszMessage, pNode);
 }
 
-size_t CNodeMessageBuckets::GetPendingCount() const
-{
-    size_t uPairs = 0;
-    for (const std::vector<Pair>& vList : m_vPairs)
-        uPairs += vList.size();
-    return uPairs;
-}
-
 void CNodeMessageBuckets::Merge()
 {
     for (std::vector<Pair>& vList : m_vPairs)

@@ -54,8 +54,6 @@ public:
     // The list of one thread number (the last one takes the overflow), for reading back.
     const std::vector<Pair>& GetPairs(int nThread) const { return m_vPairs[static_cast<size_t>(nThread)]; }
     int GetListCount() const { return static_cast<int>(m_vPairs.size()); }
-    // The count of pairs posted since the last merge or clear, over every list.
-    size_t GetPendingCount() const;
 
     // A lasting copy of a formatted message: equal texts give the same address for the rest of
     // the run. Any thread.

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -32,6 +31,7 @@
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumThreadGroups.h"
 
 namespace {
 
@@ -75,12 +75,6 @@ bool IsDeferredNode(const CNode* pNode)
 {
     return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
 }
-
-// One thread's list cursor of a frontier step, on a cache line of its own.
-struct alignas(64) SFrontierCursor
-{
-    std::atomic<size_t> m_uNext{0};
-};
 
 // What the end of a level reads of one of its nodes, noted by the thread that stepped the node
 // (while the node is in its cache): its bounds, its generator, and its children for the next
@@ -788,7 +782,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         if (bNodeWork && nGenerators > 1)
             for (const CGenerator* pGenerator : m_vGenerators)
             {
-                const size_t uGenerator = pGenerator->m_cMessages.GetPendingCount();
+                size_t uGenerator = 0;
+                for (int t = 0; t < pGenerator->m_cMessages.GetListCount(); ++t)
+                    uGenerator += pGenerator->m_cMessages.GetPairs(t).size();
                 uPairs += uGenerator;
                 uLargest = std::max(uLargest, uGenerator);
             }
@@ -1022,9 +1018,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         // The frontier's indices by the thread that stepped their parent (its buffer): each
         // thread steps those first, with the parent's spine and skin still in its cache, then
         // takes the others' that are left. Empty when the frontier was sorted or not noted.
-        std::vector<std::vector<int>> vByParentThread(vChildBuffers.size());
+        LumThreadGroups byParentThread(vChildBuffers.size());
         bool bByParentThread = false;
-        std::unique_ptr<SFrontierCursor[]> pCursors(new SFrontierCursor[vChildBuffers.size()]);
         // Children come in runs of one generator: a run asks once whether its generator is all
         // hidden, and the answer carries over from one parent to the next.
         struct SChildRun
@@ -1183,22 +1178,14 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     };
                     if (vOrder.empty() && bByParentThread)
                     {
-                        const size_t uLists = vByParentThread.size();
-                        for (size_t l = 0; l < uLists; ++l)
-                            pCursors[l].m_uNext.store(0, std::memory_order_relaxed);
+                        byParentThread.Rewind();
 #pragma omp parallel reduction(|| : bChanged)
                         {
                             const int nThread = omp_get_thread_num();
-                            for (size_t o = 0; o < uLists; ++o)
-                            {
-                                const size_t l = (static_cast<size_t>(nThread) + o) % uLists;
-                                const std::vector<int>& vIndices = vByParentThread[l];
-                                std::atomic<size_t>& uNext = pCursors[l].m_uNext;
-                                for (size_t k = uNext.fetch_add(1, std::memory_order_relaxed); k < vIndices.size();
-                                     k = uNext.fetch_add(1, std::memory_order_relaxed))
-                                    if (StepAndNote(vIndices[k], nThread))
-                                        bChanged = true;
-                            }
+                            byParentThread.Take(nThread, [&](int j) {
+                                if (StepAndNote(j, nThread))
+                                    bChanged = true;
+                            });
                         }
                     }
                     else
@@ -1245,6 +1232,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return true;
 
             vNext.clear();
+            byParentThread.Clear();
             bSequential = false;
             const size_t uiIdsBefore = setIds.size();
             bCollectionQuery = true;
@@ -1254,8 +1242,6 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 // The notes' children in node order; the walk states marked reached one run of
                 // a generator at a time.
                 const CGenerator* pNodeGenerator = nullptr;
-                for (std::vector<int>& vIndices : vByParentThread)
-                    vIndices.clear();
                 for (const SStepNote& note : vNotes)
                 {
                     if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
@@ -1267,9 +1253,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (note.m_bDeferredChild)
                         bAnyDeferredChild = true;
                     const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
-                    std::vector<int>& vIndices = vByParentThread[static_cast<size_t>(note.m_nBuffer)];
                     for (size_t c = 0; c < note.m_uChildCount; ++c)
-                        vIndices.push_back(static_cast<int>(vNext.size() + c));
+                        byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(vNext.size() + c));
                     vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
                                  vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
                 }
@@ -1321,10 +1306,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
                     });
             }
-            size_t uByParentThread = 0;
-            for (const std::vector<int>& vIndices : vByParentThread)
-                uByParentThread += vIndices.size();
-            bByParentThread = bNotes && !bAnyDeferredChild && uByParentThread == vNext.size();
+            bByParentThread = bNotes && !bAnyDeferredChild && byParentThread.GetItemCount() == vNext.size();
             bool bSort = bAnyDeferredChild;
             if (bWithCollections)
             {
