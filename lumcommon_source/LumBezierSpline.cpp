@@ -14,7 +14,8 @@
 // ordering; readers test the bit with acquire ordering and then read the table and the class
 // without the lock. Nothing a reader may be reading is rewritten until the curve's shape
 // changes, which never overlaps with readers. Distribution caches are read under the shared
-// side of the same lock.
+// side of the same lock; each thread also keeps the lists it asked for last, by shape version
+// (SThreadDistributions), and finds those without the lock.
 
 namespace {
 
@@ -25,6 +26,27 @@ std::shared_mutex& CurveLock()
 }
 
 std::atomic<uint64_t> g_uiNextVersion{1};
+
+// The distributions one thread asked for last. A shape version is never given twice (a new
+// curve, a copy and every change of shape take a new one), so the versions of the curve and of
+// its second curve name the list exactly: it is the one the curve's cache holds. All nodes of a
+// generator ask one curve for a few counts; the lists found here spare the process-wide lock,
+// whose cache line would move between the cores at every ask.
+struct SThreadDistribution
+{
+    uint64_t m_uiVersion = 0;  // 0: empty (versions start at 1)
+    uint64_t m_uiSecondVersion = 0;
+    uint32_t m_nCount = 0;
+    bool m_bSecond = false;
+    bool m_bInverted = false;
+    std::vector<float> m_vecList;
+};
+struct SThreadDistributions
+{
+    std::array<SThreadDistribution, 8> m_aEntries;
+    size_t m_uNext = 0;  // the entry the next new list replaces
+};
+thread_local SThreadDistributions t_distributions;
 std::atomic<uint64_t> g_uiBuildCount{0};
 
 bool Near(float a, float b)
@@ -481,6 +503,25 @@ void LumBezierSpline::BuildDistribution(uint32_t nCount, std::vector<float>& lis
 void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listOut, const LumBezierSpline* pSecond,
                                       bool bInverted) const
 {
+    const uint64_t uiSecondVersion = pSecond != nullptr ? pSecond->m_uiVersion : 0;
+    SThreadDistributions& recent = t_distributions;
+    for (const SThreadDistribution& entry : recent.m_aEntries)
+        if (entry.m_uiVersion == m_uiVersion && entry.m_uiSecondVersion == uiSecondVersion &&
+            entry.m_nCount == nCount && entry.m_bSecond == (pSecond != nullptr) && entry.m_bInverted == bInverted)
+        {
+            listOut = entry.m_vecList;
+            return;
+        }
+    const auto Remember = [&]() {
+        SThreadDistribution& entry = recent.m_aEntries[recent.m_uNext];
+        recent.m_uNext = (recent.m_uNext + 1) % recent.m_aEntries.size();
+        entry.m_uiVersion = m_uiVersion;
+        entry.m_uiSecondVersion = uiSecondVersion;
+        entry.m_nCount = nCount;
+        entry.m_bSecond = pSecond != nullptr;
+        entry.m_bInverted = bInverted;
+        entry.m_vecList = listOut;
+    };
     const SDistributionKey key{nCount, pSecond, bInverted};
     if (!HasFlag(kTotalStale) && !(pSecond && pSecond->HasFlag(kTotalStale)))
     {
@@ -489,6 +530,8 @@ void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listO
         if (it != m_mapDistributions.end() && (!pSecond || it->second.m_uiSecondVersion == pSecond->m_uiVersion))
         {
             listOut = it->second.m_vecList;
+            lock.unlock();
+            Remember();
             return;
         }
     }
@@ -507,8 +550,11 @@ void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listO
     else
         DistributionWalk(m_fTotal, nCount, m_vecSamples, [this](size_t i) { return m_vecSamples[i].y; }, listOut);
 
-    std::unique_lock<std::shared_mutex> lock(CurveLock());
-    m_mapDistributions[key] = {pSecond ? pSecond->m_uiVersion : 0, listOut};
+    {
+        std::unique_lock<std::shared_mutex> lock(CurveLock());
+        m_mapDistributions[key] = {pSecond ? pSecond->m_uiVersion : 0, listOut};
+    }
+    Remember();
 }
 
 float LumBezierSpline::FindParameterForValue(float fValue, const LumBezierSpline* pSecond) const

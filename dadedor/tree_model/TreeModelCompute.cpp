@@ -31,6 +31,7 @@
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "lumcommon_source/LumThreadGroups.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEO
 // Fewer nodes than this shape their bones, and get their visible flags, on the calling thread:
 // waking the team costs more.
 constexpr int kParallelNodes = 64;
+// Message pairs outside the largest generator's for which the merge wakes the team.
+constexpr size_t kParallelMessages = 4096;
 
 // Sequential level steps report progress every this many nodes.
 constexpr int kProgressStride = 10;
@@ -771,8 +774,21 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
             action.first->SetSelected(true);
     }
     {
+        // Most pairs are the clears of the largest generator's nodes: the team is woken only
+        // when the other generators hold enough to gain from it.
         const int nGenerators = static_cast<int>(m_vGenerators.size());
-#pragma omp parallel for schedule(static) if (bNodeWork && nGenerators > 1)
+        size_t uPairs = 0;
+        size_t uLargest = 0;
+        if (bNodeWork && nGenerators > 1)
+            for (const CGenerator* pGenerator : m_vGenerators)
+            {
+                size_t uGenerator = 0;
+                for (int t = 0; t < pGenerator->m_cMessages.GetListCount(); ++t)
+                    uGenerator += pGenerator->m_cMessages.GetPairs(t).size();
+                uPairs += uGenerator;
+                uLargest = std::max(uLargest, uGenerator);
+            }
+#pragma omp parallel for schedule(dynamic) if (uPairs - uLargest >= kParallelMessages)
         for (int g = 0; g < nGenerators; ++g)
             m_vGenerators[g]->m_cMessages.Merge();
     }
@@ -999,6 +1015,11 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
         }
         std::vector<SStepNote> vNotes;
         std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        // The frontier's indices by the thread that stepped their parent (its buffer): each
+        // thread steps those first, with the parent's spine and skin still in its cache, then
+        // takes the others' that are left. Empty when the frontier was sorted or not noted.
+        LumThreadGroups byParentThread(vChildBuffers.size());
+        bool bByParentThread = false;
         // Children come in runs of one generator: a run asks once whether its generator is all
         // hidden, and the answer carries over from one parent to the next.
         struct SChildRun
@@ -1148,16 +1169,31 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         for (const auto& size : vSizes)
                             vOrder.push_back(size.second);
                     }
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
-                    for (int k = 0; k < nCount; ++k)
-                    {
-                        const int j = vOrder.empty() ? k : vOrder[static_cast<size_t>(k)];
-                        const int nThread = omp_get_thread_num();
-                        if (Step(j, nThread == 0))
-                            bChanged = true;
+                    const auto StepAndNote = [&](int j, int nThread) {
+                        const bool bStepChanged = Step(j, nThread == 0);
                         // A team larger than the buffers (a nested or changed count) notes at the end.
                         if (bNotes && static_cast<size_t>(nThread) < vChildBuffers.size())
                             Note(j, nThread);
+                        return bStepChanged;
+                    };
+                    if (vOrder.empty() && bByParentThread)
+                    {
+                        byParentThread.Rewind();
+#pragma omp parallel reduction(|| : bChanged)
+                        {
+                            const int nThread = omp_get_thread_num();
+                            byParentThread.Take(nThread, [&](int j) {
+                                if (StepAndNote(j, nThread))
+                                    bChanged = true;
+                            });
+                        }
+                    }
+                    else
+                    {
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
+                        for (int k = 0; k < nCount; ++k)
+                            if (StepAndNote(vOrder.empty() ? k : vOrder[static_cast<size_t>(k)], omp_get_thread_num()))
+                                bChanged = true;
                     }
                 }
                 bCancel = bSharedCancel.load();
@@ -1196,6 +1232,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                 return true;
 
             vNext.clear();
+            byParentThread.Clear();
             bSequential = false;
             const size_t uiIdsBefore = setIds.size();
             bCollectionQuery = true;
@@ -1216,6 +1253,8 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                     if (note.m_bDeferredChild)
                         bAnyDeferredChild = true;
                     const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
+                    for (size_t c = 0; c < note.m_uChildCount; ++c)
+                        byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(vNext.size() + c));
                     vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
                                  vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
                 }
@@ -1267,6 +1306,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
                     });
             }
+            bByParentThread = bNotes && !bAnyDeferredChild && byParentThread.GetItemCount() == vNext.size();
             bool bSort = bAnyDeferredChild;
             if (bWithCollections)
             {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "lumcommon_source/LumBezierSpline.h"
@@ -337,6 +338,50 @@ TEST(BezierSplineTest, DistributionCacheFollowsTheSecondCurve)
     second.SetPreset(4);
     second.UpdateTotal();
     ExpectList(Distribution(zero, 2, &second), {0, std::sqrt(0.5f), 1}, 3e-3f, "rising second");
+}
+
+// Each thread keeps the lists it asked for last by the curves' shape versions: a curve made
+// again at the same address, a copy over a curve and a changed second curve get their own
+// lists, and threads asking for more counts than they keep get the lists a fresh curve gives.
+TEST(BezierSplineTest, RecentDistributionsFollowTheShapeNotTheAddress)
+{
+    const LumBezierSpline half = Preset(3);
+    const std::vector<float> even = {0, 0.5f, 1};
+    const std::vector<float> rising = {0, std::sqrt(0.5f), 1};
+    std::optional<LumBezierSpline> curve;
+    curve.emplace(Preset(3));
+    ExpectList(Distribution(*curve, 2), even, 3e-3f, "first curve");
+    curve.reset();
+    curve.emplace(Preset(4));
+    ExpectList(Distribution(*curve, 2), rising, 3e-3f, "a new curve at the same address");
+    curve->Assign(half);
+    ExpectList(Distribution(*curve, 2), even, 3e-3f, "copied over");
+    LumBezierSpline second = Preset(2);
+    ExpectList(Distribution(*curve, 2, &second), even, 3e-3f, "flat second");
+    second.SetPreset(4);
+    second.UpdateTotal();
+    const std::vector<float> withRising = Distribution(Preset(3), 2, &second);
+    EXPECT_EQ(Distribution(*curve, 2, &second), withRising) << "changed second";
+
+    const LumBezierSpline identity = Preset(4);
+    std::vector<std::vector<float>> expected;
+    for (uint32_t n = 1; n <= 20; ++n)
+        expected.push_back(Distribution(Preset(4), n));
+    std::atomic<int> nWrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int nRound = 0; nRound < 3; ++nRound)
+                for (uint32_t n = 1; n <= 20; ++n)
+                {
+                    const uint32_t nCount = 1 + (n + static_cast<uint32_t>(t)) % 20;
+                    if (Distribution(identity, nCount) != expected[nCount - 1])
+                        ++nWrong;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(nWrong.load(), 0);
 }
 
 TEST(BezierSplineTest, BuildDistributionRaisesTheTable)

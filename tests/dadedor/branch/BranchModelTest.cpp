@@ -101,30 +101,46 @@ TEST_F(BranchModelTest, BranchesAndSubBranchesAreWeldedIntoTheirParents)
     }
 }
 
-// The same tree, byte for byte, computed on one thread and on eight.
+// The same tree, byte for byte, computed on one thread and on several. On several threads each
+// takes first the children of the nodes it stepped, then those left in the others' lists: at
+// thread counts that divide the frontiers unevenly, and after a recompute of every branch.
 TEST_F(BranchModelTest, WholeTreeIsTheSameOnOneAndManyThreads)
 {
-    std::map<std::string, std::vector<std::string>> trees[2];
-    int nIndex = 0;
-    for (int nThreads : {1, 8})
+    std::map<std::string, std::vector<std::string>> expected;
+    for (int nThreads : {1, 3, 8})
     {
         omp_set_num_threads(nThreads);
         CTreeDocument document;
+        CTreeModel& model = document.GetModel();
         ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetSampleShapes().back()));
-        trees[nIndex++] = TreeBytes(document.GetModel());
-    }
-    ASSERT_EQ(trees[0].size(), 4u);
-    size_t uiBranches = 0;
-    for (const auto& entry : trees[0])
-        uiBranches += entry.second.size();
-    EXPECT_GT(uiBranches, 500u);
-    for (const auto& entry : trees[0])
-    {
-        ASSERT_EQ(trees[1].count(entry.first), 1u) << entry.first;
-        const std::vector<std::string>& other = trees[1].at(entry.first);
-        ASSERT_EQ(entry.second.size(), other.size()) << entry.first;
-        for (size_t i = 0; i < other.size(); ++i)
-            ASSERT_TRUE(entry.second[i] == other[i]) << entry.first << " branch " << i;
+        for (const char* pszCompute : {"first compute", "recompute"})
+        {
+            if (pszCompute[0] == 'r')
+            {
+                model.MarkTreeDirty();
+                ASSERT_TRUE(model.Compute());
+            }
+            const std::map<std::string, std::vector<std::string>> tree = TreeBytes(model);
+            if (nThreads == 1 && pszCompute[0] == 'f')
+            {
+                expected = tree;
+                ASSERT_EQ(expected.size(), 4u);
+                size_t uiBranches = 0;
+                for (const auto& entry : expected)
+                    uiBranches += entry.second.size();
+                EXPECT_GT(uiBranches, 500u);
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << pszCompute << " on " << nThreads << " threads");
+            for (const auto& entry : expected)
+            {
+                ASSERT_EQ(tree.count(entry.first), 1u) << entry.first;
+                const std::vector<std::string>& other = tree.at(entry.first);
+                ASSERT_EQ(entry.second.size(), other.size()) << entry.first;
+                for (size_t i = 0; i < other.size(); ++i)
+                    ASSERT_TRUE(entry.second[i] == other[i]) << entry.first << " branch " << i;
+            }
+        }
     }
 }
 
