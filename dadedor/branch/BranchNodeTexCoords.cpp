@@ -603,6 +603,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows, uStride);
     uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
     size_t p = 0;
+    bool bIdentity = true;
     for (size_t j = 0; j < nSpine; ++j)
     {
         if (!valid(j))
@@ -623,8 +624,6 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
         const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
                                  spineDirection.y, spineDirection.z, w};
-        for (int c = 0; c < 7; ++c)
-            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
         const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
             pVertex[q] = uiVertex;
             pIn[q] = tangent.x;
@@ -636,18 +635,26 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         };
         if (bSameCounts && sv.m_fRadius != 0.0f)
         {
+            // The ring's own rows are written with its samples (rings are a few vertices: one
+            // pass instead of seven short fills).
             const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
             const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
+            bIdentity = bIdentity && p == static_cast<size_t>(sv.m_nRingStart);
             for (int i = 0; i < n; ++i)
             {
                 const bool bSeam = i == 0 || i == n - 1;
-                put(p + static_cast<size_t>(i), static_cast<uint32_t>(sv.m_nRingStart + i),
+                const size_t q = p + static_cast<size_t>(i);
+                put(q, static_cast<uint32_t>(sv.m_nRingStart + i),
                     ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
                     pNext[i].m_vPosition - pPrev[i].m_vPosition);
+                for (int c = 0; c < 7; ++c)
+                    pIn[static_cast<size_t>(6 + c) * uStride + q] = afRing[c];
             }
             p += static_cast<size_t>(n);
             continue;
         }
+        for (int c = 0; c < 7; ++c)
+            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
@@ -674,8 +681,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             }
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
+            bIdentity = bIdentity && pVertex[p] == p;
         }
     }
+    // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
+    bIdentity = bIdentity && uSamples == skin.m_uiNumVertices;
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
     float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
     SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
@@ -692,14 +702,20 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     }
     // The blend reads the frames from the kernel's rows, and each vertex is written once, after
     // it: the lane of each vertex's last sample (kNoLane where none has it, kBlendedLane where
-    // the blend writes it).
+    // the blend writes it); with one sample per vertex, in order, the lane is the vertex.
     constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
-    uint32_t* pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
-    std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
-    for (size_t q = 0; q < uSamples; ++q)
-        pLane[pVertex[q]] = static_cast<uint32_t>(q);
+    uint32_t* pLane = nullptr;
+    if (!bIdentity)
+    {
+        pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
+        std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
+        for (size_t q = 0; q < uSamples; ++q)
+            pLane[pVertex[q]] = static_cast<uint32_t>(q);
+    }
     // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
     const auto frameWord = [&](uint32_t uiVertex, int c) {
+        if (bIdentity)
+            return frames.Get(c, uiVertex);
         const uint32_t uiLane = pLane[uiVertex];
         if (uiLane == kNoLane)
         {
@@ -813,15 +829,29 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = frameWord(uiVertex, c);
         }
     }
-    for (size_t q = 0; q < uBlended; ++q)
-        pLane[pBlendVertex[q]] = kBlendedLane;
     ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
     float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
-    // The vertices the blend leaves keep their last sample's frame.
-    for (size_t q = 0; q < uSamples; ++q)
-        if (pLane[pVertex[q]] == q)
-            frames.Store(skin.m_pVertices[pVertex[q]], q);
+    // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
+    // its blended ones where the lane is the vertex.
+    if (bIdentity)
+    {
+        for (size_t j = 0; j < nSpine; ++j)
+            if (valid(j))
+                for (int i = std::max(blended(j), 0); i < spine[j].m_nRingCount; ++i)
+                {
+                    const size_t q = static_cast<size_t>(spine[j].m_nRingStart + i);
+                    frames.Store(skin.m_pVertices[q], q);
+                }
+    }
+    else
+    {
+        for (size_t q = 0; q < uBlended; ++q)
+            pLane[pBlendVertex[q]] = kBlendedLane;
+        for (size_t q = 0; q < uSamples; ++q)
+            if (pLane[pVertex[q]] == q)
+                frames.Store(skin.m_pVertices[pVertex[q]], q);
+    }
     const CFrameRows blendFrames(pBlendOut, uBlendStride);
     for (size_t q = 0; q < uBlended; ++q)
         blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
