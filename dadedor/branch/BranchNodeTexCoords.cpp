@@ -611,7 +611,10 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
     SFrameScratch& scratch = FrameScratch();
     const size_t uStride = RowCount(static_cast<int>(uSamples));
-    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows, uStride);
+    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
+    // order, blends in place (below).
+    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
+                                     uStride);
     uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
     size_t p = 0;
     bool bIdentity = true;
@@ -764,8 +767,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     for (size_t j = 0; j < nSpine; ++j)
         if (valid(j))
             uBlended += static_cast<size_t>(std::max(blended(j), 0));
-    const size_t uBlendStride = RowCount(static_cast<int>(uBlended));
-    float* pBlendIn = SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
+    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
+    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
+    // to the targets).
+    const bool bBlendInPlace = bIdentity && uBlended == uSamples;
+    const size_t uBlendStride = bBlendInPlace ? uStride : RowCount(static_cast<int>(uBlended));
+    float* pBlendIn = bBlendInPlace ? pOut
+                                    : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
     uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
     // ring of that count: six rows of the count.
@@ -832,6 +840,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
                             pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
         std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+        if (bBlendInPlace)
+        {
+            p += static_cast<size_t>(nBlended);
+            continue;
+        }
         for (int i = 0; i < nBlended; ++i, ++p)
         {
             const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
@@ -864,8 +877,12 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 frames.Store(skin.m_pVertices[pVertex[q]], q);
     }
     const CFrameRows blendFrames(pBlendOut, uBlendStride);
-    for (size_t q = 0; q < uBlended; ++q)
-        blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
+    if (bBlendInPlace)
+        for (size_t q = 0; q < uBlended; ++q)
+            blendFrames.Store(skin.m_pVertices[q], q);
+    else
+        for (size_t q = 0; q < uBlended; ++q)
+            blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
 }
 
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
@@ -518,6 +519,42 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         }
         // Ring 0 of the blend skin is fully the parent's texture.
         EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
+    }
+}
+
+// A skin whose samples are its vertices in order takes its frames by vertex (and a welded one
+// blends in place); one vertex more after the rings sends the same rings through the lane table
+// and the separate blend rows. Both give every ring vertex the same frame, bit for bit.
+TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
+{
+    for (bool bWelded : {true, false})
+    {
+        SCOPED_TRACE(bWelded ? "welded" : "free");
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        if (bWelded)
+            SetWeld(p, 0.75f);
+        Build(p);
+        SBranchLodRecord& r = p->m_sLod0;
+        const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
+        ASSERT_GT(uiCount, 0u);
+        p->ComputeSkinFrames(r);
+        std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+        const std::vector<CSkinVertex> vByVertex = vVertices;
+        vVertices.emplace_back();
+        r.m_cSkin.CopyVertices(vVertices);
+        p->ComputeSkinFrames(r);
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+            const CSkinVertex& a = vByVertex[i];
+            const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
+            }
+        }
     }
 }
 
