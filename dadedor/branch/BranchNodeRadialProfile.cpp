@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -307,7 +308,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         return joining.Apply(fParameter * m_fLength, R * m_fRadiusScale);
     };
 
-    LumBoundingBox box = GetBoundingBox();
+    CPointBox box(GetBoundingBox());
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
@@ -448,7 +449,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                 CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
                 side = ringSide;
                 side.m_afTexCoords[0] = fU;
-                box.GrowToInclude(p);
+                box.Include(p);
             }
         };
         if (bFlareHere || bShapeHere || bWeldPositions || bSquashRing)
@@ -527,7 +528,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
     }
     if (&record == &m_sLod0)
-        SetBoundingBox(box);
+        SetBoundingBox(box.Box());
     return true;
 }
 

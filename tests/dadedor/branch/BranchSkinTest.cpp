@@ -7,8 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
+#include "dadedor/branch/BranchPointBox.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 
@@ -556,6 +559,46 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
             }
         }
     }
+}
+
+// The radial profile's box in lanes: the box GrowToInclude gives point by point, to the bit,
+// from the empty box and from a box already holding points, with NaN, signed zeros and
+// infinities among the points.
+TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<LumVector3>> vCases = {
+        {},
+        {{1.0f, 2.0f, 3.0f}},
+        {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}},
+        {{-0.0f, -0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{nan, 1.0f, 2.0f}, {3.0f, nan, -1.0f}, {-2.0f, 0.5f, nan}},
+        {{nan, nan, nan}, {1.0f, 1.0f, 1.0f}},
+        {{inf, -inf, 1.0f}, {-inf, inf, -1.0f}},
+        {{FLT_MAX, -FLT_MAX, 0.0f}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+    std::vector<LumVector3> vRandom(70);
+    for (LumVector3& p : vRandom)
+        p = {coordinate(random), coordinate(random), coordinate(random)};
+    vCases.push_back(vRandom);
+    const LumBoundingBox aStarts[] = {LumBoundingBox(), LumBoundingBox({-1.0f, -0.0f, 2.0f}, {1.0f, 0.0f, 3.0f}),
+                                      LumBoundingBox({nan, 0.0f, -inf}, {nan, -0.0f, inf})};
+    for (const LumBoundingBox& start : aStarts)
+        for (const std::vector<LumVector3>& vPoints : vCases)
+        {
+            LumBoundingBox expected = start;
+            CPointBox box(start);
+            for (const LumVector3& p : vPoints)
+            {
+                expected.GrowToInclude(p);
+                box.Include(p);
+            }
+            const LumBoundingBox result = box.Box();
+            EXPECT_EQ(std::memcmp(&result, &expected, sizeof(result)), 0) << vPoints.size() << " points";
+        }
 }
 
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
