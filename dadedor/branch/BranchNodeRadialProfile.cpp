@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -279,6 +282,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     // noise (which depends on that place only), kept while consecutive rings have the same count.
     std::vector<float> vRingFraction, vRingCos, vRingSin, vFlareNoise;
     int nTableCount = -1;
+    // U of each ring slot, kept while the count and the ring's twist term stay (its bits).
+    std::vector<float> vRingU;
+    int nUCount = -1;
+    uint32_t uiUTwistBits = 0;
 
     // The radius of each ring: the radius profile, eased toward the base radius on branches
     // shorter than their length compensation, scaled, and shaped by a joining parent.
@@ -301,7 +308,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         return joining.Apply(fParameter * m_fLength, R * m_fRadiusScale);
     };
 
-    LumBoundingBox box = GetBoundingBox();
+    CPointBox box(GetBoundingBox());
     for (size_t j = 0; j < spine.size(); ++j)
     {
         SSpineVertex& sv = spine[j];
@@ -383,7 +390,17 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
         // U of ring slot l as the texture pass gives it.
         const float fUTwist = settings.m_fUTwist * (sv.m_fBaseV - fTwistBase);
-        const auto ringU = [&](int l) { return Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist); };
+        uint32_t uiTwistBits;
+        std::memcpy(&uiTwistBits, &fUTwist, sizeof(uiTwistBits));
+        if (n != nUCount || uiTwistBits != uiUTwistBits)
+        {
+            vRingU.resize(vRingFraction.size());
+            for (int l = 0; l < n; ++l)
+                vRingU[l] = Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist);
+            nUCount = n;
+            uiUTwistBits = uiTwistBits;
+        }
+        const auto ringU = [&](int l) { return vRingU[l]; };
         ringVertex.m_uiColor = sv.m_uiColor;
         ringVertex.m_afTexCoords[1] = sv.m_fBaseV;
         std::copy(sv.m_afWind, sv.m_afWind + 12, ringVertex.m_afWindData);
@@ -394,40 +411,51 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         ringSide.m_afDetail[1] = sv.m_vecSecond.y;
         ringSide.m_afDetail[2] = sv.m_vecSecond.z;
         const bool bWeldPositions = j == 0 && pWeld != nullptr;
-        for (int c = 0; c < n; ++c)
-        {
-            const int nSlot = bReverseRing ? n - 1 - c : c;
-            float H = fRadius;
-            if (bFlares && fFlare != 0.0f)
+        const bool bFlareHere = bFlares && fFlare != 0.0f;
+        const bool bShapeHere = fShape != 0.0f;
+        const bool bSquashRing = fSquashHere > 0.0f;
+        // kShaped false: a plain circle (no flare, shape noise, weld positions or squash on this
+        // ring), without their tests at every vertex.
+        const auto writeRing = [&](auto kShaped) {
+            for (int c = 0; c < n; ++c)
             {
-                const float m = vFlareNoise[c] * 0.5f * (1.0f - fFlareP) + fFlareP;
-                H += m * fFlare * H;
+                const int nSlot = bReverseRing ? n - 1 - c : c;
+                float H = fRadius;
+                if (kShaped && bFlareHere)
+                {
+                    const float m = vFlareNoise[c] * 0.5f * (1.0f - fFlareP) + fFlareP;
+                    H += m * fFlare * H;
+                }
+                if (kShaped && bShapeHere)
+                {
+                    const float b2 = vRingFraction[c] * kTwoPi + fShapeTwist * t;
+                    H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
+                }
+                LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
+                if (kShaped && bWeldPositions && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
+                    p = pWeld->m_vRing0[nSlot].m_vPosition;
+                if (kShaped && bSquashRing)
+                {
+                    // The copy goes to the call, so that p itself stays in registers.
+                    const LumVector3 q = p;
+                    p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
+                }
+                const float fU = ringU(nSlot);
+                CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
+                vertex = ringVertex;
+                vertex.m_vPosition = p;
+                vertex.m_afTexCoords[0] = fU;
+                vertex.m_vLodPosition = p;
+                CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
+                side = ringSide;
+                side.m_afTexCoords[0] = fU;
+                box.Include(p);
             }
-            if (fShape != 0.0f)
-            {
-                const float b2 = vRingFraction[c] * kTwoPi + fShapeTwist * t;
-                H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
-            }
-            LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-            if (bWeldPositions && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
-                p = pWeld->m_vRing0[nSlot].m_vPosition;
-            if (fSquashHere > 0.0f)
-            {
-                // The copy goes to the call, so that p itself stays in registers.
-                const LumVector3 q = p;
-                p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
-            }
-            const float fU = ringU(nSlot);
-            CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
-            vertex = ringVertex;
-            vertex.m_vPosition = p;
-            vertex.m_afTexCoords[0] = fU;
-            vertex.m_vLodPosition = p;
-            CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
-            side = ringSide;
-            side.m_afTexCoords[0] = fU;
-            box.GrowToInclude(p);
-        }
+        };
+        if (bFlareHere || bShapeHere || bWeldPositions || bSquashRing)
+            writeRing(std::true_type{});
+        else
+            writeRing(std::false_type{});
     }
 
     // Weld spread between ring 0 and the first free ring.
@@ -500,7 +528,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
     }
     if (&record == &m_sLod0)
-        SetBoundingBox(box);
+        SetBoundingBox(box.Box());
     return true;
 }
 

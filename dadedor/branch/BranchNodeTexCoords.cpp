@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
@@ -497,65 +498,75 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 for (int g = 0; g < nGroups; ++g)
                     noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
             }
-            for (int l = 0; l < n - nSeamSkip; ++l)
-            {
-                const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
-                CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                float fMain = 0.0f;
-                if (bMainHere)
+            // kGeneral false: the main noise alone on a plain skin (no fine noise, asset source,
+            // parent ring to follow or subdivision), without their tests at every vertex.
+            const bool bParentRing = bExtension && pParentLast != nullptr && pParentSkin != nullptr &&
+                                     pParentLast->m_nRingCount == n && pParentLast->m_nRingStart >= 0;
+            const auto displaceRing = [&](auto kGeneral) {
+                for (int l = 0; l < n - nSeamSkip; ++l)
                 {
-                    const float q = vMainNoise[l];
-                    fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                }
-                else if (nSource != -2)
-                {
-                    // Displacement assets are evaluated by the model's asset library; without
-                    // one they read as flat (0.5).
-                    float fValue = 0.5f;
-                    if (pAssets != nullptr)
-                        fValue = bFit ? pAssets->EvaluateDisplacement(nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u,
-                                                                      vScale * t)
-                                      : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
-                                                                      vScale * vertex.m_afTexCoords[1]);
-                    fValue = Finite(fValue, 0.5f);
-                    fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
-                }
-                float fFineNoise = 0.0f;
-                if (fFineHere != 0.0f)
-                {
-                    const float q2 = vFineNoise[l];
-                    fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                }
-                const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
-                const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
-                float fScale = 1.0f + fTotal * sv.m_fScale;
-                if (bExtension && pParentLast != nullptr && pParentSkin != nullptr && pParentLast->m_nRingCount == n &&
-                    pParentLast->m_nRingStart >= 0)
-                {
-                    const float fParentDist =
-                        (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition - pParentLast->m_vecPosition).Length();
-                    const float fOwnDist = offset.Length() * fScale;
-                    if (fParentDist > 0.0f && offset.Length() > 0.0f)
+                    const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
+                    CSkinVertex& vertex = skin.m_pVertices[uiIndex];
+                    float fMain = 0.0f;
+                    if (!kGeneral || bMainHere)
                     {
-                        const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
-                        const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
-                        fScale = fDist / offset.Length();
+                        const float q = vMainNoise[l];
+                        fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    }
+                    else if (kGeneral && nSource != -2)
+                    {
+                        // Displacement assets are evaluated by the model's asset library; without
+                        // one they read as flat (0.5).
+                        float fValue = 0.5f;
+                        if (pAssets != nullptr)
+                            fValue = bFit ? pAssets->EvaluateDisplacement(
+                                                nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u, vScale * t)
+                                          : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
+                                                                          vScale * vertex.m_afTexCoords[1]);
+                        fValue = Finite(fValue, 0.5f);
+                        fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
+                    }
+                    float fFineNoise = 0.0f;
+                    if (kGeneral && fFineHere != 0.0f)
+                    {
+                        const float q2 = vFineNoise[l];
+                        fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    }
+                    const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
+                    const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
+                    float fScale = 1.0f + fTotal * sv.m_fScale;
+                    if (kGeneral && bParentRing)
+                    {
+                        const float fParentDist = (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition -
+                                                   pParentLast->m_vecPosition)
+                                                      .Length();
+                        const float fOwnDist = offset.Length() * fScale;
+                        if (fParentDist > 0.0f && offset.Length() > 0.0f)
+                        {
+                            const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
+                            const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
+                            fScale = fDist / offset.Length();
+                        }
+                    }
+                    const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
+                    if (kGeneral && bSubd)
+                    {
+                        const LumVector3 d = moved - vertex.m_vPosition;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
+                    }
+                    else
+                    {
+                        vertex.m_vPosition = moved;
+                        vertex.m_vLodPosition = moved;
                     }
                 }
-                const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
-                if (bSubd)
-                {
-                    const LumVector3 d = moved - vertex.m_vPosition;
-                    m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
-                    m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
-                    m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
-                }
-                else
-                {
-                    vertex.m_vPosition = moved;
-                    vertex.m_vLodPosition = moved;
-                }
-            }
+            };
+            if (bMainHere && fFineHere == 0.0f && !bParentRing && !bSubd)
+                displaceRing(std::false_type{});
+            else
+                displaceRing(std::true_type{});
         }
     }
 
@@ -600,9 +611,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
     SFrameScratch& scratch = FrameScratch();
     const size_t uStride = RowCount(static_cast<int>(uSamples));
-    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows, uStride);
+    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
+    // order, blends in place (below).
+    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
+                                     uStride);
     uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
     size_t p = 0;
+    bool bIdentity = true;
     for (size_t j = 0; j < nSpine; ++j)
     {
         if (!valid(j))
@@ -623,8 +638,6 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
         const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
                                  spineDirection.y, spineDirection.z, w};
-        for (int c = 0; c < 7; ++c)
-            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
         const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
             pVertex[q] = uiVertex;
             pIn[q] = tangent.x;
@@ -636,18 +649,26 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         };
         if (bSameCounts && sv.m_fRadius != 0.0f)
         {
+            // The ring's own rows are written with its samples (rings are a few vertices: one
+            // pass instead of seven short fills).
             const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
             const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
+            bIdentity = bIdentity && p == static_cast<size_t>(sv.m_nRingStart);
             for (int i = 0; i < n; ++i)
             {
                 const bool bSeam = i == 0 || i == n - 1;
-                put(p + static_cast<size_t>(i), static_cast<uint32_t>(sv.m_nRingStart + i),
+                const size_t q = p + static_cast<size_t>(i);
+                put(q, static_cast<uint32_t>(sv.m_nRingStart + i),
                     ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
                     pNext[i].m_vPosition - pPrev[i].m_vPosition);
+                for (int c = 0; c < 7; ++c)
+                    pIn[static_cast<size_t>(6 + c) * uStride + q] = afRing[c];
             }
             p += static_cast<size_t>(n);
             continue;
         }
+        for (int c = 0; c < 7; ++c)
+            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
@@ -674,8 +695,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             }
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
+            bIdentity = bIdentity && pVertex[p] == p;
         }
     }
+    // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
+    bIdentity = bIdentity && uSamples == skin.m_uiNumVertices;
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
     float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
     SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
@@ -692,14 +716,20 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     }
     // The blend reads the frames from the kernel's rows, and each vertex is written once, after
     // it: the lane of each vertex's last sample (kNoLane where none has it, kBlendedLane where
-    // the blend writes it).
+    // the blend writes it); with one sample per vertex, in order, the lane is the vertex.
     constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
-    uint32_t* pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
-    std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
-    for (size_t q = 0; q < uSamples; ++q)
-        pLane[pVertex[q]] = static_cast<uint32_t>(q);
+    uint32_t* pLane = nullptr;
+    if (!bIdentity)
+    {
+        pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
+        std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
+        for (size_t q = 0; q < uSamples; ++q)
+            pLane[pVertex[q]] = static_cast<uint32_t>(q);
+    }
     // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
     const auto frameWord = [&](uint32_t uiVertex, int c) {
+        if (bIdentity)
+            return frames.Get(c, uiVertex);
         const uint32_t uiLane = pLane[uiVertex];
         if (uiLane == kNoLane)
         {
@@ -737,8 +767,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     for (size_t j = 0; j < nSpine; ++j)
         if (valid(j))
             uBlended += static_cast<size_t>(std::max(blended(j), 0));
-    const size_t uBlendStride = RowCount(static_cast<int>(uBlended));
-    float* pBlendIn = SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
+    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
+    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
+    // to the targets).
+    const bool bBlendInPlace = bIdentity && uBlended == uSamples;
+    const size_t uBlendStride = bBlendInPlace ? uStride : RowCount(static_cast<int>(uBlended));
+    float* pBlendIn = bBlendInPlace ? pOut
+                                    : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
     uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
     // ring of that count: six rows of the count.
@@ -805,6 +840,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
                             pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
         std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+        if (bBlendInPlace)
+        {
+            p += static_cast<size_t>(nBlended);
+            continue;
+        }
         for (int i = 0; i < nBlended; ++i, ++p)
         {
             const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
@@ -813,18 +853,36 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = frameWord(uiVertex, c);
         }
     }
-    for (size_t q = 0; q < uBlended; ++q)
-        pLane[pBlendVertex[q]] = kBlendedLane;
     ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
     float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
-    // The vertices the blend leaves keep their last sample's frame.
-    for (size_t q = 0; q < uSamples; ++q)
-        if (pLane[pVertex[q]] == q)
-            frames.Store(skin.m_pVertices[pVertex[q]], q);
+    // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
+    // its blended ones where the lane is the vertex.
+    if (bIdentity)
+    {
+        for (size_t j = 0; j < nSpine; ++j)
+            if (valid(j))
+                for (int i = std::max(blended(j), 0); i < spine[j].m_nRingCount; ++i)
+                {
+                    const size_t q = static_cast<size_t>(spine[j].m_nRingStart + i);
+                    frames.Store(skin.m_pVertices[q], q);
+                }
+    }
+    else
+    {
+        for (size_t q = 0; q < uBlended; ++q)
+            pLane[pBlendVertex[q]] = kBlendedLane;
+        for (size_t q = 0; q < uSamples; ++q)
+            if (pLane[pVertex[q]] == q)
+                frames.Store(skin.m_pVertices[pVertex[q]], q);
+    }
     const CFrameRows blendFrames(pBlendOut, uBlendStride);
-    for (size_t q = 0; q < uBlended; ++q)
-        blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
+    if (bBlendInPlace)
+        for (size_t q = 0; q < uBlended; ++q)
+            blendFrames.Store(skin.m_pVertices[q], q);
+    else
+        for (size_t q = 0; q < uBlended; ++q)
+            blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
 }
 
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)

@@ -7,7 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
+#include "dadedor/branch/BranchPointBox.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 
@@ -519,6 +523,82 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         // Ring 0 of the blend skin is fully the parent's texture.
         EXPECT_FLOAT_EQ(blend.m_pVertices[0].m_fRefineWeight, 1.0f);
     }
+}
+
+// A skin whose samples are its vertices in order takes its frames by vertex (and a welded one
+// blends in place); one vertex more after the rings sends the same rings through the lane table
+// and the separate blend rows. Both give every ring vertex the same frame, bit for bit.
+TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
+{
+    for (bool bWelded : {true, false})
+    {
+        SCOPED_TRACE(bWelded ? "welded" : "free");
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        if (bWelded)
+            SetWeld(p, 0.75f);
+        Build(p);
+        SBranchLodRecord& r = p->m_sLod0;
+        const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
+        ASSERT_GT(uiCount, 0u);
+        p->ComputeSkinFrames(r);
+        std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+        const std::vector<CSkinVertex> vByVertex = vVertices;
+        vVertices.emplace_back();
+        r.m_cSkin.CopyVertices(vVertices);
+        p->ComputeSkinFrames(r);
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+            const CSkinVertex& a = vByVertex[i];
+            const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
+            }
+        }
+    }
+}
+
+// The radial profile's box in lanes: the box GrowToInclude gives point by point, to the bit,
+// from the empty box and from a box already holding points, with NaN, signed zeros and
+// infinities among the points.
+TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<LumVector3>> vCases = {
+        {},
+        {{1.0f, 2.0f, 3.0f}},
+        {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}},
+        {{-0.0f, -0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{nan, 1.0f, 2.0f}, {3.0f, nan, -1.0f}, {-2.0f, 0.5f, nan}},
+        {{nan, nan, nan}, {1.0f, 1.0f, 1.0f}},
+        {{inf, -inf, 1.0f}, {-inf, inf, -1.0f}},
+        {{FLT_MAX, -FLT_MAX, 0.0f}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+    std::vector<LumVector3> vRandom(70);
+    for (LumVector3& p : vRandom)
+        p = {coordinate(random), coordinate(random), coordinate(random)};
+    vCases.push_back(vRandom);
+    const LumBoundingBox aStarts[] = {LumBoundingBox(), LumBoundingBox({-1.0f, -0.0f, 2.0f}, {1.0f, 0.0f, 3.0f}),
+                                      LumBoundingBox({nan, 0.0f, -inf}, {nan, -0.0f, inf})};
+    for (const LumBoundingBox& start : aStarts)
+        for (const std::vector<LumVector3>& vPoints : vCases)
+        {
+            LumBoundingBox expected = start;
+            CPointBox box(start);
+            for (const LumVector3& p : vPoints)
+            {
+                expected.GrowToInclude(p);
+                box.Include(p);
+            }
+            const LumBoundingBox result = box.Box();
+            EXPECT_EQ(std::memcmp(&result, &expected, sizeof(result)), 0) << vPoints.size() << " points";
+        }
 }
 
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
