@@ -347,6 +347,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             pMaskGenerator = nullptr;
     }
 
+    // A plain branch parent without masks gives each point its way out alone (the ray reads
+    // nothing else of the turned frame).
+    const bool bOutwardOnly = pBranchParent != nullptr && pMaskGenerator == nullptr;
+
     // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
@@ -361,22 +365,31 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             pszFailure = kHighOnParent;
             return false;
         }
-        LumVector3 point;
-        LumMatrix3 G, attach;
-        float fParameter = 0.0f, fRadius = 0.0f;
-        const bool bFound = pBranchParent != nullptr
-                                ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach,
-                                                                          fParameter, fRadius, pMaskGenerator)
-                                : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter,
-                                                           fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
+        LumVector3 point, outward;
+        bool bFound = false;
+        if (bOutwardOnly)
+        {
+            bFound = pBranchParent->AttachRowFromBlend(vBlends[k], fAngle, point, outward);
+        }
+        else
+        {
+            LumMatrix3 G, attach;
+            float fParameter = 0.0f, fRadius = 0.0f;
+            bFound = pBranchParent != nullptr
+                         ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach, fParameter,
+                                                                   fRadius, pMaskGenerator)
+                         : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter, fRadius,
+                                                    nullptr, m_uiSeedId, m_pGenerator, false);
+            outward = G.GetRow(1);
+        }
         if (!bFound)
         {
             pszFailure = HintByPosition(fPosition);
             return false;
         }
         SLumRay ringRay;
-        ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
-        ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
+        ringRay.m_vecOrigin = point + outward * (5.0f * R);
+        ringRay.m_vecDirection = outward * -1.0f;
         SSkinHitRecord scratch;
         if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch,
                           uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr))
