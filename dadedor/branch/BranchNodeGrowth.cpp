@@ -213,13 +213,15 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     {
         if (bFrameSettled && bNoTwist)
         {
-            // Nothing turns a settled frame again: each step left moves P along its Z row by the
-            // same vector (F.GetRow(2) * s, as the full step computes it).
+            // Nothing turns a settled frame again: each step left keeps F and moves P along its Z
+            // row by the same vector (F.GetRow(2) * s, as the full step computes it).
             const LumVector3 step = F.GetRow(2) * s;
-            for (; i < n; ++i)
+            const size_t nFirst = m_vSpineSamples.size();
+            m_vSpineSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
+            for (SBranchSpineSample* pSample = m_vSpineSamples.data() + nFirst; i < n; ++i, ++pSample)
             {
                 testGround();
-                m_vSpineSamples.push_back(SBranchSpineSample{F, P});
+                pSample->m_vecPosition = P;
                 P = P + step;
             }
             break;
