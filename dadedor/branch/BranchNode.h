@@ -378,6 +378,10 @@ public:
     void BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4], size_t nSearchFrom = 0) const;
     bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, CGenerator* pGenerator);
+    // The point and row 1 of the frame turned by fAngle that FindAttachPointFromBlend answers
+    // without a generator (no masks), to the bit, with the same spine read noted. False where it
+    // fails.
+    bool AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumVector3& vecRow1) const;
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,

@@ -198,9 +198,7 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
                           std::isfinite(static_cast<float>(n - 1) * s + fAncestorLength);
     bool bFrameSettled = false;
     float nx = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+    auto testGround = [&]() {
         if (bGroundPruning && P.z <= 0.0f)
         {
             bGround = true;
@@ -210,7 +208,26 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
                 bGroundHinted = true;
             }
         }
-        if (!(bFrameSettled && bNoTwist))
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        if (bFrameSettled && bNoTwist)
+        {
+            // Nothing turns a settled frame again: each step left keeps F and moves P along its Z
+            // row by the same vector (F.GetRow(2) * s, as the full step computes it).
+            const LumVector3 step = F.GetRow(2) * s;
+            const size_t nFirst = m_vSpineSamples.size();
+            m_vSpineSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
+            for (SBranchSpineSample* pSample = m_vSpineSamples.data() + nFirst; i < n; ++i, ++pSample)
+            {
+                testGround();
+                pSample->m_vecPosition = P;
+                P = P + step;
+            }
+            break;
+        }
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        testGround();
         {
             const float fTwist = (static_cast<float>(i) * s + fAncestorLength) * fTwistRate;
             F.RotateZ(fTwist);

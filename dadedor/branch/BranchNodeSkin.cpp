@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -40,7 +43,26 @@ void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t
         {
             uint32_t* p = skin.m_pIndices + uiWrite;
             const uint32_t L = static_cast<uint32_t>(nLowerFirst), U = static_cast<uint32_t>(nUpperFirst);
-            for (uint32_t l = 0; l + 1 < static_cast<uint32_t>(n); ++l, p += 6)
+            uint32_t l = 0;
+#if defined(__SSE2__)
+            // Two sides at a time: their twelve indices are three fixed rows plus l (wrapping adds,
+            // as the scalar form's).
+            auto row = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+                return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
+            };
+            __m128i r0 = row(U, L, U + 1, L + 1), r1 = row(U + 1, L, U + 1, L + 1), r2 = row(U + 2, L + 2, U + 2, L + 1);
+            const __m128i two = _mm_set1_epi32(2);
+            for (; l + 2 < static_cast<uint32_t>(n); l += 2, p += 12)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), r1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), r2);
+                r0 = _mm_add_epi32(r0, two);
+                r1 = _mm_add_epi32(r1, two);
+                r2 = _mm_add_epi32(r2, two);
+            }
+#endif
+            for (; l + 1 < static_cast<uint32_t>(n); ++l, p += 6)
             {
                 p[0] = U + l;
                 p[1] = L + l;

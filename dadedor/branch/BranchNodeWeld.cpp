@@ -138,6 +138,36 @@ bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
 // below anything seen.
 constexpr float kCrackNudge = 0.001f;
 
+// The working lists of a parent-frame weld, kept per thread so that the welds of a compute reuse
+// their storage. A weld made while another one on the thread still holds them takes lists of
+// its own.
+struct SWeldLists
+{
+    CBranchNode::SPreparedRayRange range;
+    std::vector<SWeldHitPlace> vPlaces;
+    std::vector<float> vPoints;
+    std::vector<float> vSinCos;
+    std::vector<CBranchNode::SAttachBlend> vBlends;
+    std::vector<int32_t> vMaskIds;
+    bool bHeld = false;
+};
+thread_local SWeldLists t_weldLists;
+
+// Holds the thread's weld lists (or lists of its own when they are held) for one weld.
+class CHeldWeldLists
+{
+public:
+    CHeldWeldLists() : m_rLists(t_weldLists.bHeld ? m_own : t_weldLists) { m_rLists.bHeld = true; }
+    ~CHeldWeldLists() { m_rLists.bHeld = false; }
+    CHeldWeldLists(const CHeldWeldLists&) = delete;
+    CHeldWeldLists& operator=(const CHeldWeldLists&) = delete;
+    SWeldLists& Get() { return m_rLists; }
+
+private:
+    SWeldLists m_own;
+    SWeldLists& m_rLists;
+};
+
 }  // namespace
 
 void UnwrapRingU(SBranchWeld& weld)
@@ -282,7 +312,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
     // CastRayOnSkin.
     CBranchNode* pBranchParent = typeid(*pParent) == typeid(CBranchNode) ? static_cast<CBranchNode*>(pParent) : nullptr;
-    SPreparedRayRange range;
+    CHeldWeldLists held;
+    SWeldLists& lists = held.Get();
+    SPreparedRayRange& range = lists.range;
+    range.m_uiFirst = range.m_uiEnd = 0;
     if (pBranchParent != nullptr)
     {
         uint32_t uiFirst = 0, uiEnd = 0;
@@ -321,7 +354,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
     // Where the ring points hit a plain branch parent: ring 0's, ring 1's, ring 2's.
-    std::vector<SWeldHitPlace> vPlaces(pBranchParent != nullptr ? 3 * static_cast<size_t>(std::max(n, 0)) : 0);
+    std::vector<SWeldHitPlace>& vPlaces = lists.vPlaces;
+    vPlaces.assign(pBranchParent != nullptr ? 3 * static_cast<size_t>(std::max(n, 0)) : 0, SWeldHitPlace());
     const float fParentLength = pParent->GetLength();
     const float m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
 
@@ -333,19 +367,26 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // vPoints[2k + 1] on the parent. A plain branch parent blends its spine at every point
     // first, four points at a time; each point then takes the rest of its attachment in turn.
     const size_t nPoints = 3 * static_cast<size_t>(std::max(n, 0));
-    std::vector<float> vPoints(2 * nPoints);
-    std::vector<SAttachBlend> vBlends;
+    std::vector<float>& vPoints = lists.vPoints;
+    vPoints.assign(2 * nPoints, 0.0f);
+    std::vector<SAttachBlend>& vBlends = lists.vBlends;
+    vBlends.clear();
 
     // The generator's masks pass every point when it has none (they do not change during the
     // weld): its ring points then skip the mask lookup.
     CGenerator* pMaskGenerator = m_pGenerator;
     if (pMaskGenerator != nullptr)
     {
-        std::vector<int32_t> vMaskIds;
+        std::vector<int32_t>& vMaskIds = lists.vMaskIds;
+        vMaskIds.clear();
         pMaskGenerator->GetMaskIds(vMaskIds);
         if (vMaskIds.empty())
             pMaskGenerator = nullptr;
     }
+
+    // A plain branch parent without masks gives each point its way out alone (the ray reads
+    // nothing else of the turned frame).
+    const bool bOutwardOnly = pBranchParent != nullptr && pMaskGenerator == nullptr;
 
     // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
@@ -361,22 +402,31 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             pszFailure = kHighOnParent;
             return false;
         }
-        LumVector3 point;
-        LumMatrix3 G, attach;
-        float fParameter = 0.0f, fRadius = 0.0f;
-        const bool bFound = pBranchParent != nullptr
-                                ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach,
-                                                                          fParameter, fRadius, pMaskGenerator)
-                                : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter,
-                                                           fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
+        LumVector3 point, outward;
+        bool bFound = false;
+        if (bOutwardOnly)
+        {
+            bFound = pBranchParent->AttachRowFromBlend(vBlends[k], fAngle, point, outward);
+        }
+        else
+        {
+            LumMatrix3 G, attach;
+            float fParameter = 0.0f, fRadius = 0.0f;
+            bFound = pBranchParent != nullptr
+                         ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach, fParameter,
+                                                                   fRadius, pMaskGenerator)
+                         : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter, fRadius,
+                                                    nullptr, m_uiSeedId, m_pGenerator, false);
+            outward = G.GetRow(1);
+        }
         if (!bFound)
         {
             pszFailure = HintByPosition(fPosition);
             return false;
         }
         SLumRay ringRay;
-        ringRay.m_vecOrigin = point + G.GetRow(1) * (5.0f * R);
-        ringRay.m_vecDirection = G.GetRow(1) * -1.0f;
+        ringRay.m_vecOrigin = point + outward * (5.0f * R);
+        ringRay.m_vecDirection = outward * -1.0f;
         SSkinHitRecord scratch;
         if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch,
                           uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr))
@@ -388,7 +438,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     };
 
     // The three rings share their angles: sine and cosine once per ring vertex.
-    std::vector<float> vSinCos(2 * static_cast<size_t>(std::max(n, 0)));
+    std::vector<float>& vSinCos = lists.vSinCos;
+    vSinCos.assign(2 * static_cast<size_t>(std::max(n, 0)), 0.0f);
     for (int i = 0; i < n; ++i)
     {
         const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
@@ -472,7 +523,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         weld.m_bDone = true;
         if (std::all_of(vPlaces.begin(), vPlaces.end(),
                         [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
-            weld.m_vHitPlaces = std::move(vPlaces);
+            weld.m_vHitPlaces.assign(vPlaces.begin(), vPlaces.end());
         return;
     }
     QueueMessage(pszFailure != nullptr ? pszFailure : kParentDeformed);

@@ -113,6 +113,13 @@ TEST_F(GrowSpineTest, PruningAndKillRulesWithTheirMessages)
          false, nullptr},
         {"ground pruning keeps a branch above ground", 5.0f, 1.0f,
          [](CBranchNode* p) { SetBool(p, PRUNE_GROUND, true); }, true, nullptr},
+        {"ground pruning removes a branch that grows down through the ground", 15.0f, 1.0f,
+         [](CBranchNode* p) {
+             SetBool(p, PRUNE_GROUND, true);
+             p->m_vecPosition.z = 1.0f;
+             p->m_matFrame.RotateX(180.0f);  // the first samples above ground, the later ones below
+         },
+         false, nullptr},
         {"ground pruning keeps an extension with a hint", 5.0f, 1.0f,
          [](CBranchNode* p) {
              SetBool(p, PRUNE_GROUND, true);

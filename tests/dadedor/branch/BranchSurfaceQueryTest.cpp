@@ -7,7 +7,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/node_core/GeometricTests.h"
@@ -271,6 +273,57 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                 EXPECT_EQ(std::memcmp(&r1, &r2, sizeof(r1)), 0) << afFour[j];
             }
         }
+}
+
+// The weld's shortcut for a ring point (the point and row 1 of the turned frame alone) gives
+// the bits of the full attachment without masks: blended frames of a bent spine and frames with
+// signed zeros, infinities, NaN and overflowing products, each at zero, signed-zero, tiny, plain,
+// huge, infinite and NaN angles.
+TEST_F(BranchSurfaceQueryTest, OutwardRowAnswersAsTheTurnedFrame)
+{
+    CBranchNode* p = NewBranch();
+    PlaceStraight(p, 12.0f, 0.8f, 17);
+    for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
+        p->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
+    Build(p);
+    const float fInf = std::numeric_limits<float>::infinity(), fNaN = std::nanf("");
+    std::vector<CBranchNode::SAttachBlend> vBlends;
+    for (float fPosition : {0.0f, 0.21f, 0.5f, 0.87f, 1.0f})
+    {
+        CBranchNode::SAttachBlend blend;
+        p->BlendAttachPoint(fPosition, blend);
+        ASSERT_TRUE(blend.bFound) << fPosition;
+        vBlends.push_back(blend);
+    }
+    const float aafFrames[][9] = {
+        {1.0f, -0.0f, 0.0f, -0.0f, 1.0f, -0.0f, 0.0f, -0.0f, 1.0f},
+        {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
+        {fInf, 0.0f, 1.0f, -fInf, 2.0f, 0.0f, 0.0f, fNaN, -1.0f},
+        {3e38f, -3e38f, 1.0f, 3e38f, 3e38f, -0.0f, 1e-40f, -1e-40f, 0.0f},
+        {fNaN, 1.0f, 0.0f, -fNaN, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const float(&afFrame)[9] : aafFrames)
+    {
+        CBranchNode::SAttachBlend blend = vBlends[1];
+        blend.matFrame = LumMatrix3::FromArray(afFrame);
+        vBlends.push_back(blend);
+    }
+    const float afAngles[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.25f, -0.3f, 0.5f, 1.0f, 123.456f, 1e7f, fInf, fNaN};
+    for (size_t nBlend = 0; nBlend < vBlends.size(); ++nBlend)
+        for (float fAngle : afAngles)
+        {
+            LumVector3 P1, P2, row;
+            LumMatrix3 F1, A1;
+            float t1 = 0.0f, r1 = 0.0f;
+            ASSERT_TRUE(p->FindAttachPointFromBlend(vBlends[nBlend], fAngle, P1, F1, A1, t1, r1, nullptr));
+            ASSERT_TRUE(p->AttachRowFromBlend(vBlends[nBlend], fAngle, P2, row));
+            const LumVector3 expected = F1.GetRow(1);
+            EXPECT_EQ(std::memcmp(&P1, &P2, sizeof(P1)), 0) << nBlend << " " << fAngle;
+            EXPECT_EQ(std::memcmp(&expected, &row, sizeof(row)), 0) << nBlend << " " << fAngle;
+        }
+    CBranchNode::SAttachBlend missed;
+    LumVector3 P, row;
+    EXPECT_FALSE(p->AttachRowFromBlend(missed, 0.25f, P, row));
 }
 
 TEST_F(BranchSurfaceQueryTest, SpineOnlyBranchAnswersWithItsParentsSurface)
