@@ -55,31 +55,75 @@ void Normalize(float (&v)[N])
 } // namespace
 
 CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplitude)
-    : m_nOctaves(nOctaves), m_fFrequency(fFrequency), m_fAmplitude(fAmplitude)
+    : m_nOctaves(nOctaves), m_fFrequency(fFrequency), m_fAmplitude(fAmplitude), m_uStart(kRandomTableSize)
 {
     static const STables s_zero{};
     m_pTables = &s_zero;
 }
 
-void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
+namespace {
+
+// n draws from a position of the table (0 to 9999) without reading them.
+inline void SkipDraws(SRandomPosition& position, uint32_t n)
+{
+    position = (position + n) % kRandomTableSize;
+}
+
+// Init's 447 draws from a start: per lattice point i, one 1-D gradient (1 draw), the 2-D one
+// (2) and the 3-D one (3), then the permutation's 63 swaps.
+constexpr uint32_t kPointDraws = 1 + 2 + 3;
+
+// Items of one kind numbered in the order they are first drawn and kept side by side in blocks
+// of 64, so that a compute's items share pages and the slots (one per start position, the
+// number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
+template <class T, void (*Draw)(T&, SRandomPosition)>
+const T& SharedByStart(SRandomPosition start)
+{
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
+    static_assert(kRandomTableSize < 0xffff, "item numbers in 16 bits");
+    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
+    static std::atomic<T*> s_apBlocks[kBlocks] = {};
+    static std::mutex s_draw;
+    static uint32_t s_uiDrawn = 0;  // under s_draw
+    auto item = [](uint32_t uiNumber) -> const T& {
+        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
+    };
+    std::atomic<uint16_t>& slot = s_auiSlots[start];
+    uint32_t uiSlot = slot.load(std::memory_order_acquire);
+    if (uiSlot != 0)
+        return item(uiSlot - 1);
+    std::lock_guard<std::mutex> lock(s_draw);
+    uiSlot = slot.load(std::memory_order_relaxed);
+    if (uiSlot != 0)
+        return item(uiSlot - 1);
+    // At most one item per position, so never more than kBlocks blocks.
+    const uint32_t uiNumber = s_uiDrawn++;
+    T* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
+    if (pBlock == nullptr)
+    {
+        pBlock = new T[kBlock];
+        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
+    }
+    Draw(pBlock[uiNumber % kBlock], start);
+    slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
+    return pBlock[uiNumber % kBlock];
+}
+
+} // namespace
+
+void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 {
     int anPermutation[kLattice];
     for (int i = 0; i < kLattice; ++i)
     {
         anPermutation[i] = i;
-        DrawRandomSigned(position);
+        SkipDraws(position, 1);
         for (float& c : t.m_afGradient2[i])
             c = DrawRandomSigned(position);
         Normalize(t.m_afGradient2[i]);
-        float afGradient3[3];
-        for (float& c : afGradient3)
-            c = DrawRandomSigned(position);
-        Normalize(afGradient3);
-        for (int c = 0; c < 3; ++c)
-            t.m_afGradient3[i][c] = afGradient3[c];
+        SkipDraws(position, 3);
     }
-    for (int c = 0; c < 3; ++c)
-        t.m_afGradient3[kLattice][c] = t.m_afGradient3[0][c];
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * DrawRandom(position));
@@ -89,57 +133,59 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition& position)
         t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
 }
 
+void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
+{
+    for (int i = 0; i < kLattice; ++i)
+    {
+        SkipDraws(position, 1 + 2);
+        float afGradient3[3];
+        for (float& c : afGradient3)
+            c = DrawRandomSigned(position);
+        Normalize(afGradient3);
+        for (int c = 0; c < 3; ++c)
+            rows.m_afGradient3[i][c] = afGradient3[c];
+    }
+    for (int c = 0; c < 3; ++c)
+        rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
+}
+
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
 {
-    // The tables are numbered in the order they are first drawn and kept side by side in blocks
-    // of 64, so that a compute's tables share pages and the slots (one per table position,
-    // the number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
-    constexpr uint32_t kBlock = 64;
-    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
-    static_assert(kRandomTableSize < 0xffff, "table numbers in 16 bits");
-    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
-    static std::atomic<STables*> s_apBlocks[kBlocks] = {};
-    static std::mutex s_draw;
-    static uint32_t s_uiDrawn = 0;  // under s_draw
-    auto tables = [](uint32_t uiNumber) -> const STables& {
-        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
-    };
-    std::atomic<uint16_t>& slot = s_auiSlots[start];
-    uint32_t uiSlot = slot.load(std::memory_order_acquire);
-    if (uiSlot != 0)
-        return tables(uiSlot - 1);
-    std::lock_guard<std::mutex> lock(s_draw);
-    uiSlot = slot.load(std::memory_order_relaxed);
-    if (uiSlot != 0)
-        return tables(uiSlot - 1);
-    // At most one table per position, so never more than kBlocks blocks.
-    const uint32_t uiNumber = s_uiDrawn++;
-    STables* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
-    if (pBlock == nullptr)
-    {
-        pBlock = new STables[kBlock];
-        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
-    }
-    SRandomPosition position = start;
-    DrawTables(pBlock[uiNumber % kBlock], position);
-    slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
-    return pBlock[uiNumber % kBlock];
+    return SharedByStart<STables, &CGradientNoise::DrawTables>(start);
+}
+
+const CGradientNoise::SRows& CGradientNoise::SharedRows(SRandomPosition start)
+{
+    return SharedByStart<SRows, &CGradientNoise::DrawRows>(start);
+}
+
+const CGradientNoise::SRows& CGradientNoise::StartRows() const
+{
+    static const SRows s_zero{};
+    return m_uStart < kRandomTableSize ? SharedRows(m_uStart) : s_zero;
 }
 
 void CGradientNoise::Init(SRandomPosition& position, bool b3D)
 {
     // Every start from the last position on reads the table from its first entry, as the last
     // position does; the draws then run round the table.
-    constexpr uint32_t kDraws = kLattice * (1 + 2 + 3) + (kLattice - 1);
+    constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
     const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
+    m_uStart = start;
     m_pTables = &SharedTables(start);
+    m_pRows = nullptr;
     position = (start + kDraws) % kRandomTableSize;
     // Most users start from a position of their own and evaluate soon after.
+    static_assert(sizeof(STables) == 9 * 64, "nine lines of 2-D tables");
     const char* pBytes = reinterpret_cast<const char*>(m_pTables);
-    static_assert(offsetof(STables, m_afGradient3) == 9 * 64, "nine lines before the 3-D gradients");
-    const size_t uiEnd = b3D ? sizeof(STables) : offsetof(STables, m_afGradient3);
-    for (size_t uiOffset = 0; uiOffset < uiEnd; uiOffset += 64)
+    for (size_t uiOffset = 0; uiOffset < sizeof(STables); uiOffset += 64)
         __builtin_prefetch(pBytes + uiOffset);
+    if (!b3D)
+        return;
+    m_pRows = &SharedRows(start);
+    const char* pRows = reinterpret_cast<const char*>(m_pRows);
+    for (size_t uiOffset = 0; uiOffset < sizeof(SRows); uiOffset += 64)
+        __builtin_prefetch(pRows + uiOffset);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
@@ -176,9 +222,9 @@ inline CGradientNoise::SHeight MakeHeight(float z)
 
 } // namespace
 
-inline float CGradientNoise::Noise3D(const SColumn& c, const SHeight& h) const
+inline float CGradientNoise::Noise3D(const SRows& rows, const SColumn& c, const SHeight& h) const
 {
-    const auto& g = m_pTables->m_afGradient3;
+    const auto& g = rows.m_afGradient3;
     auto dot = [&g](int k, float a, float b, float z) __attribute__((always_inline)) {
         k &= kMask;
         return a * g[k][0] + b * g[k][1] + z * g[k][2];
@@ -195,7 +241,7 @@ inline float CGradientNoise::Noise3D(const SColumn& c, const SHeight& h) const
 
 float CGradientNoise::Noise3D(const float* pfPoint) const
 {
-    return Noise3D(MakeColumn(pfPoint[0], pfPoint[1]), MakeHeight(pfPoint[2]));
+    return Noise3D(Rows(), MakeColumn(pfPoint[0], pfPoint[1]), MakeHeight(pfPoint[2]));
 }
 
 void CGradientNoise::Column(float x, float y, SColumn* pColumns) const
@@ -220,10 +266,11 @@ void CGradientNoise::Height(float z, SHeight* pHeights) const
 
 float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights) const
 {
+    const SRows& rows = Rows();
     float w = m_fAmplitude, fSum = 0.0f;
     for (int i = 0; i < m_nOctaves; ++i)
     {
-        fSum += w * Noise3D(pColumns[i], pHeights[i]);
+        fSum += w * Noise3D(rows, pColumns[i], pHeights[i]);
         w *= 0.5f;
     }
     return fSum;
@@ -362,12 +409,12 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (s_bWideLanes.load(std::memory_order_relaxed))
-        return Fractal3D4Wide(reinterpret_cast<const char*>(m_pTables->m_afGradient3), pColumns, pHeights, m_nOctaves,
+        return Fractal3D4Wide(reinterpret_cast<const char*>(Rows().m_afGradient3), pColumns, pHeights, m_nOctaves,
                               m_fAmplitude, pfOut);
 #endif
 #if defined(__SSE2__)
-    const char* pRows = reinterpret_cast<const char*>(m_pTables->m_afGradient3);
-    static_assert(sizeof(m_pTables->m_afGradient3[0]) == 16, "rows of 16 bytes");
+    const char* pRows = reinterpret_cast<const char*>(Rows().m_afGradient3);
+    static_assert(sizeof(SRows::m_afGradient3[0]) == 16, "rows of 16 bytes");
     const __m128i mask = _mm_set1_epi32(kMask);
     __m128 w = _mm_set1_ps(m_fAmplitude), sum = _mm_setzero_ps();
     for (int i = 0; i < m_nOctaves; ++i)
@@ -407,6 +454,7 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
     }
     _mm_storeu_ps(pfOut, sum);
 #else
+    const SRows& rows = Rows();
     for (int l = 0; l < 4; ++l)
     {
         float w = m_fAmplitude, fSum = 0.0f;
@@ -415,7 +463,7 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
             const SColumn4& c4 = pColumns[i];
             const SColumn c{c4.b00[l], c4.b10[l], c4.b01[l], c4.b11[l], c4.rx0[l], c4.rx1[l],
                             c4.ry0[l], c4.ry1[l], c4.sx[l],  c4.sy[l]};
-            fSum += w * Noise3D(c, pHeights[i]);
+            fSum += w * Noise3D(rows, c, pHeights[i]);
             w *= 0.5f;
         }
         pfOut[l] = fSum;
@@ -517,10 +565,11 @@ float CGradientNoise::FractalAtPoint(float (&afPoint)[2]) const
 
 float CGradientNoise::Fractal3D(float x, float y, float z) const
 {
+    const SRows& rows = Rows();
     float f = m_fFrequency, w = m_fAmplitude, fSum = 0.0f;
     for (int i = 0; i < m_nOctaves; ++i)
     {
-        fSum += w * Noise3D(MakeColumn(f * x, f * y), MakeHeight(f * z));
+        fSum += w * Noise3D(rows, MakeColumn(f * x, f * y), MakeHeight(f * z));
         f *= 2.0f;
         w *= 0.5f;
     }

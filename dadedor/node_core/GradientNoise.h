@@ -6,8 +6,9 @@
 // A small value: construct it on the stack or hold it as a member, call Init once, then
 // evaluate. The tables depend only on the random position Init starts from, so they are drawn
 // once per start position and shared by every object (built on first use, never freed; Init
-// may run on several threads at once). Evaluation changes nothing and may run on several
-// threads once Init has returned.
+// may run on several threads at once). The 3-D gradients are drawn apart, on the first 3-D
+// evaluation of a start position (most users evaluate in two dimensions only). Evaluation
+// changes no object and may run on several threads once Init has returned.
 #include <cstdint>
 
 #include "lumcommon_source/LumRandomTable.h"
@@ -20,8 +21,9 @@ public:
 
     // Takes the permutation and the gradients drawn from the caller's position (shared with
     // every other object started there), advancing it by exactly 447 entries. Asks for the
-    // lines of the tables the 2-D sums read, and with b3D those of the 3-D ones too, so that
-    // their loads overlap the caller's work before its first evaluation.
+    // lines of the tables the 2-D sums read; with b3D the 3-D gradients are drawn now (when no
+    // object drew them before) and their lines asked for too, so that their loads overlap the
+    // caller's work before its first evaluation. Without it a 3-D evaluation draws them.
     void Init(SRandomPosition& position, bool b3D = false);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
@@ -82,28 +84,41 @@ private:
 
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
-    // Line-aligned, the permutation and the 2-D gradients first: the nine lines a 2-D user reads.
+    // The permutation and the 2-D gradients: the nine lines a 2-D user reads.
     struct alignas(64) STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
         float m_afGradient2[kLattice][2] = {};
-        // Word 3 of a row is 0 (rows of four for the four-lane loads); row 64 repeats row 0, so
-        // that the row after any row is the next one up the lattice.
-        alignas(16) float m_afGradient3[kLattice + 1][4] = {};
+    };
+    // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
+    // repeats row 0, so that the row after any row is the next one up the lattice.
+    struct alignas(64) SRows
+    {
+        float m_afGradient3[kLattice + 1][4] = {};
     };
 
-    // The tables drawn from one start position, built on first use.
+    // The tables and the rows drawn from one start position (0 to 9999), each built on first
+    // use, with the draws of Init's 447 that belong to them.
     static const STables& SharedTables(SRandomPosition start);
-    static void DrawTables(STables& tables, SRandomPosition& position);
+    static const SRows& SharedRows(SRandomPosition start);
+    static void DrawTables(STables& tables, SRandomPosition position);
+    static void DrawRows(SRows& rows, SRandomPosition position);
+    // This object's rows: those of its start position, zero rows before Init.
+    const SRows& Rows() const { return m_pRows != nullptr ? *m_pRows : StartRows(); }
+    const SRows& StartRows() const;
 
     float Noise2D(float x, float y) const;
     SColumn MakeColumn(float x, float y) const;
-    float Noise3D(const SColumn& column, const SHeight& height) const;
+    float Noise3D(const SRows& rows, const SColumn& column, const SHeight& height) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;
     float m_fAmplitude;
+    // The start position Init took; kRandomTableSize before Init.
+    SRandomPosition m_uStart;
     // Zero tables until Init, so that evaluating too early answers 0 instead of reading wild
     // indices. Never null.
     const STables* m_pTables;
+    // The rows, when Init drew them (b3D); else null and each 3-D evaluation looks them up.
+    const SRows* m_pRows = nullptr;
 };

@@ -170,6 +170,39 @@ TEST(GradientNoiseTest, InitAdvancesLikeSingleDrawsFromAnyStart)
     EXPECT_TRUE(bDiffers);
 }
 
+// The tables' draws from a start, pinned: a checksum of the 2-D and the 3-D values at points
+// over the lattice, after an Init for two dimensions (the 3-D gradients drawn on the first 3-D
+// evaluation) and after one for three, from starts whose 447 draws run round the table's end.
+TEST(GradientNoiseTest, DrawsFromAStartArePinned)
+{
+    struct SCase
+    {
+        SRandomPosition m_start;
+        uint32_t m_uiSum2D, m_uiSum3D;
+    };
+    const SCase kCases[] = {
+        {0, 2938133389u, 2688822402u},    {4321, 265134022u, 2019071333u}, {9552, 776634829u, 1293907101u},
+        {9553, 371679541u, 3147835190u}, {9700, 1140581953u, 2643412368u}, {9999, 2251092726u, 2261013854u},
+    };
+    const auto Checksum = [](uint32_t h, float f) { return (h ^ Bits(f)) * 16777619u; };
+    for (const SCase& c : kCases)
+        for (const bool b3D : {false, true})
+        {
+            CGradientNoise noise(2, 0.8f, 1.0f);
+            SRandomPosition position = c.m_start;
+            noise.Init(position, b3D);
+            uint32_t uiSum2D = 2166136261u, uiSum3D = 2166136261u;
+            for (int i = 0; i < 512; ++i)
+            {
+                const float p[3] = {i * 0.371f - 40.0f, i * -0.213f + 17.0f, i * 0.137f};
+                uiSum2D = Checksum(uiSum2D, noise.Fractal2D(p[0], p[1]));
+                uiSum3D = Checksum(uiSum3D, noise.Fractal3D(p[0], p[1], p[2]));
+            }
+            EXPECT_EQ(uiSum2D, c.m_uiSum2D) << c.m_start << (b3D ? " 3-D" : " 2-D");
+            EXPECT_EQ(uiSum3D, c.m_uiSum3D) << c.m_start << (b3D ? " 3-D" : " 2-D");
+        }
+}
+
 // The first Init of a start position on many threads at once: every object sees the same tables.
 TEST(GradientNoiseTest, ConcurrentFirstInitsAgree)
 {
