@@ -184,6 +184,11 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     const std::vector<LumPropertyValue>& vValues = m_sSettings.m_vRecordValues;
     SNodeValue* pValues = context.m_pValues;
     const size_t nValues = static_cast<size_t>(std::max(context.m_nValues, 0));
+    // The curve records evaluate as EvaluateNodeValue does over the node's frame, with the
+    // offset's terms of the parent's hash and of the generation seed divided once a node.
+    const bool bFrame = context.m_pFrameNode == pNode;
+    const float fHashTerm = context.m_fParentHash / 1000.0f;
+    const float fSeedTerm = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed)) / 1000.0f;
     for (size_t r = 0; r < vPlan.size(); ++r)
     {
         const SNewNodeRecord& entry = vPlan[r];
@@ -195,11 +200,37 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             break;
         case NEW_NODE_CURVE:
         {
-            SRandomPosition* pPosition = entry.m_nSeed >= 0 ? SeedPosition(pNode, entry.m_nSeed, context) : nullptr;
-            const float v = EvaluateNodeValue(pNode, entry.m_pCurve, pPosition, static_cast<float>(r), &context);
+            const CSplineProperty* pCurve = entry.m_pCurve;
+            SRandomPosition* pPosition = nullptr;
+            if (entry.m_nSeed >= 0)
+                pPosition = bFrame && static_cast<size_t>(entry.m_nSeed) < context.m_nSeeds
+                                ? context.m_apSeeds[static_cast<size_t>(entry.m_nSeed)]
+                                : pNode->GetSeedIndex(entry.m_nSeed);
+            const size_t nCurves = pCurve->m_vecParentCurves.size();
+            float v;
+            if (!pCurve->m_bHasParentCurves)
+                v = pCurve->m_fValue;
+            else if (bFrame && (nCurves <= context.m_nChain || context.m_bChainComplete))
+            {
+                const size_t n = std::min(nCurves, context.m_nChain);
+                float fProduct = 1.0f;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float x = context.m_afChain[i];
+                    if (x > -100.0f)
+                        fProduct *= pCurve->m_vecParentCurves[i].SampleValue(x);
+                }
+                const float fOffset = fHashTerm + static_cast<float>(r) + fSeedTerm;
+                v = pCurve->EvaluateRandomized(fProduct, context.m_fNoiseU, context.m_fNoiseV, fOffset, pPosition,
+                                               &m_cNoise);
+            }
+            else
+            {
+                v = EvaluateNodeValue(pNode, pCurve, pPosition, static_cast<float>(r), &context);
+            }
             if (r < nValues)
             {
-                if (entry.m_pCurve->m_bInteger)
+                if (pCurve->m_bInteger)
                     pValues[r].SetRawInt(LumSaturateInt(v));
                 else
                     pValues[r].SetRawFloat(v);
