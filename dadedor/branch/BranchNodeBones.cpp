@@ -133,7 +133,9 @@ void CBranchNode::PrepareBones()
         return;
     }
 
-    std::vector<float> vPositions;
+    // The thread's list: the distribution overwrites it, and no bones are prepared inside this.
+    static thread_local std::vector<float> t_vPositions;
+    std::vector<float>& vPositions = t_vPositions;
     m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
                                       const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
     const float fLengthScalar = GetFloatValue(kLengthScalar);

@@ -77,8 +77,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     if (D > kMaxSpineSegments)
         D = kMaxSpineSegments;
 
-    // Parameter list along the master spine.
-    std::vector<float> vList;
+    // Parameter list along the master spine (the thread's list: only this build reads it, and
+    // no build runs inside another on a thread).
+    static thread_local std::vector<float> t_vList;
+    std::vector<float>& vList = t_vList;
     m_aValues[LENGTH_SEGMENTS_ABSOLUTE].GetDistribution(static_cast<unsigned int>(D), vList,
                                                         const_cast<LumBezierSpline*>(ProfileCurve(LENGTH_SEGMENTS_ABSOLUTE)),
                                                         m_vEdits);

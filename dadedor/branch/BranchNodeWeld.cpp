@@ -369,8 +369,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const size_t nPoints = 3 * static_cast<size_t>(std::max(n, 0));
     std::vector<float>& vPoints = lists.vPoints;
     vPoints.assign(2 * nPoints, 0.0f);
-    std::vector<SAttachBlend>& vBlends = lists.vBlends;
-    vBlends.clear();
+    std::vector<SAttachBlend>& vBlends = lists.vBlends;  // sized and filled below for a branch parent
 
     // The generator's masks pass every point when it has none (they do not change during the
     // weld): its ring points then skip the mask lookup.

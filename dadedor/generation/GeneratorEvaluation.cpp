@@ -150,9 +150,15 @@ float CGenerator::EvaluateVariedCurve(const CNode* pNode, const CSplineProperty*
     if (!pProperty->m_bHasParentCurves)
         return pProperty->m_fValue;
     const float fProduct = EvaluateCurveChain(pNode, pProperty, x);
-    const float h = static_cast<float>(pNode != nullptr ? pNode->GetSeedHash() : 0u);
-    const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
-    const float fOffset = h / 1000.0f + fSalt + g / 1000.0f;
+    // The offset reaches the value only through the cohesion noise of a varied draw: the seed
+    // hash (a walk up the ancestors) is taken only then.
+    float fOffset = 0.0f;
+    if (pProperty->m_bHasVariance && pPosition != nullptr && pProperty->m_fCohesion != 0.0f)
+    {
+        const float h = static_cast<float>(pNode != nullptr ? pNode->GetSeedHash() : 0u);
+        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
+        fOffset = h / 1000.0f + fSalt + g / 1000.0f;
+    }
     return pProperty->EvaluateRandomized(fProduct, x, y, fOffset, pPosition, &m_cNoise);
 }
 

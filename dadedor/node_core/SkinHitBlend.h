@@ -99,7 +99,13 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
     bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
     out.m_uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
 
-    std::memmove(out.m_afWindData, windSource.m_afWindData, sizeof(out.m_afWindData));
+    // The wind words as memmove copies them: all read before any is written.
+    static_assert(sizeof(out.m_afWindData) == 3 * sizeof(__m128), "the wind data is twelve words");
+    const __m128 wind0 = _mm_loadu_ps(windSource.m_afWindData), wind1 = _mm_loadu_ps(windSource.m_afWindData + 4),
+                 wind2 = _mm_loadu_ps(windSource.m_afWindData + 8);
+    _mm_storeu_ps(out.m_afWindData, wind0);
+    _mm_storeu_ps(out.m_afWindData + 4, wind1);
+    _mm_storeu_ps(out.m_afWindData + 8, wind2);
     for (int i : {25, 28, 31, 34})
         blendWord(i);
 }

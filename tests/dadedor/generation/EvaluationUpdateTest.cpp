@@ -84,6 +84,52 @@ TEST_F(EvaluationTest, FirstLevelNoiseAtThePolarPosition)
                     p->EvaluateRandomized(1.0f, 0.5f, 0.25f, fOffset, &b, &pGenerator->m_cNoise));
 }
 
+// The varied curve's noise offset (the node's seed hash, the salt and the generation seed)
+// reaches the value through the cohesion of a varied draw, and only there: every combination
+// answers as the randomized evaluation with that offset.
+TEST_F(EvaluationTest, VariedCurveTakesTheSeedOffsetWhereTheCohesionReadsIt)
+{
+    CGenerator* pGenerator = Generator();
+    CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+    ASSERT_NE(p, nullptr);
+    p->m_bHasParentCurves = true;
+    p->m_fValue = 0.8f;
+    p->m_fVariance = 0.5f;
+    CGenTestNode* pParent = Parent();
+    CGenTestNode* pNode = Parent();
+    pNode->LinkTo(pParent, true);
+    pParent->SetSeedId(7);
+    pNode->SetSeedId(3);
+    struct SCase
+    {
+        bool bVariance;
+        float fCohesion;
+        bool bPosition;
+    };
+    const SCase cases[] = {{true, 0.6f, true}, {true, 0.0f, true}, {false, 0.6f, true}, {true, 0.6f, false}};
+    const float fSalt = 20.0f;
+    const float g = static_cast<float>(static_cast<int32_t>(pGenerator->GetGenerationSeedValue()));
+    const float fOffset = static_cast<float>(pNode->GetSeedHash()) / 1000.0f + fSalt + g / 1000.0f;
+    for (const SCase& c : cases)
+    {
+        p->m_bHasVariance = c.bVariance;
+        p->m_fCohesion = c.fCohesion;
+        SRandomPosition a = 11, b = 11;
+        const float fChain = pGenerator->EvaluateCurveChain(pNode, p, 0.3f);
+        const float fExpected = p->EvaluateRandomized(fChain, 0.3f, 0.1f, fOffset, c.bPosition ? &b : nullptr,
+                                                      &pGenerator->m_cNoise);
+        const float fValue = pGenerator->EvaluateVariedCurve(pNode, p, c.bPosition ? &a : nullptr, 0.3f, 0.1f, fSalt);
+        EXPECT_EQ(fValue, fExpected) << c.bVariance << " " << c.fCohesion << " " << c.bPosition;
+        EXPECT_EQ(a, b);
+    }
+    // The offset matters where the cohesion reads it.
+    p->m_bHasVariance = true;
+    p->m_fCohesion = 0.6f;
+    SRandomPosition a = 11, b = 11;
+    EXPECT_NE(pGenerator->EvaluateVariedCurve(pNode, p, &a, 0.3f, 0.1f, fSalt),
+              pGenerator->EvaluateVariedCurve(pNode, p, &b, 0.3f, 0.1f, fSalt + 50.0f));
+}
+
 TEST_F(EvaluationTest, RandomizeDrawsFromTheCallersPosition)
 {
     CGenerator* pGenerator = Generator();
