@@ -345,6 +345,10 @@ bool LumProperty::SetOptions(const std::vector<std::string>& names, const std::v
 {
     if (m_nType != LUM_PROPERTY_INTEGER)
         return false;
+    // The refreshes of a choice list set the same list again and again: keep the one held.
+    const bool bSameValues = values.empty() ? !m_pOptionValues : m_pOptionValues && *m_pOptionValues == values;
+    if (bSameValues && m_pOptionNames && *m_pOptionNames == names)
+        return true;
     m_pOptionNames = std::make_shared<const std::vector<std::string>>(names);
     m_pOptionValues = values.empty() ? nullptr : std::make_shared<const std::vector<int32_t>>(values);
     return true;
