@@ -1680,7 +1680,35 @@ void MatchChildren(const pugi::xml_node node, const char* const* apszNames, size
             --nLeft;
         }
     }
-    // A name listed twice has what was found for either.
+    // A name listed twice has what was found for either. Most lists name no child twice and
+    // miss several: each missing name is held against the found ones only.
+    if (nLeft == 0)
+        return;
+    constexpr size_t kFoundMax = 32;
+    size_t aFound[kFoundMax];
+    size_t nFound = 0;
+    for (size_t j = 0; j < nCount && nFound < kFoundMax; ++j)
+        if (out[j])
+            aFound[nFound++] = j;
+    if (nFound == nCount - nLeft)
+    {
+        for (size_t k = 0; k < nCount; ++k)
+        {
+            if (out[k])
+                continue;
+            const char* pszName = apszNames[k];
+            for (size_t f = 0; f < nFound; ++f)
+            {
+                const size_t j = aFound[f];
+                if (*pszName == *apszNames[j] && SameName(pszName, apszNames[j]))
+                {
+                    out[k] = out[j];
+                    break;
+                }
+            }
+        }
+        return;
+    }
     for (size_t k = 0; k < nCount && nLeft > 0; ++k)
         for (size_t j = 0; j < nCount && !out[k]; ++j)
             if (out[j] && SameName(apszNames[k], apszNames[j]))

@@ -345,10 +345,22 @@ bool LumProperty::SetOptions(const std::vector<std::string>& names, const std::v
 {
     if (m_nType != LUM_PROPERTY_INTEGER)
         return false;
-    if (!m_pOptions)
-        m_pOptions = std::make_unique<SLumPropertyOptions>();
-    m_pOptions->m_vNames = names;
-    m_pOptions->m_vValues = values;
+    // The refreshes of a choice list set the same list again and again: keep the one held.
+    const bool bSameValues = values.empty() ? !m_pOptionValues : m_pOptionValues && *m_pOptionValues == values;
+    if (bSameValues && m_pOptionNames && *m_pOptionNames == names)
+        return true;
+    m_pOptionNames = std::make_shared<const std::vector<std::string>>(names);
+    m_pOptionValues = values.empty() ? nullptr : std::make_shared<const std::vector<int32_t>>(values);
+    return true;
+}
+
+bool LumProperty::ShareOptions(const std::vector<std::string>& names)
+{
+    if (m_nType != LUM_PROPERTY_INTEGER)
+        return false;
+    // An empty owner: the pointer refers to the names without keeping them.
+    m_pOptionNames = std::shared_ptr<const std::vector<std::string>>(std::shared_ptr<void>(), &names);
+    m_pOptionValues = nullptr;
     return true;
 }
 
@@ -356,27 +368,31 @@ bool LumProperty::GetOptions(std::vector<std::string>& names, std::vector<int32_
 {
     if (!HasOptions())
         return false;
-    names = m_pOptions->m_vNames;
-    values = m_pOptions->m_vValues;
+    names = *m_pOptionNames;
+    if (m_pOptionValues)
+        values = *m_pOptionValues;
+    else
+        values.clear();
     return true;
 }
 
 bool LumProperty::HasOptions() const
 {
-    return m_nType == LUM_PROPERTY_INTEGER && m_pOptions && !m_pOptions->m_vNames.empty();
+    return m_nType == LUM_PROPERTY_INTEGER && m_pOptionNames && !m_pOptionNames->empty();
 }
 
 void LumProperty::ClampToOptions()
 {
     if (!HasOptions())
         return;
-    const std::vector<int32_t>& values = m_pOptions->m_vValues;
-    if (values.empty())
+    if (!m_pOptionValues || m_pOptionValues->empty())
     {
-        const int32_t nLast = static_cast<int32_t>(std::min<size_t>(m_pOptions->m_vNames.size(), kIntRangeMax)) - 1;
+        const int32_t nLast = static_cast<int32_t>(std::min<size_t>(m_pOptionNames->size(), kIntRangeMax)) - 1;
         m_value.m_nInt = std::max(0, std::min(m_value.m_nInt, nLast));
+        return;
     }
-    else if (std::find(values.begin(), values.end(), m_value.m_nInt) == values.end())
+    const std::vector<int32_t>& values = *m_pOptionValues;
+    if (std::find(values.begin(), values.end(), m_value.m_nInt) == values.end())
         m_value.m_nInt = values.front();
 }
 
@@ -384,9 +400,14 @@ void LumProperty::SetDefaultString(const std::string& text)
 {
     if (text.empty())
         return;
-    if (!m_psDisplayPath)
-        m_psDisplayPath = std::make_unique<std::string>();
-    *m_psDisplayPath = text;
+    m_psDisplayPath = std::make_shared<const std::string>(text);
+}
+
+void LumProperty::ShareDefaultString(const std::string& text)
+{
+    if (text.empty())
+        return;
+    m_psDisplayPath = std::shared_ptr<const std::string>(std::shared_ptr<void>(), &text);
 }
 
 std::string LumProperty::GetDefaultString() const
@@ -409,9 +430,10 @@ void LumProperty::CopyFrom(const LumProperty& other)
     m_value = other.m_value;
     constexpr uint8_t kCopied = kFlagEnabled | kFlagChanged;
     m_ucFlags = static_cast<uint8_t>((m_ucFlags & ~(kCopied | kFlagRefreshing)) | (other.m_ucFlags & kCopied));
-    m_pOptions = other.m_pOptions ? std::make_unique<SLumPropertyOptions>(*other.m_pOptions) : nullptr;
+    m_pOptionNames = other.m_pOptionNames;
+    m_pOptionValues = other.m_pOptionValues;
     if (other.m_psDisplayPath)
-        m_psDisplayPath = std::make_unique<std::string>(*other.m_psDisplayPath);
+        m_psDisplayPath = other.m_psDisplayPath;
 }
 
 // --- change propagation ---

@@ -48,14 +48,6 @@ union LumPropertyValue
 };
 static_assert(sizeof(LumPropertyValue) == 4, "the value slot is 4 bytes");
 
-// The option names and, for a sparse list, the allowed values. An empty value list means the
-// choices are numbered 0..count-1 in name order.
-struct SLumPropertyOptions
-{
-    std::vector<std::string> m_vNames;
-    std::vector<int32_t> m_vValues;
-};
-
 class LumProperty : public LumBase
 {
 public:
@@ -131,21 +123,29 @@ public:
     // Integer <-> Real conversions; any other change is reported and ignored.
     void ChangeType(int32_t nNewType);
 
-    // Integer properties only (false otherwise). The stored value is revalidated at the next read.
+    // The option names and, for a sparse list, the allowed values; an empty value list numbers
+    // the choices 0..count-1 in name order. Integer properties only (false otherwise). The
+    // stored value is revalidated at the next read.
     bool SetOptions(const std::vector<std::string>& names, const std::vector<int32_t>& values);
+    // The same for a dense list whose names outlive the property (a kind's record table): the
+    // property points at them instead of keeping a copy.
+    bool ShareOptions(const std::vector<std::string>& names);
     // False unless an Integer with option names.
     bool GetOptions(std::vector<std::string>& names, std::vector<int32_t>& values) const;
     bool HasOptions() const;
 
     // The display path; empty text is ignored. GetDefaultString answers the name when unset.
     void SetDefaultString(const std::string& text);
+    // The same with text that outlives the property, shared instead of copied.
+    void ShareDefaultString(const std::string& text);
     std::string GetDefaultString() const;
 
     // The container's action test for this property; false without a usable container.
     bool IsActionProperty();
 
     // Copies type, container reference, value, enabled and changed bits, option list and
-    // display path (when the other has one). Name, text and limits stay.
+    // display path (when the other has one). Name, text and limits stay. The option list and
+    // display path are never changed in place, so the copy shares them.
     void CopyFrom(const LumProperty& other);
 
     // Sets the changed bit, then posts a value or action change to the container. Nothing
@@ -176,12 +176,15 @@ protected:
     float ClampFloat(double dValue) const;
 
     LumPropertyValue m_value;
-    std::unique_ptr<SLumPropertyOptions> m_pOptions;
+    // Option names (null without) and sparse values (null for a dense list); never changed in
+    // place, shared by copies and, without ownership, with the texts of a record table.
+    std::shared_ptr<const std::vector<std::string>> m_pOptionNames;
+    std::shared_ptr<const std::vector<int32_t>> m_pOptionValues;
     LumPropertyContainer* m_pContainer;
     float m_fLowerLimit;
     float m_fUpperLimit;
     int32_t m_nType;
-    std::unique_ptr<std::string> m_psDisplayPath;
+    std::shared_ptr<const std::string> m_psDisplayPath;  // the same sharing as the options
     std::unique_ptr<std::string> m_psText;
     uint8_t m_ucFlags;
     uint8_t m_ucFlags2 = 0;

@@ -245,9 +245,9 @@ LumProperty* CGenerationAlgorithm::Adopt(LumProperty* pProperty, const std::stri
     if (pProperty == nullptr)
         return nullptr;
     if (!alias.empty())
-        pProperty->SetDefaultString(alias);
+        pProperty->ShareDefaultString(KeptText(alias));
     if (pOptions != nullptr && !pOptions->empty())
-        pProperty->SetOptions(*pOptions, {});
+        pProperty->ShareOptions(KeptOptions(*pOptions));
     // An algorithm owns up to a dozen properties: one block instead of one per doubling.
     if (m_vOwnProperties.empty())
         m_vOwnProperties.reserve(16);
@@ -282,6 +282,23 @@ LumSharedName CGenerationAlgorithm::JoinedName(const char* pszPrefix, const char
     if (it == s_names.end())
         it = s_names.emplace(key).first;
     return LumSharedName{it->c_str()};
+}
+
+const std::string& CGenerationAlgorithm::KeptText(const std::string& text)
+{
+    // A set's elements never move, so the properties' pointers stay valid.
+    static std::mutex s_mutex;
+    static std::set<std::string> s_texts;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return *s_texts.insert(text).first;
+}
+
+const std::vector<std::string>& CGenerationAlgorithm::KeptOptions(const std::vector<std::string>& options)
+{
+    static std::mutex s_mutex;
+    static std::set<std::vector<std::string>> s_lists;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return *s_lists.insert(options).first;
 }
 
 CSplineProperty* CGenerationAlgorithm::CreateCurve(const std::string& name, const std::string& alias)

@@ -75,6 +75,11 @@ public:
 
     CGenerator* GetGenerator() const { return m_pGenerator; }
 
+    // A display text and an option list kept for the program's life (made once per content),
+    // for the properties of every generator to share instead of copying. Any thread.
+    static const std::string& KeptText(const std::string& text);
+    static const std::vector<std::string>& KeptOptions(const std::vector<std::string>& options);
+
 protected:
     // --- shared helpers of the algorithms ---
     // The four streams of a call: main FoldSeed(g + s), size FoldSeed(g + s), sink

@@ -78,10 +78,11 @@ SPropertyRecord& CGenerator::CRecordTable::Own(size_t i)
 void CGenerator::RegisterModeAndAlgorithms()
 {
     m_pModeProperty = CreateProperty(LumSharedName{"Generation:Mode"}, LUM_PROPERTY_INTEGER, true);
+    static const std::vector<std::string> s_vModes = {
+        "Classic",    "Proportional", "Proportional steps", "Absolute", "Absolute steps",
+        "Phyllotaxy", "Interval",     "Bifurcation",        "Flood",    "Parent"};
     if (m_pModeProperty != nullptr)
-        m_pModeProperty->SetOptions({"Classic", "Proportional", "Proportional steps", "Absolute", "Absolute steps",
-                                     "Phyllotaxy", "Interval", "Bifurcation", "Flood", "Parent"},
-                                    {});
+        m_pModeProperty->ShareOptions(s_vModes);
     for (int nMode = 0; nMode < kAlgorithmCount; ++nMode)
         m_apAlgorithms[nMode] = CreateGenerationAlgorithm(nMode, this);
     for (CGenerationAlgorithm* pAlgorithm : m_apAlgorithms)
@@ -90,8 +91,9 @@ void CGenerator::RegisterModeAndAlgorithms()
             pAlgorithm->RegisterProperties();
     }
     m_pAnchorsProperty = CreateProperty(LumSharedName{"Generation:Anchors"}, LUM_PROPERTY_INTEGER, true);
+    static const std::vector<std::string> s_vAnchors = {"All anchors", "1", "2", "3", "4", "5"};
     if (m_pAnchorsProperty != nullptr)
-        m_pAnchorsProperty->SetOptions({"All anchors", "1", "2", "3", "4", "5"}, {});
+        m_pAnchorsProperty->ShareOptions(s_vAnchors);
 }
 
 void CGenerator::RegisterSharedProperties()
@@ -104,7 +106,7 @@ void CGenerator::RegisterSharedProperties()
             return nullptr;
         }
         if (pszAlias != nullptr)
-            pProperty->SetDefaultString(pszAlias);
+            pProperty->ShareDefaultString(CGenerationAlgorithm::KeptText(pszAlias));
         return pProperty;
     };
     m_pActiveProperty = Curve("Generation:Shared:Active", nullptr);
@@ -118,9 +120,10 @@ void CGenerator::RegisterSharedProperties()
     m_pPruningProperty = Curve("Generation:Pruning", "Generation:Shared:Pruning");
     m_pExtendParentProperty = CreateProperty(LumSharedName{"Generation:Shared:Extend parent"}, LUM_PROPERTY_INTEGER,
                                              true);
+    static const std::vector<std::string> s_vExtendParent = {"None",   "Any", "Split 1",     "Split 2",
+                                                             "Skinny", "Fat", "Breaks only", "Bottom"};
     if (m_pExtendParentProperty != nullptr)
-        m_pExtendParentProperty->SetOptions(
-            {"None", "Any", "Split 1", "Split 2", "Skinny", "Fat", "Breaks only", "Bottom"}, {});
+        m_pExtendParentProperty->ShareOptions(s_vExtendParent);
     m_pKnockoutProperty = Curve("Generation:Knockout", "Generation:Shared:Knockout:Amount");
     m_pResolutionProperty = Curve("Generation:Resolution", "Generation:Shared:Knockout:+ Resolution");
     m_pProximityRangeProperty = Curve("Generation:Shared:Knockout:Proximity:Range", nullptr);
@@ -220,7 +223,7 @@ void CGenerator::RegisterTemplateProperties()
             if (pProperty != nullptr && !record.m_vOptionNames.empty())
             {
                 if (record.m_nType == LUM_PROPERTY_INTEGER)
-                    pProperty->SetOptions(record.m_vOptionNames, {});
+                    pProperty->ShareOptions(record.m_vOptionNames);
                 else
                     LumSysApp::PrintMessage(
                         "<error>Property '%s' in generator '%s' requested enumeration names for a non-integer "

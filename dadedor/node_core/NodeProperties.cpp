@@ -112,7 +112,8 @@ void CNode::CreateNodeProperty(SNodeValue*, const SPropertyRecord& record)
     {
         if (record.m_bPlainEnumeration)
         {
-            pProperty->SetOptions(record.m_vOptionNames, {});
+            // The kind's table outlives its nodes.
+            pProperty->ShareOptions(record.m_vOptionNames);
         }
         else
         {

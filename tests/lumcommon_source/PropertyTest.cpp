@@ -447,4 +447,50 @@ TEST_F(PropertyTest, CopyFromTakesValueStateAndOptionsButNotNameTextOrRange)
     EXPECT_EQ(target.GetDefaultString(), "Shown:Source");
 }
 
+// Option lists and display paths are shared, by CopyFrom and with a record's own lists, but a
+// change to one property never reaches another.
+TEST_F(PropertyTest, SharedOptionsAndDisplayPathsChangeOnlyTheirOwnProperty)
+{
+    static const std::vector<std::string> s_vRecordNames = {"Round", "Flat"};
+    static const std::string s_sRecordPath = "Shape:Shown type";
+    TestContainer box;
+    LumProperty* pSource = box.CreateProperty("Source", LUM_PROPERTY_INTEGER, false);
+    ASSERT_TRUE(pSource->SetOptions({"A", "B", "C"}, {10, 20, 30}));
+    ASSERT_TRUE(pSource->ShareOptions(s_vRecordNames));  // a shared list is dense
+    pSource->ShareDefaultString(std::string());
+    EXPECT_EQ(pSource->GetDefaultString(), "Source");
+    pSource->ShareDefaultString(s_sRecordPath);
+    std::vector<std::string> names;
+    std::vector<int32_t> values = {99};
+    ASSERT_TRUE(pSource->GetOptions(names, values));
+    EXPECT_EQ(names, s_vRecordNames);
+    EXPECT_TRUE(values.empty());
+    pSource->SetRawInt(5);
+    EXPECT_EQ(pSource->GetInt(), 1);
+    EXPECT_EQ(pSource->GetDefaultString(), "Shape:Shown type");
+
+    LumProperty copy("Copy", nullptr, LUM_PROPERTY_INTEGER, false);
+    copy.CopyFrom(*pSource);
+    ASSERT_TRUE(copy.SetOptions({"X", "Y", "Z"}, {7, 8, 9}));
+    copy.SetDefaultString("Shape:Copy");
+    ASSERT_TRUE(pSource->GetOptions(names, values));
+    EXPECT_EQ(names, s_vRecordNames);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(pSource->GetDefaultString(), "Shape:Shown type");
+    EXPECT_EQ(s_vRecordNames, (std::vector<std::string>{"Round", "Flat"}));
+
+    LumProperty second("Second", nullptr, LUM_PROPERTY_INTEGER, false);
+    second.CopyFrom(copy);
+    ASSERT_TRUE(copy.SetOptions({"Only"}, {}));
+    copy.SetDefaultString("Shape:Copy again");
+    ASSERT_TRUE(second.GetOptions(names, values));
+    EXPECT_EQ(names, (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(values, (std::vector<int32_t>{7, 8, 9}));
+    EXPECT_EQ(second.GetDefaultString(), "Shape:Copy");
+
+    LumProperty real("Real", nullptr, LUM_PROPERTY_REAL, false);
+    EXPECT_FALSE(real.ShareOptions(s_vRecordNames));
+    EXPECT_FALSE(real.HasOptions());
+}
+
 } // namespace
