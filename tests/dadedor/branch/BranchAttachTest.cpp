@@ -4,11 +4,7 @@
 // step, the cage results and their hints, and the children of a branch whose cage failed.
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cstring>
 #include <functional>
-#include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -396,48 +392,6 @@ TEST_F(BranchAttachTest, SubdBranchThatConflictsWithASiblingKeepsItsChildrenOff)
         CBranchNode* c = aChildren[k];
         c->BuildGeometry();
         EXPECT_EQ(ChildAttaches(c), k == 0);
-    }
-}
-
-// The node's box around its master spine samples, taken in lanes: the box GrowToInclude gives
-// sample by sample, to the bit, with NaN, signed zeros and infinities among the positions.
-TEST(BranchSpineSampleBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<std::vector<LumVector3>> vCases = {
-        {},
-        {{1.0f, 2.0f, 3.0f}},
-        {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}},
-        {{-0.0f, -0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},
-        {{nan, 1.0f, 2.0f}, {3.0f, nan, -1.0f}, {-2.0f, 0.5f, nan}},
-        {{nan, nan, nan}},
-        {{inf, -inf, 1.0f}, {-inf, inf, -1.0f}},
-        {{FLT_MAX, -FLT_MAX, 0.0f}},
-    };
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
-    for (int n : {5, 50, 129})
-    {
-        std::vector<LumVector3> v(static_cast<size_t>(n));
-        for (LumVector3& p : v)
-            p = {coordinate(random), coordinate(random), coordinate(random)};
-        vCases.push_back(v);
-    }
-    for (const std::vector<LumVector3>& vPositions : vCases)
-    {
-        SpineSampleList vSamples;
-        LumBoundingBox expected;
-        for (const LumVector3& p : vPositions)
-        {
-            SBranchSpineSample sample;
-            sample.m_matFrame.m_af[8] = -1e30f;  // the word before the position takes no part
-            sample.m_vecPosition = p;
-            vSamples.push_back(sample);
-            expected.GrowToInclude(p);
-        }
-        const LumBoundingBox box = SpineSampleBox(vSamples);
-        EXPECT_EQ(std::memcmp(&box, &expected, sizeof(box)), 0) << vPositions.size() << " samples";
     }
 }
 

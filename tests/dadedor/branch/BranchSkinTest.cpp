@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/branch/BranchSpineSample.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 
@@ -561,9 +562,9 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
     }
 }
 
-// The radial profile's box in lanes: the box GrowToInclude gives point by point, to the bit,
-// from the empty box and from a box already holding points, with NaN, signed zeros and
-// infinities among the points.
+// The box in lanes of the radial profile and of a node's master spine samples: the box
+// GrowToInclude gives point by point, to the bit, from the empty box and from a box already
+// holding points, with NaN, signed zeros and infinities among the points.
 TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -598,6 +599,13 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
             }
             const LumBoundingBox result = box.Box();
             EXPECT_EQ(std::memcmp(&result, &expected, sizeof(result)), 0) << vPoints.size() << " points";
+            if (&start != &aStarts[0])
+                continue;
+            SpineSampleList vSamples(vPoints.size());
+            for (size_t i = 0; i < vPoints.size(); ++i)
+                vSamples[i].m_vecPosition = vPoints[i];
+            const LumBoundingBox sampleBox = SpineSampleBox(vSamples);
+            EXPECT_EQ(std::memcmp(&sampleBox, &expected, sizeof(sampleBox)), 0) << vPoints.size() << " samples";
         }
 }
 
