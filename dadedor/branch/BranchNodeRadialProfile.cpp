@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -40,6 +42,73 @@ LumVector3 ProjectOnLine(const LumVector3& p, const LumVector3& a, const LumVect
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-(12.0f * x - 6.0f))); }
 
 float Finite(float f) { return std::isfinite(f) ? f : 0.0f; }
+
+constexpr int kMaxRing = CBranchNode::kMaxRingVertices;
+
+// The place of each vertex of a ring of n (c / (n - 1)) and the cos and sin of its angle, made
+// once per count and thread and kept (they depend on n alone); and the ring tables of one skin
+// (flare noise, U), written for the first n slots of each ring. Kept by each thread from skin
+// to skin, so that the ring loop neither allocates nor grows a list.
+class CRadialScratch
+{
+public:
+    struct SAngles
+    {
+        const float* m_pFraction;
+        const float* m_pCos;
+        const float* m_pSin;
+    };
+    // 1 <= n <= kMaxRing.
+    SAngles Angles(int n)
+    {
+        std::unique_ptr<float[]>& pTable = m_apAngles[static_cast<size_t>(n)];
+        if (!pTable)
+        {
+            pTable.reset(new float[3 * static_cast<size_t>(n)]);
+            float* pFraction = pTable.get();
+            for (int c = 0; c < n; ++c)
+            {
+                const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
+                const float fAngle = fRing * kTwoPi;
+                pFraction[c] = fRing;
+                pFraction[n + c] = std::cos(fAngle);
+                pFraction[2 * n + c] = std::sin(fAngle);
+            }
+        }
+        const float* p = pTable.get();
+        return {p, p + n, p + 2 * n};
+    }
+    float* FlareNoise() { return m_vFlareNoise.data(); }
+    float* RingU() { return m_vRingU.data(); }
+
+private:
+    std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
+    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing);
+    std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
+};
+
+// frame.RotateZ(fDegrees) for a roll whose radians are 0: on a finite frame the turn only adds
+// +0 to every entry (it turns -0 into +0); other frames take the call.
+inline void RollByZero(LumMatrix3& frame, float fDegrees)
+{
+    float* p = frame.m_af;
+    bool bFinite = true;
+    for (int i = 0; i < 9; ++i)
+        bFinite = bFinite && std::isfinite(p[i]);
+    if (!bFinite)
+    {
+        frame.RotateZ(fDegrees);
+        return;
+    }
+    for (int i = 0; i < 9; ++i)
+        p[i] += 0.0f;
+}
+
+CRadialScratch& RadialScratch()
+{
+    thread_local CRadialScratch t_scratch;
+    return t_scratch;
+}
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -229,6 +298,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         fCageRoll = eHi > eLo ? lo : hi;
     }
     const float fRingRoll = bCageRoll ? 0.0f : fRoll;
+    const bool bZeroRoll = fRingRoll * kLumDegToRad == 0.0f;
 
     // Noise sources.
     const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
@@ -280,10 +350,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     ringSide.m_fOcclusion = 1.0f;
     // The place of each ring vertex (c / (n - 1)), the cos and sin of its angle and its flare
     // noise (which depends on that place only), kept while consecutive rings have the same count.
-    std::vector<float> vRingFraction, vRingCos, vRingSin, vFlareNoise;
+    CRadialScratch& scratch = RadialScratch();
+    CRadialScratch::SAngles angles{};
+    float* const pFlareNoise = scratch.FlareNoise();
     int nTableCount = -1;
     // U of each ring slot, kept while the count and the ring's twist term stay (its bits).
-    std::vector<float> vRingU;
+    float* const pRingU = scratch.RingU();
     int nUCount = -1;
     uint32_t uiUTwistBits = 0;
 
@@ -325,7 +397,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         sv.m_fSecondRadius = fRadius;
 
         LumMatrix3 frame = sv.m_matFrame;
-        frame.RotateZ(fRingRoll);
+        if (bZeroRoll)
+            RollByZero(frame, fRingRoll);
+        else
+            frame.RotateZ(fRingRoll);
         if (bCageRoll)
             frame.RotateZ(fCageRoll);
         if (j == 0 && pWeld != nullptr)
@@ -369,38 +444,31 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
         if (n != nTableCount)
         {
-            vRingFraction.resize(static_cast<size_t>(std::max(n, 0)));
-            vRingCos.resize(vRingFraction.size());
-            vRingSin.resize(vRingFraction.size());
-            vFlareNoise.resize(bFlares ? vRingFraction.size() : 0);
-            for (int c = 0; c < n; ++c)
-            {
-                const float fRing = static_cast<float>(c) / static_cast<float>(n - 1);
-                const float fAngle = fRing * kTwoPi;
-                vRingFraction[c] = fRing;
-                vRingCos[c] = std::cos(fAngle);
-                vRingSin[c] = std::sin(fAngle);
-                if (bFlares)
+            angles = scratch.Angles(n);
+            if (bFlares)
+                for (int c = 0; c < n; ++c)
                 {
-                    const float b = (fRing + fFlareAngle) * kTwoPi;
-                    vFlareNoise[c] = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
+                    const float b = (angles.m_pFraction[c] + fFlareAngle) * kTwoPi;
+                    pFlareNoise[c] = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
                 }
-            }
             nTableCount = n;
         }
+        const float* const vRingFraction = angles.m_pFraction;
+        const float* const vRingCos = angles.m_pCos;
+        const float* const vRingSin = angles.m_pSin;
+        const float* const vFlareNoise = pFlareNoise;
         // U of ring slot l as the texture pass gives it.
         const float fUTwist = settings.m_fUTwist * (sv.m_fBaseV - fTwistBase);
         uint32_t uiTwistBits;
         std::memcpy(&uiTwistBits, &fUTwist, sizeof(uiTwistBits));
         if (n != nUCount || uiTwistBits != uiUTwistBits)
         {
-            vRingU.resize(vRingFraction.size());
             for (int l = 0; l < n; ++l)
-                vRingU[l] = Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist);
+                pRingU[l] = Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist);
             nUCount = n;
             uiUTwistBits = uiTwistBits;
         }
-        const auto ringU = [&](int l) { return vRingU[l]; };
+        const auto ringU = [&](int l) { return pRingU[l]; };
         ringVertex.m_uiColor = sv.m_uiColor;
         ringVertex.m_afTexCoords[1] = sv.m_fBaseV;
         std::copy(sv.m_afWind, sv.m_afWind + 12, ringVertex.m_afWindData);

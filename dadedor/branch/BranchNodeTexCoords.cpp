@@ -454,8 +454,13 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 fWeldScale = static_cast<float>(j) / N;
             if (n != nTableCount)
             {
-                vRingCos.resize(static_cast<size_t>(n));
-                vRingSin.resize(vRingCos.size());
+                // The lists only grow: a shorter ring uses their first entries.
+                const auto atLeast = [](auto& v, size_t uSize) {
+                    if (v.size() < uSize)
+                        v.resize(uSize);
+                };
+                atLeast(vRingCos, static_cast<size_t>(n));
+                atLeast(vRingSin, static_cast<size_t>(n));
                 for (int l = 0; l < n - nSeamSkip; ++l)
                 {
                     const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
@@ -463,10 +468,10 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                     vRingSin[l] = std::sin(a);
                 }
                 nGroups = (n - nSeamSkip + 3) / 4;
-                vMainColumns.resize(static_cast<size_t>(nGroups * nOctaves));
-                vFineColumns.resize(vMainColumns.size());
-                vMainNoise.resize(static_cast<size_t>(4 * nGroups));
-                vFineNoise.resize(vMainNoise.size());
+                atLeast(vMainColumns, static_cast<size_t>(nGroups * nOctaves));
+                atLeast(vFineColumns, static_cast<size_t>(nGroups * nOctaves));
+                atLeast(vMainNoise, static_cast<size_t>(4 * nGroups));
+                atLeast(vFineNoise, static_cast<size_t>(4 * nGroups));
                 for (int g = 0; g < nGroups; ++g)
                 {
                     float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
