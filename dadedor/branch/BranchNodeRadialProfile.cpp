@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -83,7 +88,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
-    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing);
+    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
 };
 
@@ -92,16 +97,28 @@ private:
 inline void RollByZero(LumMatrix3& frame, float fDegrees)
 {
     float* p = frame.m_af;
-    bool bFinite = true;
-    for (int i = 0; i < 9; ++i)
-        bFinite = bFinite && std::isfinite(p[i]);
-    if (!bFinite)
+#if defined(__SSE2__)
+    // Finite is |f| <= FLT_MAX (false for NaN), as RotateZ tests it.
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
+    const int nFinite = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
+    if (nFinite == 0xF && std::isfinite(p[8]))
     {
-        frame.RotateZ(fDegrees);
+        const __m128 zero = _mm_setzero_ps();
+        _mm_storeu_ps(p, _mm_add_ps(a, zero));
+        _mm_storeu_ps(p + 4, _mm_add_ps(b, zero));
+        p[8] += 0.0f;
         return;
     }
-    for (int i = 0; i < 9; ++i)
-        p[i] += 0.0f;
+#else
+    if (std::all_of(p, p + 9, [](float f) { return std::isfinite(f); }))
+    {
+        for (int i = 0; i < 9; ++i)
+            p[i] += 0.0f;
+        return;
+    }
+#endif
+    frame.RotateZ(fDegrees);
 }
 
 CRadialScratch& RadialScratch()
@@ -372,7 +389,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         float R = m_fBranchRadius;
         if (!m_bConstantRadius)
         {
-            const float k = radiusCurve.Sample(fParameter);
+            const float k = SampleInLine(radiusCurve, fParameter);
             R = ((1.0f - k) * fLengthEase + k) * m_fBranchRadius;
             if (!(R > 0.0f))
                 R = 0.0f;
@@ -426,15 +443,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (bFlares)
         {
             const float f = std::min(t / fFlareHeight, 1.0f);
-            fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.Sample(f);
-            fFlare = flareCurve.Sample(f) * fFlareRadius * (1.0f - f);
+            fFlareP = 0.5f - 0.5f * fPinch * SampleInLine(pinchCurve, f);
+            fFlare = SampleInLine(flareCurve, f) * fFlareRadius * (1.0f - f);
         }
-        const float fShape = fShapeAmount != 0.0f ? shapeCurve.Sample(t) * fShapeAmount * fRadius : 0.0f;
+        const float fShape = fShapeAmount != 0.0f ? SampleInLine(shapeCurve, t) * fShapeAmount * fRadius : 0.0f;
         float fSquashHere = 0.0f;
         LumVector3 squashPoint;
         if (fSquash > 0.0f)
         {
-            fSquashHere = squashCurve.Sample(t) * fSquash;
+            fSquashHere = SampleInLine(squashCurve, t) * fSquash;
             if (pWeld != nullptr && static_cast<int>(j) < N && N > 0)
                 fSquashHere *= static_cast<float>(j) / N;
             const LumVector3 first = sv.m_vecPosition + X * fRadius;
@@ -445,11 +462,19 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (n != nTableCount)
         {
             angles = scratch.Angles(n);
+            // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
+            // the last place in the lanes past the ring, which the buffer has room for.
             if (bFlares)
-                for (int c = 0; c < n; ++c)
+                for (int c = 0; c < n; c += 4)
                 {
-                    const float b = (angles.m_pFraction[c] + fFlareAngle) * kTwoPi;
-                    pFlareNoise[c] = flareNoise.Fractal2D(std::cos(b) * fFlareNoiseScale, std::sin(b) * fFlareNoiseScale);
+                    float afX[4], afY[4];
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const float b = (angles.m_pFraction[std::min(c + i, n - 1)] + fFlareAngle) * kTwoPi;
+                        afX[i] = std::cos(b) * fFlareNoiseScale;
+                        afY[i] = std::sin(b) * fFlareNoiseScale;
+                    }
+                    flareNoise.Fractal2D4(afX, afY, pFlareNoise + c);
                 }
             nTableCount = n;
         }
@@ -484,8 +509,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const bool bSquashRing = fSquashHere > 0.0f;
         // kShaped false: a plain circle (no flare, shape noise, weld positions or squash on this
         // ring), without their tests at every vertex.
+        // The ring's vertices and side records are written in slot order, or from the last
+        // slot down on a reversed ring.
+        const ptrdiff_t nStep = bReverseRing ? -1 : 1;
+        CSkinVertex* const pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
+        CSkinSideRecord* const pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
         const auto writeRing = [&](auto kShaped) {
-            for (int c = 0; c < n; ++c)
+            CSkinVertex* pVertex = pFirstVertex;
+            CSkinSideRecord* pSide = pFirstSide;
+            for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep)
             {
                 const int nSlot = bReverseRing ? n - 1 - c : c;
                 float H = fRadius;
@@ -509,12 +541,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                     p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
                 }
                 const float fU = ringU(nSlot);
-                CSkinVertex& vertex = skin.m_pVertices[uiFirst + nSlot];
+                CSkinVertex& vertex = *pVertex;
                 vertex = ringVertex;
                 vertex.m_vPosition = p;
                 vertex.m_afTexCoords[0] = fU;
                 vertex.m_vLodPosition = p;
-                CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + nSlot];
+                CSkinSideRecord& side = *pSide;
                 side = ringSide;
                 side.m_afTexCoords[0] = fU;
                 box.Include(p);

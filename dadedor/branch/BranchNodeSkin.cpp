@@ -3,6 +3,7 @@
 // reversed spine for children that continue the branch from its tip.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -341,12 +342,54 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
 {
     SpineVertexList& spine = record.m_vSpine;
     CNodeSkin& skin = record.m_cSkin;
+    const size_t nSpine = spine.size();
+    // Rings of one count n laid end to end (each ring's first vertex n after the one before, as
+    // the radial profile lays them out): every strip is the strip before it with n added to
+    // each index.
+    const int n = nSpine > 0 ? spine[0].m_nRingCount : 0;
+    const int64_t nFirst = nSpine > 0 ? spine[0].m_nRingStart : -1;
+    bool bEvenRings = nSpine >= 3 && n >= 2 && n <= 4096 && nFirst >= 0 &&
+                      nFirst + static_cast<int64_t>(n) * static_cast<int64_t>(nSpine) <= INT32_MAX;
     uint64_t uiNeeded = 0;
-    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    for (size_t k = 0; k + 1 < nSpine; ++k)
+    {
         uiNeeded += 3u * static_cast<uint64_t>(spine[k].m_nRingCount + spine[k + 1].m_nRingCount - 2);
+        bEvenRings = bEvenRings && spine[k + 1].m_nRingCount == n &&
+                     spine[k + 1].m_nRingStart == nFirst + static_cast<int64_t>(n) * static_cast<int64_t>(k + 1);
+    }
     skin.ReserveIndicesForOverwrite(static_cast<uint32_t>(uiNeeded));
     uint32_t uiWrite = 0;
-    for (size_t k = 0; k + 1 < spine.size(); ++k)
+    size_t kNext = 0;
+    if (bEvenRings)
+    {
+        kNext = 1;
+        spine[0].m_nFirstTriangle = 0;
+        StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
+        const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
+        if (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity)
+        {
+            uint32_t* p = skin.m_pIndices + uiStrip;
+            uint32_t* const pEnd = skin.m_pIndices + uiNeeded;
+#if defined(__SSE2__)
+            // A strip is at least six indices, so the four read are written already.
+            const __m128i step = _mm_set1_epi32(n);
+            for (; p + 4 <= pEnd; p += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                 _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - uiStrip)), step));
+#endif
+            for (; p < pEnd; ++p)
+                *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
+            for (size_t k = 1; k < nSpine; ++k)
+                spine[k].m_nFirstTriangle = static_cast<int32_t>(uiStrip * k);
+            // The strip state the last strip leaves.
+            skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;
+            skin.m_iStripLast = spine[nSpine - 2].m_nRingStart + n - 1;
+            skin.m_bStripForward = true;
+            skin.SetIndexCount(static_cast<uint32_t>(uiNeeded));
+            return;
+        }
+    }
+    for (size_t k = kNext; k + 1 < nSpine; ++k)
     {
         spine[k].m_nFirstTriangle = static_cast<int32_t>(uiWrite);
         StripBetween(skin, spine[k].m_nRingStart, spine[k].m_nRingCount, spine[k + 1].m_nRingStart,

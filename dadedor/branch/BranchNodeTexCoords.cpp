@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/branch/BranchSkinFrames.h"
@@ -95,7 +97,7 @@ private:
 // branch to branch so that each skin does not allocate them again.
 struct STexCoordScratch
 {
-    std::vector<float> vV, vRingCos, vRingSin, vMainNoise, vFineNoise;
+    std::vector<float> vV, vMainNoise, vFineNoise;
     std::vector<float> vBlendColumnCos, vBlendRingNoise;
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
@@ -267,13 +269,14 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
     else if (pParent != nullptr || settings.m_bVFromStart)
     {
         float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
-        const SCurveSampler vScaleCurve = CurveSampler(V_SCALE);
+        // Only absolute V reads the V scale curve.
+        const SCurveSampler vScaleCurve = settings.m_bVAbsolute ? CurveSampler(V_SCALE) : SCurveSampler();
         for (size_t j = 0; j < nSpine; ++j)
         {
             const float l = j == 0 ? spine[0].m_fLength : spine[j].m_fLength - spine[j - 1].m_fLength;
             const float t = spine[j].m_fParameter;
             if (settings.m_bVAbsolute)
-                vV[j] = vScaleCurve.Sample(t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
+                vV[j] = SampleInLine(vScaleCurve, t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
             else if (settings.m_bVKeepAspect)
                 vV[j] = fPrev + l / T * r;
             else
@@ -306,6 +309,32 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
 
     return pParentSpine != nullptr ? fParentLastV : 0.0f;
 }
+
+namespace {
+
+// cos and sin of the vertex angles 2 pi l / (n - 1) of a ring of n as the displacement takes
+// them (n of each), made once per count and thread and kept.
+const float* DisplacementRingAngles(int n)
+{
+    thread_local std::vector<std::unique_ptr<float[]>> t_vByCount;
+    const size_t uCount = static_cast<size_t>(n);
+    if (t_vByCount.size() <= uCount)
+        t_vByCount.resize(uCount + 1);
+    std::unique_ptr<float[]>& pTable = t_vByCount[uCount];
+    if (!pTable)
+    {
+        pTable.reset(new float[2 * uCount]);
+        for (int l = 0; l < n; ++l)
+        {
+            const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
+            pTable[l] = std::cos(a);
+            pTable[uCount + l] = std::sin(a);
+        }
+    }
+    return pTable.get();
+}
+
+}  // namespace
 
 void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
                                                 bool bTexCoordsOnly, bool bVOnly)
@@ -420,8 +449,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
         // groups of four (the last group padded with the last displaced vertex), kept while
         // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
-        std::vector<float>& vRingCos = scratch.vRingCos;
-        std::vector<float>& vRingSin = scratch.vRingSin;
+        const float* vRingCos = nullptr;
+        const float* vRingSin = nullptr;
         const int nOctaves = noise.OctaveCount();
         std::vector<CGradientNoise::SColumn4>& vMainColumns = scratch.vMainColumns;
         std::vector<CGradientNoise::SColumn4>& vFineColumns = scratch.vFineColumns;
@@ -446,8 +475,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 continue;
             const float t = sv.m_fParameter;
             // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-            const float fAmountHere = fAmount != 0.0f ? fAmount * amountCurve.Sample(t) : 0.0f;
-            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * fineAmountCurve.Sample(t) : 0.0f;
+            const float fAmountHere = fAmount != 0.0f ? fAmount * SampleInLine(amountCurve, t) : 0.0f;
+            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * SampleInLine(fineAmountCurve, t) : 0.0f;
             const bool bMainHere = bMainNoise && fAmountHere != 0.0f;
             float fWeldScale = 1.0f;
             if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
@@ -459,14 +488,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                     if (v.size() < uSize)
                         v.resize(uSize);
                 };
-                atLeast(vRingCos, static_cast<size_t>(n));
-                atLeast(vRingSin, static_cast<size_t>(n));
-                for (int l = 0; l < n - nSeamSkip; ++l)
-                {
-                    const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
-                    vRingCos[l] = std::cos(a);
-                    vRingSin[l] = std::sin(a);
-                }
+                vRingCos = DisplacementRingAngles(n);
+                vRingSin = vRingCos + n;
                 nGroups = (n - nSeamSkip + 3) / 4;
                 atLeast(vMainColumns, static_cast<size_t>(nGroups * nOctaves));
                 atLeast(vFineColumns, static_cast<size_t>(nGroups * nOctaves));

@@ -279,6 +279,42 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
 void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const
 {
     float f = m_fFrequency;
+#if defined(__SSE2__)
+    // Setup and Fade in lanes (as Fractal2D4 makes them), the permutation lookups per lane.
+    const uint8_t* p = m_pTables->m_aucPermutation;
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    for (int o = 0; o < m_nOctaves; ++o)
+    {
+        SColumn4& c4 = pColumns[o];
+        const __m128 fv = _mm_set1_ps(f);
+        const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
+        const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
+        const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
+        const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
+        _mm_store_ps(c4.rx0, rx0);
+        _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
+        _mm_store_ps(c4.ry0, ry0);
+        _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
+        _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
+        _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+        alignas(16) int32_t aX0[4], aX1[4], aY0[4], aY1[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX0), bx0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX1), _mm_and_si128(_mm_add_epi32(bx0, one), mask));
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY0), by0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY1), _mm_and_si128(_mm_add_epi32(by0, one), mask));
+        for (int l = 0; l < 4; ++l)
+        {
+            const int i = p[aX0[l]], j = p[aX1[l]];
+            c4.b00[l] = p[(i + aY0[l]) & kMask];
+            c4.b10[l] = p[(j + aY0[l]) & kMask];
+            c4.b01[l] = p[(i + aY1[l]) & kMask];
+            c4.b11[l] = p[(j + aY1[l]) & kMask];
+        }
+        f *= 2.0f;
+    }
+#else
     for (int i = 0; i < m_nOctaves; ++i)
     {
         SColumn4& c4 = pColumns[i];
@@ -298,6 +334,7 @@ void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColu
         }
         f *= 2.0f;
     }
+#endif
 }
 
 #if defined(__SSE2__)

@@ -209,6 +209,52 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
         EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
         EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
     }
+
+    // Spines of several rings of one size: the strips ring pair by ring pair, with each ring's
+    // first triangle, for rings end to end (from 0 and further on), with a gap, out of order and
+    // too few to repeat a strip.
+    struct SSpineCase
+    {
+        int n;
+        std::vector<int> vStarts;
+    };
+    const SSpineCase spines[] = {{5, {0, 5, 10, 15}}, {4, {8, 12, 16, 20, 24}}, {2, {0, 2, 4}},
+                                 {5, {0, 5, 11}},     {6, {12, 6, 0}},           {3, {0, 3}}};
+    for (const SSpineCase& c : spines)
+    {
+        SBranchLodRecord record;
+        record.m_vSpine.resize(c.vStarts.size());
+        for (size_t k = 0; k < c.vStarts.size(); ++k)
+        {
+            record.m_vSpine[k].m_nRingStart = c.vStarts[k];
+            record.m_vSpine[k].m_nRingCount = c.n;
+        }
+        p->BuildTriangleIndices(record);
+        CNodeSkin strip;
+        strip.ReserveIndicesForOverwrite(static_cast<uint32_t>(6 * c.n * c.vStarts.size()));
+        uint32_t uiWrite = 0;
+        std::vector<int32_t> vFirst;
+        for (size_t k = 0; k + 1 < c.vStarts.size(); ++k)
+        {
+            vFirst.push_back(static_cast<int32_t>(uiWrite));
+            strip.BeginStrip();
+            for (int l = 0; l < c.n; ++l)
+            {
+                strip.AddStripIndex(c.vStarts[k + 1] + l, uiWrite);
+                strip.AddStripIndex(c.vStarts[k] + l, uiWrite);
+            }
+        }
+        vFirst.push_back(static_cast<int32_t>(uiWrite));
+        const CNodeSkin& skin = record.m_cSkin;
+        ASSERT_EQ(skin.m_uiNumIndices, uiWrite) << c.n << " " << c.vStarts.size();
+        for (uint32_t k = 0; k < uiWrite; ++k)
+            ASSERT_EQ(skin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.vStarts.size() << " " << k;
+        for (size_t k = 0; k < c.vStarts.size(); ++k)
+            EXPECT_EQ(record.m_vSpine[k].m_nFirstTriangle, vFirst[k]) << c.n << " ring " << k;
+        EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
+        EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
+        EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+    }
 }
 
 TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)

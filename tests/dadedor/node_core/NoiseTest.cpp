@@ -366,6 +366,20 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                 for (int l = 0; l < 4; ++l)
                 {
                     noise.Column(afX[l], afY[l], vColumn.data());
+                    // Every word of the lane's records is the one-column record's.
+                    for (size_t k = 0; nHeight == 0 && k < nOctaves; ++k)
+                    {
+                        const CGradientNoise::SColumn4& c4 = vColumns4[k];
+                        const CGradientNoise::SColumn& c1 = vColumn[k];
+                        const int32_t anLane[] = {c4.b00[l], c4.b10[l], c4.b01[l], c4.b11[l]};
+                        const int32_t anOne[] = {c1.b00, c1.b10, c1.b01, c1.b11};
+                        const float afLane[] = {c4.rx0[l], c4.rx1[l], c4.ry0[l], c4.ry1[l], c4.sx[l], c4.sy[l]};
+                        const float afOne[] = {c1.rx0, c1.rx1, c1.ry0, c1.ry1, c1.sx, c1.sy};
+                        for (int w = 0; w < 4; ++w)
+                            ASSERT_EQ(anLane[w], anOne[w]) << "octave " << k << ", lane " << l << ", cell " << w;
+                        for (int w = 0; w < 6; ++w)
+                            ASSERT_TRUE(SameBits(afLane[w], afOne[w])) << "octave " << k << ", lane " << l << ", offset " << w;
+                    }
                     const float fOne = noise.Fractal3D(vColumn.data(), vHeight.data());
                     const float fDirect = noise.Fractal3D(afX[l], afY[l], z);
                     ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bWide ? "wide " : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
