@@ -346,12 +346,13 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const bool bReverseRing = bExtension && m_bFlipped;
     const float fBinormalW = static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f);
 
+    // The curves of the flares, the shape noise and the squash, where they are read.
     const SCurveSampler radiusCurve = CurveSampler(RADIUS_ABSOLUTE);
-    const SCurveSampler pinchCurve = CurveSampler(FLARES_PINCH);
-    const SCurveSampler flareCurve = CurveSampler(FLARES_HEIGHT);
-    const SCurveSampler shapeCurve = CurveSampler(SHAPE_AMOUNT);
-    const SCurveSampler squashCurve = CurveSampler(SQUASH_AMOUNT);
-    const SCurveSampler squashRotateCurve = CurveSampler(SQUASH_ROTATE);
+    const SCurveSampler pinchCurve = bFlares ? CurveSampler(FLARES_PINCH) : SCurveSampler();
+    const SCurveSampler flareCurve = bFlares ? CurveSampler(FLARES_HEIGHT) : SCurveSampler();
+    const SCurveSampler shapeCurve = fShapeAmount != 0.0f ? CurveSampler(SHAPE_AMOUNT) : SCurveSampler();
+    const SCurveSampler squashCurve = fSquash > 0.0f ? CurveSampler(SQUASH_AMOUNT) : SCurveSampler();
+    const SCurveSampler squashRotateCurve = fSquash > 0.0f ? CurveSampler(SQUASH_ROTATE) : SCurveSampler();
     // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
     // data and the side record's detail and surface coordinates change, per vertex the two
     // positions and U.
@@ -470,7 +471,13 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                     float afX[4], afY[4];
                     for (int i = 0; i < 4; ++i)
                     {
-                        const float b = (angles.m_pFraction[std::min(c + i, n - 1)] + fFlareAngle) * kTwoPi;
+                        if (c + i >= n)
+                        {
+                            afX[i] = afX[i - 1];
+                            afY[i] = afY[i - 1];
+                            continue;
+                        }
+                        const float b = (angles.m_pFraction[c + i] + fFlareAngle) * kTwoPi;
                         afX[i] = std::cos(b) * fFlareNoiseScale;
                         afY[i] = std::sin(b) * fFlareNoiseScale;
                     }
@@ -496,7 +503,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const auto ringU = [&](int l) { return pRingU[l]; };
         ringVertex.m_uiColor = sv.m_uiColor;
         ringVertex.m_afTexCoords[1] = sv.m_fBaseV;
-        std::copy(sv.m_afWind, sv.m_afWind + 12, ringVertex.m_afWindData);
+        static_assert(sizeof(sv.m_afWind) == sizeof(ringVertex.m_afWindData), "twelve wind words");
+        std::memcpy(ringVertex.m_afWindData, sv.m_afWind, sizeof(ringVertex.m_afWindData));
         ringSide.m_afTexCoords[1] = sv.m_fBaseV;
         ringSide.m_afSurfaceCoords[0] = ringU(0);
         ringSide.m_afSurfaceCoords[1] = ringU(n - 1);

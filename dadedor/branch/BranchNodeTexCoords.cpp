@@ -259,8 +259,10 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
         T = 1.0f;
     m_fVRepeatFactor = r;
     STexCoordScratch& scratch = TexCoordScratch();
+    // Every branch below writes all nSpine entries.
     std::vector<float>& vV = scratch.vV;
-    vV.assign(nSpine, 0.0f);
+    if (vV.size() < nSpine)
+        vV.resize(nSpine);
     if (GetBoolValue(MATCH_ONE_V_TILE))
     {
         for (size_t j = 0; j < nSpine; ++j)
@@ -526,8 +528,9 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 for (int g = 0; g < nGroups; ++g)
                     noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
             }
-            // kGeneral false: the main noise alone on a plain skin (no fine noise, asset source,
-            // parent ring to follow or subdivision), without their tests at every vertex.
+            // The general ring (kGeneral true); a ring displaced by the main noise alone on a
+            // plain skin (no fine noise, asset source, parent ring to follow or subdivision) takes
+            // the loop below without their tests at every vertex.
             const bool bParentRing = bExtension && pParentLast != nullptr && pParentSkin != nullptr &&
                                      pParentLast->m_nRingCount == n && pParentLast->m_nRingStart >= 0;
             const auto displaceRing = [&](auto kGeneral) {
@@ -592,7 +595,29 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 }
             };
             if (bMainHere && fFineHere == 0.0f && !bParentRing && !bSubd)
-                displaceRing(std::false_type{});
+            {
+                // The plain ring: the general form's operations on the main noise, with what
+                // holds for the ring read once (the fine term is 0 times the ring's fine
+                // amount, as there).
+                const float* const pNoise = vMainNoise.data();
+                CSkinVertex* const pRing = skin.m_pVertices + sv.m_nRingStart;
+                const LumVector3 centre = sv.m_vecPosition;
+                const float fRingScale = sv.m_fScale;
+                const float fFineTerm = 0.0f * fFineHere;
+                const float fAmountRing = fAmountHere, fWeldRing = fWeldScale;
+                const int nDisplaced = n - nSeamSkip;
+                for (int l = 0; l < nDisplaced; ++l)
+                {
+                    CSkinVertex& vertex = pRing[l];
+                    const float fMain = sharpness.Sample((pNoise[l] + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    const float fTotal = Finite((fMain * fAmountRing + fFineTerm) * fWeldRing);
+                    const LumVector3 offset = vertex.m_vPosition - centre;
+                    const float fScale = 1.0f + fTotal * fRingScale;
+                    const LumVector3 moved = centre + offset * Finite(fScale, 1.0f);
+                    vertex.m_vPosition = moved;
+                    vertex.m_vLodPosition = moved;
+                }
+            }
             else
                 displaceRing(std::true_type{});
         }
