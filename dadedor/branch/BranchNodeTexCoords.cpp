@@ -528,72 +528,11 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 for (int g = 0; g < nGroups; ++g)
                     noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
             }
-            // The general ring (kGeneral true); a ring displaced by the main noise alone on a
-            // plain skin (no fine noise, asset source, parent ring to follow or subdivision) takes
-            // the loop below without their tests at every vertex.
+            // A ring displaced by the main noise alone on a plain skin (no fine noise, asset
+            // source, parent ring to follow or subdivision) takes the first loop, without the
+            // general loop's tests at every vertex.
             const bool bParentRing = bExtension && pParentLast != nullptr && pParentSkin != nullptr &&
                                      pParentLast->m_nRingCount == n && pParentLast->m_nRingStart >= 0;
-            const auto displaceRing = [&](auto kGeneral) {
-                for (int l = 0; l < n - nSeamSkip; ++l)
-                {
-                    const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
-                    CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                    float fMain = 0.0f;
-                    if (!kGeneral || bMainHere)
-                    {
-                        const float q = vMainNoise[l];
-                        fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    else if (kGeneral && nSource != -2)
-                    {
-                        // Displacement assets are evaluated by the model's asset library; without
-                        // one they read as flat (0.5).
-                        float fValue = 0.5f;
-                        if (pAssets != nullptr)
-                            fValue = bFit ? pAssets->EvaluateDisplacement(
-                                                nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u, vScale * t)
-                                          : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
-                                                                          vScale * vertex.m_afTexCoords[1]);
-                        fValue = Finite(fValue, 0.5f);
-                        fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
-                    }
-                    float fFineNoise = 0.0f;
-                    if (kGeneral && fFineHere != 0.0f)
-                    {
-                        const float q2 = vFineNoise[l];
-                        fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
-                    const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
-                    float fScale = 1.0f + fTotal * sv.m_fScale;
-                    if (kGeneral && bParentRing)
-                    {
-                        const float fParentDist = (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition -
-                                                   pParentLast->m_vecPosition)
-                                                      .Length();
-                        const float fOwnDist = offset.Length() * fScale;
-                        if (fParentDist > 0.0f && offset.Length() > 0.0f)
-                        {
-                            const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
-                            const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
-                            fScale = fDist / offset.Length();
-                        }
-                    }
-                    const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
-                    if (kGeneral && bSubd)
-                    {
-                        const LumVector3 d = moved - vertex.m_vPosition;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
-                    }
-                    else
-                    {
-                        vertex.m_vPosition = moved;
-                        vertex.m_vLodPosition = moved;
-                    }
-                }
-            };
             if (bMainHere && fFineHere == 0.0f && !bParentRing && !bSubd)
             {
                 // The plain ring: the general form's operations on the main noise, with what
@@ -619,7 +558,67 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 }
             }
             else
-                displaceRing(std::true_type{});
+            {
+                for (int l = 0; l < n - nSeamSkip; ++l)
+                {
+                    const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
+                    CSkinVertex& vertex = skin.m_pVertices[uiIndex];
+                    float fMain = 0.0f;
+                    if (bMainHere)
+                    {
+                        const float q = vMainNoise[l];
+                        fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    }
+                    else if (nSource != -2)
+                    {
+                        // Displacement assets are evaluated by the model's asset library; without
+                        // one they read as flat (0.5).
+                        float fValue = 0.5f;
+                        if (pAssets != nullptr)
+                            fValue = bFit ? pAssets->EvaluateDisplacement(
+                                                nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u, vScale * t)
+                                          : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
+                                                                          vScale * vertex.m_afTexCoords[1]);
+                        fValue = Finite(fValue, 0.5f);
+                        fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
+                    }
+                    float fFineNoise = 0.0f;
+                    if (fFineHere != 0.0f)
+                    {
+                        const float q2 = vFineNoise[l];
+                        fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+                    }
+                    const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
+                    const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
+                    float fScale = 1.0f + fTotal * sv.m_fScale;
+                    if (bParentRing)
+                    {
+                        const float fParentDist = (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition -
+                                                   pParentLast->m_vecPosition)
+                                                      .Length();
+                        const float fOwnDist = offset.Length() * fScale;
+                        if (fParentDist > 0.0f && offset.Length() > 0.0f)
+                        {
+                            const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
+                            const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
+                            fScale = fDist / offset.Length();
+                        }
+                    }
+                    const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
+                    if (bSubd)
+                    {
+                        const LumVector3 d = moved - vertex.m_vPosition;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
+                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
+                    }
+                    else
+                    {
+                        vertex.m_vPosition = moved;
+                        vertex.m_vLodPosition = moved;
+                    }
+                }
+            }
         }
     }
 

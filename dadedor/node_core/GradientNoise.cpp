@@ -63,10 +63,13 @@ CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplit
 
 namespace {
 
-// n draws from a position of the table (0 to 9999) without reading them.
+// n draws (at most a table's length) from a position of the table (0 to 9999) without reading
+// them: past the last entry they run on from the first, as DrawRandom's do.
 inline void SkipDraws(SRandomPosition& position, uint32_t n)
 {
-    position = (position + n) % kRandomTableSize;
+    position += n;
+    if (position >= kRandomTableSize)
+        position -= kRandomTableSize;
 }
 
 // Init's 447 draws from a start: per lattice point i, one 1-D gradient (1 draw), the 2-D one
