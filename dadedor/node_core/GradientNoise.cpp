@@ -1,8 +1,10 @@
 #include "dadedor/node_core/GradientNoise.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -63,12 +65,6 @@ CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplit
 
 namespace {
 
-// n draws from a position of the table (0 to 9999) without reading them.
-inline void SkipDraws(SRandomPosition& position, uint32_t n)
-{
-    position = (position + n) % kRandomTableSize;
-}
-
 // Init's 447 draws from a start: per lattice point i, one 1-D gradient (1 draw), the 2-D one
 // (2) and the 3-D one (3), then the permutation's 63 swaps.
 constexpr uint32_t kPointDraws = 1 + 2 + 3;
@@ -112,21 +108,41 @@ const T& SharedByStart(SRandomPosition start)
 
 } // namespace
 
+namespace {
+
+// Init's 447 draws from a start, in draw order: draw k (from 1) reads entry (start + k) mod
+// 10000, as DrawRandom steps and wraps.
+constexpr uint32_t kInitDraws = 64 * kPointDraws + 63;
+void CopyInitDraws(SRandomPosition start, float (&afDraws)[kInitDraws])
+{
+    const uint32_t uFirst = (start + 1) % kRandomTableSize;
+    const uint32_t uBeforeEnd = std::min(kInitDraws, kRandomTableSize - uFirst);
+    std::memcpy(afDraws, RandomTable + uFirst, uBeforeEnd * sizeof(float));
+    std::memcpy(afDraws + uBeforeEnd, RandomTable, (kInitDraws - uBeforeEnd) * sizeof(float));
+}
+
+} // namespace
+
 void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 {
-    int anPermutation[kLattice];
+    // Per lattice point: the 1-D draw, the two 2-D ones, the three 3-D ones; then the swaps.
+    float afDraws[kInitDraws];
+    CopyInitDraws(position, afDraws);
     for (int i = 0; i < kLattice; ++i)
     {
-        anPermutation[i] = i;
-        SkipDraws(position, 1);
-        for (float& c : t.m_afGradient2[i])
-            c = DrawRandomSigned(position);
-        Normalize(t.m_afGradient2[i]);
-        SkipDraws(position, 3);
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
+        float (&g)[2] = t.m_afGradient2[i];
+        g[0] = 2.0f * pDraw[0] - 1.0f;
+        g[1] = 2.0f * pDraw[1] - 1.0f;
+        Normalize(g);
     }
+    int anPermutation[kLattice];
+    for (int i = 0; i < kLattice; ++i)
+        anPermutation[i] = i;
+    const float* pSwap = afDraws + kLattice * kPointDraws;
     for (int i = kLattice - 1; i > 0; --i)
     {
-        const int j = static_cast<int>(kLattice * DrawRandom(position));
+        const int j = static_cast<int>(kLattice * *pSwap++);
         std::swap(anPermutation[i], anPermutation[j]);
     }
     for (int i = 0; i < kLattice; ++i)
@@ -135,12 +151,12 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 
 void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
 {
+    float afDraws[kInitDraws];
+    CopyInitDraws(position, afDraws);
     for (int i = 0; i < kLattice; ++i)
     {
-        SkipDraws(position, 1 + 2);
-        float afGradient3[3];
-        for (float& c : afGradient3)
-            c = DrawRandomSigned(position);
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
+        float afGradient3[3] = {2.0f * pDraw[0] - 1.0f, 2.0f * pDraw[1] - 1.0f, 2.0f * pDraw[2] - 1.0f};
         Normalize(afGradient3);
         for (int c = 0; c < 3; ++c)
             rows.m_afGradient3[i][c] = afGradient3[c];
