@@ -123,11 +123,49 @@ void CopyInitDraws(SRandomPosition start, float (&afDraws)[kInitDraws])
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Normalize for four points at once, point k in lane k of each component: the squares summed
+// from 0 in component order, the square root and the division where the length is above 0,
+// the operations Normalize makes for each point.
+template <int N>
+inline void Normalize4(__m128* v)
+{
+    __m128 length = _mm_setzero_ps();
+    for (int c = 0; c < N; ++c)
+        length = _mm_add_ps(length, _mm_mul_ps(v[c], v[c]));
+    length = _mm_sqrt_ps(length);
+    const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+    for (int c = 0; c < N; ++c)
+        v[c] = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(v[c], length)), _mm_andnot_ps(positive, v[c]));
+}
+
+// Component c of four points' gradients from their draws (kPointDraws apart): 2 r - 1.
+inline __m128 SignedDraws4(const float* pDraw)
+{
+    const __m128 r = _mm_set_ps(pDraw[3 * kPointDraws], pDraw[2 * kPointDraws], pDraw[kPointDraws], pDraw[0]);
+    return _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(1.0f));
+}
+
+} // namespace
+#endif
+
 void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 {
     // Per lattice point: the 1-D draw, the two 2-D ones, the three 3-D ones; then the swaps.
     float afDraws[kInitDraws];
     CopyInitDraws(position, afDraws);
+#if defined(__SSE2__)
+    for (int i = 0; i < kLattice; i += 4)
+    {
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
+        __m128 g[2] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1)};
+        Normalize4<2>(g);
+        _mm_storeu_ps(&t.m_afGradient2[i][0], _mm_unpacklo_ps(g[0], g[1]));
+        _mm_storeu_ps(&t.m_afGradient2[i + 2][0], _mm_unpackhi_ps(g[0], g[1]));
+    }
+#else
     for (int i = 0; i < kLattice; ++i)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
@@ -136,23 +174,33 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
         g[1] = 2.0f * pDraw[1] - 1.0f;
         Normalize(g);
     }
-    int anPermutation[kLattice];
+#endif
+    uint8_t* pPermutation = t.m_aucPermutation;
     for (int i = 0; i < kLattice; ++i)
-        anPermutation[i] = i;
+        pPermutation[i] = static_cast<uint8_t>(i);
     const float* pSwap = afDraws + kLattice * kPointDraws;
     for (int i = kLattice - 1; i > 0; --i)
     {
         const int j = static_cast<int>(kLattice * *pSwap++);
-        std::swap(anPermutation[i], anPermutation[j]);
+        std::swap(pPermutation[i], pPermutation[j]);
     }
-    for (int i = 0; i < kLattice; ++i)
-        t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
 }
 
 void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
 {
     float afDraws[kInitDraws];
     CopyInitDraws(position, afDraws);
+#if defined(__SSE2__)
+    for (int i = 0; i < kLattice; i += 4)
+    {
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
+        __m128 g[4] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1), SignedDraws4(pDraw + 2), _mm_setzero_ps()};
+        Normalize4<3>(g);
+        _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(rows.m_afGradient3[i + k], g[k]);
+    }
+#else
     for (int i = 0; i < kLattice; ++i)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
@@ -161,6 +209,7 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
         for (int c = 0; c < 3; ++c)
             rows.m_afGradient3[i][c] = afGradient3[c];
     }
+#endif
     for (int c = 0; c < 3; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
 }
