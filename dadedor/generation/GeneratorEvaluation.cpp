@@ -324,7 +324,9 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
         return;
     }
     float fSum = 0.0f;
-    std::vector<float> vCumulative;
+    // The rows' running sums, in a list each thread keeps (a node's seeding takes one at a time).
+    static thread_local std::vector<float> t_vCumulative;
+    std::vector<float>& vCumulative = t_vCumulative;
     UpdateMaterialSumPerNode(pNode, nValueIndex, record, fSum, vCumulative);
 
     const float u = pPosition != nullptr ? DrawRandom(*pPosition) : 0.0f;

@@ -31,6 +31,28 @@ bool Changed(LumProperty* pProperty)
 
 std::atomic<bool> s_bDirectNewNodeRecords{true};
 
+// CSplineProperty::EvaluateRandomized for the records most nodes take: no deviation drawn (no
+// variance or no cursor), or a uniform one without cohesion; the same float operations in the
+// same order. False, with nothing drawn, for the others.
+inline bool EvaluatePlainDraw(const CSplineProperty& curve, float x, SRandomPosition* pCursor, float& fOut)
+{
+    const bool bVaried = curve.m_bHasVariance && pCursor != nullptr;
+    if (bVaried && (curve.m_eDistribution != 0 || curve.m_fCohesion != 0.0f))
+        return false;
+    if (curve.m_bClampInput)
+        x = std::clamp(x, 0.0f, 1.0f);
+    float r = x * curve.m_fValue;
+    if (bVaried)
+    {
+        const float fVariance = curve.m_fVariance;
+        r += 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
+    }
+    if (curve.m_bInteger)
+        r += 0.5f;
+    fOut = r;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -180,66 +202,89 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
 
 void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
 {
-    const std::vector<SNewNodeRecord>& vPlan = m_sSettings.m_vNewNodeRecords;
-    const std::vector<LumPropertyValue>& vValues = m_sSettings.m_vRecordValues;
-    SNodeValue* pValues = context.m_pValues;
+    // What the records read is taken into locals first: the calls in the loop could reach the
+    // settings and the context as far as the compiler knows.
+    const SNewNodeRecord* const pPlan = m_sSettings.m_vNewNodeRecords.data();
+    const size_t nPlan = m_sSettings.m_vNewNodeRecords.size();
+    const LumPropertyValue* const pRecordValues = m_sSettings.m_vRecordValues.data();
+    const size_t nRecordValues = m_sSettings.m_vRecordValues.size();
+    SNodeValue* const pValues = context.m_pValues;
     const size_t nValues = static_cast<size_t>(std::max(context.m_nValues, 0));
     // The curve records evaluate as EvaluateNodeValue does over the node's frame, with the
     // offset's terms of the parent's hash and of the generation seed divided once a node.
     const bool bFrame = context.m_pFrameNode == pNode;
+    const std::array<float, SApplyContext::kChainDepth> afChain = context.m_afChain;
+    const size_t nChain = context.m_nChain;
+    const bool bChainComplete = context.m_bChainComplete;
+    const float fNoiseU = context.m_fNoiseU, fNoiseV = context.m_fNoiseV;
+    const std::array<SRandomPosition*, SApplyContext::kSeedSlots> apSeeds = context.m_apSeeds;
+    const size_t nSeeds = bFrame ? context.m_nSeeds : 0;
     const float fHashTerm = context.m_fParentHash / 1000.0f;
     const float fSeedTerm = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed)) / 1000.0f;
-    for (size_t r = 0; r < vPlan.size(); ++r)
+    for (size_t r = 0; r < nPlan; ++r)
     {
-        const SNewNodeRecord& entry = vPlan[r];
-        switch (entry.m_eKind)
+        const SNewNodeRecord& entry = pPlan[r];
+        if (entry.m_eKind == NEW_NODE_VALUE)
         {
-        case NEW_NODE_VALUE:
             if (r < nValues)
-                pValues[r].SetRawInt(r < vValues.size() ? vValues[r].m_nInt : 0);
-            break;
-        case NEW_NODE_CURVE:
+                pValues[r].SetRawInt(r < nRecordValues ? pRecordValues[r].m_nInt : 0);
+            continue;
+        }
+        if (entry.m_eKind != NEW_NODE_CURVE)
         {
-            const CSplineProperty* pCurve = entry.m_pCurve;
-            SRandomPosition* pPosition = nullptr;
-            if (entry.m_nSeed >= 0)
-                pPosition = bFrame && static_cast<size_t>(entry.m_nSeed) < context.m_nSeeds
-                                ? context.m_apSeeds[static_cast<size_t>(entry.m_nSeed)]
-                                : pNode->GetSeedIndex(entry.m_nSeed);
-            const size_t nCurves = pCurve->m_vecParentCurves.size();
-            float v;
-            if (!pCurve->m_bHasParentCurves)
-                v = pCurve->m_fValue;
-            else if (bFrame && (nCurves <= context.m_nChain || context.m_bChainComplete))
+            ApplyRecordToNode(pNode, static_cast<int>(r), context);
+            continue;
+        }
+        const CSplineProperty& curve = *entry.m_pCurve;
+        SRandomPosition* pPosition = nullptr;
+        if (entry.m_nSeed >= 0)
+            pPosition = static_cast<size_t>(entry.m_nSeed) < nSeeds ? apSeeds[static_cast<size_t>(entry.m_nSeed)]
+                                                                    : pNode->GetSeedIndex(entry.m_nSeed);
+        float v;
+        if (!curve.m_bHasParentCurves)
+        {
+            v = curve.m_fValue;
+        }
+        else
+        {
+            const LumBezierSpline* const pCurves = curve.m_vecParentCurves.data();
+            const size_t nCurves = curve.m_vecParentCurves.size();
+            if (bFrame && (nCurves <= nChain || bChainComplete))
             {
-                const size_t n = std::min(nCurves, context.m_nChain);
+                const size_t n = std::min(nCurves, nChain);
                 float fProduct = 1.0f;
-                for (size_t i = 0; i < n; ++i)
+                // Most records sample one curve, at the node's own percent.
+                if (n == 1)
                 {
-                    const float x = context.m_afChain[i];
-                    if (x > -100.0f)
-                        fProduct *= pCurve->m_vecParentCurves[i].SampleValue(x);
+                    if (afChain[0] > -100.0f)
+                        fProduct *= pCurves[0].SampleValue(afChain[0]);
                 }
-                const float fOffset = fHashTerm + static_cast<float>(r) + fSeedTerm;
-                v = pCurve->EvaluateRandomized(fProduct, context.m_fNoiseU, context.m_fNoiseV, fOffset, pPosition,
-                                               &m_cNoise);
+                else
+                {
+                    for (size_t i = 0; i < n; ++i)
+                    {
+                        const float x = afChain[i];
+                        if (x > -100.0f)
+                            fProduct *= pCurves[i].SampleValue(x);
+                    }
+                }
+                if (!EvaluatePlainDraw(curve, fProduct, pPosition, v))
+                {
+                    const float fOffset = fHashTerm + static_cast<float>(r) + fSeedTerm;
+                    v = curve.EvaluateRandomized(fProduct, fNoiseU, fNoiseV, fOffset, pPosition, &m_cNoise);
+                }
             }
             else
             {
-                v = EvaluateNodeValue(pNode, pCurve, pPosition, static_cast<float>(r), &context);
+                v = EvaluateNodeValue(pNode, &curve, pPosition, static_cast<float>(r), &context);
             }
-            if (r < nValues)
-            {
-                if (pCurve->m_bInteger)
-                    pValues[r].SetRawInt(LumSaturateInt(v));
-                else
-                    pValues[r].SetRawFloat(v);
-            }
-            break;
         }
-        case NEW_NODE_DISPATCH:
-            ApplyRecordToNode(pNode, static_cast<int>(r), context);
-            break;
+        if (r < nValues)
+        {
+            if (curve.m_bInteger)
+                pValues[r].SetRawInt(LumSaturateInt(v));
+            else
+                pValues[r].SetRawFloat(v);
         }
     }
     // The direct records' invalidations, gathered as InvalidateByRecord gathers them.

@@ -1,8 +1,10 @@
 #include "dadedor/node_core/GradientNoise.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -63,15 +65,6 @@ CGradientNoise::CGradientNoise(int32_t nOctaves, float fFrequency, float fAmplit
 
 namespace {
 
-// n draws (at most a table's length) from a position of the table (0 to 9999) without reading
-// them: past the last entry they run on from the first, as DrawRandom's do.
-inline void SkipDraws(SRandomPosition& position, uint32_t n)
-{
-    position += n;
-    if (position >= kRandomTableSize)
-        position -= kRandomTableSize;
-}
-
 // Init's 447 draws from a start: per lattice point i, one 1-D gradient (1 draw), the 2-D one
 // (2) and the 3-D one (3), then the permutation's 63 swaps.
 constexpr uint32_t kPointDraws = 1 + 2 + 3;
@@ -115,39 +108,108 @@ const T& SharedByStart(SRandomPosition start)
 
 } // namespace
 
+namespace {
+
+// Init's 447 draws from a start, in draw order: draw k (from 1) reads entry (start + k) mod
+// 10000, as DrawRandom steps and wraps.
+constexpr uint32_t kInitDraws = 64 * kPointDraws + 63;
+void CopyInitDraws(SRandomPosition start, float (&afDraws)[kInitDraws])
+{
+    const uint32_t uFirst = (start + 1) % kRandomTableSize;
+    const uint32_t uBeforeEnd = std::min(kInitDraws, kRandomTableSize - uFirst);
+    std::memcpy(afDraws, RandomTable + uFirst, uBeforeEnd * sizeof(float));
+    std::memcpy(afDraws + uBeforeEnd, RandomTable, (kInitDraws - uBeforeEnd) * sizeof(float));
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+// Normalize for four points at once, point k in lane k of each component: the squares summed
+// from 0 in component order, the square root and the division where the length is above 0,
+// the operations Normalize makes for each point.
+template <int N>
+inline void Normalize4(__m128* v)
+{
+    __m128 length = _mm_setzero_ps();
+    for (int c = 0; c < N; ++c)
+        length = _mm_add_ps(length, _mm_mul_ps(v[c], v[c]));
+    length = _mm_sqrt_ps(length);
+    const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+    for (int c = 0; c < N; ++c)
+        v[c] = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(v[c], length)), _mm_andnot_ps(positive, v[c]));
+}
+
+// Component c of four points' gradients from their draws (kPointDraws apart): 2 r - 1.
+inline __m128 SignedDraws4(const float* pDraw)
+{
+    const __m128 r = _mm_set_ps(pDraw[3 * kPointDraws], pDraw[2 * kPointDraws], pDraw[kPointDraws], pDraw[0]);
+    return _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(1.0f));
+}
+
+} // namespace
+#endif
+
 void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 {
-    int anPermutation[kLattice];
+    // Per lattice point: the 1-D draw, the two 2-D ones, the three 3-D ones; then the swaps.
+    float afDraws[kInitDraws];
+    CopyInitDraws(position, afDraws);
+#if defined(__SSE2__)
+    for (int i = 0; i < kLattice; i += 4)
+    {
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
+        __m128 g[2] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1)};
+        Normalize4<2>(g);
+        _mm_storeu_ps(&t.m_afGradient2[i][0], _mm_unpacklo_ps(g[0], g[1]));
+        _mm_storeu_ps(&t.m_afGradient2[i + 2][0], _mm_unpackhi_ps(g[0], g[1]));
+    }
+#else
     for (int i = 0; i < kLattice; ++i)
     {
-        anPermutation[i] = i;
-        SkipDraws(position, 1);
-        for (float& c : t.m_afGradient2[i])
-            c = DrawRandomSigned(position);
-        Normalize(t.m_afGradient2[i]);
-        SkipDraws(position, 3);
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
+        float (&g)[2] = t.m_afGradient2[i];
+        g[0] = 2.0f * pDraw[0] - 1.0f;
+        g[1] = 2.0f * pDraw[1] - 1.0f;
+        Normalize(g);
     }
+#endif
+    uint8_t* pPermutation = t.m_aucPermutation;
+    for (int i = 0; i < kLattice; ++i)
+        pPermutation[i] = static_cast<uint8_t>(i);
+    const float* pSwap = afDraws + kLattice * kPointDraws;
     for (int i = kLattice - 1; i > 0; --i)
     {
-        const int j = static_cast<int>(kLattice * DrawRandom(position));
-        std::swap(anPermutation[i], anPermutation[j]);
+        const int j = static_cast<int>(kLattice * *pSwap++);
+        std::swap(pPermutation[i], pPermutation[j]);
     }
-    for (int i = 0; i < kLattice; ++i)
-        t.m_aucPermutation[i] = static_cast<uint8_t>(anPermutation[i]);
 }
 
 void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
 {
+    float afDraws[kInitDraws];
+    CopyInitDraws(position, afDraws);
+#if defined(__SSE2__)
+    for (int i = 0; i < kLattice; i += 4)
+    {
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
+        __m128 g[4] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1), SignedDraws4(pDraw + 2), _mm_setzero_ps()};
+        Normalize4<3>(g);
+        _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(rows.m_afGradient3[i + k], g[k]);
+    }
+#else
     for (int i = 0; i < kLattice; ++i)
     {
-        SkipDraws(position, 1 + 2);
-        float afGradient3[3];
-        for (float& c : afGradient3)
-            c = DrawRandomSigned(position);
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
+        float afGradient3[3] = {2.0f * pDraw[0] - 1.0f, 2.0f * pDraw[1] - 1.0f, 2.0f * pDraw[2] - 1.0f};
         Normalize(afGradient3);
         for (int c = 0; c < 3; ++c)
             rows.m_afGradient3[i][c] = afGradient3[c];
     }
+#endif
     for (int c = 0; c < 3; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
 }

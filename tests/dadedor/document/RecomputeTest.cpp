@@ -426,4 +426,67 @@ TEST_F(RecomputeTest, NewNodesTakeTheValuesOfTheRecordDispatch)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
+// The curve records' other draws give new nodes the values of the record dispatch too: the
+// last level's varied curves take each kind of draw in turn (clamped input over a parent
+// curve that rises to 2) and its nodes are made again.
+TEST_F(RecomputeTest, NewNodesTakeTheDispatchValuesOfEveryDraw)
+{
+    struct SDraw
+    {
+        const char* m_pszName;
+        int m_nDistribution;
+        float m_fCohesion;
+        bool m_bClampInput;
+    };
+    const SDraw kDraws[] = {
+        {"uniform, clamped input", 0, 0.0f, true}, {"gaussian", 1, 0.0f, false},
+        {"uniform with cohesion", 0, 0.5f, false}, {"gaussian with cohesion", 1, 0.5f, false},
+        {"no deviation", 2, 0.0f, false},
+    };
+    LumBezierSpline rise;
+    rise.AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.3f);
+    rise.AddControlPoint({1.0f, 2.0f}, {1.0f, 0.0f}, 0.3f);
+    for (const SDraw& draw : kDraws)
+    {
+        SCOPED_TRACE(draw.m_pszName);
+        std::vector<std::vector<uint32_t>> avValues[2];
+        SComputed aComputed[2];
+        for (int nDirect = 0; nDirect < 2; ++nDirect)
+        {
+            CTreeDocument document;
+            ASSERT_TRUE(SampleModels::BuildSample(document, Shape(false, 0.0f)));
+            CTreeModel& model = document.GetModel();
+            CGenerator* pLast = LastLevel(model);
+            ASSERT_NE(pLast, nullptr);
+            int nVaried = 0;
+            for (LumProperty* pProperty : pLast->GetPropertyTable())
+            {
+                auto* pCurve = pProperty != nullptr && pProperty->IsCurve() ? static_cast<CSplineProperty*>(pProperty)
+                                                                            : nullptr;
+                if (pCurve == nullptr || !pCurve->m_bHasParentCurves || !pCurve->m_bHasVariance ||
+                    pCurve->m_vecParentCurves.empty())
+                    continue;
+                pCurve->m_eDistribution = draw.m_nDistribution;
+                pCurve->m_fCohesion = draw.m_fCohesion;
+                pCurve->m_bClampInput = draw.m_bClampInput;
+                if (draw.m_bClampInput)
+                    pCurve->m_vecParentCurves[0] = rise;
+                ++nVaried;
+            }
+            ASSERT_GT(nVaried, 3);
+            const bool bBefore = CGenerator::SetDirectNewNodeRecords(nDirect == 1);
+            pLast->DetachAndDeleteNodes();
+            model.Compute();
+            CGenerator::SetDirectNewNodeRecords(bBefore);
+            ASSERT_GT(pLast->m_vNodes.size(), 10u);
+            avValues[nDirect] = NodeValues(model);
+            aComputed[nDirect] = Computed(model);
+        }
+        EXPECT_TRUE(avValues[1] == avValues[0]);
+        EXPECT_TRUE(aComputed[1].m_mapBranches == aComputed[0].m_mapBranches);
+        EXPECT_TRUE(aComputed[1].m_vNodes == aComputed[0].m_vNodes);
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 } // namespace

@@ -203,6 +203,28 @@ TEST(GradientNoiseTest, DrawsFromAStartArePinned)
         }
 }
 
+// The tables of every start position, pinned by checksums of the build that drew them one
+// draw at a time: 2-D and 3-D values at points spread over the lattice cells.
+TEST(GradientNoiseTest, TablesOfEveryStartArePinned)
+{
+    const auto Checksum = [](uint32_t h, float f) { return (h ^ Bits(f)) * 16777619u; };
+    uint32_t uiSum2D = 2166136261u, uiSum3D = 2166136261u;
+    for (SRandomPosition start = 0; start < kRandomTableSize; ++start)
+    {
+        CGradientNoise noise(1, 1.0f, 1.0f);
+        SRandomPosition position = start;
+        noise.Init(position, true);
+        for (int i = 0; i < 64; ++i)
+        {
+            const float p[3] = {i * 1.618034f + 0.25f, i * 0.7548777f + 0.5f, i * 0.5698403f + 0.125f};
+            uiSum2D = Checksum(uiSum2D, noise.Fractal2D(p[0], p[1]));
+            uiSum3D = Checksum(uiSum3D, noise.Noise3D(p));
+        }
+    }
+    EXPECT_EQ(uiSum2D, 2882636352u);
+    EXPECT_EQ(uiSum3D, 259022009u);
+}
+
 // The first Init of a start position on many threads at once: every object sees the same tables.
 TEST(GradientNoiseTest, ConcurrentFirstInitsAgree)
 {
