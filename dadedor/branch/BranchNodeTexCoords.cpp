@@ -5,6 +5,9 @@
 #include <cmath>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -38,6 +41,29 @@ struct SFrameScratch
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
+    // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
+    std::vector<std::vector<float>> m_vTurns;
+
+    const float* Turns(int nSamples)
+    {
+        if (m_vTurns.size() <= static_cast<size_t>(nSamples))
+            m_vTurns.resize(static_cast<size_t>(nSamples) + 1);
+        std::vector<float>& v = m_vTurns[static_cast<size_t>(nSamples)];
+        if (v.empty())
+        {
+            v.resize(2 * static_cast<size_t>(nSamples));
+            for (int k = 0; k < nSamples; ++k)
+            {
+                // The rotation's own cosine and sine: row 0 of the identity turned.
+                const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
+                LumMatrix3 turn;
+                turn.RotateZ(360.0f * x);
+                v[2 * static_cast<size_t>(k)] = turn.m_af[0];
+                v[2 * static_cast<size_t>(k) + 1] = turn.m_af[1];
+            }
+        }
+        return v.data();
+    }
 
     // nInputRows rows and the output rows, at uStride.
     static float* Rows(std::vector<float>& v, int nInputRows, size_t uStride)
@@ -59,6 +85,33 @@ SFrameScratch& FrameScratch()
 {
     static thread_local SFrameScratch s_scratch;
     return s_scratch;
+}
+
+// Row 1 of the frame after RotateZ by the angle of cosine c and sine s: the rotation's row
+// (-s, c, 0) times the frame, summed from 0 in RotateZ's order.
+LumVector3 TurnedRow1(const LumMatrix3& frame, float c, float s)
+{
+    const float* m = frame.m_af;
+    const auto word = [&](int j) { return ((0.0f + -s * m[j]) + c * m[3 + j]) + 0.0f * m[6 + j]; };
+    return {word(0), word(1), word(2)};
+}
+
+// n lanes of a row set to f: four at a time, the last four overlapping the ones before (a
+// ring is a few lanes, too few for a fill call).
+inline void FillLanes(float* pRow, int n, float f)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        const __m128 v = _mm_set1_ps(f);
+        for (int k = 0; k + 4 < n; k += 4)
+            _mm_storeu_ps(pRow + k, v);
+        _mm_storeu_ps(pRow + n - 4, v);
+        return;
+    }
+#endif
+    for (int k = 0; k < n; ++k)
+        pRow[k] = f;
 }
 
 // Lanes uCount on of nRows rows read as 0.
@@ -654,21 +707,23 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
             const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
             bIdentity = bIdentity && p == static_cast<size_t>(sv.m_nRingStart);
-            for (int i = 0; i < n; ++i)
-            {
-                const bool bSeam = i == 0 || i == n - 1;
-                const size_t q = p + static_cast<size_t>(i);
-                put(q, static_cast<uint32_t>(sv.m_nRingStart + i),
-                    ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
-                    pNext[i].m_vPosition - pPrev[i].m_vPosition);
-                for (int c = 0; c < 7; ++c)
-                    pIn[static_cast<size_t>(6 + c) * uStride + q] = afRing[c];
-            }
+            // The seam vertices (first and last) share the tangent across the seam.
+            const LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
+            const uint32_t uiStart = static_cast<uint32_t>(sv.m_nRingStart);
+            put(p, uiStart, seam, pNext[0].m_vPosition - pPrev[0].m_vPosition);
+            for (int i = 1; i < n - 1; ++i)
+                put(p + static_cast<size_t>(i), uiStart + static_cast<uint32_t>(i),
+                    ring[i + 1].m_vPosition - ring[i - 1].m_vPosition, pNext[i].m_vPosition - pPrev[i].m_vPosition);
+            put(p + static_cast<size_t>(n - 1), uiStart + static_cast<uint32_t>(n - 1), seam,
+                pNext[n - 1].m_vPosition - pPrev[n - 1].m_vPosition);
+            for (int c = 0; c < 7; ++c)
+                FillLanes(pIn + static_cast<size_t>(6 + c) * uStride + p, n, afRing[c]);
             p += static_cast<size_t>(n);
             continue;
         }
         for (int c = 0; c < 7; ++c)
-            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+            FillLanes(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+        const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
@@ -688,11 +743,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
             }
             else
-            {
-                LumMatrix3 frame = sv.m_matFrame;
-                frame.RotateZ(360.0f * x);
-                tangent = frame.GetRow(1);
-            }
+                tangent = TurnedRow1(sv.m_matFrame, pTurn[2 * k], pTurn[2 * k + 1]);
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
             bIdentity = bIdentity && pVertex[p] == p;
@@ -776,7 +827,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                                     : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
     uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
-    // ring of that count: six rows of the count.
+    // ring of that count: six words a vertex.
     std::vector<float>& vTargets = scratch.m_vTargets;
     int nTargetCount = -1;
     const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
@@ -821,7 +872,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                            targetBinormal.x, targetBinormal.y, targetBinormal.z};
                 for (int c = 0; c < 6; ++c)
-                    vTargets[static_cast<size_t>(c * n + i)] = afTarget[c];
+                    vTargets[static_cast<size_t>(6 * i + c)] = afTarget[c];
             }
             nTargetCount = n;
         }
@@ -836,10 +887,15 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
             }
         else
-            for (int c = 0; c < 6; ++c)
-                std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
-                            pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
-        std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+            // Vertex by vertex: a ring is a few vertices, too few for a copy call a row.
+            for (int i = 0; i < nBlended; ++i)
+            {
+                const float* pTarget = vTargets.data() + 6 * static_cast<size_t>(i);
+                float* pLane = pBlendIn + 6 * uBlendStride + p + static_cast<size_t>(i);
+                for (int c = 0; c < 6; ++c)
+                    pLane[static_cast<size_t>(c) * uBlendStride] = pTarget[c];
+            }
+        FillLanes(pBlendIn + 12 * uBlendStride + p, nBlended, e);
         if (bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
@@ -963,11 +1019,9 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     if (!(q > 0.0f))
         q = 1.0f;
 
-    // Into a default vertex (Interpolate keeps out's vertex id), built where it is kept: a
-    // vertex assembled on the stack by word stores and then copied stalls every wide load.
-    const CSkinVertex blankVertex;
-    auto interpolate = [&blankVertex](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
-        out = blankVertex;
+    // Interpolate writes every word but the vertex id, which is the default vertex's.
+    auto interpolate = [](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
+        out.m_uiVertexId = 0;
         CSkinVertex::Interpolate(out, p, r, f, 7);
     };
     auto ringNoise = [&](float m) {

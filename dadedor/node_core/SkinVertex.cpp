@@ -80,7 +80,7 @@ void CSkinVertex::ResetForMesh()
 
 void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
 {
-    const SWindData wind = InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind);
+    const SWindData wind = InterpolateWindDataPlain(a.m_afWindData, b.m_afWindData, t, nWindKind);
     uint32_t uiColor = 0;
     for (int c = 0; c < 4; ++c)
     {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,7 +83,7 @@ LumVector3 DecodePackedVector(float fPacked)
     return {float(x / len), float(y / len), float(z / len)};
 }
 
-SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind)
 {
     SWindData out;
     float* o = out.m_af;
@@ -117,6 +120,60 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
     }
     return out;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// std::trunc in lanes: below 2^23 in size through int32 with x's sign (so -0.5 gives -0), else
+// x itself (x + 0 quiets a NaN as the library's trunc does).
+inline __m128 TruncLanes(__m128 x)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), _mm_and_ps(x, sign));
+    return _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, _mm_add_ps(x, _mm_setzero_ps())));
+}
+
+// std::floor in lanes: the truncation, one less where it lies above x.
+inline __m128 FloorLanes(__m128 x)
+{
+    const __m128 t = TruncLanes(x);
+    return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+}
+
+}  // namespace
+
+// Kind 7 with its four groups in four lanes; the other kinds as the plain form.
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+{
+    if (nKind != 7)
+        return InterpolateWindDataPlain(pA, pB, t, nKind);
+    const __m128 a = _mm_setr_ps(pA[0], pA[3], pA[6], pA[9]);
+    const __m128 b = _mm_setr_ps(pB[0], pB[3], pB[6], pB[9]);
+    const __m128 a2 = _mm_setr_ps(pA[2], pA[5], pA[8], pA[11]);
+    const __m128 b2 = _mm_setr_ps(pB[2], pB[5], pB[8], pB[11]);
+    const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
+    const __m128 ia = _mm_div_ps(TruncLanes(a), ten);
+    const __m128 ib = _mm_div_ps(TruncLanes(b), ten);
+    const __m128 tenths = TruncLanes(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
+    float afFirst[4], afThird[4];
+    _mm_storeu_ps(afFirst, _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths));
+    _mm_storeu_ps(afThird, _mm_add_ps(a2, _mm_mul_ps(_mm_sub_ps(b2, a2), T)));
+    SWindData out;
+    for (int g = 0; g < 4; ++g)
+    {
+        out.m_af[3 * g] = afFirst[g];
+        out.m_af[3 * g + 1] = pA[3 * g + 1];
+        out.m_af[3 * g + 2] = afThird[g];
+    }
+    return out;
+}
+#else
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+{
+    return InterpolateWindDataPlain(pA, pB, t, nKind);
+}
+#endif
 
 void InterpolateBranchWind(float* pOut, const float* pP0, const float* pP1, const float* pP2, float w0,
                            float w1, float w2, int nKind)

@@ -31,6 +31,8 @@ LumVector3 DecodePackedVector(float fPacked);
 // Interpolates two wind records at t by the rules of the kind (see the mesh vertex); an
 // unknown kind gives the default record.
 SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind);
+// The same one float at a time (InterpolateWindData gives its bits).
+SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

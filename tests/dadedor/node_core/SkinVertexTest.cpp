@@ -147,6 +147,42 @@ TEST_F(SkinVertexTest, WindInterpolationByKind)
     EXPECT_EQ(0, std::memcmp(a.m_af, out, sizeof(out)));
 }
 
+// Kind 7 in lanes against the plain form, bit for bit (a NaN word matches any NaN): the
+// truncations and floors at their edges (signed zeros, negative fractions, whole numbers,
+// 2^23 and beyond, infinities, NaN) in every group, at fractions inside and outside 0 to 1.
+TEST_F(SkinVertexTest, WindKindSevenGivesThePlainBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float kValues[] = {0.0f,       -0.0f,      0.5f,       -0.5f,      0.99999994f, -0.99999994f, 1.0f,
+                             -1.0f,      -1.5f,      25.5f,      -25.5f,     45.25f,      7.0f,         -9.75f,
+                             8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 3e9f,       -3e9f,        3e38f,
+                             inf,        -inf,       nan,        1e-45f,     -1e-45f};
+    const float kFractions[] = {0.0f, 0.5f, 1.0f, -0.25f, 1.75f, 0.3f, nan};
+    const auto same = [](float x, float y) {
+        return std::memcmp(&x, &y, sizeof(x)) == 0 || (std::isnan(x) && std::isnan(y));
+    };
+    const int nValues = static_cast<int>(sizeof(kValues) / sizeof(kValues[0]));
+    for (int i = 0; i < nValues; ++i)
+        for (int j = 0; j < nValues; ++j)
+            for (float t : kFractions)
+            {
+                // Each group gets another pair, so that every lane meets every edge.
+                float afA[12], afB[12];
+                for (int w = 0; w < 12; ++w)
+                {
+                    afA[w] = kValues[(i + 5 * w) % nValues];
+                    afB[w] = kValues[(j + 3 * w) % nValues];
+                }
+                const SWindData lanes = InterpolateWindData(afA, afB, t, 7);
+                const SWindData plain = InterpolateWindDataPlain(afA, afB, t, 7);
+                for (int w = 0; w < 12; ++w)
+                    ASSERT_TRUE(same(lanes.m_af[w], plain.m_af[w]))
+                        << "word " << w << " of " << afA[w] << " and " << afB[w] << " at " << t << ": " << lanes.m_af[w]
+                        << " against " << plain.m_af[w];
+            }
+}
+
 TEST_F(SkinVertexTest, VertexInterpolation)
 {
     CSkinVertex a, b, out;
