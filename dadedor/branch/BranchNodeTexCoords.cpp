@@ -96,22 +96,46 @@ LumVector3 TurnedRow1(const LumMatrix3& frame, float c, float s)
     return {word(0), word(1), word(2)};
 }
 
-// n lanes of a row set to f: four at a time, the last four overlapping the ones before (a
-// ring is a few lanes, too few for a fill call).
-inline void FillLanes(float* pRow, int n, float f)
+// n lanes of nRows rows (row c at pRow + c uStride) set to af[c], or copied from the rows at
+// pFrom + c uFromStride: a ring is a few lanes, too few for a fill or copy call a row. Four
+// lanes at a time, the last four overlapping the ones before.
+inline void FillRows(float* pRow, size_t uStride, int nRows, int n, const float* af)
 {
 #if defined(__SSE2__)
     if (n >= 4)
     {
-        const __m128 v = _mm_set1_ps(f);
-        for (int k = 0; k + 4 < n; k += 4)
-            _mm_storeu_ps(pRow + k, v);
-        _mm_storeu_ps(pRow + n - 4, v);
+        for (int c = 0; c < nRows; ++c, pRow += uStride)
+        {
+            const __m128 v = _mm_set1_ps(af[c]);
+            for (int k = 0; k + 4 < n; k += 4)
+                _mm_storeu_ps(pRow + k, v);
+            _mm_storeu_ps(pRow + n - 4, v);
+        }
         return;
     }
 #endif
-    for (int k = 0; k < n; ++k)
-        pRow[k] = f;
+    for (int c = 0; c < nRows; ++c, pRow += uStride)
+        for (int k = 0; k < n; ++k)
+            pRow[k] = af[c];
+}
+
+inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
+        {
+            for (int k = 0; k + 4 < n; k += 4)
+                _mm_storeu_ps(pRow + k, _mm_loadu_ps(pFrom + k));
+            _mm_storeu_ps(pRow + n - 4, _mm_loadu_ps(pFrom + n - 4));
+        }
+        return;
+    }
+#endif
+    for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
+        for (int k = 0; k < n; ++k)
+            pRow[k] = pFrom[k];
 }
 
 // Lanes uCount on of nRows rows read as 0.
@@ -716,13 +740,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     ring[i + 1].m_vPosition - ring[i - 1].m_vPosition, pNext[i].m_vPosition - pPrev[i].m_vPosition);
             put(p + static_cast<size_t>(n - 1), uiStart + static_cast<uint32_t>(n - 1), seam,
                 pNext[n - 1].m_vPosition - pPrev[n - 1].m_vPosition);
-            for (int c = 0; c < 7; ++c)
-                FillLanes(pIn + static_cast<size_t>(6 + c) * uStride + p, n, afRing[c]);
+            FillRows(pIn + 6 * uStride + p, uStride, 7, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        for (int c = 0; c < 7; ++c)
-            FillLanes(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+        FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
         const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
@@ -827,7 +849,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                                     : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
     uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
-    // ring of that count: six words a vertex.
+    // ring of that count: six rows of the count.
     std::vector<float>& vTargets = scratch.m_vTargets;
     int nTargetCount = -1;
     const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
@@ -872,7 +894,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                            targetBinormal.x, targetBinormal.y, targetBinormal.z};
                 for (int c = 0; c < 6; ++c)
-                    vTargets[static_cast<size_t>(6 * i + c)] = afTarget[c];
+                    vTargets[static_cast<size_t>(c * n + i)] = afTarget[c];
             }
             nTargetCount = n;
         }
@@ -887,15 +909,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
             }
         else
-            // Vertex by vertex: a ring is a few vertices, too few for a copy call a row.
-            for (int i = 0; i < nBlended; ++i)
-            {
-                const float* pTarget = vTargets.data() + 6 * static_cast<size_t>(i);
-                float* pLane = pBlendIn + 6 * uBlendStride + p + static_cast<size_t>(i);
-                for (int c = 0; c < 6; ++c)
-                    pLane[static_cast<size_t>(c) * uBlendStride] = pTarget[c];
-            }
-        FillLanes(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+            CopyRows(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), 6, nBlended);
+        FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
         if (bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
@@ -913,8 +928,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
     // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
-    // its blended ones where the lane is the vertex.
-    if (bIdentity)
+    // its blended ones where the lane is the vertex (none when the blend is in place).
+    if (bBlendInPlace)
+    {
+    }
+    else if (bIdentity)
     {
         for (size_t j = 0; j < nSpine; ++j)
             if (valid(j))
