@@ -143,29 +143,36 @@ inline __m128 FloorLanes(__m128 x)
 
 }  // namespace
 
-// Kind 7 with its four groups in four lanes; the other kinds as the plain form.
+// Kind 7 with its four groups in four lanes: the groups' first words (0, 3, 6, 9) and third
+// words (2, 5, 8, 11) are shuffled out of the record's three quads and back into them.
 SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
 {
     if (nKind != 7)
         return InterpolateWindDataPlain(pA, pB, t, nKind);
-    const __m128 a = _mm_setr_ps(pA[0], pA[3], pA[6], pA[9]);
-    const __m128 b = _mm_setr_ps(pB[0], pB[3], pB[6], pB[9]);
-    const __m128 a2 = _mm_setr_ps(pA[2], pA[5], pA[8], pA[11]);
-    const __m128 b2 = _mm_setr_ps(pB[2], pB[5], pB[8], pB[11]);
+    const __m128 a0 = _mm_loadu_ps(pA), a1 = _mm_loadu_ps(pA + 4), a2 = _mm_loadu_ps(pA + 8);
+    const __m128 b0 = _mm_loadu_ps(pB), b1 = _mm_loadu_ps(pB + 4), b2 = _mm_loadu_ps(pB + 8);
+    const auto firsts = [](__m128 x0, __m128 x1, __m128 x2) {
+        return _mm_shuffle_ps(x0, _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    };
+    const auto thirds = [](__m128 x0, __m128 x1, __m128 x2) {
+        return _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 1, 2, 2)), x2, _MM_SHUFFLE(3, 0, 2, 0));
+    };
+    const __m128 a = firsts(a0, a1, a2), b = firsts(b0, b1, b2);
+    const __m128 aThird = thirds(a0, a1, a2), bThird = thirds(b0, b1, b2);
     const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
     const __m128 ia = _mm_div_ps(TruncLanes(a), ten);
     const __m128 ib = _mm_div_ps(TruncLanes(b), ten);
     const __m128 tenths = TruncLanes(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
-    float afFirst[4], afThird[4];
-    _mm_storeu_ps(afFirst, _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths));
-    _mm_storeu_ps(afThird, _mm_add_ps(a2, _mm_mul_ps(_mm_sub_ps(b2, a2), T)));
+    const __m128 f = _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths);
+    const __m128 h = _mm_add_ps(aThird, _mm_mul_ps(_mm_sub_ps(bThird, aThird), T));
+    // Words 0-3 (f0 a1 h0 f1), 4-7 (a4 h1 f2 a7), 8-11 (h2 f3 a10 h3).
+    const auto pick = [](__m128 x, __m128 y) { return _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)); };
     SWindData out;
-    for (int g = 0; g < 4; ++g)
-    {
-        out.m_af[3 * g] = afFirst[g];
-        out.m_af[3 * g + 1] = pA[3 * g + 1];
-        out.m_af[3 * g + 2] = afThird[g];
-    }
+    _mm_storeu_ps(out.m_af, pick(_mm_shuffle_ps(f, a0, _MM_SHUFFLE(1, 1, 1, 0)), _mm_shuffle_ps(h, f, _MM_SHUFFLE(1, 1, 0, 0))));
+    _mm_storeu_ps(out.m_af + 4,
+                  pick(_mm_shuffle_ps(a1, h, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(f, a1, _MM_SHUFFLE(3, 3, 2, 2))));
+    _mm_storeu_ps(out.m_af + 8,
+                  pick(_mm_shuffle_ps(h, f, _MM_SHUFFLE(3, 3, 2, 2)), _mm_shuffle_ps(a2, h, _MM_SHUFFLE(3, 3, 2, 2))));
     return out;
 }
 #else
