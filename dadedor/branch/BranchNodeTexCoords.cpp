@@ -87,15 +87,6 @@ SFrameScratch& FrameScratch()
     return s_scratch;
 }
 
-// Row 1 of the frame after RotateZ by the angle of cosine c and sine s: the rotation's row
-// (-s, c, 0) times the frame, summed from 0 in RotateZ's order.
-LumVector3 TurnedRow1(const LumMatrix3& frame, float c, float s)
-{
-    const float* m = frame.m_af;
-    const auto word = [&](int j) { return ((0.0f + -s * m[j]) + c * m[3 + j]) + 0.0f * m[6 + j]; };
-    return {word(0), word(1), word(2)};
-}
-
 // n lanes of nRows rows (row c at pRow + c uStride) set to af[c], or copied from the rows at
 // pFrom + c uFromStride: a ring is a few lanes, too few for a fill or copy call a row. Four
 // lanes at a time, the last four overlapping the ones before.
@@ -765,7 +756,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
             }
             else
-                tangent = TurnedRow1(sv.m_matFrame, pTurn[2 * k], pTurn[2 * k + 1]);
+                tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
             bIdentity = bIdentity && pVertex[p] == p;

@@ -21,6 +21,16 @@ inline LumVector3 UnitOrSame(const LumVector3& v)
     return len > 0.0f ? v * (1.0f / len) : v;
 }
 
+// Row 1 of a frame (rows at m[0..8]) after LumMatrix3::RotateZ by the angle whose cosine and
+// sine RotateZ computes as c and s (row 0 of the identity so turned): the rotation's row
+// (-s, c, 0) times the frame, each sum from 0 in RotateZ's order, so that both give the same
+// bits. A tip ring's tangent, without the other two rows.
+inline LumVector3 TurnedRow1(const float* m, float c, float s)
+{
+    const auto word = [&](int j) { return ((0.0f + -s * m[j]) + c * m[3 + j]) + 0.0f * m[6 + j]; };
+    return {word(0), word(1), word(2)};
+}
+
 // A ring vertex's frame from its ring tangent and the vector from the previous to the next ring.
 struct SFrameInput
 {
