@@ -5,9 +5,6 @@
 #include <cmath>
 #include <type_traits>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -85,56 +82,6 @@ SFrameScratch& FrameScratch()
 {
     static thread_local SFrameScratch s_scratch;
     return s_scratch;
-}
-
-// n lanes of nRows rows (row c at pRow + c uStride) set to af[c], or copied from the rows at
-// pFrom + c uFromStride: a ring is a few lanes, too few for a fill or copy call a row. Four
-// lanes at a time, the last four overlapping the ones before.
-inline void FillRows(float* pRow, size_t uStride, int nRows, int n, const float* af)
-{
-#if defined(__SSE2__)
-    if (n >= 4)
-    {
-        for (int c = 0; c < nRows; ++c, pRow += uStride)
-        {
-            const __m128 v = _mm_set1_ps(af[c]);
-            for (int k = 0; k + 4 < n; k += 4)
-                _mm_storeu_ps(pRow + k, v);
-            _mm_storeu_ps(pRow + n - 4, v);
-        }
-        return;
-    }
-#endif
-    for (int c = 0; c < nRows; ++c, pRow += uStride)
-        for (int k = 0; k < n; ++k)
-            pRow[k] = af[c];
-}
-
-inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
-{
-#if defined(__SSE2__)
-    if (n >= 4)
-    {
-        for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
-        {
-            for (int k = 0; k + 4 < n; k += 4)
-                _mm_storeu_ps(pRow + k, _mm_loadu_ps(pFrom + k));
-            _mm_storeu_ps(pRow + n - 4, _mm_loadu_ps(pFrom + n - 4));
-        }
-        return;
-    }
-#endif
-    for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
-        for (int k = 0; k < n; ++k)
-            pRow[k] = pFrom[k];
-}
-
-// Lanes uCount on of nRows rows read as 0.
-void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
-{
-    for (int c = 0; c < nRows; ++c)
-        std::fill(pRows + static_cast<size_t>(c) * uStride + uCount, pRows + static_cast<size_t>(c + 1) * uStride,
-                  0.0f);
 }
 
 // The kernels' nine output rows (normal, binormal, tangent), one lane per vertex.
@@ -658,6 +605,18 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     }
 }
 
+namespace {
+
+// Lanes uCount on of nRows rows read as 0 (fewer than eight a row).
+void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    static const float s_afZeros[SkinFrames::kSkinFrameInputRows] = {};
+    static_assert(SkinFrames::kBlendFrameInputRows <= SkinFrames::kSkinFrameInputRows, "one row of zeros a row");
+    SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
+}
+
+}  // namespace
+
 void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
 {
     using namespace BranchValue;
@@ -731,11 +690,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     ring[i + 1].m_vPosition - ring[i - 1].m_vPosition, pNext[i].m_vPosition - pPrev[i].m_vPosition);
             put(p + static_cast<size_t>(n - 1), uiStart + static_cast<uint32_t>(n - 1), seam,
                 pNext[n - 1].m_vPosition - pPrev[n - 1].m_vPosition);
-            FillRows(pIn + 6 * uStride + p, uStride, 7, n, afRing);
+            SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
+        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
         const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
@@ -900,8 +859,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
             }
         else
-            CopyRows(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), 6, nBlended);
-        FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
+            SkinFrames::CopyRows(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), 6, nBlended);
+        SkinFrames::FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
         if (bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
