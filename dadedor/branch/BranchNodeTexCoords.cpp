@@ -9,6 +9,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -987,10 +988,12 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     if (!(q > 0.0f))
         q = 1.0f;
 
-    // Interpolate writes every word but the vertex id, which is the default vertex's.
-    auto interpolate = [](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
+    // Interpolate writes every word but the vertex id, which is the default vertex's. The
+    // interpolated vertices mostly blend one pair of wind records.
+    CWindPairCache windPair;
+    auto interpolate = [&windPair](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
         out.m_uiVertexId = 0;
-        CSkinVertex::Interpolate(out, p, r, f, 7);
+        CSkinVertex::InterpolateWithWind(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     };
     auto ringNoise = [&](float m) {
         const float x = m / q;

@@ -182,6 +182,21 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
 }
 #endif
 
+const SWindData& CWindPairCache::Interpolate(const float* pA, const float* pB, float t, int nKind)
+{
+    if (!m_bKept || nKind != m_nKind || std::memcmp(&t, &m_fT, sizeof(t)) != 0 ||
+        std::memcmp(pA, m_afA, sizeof(m_afA)) != 0 || std::memcmp(pB, m_afB, sizeof(m_afB)) != 0)
+    {
+        m_wind = InterpolateWindData(pA, pB, t, nKind);
+        std::memcpy(m_afA, pA, sizeof(m_afA));
+        std::memcpy(m_afB, pB, sizeof(m_afB));
+        m_fT = t;
+        m_nKind = nKind;
+        m_bKept = true;
+    }
+    return m_wind;
+}
+
 void InterpolateBranchWind(float* pOut, const float* pP0, const float* pP1, const float* pP2, float w0,
                            float w1, float w2, int nKind)
 {

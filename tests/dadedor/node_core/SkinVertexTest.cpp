@@ -183,6 +183,38 @@ TEST_F(SkinVertexTest, WindKindSevenGivesThePlainBits)
             }
 }
 
+// The kept pair's record is InterpolateWindData's for every call of a sequence in which each
+// key changes alone (a word of either record, t, the kind) and then comes back.
+TEST_F(SkinVertexTest, WindPairCacheGivesTheRecordOfEachCall)
+{
+    SWindData a, b;
+    for (int w = 0; w < 12; ++w)
+    {
+        a.m_af[w] = 10.5f * static_cast<float>(w) - 20.25f;
+        b.m_af[w] = 7.75f * static_cast<float>(w) + 3.5f;
+    }
+    SWindData aNext = a, bNext = b;
+    aNext.m_af[9] = 44.5f;   // a group's first word (kind 7's tenths)
+    bNext.m_af[11] = -6.0f;  // a group's third word (kind 7's blend)
+    struct SCall
+    {
+        const SWindData* pA;
+        const SWindData* pB;
+        float t;
+        int nKind;
+    };
+    const SCall aCalls[] = {{&a, &b, 0.5f, 7},    {&a, &b, 0.5f, 7},  {&aNext, &b, 0.5f, 7}, {&a, &b, 0.5f, 7},
+                            {&a, &bNext, 0.5f, 7}, {&a, &b, 0.25f, 7}, {&a, &b, 0.5f, 6},     {&a, &b, 0.5f, 7}};
+    CWindPairCache cache;
+    for (size_t i = 0; i < sizeof(aCalls) / sizeof(aCalls[0]); ++i)
+    {
+        const SCall& c = aCalls[i];
+        const SWindData expected = InterpolateWindData(c.pA->m_af, c.pB->m_af, c.t, c.nKind);
+        const SWindData& kept = cache.Interpolate(c.pA->m_af, c.pB->m_af, c.t, c.nKind);
+        EXPECT_EQ(0, std::memcmp(expected.m_af, kept.m_af, sizeof(expected.m_af))) << "call " << i;
+    }
+}
+
 TEST_F(SkinVertexTest, VertexInterpolation)
 {
     CSkinVertex a, b, out;
@@ -246,6 +278,9 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex::Interpolate(packed, a, b, t, nWind);
         CSkinVertex::InterpolatePlain(plain, a, b, t, nWind);
         ASSERT_EQ(-1, same(packed, plain)) << "round " << nRound << " t " << t;
+        CSkinVertex withWind = out;
+        CSkinVertex::InterpolateWithWind(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
+        ASSERT_EQ(-1, same(withWind, plain)) << "round " << nRound << " with the wind given";
         CSkinVertex intoA = a, intoAPlain = a;
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
         CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
