@@ -880,12 +880,9 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
     // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
     // its blended ones where the lane is the vertex (none when the blend is in place).
-    if (bBlendInPlace)
+    if (bIdentity)
     {
-    }
-    else if (bIdentity)
-    {
-        for (size_t j = 0; j < nSpine; ++j)
+        for (size_t j = 0; j < nSpine && !bBlendInPlace; ++j)
             if (valid(j))
                 for (int i = std::max(blended(j), 0); i < spine[j].m_nRingCount; ++i)
                 {
@@ -993,7 +990,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     CWindPairCache windPair;
     auto interpolate = [&windPair](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
         out.m_uiVertexId = 0;
-        CSkinVertex::InterpolateWithWind(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+        InterpolateSkinVertex(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     };
     auto ringNoise = [&](float m) {
         const float x = m / q;

@@ -116,7 +116,7 @@ void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const
 
 void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
 {
-    InterpolateWithWind(out, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind));
+    InterpolateSkinVertex(out, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind));
 }
 
 #if defined(__SSE2__)
@@ -157,10 +157,9 @@ inline void NormalizeFrames(__m128 g[3])
 // channels are truncated to int32, whose low byte matches the uint32 truncation's for every
 // input (beyond 2^31 in size both are 0). Every word is read before any is written, so out
 // may be a or b.
-void CSkinVertex::InterpolateWithWind(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
-                                      const SWindData& wind)
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
-    static_assert(sizeof(CSkinVertex) == kWordCount * sizeof(float), "a skin vertex is 41 words");
+    static_assert(sizeof(CSkinVertex) == CSkinVertex::kWordCount * sizeof(float), "a skin vertex is 41 words");
     const float* pa = a.Words();
     const float* pb = b.Words();
     const __m128 T = _mm_set1_ps(t);
@@ -207,8 +206,7 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
-void CSkinVertex::InterpolateWithWind(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
-                                      const SWindData& wind)
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
     InterpolatePlainWithWind(out, a, b, t, wind);
 }
@@ -233,7 +231,7 @@ bool CSkinVertex::NearlyEqual(const CSkinVertex& a, const CSkinVertex& b)
 
 bool CSkinVertex::Less(const CSkinVertex& a, const CSkinVertex& b)
 {
-    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+    for (int w = 0; w < kWordCount; ++w)
     {
         const int n = CompareTotal(Word(a, w), Word(b, w));
         if (n != 0)

@@ -9,8 +9,6 @@
 
 #include "lumcommon_source/LumVector.h"
 
-struct SWindData;
-
 // One mesh vertex, 41 four-byte words. Word i is at byte 4i; the generic GL attribute of each
 // group is given beside it (the render buffer and CNodeSkin::DrawPoints bind the same numbers).
 struct CSkinVertex
@@ -51,11 +49,6 @@ struct CSkinVertex
     // be a or b.
     static void Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
                             int nWindKind);
-    // Interpolate with the wind words given: InterpolateWindData of a's and b's at t for the
-    // kind (the same bits), for a caller that blends many vertices between one pair of wind
-    // records. wind must not be a part of out.
-    static void InterpolateWithWind(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
-                                    const SWindData& wind);
     // The same word by word, one float at a time (Interpolate gives its bits).
     static void InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t,
                                  int nWindKind);

@@ -50,6 +50,11 @@ private:
     bool m_bKept = false;
 };
 
+// CSkinVertex::Interpolate with the wind words given: InterpolateWindData of a's and b's at t
+// for the kind (from a CWindPairCache, say), the same bits. wind must not be a part of out.
+struct CSkinVertex;
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind);
+
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted
 // sums, any other kind leaves the default record. pOut receives 12 floats.

@@ -279,7 +279,7 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex::InterpolatePlain(plain, a, b, t, nWind);
         ASSERT_EQ(-1, same(packed, plain)) << "round " << nRound << " t " << t;
         CSkinVertex withWind = out;
-        CSkinVertex::InterpolateWithWind(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
+        InterpolateSkinVertex(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
         ASSERT_EQ(-1, same(withWind, plain)) << "round " << nRound << " with the wind given";
         CSkinVertex intoA = a, intoAPlain = a;
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
