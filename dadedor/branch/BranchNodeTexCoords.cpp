@@ -11,6 +11,7 @@
 #include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -40,6 +41,29 @@ struct SFrameScratch
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
+    // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
+    std::vector<std::vector<float>> m_vTurns;
+
+    const float* Turns(int nSamples)
+    {
+        if (m_vTurns.size() <= static_cast<size_t>(nSamples))
+            m_vTurns.resize(static_cast<size_t>(nSamples) + 1);
+        std::vector<float>& v = m_vTurns[static_cast<size_t>(nSamples)];
+        if (v.empty())
+        {
+            v.resize(2 * static_cast<size_t>(nSamples));
+            for (int k = 0; k < nSamples; ++k)
+            {
+                // The rotation's own cosine and sine: row 0 of the identity turned.
+                const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
+                LumMatrix3 turn;
+                turn.RotateZ(360.0f * x);
+                v[2 * static_cast<size_t>(k)] = turn.m_af[0];
+                v[2 * static_cast<size_t>(k) + 1] = turn.m_af[1];
+            }
+        }
+        return v.data();
+    }
 
     // nInputRows rows and the output rows, at uStride.
     static float* Rows(std::vector<float>& v, int nInputRows, size_t uStride)
@@ -61,14 +85,6 @@ SFrameScratch& FrameScratch()
 {
     static thread_local SFrameScratch s_scratch;
     return s_scratch;
-}
-
-// Lanes uCount on of nRows rows read as 0.
-void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
-{
-    for (int c = 0; c < nRows; ++c)
-        std::fill(pRows + static_cast<size_t>(c) * uStride + uCount, pRows + static_cast<size_t>(c + 1) * uStride,
-                  0.0f);
 }
 
 // The kernels' nine output rows (normal, binormal, tangent), one lane per vertex.
@@ -642,6 +658,18 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     }
 }
 
+namespace {
+
+// Lanes uCount on of nRows rows read as 0 (fewer than eight a row).
+void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    static const float s_afZeros[SkinFrames::kSkinFrameInputRows] = {};
+    static_assert(SkinFrames::kBlendFrameInputRows <= SkinFrames::kSkinFrameInputRows, "one row of zeros a row");
+    SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
+}
+
+}  // namespace
+
 void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
 {
     using namespace BranchValue;
@@ -706,21 +734,21 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
             const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
             bIdentity = bIdentity && p == static_cast<size_t>(sv.m_nRingStart);
-            for (int i = 0; i < n; ++i)
-            {
-                const bool bSeam = i == 0 || i == n - 1;
-                const size_t q = p + static_cast<size_t>(i);
-                put(q, static_cast<uint32_t>(sv.m_nRingStart + i),
-                    ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
-                    pNext[i].m_vPosition - pPrev[i].m_vPosition);
-                for (int c = 0; c < 7; ++c)
-                    pIn[static_cast<size_t>(6 + c) * uStride + q] = afRing[c];
-            }
+            // The seam vertices (first and last) share the tangent across the seam.
+            const LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
+            const uint32_t uiStart = static_cast<uint32_t>(sv.m_nRingStart);
+            put(p, uiStart, seam, pNext[0].m_vPosition - pPrev[0].m_vPosition);
+            for (int i = 1; i < n - 1; ++i)
+                put(p + static_cast<size_t>(i), uiStart + static_cast<uint32_t>(i),
+                    ring[i + 1].m_vPosition - ring[i - 1].m_vPosition, pNext[i].m_vPosition - pPrev[i].m_vPosition);
+            put(p + static_cast<size_t>(n - 1), uiStart + static_cast<uint32_t>(n - 1), seam,
+                pNext[n - 1].m_vPosition - pPrev[n - 1].m_vPosition);
+            SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        for (int c = 0; c < 7; ++c)
-            std::fill_n(pIn + static_cast<size_t>(6 + c) * uStride + p, nSamples, afRing[c]);
+        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
+        const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
         for (int k = 0; k < nSamples; ++k, ++p)
         {
             const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
@@ -740,11 +768,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
             }
             else
-            {
-                LumMatrix3 frame = sv.m_matFrame;
-                frame.RotateZ(360.0f * x);
-                tangent = frame.GetRow(1);
-            }
+                tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
             bIdentity = bIdentity && pVertex[p] == p;
@@ -888,10 +912,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
             }
         else
-            for (int c = 0; c < 6; ++c)
-                std::copy_n(vTargets.data() + static_cast<size_t>(c * n), nBlended,
-                            pBlendIn + static_cast<size_t>(6 + c) * uBlendStride + p);
-        std::fill_n(pBlendIn + 12 * uBlendStride + p, nBlended, e);
+            SkinFrames::CopyRows(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), 6, nBlended);
+        SkinFrames::FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
         if (bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
@@ -909,10 +931,10 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
     SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
     // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
-    // its blended ones where the lane is the vertex.
+    // its blended ones where the lane is the vertex (none when the blend is in place).
     if (bIdentity)
     {
-        for (size_t j = 0; j < nSpine; ++j)
+        for (size_t j = 0; j < nSpine && !bBlendInPlace; ++j)
             if (valid(j))
                 for (int i = std::max(blended(j), 0); i < spine[j].m_nRingCount; ++i)
                 {
@@ -1015,12 +1037,12 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     if (!(q > 0.0f))
         q = 1.0f;
 
-    // Into a default vertex (Interpolate keeps out's vertex id), built where it is kept: a
-    // vertex assembled on the stack by word stores and then copied stalls every wide load.
-    const CSkinVertex blankVertex;
-    auto interpolate = [&blankVertex](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
-        out = blankVertex;
-        CSkinVertex::Interpolate(out, p, r, f, 7);
+    // Interpolate writes every word but the vertex id, which is the default vertex's. The
+    // interpolated vertices mostly blend one pair of wind records.
+    CWindPairCache windPair;
+    auto interpolate = [&windPair](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
+        out.m_uiVertexId = 0;
+        InterpolateSkinVertex(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     };
     auto ringNoise = [&](float m) {
         const float x = m / q;

@@ -3,6 +3,9 @@
 // the vector between the neighbouring rings, and a welded vertex's frame turned towards its
 // target. Plain values, safe on any thread.
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumcommon_source/LumVector.h"
 
@@ -19,6 +22,16 @@ inline LumVector3 UnitOrSame(const LumVector3& v)
 {
     const float len = v.Length();
     return len > 0.0f ? v * (1.0f / len) : v;
+}
+
+// Row 1 of a frame (rows at m[0..8]) after LumMatrix3::RotateZ by the angle whose cosine and
+// sine RotateZ computes as c and s (row 0 of the identity so turned): the rotation's row
+// (-s, c, 0) times the frame, each sum from 0 in RotateZ's order, so that both give the same
+// bits. A tip ring's tangent, without the other two rows.
+inline LumVector3 TurnedRow1(const float* m, float c, float s)
+{
+    const auto word = [&](int j) { return ((0.0f + -s * m[j]) + c * m[3 + j]) + 0.0f * m[6 + j]; };
+    return {word(0), word(1), word(2)};
 }
 
 // A ring vertex's frame from its ring tangent and the vector from the previous to the next ring.
@@ -90,6 +103,48 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
 // target binormal, 12 the fraction e; output rows as SkinFrameRows.
 constexpr int kBlendFrameInputRows = 13;
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path = BestKernelPath());
+
+// n lanes of nRows rows (row c at pRow + c uStride) set to af[c], or copied from the rows at
+// pFrom + c uFromStride: a ring is a few lanes, too few for a fill or copy call a row. Four
+// lanes at a time, the last four overlapping the ones before.
+inline void FillRows(float* pRow, size_t uStride, int nRows, int n, const float* af)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        for (int c = 0; c < nRows; ++c, pRow += uStride)
+        {
+            const __m128 v = _mm_set1_ps(af[c]);
+            for (int k = 0; k + 4 < n; k += 4)
+                _mm_storeu_ps(pRow + k, v);
+            _mm_storeu_ps(pRow + n - 4, v);
+        }
+        return;
+    }
+#endif
+    for (int c = 0; c < nRows; ++c, pRow += uStride)
+        for (int k = 0; k < n; ++k)
+            pRow[k] = af[c];
+}
+
+inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
+        {
+            for (int k = 0; k + 4 < n; k += 4)
+                _mm_storeu_ps(pRow + k, _mm_loadu_ps(pFrom + k));
+            _mm_storeu_ps(pRow + n - 4, _mm_loadu_ps(pFrom + n - 4));
+        }
+        return;
+    }
+#endif
+    for (int c = 0; c < nRows; ++c, pRow += uStride, pFrom += uFromStride)
+        for (int k = 0; k < n; ++k)
+            pRow[k] = pFrom[k];
+}
 
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;

@@ -78,9 +78,11 @@ void CSkinVertex::ResetForMesh()
     m_uiColor = 0xFFFFFFFFu;
 }
 
-void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+namespace {
+
+// InterpolatePlain with the wind words given.
+void InterpolatePlainWithWind(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
-    const SWindData wind = InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind);
     uint32_t uiColor = 0;
     for (int c = 0; c < 4; ++c)
     {
@@ -89,8 +91,8 @@ void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const
         const uint32_t uiChannel = uint32_t(std::trunc(((cb - ca) * t + ca) * 255.0f)) & 0xFFu;
         uiColor |= uiChannel << (8 * c);
     }
-    float afWords[kWordCount];
-    for (int w = 0; w < kWordCount; ++w)
+    float afWords[CSkinVertex::kWordCount];
+    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
         afWords[w] = Word(out, w);
     for (int w = 0; w <= 22; ++w)
         afWords[w] = Word(a, w) + (Word(b, w) - Word(a, w)) * t;
@@ -103,6 +105,18 @@ void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const
     out.m_vNormal = NormalizedOrSame(out.m_vNormal);
     out.m_vBinormal = NormalizedOrSame(out.m_vBinormal);
     out.m_vTangent = NormalizedOrSame(out.m_vTangent);
+}
+
+}  // namespace
+
+void CSkinVertex::InterpolatePlain(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+{
+    InterpolatePlainWithWind(out, a, b, t, InterpolateWindDataPlain(a.m_afWindData, b.m_afWindData, t, nWindKind));
+}
+
+void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+{
+    InterpolateSkinVertex(out, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind));
 }
 
 #if defined(__SSE2__)
@@ -143,10 +157,9 @@ inline void NormalizeFrames(__m128 g[3])
 // channels are truncated to int32, whose low byte matches the uint32 truncation's for every
 // input (beyond 2^31 in size both are 0). Every word is read before any is written, so out
 // may be a or b.
-void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
-    static_assert(sizeof(CSkinVertex) == kWordCount * sizeof(float), "a skin vertex is 41 words");
-    const SWindData wind = InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWindKind);
+    static_assert(sizeof(CSkinVertex) == CSkinVertex::kWordCount * sizeof(float), "a skin vertex is 41 words");
     const float* pa = a.Words();
     const float* pb = b.Words();
     const __m128 T = _mm_set1_ps(t);
@@ -193,9 +206,9 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
-void CSkinVertex::Interpolate(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, int nWindKind)
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
-    InterpolatePlain(out, a, b, t, nWindKind);
+    InterpolatePlainWithWind(out, a, b, t, wind);
 }
 
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,7 +83,7 @@ LumVector3 DecodePackedVector(float fPacked)
     return {float(x / len), float(y / len), float(z / len)};
 }
 
-SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind)
 {
     SWindData out;
     float* o = out.m_af;
@@ -116,6 +119,82 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
         }
     }
     return out;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// std::trunc in lanes: below 2^23 in size through int32 with x's sign (so -0.5 gives -0), else
+// x itself (x + 0 quiets a NaN as the library's trunc does).
+inline __m128 TruncLanes(__m128 x)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), _mm_and_ps(x, sign));
+    return _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, _mm_add_ps(x, _mm_setzero_ps())));
+}
+
+// std::floor in lanes: the truncation, one less where it lies above x.
+inline __m128 FloorLanes(__m128 x)
+{
+    const __m128 t = TruncLanes(x);
+    return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+}
+
+}  // namespace
+
+// Kind 7 with its four groups in four lanes: the groups' first words (0, 3, 6, 9) and third
+// words (2, 5, 8, 11) are shuffled out of the record's three quads and back into them.
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+{
+    if (nKind != 7)
+        return InterpolateWindDataPlain(pA, pB, t, nKind);
+    const __m128 a0 = _mm_loadu_ps(pA), a1 = _mm_loadu_ps(pA + 4), a2 = _mm_loadu_ps(pA + 8);
+    const __m128 b0 = _mm_loadu_ps(pB), b1 = _mm_loadu_ps(pB + 4), b2 = _mm_loadu_ps(pB + 8);
+    const auto firsts = [](__m128 x0, __m128 x1, __m128 x2) {
+        return _mm_shuffle_ps(x0, _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    };
+    const auto thirds = [](__m128 x0, __m128 x1, __m128 x2) {
+        return _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 1, 2, 2)), x2, _MM_SHUFFLE(3, 0, 2, 0));
+    };
+    const __m128 a = firsts(a0, a1, a2), b = firsts(b0, b1, b2);
+    const __m128 aThird = thirds(a0, a1, a2), bThird = thirds(b0, b1, b2);
+    const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
+    const __m128 ia = _mm_div_ps(TruncLanes(a), ten);
+    const __m128 ib = _mm_div_ps(TruncLanes(b), ten);
+    const __m128 tenths = TruncLanes(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
+    const __m128 f = _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths);
+    const __m128 h = _mm_add_ps(aThird, _mm_mul_ps(_mm_sub_ps(bThird, aThird), T));
+    // Words 0-3 (f0 a1 h0 f1), 4-7 (a4 h1 f2 a7), 8-11 (h2 f3 a10 h3).
+    const auto pick = [](__m128 x, __m128 y) { return _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)); };
+    SWindData out;
+    _mm_storeu_ps(out.m_af, pick(_mm_shuffle_ps(f, a0, _MM_SHUFFLE(1, 1, 1, 0)), _mm_shuffle_ps(h, f, _MM_SHUFFLE(1, 1, 0, 0))));
+    _mm_storeu_ps(out.m_af + 4,
+                  pick(_mm_shuffle_ps(a1, h, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(f, a1, _MM_SHUFFLE(3, 3, 2, 2))));
+    _mm_storeu_ps(out.m_af + 8,
+                  pick(_mm_shuffle_ps(h, f, _MM_SHUFFLE(3, 3, 2, 2)), _mm_shuffle_ps(a2, h, _MM_SHUFFLE(3, 3, 2, 2))));
+    return out;
+}
+#else
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+{
+    return InterpolateWindDataPlain(pA, pB, t, nKind);
+}
+#endif
+
+const SWindData& CWindPairCache::Interpolate(const float* pA, const float* pB, float t, int nKind)
+{
+    if (!m_bKept || nKind != m_nKind || std::memcmp(&t, &m_fT, sizeof(t)) != 0 ||
+        std::memcmp(pA, m_afA, sizeof(m_afA)) != 0 || std::memcmp(pB, m_afB, sizeof(m_afB)) != 0)
+    {
+        m_wind = InterpolateWindData(pA, pB, t, nKind);
+        std::memcpy(m_afA, pA, sizeof(m_afA));
+        std::memcpy(m_afB, pB, sizeof(m_afB));
+        m_fT = t;
+        m_nKind = nKind;
+        m_bKept = true;
+    }
+    return m_wind;
 }
 
 void InterpolateBranchWind(float* pOut, const float* pP0, const float* pP1, const float* pP2, float w0,

@@ -31,6 +31,29 @@ LumVector3 DecodePackedVector(float fPacked);
 // Interpolates two wind records at t by the rules of the kind (see the mesh vertex); an
 // unknown kind gives the default record.
 SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind);
+// The same one float at a time (InterpolateWindData gives its bits).
+SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind);
+
+// InterpolateWindData of the last call's records, kept: computed again only when a word of
+// either record, t (bit for bit) or the kind changes. For a caller that blends many vertices
+// between the same two records. One per caller and thread.
+class CWindPairCache
+{
+public:
+    const SWindData& Interpolate(const float* pA, const float* pB, float t, int nKind);
+
+private:
+    SWindData m_wind;
+    float m_afA[12] = {}, m_afB[12] = {};
+    float m_fT = 0.0f;
+    int m_nKind = 0;
+    bool m_bKept = false;
+};
+
+// CSkinVertex::Interpolate with the wind words given: InterpolateWindData of a's and b's at t
+// for the kind (from a CWindPairCache, say), the same bits. wind must not be a part of out.
+struct CSkinVertex;
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

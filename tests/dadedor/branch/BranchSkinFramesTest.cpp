@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchSkinFrames.h"
+#include "lumcommon_source/LumMatrix3.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
 #include "tests/support/TestFixtures.h"
 
@@ -208,3 +209,47 @@ TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
 }
 
 }  // namespace
+
+// A tip ring's tangent against RotateZ's second row, bit for bit (a NaN matches any NaN), at
+// each sample's turn of rings of several counts, with RotateZ's cosine and sine taken from the
+// turned identity: frames with signed zeros, infinities and NaN (which RotateZ's own zero turn
+// treats apart) and ordinary ones.
+TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<LumMatrix3> vFrames = {LumMatrix3(),
+                                       LumMatrix3::FromArray(std::vector<float>{-0.0f, 1, 0, -1, -0.0f, 0, 0, 0, -1}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{0, -0.0f, 1, 1, 0, -0.0f, 0, 1, 0}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{1, 0, 0, 0, 1, 0, inf, 0, -inf}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{nan, 0, 0, 0, 1, 0, 0, 0, 1}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{3e38f, -3e38f, 1, 1e-45f, 2, -0.0f, 0, nan, 1}.data())};
+    CFrameInputs inputs(31);
+    for (int i = 0; i < 20; ++i)
+    {
+        LumMatrix3 m;
+        for (int r = 0; r < 3; ++r)
+            m.SetRow(r, inputs.Vector(i % 3));
+        vFrames.push_back(m);
+    }
+    for (int nCount : {2, 3, 4, 5, 7, 12, 33})
+        for (int k = 0; k < nCount; ++k)
+        {
+            const float fDegrees = 360.0f * (static_cast<float>(k) / static_cast<float>(nCount - 1));
+            LumMatrix3 turn;
+            turn.RotateZ(fDegrees);
+            for (size_t f = 0; f < vFrames.size(); ++f)
+            {
+                LumMatrix3 expected = vFrames[f];
+                expected.RotateZ(fDegrees);
+                const LumVector3 row = TurnedRow1(vFrames[f].m_af, turn.m_af[0], turn.m_af[1]);
+                for (int j = 0; j < 3; ++j)
+                {
+                    const float a = row[j], b = expected.At(1, j);
+                    EXPECT_TRUE(std::memcmp(&a, &b, sizeof(a)) == 0 || (std::isnan(a) && std::isnan(b)))
+                        << "frame " << f << " sample " << k << " of " << nCount << " word " << j << ": " << a << " against "
+                        << b;
+                }
+            }
+        }
+}

@@ -147,6 +147,74 @@ TEST_F(SkinVertexTest, WindInterpolationByKind)
     EXPECT_EQ(0, std::memcmp(a.m_af, out, sizeof(out)));
 }
 
+// Kind 7 in lanes against the plain form, bit for bit (a NaN word matches any NaN): the
+// truncations and floors at their edges (signed zeros, negative fractions, whole numbers,
+// 2^23 and beyond, infinities, NaN) in every group, at fractions inside and outside 0 to 1.
+TEST_F(SkinVertexTest, WindKindSevenGivesThePlainBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float kValues[] = {0.0f,       -0.0f,      0.5f,       -0.5f,      0.99999994f, -0.99999994f, 1.0f,
+                             -1.0f,      -1.5f,      25.5f,      -25.5f,     45.25f,      7.0f,         -9.75f,
+                             8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 3e9f,       -3e9f,        3e38f,
+                             inf,        -inf,       nan,        1e-45f,     -1e-45f};
+    const float kFractions[] = {0.0f, 0.5f, 1.0f, -0.25f, 1.75f, 0.3f, nan};
+    const auto same = [](float x, float y) {
+        return std::memcmp(&x, &y, sizeof(x)) == 0 || (std::isnan(x) && std::isnan(y));
+    };
+    const int nValues = static_cast<int>(sizeof(kValues) / sizeof(kValues[0]));
+    for (int i = 0; i < nValues; ++i)
+        for (int j = 0; j < nValues; ++j)
+            for (float t : kFractions)
+            {
+                // Each group gets another pair, so that every lane meets every edge.
+                float afA[12], afB[12];
+                for (int w = 0; w < 12; ++w)
+                {
+                    afA[w] = kValues[(i + 5 * w) % nValues];
+                    afB[w] = kValues[(j + 3 * w) % nValues];
+                }
+                const SWindData lanes = InterpolateWindData(afA, afB, t, 7);
+                const SWindData plain = InterpolateWindDataPlain(afA, afB, t, 7);
+                for (int w = 0; w < 12; ++w)
+                    ASSERT_TRUE(same(lanes.m_af[w], plain.m_af[w]))
+                        << "word " << w << " of " << afA[w] << " and " << afB[w] << " at " << t << ": " << lanes.m_af[w]
+                        << " against " << plain.m_af[w];
+            }
+}
+
+// The kept pair's record is InterpolateWindData's for every call of a sequence in which each
+// key changes alone (a word of either record, t, the kind) and then comes back.
+TEST_F(SkinVertexTest, WindPairCacheGivesTheRecordOfEachCall)
+{
+    SWindData a, b;
+    for (int w = 0; w < 12; ++w)
+    {
+        a.m_af[w] = 10.5f * static_cast<float>(w) - 20.25f;
+        b.m_af[w] = 7.75f * static_cast<float>(w) + 3.5f;
+    }
+    SWindData aNext = a, bNext = b;
+    aNext.m_af[9] = 44.5f;   // a group's first word (kind 7's tenths)
+    bNext.m_af[11] = -6.0f;  // a group's third word (kind 7's blend)
+    struct SCall
+    {
+        const SWindData* pA;
+        const SWindData* pB;
+        float t;
+        int nKind;
+    };
+    const SCall aCalls[] = {{&a, &b, 0.5f, 7},    {&a, &b, 0.5f, 7},  {&aNext, &b, 0.5f, 7}, {&a, &b, 0.5f, 7},
+                            {&a, &bNext, 0.5f, 7}, {&a, &b, 0.25f, 7}, {&a, &b, 0.5f, 6},     {&a, &b, 0.5f, 7}};
+    CWindPairCache cache;
+    for (size_t i = 0; i < sizeof(aCalls) / sizeof(aCalls[0]); ++i)
+    {
+        const SCall& c = aCalls[i];
+        const SWindData expected = InterpolateWindData(c.pA->m_af, c.pB->m_af, c.t, c.nKind);
+        const SWindData& kept = cache.Interpolate(c.pA->m_af, c.pB->m_af, c.t, c.nKind);
+        EXPECT_EQ(0, std::memcmp(expected.m_af, kept.m_af, sizeof(expected.m_af))) << "call " << i;
+    }
+}
+
 TEST_F(SkinVertexTest, VertexInterpolation)
 {
     CSkinVertex a, b, out;
@@ -210,6 +278,9 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex::Interpolate(packed, a, b, t, nWind);
         CSkinVertex::InterpolatePlain(plain, a, b, t, nWind);
         ASSERT_EQ(-1, same(packed, plain)) << "round " << nRound << " t " << t;
+        CSkinVertex withWind = out;
+        InterpolateSkinVertex(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
+        ASSERT_EQ(-1, same(withWind, plain)) << "round " << nRound << " with the wind given";
         CSkinVertex intoA = a, intoAPlain = a;
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
         CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
