@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
@@ -387,6 +389,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // nothing else of the turned frame).
     const bool bOutwardOnly = pBranchParent != nullptr && pMaskGenerator == nullptr;
 
+    // The parent spine's vertices the outward rows read, noted once after the ring points.
+    size_t nReadFirst = SIZE_MAX, nReadLast = 0;
     // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
@@ -405,7 +409,13 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         bool bFound = false;
         if (bOutwardOnly)
         {
-            bFound = pBranchParent->AttachRowFromBlend(vBlends[k], fAngle, point, outward);
+            const SAttachBlend& blend = vBlends[k];
+            bFound = pBranchParent->AttachRowFromBlend(blend, fAngle, point, outward, false);
+            if (bFound)
+            {
+                nReadFirst = std::min(nReadFirst, std::min(blend.a, blend.b));
+                nReadLast = std::max(nReadLast, std::max(blend.a, blend.b));
+            }
         }
         else
         {
@@ -478,7 +488,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     }
     if (pBranchParent != nullptr)
     {
-        vBlends.resize(nPoints);
+        // Blended in place four at a time; the last group's spare entries repeat the last point.
+        vBlends.resize((nPoints + 3) / 4 * 4);
         // On a parent spine whose parameters rise, no vertex before the segment of the lowest
         // position passes the search's test at any other: every search starts there.
         size_t nSearchFrom = 0;
@@ -497,10 +508,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             float afPosition[4];
             for (size_t j = 0; j < 4; ++j)
                 afPosition[j] = vPoints[2 * std::min(k + j, nPoints - 1)];
-            SAttachBlend aBlend[4];
-            pBranchParent->BlendAttachPoints4(afPosition, aBlend, nSearchFrom);
-            for (size_t j = 0; j < 4 && k + j < nPoints; ++j)
-                vBlends[k + j] = aBlend[j];
+            pBranchParent->BlendAttachPoints4(afPosition, vBlends.data() + k, nSearchFrom);
         }
     }
 
@@ -516,6 +524,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             bOk = castRing(k, ring[i], nullptr, k);
         }
     }
+    if (nReadFirst <= nReadLast)
+        NoteSpineRead(pBranchParent, nReadFirst, nReadLast);
     if (bOk)
     {
         UnwrapRingU(weld);
