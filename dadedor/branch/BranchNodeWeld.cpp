@@ -413,8 +413,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             bFound = pBranchParent->AttachRowFromBlend(blend, fAngle, point, outward, false);
             if (bFound)
             {
-                nReadFirst = std::min(nReadFirst, std::min(blend.a, blend.b));
-                nReadLast = std::max(nReadLast, std::max(blend.a, blend.b));
+                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
+                nReadLast = std::max(nReadLast, blend.b);
             }
         }
         else
