@@ -222,7 +222,7 @@ void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
         blend.matFrame.Orthonormalize();
 }
 
-void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4], size_t nSearchFrom) const
+void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend* aBlend, size_t nSearchFrom) const
 {
     const bool bPlaced = HasValidPosition();
     LumMatrix3 unused;
@@ -256,11 +256,12 @@ bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAng
 }
 
 bool CBranchNode::AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,
-                                     LumVector3& vecRow1) const
+                                     LumVector3& vecRow1, bool bNoteRead) const
 {
     if (!blend.bFound)
         return false;
-    NoteSpineRead(this, blend.a, blend.b);
+    if (bNoteRead)
+        NoteSpineRead(this, blend.a, blend.b);
     vecPosition = blend.vecPoint;
     const float fDegrees = fAngle * 360.0f;
     const float fRadians = fDegrees * kLumDegToRad;

@@ -375,13 +375,15 @@ public:
     void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
     // nSearchFrom: the first level-0 spine vertex the segment search tests, for a caller that
     // knows no vertex before it passes the test at any of the positions (FindSpineSegment).
-    void BlendAttachPoints4(const float afPosition[4], SAttachBlend (&aBlend)[4], size_t nSearchFrom = 0) const;
+    // aBlend: four blends, one per position.
+    void BlendAttachPoints4(const float afPosition[4], SAttachBlend* aBlend, size_t nSearchFrom = 0) const;
     bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, CGenerator* pGenerator);
     // The point and row 1 of the frame turned by fAngle that FindAttachPointFromBlend answers
-    // without a generator (no masks), to the bit, with the same spine read noted. False where it
-    // fails.
-    bool AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumVector3& vecRow1) const;
+    // without a generator (no masks), to the bit, with the same spine read noted (bNoteRead
+    // false: the caller notes it). False where it fails.
+    bool AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumVector3& vecRow1,
+                            bool bNoteRead = true) const;
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,

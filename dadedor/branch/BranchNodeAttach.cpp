@@ -387,10 +387,13 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || !(uiFirst < uiEnd))
         return;
     uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
-    // Room for every triangle of the range at once (groups of four lanes, 36 floats a group).
+    // Room for every triangle of the range at once (groups of four lanes, 36 floats a group),
+    // written in place and cut to the groups made at the end.
     const size_t nGroups = (static_cast<size_t>(uiEnd > uiFirst ? uiEnd - uiFirst : 0) / 3 + 3) / 4;
-    range.m_vLanes.reserve(4 * nGroups);
-    range.m_vGroups.reserve(36 * nGroups);
+    range.m_vLanes.resize(4 * nGroups);
+    range.m_vGroups.resize(36 * nGroups);
+    uint32_t* pLanes = range.m_vLanes.data();
+    float* pGroup = range.m_vGroups.data();
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
     const float* apCorner[4][3];
@@ -400,30 +403,33 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         {
             for (int c = 0; c < 3; ++c)
                 apCorner[k][c] = apCorner[0][c];
-            range.m_vLanes.push_back(0xFFFFFFFFu);
+            *pLanes++ = 0xFFFFFFFFu;
         }
         const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apCorner, ox, oy, oz));
         const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
-        const size_t n = range.m_vGroups.size();
-        range.m_vGroups.resize(n + 36);
         for (int r = 0; r < 9; ++r)
-            _mm_storeu_ps(range.m_vGroups.data() + n + 4 * r, rows[r]);
+            _mm_storeu_ps(pGroup + 4 * r, rows[r]);
+        pGroup += 36;
         nLanes = 0;
     };
+    const uint32_t* pIndices = skin.m_pIndices;
+    const uint32_t uiVertices = skin.m_uiNumVertices;
     for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
     {
-        const uint32_t i0 = skin.m_pIndices[j], i1 = skin.m_pIndices[j + 1], i2 = skin.m_pIndices[j + 2];
-        if (i0 >= skin.m_uiNumVertices || i1 >= skin.m_uiNumVertices || i2 >= skin.m_uiNumVertices)
+        const uint32_t i0 = pIndices[j], i1 = pIndices[j + 1], i2 = pIndices[j + 2];
+        if (i0 >= uiVertices || i1 >= uiVertices || i2 >= uiVertices)
             continue;
         apCorner[nLanes][0] = &skin.m_pVertices[i0].m_vPosition.x;
         apCorner[nLanes][1] = &skin.m_pVertices[i1].m_vPosition.x;
         apCorner[nLanes][2] = &skin.m_pVertices[i2].m_vPosition.x;
-        range.m_vLanes.push_back(static_cast<uint32_t>(j));
+        *pLanes++ = static_cast<uint32_t>(j);
         if (++nLanes == 4)
             flush();
     }
     if (nLanes > 0)
         flush();
+    range.m_vLanes.resize(static_cast<size_t>(pLanes - range.m_vLanes.data()));
+    range.m_vGroups.resize(static_cast<size_t>(pGroup - range.m_vGroups.data()));
 #endif
 }
 

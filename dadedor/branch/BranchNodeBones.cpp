@@ -37,6 +37,21 @@ CBone* CBranchNode::FindCarrierBone(std::vector<CBone>& vBones, float fPosition)
 
 namespace {
 
+// The value of a sampler that is the same at every parameter (no curve, or a flat curve without
+// an edit), as its Sample gives it; false for any other.
+bool FlatSample(const CBranchNode::SCurveSampler& curve, float& fValue)
+{
+    if (curve.m_pBase == nullptr || curve.m_pEdit != nullptr)
+        return false;
+    // The first sample brings the curve's class up to date.
+    const float f = curve.Sample(0.0f);
+    const int nClass = curve.m_pBase->GetShapeClass();
+    if (nClass != LumBezierSpline::ShapeConstantOne && nClass != LumBezierSpline::ShapeConstantZero)
+        return false;
+    fValue = f;
+    return true;
+}
+
 // PrepareBones outcomes.
 constexpr uint8_t kBonesNone = 1;   // no bones: the children hang on the parent's bone
 constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
@@ -155,13 +170,23 @@ void CBranchNode::PrepareBones()
     const float fRadiusScalar = GetFloatValue(kRadiusScalar);
     const SCurveSampler densityCurve = CurveSampler(kDensity);
     const SCurveSampler radiusCurve = CurveSampler(kRadiusScalar);
+    // Flat curves are read once.
+    float fFlatDensity = 0.0f, fFlatRadius = 0.0f;
+    const bool bFlatDensity = FlatSample(densityCurve, fFlatDensity);
+    const bool bFlatRadius = FlatSample(radiusCurve, fFlatRadius);
+    const auto density = [&](float t) { return bFlatDensity ? fFlatDensity : densityCurve.Sample(t); };
+    const auto radius = [&](float t) { return bFlatRadius ? fFlatRadius : radiusCurve.Sample(t); };
     size_t s = 0;
     for (float d : vPositions)
     {
+        // The last vertex not above d, from the end down (parameters need not rise).
         size_t e = s;
-        for (size_t j = s; j < spine.size(); ++j)
+        for (size_t j = spine.size() - 1; j > s; --j)
             if (!(spine[j].m_fParameter > d))
+            {
                 e = j;
+                break;
+            }
         if (e == s)
             continue;
         CBone bone;
@@ -170,16 +195,15 @@ void CBranchNode::PrepareBones()
         for (size_t j = s + 1; j <= e; ++j)
         {
             const float t = spine[j - 1].m_fParameter;
-            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radiusCurve.Sample(t) *
-                            fRadiusScalar;
-            fMass += densityCurve.Sample(t) * fDensity * kPi * r * r *
+            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radius(t) * fRadiusScalar;
+            fMass += density(t) * fDensity * kPi * r * r *
                      (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
         }
         bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
         float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
         if (fRadius == 0.0f)
             fRadius = record.m_fLength * 0.05f;
-        bone.m_fRadius = fRadius * radiusCurve.Sample(spine[s].m_fParameter) * fRadiusScalar;
+        bone.m_fRadius = fRadius * radius(spine[s].m_fParameter) * fRadiusScalar;
         bone.m_fStartPosition = spine[s].m_fParameter;
         record.m_vBones.push_back(bone);
         s = e;

@@ -9,6 +9,9 @@
 // axes (LumMatrix3::Rotate*).
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineValues.h"
@@ -218,7 +221,27 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
             const LumVector3 step = F.GetRow(2) * s;
             const size_t nFirst = m_vSpineSamples.size();
             m_vSpineSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
-            for (SBranchSpineSample* pSample = m_vSpineSamples.data() + nFirst; i < n; ++i, ++pSample)
+            SBranchSpineSample* pSample = m_vSpineSamples.data() + nFirst;
+#if defined(__SSE2__)
+            if (!bGroundPruning)
+            {
+                // Without the ground test the positions run in one register, lane by lane the
+                // sums of P + step.
+                __m128 p4 = _mm_setr_ps(P.x, P.y, P.z, 0.0f);
+                const __m128 step4 = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
+                for (; i < n; ++i, ++pSample)
+                {
+                    _mm_storel_pi(reinterpret_cast<__m64*>(&pSample->m_vecPosition.x), p4);
+                    _mm_store_ss(&pSample->m_vecPosition.z, _mm_movehl_ps(p4, p4));
+                    p4 = _mm_add_ps(p4, step4);
+                }
+                float afP[4];
+                _mm_storeu_ps(afP, p4);
+                P = LumVector3{afP[0], afP[1], afP[2]};
+                break;
+            }
+#endif
+            for (; i < n; ++i, ++pSample)
             {
                 testGround();
                 pSample->m_vecPosition = P;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -145,9 +146,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             const SBranchSpineSample& b = m_vSpineSamples[G];
             // Built where it is kept (the spine's room is reserved above).
             SSpineVertex& v = spine.emplace_back();
-            v.m_vecPosition = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * B;
-            for (int i = 0; i < 9; ++i)
-                v.m_matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * B;
+            BlendSpineSamples(a, b, B, v.m_matFrame, v.m_vecPosition);
         }
         size_t q = nBlendedFirst;
         for (; q + 4 <= spine.size(); q += 4)
@@ -158,6 +157,9 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         for (; q < spine.size(); ++q)
             spine[q].m_matFrame.Orthonormalize();
+        static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
+                      "the position follows the wind words");
+        CPointBox points{box};
         for (size_t j = 0; j < spine.size(); ++j)
         {
             if (j > 0)
@@ -165,9 +167,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 record.m_fLength += (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
                 spine[j].m_fLength = record.m_fLength;
             }
-            if (bLod0)
-                box.GrowToInclude(spine[j].m_vecPosition);
+            points.IncludeWords123(&spine[j].m_afWind[11]);
         }
+        if (bLod0)
+            box = points.Box();
     }
 
     if (spine.size() >= 2)

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
@@ -146,6 +148,7 @@ struct SWeldLists
     CBranchNode::SPreparedRayRange range;
     std::vector<SWeldHitPlace> vPlaces;
     std::vector<float> vPoints;
+    std::vector<float> vPositions;
     std::vector<float> vSinCos;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<int32_t> vMaskIds;
@@ -369,6 +372,17 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const size_t nPoints = 3 * static_cast<size_t>(std::max(n, 0));
     std::vector<float>& vPoints = lists.vPoints;
     vPoints.assign(2 * nPoints, 0.0f);
+    // The positions alone, in groups of four (the last group's spare entries repeat the last
+    // position), and the lowest, taken in point order.
+    std::vector<float>& vPositions = lists.vPositions;
+    vPositions.assign((nPoints + 3) / 4 * 4, 0.0f);
+    float fLowest = FLT_MAX;
+    auto setPoint = [&](size_t k, float fPosition, float fAngle) {
+        vPoints[2 * k] = fPosition;
+        vPoints[2 * k + 1] = fAngle;
+        vPositions[k] = fPosition;
+        fLowest = std::min(fLowest, fPosition);
+    };
     std::vector<SAttachBlend>& vBlends = lists.vBlends;  // sized and filled below for a branch parent
 
     // The generator's masks pass every point when it has none (they do not change during the
@@ -387,6 +401,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // nothing else of the turned frame).
     const bool bOutwardOnly = pBranchParent != nullptr && pMaskGenerator == nullptr;
 
+    // The parent spine's vertices the outward rows read, noted once after the ring points.
+    size_t nReadFirst = SIZE_MAX, nReadLast = 0;
     // One ring point: the parent's surface at point k seen from outside.
     const char* pszFailure = nullptr;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
@@ -405,7 +421,13 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         bool bFound = false;
         if (bOutwardOnly)
         {
-            bFound = pBranchParent->AttachRowFromBlend(vBlends[k], fAngle, point, outward);
+            const SAttachBlend& blend = vBlends[k];
+            bFound = pBranchParent->AttachRowFromBlend(blend, fAngle, point, outward, false);
+            if (bFound)
+            {
+                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
+                nReadLast = std::max(nReadLast, blend.b);
+            }
         }
         else
         {
@@ -462,8 +484,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         }
         const float g = flares.Scale(i, n);
         const float cw = g * w0;
-        vPoints[2 * i] = t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e));
-        vPoints[2 * i + 1] = q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z);
+        setPoint(static_cast<size_t>(i), t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
+                 q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
     }
     for (int nRing = 1; nRing <= 2; ++nRing)
     {
@@ -472,36 +494,26 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         {
             const float h = vSinCos[2 * i];
             const size_t k = static_cast<size_t>(nRing * n + i);
-            vPoints[2 * k] = t0 + h * w * m * (1.0f - x * z);
-            vPoints[2 * k + 1] = q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z);
+            setPoint(k, t0 + h * w * m * (1.0f - x * z), q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
         }
     }
     if (pBranchParent != nullptr)
     {
-        vBlends.resize(nPoints);
+        vBlends.resize(vPositions.size());  // blended in place, four at a time
         // On a parent spine whose parameters rise, no vertex before the segment of the lowest
         // position passes the search's test at any other: every search starts there.
         size_t nSearchFrom = 0;
         const SpineVertexList& vParentSpine = pBranchParent->m_sLod0.m_vSpine;
         if (SpineParametersRise(vParentSpine))
         {
-            float fLowest = FLT_MAX;
-            for (size_t k = 0; k < nPoints; ++k)
-                fLowest = std::min(fLowest, vPoints[2 * k]);
             size_t a = 0, b = 0;
             float f = 0.0f;
             nSearchFrom = FindSpineSegmentRising(vParentSpine, fLowest, a, b, f) ? b : vParentSpine.size();
         }
+        for (size_t k = nPoints; k < vPositions.size(); ++k)
+            vPositions[k] = vPositions[nPoints - 1];
         for (size_t k = 0; k < nPoints; k += 4)
-        {
-            float afPosition[4];
-            for (size_t j = 0; j < 4; ++j)
-                afPosition[j] = vPoints[2 * std::min(k + j, nPoints - 1)];
-            SAttachBlend aBlend[4];
-            pBranchParent->BlendAttachPoints4(afPosition, aBlend, nSearchFrom);
-            for (size_t j = 0; j < 4 && k + j < nPoints; ++j)
-                vBlends[k + j] = aBlend[j];
-        }
+            pBranchParent->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
     }
 
     bool bOk = true;
@@ -516,6 +528,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             bOk = castRing(k, ring[i], nullptr, k);
         }
     }
+    if (nReadFirst <= nReadLast)
+        NoteSpineRead(pBranchParent, nReadFirst, nReadLast);
     if (bOk)
     {
         UnwrapRingU(weld);

@@ -3,6 +3,7 @@
 // for loops that take many points (the rings of a skin). The SSE2 path keeps the three axes in
 // lanes 0 to 2: _mm_min_ps(p, m) is (p < m ? p : m) and _mm_max_ps(p, m) is (p > m ? p : m) in
 // every lane, the tests GrowToInclude makes, so NaN and signed zeros come out as they do there.
+// Lane 3 holds no axis and is never read out.
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -31,6 +32,20 @@ public:
         m_hi = _mm_max_ps(v, m_hi);
 #else
         m_box.GrowToInclude(p);
+#endif
+    }
+
+    // Include of the point in words 1 to 3 of pWords; word 0 is read and left out (the word
+    // before a position in a record, so that one load takes the point).
+    void IncludeWords123(const float* pWords)
+    {
+#if defined(__SSE2__)
+        const __m128 w = _mm_loadu_ps(pWords);
+        const __m128 v = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 3, 2, 1));
+        m_lo = _mm_min_ps(v, m_lo);
+        m_hi = _mm_max_ps(v, m_hi);
+#else
+        m_box.GrowToInclude(LumVector3{pWords[1], pWords[2], pWords[3]});
 #endif
     }
 

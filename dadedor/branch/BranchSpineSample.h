@@ -3,7 +3,11 @@
 // (CBranchNode::GrowSpine) and the spine build resamples it (CBranchNode::BuildSpine). Only
 // the frame and the position vary along a master spine; a spine vertex made from a sample
 // takes every other field at its default (AsSpineVertex). A plain value, 12 words.
+#include <cstddef>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/SpineVertex.h"
@@ -34,8 +38,45 @@ using SpineSampleList = std::vector<SBranchSpineSample>;
 // turn, bit for bit (CPointBox).
 inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
 {
+    static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the frame's last word first");
     CPointBox box{LumBoundingBox{}};
     for (const SBranchSpineSample& v : vSamples)
-        box.Include(v.m_vecPosition);
+        box.IncludeWords123(&v.m_matFrame.m_af[8]);
     return box.Box();
+}
+
+// The frame and position between samples a and b at fraction f, word by word a + (b - a) f (the
+// frame not orthonormalised): the plain form.
+inline void BlendSpineSamplesPlain(const SBranchSpineSample& a, const SBranchSpineSample& b, float f,
+                                   LumMatrix3& frame, LumVector3& position)
+{
+    position = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * f;
+    for (int i = 0; i < 9; ++i)
+        frame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * f;
+}
+
+// BlendSpineSamplesPlain four words at a time (a sample's twelve words are the frame's nine and
+// the position's three): each lane makes the plain form's subtraction, product and sum.
+inline void BlendSpineSamples(const SBranchSpineSample& a, const SBranchSpineSample& b, float f, LumMatrix3& frame,
+                              LumVector3& position)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
+    const float* pa = a.m_matFrame.m_af;
+    const float* pb = b.m_matFrame.m_af;
+    const __m128 f4 = _mm_set1_ps(f);
+    auto blend4 = [&](int i) {
+        const __m128 x = _mm_loadu_ps(pa + i);
+        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pb + i), x), f4));
+    };
+    const __m128 w0 = blend4(0), w4 = blend4(4), w8 = blend4(8);
+    _mm_storeu_ps(frame.m_af, w0);
+    _mm_storeu_ps(frame.m_af + 4, w4);
+    float afRest[4];
+    _mm_storeu_ps(afRest, w8);
+    frame.m_af[8] = afRest[0];
+    position = LumVector3{afRest[1], afRest[2], afRest[3]};
+#else
+    BlendSpineSamplesPlain(a, b, f, frame, position);
+#endif
 }

@@ -2,6 +2,7 @@
 // option lists when the library changes, the mesh-collection switches, and the season-aware
 // choice of a node's material.
 #include <algorithm>
+#include <optional>
 
 #include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
@@ -15,40 +16,9 @@
 
 namespace {
 
-// One weighted choice of an expanded material id.
-struct SSeasonChoice
-{
-    int32_t m_nMaterial = 0;
-    const LumBezierSpline* m_pSeasonCurve = nullptr;
-};
-
 const CAssets* Library(const CTreeModel* pModel)
 {
     return pModel != nullptr ? pModel->m_pAssets : nullptr;
-}
-
-// The choices a material id stands for (the members of a set); without a library the
-// material itself. vChoices is working storage.
-void ExpandMaterial(const CTreeModel* pModel, int32_t nMaterial, std::vector<SSeasonChoice>& vOut,
-                    std::vector<SMaterialChoice>& vChoices)
-{
-    const CAssets* pAssets = Library(pModel);
-    if (pAssets == nullptr)
-    {
-        vOut.push_back(SSeasonChoice{nMaterial, nullptr});
-        return;
-    }
-    vChoices.clear();
-    pAssets->GetMaterialChoices(nMaterial, vChoices);
-    for (const SMaterialChoice& choice : vChoices)
-        vOut.push_back(SSeasonChoice{choice.m_nMaterialID, choice.m_pSeasonCurve});
-}
-
-// The mesh a material's cutout choice "Any" picks first; -1 without a library.
-int32_t PickCutout(const CTreeModel* pModel, int32_t nMaterial)
-{
-    const CAssets* pAssets = Library(pModel);
-    return pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
 }
 
 // Appends the names and ids of a material's cutout meshes.
@@ -78,16 +48,21 @@ struct SPrimaryHandOver
 };
 thread_local SPrimaryHandOver t_primary;
 
+// One weighted choice of a node's season material: the material, the second id the choice
+// gives out and the sum of the weights up to it.
+struct SSeasonPick
+{
+    int32_t m_nMaterial = 0;
+    int32_t m_nSecond = 0;
+    float m_fCumulative = 0.0f;
+};
+
 // The working lists of a node's season material choice, kept per thread so that the choices of
 // a compute reuse their storage. A choice made while another one on the thread still holds them
 // takes lists of its own.
 struct SSeasonLists
 {
-    std::vector<float> vCumulative;
-    std::vector<int32_t> vFirst;
-    std::vector<int32_t> vSecond;
-    std::vector<int32_t> vThird;
-    std::vector<SSeasonChoice> vChoices;
+    std::vector<SSeasonPick> vPicks;
     std::vector<SMaterialChoice> vMaterialChoices;
     bool bHeld = false;
 };
@@ -97,13 +72,10 @@ thread_local SSeasonLists t_seasonLists;
 class CHeldSeasonLists
 {
 public:
-    CHeldSeasonLists() : m_rLists(t_seasonLists.bHeld ? m_own : t_seasonLists)
+    CHeldSeasonLists() : m_rLists(t_seasonLists.bHeld ? m_own.emplace() : t_seasonLists)
     {
         m_rLists.bHeld = true;
-        m_rLists.vCumulative.clear();
-        m_rLists.vFirst.clear();
-        m_rLists.vSecond.clear();
-        m_rLists.vThird.clear();
+        m_rLists.vPicks.clear();
     }
     ~CHeldSeasonLists() { m_rLists.bHeld = false; }
     CHeldSeasonLists(const CHeldSeasonLists&) = delete;
@@ -111,7 +83,7 @@ public:
     SSeasonLists& Get() { return m_rLists; }
 
 private:
-    SSeasonLists m_own;
+    std::optional<SSeasonLists> m_own;
     SSeasonLists& m_rLists;
 };
 
@@ -376,14 +348,9 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
         return;
     CHeldSeasonLists held;
     SSeasonLists& lists = held.Get();
-    std::vector<float>& vCumulative = lists.vCumulative;
-    std::vector<int32_t>& vFirst = lists.vFirst;
-    std::vector<int32_t>& vSecond = lists.vSecond;
-    std::vector<int32_t>& vThird = lists.vThird;
-    vCumulative.reserve(50);
-    vFirst.reserve(50);
-    vSecond.reserve(50);
-    vThird.reserve(50);
+    std::vector<SSeasonPick>& vPicks = lists.vPicks;
+    if (vPicks.capacity() < 50)
+        vPicks.reserve(50);
 
     float fSeason = 0.0f;
     bool bDropped = false;
@@ -402,8 +369,8 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     const bool bSecondColumn = record.m_bGeometryColumn;
     const bool bThirdColumn = record.m_bMeshColumn;
     const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nRecordIndex)];
+    const CAssets* pAssets = Library(m_pModel);
     float fSum = 0.0f;
-    std::vector<SSeasonChoice>& vChoices = lists.vChoices;
     for (const SRowValues& row : vRows)
     {
         if (row.m_nChildCount != nRowSize)
@@ -418,31 +385,39 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
         const int32_t S = row.m_anIds[nIdColumn];
         const int32_t nRowSecond = bSecondColumn ? row.m_anIds[0] : -1;
         const int32_t nRowThird = bThirdColumn ? row.m_anIds[1] : 0;
-        vChoices.clear();
-        ExpandMaterial(m_pModel, S, vChoices, lists.vMaterialChoices);
-        if (vChoices.empty())
-        {
-            vFirst.push_back(0);
-            vSecond.push_back(nRowSecond);
+        // The second id a choice gives out: the row's third column where it has one, else the
+        // material's first cutout mesh of "Any", else the row's second column.
+        const auto second = [&](int32_t nMaterial) {
             if (bThirdColumn)
-                vThird.push_back(nRowThird);
-            fSum += R;
-            vCumulative.push_back(fSum);
-            continue;
-        }
-        for (const SSeasonChoice& choice : vChoices)
-        {
-            vFirst.push_back(choice.m_nMaterial);
-            const int32_t nCutout = PickCutout(m_pModel, choice.m_nMaterial);
-            vSecond.push_back(nCutout == -1 ? nRowSecond : nCutout);
-            if (bThirdColumn)
-                vThird.push_back(nRowThird);
-            float fShare = choice.m_pSeasonCurve != nullptr ? choice.m_pSeasonCurve->SampleValue(fSeason) * R : R;
+                return nRowThird;
+            const int32_t nCutout = pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
+            return nCutout == -1 ? nRowSecond : nCutout;
+        };
+        // The choices the id stands for (the members of a set); without a library the id itself.
+        const auto pick = [&](int32_t nMaterial, const LumBezierSpline* pSeasonCurve) {
+            float fShare = pSeasonCurve != nullptr ? pSeasonCurve->SampleValue(fSeason) * R : R;
             if (fShare < 0.0f)
                 fShare = 0.0f;
             fSum += fShare;
-            vCumulative.push_back(fSum);
+            vPicks.push_back(SSeasonPick{nMaterial, second(nMaterial), fSum});
+        };
+        if (pAssets == nullptr)
+        {
+            pick(S, nullptr);
+            continue;
         }
+        std::vector<SMaterialChoice>& vChoices = lists.vMaterialChoices;
+        vChoices.clear();
+        pAssets->GetMaterialChoices(S, vChoices);
+        if (vChoices.empty())
+        {
+            // A set without members: material 0 at the row's weight as it is.
+            fSum += R;
+            vPicks.push_back(SSeasonPick{0, bThirdColumn ? nRowThird : nRowSecond, fSum});
+            continue;
+        }
+        for (const SMaterialChoice& choice : vChoices)
+            pick(choice.m_nMaterialID, choice.m_pSeasonCurve);
     }
 
     if (!(fSum > 0.0f))
@@ -469,9 +444,9 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     }
     const float u = RandomTable[uiPosition];
     int nChosen = -1;
-    for (size_t i = 0; i < vCumulative.size(); ++i)
+    for (size_t i = 0; i < vPicks.size(); ++i)
     {
-        if (fSum * u <= vCumulative[i])
+        if (fSum * u <= vPicks[i].m_fCumulative)
         {
             nChosen = static_cast<int>(i);
             break;
@@ -483,15 +458,15 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     }
     else if (m_sSettings.m_bSharesPrimaryChoice && t_primary.m_pGenerator == this &&
              t_primary.m_pNode == pNode && t_primary.m_nRow >= 0 && t_primary.m_nRow < static_cast<int>(vRows.size()) &&
-             t_primary.m_nRow < static_cast<int>(vFirst.size()))
+             t_primary.m_nRow < static_cast<int>(vPicks.size()))
     {
         nChosen = t_primary.m_nRow;
     }
     if (nChosen >= 0)
     {
-        const size_t i = static_cast<size_t>(nChosen);
-        nMaterialOut = vFirst[i];
-        nSecondOut = bThirdColumn && i < vThird.size() ? vThird[i] : vSecond[i];
+        const SSeasonPick& chosen = vPicks[static_cast<size_t>(nChosen)];
+        nMaterialOut = chosen.m_nMaterial;
+        nSecondOut = chosen.m_nSecond;
         return;
     }
     SNodeValue zero;

@@ -75,8 +75,13 @@ bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev
 
 bool SpineParametersRise(const std::vector<SSpineVertex>& v)
 {
-    for (size_t j = 0; j < v.size(); ++j)
-        if (std::isnan(v[j].m_fParameter) || (j > 0 && v[j].m_fParameter < v[j - 1].m_fParameter))
+    if (v.empty())
+        return true;
+    if (std::isnan(v[0].m_fParameter))
+        return false;
+    // Not at or above the one before: below it, or NaN.
+    for (size_t j = 1; j < v.size(); ++j)
+        if (!(v[j].m_fParameter >= v[j - 1].m_fParameter))
             return false;
     return true;
 }

@@ -149,6 +149,65 @@ TEST_F(BranchBonesTest, PositionsBetweenTheSameVerticesMakeOneBone)
     EXPECT_GE(p->m_sLod0.m_vBones.size(), 1u);
 }
 
+TEST_F(BranchBonesTest, EachBoneEndsAtTheLastVertexNotAboveItsPosition)
+{
+    // Parameters that fall back or repeat: a bone from vertex s ends at the last vertex after s
+    // whose parameter is not above the bone's position (none: no bone), as a forward scan finds.
+    struct
+    {
+        const char* m_pszName;
+        std::function<float(float)> m_fnParameter;  // of the vertex at x = i / (n - 1)
+    } const kCases[] = {
+        {"rising", [](float x) { return x; }},
+        {"falling back", [](float x) { return x + 0.4f * std::sin(19.0f * x); }},
+        {"repeated", [](float x) { return std::floor(x * 3.0f) / 3.0f; }},
+        {"all above the first position", [](float x) { return x > 0.0f ? 1.0f : 0.0f; }},
+        {"falling", [](float x) { return 1.0f - x; }},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CBranchNode* p = NewBranch();
+        Absolute(p, 4);
+        PlaceStraight(p, 6.0f, 0.5f, 7);
+        p->BuildGeometry();
+        SpineVertexList& spine = p->m_sLod0.m_vSpine;
+        ASSERT_GE(spine.size(), 5u);
+        for (size_t i = 0; i < spine.size(); ++i)
+        {
+            spine[i].m_fParameter = c.m_fnParameter(static_cast<float>(i) / static_cast<float>(spine.size() - 1));
+            spine[i].m_vecPosition = {0.0f, 0.0f, static_cast<float>(i)};
+        }
+        std::vector<float> vPositions;
+        p->m_aValues[kBones].GetDistribution(4u, vPositions, const_cast<LumBezierSpline*>(p->ProfileCurve(kBones)),
+                                             p->m_vEdits);
+        std::vector<size_t> vStarts, vEnds;
+        size_t s = 0;
+        for (float d : vPositions)
+        {
+            size_t e = s;
+            for (size_t j = s; j < spine.size(); ++j)
+                if (!(spine[j].m_fParameter > d))
+                    e = j;
+            if (e == s)
+                continue;
+            vStarts.push_back(s);
+            vEnds.push_back(e);
+            s = e;
+        }
+        CBone root;
+        Bones(p, root);
+        const std::vector<CBone>& v = p->m_sLod0.m_vBones;
+        ASSERT_EQ(v.size(), vStarts.size());
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            EXPECT_EQ(v[i].m_afStart[2], static_cast<float>(vStarts[i])) << "bone " << i;
+            EXPECT_EQ(v[i].m_afEnd[2], static_cast<float>(vEnds[i])) << "bone " << i;
+            EXPECT_EQ(v[i].m_fStartPosition, spine[vStarts[i]].m_fParameter) << "bone " << i;
+        }
+    }
+}
+
 TEST_F(BranchBonesTest, LengthScalarKeepsBonesLowAndChildrenHangOnTheLast)
 {
     CBranchNode* p = NewBranch();

@@ -186,6 +186,34 @@ TEST_F(GrowSpineTest, StepCountAndSpacing)
     }
 }
 
+// The steps of a settled frame give the same samples, to the bit, with the ground test (which
+// takes them one by one) and without it (which runs them in lanes), at tilts and lengths that
+// round the step's sums differently, as long as the branch stays above the ground.
+TEST_F(GrowSpineTest, SettledStepsAreTheSameWithAndWithoutTheGroundTest)
+{
+    for (float fTilt : {0.0f, 0.13f, 0.25f, 0.41f})
+        for (float fLength : {8.0f, 7.3f, 31.7f})
+        {
+            SCOPED_TRACE(testing::Message() << "tilt " << fTilt << ", length " << fLength);
+            std::vector<SBranchSpineSample> avSamples[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                CBranchNode* p = NewChild(fLength, 0.5f, 10.3f);
+                SetInt(p, BranchValue::SEGMENTS_ACCURACY, 37);
+                SetFloat(p, START_ANGLE, fTilt);
+                SetBool(p, PRUNE_GROUND, k == 1);
+                p->GrowSpine();
+                ASSERT_TRUE(Valid(p));
+                avSamples[k] = p->m_vSpineSamples;
+            }
+            ASSERT_EQ(avSamples[0].size(), avSamples[1].size());
+            ASSERT_GT(avSamples[0].size(), 2u);
+            EXPECT_EQ(std::memcmp(avSamples[0].data(), avSamples[1].data(),
+                                  avSamples[0].size() * sizeof(SBranchSpineSample)),
+                      0);
+        }
+}
+
 // The start angle tilts the branch away from the parent's axis (row 1 of the attach frame).
 TEST_F(GrowSpineTest, StartAngleTiltsAwayFromTheParent)
 {

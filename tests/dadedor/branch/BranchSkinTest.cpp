@@ -637,14 +637,18 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
         for (const std::vector<LumVector3>& vPoints : vCases)
         {
             LumBoundingBox expected = start;
-            CPointBox box(start);
+            CPointBox box(start), words(start);
             for (const LumVector3& p : vPoints)
             {
                 expected.GrowToInclude(p);
                 box.Include(p);
+                // The word before the point is read and left out, whatever it holds.
+                const float afWords[4] = {nan, p.x, p.y, p.z};
+                words.IncludeWords123(afWords);
             }
-            const LumBoundingBox result = box.Box();
+            const LumBoundingBox result = box.Box(), fromWords = words.Box();
             EXPECT_EQ(std::memcmp(&result, &expected, sizeof(result)), 0) << vPoints.size() << " points";
+            EXPECT_EQ(std::memcmp(&fromWords, &expected, sizeof(fromWords)), 0) << vPoints.size() << " points by words";
             if (&start != &aStarts[0])
                 continue;
             SpineSampleList vSamples(vPoints.size());
@@ -653,6 +657,46 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
             const LumBoundingBox sampleBox = SpineSampleBox(vSamples);
             EXPECT_EQ(std::memcmp(&sampleBox, &expected, sizeof(sampleBox)), 0) << vPoints.size() << " samples";
         }
+}
+
+// The resampled spine's blend of two master samples in lanes: every frame and position word of
+// the plain form, to the bit, with signed zeros, infinities, NaN and huge values among the words
+// and at fractions from -0 and 0 to 1, beyond it and NaN.
+TEST(BranchSpineSampleTest, BlendInLanesIsThePlainBlendBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<SBranchSpineSample> vSamples(2);
+    vSamples[1].m_matFrame.RotateX(30.0f);
+    vSamples[1].m_vecPosition = {1.0f, -2.0f, 3.5f};
+    SBranchSpineSample odd;
+    const float afOdd[12] = {0.0f, -0.0f, inf, -inf, nan, FLT_MAX, -FLT_MAX, 1e-38f, -1e-45f, 3.0f, -0.0f, nan};
+    std::memcpy(odd.m_matFrame.m_af, afOdd, 9 * sizeof(float));
+    odd.m_vecPosition = {afOdd[9], afOdd[10], afOdd[11]};
+    vSamples.push_back(odd);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> word(-100.0f, 100.0f);
+    for (int k = 0; k < 6; ++k)
+    {
+        SBranchSpineSample sample;
+        for (float& f : sample.m_matFrame.m_af)
+            f = word(random);
+        sample.m_vecPosition = {word(random), word(random), word(random)};
+        vSamples.push_back(sample);
+    }
+    for (const SBranchSpineSample& a : vSamples)
+        for (const SBranchSpineSample& b : vSamples)
+            for (float f : {0.0f, -0.0f, 0.25f, 0.5f, 1.0f, 1.75f, -3.0f, 0.3333333f, nan, inf})
+            {
+                LumMatrix3 plainFrame, laneFrame;
+                LumVector3 plainPosition, lanePosition;
+                BlendSpineSamplesPlain(a, b, f, plainFrame, plainPosition);
+                BlendSpineSamples(a, b, f, laneFrame, lanePosition);
+                for (int i = 0; i < 9; ++i)
+                    ASSERT_TRUE(SameBits(laneFrame.m_af[i], plainFrame.m_af[i])) << "frame word " << i << " at " << f;
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_TRUE(SameBits((&lanePosition.x)[i], (&plainPosition.x)[i])) << "position " << i << " at " << f;
+            }
 }
 
 // A vertex's copies follow it through the passes after the radial profile (displacement, V

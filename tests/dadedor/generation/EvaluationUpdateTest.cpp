@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "dadedor/assets/Assets.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
@@ -266,6 +269,54 @@ TEST_F(EvaluationTest, SeasonMaterialWithoutASeedSlot)
     }
     // Different nodes get different rows.
     EXPECT_NE(std::count(vFirst.begin(), vFirst.end(), vFirst[0]), static_cast<long>(vFirst.size()));
+}
+
+// A row's material as a plain material, a set drawn among its members or a set without members
+// (material 0); the second id is the material's cutout mesh, for material 0 the row's
+// geometry column.
+TEST_F(EvaluationTest, SeasonMaterialOfSets)
+{
+    struct
+    {
+        const char* m_pszName;
+        int32_t m_nId;
+        std::vector<int32_t> m_vMaterials;  // the materials the nodes get
+    } const kCases[] = {
+        {"plain", 11, {11}},
+        {"set", 20, {11, 12}},
+        {"set without members", 21, {0}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CGenerator* pGenerator = Generator();
+        CAssets& assets = m_pModel->GetAssets();
+        for (int32_t nId : {11, 12, 20, 21})
+        {
+            if (assets.GetMaterial(nId) == nullptr)
+                assets.AddMaterial("m" + std::to_string(nId), nId);
+            assets.GetMaterial(nId)->m_SeasonCurve.Get().SetPreset(1);
+            assets.GetMaterial(nId)->m_nCutoutMeshID = nId + 20;
+        }
+        assets.GetMaterial(20)->m_bIsGroup = true;
+        assets.GetMaterial(20)->m_vMembers = {{11, 1.0f}, {12, 1.0f}};
+        assets.GetMaterial(21)->m_bIsGroup = true;
+        assets.GetMaterial(21)->m_vMembers.clear();
+        pGenerator->UpdateMaterialProperties({{"m11", 11}, {"m12", 12}, {"m20", 20}, {"m21", 21}});
+        auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+        pRows->GetRow(0)[1]->SetInt(c.m_nId);
+        pGenerator->Refresh();
+        const int32_t nGeometry = pRows->GetRow(0)[0]->GetInt();
+        std::set<int32_t> seen;
+        for (CGenTestNode* pNode : AddNodes(pGenerator, m_pModel.get(), 40))
+        {
+            int32_t nMaterial = -7, nSecond = -7;
+            pGenerator->GetSeasonMaterialForNode(pNode, GREC_ROWS, nMaterial, nSecond);
+            EXPECT_EQ(nSecond, nMaterial == 0 ? nGeometry : nMaterial + 20) << "material " << nMaterial;
+            seen.insert(nMaterial);
+        }
+        EXPECT_EQ(std::vector<int32_t>(seen.begin(), seen.end()), c.m_vMaterials);
+    }
 }
 
 // A random-fraction record gives the property's value times one draw from the record's seed
