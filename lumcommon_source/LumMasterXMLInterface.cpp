@@ -1650,18 +1650,6 @@ bool SameName(const char* pszA, const char* pszB)
     return *pszA == *pszB;
 }
 
-// The listing in [nBegin, nEnd) of the name pszName, whose first letter is c; nEnd when none.
-size_t FindListing(const LumXMLChildNames& names, size_t nBegin, size_t nEnd, char c, const char* pszName)
-{
-    for (size_t i = nBegin; i < nEnd; ++i)
-    {
-        const LumXMLChildNames::SListing& listing = names[i];
-        if (listing.m_cFirst == c && SameName(pszName + 1, listing.m_pszName + 1))
-            return i;
-    }
-    return nEnd;
-}
-
 // The first children of node with each name, out[k] = get(child) for the first child named
 // names[k] and left empty when there is none. The names are tried from the one after the
 // last one met, so children in the order of the names cost one comparison each. A child is
@@ -1679,14 +1667,18 @@ void MatchChildren(const pugi::xml_node node, const LumXMLChildNames& names, T* 
         const char c = *pszName;
         if (c == 0)
             continue;
-        size_t k = FindListing(names, nNext, nCount, c, pszName);
-        if (k == nCount)
+        size_t k = nNext, nTried = 0;
+        for (; nTried < nCount; ++nTried)
         {
-            k = FindListing(names, 0, nNext, c, pszName);
-            if (k == nNext)
-                continue;
+            const LumXMLChildNames::SListing& listing = names[k];
+            if (listing.m_cFirst == c && SameName(pszName + 1, listing.m_pszName + 1))
+                break;
+            if (++k == nCount)
+                k = 0;
         }
-        nNext = k + 1;
+        if (nTried == nCount)
+            continue;
+        nNext = k + 1 < nCount ? k + 1 : 0;
         T& first = out[names[k].m_nFirst];
         if (!first)
         {
