@@ -1650,6 +1650,22 @@ bool SameName(const char* pszA, const char* pszB)
     return *pszA == *pszB;
 }
 
+// A child's name against a listed name of nLength characters whose first letter it shares. The
+// bytes are compared in order up to the listed name's end, four a step, so the child's name is
+// not read past the first difference (its end at the latest).
+__attribute__((always_inline)) inline bool SameRest(const char* pszName, const char* pszListed, size_t nLength)
+{
+    size_t i = 1;
+    for (; i + 3 <= nLength; i += 4)
+        if (pszName[i] != pszListed[i] || pszName[i + 1] != pszListed[i + 1] || pszName[i + 2] != pszListed[i + 2] ||
+            pszName[i + 3] != pszListed[i + 3])
+            return false;
+    for (; i <= nLength; ++i)
+        if (pszName[i] != pszListed[i])
+            return false;
+    return true;
+}
+
 // The first children of node with each name, out[k] = get(child) for the first child named
 // names[k] and left empty when there is none. The names are tried from the one after the
 // last one met, so children in the order of the names cost one comparison each. A child is
@@ -1671,7 +1687,7 @@ void MatchChildren(const pugi::xml_node node, const LumXMLChildNames& names, T* 
         for (; nTried < nCount; ++nTried)
         {
             const LumXMLChildNames::SListing& listing = names[k];
-            if (listing.m_cFirst == c && SameName(pszName + 1, listing.m_pszName + 1))
+            if (listing.m_cFirst == c && SameRest(pszName, listing.m_pszName, listing.m_nLength))
                 break;
             if (++k == nCount)
                 k = 0;
@@ -1709,7 +1725,7 @@ LumXMLChildNames::LumXMLChildNames(const char* const* apszNames, size_t nCount)
         size_t nFirst = 0;
         while (nFirst < k && !SameName(pszName, apszNames[nFirst]))
             ++nFirst;
-        m_vListings.push_back(SListing{pszName, *pszName, nFirst});
+        m_vListings.push_back(SListing{pszName, *pszName, static_cast<uint32_t>(std::strlen(pszName)), nFirst});
         if (nFirst == k)
             ++m_nDistinct;
     }

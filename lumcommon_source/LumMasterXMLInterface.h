@@ -11,6 +11,7 @@
 //
 // Thread safety: an object belongs to one thread at a time; objects are independent.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
     struct SListing
     {
         const char* m_pszName;
-        char m_cFirst;    // the name's first letter
-        size_t m_nFirst;  // the first listing of the same name (this one's index when unrepeated)
+        char m_cFirst;       // the name's first letter
+        uint32_t m_nLength;  // the name's length
+        size_t m_nFirst;     // the first listing of the same name (this one's index when unrepeated)
     };
     LumXMLChildNames(const char* const* apszNames, size_t nCount);
     size_t size() const { return m_vListings.size(); }
