@@ -1650,83 +1650,86 @@ bool SameName(const char* pszA, const char* pszB)
     return *pszA == *pszB;
 }
 
-// The first children of node with each name, out[k] = get(child) for the first child named
-// apszNames[k] and left empty when there is none. The names are tried from the one after the
-// last one met, so children in the order of the names cost one comparison each.
-template <typename T, typename Get>
-void MatchChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount, T* out, Get get)
+// A child's name against a listed name of nLength characters whose first letter it shares. The
+// bytes are compared in order up to the listed name's end, four a step, so the child's name is
+// not read past the first difference (its end at the latest).
+__attribute__((always_inline)) inline bool SameRest(const char* pszName, const char* pszListed, size_t nLength)
 {
+    size_t i = 1;
+    for (; i + 3 <= nLength; i += 4)
+        if (pszName[i] != pszListed[i] || pszName[i + 1] != pszListed[i + 1] || pszName[i + 2] != pszListed[i + 2] ||
+            pszName[i + 3] != pszListed[i + 3])
+            return false;
+    for (; i <= nLength; ++i)
+        if (pszName[i] != pszListed[i])
+            return false;
+    return true;
+}
+
+// The first children of node with each name, out[k] = get(child) for the first child named
+// names[k] and left empty when there is none. The names are tried from the one after the
+// last one met, so children in the order of the names cost one comparison each. A child is
+// kept under the first listing of its name, which makes the first child of a name count
+// whichever of its listings it was met at; the other listings copy it at the end.
+template <typename T, typename Get>
+void MatchChildren(const pugi::xml_node node, const LumXMLChildNames& names, T* out, Get get)
+{
+    const size_t nCount = names.size();
     std::fill(out, out + nCount, T());
-    size_t nLeft = nCount, nNext = 0;
+    size_t nLeft = names.DistinctCount(), nNext = 0;
     for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr && nLeft > 0; x = x.next_sibling())
     {
         const char* pszName = x.name();
-        if (*pszName == 0)
+        const char c = *pszName;
+        if (c == 0)
             continue;
-        size_t k = nCount;
-        for (size_t j = 0; j < nCount && k == nCount; ++j)
+        size_t k = nNext, nTried = 0;
+        for (; nTried < nCount; ++nTried)
         {
-            const size_t i = nNext + j < nCount ? nNext + j : nNext + j - nCount;
-            if (SameName(pszName, apszNames[i]))
-                k = i;
+            const LumXMLChildNames::SListing& listing = names[k];
+            if (listing.m_cFirst == c && SameRest(pszName, listing.m_pszName, listing.m_nLength))
+                break;
+            if (++k == nCount)
+                k = 0;
         }
-        if (k == nCount)
+        if (nTried == nCount)
             continue;
-        nNext = k + 1;
-        // Of equal names the first one counts.
-        if (!out[k])
+        nNext = k + 1 < nCount ? k + 1 : 0;
+        T& first = out[names[k].m_nFirst];
+        if (!first)
         {
-            out[k] = get(x);
+            first = get(x);
             --nLeft;
         }
     }
-    // A name listed twice has what was found for either. Most lists name no child twice and
-    // miss several: each missing name is held against the found ones only.
-    if (nLeft == 0)
-        return;
-    constexpr size_t kFoundMax = 32;
-    size_t aFound[kFoundMax];
-    size_t nFound = 0;
-    for (size_t j = 0; j < nCount && nFound < kFoundMax; ++j)
-        if (out[j])
-            aFound[nFound++] = j;
-    if (nFound == nCount - nLeft)
-    {
+    if (names.DistinctCount() < nCount)
         for (size_t k = 0; k < nCount; ++k)
-        {
-            if (out[k])
-                continue;
-            const char* pszName = apszNames[k];
-            for (size_t f = 0; f < nFound; ++f)
-            {
-                const size_t j = aFound[f];
-                if (*pszName == *apszNames[j] && SameName(pszName, apszNames[j]))
-                {
-                    out[k] = out[j];
-                    break;
-                }
-            }
-        }
-        return;
-    }
-    for (size_t k = 0; k < nCount && nLeft > 0; ++k)
-        for (size_t j = 0; j < nCount && !out[k]; ++j)
-            if (out[j] && SameName(apszNames[k], apszNames[j]))
-            {
-                out[k] = out[j];
-                --nLeft;
-            }
+            out[k] = out[names[k].m_nFirst];
 }
 
 // The texts of the first children of node with each name (null: no such child).
-void FindTextsOfChildren(const pugi::xml_node node, const char* const* apszNames, size_t nCount,
-                         const char** apszTexts)
+void FindTextsOfChildren(const pugi::xml_node node, const LumXMLChildNames& names, const char** apszTexts)
 {
     // The first text child's value, as text().get() gives it, in one call.
-    MatchChildren(node, apszNames, nCount, apszTexts, [](const pugi::xml_node x) { return x.child_value(); });
+    MatchChildren(node, names, apszTexts, [](const pugi::xml_node x) { return x.child_value(); });
 }
 
 } // namespace
+
+LumXMLChildNames::LumXMLChildNames(const char* const* apszNames, size_t nCount)
+{
+    m_vListings.reserve(nCount);
+    for (size_t k = 0; k < nCount; ++k)
+    {
+        const char* pszName = apszNames[k];
+        size_t nFirst = 0;
+        while (nFirst < k && !SameName(pszName, apszNames[nFirst]))
+            ++nFirst;
+        m_vListings.push_back(SListing{pszName, *pszName, static_cast<uint32_t>(std::strlen(pszName)), nFirst});
+        if (nFirst == k)
+            ++m_nDistinct;
+    }
+}
 
 LumXMLNodeView LumXMLNodeView::FirstChild() const
 {
@@ -1756,21 +1759,21 @@ const char* LumXMLNodeView::Attribute(const char* pszName) const
     return attribute ? attribute.value() : nullptr;
 }
 
-void LumXMLNodeView::FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const
+void LumXMLNodeView::FindChildren(const LumXMLChildNames& names, LumXMLNodeView* aChildren) const
 {
     if (m_pNode == nullptr)
-        std::fill(aChildren, aChildren + nCount, LumXMLNodeView());
+        std::fill(aChildren, aChildren + names.size(), LumXMLNodeView());
     else
-        MatchChildren(NodeOf(m_pNode), apszNames, nCount, aChildren,
+        MatchChildren(NodeOf(m_pNode), names, aChildren,
                       [](const pugi::xml_node x) { return LumXMLNodeView(AddressOf(x)); });
 }
 
-void LumXMLNodeView::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+void LumXMLNodeView::FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const
 {
     if (m_pNode == nullptr)
-        std::fill(apszTexts, apszTexts + nCount, nullptr);
+        std::fill(apszTexts, apszTexts + names.size(), nullptr);
     else
-        FindTextsOfChildren(NodeOf(m_pNode), apszNames, nCount, apszTexts);
+        FindTextsOfChildren(NodeOf(m_pNode), names, apszTexts);
 }
 
 bool LumMasterXMLInterface::GoToView(const LumXMLNodeView& node)
@@ -1789,14 +1792,14 @@ LumXMLNodeView LumMasterXMLInterface::GetCursorView() const
     return LumXMLNodeView(Def().m_cursor.internal_object());
 }
 
-void LumMasterXMLInterface::FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const
+void LumMasterXMLInterface::FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const
 {
     if (!Def().MakeDocument() || !Def().m_root)
     {
-        std::fill(apszTexts, apszTexts + nCount, nullptr);
+        std::fill(apszTexts, apszTexts + names.size(), nullptr);
         return;
     }
-    FindTextsOfChildren(Def().m_cursor, apszNames, nCount, apszTexts);
+    FindTextsOfChildren(Def().m_cursor, names, apszTexts);
 }
 
 bool LumMasterXMLInterface::ReadChildBool(LumXMLName name, bool bDefault) const

@@ -11,7 +11,9 @@
 //
 // Thread safety: an object belongs to one thread at a time; objects are independent.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lumcommon_source/LumBase64.h"
 
@@ -28,6 +30,31 @@ public:
 
 private:
     const char* m_pszName;
+};
+
+// The names of children to look up in one walk (FindChildTexts, FindChildren), made once for
+// many walks: it points at the caller's names, which outlive it (literals, usually a static
+// list). A name listed more than once is noted here, so that each of its listings gets the
+// same child, the first of that name.
+class LumXMLChildNames
+{
+public:
+    struct SListing
+    {
+        const char* m_pszName;
+        char m_cFirst;       // the name's first letter
+        uint32_t m_nLength;  // the name's length
+        size_t m_nFirst;     // the first listing of the same name (this one's index when unrepeated)
+    };
+    LumXMLChildNames(const char* const* apszNames, size_t nCount);
+    size_t size() const { return m_vListings.size(); }
+    const SListing& operator[](size_t k) const { return m_vListings[k]; }
+    // The number of different names.
+    size_t DistinctCount() const { return m_nDistinct; }
+
+private:
+    std::vector<SListing> m_vListings;
+    size_t m_nDistinct = 0;
 };
 
 // A read-only handle on one node of a loaded document, for reading many small elements in one
@@ -52,10 +79,10 @@ public:
     const char* Attribute(const char* pszName) const;
     // LumMasterXMLInterface::FindChildTexts over this element's children; quickest when the
     // children come in the order of the names.
-    void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+    void FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const;
     // The same walk for the children themselves: aChildren[k] becomes the first child element
-    // named apszNames[k], or null when there is none.
-    void FindChildren(const char* const* apszNames, size_t nCount, LumXMLNodeView* aChildren) const;
+    // named names[k], or null when there is none (names.size() entries).
+    void FindChildren(const LumXMLChildNames& names, LumXMLNodeView* aChildren) const;
 
 private:
     friend class LumMasterXMLInterface;
@@ -189,10 +216,11 @@ public:
     float ReadAttributeFloat(LumXMLName name, float fDefault) const;
     std::string ReadAttributeString(LumXMLName name, const std::string& sDefault) const;
     // One pass over the cursor's children for several names, where each ReadChild... call
-    // searches them again: apszTexts[k] becomes the text of the first child named apszNames[k]
-    // ("" when it has none), or null when there is none (all null without a document). The
-    // texts live as long as the document is unchanged. Read them with the Text... functions.
-    void FindChildTexts(const char* const* apszNames, size_t nCount, const char** apszTexts) const;
+    // searches them again: apszTexts[k] becomes the text of the first child named names[k]
+    // ("" when it has none), or null when there is none (all null without a document); there
+    // are names.size() entries. The texts live as long as the document is unchanged. Read them
+    // with the Text... functions.
+    void FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const;
     // What ReadChildBool, ...Int, ...Float and ...Double answer for a child of this text (null:
     // no such child).
     static bool TextBool(const char* pszText, bool bDefault);

@@ -447,8 +447,9 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
             vElements.push_back(SPropertyElement{element, bSpline, false});
         }
         static const char* const s_pszName = "Name";
+        static const LumXMLChildNames s_names(&s_pszName, 1);
         const char* pszName = nullptr;
-        element.FindChildTexts(&s_pszName, 1, &pszName);
+        element.FindChildTexts(s_names, &pszName);
         name.assign(pszName != nullptr ? pszName : kUnknownText);
         LumProperty* pProperty = nullptr;
         if (pFan != nullptr)

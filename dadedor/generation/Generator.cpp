@@ -437,7 +437,29 @@ void CGenerator::CaptureComputeSettings()
         if (valueOf(pProperty, nValue))
             s.m_mapValues.Insert(pProperty, nValue);
     }
-    PlanNewNodeRecords(s);
+    // The new-node plan reads the record table, its record count, the number of seed slots and
+    // the property list alone: while they stay, the last capture's plan does.
+    SComputeSettings& last = m_sSettings;
+    const std::vector<SPropertyRecord>* pTable = &m_vPropertyRecords.Get();
+    if (last.m_bNewNodeRecordsPlanned && !m_vPropertyRecords.IsOwnCopy() && last.m_pPlannedTable == pTable &&
+        last.m_vNewNodeRecords.size() == pTable->size() && last.m_uPlannedRecordCount == m_uPropertyRecordCount &&
+        last.m_nPlannedSlotSeeds == m_vSlotSeeds.size() && last.m_vPlannedProperties == m_vProperties)
+    {
+        s.m_vNewNodeRecords = std::move(last.m_vNewNodeRecords);
+        s.m_bNewNodeRecordsPlanned = true;
+        s.m_bNewNodeInvalidatesNode = last.m_bNewNodeInvalidatesNode;
+        s.m_bNewNodeInvalidatesGeometry = last.m_bNewNodeInvalidatesGeometry;
+        s.m_vPlannedProperties = std::move(last.m_vPlannedProperties);
+    }
+    else
+    {
+        PlanNewNodeRecords(s);
+        if (s.m_bNewNodeRecordsPlanned)
+            s.m_vPlannedProperties = m_vProperties;
+    }
+    s.m_pPlannedTable = pTable;
+    s.m_uPlannedRecordCount = m_uPropertyRecordCount;
+    s.m_nPlannedSlotSeeds = m_vSlotSeeds.size();
     m_sSettings = std::move(s);
 }
 

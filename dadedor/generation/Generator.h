@@ -616,6 +616,12 @@ protected:
         bool m_bNewNodeRecordsPlanned = false;
         bool m_bNewNodeInvalidatesNode = false;
         bool m_bNewNodeInvalidatesGeometry = false;
+        // What the plan was made from (the record table, its record count, the number of seed
+        // slots and the property list): a capture with the same keeps the last one's plan.
+        const std::vector<SPropertyRecord>* m_pPlannedTable = nullptr;
+        uint32_t m_uPlannedRecordCount = 0;
+        size_t m_nPlannedSlotSeeds = 0;
+        std::vector<LumProperty*> m_vPlannedProperties;
     };
     // The settings of one node's seeding: the primary row chosen for this node (handed to its
     // linked row records) and the work a compute thread leaves to the GUI thread.

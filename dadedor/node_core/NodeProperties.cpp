@@ -1,6 +1,9 @@
 // Node-level properties: the "Common:" block, one curve property per force record and one
 // property per property record of the kind, built while a node is prepared for editing and
 // filled from its edits.
+#include <mutex>
+#include <set>
+
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -17,6 +20,61 @@ const std::vector<std::string>& GeneratedTrueFalse()
 {
     static const std::vector<std::string> s_vNames = {"Generated", "True", "False"};
     return s_vNames;
+}
+
+// A list of option names with "Generated" before them, as a node-level choice lists them.
+struct SGeneratedFirst
+{
+    const std::vector<std::string>& m_vOptions;
+};
+size_t CountOf(const std::vector<std::string>& vNames)
+{
+    return vNames.size();
+}
+size_t CountOf(const SGeneratedFirst& list)
+{
+    return list.m_vOptions.size() + 1;
+}
+const std::string& NameAt(const std::vector<std::string>& vNames, size_t i)
+{
+    return vNames[i];
+}
+const std::string& NameAt(const SGeneratedFirst& list, size_t i)
+{
+    return i == 0 ? GeneratedTrueFalse().front() : list.m_vOptions[i - 1];
+}
+struct SNameListLess
+{
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const
+    {
+        const size_t nA = CountOf(a), nB = CountOf(b);
+        for (size_t i = 0; i < nA && i < nB; ++i)
+            if (const int c = NameAt(a, i).compare(NameAt(b, i)))
+                return c < 0;
+        return nA < nB;
+    }
+};
+
+// "Generated" and then a record's option names, kept once for the program: the nodes of a
+// kind point at one list for each record instead of a copy each.
+const std::vector<std::string>& GeneratedAndOptions(const std::vector<std::string>& vOptions)
+{
+    static std::mutex s_mutex;
+    static std::set<std::vector<std::string>, SNameListLess> s_lists;
+    const SGeneratedFirst wanted{vOptions};
+    std::lock_guard<std::mutex> lock(s_mutex);
+    auto it = s_lists.find(wanted);
+    if (it == s_lists.end())
+    {
+        std::vector<std::string> vNames;
+        vNames.reserve(CountOf(wanted));
+        for (size_t i = 0; i < CountOf(wanted); ++i)
+            vNames.push_back(NameAt(wanted, i));
+        it = s_lists.insert(std::move(vNames)).first;
+    }
+    return *it;
 }
 
 } // namespace
@@ -117,11 +175,7 @@ void CNode::CreateNodeProperty(SNodeValue*, const SPropertyRecord& record)
         }
         else
         {
-            std::vector<std::string> vNames;
-            vNames.reserve(record.m_vOptionNames.size() + 1);
-            vNames.push_back("Generated");
-            vNames.insert(vNames.end(), record.m_vOptionNames.begin(), record.m_vOptionNames.end());
-            pProperty->SetOptions(vNames, {});
+            pProperty->ShareOptions(GeneratedAndOptions(record.m_vOptionNames));
         }
     }
 }

@@ -418,8 +418,9 @@ void DecodeCurveXml(const LumXMLNodeView& element, CSplineProperty::SXmlElement&
         if (IsNamedText(pszName, "ControlPoint"))
         {
             static const char* const s_apszNames[5] = {"X", "Y", "TangentX", "TangentY", "Length"};
+            static const LumXMLChildNames s_names(s_apszNames, 5);
             const char* apszTexts[5];
-            x.FindChildTexts(s_apszNames, 5, apszTexts);
+            x.FindChildTexts(s_names, apszTexts);
             SLumControlPoint point;
             point.m_fX = LumMasterXMLInterface::TextFloat(apszTexts[0], 0.0f);
             point.m_fY = LumMasterXMLInterface::TextFloat(apszTexts[1], 0.0f);
@@ -506,8 +507,9 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
                                                     "CohesionScale", "CohesionOffset", "Distribution",
                                                     "EnabledCombo", "ParentLevel", "ParentCascade",
                                                     "ParentSpline", "CompoundParentSpline", "ProfileSpline"};
+    static const LumXMLChildNames s_names(s_apszNames, kNames);
     LumXMLNodeView children[kNames];
-    xml.GetCursorView().FindChildren(s_apszNames, kNames, children);
+    xml.GetCursorView().FindChildren(s_names, children);
     const char* t[kTexts] = {};
     for (int k = kValue; k < kTexts; ++k)
         if (children[k])

@@ -101,8 +101,9 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
         vNames.push_back(c.m_pszName);
     for (const SStringCase& c : kStringCases)
         vNames.push_back(c.m_pszName);
+    const LumXMLChildNames names(vNames.data(), vNames.size());
     std::vector<const char*> vTexts(vNames.size(), "stale");
-    xml.FindChildTexts(vNames.data(), vNames.size(), vTexts.data());
+    xml.FindChildTexts(names, vTexts.data());
     for (size_t k = 0; k < vNames.size(); ++k)
     {
         const char* pszName = vNames[k];
@@ -120,7 +121,7 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
     }
     // The same walk for the children: the node whose text was found, named as asked.
     std::vector<LumXMLNodeView> vChildren(vNames.size());
-    xml.GetCursorView().FindChildren(vNames.data(), vNames.size(), vChildren.data());
+    xml.GetCursorView().FindChildren(names, vChildren.data());
     for (size_t k = 0; k < vNames.size(); ++k)
     {
         ASSERT_EQ(static_cast<bool>(vChildren[k]), vTexts[k] != nullptr) << vNames[k];
@@ -131,13 +132,128 @@ TEST_F(MasterXMLInterfaceTest, ChildReadsTakeTheTextOrTheDefault)
         }
     }
     const char* const apszNone[2] = {"Int", "Dup"};
+    const LumXMLChildNames none(apszNone, 2);
     const char* apszNoDocument[2] = {"stale", "stale"};
-    LumMasterXMLInterface().FindChildTexts(apszNone, 2, apszNoDocument);
+    LumMasterXMLInterface().FindChildTexts(none, apszNoDocument);
     EXPECT_EQ(apszNoDocument[0], nullptr);
     EXPECT_EQ(apszNoDocument[1], nullptr);
     LumXMLNodeView aNoChildren[2];
-    LumXMLNodeView().FindChildren(apszNone, 2, aNoChildren);
+    LumXMLNodeView().FindChildren(none, aNoChildren);
     EXPECT_FALSE(aNoChildren[0] || aNoChildren[1]);
+}
+
+// A root element whose children have these names, each child's text its place among them.
+std::string ChildrenText(const std::vector<std::string>& vChildren)
+{
+    std::string text = "<R>";
+    for (size_t i = 0; i < vChildren.size(); ++i)
+        text += "<" + vChildren[i] + ">" + std::to_string(i) + "</" + vChildren[i] + ">";
+    return text + "</R>";
+}
+
+struct SChildSearchCase
+{
+    const char* m_pszWhat;
+    std::string m_sDocument;
+    std::vector<std::string> m_vNames;
+    std::vector<int> m_vExpected;  // the place of each name's first child, -1 for none
+};
+
+// Many names: forty children found in order, each followed by a repeat of one of the first
+// three, a missing name listed after each; the tenth listed again (past any fixed count of
+// found names) and one name listed forty times and never found.
+SChildSearchCase ManyNamesCase()
+{
+    SChildSearchCase c{"many names", "", {}, {}};
+    std::vector<std::string> vChildren;
+    for (int i = 0; i < 40; ++i)
+    {
+        vChildren.push_back("N" + std::to_string(i));
+        c.m_vNames.push_back("N" + std::to_string(i));
+        c.m_vExpected.push_back(2 * i);
+        c.m_vNames.push_back("M" + std::to_string(i));
+        c.m_vExpected.push_back(-1);
+        vChildren.push_back("N" + std::to_string(i % 3));
+    }
+    c.m_vNames.push_back("N9");
+    c.m_vExpected.push_back(18);
+    for (int i = 0; i < 40; ++i)
+    {
+        c.m_vNames.push_back("Q");
+        c.m_vExpected.push_back(-1);
+    }
+    c.m_sDocument = ChildrenText(vChildren);
+    return c;
+}
+
+// The one walk's search for children of several names: each listing of a name gets the first
+// child of that name, whatever the order of the children, whether the name is listed once or
+// more, found or missing; and it answers what a search of one name at a time answers.
+TEST_F(MasterXMLInterfaceTest, ChildSearchGivesEveryListingTheFirstChildOfItsName)
+{
+    std::vector<SChildSearchCase> vCases = {
+        {"in order", ChildrenText({"a", "b", "c"}), {"a", "b", "c"}, {0, 1, 2}},
+        {"reversed", ChildrenText({"c", "b", "a"}), {"a", "b", "c"}, {2, 1, 0}},
+        {"missing between, names sharing a start",
+         ChildrenText({"Name", "CohesionScale", "Distribution", "ProfileSpline"}),
+         {"Name", "Value", "Cohesion", "CohesionScale", "CohesionOffset", "Distribution", "ParentSpline",
+          "ProfileSpline"},
+         {0, -1, -1, 1, -1, 2, -1, 3}},
+        {"a child repeated", ChildrenText({"a", "a", "b", "b"}), {"b", "a"}, {2, 0}},
+        {"a name listed twice", ChildrenText({"a", "b", "a"}), {"a", "b", "a"}, {0, 1, 0}},
+        {"listed twice, children out of order", ChildrenText({"a", "b", "b"}), {"b", "a", "b"}, {1, 0, 1}},
+        {"listed three times, missing", ChildrenText({"x", "x"}), {"a", "x", "a", "a"}, {-1, 0, -1, -1}},
+        {"listed twice, missing child between", ChildrenText({"b", "c", "b"}), {"b", "a", "c", "a", "b"},
+         {0, -1, 1, -1, 0}},
+        {"texts between the children", "<R>t<a>0</a>u<b>1</b>v</R>", {"b", "a"}, {1, 0}},
+        {"no children", "<R/>", {"a", "b", "a"}, {-1, -1, -1}},
+        {"no names", ChildrenText({"a"}), {}, {}},
+        ManyNamesCase(),
+    };
+    for (const SChildSearchCase& c : vCases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        ASSERT_EQ(c.m_vNames.size(), c.m_vExpected.size());
+        LumMasterXMLInterface xml;
+        ASSERT_TRUE(xml.LoadFromString(c.m_sDocument));
+        std::vector<const char*> vNames;
+        for (const std::string& name : c.m_vNames)
+            vNames.push_back(name.c_str());
+        const LumXMLChildNames names(vNames.data(), vNames.size());
+        ASSERT_EQ(names.size(), vNames.size());
+        std::vector<LumXMLNodeView> vChildren(vNames.size() + 1);
+        std::vector<const char*> vTexts(vNames.size() + 1, "stale"), vViewTexts(vNames.size() + 1, "stale");
+        const LumXMLNodeView root = xml.GetCursorView();
+        root.FindChildren(names, vChildren.data());
+        root.FindChildTexts(names, vViewTexts.data());
+        xml.FindChildTexts(names, vTexts.data());
+        for (size_t k = 0; k < vNames.size(); ++k)
+        {
+            // One name at a time: the first element child of that name.
+            LumXMLNodeView first;
+            for (LumXMLNodeView x = root.FirstChild(); x && !first; x = x.NextSibling())
+                if (std::strcmp(x.Name(), vNames[k]) == 0)
+                    first = x;
+            const int nExpected = c.m_vExpected[k];
+            ASSERT_EQ(static_cast<bool>(first), nExpected >= 0) << k << " " << vNames[k];
+            ASSERT_EQ(static_cast<bool>(vChildren[k]), nExpected >= 0) << k << " " << vNames[k];
+            if (nExpected < 0)
+            {
+                EXPECT_EQ(vTexts[k], nullptr) << k;
+                EXPECT_EQ(vViewTexts[k], nullptr) << k;
+                continue;
+            }
+            EXPECT_EQ(first.Text(), std::to_string(nExpected)) << k << " " << vNames[k];
+            // Each child's text is its own.
+            EXPECT_STREQ(vChildren[k].Text(), first.Text()) << k << " " << vNames[k];
+            EXPECT_STREQ(vTexts[k], first.Text()) << k << " " << vNames[k];
+            EXPECT_STREQ(vViewTexts[k], first.Text()) << k << " " << vNames[k];
+        }
+        // Nothing is written past the listed names.
+        EXPECT_FALSE(vChildren.back());
+        EXPECT_STREQ(vTexts.back(), "stale");
+        EXPECT_STREQ(vViewTexts.back(), "stale");
+    }
 }
 
 // The readers of child texts take the short whole numbers most files hold on a path of their
