@@ -1,16 +1,13 @@
 #include "lumcommon_source/LumMatrix3.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumMatrixKernels.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 
 namespace {
 
@@ -110,31 +107,8 @@ void LumMatrix3::RotateZ(float fAngle)
     const float fRadians = fAngle * kLumDegToRad;
     // R is the identity with signed zeros off the diagonal: on finite entries R x M only turns
     // -0 into +0 (the product's sums start from +0).
-#if defined(__SSE2__)
-    if (fRadians == 0.0f)
-    {
-        // Finite means |f| <= FLT_MAX (false for NaN); the packed add rounds as the scalar one.
-        const __m128 a = _mm_loadu_ps(m_af), b = _mm_loadu_ps(m_af + 4);
-        const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-        const int nFinite =
-            _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
-        if (nFinite == 0xF && std::isfinite(m_af[8]))
-        {
-            const __m128 zero = _mm_setzero_ps();
-            _mm_storeu_ps(m_af, _mm_add_ps(a, zero));
-            _mm_storeu_ps(m_af + 4, _mm_add_ps(b, zero));
-            m_af[8] += 0.0f;
-            return;
-        }
-    }
-#else
-    if (fRadians == 0.0f && std::all_of(m_af, m_af + 9, [](float f) { return std::isfinite(f); }))
-    {
-        for (float& f : m_af)
-            f += 0.0f;
+    if (fRadians == 0.0f && LumMatrixLanes::AddZeroIfFinite(*this))
         return;
-    }
-#endif
     const float c = std::cos(fRadians), s = std::sin(fRadians);
     ApplyFirst(*this, FromRows({c, s, 0}, {-s, c, 0}, {0, 0, 1}));
 }

@@ -3,6 +3,9 @@
 // LumMatrix3::Orthonormalize (Gram-Schmidt on the rows, true IEEE products, sums, square roots
 // and divisions, no fused multiply-add) in their order, so every lane gives that function's bits
 // on any processor. Plain values, safe on any thread.
+#include <cfloat>
+#include <cmath>
+
 #include "lumcommon_source/LumMatrix3.h"
 
 #if defined(__SSE2__)
@@ -72,6 +75,34 @@ inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
             apMatrix[m]->Orthonormalize();
     }
 #endif
+}
+
+// RotateZ by an angle of 0 radians: on a finite matrix the turn only adds +0 to every entry
+// (it turns -0 into +0), which this does in place, giving true. A matrix with a NaN or an
+// infinity is left as it is, giving false: it takes the full turn.
+inline bool AddZeroIfFinite(LumMatrix3& m)
+{
+    float* p = m.m_af;
+#if defined(__SSE2__)
+    // Finite is |f| <= FLT_MAX (false for NaN); the packed add rounds as the scalar one.
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
+    const int nFinite =
+        _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
+    if (nFinite != 0xF || !std::isfinite(p[8]))
+        return false;
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(p, _mm_add_ps(a, zero));
+    _mm_storeu_ps(p + 4, _mm_add_ps(b, zero));
+    p[8] += 0.0f;
+#else
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(p[i]))
+            return false;
+    for (int i = 0; i < 9; ++i)
+        p[i] += 0.0f;
+#endif
+    return true;
 }
 
 }  // namespace LumMatrixLanes

@@ -9,9 +9,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
@@ -21,6 +18,7 @@
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -92,33 +90,11 @@ private:
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
 };
 
-// frame.RotateZ(fDegrees) for a roll whose radians are 0: on a finite frame the turn only adds
-// +0 to every entry (it turns -0 into +0); other frames take the call.
+// frame.RotateZ(fDegrees) for a roll whose radians are 0, without the call on a finite frame.
 inline void RollByZero(LumMatrix3& frame, float fDegrees)
 {
-    float* p = frame.m_af;
-#if defined(__SSE2__)
-    // Finite is |f| <= FLT_MAX (false for NaN), as RotateZ tests it.
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-    const int nFinite = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
-    if (nFinite == 0xF && std::isfinite(p[8]))
-    {
-        const __m128 zero = _mm_setzero_ps();
-        _mm_storeu_ps(p, _mm_add_ps(a, zero));
-        _mm_storeu_ps(p + 4, _mm_add_ps(b, zero));
-        p[8] += 0.0f;
-        return;
-    }
-#else
-    if (std::all_of(p, p + 9, [](float f) { return std::isfinite(f); }))
-    {
-        for (int i = 0; i < 9; ++i)
-            p[i] += 0.0f;
-        return;
-    }
-#endif
-    frame.RotateZ(fDegrees);
+    if (!LumMatrixLanes::AddZeroIfFinite(frame))
+        frame.RotateZ(fDegrees);
 }
 
 CRadialScratch& RadialScratch()
