@@ -475,6 +475,9 @@ public:
         const LumBezierSpline* m_pBase = nullptr;  // null: every sample is 0
         const LumBezierSpline* m_pEdit = nullptr;  // the node's edit curve, may be null
         float Sample(float t) const;
+        // Sample forced in line, for the skin builders' loops that sample per ring or per
+        // vertex, where the compiler would keep the call at some sites.
+        float SampleInLine(float t) const;
     };
     SCurveSampler CurveSampler(int nIndex) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
@@ -1021,13 +1024,21 @@ private:
     SBranchWeld* m_pActiveWeld = nullptr;
 };
 
-// Inline: the builders sample curves for every ring.
-inline float CBranchNode::SCurveSampler::Sample(float t) const
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline float CBranchNode::SCurveSampler::SampleInLine(float t) const
 {
     if (m_pBase == nullptr)
         return 0.0f;
     const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
     return std::isfinite(f) ? f : 0.0f;
+}
+
+// Inline: the builders sample curves for every ring.
+inline float CBranchNode::SCurveSampler::Sample(float t) const
+{
+    return SampleInLine(t);
 }
 
 // The Branch kind's descriptor (BranchNode.cpp).

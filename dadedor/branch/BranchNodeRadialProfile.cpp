@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/GeometryHelpers.h"
@@ -366,7 +365,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         float R = m_fBranchRadius;
         if (!m_bConstantRadius)
         {
-            const float k = SampleInLine(radiusCurve, fParameter);
+            const float k = radiusCurve.SampleInLine(fParameter);
             R = ((1.0f - k) * fLengthEase + k) * m_fBranchRadius;
             if (!(R > 0.0f))
                 R = 0.0f;
@@ -420,15 +419,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (bFlares)
         {
             const float f = std::min(t / fFlareHeight, 1.0f);
-            fFlareP = 0.5f - 0.5f * fPinch * SampleInLine(pinchCurve, f);
-            fFlare = SampleInLine(flareCurve, f) * fFlareRadius * (1.0f - f);
+            fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(f);
+            fFlare = flareCurve.SampleInLine(f) * fFlareRadius * (1.0f - f);
         }
-        const float fShape = fShapeAmount != 0.0f ? SampleInLine(shapeCurve, t) * fShapeAmount * fRadius : 0.0f;
+        const float fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
         float fSquashHere = 0.0f;
         LumVector3 squashPoint;
         if (fSquash > 0.0f)
         {
-            fSquashHere = SampleInLine(squashCurve, t) * fSquash;
+            fSquashHere = squashCurve.SampleInLine(t) * fSquash;
             if (pWeld != nullptr && static_cast<int>(j) < N && N > 0)
                 fSquashHere *= static_cast<float>(j) / N;
             const LumVector3 first = sv.m_vecPosition + X * fRadius;

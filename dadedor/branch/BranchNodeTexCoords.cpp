@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
-#include "dadedor/branch/BranchCurveSample.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
@@ -294,7 +293,7 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
             const float l = j == 0 ? spine[0].m_fLength : spine[j].m_fLength - spine[j - 1].m_fLength;
             const float t = spine[j].m_fParameter;
             if (settings.m_bVAbsolute)
-                vV[j] = SampleInLine(vScaleCurve, t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
+                vV[j] = vScaleCurve.SampleInLine(t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
             else if (settings.m_bVKeepAspect)
                 vV[j] = fPrev + l / T * r;
             else
@@ -493,8 +492,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 continue;
             const float t = sv.m_fParameter;
             // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-            const float fAmountHere = fAmount != 0.0f ? fAmount * SampleInLine(amountCurve, t) : 0.0f;
-            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * SampleInLine(fineAmountCurve, t) : 0.0f;
+            const float fAmountHere = fAmount != 0.0f ? fAmount * amountCurve.SampleInLine(t) : 0.0f;
+            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * fineAmountCurve.SampleInLine(t) : 0.0f;
             const bool bMainHere = bMainNoise && fAmountHere != 0.0f;
             float fWeldScale = 1.0f;
             if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
