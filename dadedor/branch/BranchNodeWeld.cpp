@@ -108,15 +108,10 @@ void ResizeRings(SBranchWeld& weld, int n)
     weld.m_vHitPlaces.clear();
 }
 
-// A ray that runs exactly along an edge or through a corner of the parent's skin can miss both
-// triangles beside it by rounding (a weld angle on one of the parent's vertex lines does that).
-// On a miss the ray is cast again moved a little to each side across itself: a crack is
-// crossed, a true miss stays a miss.
+// The ray moved by fNudge to each side across itself, cast in turn until one hits.
 template <typename Cast>
-bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
+__attribute__((noinline)) bool CastNudged(const SLumRay& ray, float fNudge, const Cast& cast)
 {
-    if (cast(ray))
-        return true;
     if (!(fNudge > 0.0f) || !std::isfinite(fNudge))
         return false;
     // Two directions across the ray; if one runs along the edge, the other leaves it.
@@ -134,6 +129,16 @@ bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
             return true;
     }
     return false;
+}
+
+// A ray that runs exactly along an edge or through a corner of the parent's skin can miss both
+// triangles beside it by rounding (a weld angle on one of the parent's vertex lines does that).
+// On a miss the ray is cast again moved a little to each side across itself: a crack is
+// crossed, a true miss stays a miss. The nudged casts are out of line: a miss is rare.
+template <typename Cast>
+inline bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
+{
+    return cast(ray) || CastNudged(ray, fNudge, cast);
 }
 
 // The nudge across a crack: a thousandth of the radius, far above rounding at tree sizes and far
@@ -403,8 +408,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
 
     // The parent spine's vertices the outward rows read, noted once after the ring points.
     size_t nReadFirst = SIZE_MAX, nReadLast = 0;
-    // One ring point: the parent's surface at point k seen from outside.
+    // One ring point: the parent's surface at point k seen from outside. The hit record of a
+    // point of ring 1 or 2 is written and never read: one for all of them.
     const char* pszFailure = nullptr;
+    SSkinHitRecord unreadHit;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
         const float fPosition = vPoints[2 * k], fAngle = vPoints[2 * k + 1];
         if (fPosition < 0.0f)
@@ -448,8 +455,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         SLumRay ringRay;
         ringRay.m_vecOrigin = point + outward * (5.0f * R);
         ringRay.m_vecDirection = outward * -1.0f;
-        SSkinHitRecord scratch;
-        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : scratch,
+        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : unreadHit,
                           uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr))
         {
             pszFailure = HintByPosition(fPosition);

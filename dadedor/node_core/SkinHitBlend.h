@@ -72,8 +72,12 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
         _mm_storel_pi(reinterpret_cast<__m64*>(p), x);
         _mm_store_ss(p + 2, _mm_movehl_ps(x, x));
     };
+    // The corners and weights in locals: a word's store may alias the caller's arrays for the
+    // compiler, which would read them again for every word.
+    const CSkinVertex &c0 = *v[0], &c1 = *v[1], &c2 = *v[2];
+    const float fW0 = w[0], fW1 = w[1], fW2 = w[2];
     auto blendWord = [&](int i) {
-        SetSkinWord(out, i, SkinWord(*v[0], i) * w[0] + SkinWord(*v[1], i) * w[1] + SkinWord(*v[2], i) * w[2]);
+        SetSkinWord(out, i, SkinWord(c0, i) * fW0 + SkinWord(c1, i) * fW1 + SkinWord(c2, i) * fW2);
     };
     static_assert(sizeof(CSkinVertex) == 41 * sizeof(float), "a skin vertex is 41 words");
 
@@ -84,7 +88,7 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
     store3(o + 4, blend4(4));
     store3(o + 8, blend4(8));
     const __m128 words12 = blend4(12);
-    const float f16 = SkinWord(*v[0], 16) * w[0] + SkinWord(*v[1], 16) * w[1] + SkinWord(*v[2], 16) * w[2];
+    const float f16 = SkinWord(c0, 16) * fW0 + SkinWord(c1, 16) * fW1 + SkinWord(c2, 16) * fW2;
     _mm_storeu_ps(o + 12, words12);
     SetSkinWord(out, 16, f16);
 
@@ -93,7 +97,7 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
         const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
         return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
     };
-    const __m128 a = channels(v[0]->m_uiColor), b = channels(v[1]->m_uiColor), c = channels(v[2]->m_uiColor);
+    const __m128 a = channels(c0.m_uiColor), b = channels(c1.m_uiColor), c = channels(c2.m_uiColor);
     const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, a), _mm_mul_ps(w1, b)), _mm_mul_ps(w2, c));
     __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(255.0f))), _mm_set1_epi32(0xFF));
     bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
