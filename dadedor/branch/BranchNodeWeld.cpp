@@ -100,11 +100,14 @@ void EmptyRings(SBranchWeld& weld)
 // The rings at n default points each; no hit places (a weld that keeps them fills them).
 void ResizeRings(SBranchWeld& weld, int n)
 {
+    // The default point and hit record made once.
+    static const CSkinVertex s_point;
+    static const SSkinHitRecord s_hit;
     const size_t k = static_cast<size_t>(std::max(n, 0));
-    weld.m_vRing0.assign(k, CSkinVertex());
-    weld.m_vHits.assign(k, SSkinHitRecord());
-    weld.m_vRing1.assign(k, CSkinVertex());
-    weld.m_vRing2.assign(k, CSkinVertex());
+    weld.m_vRing0.assign(k, s_point);
+    weld.m_vHits.assign(k, s_hit);
+    weld.m_vRing1.assign(k, s_point);
+    weld.m_vRing2.assign(k, s_point);
     weld.m_vHitPlaces.clear();
 }
 
