@@ -57,8 +57,9 @@ inline void BlendHitVertexPlain(CSkinVertex& out, const CSkinVertex* const v[3],
 // both low bytes are 0), so the colour bytes match too. All reads of a group come before its
 // writes, group by group as in the plain form, so aliasing gives the same answer. Inlined
 // into each caller, which passes a constant bSkipWord3.
-__attribute__((always_inline)) inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3],
-                           const LumVector3& offset, bool bSkipWord3, const CSkinVertex& windSource)
+__attribute__((always_inline)) inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3],
+                                                          const float w[3], const LumVector3& offset, bool bSkipWord3,
+                                                          const CSkinVertex& windSource)
 {
     const __m128 w0 = _mm_set1_ps(w[0]), w1 = _mm_set1_ps(w[1]), w2 = _mm_set1_ps(w[2]);
     const float* p0 = reinterpret_cast<const float*>(v[0]);
