@@ -253,3 +253,67 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
             }
         }
 }
+
+// The ring rows from the gathered positions against the rows read vertex by vertex: rings of 2
+// to 17 vertices, first, middle and last in the skin and out of order, written at lane 0 and at
+// lane 5 of a block whose other lanes must keep their bits; positions with special values.
+TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
+{
+    struct SLayout
+    {
+        const char* name;
+        int start, next, prev;  // in rings of the skin's layout
+        int gap;                // vertices before the first ring
+    };
+    const SLayout kLayouts[] = {{"middle", 1, 2, 0, 0}, {"first", 0, 1, 0, 0}, {"last", 2, 2, 1, 0},
+                                {"out of order", 1, 0, 2, 3}};
+    CFrameInputs inputs(47);
+    for (int n : {2, 3, 4, 5, 7, 8, 9, 12, 17})
+        for (const SLayout& layout : kLayouts)
+            for (size_t uLane : {size_t(0), size_t(5)})
+            {
+                SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(n) + " vertices, lane " + std::to_string(uLane));
+                const size_t uVertices = static_cast<size_t>(layout.gap + 3 * n);
+                std::vector<CSkinVertex> vSkin(uVertices);
+                for (size_t v = 0; v < uVertices; ++v)
+                {
+                    vSkin[v].m_vPosition = inputs.Vector(static_cast<int>(v % 3));
+                    vSkin[v].m_fOcclusion = inputs.Coordinate();
+                }
+                const size_t uPosStride = uVertices + 8;
+                std::vector<float> vPos(3 * uPosStride, -7.0f);
+                GatherPositions(vSkin.data(), uVertices, vPos.data() + 4, uPosStride);
+                for (size_t v = 0; v < uVertices; ++v)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(std::memcmp(&vPos[4 + c * uPosStride + v], &vSkin[v].m_vPosition[c], sizeof(float)), 0)
+                            << "vertex " << v << " word " << c;
+                for (size_t c = 0; c < 3; ++c)
+                    for (size_t k : {c * uPosStride + 3, c * uPosStride + 4 + uVertices})
+                        ASSERT_EQ(vPos[k], -7.0f) << "padding lane " << k;
+
+                const int nStart = layout.gap + layout.start * n, nNext = layout.gap + layout.next * n,
+                          nPrev = layout.gap + layout.prev * n;
+                const size_t uStride = uLane + static_cast<size_t>(n) + 6;
+                std::vector<float> vPlain(6 * uStride), vLanes;
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    vPlain[k] = static_cast<float>(k) + 0.25f;
+                vLanes = vPlain;
+                RingTangentRowsPlain(vSkin.data(), nStart, nNext, nPrev, n, vPlain.data() + uLane, uStride);
+                RingTangentRows(vPos.data() + 4, uPosStride, nStart, nNext, nPrev, n, vLanes.data() + uLane, uStride);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    ASSERT_EQ(std::memcmp(&vPlain[k], &vLanes[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vLanes[k];
+                // The plain rows are the ring's own differences (the seam vertices share one).
+                const CSkinVertex* ring = vSkin.data() + nStart;
+                LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
+                LumVector3 middle = n > 2 ? ring[2].m_vPosition - ring[0].m_vPosition : seam;
+                LumVector3 up = vSkin[static_cast<size_t>(nNext + 1)].m_vPosition - vSkin[static_cast<size_t>(nPrev + 1)].m_vPosition;
+                for (int c = 0; c < 3; ++c)
+                {
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane], &seam[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + n - 1], &seam[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + 1], &middle[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[(3 + c) * uStride + uLane + 1], &up[c], sizeof(float)), 0);
+                }
+            }
+}
