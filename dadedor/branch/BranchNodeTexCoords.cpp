@@ -11,6 +11,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -352,6 +353,17 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
 
 namespace {
 
+// True when the sampler is a curve of the identity shape without an edit, whose sample is its
+// parameter clamped to 0..1 (RingDisplacement::Clamped).
+bool PassesThrough(const CBranchNode::SCurveSampler& curve)
+{
+    if (curve.m_pBase == nullptr || curve.m_pEdit != nullptr)
+        return false;
+    // The first sample brings the curve's class up to date.
+    curve.Sample(0.0f);
+    return curve.m_pBase->GetShapeClass() == LumBezierSpline::ShapeIdentity;
+}
+
 // cos and sin of the vertex angles 2 pi l / (n - 1) of a ring of n as the displacement takes
 // them (n of each), made once per count and thread and kept.
 const float* DisplacementRingAngles(int n)
@@ -485,6 +497,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler amountCurve = CurveSampler(DISPLACEMENT_AMOUNT);
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
+        const bool bClampedSharpness = bMainNoise && PassesThrough(sharpness);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
         // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
         // groups of four (the last group padded with the last displaced vertex), kept while
@@ -575,25 +588,19 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 // The plain ring: the general form's operations on the main noise, with what
                 // holds for the ring read once (the fine term is 0 times the ring's fine
-                // amount, as there).
-                const float* const pNoise = vMainNoise.data();
+                // amount, as there); through a sharpness curve of the identity shape in lanes.
+                RingDisplacement::SRing ring;
+                ring.centre = sv.m_vecPosition;
+                ring.fScale = sv.m_fScale;
+                ring.fAmount = fAmountHere;
+                ring.fFineTerm = 0.0f * fFineHere;
+                ring.fWeldScale = fWeldScale;
                 CSkinVertex* const pRing = skin.m_pVertices + sv.m_nRingStart;
-                const LumVector3 centre = sv.m_vecPosition;
-                const float fRingScale = sv.m_fScale;
-                const float fFineTerm = 0.0f * fFineHere;
-                const float fAmountRing = fAmountHere, fWeldRing = fWeldScale;
-                const int nDisplaced = n - nSeamSkip;
-                for (int l = 0; l < nDisplaced; ++l)
-                {
-                    CSkinVertex& vertex = pRing[l];
-                    const float fMain = sharpness.Sample((pNoise[l] + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    const float fTotal = Finite((fMain * fAmountRing + fFineTerm) * fWeldRing);
-                    const LumVector3 offset = vertex.m_vPosition - centre;
-                    const float fScale = 1.0f + fTotal * fRingScale;
-                    const LumVector3 moved = centre + offset * Finite(fScale, 1.0f);
-                    vertex.m_vPosition = moved;
-                    vertex.m_vLodPosition = moved;
-                }
+                if (bClampedSharpness)
+                    RingDisplacement::DisplaceClamped(pRing, n - nSeamSkip, vMainNoise.data(), ring);
+                else
+                    RingDisplacement::DisplacePlain(pRing, n - nSeamSkip, vMainNoise.data(), ring,
+                                                    [&sharpness](float x) { return sharpness.Sample(x); });
             }
             else
             {

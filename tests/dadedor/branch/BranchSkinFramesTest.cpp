@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
 #include "tests/support/TestFixtures.h"
@@ -316,4 +318,68 @@ TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
                     EXPECT_EQ(std::memcmp(&vPlain[(3 + c) * uStride + uLane + 1], &up[c], sizeof(float)), 0);
                 }
             }
+}
+
+// The plain ring's displacement through a pass-through sharpness in lanes against the one-vertex
+// loop: rings of 1 to 13 vertices, noise and ring values with signed zeros, infinities and NaN;
+// every word of every vertex, and the vertex after the ring untouched. Clamped is what a curve
+// of the identity shape samples.
+TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LumBezierSpline identity;
+    identity.SetPreset(4);
+    identity.SampleValue(0.5f);
+    ASSERT_EQ(identity.GetShapeClass(), LumBezierSpline::ShapeIdentity);
+    for (float t : {0.0f, -0.0f, 1e-45f, 0.3f, 0.99999994f, 1.0f, 1.5f, -0.5f, inf, -inf, nan})
+    {
+        const float a = identity.SampleValue(t), b = RingDisplacement::Clamped(t);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(float)), 0) << t;
+    }
+
+    struct SRingCase
+    {
+        float fScale, fAmount, fFineTerm, fWeldScale;
+    };
+    const SRingCase kRings[] = {{0.5f, 0.3f, 0.0f, 1.0f},  {1.0f, -2.0f, -0.0f, 0.25f}, {0.0f, 0.3f, 0.0f, 1.0f},
+                                {2.0f, 3e38f, 0.0f, 1.0f}, {inf, 1.0f, 0.0f, 0.5f},     {1.0f, nan, 0.0f, 1.0f},
+                                {-0.0f, 0.0f, -0.0f, 0.0f}};
+    CFrameInputs inputs(53);
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 13})
+        for (const SRingCase& rc : kRings)
+        {
+            SCOPED_TRACE(std::to_string(n) + " vertices, scale " + std::to_string(rc.fScale) + ", amount " +
+                         std::to_string(rc.fAmount));
+            RingDisplacement::SRing ring;
+            ring.centre = inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+            ring.fScale = rc.fScale;
+            ring.fAmount = rc.fAmount;
+            ring.fFineTerm = rc.fFineTerm;
+            ring.fWeldScale = rc.fWeldScale;
+            // Noise in and beyond the sums' range (the sharpness clamps), and special values.
+            std::vector<float> vNoise((static_cast<size_t>(n) + 3) & ~size_t(3));
+            for (float& f : vNoise)
+                f = inputs.m_rnd.Next() % 4 == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-1.2f, 1.2f);
+            std::vector<CSkinVertex> vPlain(static_cast<size_t>(n) + 1);
+            for (CSkinVertex& v : vPlain)
+            {
+                v.m_vPosition = inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+                v.m_fOcclusion = inputs.Coordinate();
+                v.m_vLodPosition = inputs.Vector(1);
+                v.m_fRefineWeight = inputs.Coordinate();
+            }
+            const std::vector<CSkinVertex> vBefore = vPlain;
+            std::vector<CSkinVertex> vLanes = vPlain;
+            RingDisplacement::DisplacePlain(vPlain.data(), n, vNoise.data(), ring, RingDisplacement::Clamped);
+            RingDisplacement::DisplaceClamped(vLanes.data(), n, vNoise.data(), ring);
+            for (size_t v = 0; v < vPlain.size(); ++v)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const float a = vPlain[v].Words()[w], b = vLanes[v].Words()[w];
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof(float)), 0)
+                        << "vertex " << v << " word " << w << ": " << a << " against " << b;
+                }
+            EXPECT_EQ(std::memcmp(&vBefore.back(), &vLanes.back(), sizeof(CSkinVertex)), 0);
+        }
 }
