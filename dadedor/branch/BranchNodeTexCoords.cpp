@@ -735,6 +735,15 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(skin.m_uiNumVertices, INT32_MAX));
     size_t p = 0;
     bool bIdentity = true;
+    // While every lane is its vertex the lanes' vertices are not written: the lanes before the
+    // first that is not get theirs then.
+    const auto endIdentity = [&](size_t uLanes) {
+        if (!bIdentity)
+            return;
+        for (size_t q = 0; q < uLanes; ++q)
+            pVertex[q] = static_cast<uint32_t>(q);
+        bIdentity = false;
+    };
     for (size_t j = 0; j < nSpine; ++j)
     {
         if (!valid(j))
@@ -769,12 +778,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             // The ring's tangents and up vectors from the position rows, lane by lane, where
             // the three rings lie inside the skin.
             const int nStart = sv.m_nRingStart, nNextStart = nextRing.m_nRingStart, nPrevStart = prevRing.m_nRingStart;
-            bIdentity = bIdentity && p == static_cast<size_t>(nStart);
+            if (p != static_cast<size_t>(nStart))
+                endIdentity(p);
             if (nNextStart >= 0 && nPrevStart >= 0 && std::max(nStart, std::max(nNextStart, nPrevStart)) <= nVertexCount - n)
                 SkinFrames::RingTangentRows(pPos, uPosStride, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
             else
                 SkinFrames::RingTangentRowsPlain(skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n && !bIdentity; ++i)
                 pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
             SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
@@ -804,11 +814,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
-            bIdentity = bIdentity && pVertex[p] == p;
+            if (pVertex[p] != p)
+                endIdentity(p);
         }
     }
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
-    bIdentity = bIdentity && uSamples == skin.m_uiNumVertices;
+    if (uSamples != skin.m_uiNumVertices)
+        endIdentity(uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
     float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
     SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
