@@ -11,6 +11,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -36,7 +37,7 @@ size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~siz
 // The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
 struct SFrameScratch
 {
-    std::vector<float> m_vRows, m_vBlendRows;
+    std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
@@ -107,6 +108,29 @@ public:
 private:
     const float* m_apRow[SkinFrames::kFrameOutputRows];
 };
+
+// Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers (a skin
+// whose samples are its vertices, in order): CFrameRows::Store of each, the row pointers held
+// in registers.
+void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
+{
+    const float* const r0 = pOut;
+    const float* const r1 = r0 + uStride;
+    const float* const r2 = r1 + uStride;
+    const float* const r3 = r2 + uStride;
+    const float* const r4 = r3 + uStride;
+    const float* const r5 = r4 + uStride;
+    const float* const r6 = r5 + uStride;
+    const float* const r7 = r6 + uStride;
+    const float* const r8 = r7 + uStride;
+    for (size_t q = uBegin; q < uEnd; ++q)
+    {
+        CSkinVertex& vertex = pVertices[q];
+        vertex.m_vNormal = {r0[q], r1[q], r2[q]};
+        vertex.m_vBinormal = {r3[q], r4[q], r5[q]};
+        vertex.m_vTangent = {r6[q], r7[q], r8[q]};
+    }
+}
 
 // The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from
 // branch to branch so that each skin does not allocate them again.
@@ -329,6 +353,17 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
 
 namespace {
 
+// True when the sampler is a curve of the identity shape without an edit, whose sample is its
+// parameter clamped to 0..1 (RingDisplacement::Clamped).
+bool PassesThrough(const CBranchNode::SCurveSampler& curve)
+{
+    if (curve.m_pBase == nullptr || curve.m_pEdit != nullptr)
+        return false;
+    // The first sample brings the curve's class up to date.
+    curve.Sample(0.0f);
+    return curve.m_pBase->GetShapeClass() == LumBezierSpline::ShapeIdentity;
+}
+
 // cos and sin of the vertex angles 2 pi l / (n - 1) of a ring of n as the displacement takes
 // them (n of each), made once per count and thread and kept.
 const float* DisplacementRingAngles(int n)
@@ -462,6 +497,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         const SCurveSampler amountCurve = CurveSampler(DISPLACEMENT_AMOUNT);
         const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
         const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
+        const bool bClampedSharpness = bMainNoise && PassesThrough(sharpness);
         const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
         // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
         // groups of four (the last group padded with the last displaced vertex), kept while
@@ -552,25 +588,19 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
             {
                 // The plain ring: the general form's operations on the main noise, with what
                 // holds for the ring read once (the fine term is 0 times the ring's fine
-                // amount, as there).
-                const float* const pNoise = vMainNoise.data();
+                // amount, as there); through a sharpness curve of the identity shape in lanes.
+                RingDisplacement::SRing ring;
+                ring.centre = sv.m_vecPosition;
+                ring.fScale = sv.m_fScale;
+                ring.fAmount = fAmountHere;
+                ring.fFineTerm = 0.0f * fFineHere;
+                ring.fWeldScale = fWeldScale;
                 CSkinVertex* const pRing = skin.m_pVertices + sv.m_nRingStart;
-                const LumVector3 centre = sv.m_vecPosition;
-                const float fRingScale = sv.m_fScale;
-                const float fFineTerm = 0.0f * fFineHere;
-                const float fAmountRing = fAmountHere, fWeldRing = fWeldScale;
-                const int nDisplaced = n - nSeamSkip;
-                for (int l = 0; l < nDisplaced; ++l)
-                {
-                    CSkinVertex& vertex = pRing[l];
-                    const float fMain = sharpness.Sample((pNoise[l] + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    const float fTotal = Finite((fMain * fAmountRing + fFineTerm) * fWeldRing);
-                    const LumVector3 offset = vertex.m_vPosition - centre;
-                    const float fScale = 1.0f + fTotal * fRingScale;
-                    const LumVector3 moved = centre + offset * Finite(fScale, 1.0f);
-                    vertex.m_vPosition = moved;
-                    vertex.m_vLodPosition = moved;
-                }
+                if (bClampedSharpness)
+                    RingDisplacement::DisplaceClamped(pRing, n - nSeamSkip, vMainNoise.data(), ring);
+                else
+                    RingDisplacement::DisplacePlain(pRing, n - nSeamSkip, vMainNoise.data(), ring,
+                                                    [&sharpness](float x) { return sharpness.Sample(x); });
             }
             else
             {
@@ -695,8 +725,25 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
                                      uStride);
     uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
+    // The skin's positions in rows, for the rings whose samples are their vertices; each row
+    // has four lanes of room on either side.
+    const size_t uPosStride = static_cast<size_t>(skin.m_uiNumVertices) + 8;
+    if (scratch.m_vPositions.size() < 3 * uPosStride)
+        scratch.m_vPositions.resize(3 * uPosStride);
+    float* const pPos = scratch.m_vPositions.data() + 4;
+    SkinFrames::GatherPositions(skin.m_pVertices, skin.m_uiNumVertices, pPos, uPosStride);
+    const int nVertexCount = static_cast<int>(std::min<uint32_t>(skin.m_uiNumVertices, INT32_MAX));
     size_t p = 0;
     bool bIdentity = true;
+    // While every lane is its vertex the lanes' vertices are not written: the lanes before the
+    // first that is not get theirs then.
+    const auto endIdentity = [&](size_t uLanes) {
+        if (!bIdentity)
+            return;
+        for (size_t q = 0; q < uLanes; ++q)
+            pVertex[q] = static_cast<uint32_t>(q);
+        bIdentity = false;
+    };
     for (size_t j = 0; j < nSpine; ++j)
     {
         if (!valid(j))
@@ -708,7 +755,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const int m = nextRing.m_nRingCount;
         const int nSamples = std::max(n, m);
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        const float w = (s * f + 1.0f - s) * seamCurve.Sample(f);
+        const float w = (s * f + 1.0f - s) * seamCurve.SampleInLine(f);
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
         const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
@@ -728,21 +775,18 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         };
         if (bSameCounts && sv.m_fRadius != 0.0f)
         {
-            // The ring's own rows are written with its samples (rings are a few vertices: one
-            // pass instead of seven short fills).
-            const CSkinVertex* pNext = skin.m_pVertices + nextRing.m_nRingStart;
-            const CSkinVertex* pPrev = skin.m_pVertices + prevRing.m_nRingStart;
-            bIdentity = bIdentity && p == static_cast<size_t>(sv.m_nRingStart);
-            // The seam vertices (first and last) share the tangent across the seam.
-            const LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
-            const uint32_t uiStart = static_cast<uint32_t>(sv.m_nRingStart);
-            put(p, uiStart, seam, pNext[0].m_vPosition - pPrev[0].m_vPosition);
-            for (int i = 1; i < n - 1; ++i)
-                put(p + static_cast<size_t>(i), uiStart + static_cast<uint32_t>(i),
-                    ring[i + 1].m_vPosition - ring[i - 1].m_vPosition, pNext[i].m_vPosition - pPrev[i].m_vPosition);
-            put(p + static_cast<size_t>(n - 1), uiStart + static_cast<uint32_t>(n - 1), seam,
-                pNext[n - 1].m_vPosition - pPrev[n - 1].m_vPosition);
-            SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, n, afRing);
+            // The ring's tangents and up vectors from the position rows, lane by lane, where
+            // the three rings lie inside the skin.
+            const int nStart = sv.m_nRingStart, nNextStart = nextRing.m_nRingStart, nPrevStart = prevRing.m_nRingStart;
+            if (p != static_cast<size_t>(nStart))
+                endIdentity(p);
+            if (nNextStart >= 0 && nPrevStart >= 0 && std::max(nStart, std::max(nNextStart, nPrevStart)) <= nVertexCount - n)
+                SkinFrames::RingTangentRows(pPos, uPosStride, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
+            else
+                SkinFrames::RingTangentRowsPlain(skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
+            for (int i = 0; i < n && !bIdentity; ++i)
+                pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
+            SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
@@ -770,11 +814,13 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
             put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
                 skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
-            bIdentity = bIdentity && pVertex[p] == p;
+            if (pVertex[p] != p)
+                endIdentity(p);
         }
     }
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
-    bIdentity = bIdentity && uSamples == skin.m_uiNumVertices;
+    if (uSamples != skin.m_uiNumVertices)
+        endIdentity(uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
     float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
     SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
@@ -785,8 +831,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     if (pWeld == nullptr)
     {
         // In sample order, so that of samples sharing a vertex the last wins.
-        for (size_t q = 0; q < uSamples; ++q)
-            frames.Store(skin.m_pVertices[pVertex[q]], q);
+        if (bIdentity)
+            StoreFramesByVertex(skin.m_pVertices, pOut, uStride, 0, uSamples);
+        else
+            for (size_t q = 0; q < uSamples; ++q)
+                frames.Store(skin.m_pVertices[pVertex[q]], q);
         return;
     }
     // The blend reads the frames from the kernel's rows, and each vertex is written once, after
@@ -863,7 +912,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         const SSpineVertex& sv = spine[j];
         const int n = sv.m_nRingCount;
         const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        float e = blendCurve.Sample(j == 0 ? 0.0f : f);
+        float e = blendCurve.SampleInLine(j == 0 ? 0.0f : f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
         const int nBlended = blended(j);
         // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
@@ -911,7 +960,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
             }
         else
-            SkinFrames::CopyRows(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), 6, nBlended);
+            SkinFrames::CopyRows<6>(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), nBlended);
         SkinFrames::FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
         if (bBlendInPlace)
         {
@@ -935,11 +984,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     {
         for (size_t j = 0; j < nSpine && !bBlendInPlace; ++j)
             if (valid(j))
-                for (int i = std::max(blended(j), 0); i < spine[j].m_nRingCount; ++i)
-                {
-                    const size_t q = static_cast<size_t>(spine[j].m_nRingStart + i);
-                    frames.Store(skin.m_pVertices[q], q);
-                }
+            {
+                const size_t uRing = static_cast<size_t>(spine[j].m_nRingStart);
+                StoreFramesByVertex(skin.m_pVertices, pOut, uStride, uRing + static_cast<size_t>(std::max(blended(j), 0)),
+                                    uRing + static_cast<size_t>(spine[j].m_nRingCount));
+            }
     }
     else
     {
@@ -951,8 +1000,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     }
     const CFrameRows blendFrames(pBlendOut, uBlendStride);
     if (bBlendInPlace)
-        for (size_t q = 0; q < uBlended; ++q)
-            blendFrames.Store(skin.m_pVertices[q], q);
+        StoreFramesByVertex(skin.m_pVertices, pBlendOut, uBlendStride, 0, uBlended);
     else
         for (size_t q = 0; q < uBlended; ++q)
             blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);

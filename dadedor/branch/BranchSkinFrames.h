@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumVector.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -127,6 +128,30 @@ inline void FillRows(float* pRow, size_t uStride, int nRows, int n, const float*
             pRow[k] = af[c];
 }
 
+// The same for a count of rows known where it is called (a ring's seven rows): the rows'
+// values are broadcast once, and every group of four lanes is stored to each row.
+template <int kRows>
+inline void FillRows(float* pRow, size_t uStride, int n, const float* af)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        __m128 av[kRows];
+        for (int c = 0; c < kRows; ++c)
+            av[c] = _mm_set1_ps(af[c]);
+        const auto group = [&](int k) {
+            for (int c = 0; c < kRows; ++c)
+                _mm_storeu_ps(pRow + static_cast<size_t>(c) * uStride + k, av[c]);
+        };
+        for (int k = 0; k + 4 < n; k += 4)
+            group(k);
+        group(n - 4);
+        return;
+    }
+#endif
+    FillRows(pRow, uStride, kRows, n, af);
+}
+
 inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
 {
 #if defined(__SSE2__)
@@ -146,7 +171,123 @@ inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFr
             pRow[k] = pFrom[k];
 }
 
+// CopyRows for a count of rows known where it is called (the blend's six target rows).
+template <int kRows>
+inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int n)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        const auto group = [&](int k) {
+            for (int c = 0; c < kRows; ++c)
+                _mm_storeu_ps(pRow + static_cast<size_t>(c) * uStride + k,
+                              _mm_loadu_ps(pFrom + static_cast<size_t>(c) * uFromStride + k));
+        };
+        for (int k = 0; k + 4 < n; k += 4)
+            group(k);
+        group(n - 4);
+        return;
+    }
+#endif
+    CopyRows(pRow, uStride, pFrom, uFromStride, kRows, n);
+}
+
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
+
+// The positions of uCount vertices as three rows: x of vertex v at pRows[v], y at
+// pRows[uStride + v], z at pRows[2 uStride + v]. Copies only.
+inline void GatherPositions(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride)
+{
+    float* pX = pRows;
+    float* pY = pRows + uStride;
+    float* pZ = pRows + 2 * uStride;
+    size_t v = 0;
+#if defined(__SSE2__)
+    // Words 0-3 of four vertices, transposed (the fourth row, the occlusion, is dropped).
+    for (; v + 4 <= uCount; v += 4)
+    {
+        const __m128 a = _mm_loadu_ps(pVertices[v].Words()), b = _mm_loadu_ps(pVertices[v + 1].Words());
+        const __m128 c = _mm_loadu_ps(pVertices[v + 2].Words()), d = _mm_loadu_ps(pVertices[v + 3].Words());
+        const __m128 t0 = _mm_unpacklo_ps(a, b), t1 = _mm_unpacklo_ps(c, d);
+        const __m128 t2 = _mm_unpackhi_ps(a, b), t3 = _mm_unpackhi_ps(c, d);
+        _mm_storeu_ps(pX + v, _mm_movelh_ps(t0, t1));
+        _mm_storeu_ps(pY + v, _mm_movehl_ps(t1, t0));
+        _mm_storeu_ps(pZ + v, _mm_movelh_ps(t2, t3));
+    }
+#endif
+    for (; v < uCount; ++v)
+    {
+        pX[v] = pVertices[v].m_vPosition.x;
+        pY[v] = pVertices[v].m_vPosition.y;
+        pZ[v] = pVertices[v].m_vPosition.z;
+    }
+}
+
+// Input rows 0-5 of SkinFrameRows for a ring of n vertices (n >= 2) whose samples are its
+// vertices, in order, beside rings of the same count: lane i (at pIn + i, rows at uStride) gets
+// the ring tangent, vertex i + 1 minus vertex i - 1 of the ring (both seam vertices, 0 and
+// n - 1, vertex 1 minus vertex n - 2), and the up vector, vertex i of the next ring minus vertex
+// i of the previous one. The rings start at vertices nStart, nNext and nPrev.
+inline void RingTangentRowsPlain(const CSkinVertex* pVertices, int nStart, int nNext, int nPrev, int n, float* pIn,
+                                 size_t uStride)
+{
+    const CSkinVertex* ring = pVertices + nStart;
+    const CSkinVertex* pNext = pVertices + nNext;
+    const CSkinVertex* pPrev = pVertices + nPrev;
+    const LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
+    for (int i = 0; i < n; ++i)
+    {
+        const bool bSeam = i == 0 || i == n - 1;
+        const LumVector3 tangent = bSeam ? seam : ring[i + 1].m_vPosition - ring[i - 1].m_vPosition;
+        const LumVector3 up = pNext[i].m_vPosition - pPrev[i].m_vPosition;
+        const float af[6] = {tangent.x, tangent.y, tangent.z, up.x, up.y, up.z};
+        for (int c = 0; c < 6; ++c)
+            pIn[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = af[c];
+    }
+}
+
+// The same rows from the skin's positions gathered by GatherPositions (rows at uPosStride),
+// four lanes at a time, the last four overlapping: the same subtractions, so the same bits. The
+// positions' lanes nStart - 1 and nStart + n are read (and not used): the rows need room there.
+inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, int nNext, int nPrev, int n, float* pIn,
+                            size_t uStride)
+{
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        for (int c = 0; c < 3; ++c, pPos += uPosStride, pIn += uStride)
+        {
+            const float* pRing = pPos + nStart;
+            const float* pNext = pPos + nNext;
+            const float* pPrev = pPos + nPrev;
+            float* pTangent = pIn;
+            float* pUp = pIn + 3 * uStride;
+            const auto group = [&](int k) {
+                _mm_storeu_ps(pTangent + k, _mm_sub_ps(_mm_loadu_ps(pRing + k + 1), _mm_loadu_ps(pRing + k - 1)));
+                _mm_storeu_ps(pUp + k, _mm_sub_ps(_mm_loadu_ps(pNext + k), _mm_loadu_ps(pPrev + k)));
+            };
+            for (int k = 0; k + 4 < n; k += 4)
+                group(k);
+            group(n - 4);
+            const float fSeam = pRing[1] - pRing[n - 2];
+            pTangent[0] = fSeam;
+            pTangent[n - 1] = fSeam;
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        const bool bSeam = i == 0 || i == n - 1;
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* pRow = pPos + static_cast<size_t>(c) * uPosStride;
+            pIn[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] =
+                bSeam ? pRow[nStart + 1] - pRow[nStart + n - 2] : pRow[nStart + i + 1] - pRow[nStart + i - 1];
+            pIn[static_cast<size_t>(3 + c) * uStride + static_cast<size_t>(i)] = pRow[nNext + i] - pRow[nPrev + i];
+        }
+    }
+}
 
 }  // namespace SkinFrames

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
 #include "tests/support/TestFixtures.h"
@@ -251,5 +253,133 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
                         << b;
                 }
             }
+        }
+}
+
+// The ring rows from the gathered positions against the rows read vertex by vertex: rings of 2
+// to 17 vertices, first, middle and last in the skin and out of order, written at lane 0 and at
+// lane 5 of a block whose other lanes must keep their bits; positions with special values.
+TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
+{
+    struct SLayout
+    {
+        const char* name;
+        int start, next, prev;  // in rings of the skin's layout
+        int gap;                // vertices before the first ring
+    };
+    const SLayout kLayouts[] = {{"middle", 1, 2, 0, 0}, {"first", 0, 1, 0, 0}, {"last", 2, 2, 1, 0},
+                                {"out of order", 1, 0, 2, 3}};
+    CFrameInputs inputs(47);
+    for (int n : {2, 3, 4, 5, 7, 8, 9, 12, 17})
+        for (const SLayout& layout : kLayouts)
+            for (size_t uLane : {size_t(0), size_t(5)})
+            {
+                SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(n) + " vertices, lane " + std::to_string(uLane));
+                const size_t uVertices = static_cast<size_t>(layout.gap + 3 * n);
+                std::vector<CSkinVertex> vSkin(uVertices);
+                for (size_t v = 0; v < uVertices; ++v)
+                {
+                    vSkin[v].m_vPosition = inputs.Vector(static_cast<int>(v % 3));
+                    vSkin[v].m_fOcclusion = inputs.Coordinate();
+                }
+                const size_t uPosStride = uVertices + 8;
+                std::vector<float> vPos(3 * uPosStride, -7.0f);
+                GatherPositions(vSkin.data(), uVertices, vPos.data() + 4, uPosStride);
+                for (size_t v = 0; v < uVertices; ++v)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(std::memcmp(&vPos[4 + c * uPosStride + v], &vSkin[v].m_vPosition[c], sizeof(float)), 0)
+                            << "vertex " << v << " word " << c;
+                for (size_t c = 0; c < 3; ++c)
+                    for (size_t k : {c * uPosStride + 3, c * uPosStride + 4 + uVertices})
+                        ASSERT_EQ(vPos[k], -7.0f) << "padding lane " << k;
+
+                const int nStart = layout.gap + layout.start * n, nNext = layout.gap + layout.next * n,
+                          nPrev = layout.gap + layout.prev * n;
+                const size_t uStride = uLane + static_cast<size_t>(n) + 6;
+                std::vector<float> vPlain(6 * uStride), vLanes;
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    vPlain[k] = static_cast<float>(k) + 0.25f;
+                vLanes = vPlain;
+                RingTangentRowsPlain(vSkin.data(), nStart, nNext, nPrev, n, vPlain.data() + uLane, uStride);
+                RingTangentRows(vPos.data() + 4, uPosStride, nStart, nNext, nPrev, n, vLanes.data() + uLane, uStride);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    ASSERT_EQ(std::memcmp(&vPlain[k], &vLanes[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vLanes[k];
+                // The plain rows are the ring's own differences (the seam vertices share one).
+                const CSkinVertex* ring = vSkin.data() + nStart;
+                LumVector3 seam = ring[1].m_vPosition - ring[n - 2].m_vPosition;
+                LumVector3 middle = n > 2 ? ring[2].m_vPosition - ring[0].m_vPosition : seam;
+                LumVector3 up = vSkin[static_cast<size_t>(nNext + 1)].m_vPosition - vSkin[static_cast<size_t>(nPrev + 1)].m_vPosition;
+                for (int c = 0; c < 3; ++c)
+                {
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane], &seam[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + n - 1], &seam[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + 1], &middle[c], sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&vPlain[(3 + c) * uStride + uLane + 1], &up[c], sizeof(float)), 0);
+                }
+            }
+}
+
+// The plain ring's displacement through a pass-through sharpness in lanes against the one-vertex
+// loop: rings of 1 to 13 vertices, noise and ring values with signed zeros, infinities and NaN;
+// every word of every vertex, and the vertex after the ring untouched. Clamped is what a curve
+// of the identity shape samples.
+TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LumBezierSpline identity;
+    identity.SetPreset(4);
+    identity.SampleValue(0.5f);
+    ASSERT_EQ(identity.GetShapeClass(), LumBezierSpline::ShapeIdentity);
+    for (float t : {0.0f, -0.0f, 1e-45f, 0.3f, 0.99999994f, 1.0f, 1.5f, -0.5f, inf, -inf, nan})
+    {
+        const float a = identity.SampleValue(t), b = RingDisplacement::Clamped(t);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(float)), 0) << t;
+    }
+
+    struct SRingCase
+    {
+        float fScale, fAmount, fFineTerm, fWeldScale;
+    };
+    const SRingCase kRings[] = {{0.5f, 0.3f, 0.0f, 1.0f},  {1.0f, -2.0f, -0.0f, 0.25f}, {0.0f, 0.3f, 0.0f, 1.0f},
+                                {2.0f, 3e38f, 0.0f, 1.0f}, {inf, 1.0f, 0.0f, 0.5f},     {1.0f, nan, 0.0f, 1.0f},
+                                {-0.0f, 0.0f, -0.0f, 0.0f}};
+    CFrameInputs inputs(53);
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 13})
+        for (const SRingCase& rc : kRings)
+        {
+            SCOPED_TRACE(std::to_string(n) + " vertices, scale " + std::to_string(rc.fScale) + ", amount " +
+                         std::to_string(rc.fAmount));
+            RingDisplacement::SRing ring;
+            ring.centre = inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+            ring.fScale = rc.fScale;
+            ring.fAmount = rc.fAmount;
+            ring.fFineTerm = rc.fFineTerm;
+            ring.fWeldScale = rc.fWeldScale;
+            // Noise in and beyond the sums' range (the sharpness clamps), and special values.
+            std::vector<float> vNoise((static_cast<size_t>(n) + 3) & ~size_t(3));
+            for (float& f : vNoise)
+                f = inputs.m_rnd.Next() % 4 == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-1.2f, 1.2f);
+            std::vector<CSkinVertex> vPlain(static_cast<size_t>(n) + 1);
+            for (CSkinVertex& v : vPlain)
+            {
+                v.m_vPosition = inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+                v.m_fOcclusion = inputs.Coordinate();
+                v.m_vLodPosition = inputs.Vector(1);
+                v.m_fRefineWeight = inputs.Coordinate();
+            }
+            const std::vector<CSkinVertex> vBefore = vPlain;
+            std::vector<CSkinVertex> vLanes = vPlain;
+            RingDisplacement::DisplacePlain(vPlain.data(), n, vNoise.data(), ring, RingDisplacement::Clamped);
+            RingDisplacement::DisplaceClamped(vLanes.data(), n, vNoise.data(), ring);
+            for (size_t v = 0; v < vPlain.size(); ++v)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const float a = vPlain[v].Words()[w], b = vLanes[v].Words()[w];
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof(float)), 0)
+                        << "vertex " << v << " word " << w << ": " << a << " against " << b;
+                }
+            EXPECT_EQ(std::memcmp(&vBefore.back(), &vLanes.back(), sizeof(CSkinVertex)), 0);
         }
 }
