@@ -838,11 +838,11 @@ public:
     // A document written as text (BeginCompressedSave) becomes a document again, for what
     // the text cannot answer: the text so far with its open elements ended is parsed, and the
     // cursor and bookmark go to their elements. True at once without such a text; false, and
-    // no document, when that fails (out of memory).
-    bool MakeDocument()
+    // no document, when that fails (out of memory). Asked before most reads: the test for a
+    // text is inline, the parse of one is not.
+    bool MakeDocument() { return !m_pText || MakeDocumentFromText(); }
+    [[gnu::noinline]] bool MakeDocumentFromText()
     {
-        if (!m_pText)
-            return true;
         if (m_bTextFailed)
             return false;
         const std::unique_ptr<CTextSave> pText = std::move(m_pText);

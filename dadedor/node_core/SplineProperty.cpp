@@ -540,8 +540,7 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
     else if (items.m_bParentCurves && compound)
     {
         e.m_nParentForm = 2;
-        const char* pszCount = compound.Attribute("Count");
-        e.m_nCompoundCount = pszCount != nullptr ? LumToInt(pszCount) : 0;
+        e.m_nCompoundCount = LumMasterXMLInterface::TextInt(compound.Attribute("Count"), 0);
         const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
         for (LumXMLNodeView x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
              x = x.NextSibling())
