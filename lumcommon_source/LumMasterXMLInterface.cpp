@@ -1670,41 +1670,50 @@ __attribute__((always_inline)) inline bool SameRest(const char* pszName, const c
 // names[k] and left empty when there is none. The names are tried from the one after the
 // last one met, so children in the order of the names cost one comparison each. A child is
 // kept under the first listing of its name, which makes the first child of a name count
-// whichever of its listings it was met at; the other listings copy it at the end.
+// whichever of its listings it was met at; the other listings copy it at the end. The walk
+// ends at the child that fills the last name.
 template <typename T, typename Get>
 void MatchChildren(const pugi::xml_node node, const LumXMLChildNames& names, T* out, Get get)
 {
     const size_t nCount = names.size();
     std::fill(out, out + nCount, T());
-    size_t nLeft = names.DistinctCount(), nNext = 0;
-    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr && nLeft > 0; x = x.next_sibling())
+    size_t nLeft = names.DistinctCount();
+    if (nLeft == 0)
+        return;
+    const LumXMLChildNames::SListing* const pListings = &names[0];
+    const bool bRepeats = nLeft < nCount;
+    size_t k = 0;
+    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr; x = x.next_sibling())
     {
         const char* pszName = x.name();
         const char c = *pszName;
         if (c == 0)
             continue;
-        size_t k = nNext, nTried = 0;
-        for (; nTried < nCount; ++nTried)
+        const size_t kFrom = k;
+        bool bFound = true;
+        while (pListings[k].m_cFirst != c || !SameRest(pszName, pListings[k].m_pszName, pListings[k].m_nLength))
         {
-            const LumXMLChildNames::SListing& listing = names[k];
-            if (listing.m_cFirst == c && SameRest(pszName, listing.m_pszName, listing.m_nLength))
+            k = k + 1 < nCount ? k + 1 : 0;
+            if (k == kFrom)
+            {
+                bFound = false;
                 break;
-            if (++k == nCount)
-                k = 0;
+            }
         }
-        if (nTried == nCount)
+        if (!bFound)
             continue;
-        nNext = k + 1 < nCount ? k + 1 : 0;
-        T& first = out[names[k].m_nFirst];
+        T& first = out[bRepeats ? pListings[k].m_nFirst : k];
+        k = k + 1 < nCount ? k + 1 : 0;
         if (!first)
         {
             first = get(x);
-            --nLeft;
+            if (--nLeft == 0)
+                break;
         }
     }
-    if (names.DistinctCount() < nCount)
-        for (size_t k = 0; k < nCount; ++k)
-            out[k] = out[names[k].m_nFirst];
+    if (bRepeats)
+        for (size_t i = 0; i < nCount; ++i)
+            out[i] = out[pListings[i].m_nFirst];
 }
 
 // The texts of the first children of node with each name (null: no such child).
