@@ -542,13 +542,15 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
         e.m_nParentForm = 2;
         e.m_nCompoundCount = LumMasterXMLInterface::TextInt(compound.Attribute("Count"), 0);
         const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
-        for (LumXMLNodeView x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
-             x = x.NextSibling())
+        // The walk ends at the last curve wanted: no step to the node after it.
+        for (LumXMLNodeView x = nMost > 0 ? compound.FirstChild() : LumXMLNodeView(); x; x = x.NextSibling())
         {
             if (IsNamedText(x.Name(), "Spline"))
             {
                 e.m_vParentCurves.emplace_back();
                 DecodeCurveXml(x, e, e.m_vParentCurves.back());
+                if (static_cast<int>(e.m_vParentCurves.size()) >= nMost)
+                    break;
             }
         }
     }
