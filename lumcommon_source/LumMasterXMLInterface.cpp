@@ -1569,13 +1569,25 @@ namespace {
 // any other text.
 bool ReadSmallWholeNumber(const char* pszText, int& nOut)
 {
-    int n = 0;
-    const char* p = pszText;
-    while (*p >= '0' && *p <= '9' && p - pszText < 7)
-        n = 10 * n + (*p++ - '0');
-    if (p == pszText || *p != 0)
+    // One test a character: a byte less '0' is a digit when it is at most 9 (as unsigned), and
+    // the text's end when the byte is 0. A byte is read only after a digit before it.
+    unsigned n = static_cast<unsigned char>(pszText[0]) - unsigned('0');
+    if (n > 9)
         return false;
-    nOut = n;
+    for (int i = 1;; ++i)
+    {
+        const unsigned d = static_cast<unsigned char>(pszText[i]) - unsigned('0');
+        if (d > 9)
+        {
+            if (pszText[i] != 0)
+                return false;
+            break;
+        }
+        if (i == 7)
+            return false;
+        n = 10 * n + d;
+    }
+    nOut = static_cast<int>(n);
     return true;
 }
 
