@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -384,15 +385,11 @@ CSplineProperty::SXmlItems CSplineProperty::ItemsRead() const
 
 namespace {
 
-// Names are short: a loop beats a call.
+// The library's compare takes a name of a dozen letters ("ControlPoint", every point of a
+// curve) in fewer steps than a loop over its letters, its call included.
 bool IsNamedText(const char* pszName, const char* pszWanted)
 {
-    while (*pszName == *pszWanted && *pszName != 0)
-    {
-        ++pszName;
-        ++pszWanted;
-    }
-    return *pszName == *pszWanted;
+    return std::strcmp(pszName, pszWanted) == 0;
 }
 
 // Whether the text (null: none) has at most six characters.
