@@ -31,6 +31,27 @@
 
 namespace {
 
+// The library's node handle holds the node's address and nothing else. The walks and the
+// cursor's steps read it and make handles from addresses without the library's out-of-line
+// calls (several per node otherwise: a test for null, a handle made, its address read back).
+struct SNodeAddress : pugi::xml_node
+{
+    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
+};
+const pugi::xml_node kNoNode;
+
+pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
+{
+    return node.*SNodeAddress::kAddress;
+}
+
+pugi::xml_node NodeOf(void* pNode)
+{
+    pugi::xml_node node = kNoNode;
+    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
+    return node;
+}
+
 // A model file may carry a compiled real-time block after its XML; the block begins here.
 constexpr char kTailMarker[] = "VRT 06.0.0";
 constexpr size_t kTailMarkerLength = sizeof(kTailMarker) - 1;
@@ -1451,9 +1472,12 @@ bool LumMasterXMLInterface::GoToNextSibling()
     // An open element is the latest child of its parent, and the root has no sibling after it.
     if (d.m_pText)
         return false;
-    const pugi::xml_node next =
-        d.m_root && !(d.m_bView && d.m_cursor == d.m_root) ? d.m_cursor.next_sibling() : pugi::xml_node();
-    if (!next)
+    // Addresses compared, not handles: each of the library's handle tests is a call.
+    const pugi::xml_node_struct* pRoot = AddressOf(d.m_root);
+    if (pRoot == nullptr || (d.m_bView && AddressOf(d.m_cursor) == pRoot))
+        return false;
+    const pugi::xml_node next = d.m_cursor.next_sibling();
+    if (AddressOf(next) == nullptr)
         return false;
     d.m_cursor = next;
     return true;
@@ -1630,27 +1654,6 @@ double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
 
 namespace {
 
-// The library's node handle holds the node's address and nothing else. The walks below read it
-// and make handles from addresses without the library's out-of-line calls (several per node
-// otherwise: a test for null, a handle made, its address read back).
-struct SNodeAddress : pugi::xml_node
-{
-    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
-};
-const pugi::xml_node kNoNode;
-
-pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
-{
-    return node.*SNodeAddress::kAddress;
-}
-
-pugi::xml_node NodeOf(void* pNode)
-{
-    pugi::xml_node node = kNoNode;
-    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
-    return node;
-}
-
 // Names are short: a loop beats a call.
 bool SameName(const char* pszA, const char* pszB)
 {
@@ -1808,9 +1811,9 @@ bool LumMasterXMLInterface::GoToView(const LumXMLNodeView& node)
 
 LumXMLNodeView LumMasterXMLInterface::GetCursorView() const
 {
-    if (!Def().MakeDocument() || !Def().m_root)
+    if (!Def().MakeDocument() || AddressOf(Def().m_root) == nullptr)
         return LumXMLNodeView();
-    return LumXMLNodeView(Def().m_cursor.internal_object());
+    return LumXMLNodeView(AddressOf(Def().m_cursor));
 }
 
 void LumMasterXMLInterface::FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const
