@@ -93,7 +93,7 @@ public:
         if (m_nLookups < kDirectLookups)
         {
             ++m_nLookups;
-            return m_container.FindProperty(std::string(name));
+            return FindByName(name);
         }
         const int nCount = m_container.GetPropertyCount();
         if (m_nCount != nCount)
@@ -124,7 +124,7 @@ public:
         const SSlot* pSlot = Probe(NameHash(name), name);
         if (pSlot->m_pProperty != nullptr && pSlot->m_pProperty->IsNamed(name))
             return pSlot->m_pProperty;
-        return m_container.FindProperty(std::string(name));
+        return FindByName(name);
     }
     // After anything that may have renamed or replaced properties.
     void Invalidate() { m_nCount = -1; }
@@ -132,6 +132,7 @@ public:
 private:
     static constexpr int kDirectLookups = 16;
     const LumPropertyContainer& m_container;
+    std::string m_sName;  // the name FindProperty is asked for, its memory kept between lookups
     int m_nLookups = 0;
     int m_nCount = -1;
     struct SSlot
@@ -140,6 +141,11 @@ private:
         std::string_view m_name;
         LumProperty* m_pProperty = nullptr;  // null: an empty slot
     };
+    LumProperty* FindByName(std::string_view name)
+    {
+        m_sName.assign(name);
+        return m_container.FindProperty(m_sName);
+    }
     // The slot holding key, or the empty slot where it would go.
     SSlot* Probe(size_t uHash, std::string_view key)
     {
@@ -450,6 +456,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     LumSysApp* pApp = LumSysApp::GetInstance();
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
+    std::string fanName;
     CPropertyIndex index(*pObject);
     CFan* pFan = dynamic_cast<CFan*>(pObject);
     // The owner's name for bound warnings, made once per pass when first needed.
@@ -487,8 +494,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         LumProperty* pProperty = nullptr;
         if (pFan != nullptr)
         {
-            const std::string text(name);
-            pProperty = pFan->FindRepeatedProperty(text, mapSeen[text]++);
+            fanName.assign(name);
+            pProperty = pFan->FindRepeatedProperty(fanName, mapSeen[fanName]++);
         }
         else
             pProperty = index.Find(name);
