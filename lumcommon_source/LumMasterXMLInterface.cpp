@@ -31,6 +31,27 @@
 
 namespace {
 
+// The library's node handle holds the node's address and nothing else. The walks and the
+// cursor's steps read it and make handles from addresses without the library's out-of-line
+// calls (several per node otherwise: a test for null, a handle made, its address read back).
+struct SNodeAddress : pugi::xml_node
+{
+    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
+};
+const pugi::xml_node kNoNode;
+
+pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
+{
+    return node.*SNodeAddress::kAddress;
+}
+
+pugi::xml_node NodeOf(void* pNode)
+{
+    pugi::xml_node node = kNoNode;
+    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
+    return node;
+}
+
 // A model file may carry a compiled real-time block after its XML; the block begins here.
 constexpr char kTailMarker[] = "VRT 06.0.0";
 constexpr size_t kTailMarkerLength = sizeof(kTailMarker) - 1;
@@ -838,11 +859,11 @@ public:
     // A document written as text (BeginCompressedSave) becomes a document again, for what
     // the text cannot answer: the text so far with its open elements ended is parsed, and the
     // cursor and bookmark go to their elements. True at once without such a text; false, and
-    // no document, when that fails (out of memory).
-    bool MakeDocument()
+    // no document, when that fails (out of memory). Asked before most reads: the test for a
+    // text is inline, the parse of one is not.
+    bool MakeDocument() { return !m_pText || MakeDocumentFromText(); }
+    [[gnu::noinline]] bool MakeDocumentFromText()
     {
-        if (!m_pText)
-            return true;
         if (m_bTextFailed)
             return false;
         const std::unique_ptr<CTextSave> pText = std::move(m_pText);
@@ -1451,9 +1472,12 @@ bool LumMasterXMLInterface::GoToNextSibling()
     // An open element is the latest child of its parent, and the root has no sibling after it.
     if (d.m_pText)
         return false;
-    const pugi::xml_node next =
-        d.m_root && !(d.m_bView && d.m_cursor == d.m_root) ? d.m_cursor.next_sibling() : pugi::xml_node();
-    if (!next)
+    // Addresses compared, not handles: each of the library's handle tests is a call.
+    const pugi::xml_node_struct* pRoot = AddressOf(d.m_root);
+    if (pRoot == nullptr || (d.m_bView && AddressOf(d.m_cursor) == pRoot))
+        return false;
+    const pugi::xml_node next = d.m_cursor.next_sibling();
+    if (AddressOf(next) == nullptr)
         return false;
     d.m_cursor = next;
     return true;
@@ -1569,13 +1593,25 @@ namespace {
 // any other text.
 bool ReadSmallWholeNumber(const char* pszText, int& nOut)
 {
-    int n = 0;
-    const char* p = pszText;
-    while (*p >= '0' && *p <= '9' && p - pszText < 7)
-        n = 10 * n + (*p++ - '0');
-    if (p == pszText || *p != 0)
+    // One test a character: a byte less '0' is a digit when it is at most 9 (as unsigned), and
+    // the text's end when the byte is 0. A byte is read only after a digit before it.
+    unsigned n = static_cast<unsigned char>(pszText[0]) - unsigned('0');
+    if (n > 9)
         return false;
-    nOut = n;
+    for (int i = 1;; ++i)
+    {
+        const unsigned d = static_cast<unsigned char>(pszText[i]) - unsigned('0');
+        if (d > 9)
+        {
+            if (pszText[i] != 0)
+                return false;
+            break;
+        }
+        if (i == 7)
+            return false;
+        n = 10 * n + d;
+    }
+    nOut = static_cast<int>(n);
     return true;
 }
 
@@ -1618,27 +1654,6 @@ double LumMasterXMLInterface::TextDouble(const char* pszText, double dDefault)
 
 namespace {
 
-// The library's node handle holds the node's address and nothing else. The walks below read it
-// and make handles from addresses without the library's out-of-line calls (several per node
-// otherwise: a test for null, a handle made, its address read back).
-struct SNodeAddress : pugi::xml_node
-{
-    static constexpr pugi::xml_node_struct* pugi::xml_node::*kAddress = &SNodeAddress::_root;
-};
-const pugi::xml_node kNoNode;
-
-pugi::xml_node_struct* AddressOf(const pugi::xml_node& node)
-{
-    return node.*SNodeAddress::kAddress;
-}
-
-pugi::xml_node NodeOf(void* pNode)
-{
-    pugi::xml_node node = kNoNode;
-    node.*SNodeAddress::kAddress = static_cast<pugi::xml_node_struct*>(pNode);
-    return node;
-}
-
 // Names are short: a loop beats a call.
 bool SameName(const char* pszA, const char* pszB)
 {
@@ -1670,41 +1685,50 @@ __attribute__((always_inline)) inline bool SameRest(const char* pszName, const c
 // names[k] and left empty when there is none. The names are tried from the one after the
 // last one met, so children in the order of the names cost one comparison each. A child is
 // kept under the first listing of its name, which makes the first child of a name count
-// whichever of its listings it was met at; the other listings copy it at the end.
+// whichever of its listings it was met at; the other listings copy it at the end. The walk
+// ends at the child that fills the last name.
 template <typename T, typename Get>
 void MatchChildren(const pugi::xml_node node, const LumXMLChildNames& names, T* out, Get get)
 {
     const size_t nCount = names.size();
     std::fill(out, out + nCount, T());
-    size_t nLeft = names.DistinctCount(), nNext = 0;
-    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr && nLeft > 0; x = x.next_sibling())
+    size_t nLeft = names.DistinctCount();
+    if (nLeft == 0)
+        return;
+    const LumXMLChildNames::SListing* const pListings = &names[0];
+    const bool bRepeats = nLeft < nCount;
+    size_t k = 0;
+    for (pugi::xml_node x = node.first_child(); AddressOf(x) != nullptr; x = x.next_sibling())
     {
         const char* pszName = x.name();
         const char c = *pszName;
         if (c == 0)
             continue;
-        size_t k = nNext, nTried = 0;
-        for (; nTried < nCount; ++nTried)
+        const size_t kFrom = k;
+        bool bFound = true;
+        while (pListings[k].m_cFirst != c || !SameRest(pszName, pListings[k].m_pszName, pListings[k].m_nLength))
         {
-            const LumXMLChildNames::SListing& listing = names[k];
-            if (listing.m_cFirst == c && SameRest(pszName, listing.m_pszName, listing.m_nLength))
+            k = k + 1 < nCount ? k + 1 : 0;
+            if (k == kFrom)
+            {
+                bFound = false;
                 break;
-            if (++k == nCount)
-                k = 0;
+            }
         }
-        if (nTried == nCount)
+        if (!bFound)
             continue;
-        nNext = k + 1 < nCount ? k + 1 : 0;
-        T& first = out[names[k].m_nFirst];
+        T& first = out[bRepeats ? pListings[k].m_nFirst : k];
+        k = k + 1 < nCount ? k + 1 : 0;
         if (!first)
         {
             first = get(x);
-            --nLeft;
+            if (--nLeft == 0)
+                break;
         }
     }
-    if (names.DistinctCount() < nCount)
-        for (size_t k = 0; k < nCount; ++k)
-            out[k] = out[names[k].m_nFirst];
+    if (bRepeats)
+        for (size_t i = 0; i < nCount; ++i)
+            out[i] = out[pListings[i].m_nFirst];
 }
 
 // The texts of the first children of node with each name (null: no such child).
@@ -1787,9 +1811,9 @@ bool LumMasterXMLInterface::GoToView(const LumXMLNodeView& node)
 
 LumXMLNodeView LumMasterXMLInterface::GetCursorView() const
 {
-    if (!Def().MakeDocument() || !Def().m_root)
+    if (!Def().MakeDocument() || AddressOf(Def().m_root) == nullptr)
         return LumXMLNodeView();
-    return LumXMLNodeView(Def().m_cursor.internal_object());
+    return LumXMLNodeView(AddressOf(Def().m_cursor));
 }
 
 void LumMasterXMLInterface::FindChildTexts(const LumXMLChildNames& names, const char** apszTexts) const

@@ -109,8 +109,11 @@ void CDecodedSplines::WaitFor(size_t nEnd)
 
 const CSplineProperty::SXmlElement* CDecodedSplines::Find(const LumMasterXMLInterface& xml)
 {
+    // Nothing decoded ahead (one thread) is known before the cursor is asked.
+    if (m_vLists.empty())
+        return nullptr;
     const void* pNode = xml.GetCursorNode();
-    if (pNode == nullptr || m_vLists.empty())
+    if (pNode == nullptr)
         return nullptr;
     // The next element in order, the first of a later list when lists end (or are empty).
     size_t nList = m_nList, nNext = m_nNext;

@@ -1,6 +1,7 @@
 // Object elements: the header of model files and snapshots, and the one element form in which
 // every model object is written and read back.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -32,6 +33,39 @@
 
 namespace {
 
+// The index's hash of a property name: eight bytes a step, where the library's hash takes
+// about four times as long for the long names of generators. Only the table's slots depend
+// on it: every probe compares the whole name.
+size_t NameHash(std::string_view name)
+{
+    const char* p = name.data();
+    const size_t nSize = name.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(nSize);
+    auto mix = [&h](uint64_t w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    size_t i = 0;
+    for (; i + 8 <= nSize; i += 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        mix(w);
+    }
+    if (i < nSize)
+    {
+        // The last eight bytes (overlapping the step before), or the few bytes of a short name.
+        uint64_t w = 0;
+        if (nSize >= 8)
+            std::memcpy(&w, p + nSize - 8, 8);
+        else
+            for (size_t k = 0; k < nSize; ++k)
+                w |= static_cast<uint64_t>(static_cast<unsigned char>(p[k])) << (8 * k);
+        mix(w);
+    }
+    return static_cast<size_t>(h);
+}
+
 // A container's properties by name for one pass over a file's elements: the first property of
 // each name, as FindProperty answers. The keys view the properties' own names, so the index is
 // rebuilt (Invalidate) after anything that may delete or rename properties; when the
@@ -52,14 +86,14 @@ public:
     }
     CPropertyIndex(const CPropertyIndex&) = delete;
     CPropertyIndex& operator=(const CPropertyIndex&) = delete;
-    LumProperty* Find(const std::string& name)
+    LumProperty* Find(std::string_view name)
     {
         // A pass that looks up only a few names (the second pass of most objects) is answered
         // by FindProperty: building the index would cost more than those searches.
         if (m_nLookups < kDirectLookups)
         {
             ++m_nLookups;
-            return m_container.FindProperty(name);
+            return FindByName(name);
         }
         const int nCount = m_container.GetPropertyCount();
         if (m_nCount != nCount)
@@ -81,17 +115,16 @@ public:
                 if (pProperty == nullptr)
                     continue;
                 const std::string_view key = pProperty->GetStoredName();
-                const size_t uHash = std::hash<std::string_view>()(key);
+                const size_t uHash = NameHash(key);
                 SSlot* pSlot = Probe(uHash, key);
                 if (pSlot->m_pProperty == nullptr)
                     *pSlot = SSlot{uHash, key, pProperty};
             }
         }
-        const std::string_view key(name);
-        const SSlot* pSlot = Probe(std::hash<std::string_view>()(key), key);
+        const SSlot* pSlot = Probe(NameHash(name), name);
         if (pSlot->m_pProperty != nullptr && pSlot->m_pProperty->IsNamed(name))
             return pSlot->m_pProperty;
-        return m_container.FindProperty(name);
+        return FindByName(name);
     }
     // After anything that may have renamed or replaced properties.
     void Invalidate() { m_nCount = -1; }
@@ -99,6 +132,7 @@ public:
 private:
     static constexpr int kDirectLookups = 16;
     const LumPropertyContainer& m_container;
+    std::string m_sName;  // the name FindProperty is asked for, its memory kept between lookups
     int m_nLookups = 0;
     int m_nCount = -1;
     struct SSlot
@@ -107,6 +141,11 @@ private:
         std::string_view m_name;
         LumProperty* m_pProperty = nullptr;  // null: an empty slot
     };
+    LumProperty* FindByName(std::string_view name)
+    {
+        m_sName.assign(name);
+        return m_container.FindProperty(m_sName);
+    }
     // The slot holding key, or the empty slot where it would go.
     SSlot* Probe(size_t uHash, std::string_view key)
     {
@@ -189,7 +228,7 @@ private:
     bool& m_bFlag;
 };
 
-bool Contains(const std::string& text, const char* pszPart)
+bool Contains(std::string_view text, const char* pszPart)
 {
     return text.find(pszPart) != std::string::npos;
 }
@@ -417,6 +456,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
     LumSysApp* pApp = LumSysApp::GetInstance();
     // Elements of one name seen so far (the wind object's older files repeat one name).
     std::map<std::string, int> mapSeen;
+    std::string fanName;
     CPropertyIndex index(*pObject);
     CFan* pFan = dynamic_cast<CFan*>(pObject);
     // The owner's name for bound warnings, made once per pass when first needed.
@@ -428,8 +468,6 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         bOwnerKnown = true;
         return owner;
     };
-    // One text for every element's name: its memory serves them all.
-    std::string name;
     do
     {
         const LumXMLNodeView element = xml.GetCursorView();
@@ -450,10 +488,15 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         static const LumXMLChildNames s_names(&s_pszName, 1);
         const char* pszName = nullptr;
         element.FindChildTexts(s_names, &pszName);
-        name.assign(pszName != nullptr ? pszName : kUnknownText);
+        // The name as the element holds it: copied only where a text is kept or asked for.
+        const char* const pszKnownName = pszName != nullptr ? pszName : kUnknownText;
+        const std::string_view name(pszKnownName);
         LumProperty* pProperty = nullptr;
         if (pFan != nullptr)
-            pProperty = pFan->FindRepeatedProperty(name, mapSeen[name]++);
+        {
+            fanName.assign(name);
+            pProperty = pFan->FindRepeatedProperty(fanName, mapSeen[fanName]++);
+        }
         else
             pProperty = index.Find(name);
         // Only curve properties answer IsCurve, only multi-properties IsMulti.
@@ -492,7 +535,7 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 nRows = 0;
             if (nRows > kMaxMultiPropertyRows)
             {
-                LumSysApp::PrintMessage("<warning> Property [%s] asks for %d rows; only %d are made.\n", name.c_str(),
+                LumSysApp::PrintMessage("<warning> Property [%s] asks for %d rows; only %d are made.\n", pszKnownName,
                                         nRows, kMaxMultiPropertyRows);
                 nRows = kMaxMultiPropertyRows;
             }
@@ -544,8 +587,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 {
                     const int32_t nRead = nValue;
                     nValue = LumSaturateInt(PropertyBounds::Bounded(nValue, fLower, fUpper));
-                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), name, "value " + LumPrintInt(nRead),
-                                         fLower, fUpper, nValue);
+                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), std::string(name),
+                                         "value " + LumPrintInt(nRead), fLower, fUpper, nValue);
                 }
                 // Outside a model file the asset library may lack the material. Only a material
                 // cell: the mesh cell of a "...:Material" row holds a mesh or cutout choice.
@@ -562,8 +605,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 const double dRead = xml.ReadChildDouble("Value", 0.0);
                 const float fValue = PropertyBounds::Bounded(dRead, fLower, fUpper);
                 if (!PropertyBounds::IsInside(dRead, fLower, fUpper))
-                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), name, "value " + LumPrintG(dRead), fLower,
-                                         fUpper, fValue);
+                    PropertyBounds::Warn(PropertyBounds::OwnerName(pObject), std::string(name),
+                                         "value " + LumPrintG(dRead), fLower, fUpper, fValue);
                 pProperty->SetFloat(fValue);
                 break;
             }

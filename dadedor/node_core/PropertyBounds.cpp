@@ -29,10 +29,12 @@ bool BoundInPlace(float& f, float fLower, float fUpper, float fFallback)
 bool BoundSpline(LumBezierSpline& curve)
 {
     const LumBezierSpline::ControlPointList& vPoints = curve.GetControlPoints();
+    // |f| <= the limit is IsInside(f, -limit, limit) for a float: false for NaN and the
+    // infinities. The five tests of a point are taken together, without a branch each.
     const bool bSound = std::all_of(vPoints.begin(), vPoints.end(), [](const SLumControlPoint& p) {
         const float fMax = kLargestFileValue;
-        return IsInside(p.m_fX, -fMax, fMax) && IsInside(p.m_fY, -fMax, fMax) && IsInside(p.m_fTangentX, -fMax, fMax) &&
-               IsInside(p.m_fTangentY, -fMax, fMax) && IsInside(p.m_fLength, -fMax, fMax);
+        return (std::fabs(p.m_fX) <= fMax) & (std::fabs(p.m_fY) <= fMax) & (std::fabs(p.m_fTangentX) <= fMax) &
+               (std::fabs(p.m_fTangentY) <= fMax) & (std::fabs(p.m_fLength) <= fMax);
     });
     if (bSound)
         return false;

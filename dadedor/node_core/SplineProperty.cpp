@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -384,15 +385,11 @@ CSplineProperty::SXmlItems CSplineProperty::ItemsRead() const
 
 namespace {
 
-// Names are short: a loop beats a call.
+// The library's compare takes a name of a dozen letters ("ControlPoint", every point of a
+// curve) in fewer steps than a loop over its letters, its call included.
 bool IsNamedText(const char* pszName, const char* pszWanted)
 {
-    while (*pszName == *pszWanted && *pszName != 0)
-    {
-        ++pszName;
-        ++pszWanted;
-    }
-    return *pszName == *pszWanted;
+    return std::strcmp(pszName, pszWanted) == 0;
 }
 
 // Whether the text (null: none) has at most six characters.
@@ -540,16 +537,17 @@ void CSplineProperty::DecodeXml(LumMasterXMLInterface& xml, const SXmlItems& ite
     else if (items.m_bParentCurves && compound)
     {
         e.m_nParentForm = 2;
-        const char* pszCount = compound.Attribute("Count");
-        e.m_nCompoundCount = pszCount != nullptr ? LumToInt(pszCount) : 0;
+        e.m_nCompoundCount = LumMasterXMLInterface::TextInt(compound.Attribute("Count"), 0);
         const int nMost = std::min(e.m_nCompoundCount, kMaxParentCurves);
-        for (LumXMLNodeView x = compound.FirstChild(); x && static_cast<int>(e.m_vParentCurves.size()) < nMost;
-             x = x.NextSibling())
+        // The walk ends at the last curve wanted: no step to the node after it.
+        for (LumXMLNodeView x = nMost > 0 ? compound.FirstChild() : LumXMLNodeView(); x; x = x.NextSibling())
         {
             if (IsNamedText(x.Name(), "Spline"))
             {
                 e.m_vParentCurves.emplace_back();
                 DecodeCurveXml(x, e, e.m_vParentCurves.back());
+                if (static_cast<int>(e.m_vParentCurves.size()) >= nMost)
+                    break;
             }
         }
     }

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/PropertyBounds.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumPropertyContainer.h"
@@ -676,6 +679,70 @@ TEST_F(SplinePropertyTest, XmlHostileCountsAreBounded)
         const bool bReported = std::string(c.m_pszCase).find("negative count") == std::string::npos;
         EXPECT_EQ(App().AllText().find("<error>") != std::string::npos, bReported) << c.m_pszCase << App().AllText();
     }
+}
+
+// A curve point read from a file keeps every coordinate of magnitude up to the file limit and
+// has any other (beyond it, infinite, NaN) bounded, with one warning; each coordinate of the
+// point in turn, on a parent curve and on the profile curve.
+TEST_F(SplinePropertyTest, BoundCurveBoundsEachCoordinatePastTheFileLimit)
+{
+    const float fMax = PropertyBounds::kLargestFileValue;
+    const float fInf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* m_pszCase;
+        float m_fRead;
+        bool m_bBounded;
+        float m_fBounded;  // X, Y and Length after bounding (NaN: the coordinate's default)
+    } kCases[] = {
+        {"zero", 0.0f, false, 0.0f},
+        {"minus zero", -0.0f, false, -0.0f},
+        {"the limit", fMax, false, fMax},
+        {"minus the limit", -fMax, false, -fMax},
+        {"just past the limit", std::nextafter(fMax, fInf), true, fMax},
+        {"just past minus the limit", std::nextafter(-fMax, -fInf), true, -fMax},
+        {"1e38", 1e38f, true, fMax},
+        {"inf", fInf, true, fMax},
+        {"-inf", -fInf, true, -fMax},
+        {"nan", std::numeric_limits<float>::quiet_NaN(), true, std::numeric_limits<float>::quiet_NaN()},
+    };
+    const float afDefaults[5] = {0.0f, 0.0f, 1.0f, 0.0f, 0.001f};
+    for (const auto& c : kCases)
+        for (int nCoordinate = 0; nCoordinate < 5; ++nCoordinate)
+            for (const bool bProfile : {false, true})
+            {
+                const std::string what = std::string(c.m_pszCase) + " coordinate " + std::to_string(nCoordinate) +
+                                         (bProfile ? " profile" : " parent");
+                App().Reset();
+                CSplineProperty& p = Make();
+                p.m_bHasParentCurves = true;
+                p.EnsureCurveCount(1);
+                p.EnsureCurve();
+                SLumControlPoint aPoints[2] = {{0.0f, 0.0f, 1.0f, 0.0f, 0.25f}, {1.0f, 1.0f, 0.6f, 0.8f, 0.25f}};
+                float* pCoordinate = &aPoints[1].m_fX + nCoordinate;
+                *pCoordinate = c.m_fRead;
+                const uint8_t aucStored[2] = {1, 1};
+                LumBezierSpline& curve = bProfile ? *p.m_pProfileCurve : p.m_vecParentCurves[0];
+                curve.ResetToControlPoints(aPoints, aucStored, 2);
+                const LumBezierSpline before = curve;
+                EXPECT_EQ(PropertyBounds::BoundCurve(p, "Owner"), c.m_bBounded) << what;
+                const bool bWarned = App().AllText().find("not finite or too large") != std::string::npos;
+                EXPECT_EQ(bWarned, c.m_bBounded) << what << App().AllText();
+                ASSERT_EQ(curve.GetControlPoints().size(), 2u) << what;
+                if (!c.m_bBounded)
+                {
+                    ExpectSameCurve(curve, before, what);
+                    continue;
+                }
+                for (const SLumControlPoint& q : curve.GetControlPoints())
+                    for (const float f : {q.m_fX, q.m_fY, q.m_fTangentX, q.m_fTangentY, q.m_fLength})
+                        EXPECT_TRUE(std::fabs(f) <= fMax) << what << " " << f;
+                // The tangent is made a unit again; the other coordinates are bounded alone.
+                if (nCoordinate == 2 || nCoordinate == 3)
+                    continue;
+                const float fExpected = std::isnan(c.m_fBounded) ? afDefaults[nCoordinate] : c.m_fBounded;
+                EXPECT_EQ((&curve.GetControlPoints()[1].m_fX)[nCoordinate], fExpected) << what;
+            }
 }
 
 // A load decodes curve elements before their properties exist, so it reads every item and
