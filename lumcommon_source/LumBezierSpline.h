@@ -93,6 +93,25 @@ public:
     // The value beyond 0..1: each whole unit of x adds the curve's rise (value at 1 - value at 0).
     float SampleValueContinued(float x, const LumBezierSpline* pSecond = nullptr) const;
 
+    // One t read by many curves: t clamped as SampleValue clamps it, with its table entry and
+    // the fraction towards the next entry, taken once (SamplePoint). SampleValueAt answers
+    // SampleValue(t) bit for bit from it.
+    struct SSamplePoint
+    {
+        float m_fT = 0.0f;
+        int m_nEntry = 0;
+        float m_fFraction = 0.0f;
+    };
+    static SSamplePoint SamplePoint(float t);
+    float SampleValueAt(const SSamplePoint& point) const;
+    // Builds or classifies the table when it is stale, as the first SampleValue does; after
+    // it GetShapeClass tells what SampleValue answers (any thread).
+    void PrepareSamples() const
+    {
+        if (HasFlag(kTableStale))
+            UpdateSamples(true);
+    }
+
     // Builds the table when stale. bClassify: recognise simple shapes of two control points and
     // answer them without a table. Without it the full table is built and the class becomes
     // General (not while other threads use the curve). A frozen curve keeps its table (one that
@@ -236,6 +255,42 @@ inline float LumBezierSpline::TableValue(float t) const
     if (k >= kSampleCount - 1)
         return m_vecSamples[kSampleCount - 1].y;
     const float f = (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep;
+    return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
+}
+
+// TableValue's operations, the clamp and the entry's fraction made once for many curves.
+inline LumBezierSpline::SSamplePoint LumBezierSpline::SamplePoint(float t)
+{
+    if (!(t >= 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    SSamplePoint point;
+    point.m_fT = t;
+    point.m_nEntry = static_cast<int>(t * 999.0f);
+    point.m_fFraction = (t - static_cast<float>(point.m_nEntry) * kTableReadStep) / kTableReadStep;
+    return point;
+}
+
+inline float LumBezierSpline::SampleValueAt(const SSamplePoint& point) const
+{
+    if (HasFlag(kTableStale))
+        UpdateSamples(true);
+    const float t = point.m_fT;
+    switch (m_nClass)
+    {
+    case ShapeConstantOne: return 1.0f;
+    case ShapeConstantZero: return 0.0f;
+    case ShapeIdentity: return t;
+    case ShapeReverse: return 1.0f - t;
+    default: break;
+    }
+    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
+        return 0.0f;
+    const int k = point.m_nEntry;
+    if (k >= kSampleCount - 1)
+        return m_vecSamples[kSampleCount - 1].y;
+    const float f = point.m_fFraction;
     return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
 }
 

@@ -211,7 +211,8 @@ public:
     // default); answers the previous setting. Tests turn it off to compare both paths. Not for
     // use while a compute runs.
     static bool SetDirectNewNodeRecords(bool bDirect);
-    // The per-compute preparation: template hook, container lists, settings snapshot.
+    // The per-compute preparation: template hook, container lists, settings snapshot and the
+    // new nodes' record steps.
     void UpdateGenerationState();
     // Takes the snapshot of integer, Boolean and row values that compute threads read; while
     // the model defers captures (SModelActivity::m_bDeferCaptures) it only notes that one is due.
@@ -594,6 +595,31 @@ protected:
         int32_t m_nSeed = -1;
         const CSplineProperty* m_pCurve = nullptr;
     };
+    // What one record does for a new node of this generator, taken once a compute from the
+    // new-node plan and the record's curve (PrepareNewNodeSteps): the bits every node gets; the
+    // value with a uniform deviation drawn from seed slot m_uSlot (a parent curve that is 1
+    // everywhere); or the one parent curve read at the node's own percent, with the curve's
+    // value, variance, flags and, drawn, the slot of its uniform draw. Any other record goes
+    // by its plan entry.
+    enum ENewNodeStep : uint8_t
+    {
+        NEW_NODE_STEP_PLANNED = 0,
+        NEW_NODE_STEP_BITS,
+        NEW_NODE_STEP_VALUE_DRAWN,
+        NEW_NODE_STEP_OWN_CURVE,
+        NEW_NODE_STEP_OWN_CURVE_DRAWN
+    };
+    struct SNewNodeStep
+    {
+        ENewNodeStep m_eStep = NEW_NODE_STEP_PLANNED;
+        bool m_bClampInput = false;
+        bool m_bInteger = false;
+        uint8_t m_uSlot = 0;
+        uint32_t m_uBits = 0;
+        float m_fValue = 0.0f;
+        float m_fVariance = 0.0f;
+        const LumBezierSpline* m_pParentCurve = nullptr;
+    };
     struct SComputeSettings
     {
         uint32_t m_uGenerationSeed = 0;
@@ -699,6 +725,10 @@ protected:
     void ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context);
     // The plan of m_vNewNodeRecords for the record table.
     void PlanNewNodeRecords(SComputeSettings& settings) const;
+    // m_vNewNodeSteps from the snapshot's plan and the records' curves as they are now (after
+    // the snapshot of a compute's preparation, on the GUI thread); the one parent curves'
+    // tables are built or classified here, as the first new node's read would.
+    void PrepareNewNodeSteps();
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,
@@ -724,6 +754,12 @@ protected:
 
     SComputeSettings m_sSettings;
     bool m_bCaptureDeferred = false;
+    // One step per record of m_sSettings' new-node plan, taken by the compute's preparation;
+    // a snapshot taken since (an edit) sets it aside until the next preparation.
+    std::vector<SNewNodeStep> m_vNewNodeSteps;
+    bool m_bNewNodeStepsReady = false;
+    // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).
+    size_t m_nNewNodeStepSeeds = 0;
 };
 
 // The free form of a material drop onto a generator's row property.

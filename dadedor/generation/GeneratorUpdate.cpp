@@ -200,6 +200,78 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
     }
 }
 
+void CGenerator::PrepareNewNodeSteps()
+{
+    m_bNewNodeStepsReady = false;
+    m_nNewNodeStepSeeds = 0;
+    const SComputeSettings& s = m_sSettings;
+    if (!s.m_bNewNodeRecordsPlanned || m_vPropertyRecords.IsOwnCopy() ||
+        s.m_vNewNodeRecords.size() != m_vPropertyRecords.size())
+        return;
+    const size_t nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
+    const size_t nSteps = s.m_vNewNodeRecords.size();
+    m_vNewNodeSteps.assign(nSteps, SNewNodeStep());
+    for (size_t r = 0; r < nSteps; ++r)
+    {
+        const SNewNodeRecord& entry = s.m_vNewNodeRecords[r];
+        SNewNodeStep& step = m_vNewNodeSteps[r];
+        if (entry.m_eKind == NEW_NODE_VALUE)
+        {
+            step.m_eStep = NEW_NODE_STEP_BITS;
+            step.m_uBits = r < s.m_vRecordValues.size() ? static_cast<uint32_t>(s.m_vRecordValues[r].m_nInt) : 0u;
+            continue;
+        }
+        if (entry.m_eKind != NEW_NODE_CURVE)
+            continue;
+        const CSplineProperty& curve = *entry.m_pCurve;
+        if (!curve.m_bHasParentCurves)
+        {
+            // EvaluateNodeValue answers the value itself: no curve is read and nothing drawn.
+            step.m_eStep = NEW_NODE_STEP_BITS;
+            step.m_uBits = curve.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(curve.m_fValue))
+                                            : NodeFloatToBits(curve.m_fValue);
+            continue;
+        }
+        // One parent curve is read at the node's own percent; a seed slot past the frame's, a
+        // Gaussian draw or cohesion stay with the plan's evaluation.
+        const bool bSeed = entry.m_nSeed >= 0;
+        if (curve.m_vecParentCurves.size() != 1 || (bSeed && static_cast<size_t>(entry.m_nSeed) >= nSeeds))
+            continue;
+        const bool bDrawn = curve.m_bHasVariance && bSeed;
+        if (bDrawn && (curve.m_eDistribution != 0 || curve.m_fCohesion != 0.0f))
+            continue;
+        const LumBezierSpline& parent = curve.m_vecParentCurves[0];
+        parent.PrepareSamples();
+        step.m_bClampInput = curve.m_bClampInput;
+        step.m_bInteger = curve.m_bInteger;
+        step.m_fValue = curve.m_fValue;
+        step.m_fVariance = curve.m_fVariance;
+        if (bDrawn)
+        {
+            step.m_uSlot = static_cast<uint8_t>(entry.m_nSeed);
+            m_nNewNodeStepSeeds = std::max(m_nNewNodeStepSeeds, static_cast<size_t>(entry.m_nSeed) + 1);
+        }
+        if (parent.GetShapeClass() != LumBezierSpline::ShapeConstantOne)
+        {
+            step.m_eStep = bDrawn ? NEW_NODE_STEP_OWN_CURVE_DRAWN : NEW_NODE_STEP_OWN_CURVE;
+            step.m_pParentCurve = &parent;
+            continue;
+        }
+        // A product of 1 at any percent, clamped or not: the value itself before the draw.
+        const float x = 1.0f;
+        const float v = (curve.m_bClampInput ? std::clamp(x, 0.0f, 1.0f) : x) * curve.m_fValue;
+        if (bDrawn)
+        {
+            step.m_eStep = NEW_NODE_STEP_VALUE_DRAWN;
+            step.m_fValue = v;
+            continue;
+        }
+        step.m_eStep = NEW_NODE_STEP_BITS;
+        step.m_uBits = curve.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+    }
+    m_bNewNodeStepsReady = true;
+}
+
 void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
 {
     // What the records read is taken into locals first: the calls in the loop could reach the
@@ -221,19 +293,19 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     const size_t nSeeds = bFrame ? context.m_nSeeds : 0;
     const float fHashTerm = context.m_fParentHash / 1000.0f;
     const float fSeedTerm = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed)) / 1000.0f;
-    for (size_t r = 0; r < nPlan; ++r)
-    {
+    // Record r as its plan entry says.
+    const auto applyPlanned = [&](size_t r) {
         const SNewNodeRecord& entry = pPlan[r];
         if (entry.m_eKind == NEW_NODE_VALUE)
         {
             if (r < nValues)
                 pValues[r].SetRawInt(r < nRecordValues ? pRecordValues[r].m_nInt : 0);
-            continue;
+            return;
         }
         if (entry.m_eKind != NEW_NODE_CURVE)
         {
             ApplyRecordToNode(pNode, static_cast<int>(r), context);
-            continue;
+            return;
         }
         const CSplineProperty& curve = *entry.m_pCurve;
         SRandomPosition* pPosition = nullptr;
@@ -285,6 +357,69 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 pValues[r].SetRawInt(LumSaturateInt(v));
             else
                 pValues[r].SetRawFloat(v);
+        }
+    };
+    // The steps need every value in the node's array, the node's frame (its own percent first
+    // in the chain) and the seed positions of the drawn steps.
+    bool bSteps = m_bNewNodeStepsReady && m_vNewNodeSteps.size() == nPlan && nPlan <= nValues && bFrame &&
+                  nChain > 0 && m_nNewNodeStepSeeds <= nSeeds;
+    for (size_t i = 0; bSteps && i < m_nNewNodeStepSeeds; ++i)
+        bSteps = apSeeds[i] != nullptr;
+    if (!bSteps)
+    {
+        for (size_t r = 0; r < nPlan; ++r)
+            applyPlanned(r);
+    }
+    else
+    {
+        const SNewNodeStep* const pSteps = m_vNewNodeSteps.data();
+        const float fOwn = afChain[0];
+        const bool bOwn = fOwn > -100.0f;
+        const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
+        for (size_t r = 0; r < nPlan; ++r)
+        {
+            const SNewNodeStep& step = pSteps[r];
+            switch (step.m_eStep)
+            {
+            case NEW_NODE_STEP_BITS:
+                pValues[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
+                break;
+            case NEW_NODE_STEP_VALUE_DRAWN:
+            {
+                const float fVariance = step.m_fVariance;
+                float v = step.m_fValue;
+                v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
+                if (step.m_bInteger)
+                    pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
+                else
+                    pValues[r].SetRawFloat(v);
+                break;
+            }
+            case NEW_NODE_STEP_OWN_CURVE:
+            case NEW_NODE_STEP_OWN_CURVE_DRAWN:
+            {
+                // EvaluatePlainDraw's operations over the product of the one parent curve.
+                float x = 1.0f;
+                if (bOwn)
+                    x *= step.m_pParentCurve->SampleValueAt(own);
+                if (step.m_bClampInput)
+                    x = std::clamp(x, 0.0f, 1.0f);
+                float v = x * step.m_fValue;
+                if (step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN)
+                {
+                    const float fVariance = step.m_fVariance;
+                    v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
+                }
+                if (step.m_bInteger)
+                    pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
+                else
+                    pValues[r].SetRawFloat(v);
+                break;
+            }
+            default:
+                applyPlanned(r);
+                break;
+            }
         }
     }
     // The direct records' invalidations, gathered as InvalidateByRecord gathers them.
@@ -681,6 +816,8 @@ void CGenerator::UpdateGenerationState()
         CForceObject::FindContainerForces(m_pModel, exclude, m_vExcludeContainers, nullptr);
     }
     CaptureComputeSettings();
+    if (!m_bCaptureDeferred)
+        PrepareNewNodeSteps();
 }
 
 void CGenerator::EnableForceGroupProperties()

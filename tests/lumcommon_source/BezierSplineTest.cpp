@@ -259,6 +259,44 @@ TEST(BezierSplineTest, ContinuedValueAndSecondCurve)
     EXPECT_FLOAT_EQ(identity.SampleValue(0.3f, &half), 0.8f);
 }
 
+// A sample point taken once answers, for each curve read there, the bits SampleValue answers:
+// every preset (each shape class), a frozen table, a curve without points and a fresh curve
+// whose first read is the sample point; parameters outside 0..1, NaN, the first and last
+// entries and points between entries.
+TEST(BezierSplineTest, SamplePointsGiveTheBitsOfSampleValue)
+{
+    std::vector<LumBezierSpline> vCurves;
+    for (int nCode = 1; nCode < LumBezierSpline::kPresetCount; ++nCode)
+        vCurves.push_back(Preset(nCode));
+    LumBezierSpline frozen = Preset(12);
+    frozen.SetFrozen(true);
+    vCurves.push_back(frozen);
+    vCurves.emplace_back();
+    std::vector<float> vT = {-2.0f, -0.0f, 0.0f, 1e-9f, 0.0005f, 0.001001001f, 0.0010011f, 0.3333333f, 0.5f,
+                             0.998f, 0.998999f, 0.999f, 0.9995f, 1.0f, 1.25f, std::nanf(""), INFINITY, -INFINITY};
+    for (int i = 0; i <= 2048; ++i)
+        vT.push_back(static_cast<float>(i) / 2048.0f);
+    const auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (size_t c = 0; c < vCurves.size(); ++c)
+    {
+        SCOPED_TRACE(c);
+        // The fresh copy's first read builds or classifies its table through the sample point
+        // (a copy of the curve without points is preset 1).
+        const LumBezierSpline fresh(vCurves[c]), reference(vCurves[c]);
+        for (const float t : vT)
+        {
+            const LumBezierSpline::SSamplePoint point = LumBezierSpline::SamplePoint(t);
+            EXPECT_EQ(bits(fresh.SampleValueAt(point)), bits(reference.SampleValue(t))) << t;
+            EXPECT_EQ(bits(vCurves[c].SampleValueAt(point)), bits(vCurves[c].SampleValue(t))) << t;
+        }
+        EXPECT_EQ(fresh.GetShapeClass(), reference.GetShapeClass());
+    }
+}
+
 TEST(BezierSplineTest, FindParameterForValue)
 {
     const LumBezierSpline identity = Preset(4);

@@ -428,7 +428,8 @@ TEST_F(RecomputeTest, NewNodesTakeTheValuesOfTheRecordDispatch)
 
 // The curve records' other draws give new nodes the values of the record dispatch too: the
 // last level's varied curves take each kind of draw in turn (clamped input over a parent
-// curve that rises to 2) and its nodes are made again.
+// curve that rises to 2), no variance, parent curves of every shape class or none, and its
+// nodes are made again.
 TEST_F(RecomputeTest, NewNodesTakeTheDispatchValuesOfEveryDraw)
 {
     struct SDraw
@@ -437,15 +438,26 @@ TEST_F(RecomputeTest, NewNodesTakeTheDispatchValuesOfEveryDraw)
         int m_nDistribution;
         float m_fCohesion;
         bool m_bClampInput;
+        bool m_bVariance = true;
+        bool m_bShapeClasses = false;  // the parent curves cycle through the shape classes
+        bool m_bParentCurves = true;
     };
     const SDraw kDraws[] = {
-        {"uniform, clamped input", 0, 0.0f, true}, {"gaussian", 1, 0.0f, false},
-        {"uniform with cohesion", 0, 0.5f, false}, {"gaussian with cohesion", 1, 0.5f, false},
+        {"uniform, clamped input", 0, 0.0f, true},
+        {"gaussian", 1, 0.0f, false},
+        {"uniform with cohesion", 0, 0.5f, false},
+        {"gaussian with cohesion", 1, 0.5f, false},
         {"no deviation", 2, 0.0f, false},
+        {"no variance", 0, 0.0f, false, false},
+        {"uniform over parent curves of every shape class", 0, 0.0f, false, true, true},
+        {"no variance over parent curves of every shape class", 0, 0.0f, true, false, true},
+        {"no parent curves", 0, 0.0f, false, true, false, false},
     };
     LumBezierSpline rise;
     rise.AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.3f);
     rise.AddControlPoint({1.0f, 2.0f}, {1.0f, 0.0f}, 0.3f);
+    // One, zero, identity, reverse and general (a table), by preset code.
+    const int kShapePresets[] = {1, 2, 4, 5, 12};
     for (const SDraw& draw : kDraws)
     {
         SCOPED_TRACE(draw.m_pszName);
@@ -469,7 +481,11 @@ TEST_F(RecomputeTest, NewNodesTakeTheDispatchValuesOfEveryDraw)
                 pCurve->m_eDistribution = draw.m_nDistribution;
                 pCurve->m_fCohesion = draw.m_fCohesion;
                 pCurve->m_bClampInput = draw.m_bClampInput;
-                if (draw.m_bClampInput)
+                pCurve->m_bHasVariance = draw.m_bVariance;
+                pCurve->m_bHasParentCurves = draw.m_bParentCurves;
+                if (draw.m_bShapeClasses)
+                    pCurve->m_vecParentCurves[0].SetPreset(kShapePresets[nVaried % std::size(kShapePresets)]);
+                else if (draw.m_bClampInput)
                     pCurve->m_vecParentCurves[0] = rise;
                 ++nVaried;
             }
