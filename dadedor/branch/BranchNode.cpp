@@ -106,6 +106,7 @@ CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
         sampler.m_pEdit = pEdit->m_pProfile.get();
+    sampler.TakeReads();
     return sampler;
 }
 

@@ -474,6 +474,12 @@ public:
     {
         const LumBezierSpline* m_pBase = nullptr;  // null: every sample is 0
         const LumBezierSpline* m_pEdit = nullptr;  // the node's edit curve, may be null
+        // The curves' read forms, taken when both were built (m_bRead); else each sample asks
+        // the curves, which build their tables at the first one.
+        SLumCurveRead m_baseRead, m_editRead;
+        bool m_bRead = false;
+        // Takes the read forms of m_pBase and m_pEdit where they are built (CurveSampler does).
+        void TakeReads();
         float Sample(float t) const;
         // Sample forced in line, for the skin builders' loops that sample per ring or per
         // vertex, where the compiler would keep the call at some sites.
@@ -1029,10 +1035,19 @@ __attribute__((always_inline))
 #endif
 inline float CBranchNode::SCurveSampler::SampleInLine(float t) const
 {
-    if (m_pBase == nullptr)
+    float f;
+    if (m_bRead)
+        f = m_pEdit != nullptr ? m_editRead.Value(t) + m_baseRead.Value(t) : m_baseRead.Value(t);
+    else if (m_pBase == nullptr)
         return 0.0f;
-    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
+    else
+        f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
     return std::isfinite(f) ? f : 0.0f;
+}
+
+inline void CBranchNode::SCurveSampler::TakeReads()
+{
+    m_bRead = m_pBase != nullptr && m_pBase->GetRead(m_baseRead) && (m_pEdit == nullptr || m_pEdit->GetRead(m_editRead));
 }
 
 // Inline: the builders sample curves for every ring.

@@ -1,11 +1,15 @@
 // The branch class's record table (its invariants and a few anchored rows), the property
-// rules of nodes and generators, the tabs, the names and the template operations.
+// rules of nodes and generators, the tabs, the names and the template operations, and the
+// curve sampler's read forms.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -428,4 +432,53 @@ TEST_F(BranchPropertyRulesTest, GeneratorAsksTheBranchTemplate)
     EXPECT_FALSE(m_pGenerator->IsPropertyShownAt(134));
     EXPECT_EQ(m_pTemplate->GetSeedInsertPosition(), 2);
     EXPECT_EQ(m_pTemplate->GetSuffixedTypeName(m_pGenerator->m_vProperties), "Branch_Polygons");
+}
+
+// The sampler's read forms against the samples it takes through the curves themselves, bit for
+// bit: with and without an edit curve, sums that overflow or meet NaN (they sample as 0), and
+// a sampler without a curve.
+TEST(BranchCurveSamplerTest, ReadsGiveTheCurvesSampleBits)
+{
+    LumBezierSpline identity, bell, wild;
+    identity.SetPreset(4);
+    bell.SetPreset(11);
+    wild.SetPreset(3);
+    wild.SetFrozen(true);
+    std::vector<float> values(LumBezierSpline::kSampleCount, FLT_MAX);
+    values[0] = -0.0f;
+    values[300] = std::nanf("");
+    values[999] = -FLT_MAX;
+    ASSERT_TRUE(wild.SetFrozenValues(values));
+    const struct
+    {
+        const char* m_pszCase;
+        const LumBezierSpline* m_pBase;
+        const LumBezierSpline* m_pEdit;
+    } kCases[] = {
+        {"no curve", nullptr, nullptr},
+        {"identity", &identity, nullptr},
+        {"bell", &bell, nullptr},
+        {"large values and NaN", &wild, nullptr},
+        {"edit over a base", &identity, &bell},
+        {"edit sums past the largest float", &wild, &wild},
+        {"edit of the base's sign", &bell, &identity},
+    };
+    for (const auto& c : kCases)
+    {
+        CBranchNode::SCurveSampler plain;
+        plain.m_pBase = c.m_pBase;
+        plain.m_pEdit = c.m_pEdit;
+        for (const LumBezierSpline* p : {c.m_pBase, c.m_pEdit})
+            if (p != nullptr)
+                p->SampleValue(0.0f);
+        CBranchNode::SCurveSampler read = plain;
+        read.TakeReads();
+        EXPECT_EQ(read.m_bRead, c.m_pBase != nullptr) << c.m_pszCase;
+        for (int i = -10; i <= 10010; ++i)
+        {
+            const float t = i == 10010 ? std::nanf("") : static_cast<float>(i) / 9990.0f;
+            const float a = read.Sample(t), b = plain.Sample(t);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.m_pszCase << " at " << t;
+        }
+    }
 }
