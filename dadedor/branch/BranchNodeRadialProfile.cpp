@@ -201,9 +201,13 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     uint64_t uiTotal = 0;
     const SCurveSampler segmentCurve = CurveSampler(RADIAL_SEGMENTS_ABSOLUTE);
     const float fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
-    for (size_t j = 0; j < spine.size(); ++j)
+    // The ring loops write the spine's records and the skin, so the list's size and place are
+    // read once here, not again at every ring.
+    SSpineVertex* const pSpine = spine.data();
+    const size_t nSpine = spine.size();
+    for (size_t j = 0; j < nSpine; ++j)
     {
-        SSpineVertex& sv = spine[j];
+        SSpineVertex& sv = pSpine[j];
         const float t = sv.m_fParameter;
         float F = segmentCurve.Sample(t);
         if (pWeld != nullptr)
@@ -378,9 +382,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     };
 
     CPointBox box(GetBoundingBox());
-    for (size_t j = 0; j < spine.size(); ++j)
+    SSpineVertex* const pRings = spine.data();
+    const size_t nRings = spine.size();
+    for (size_t j = 0; j < nRings; ++j)
     {
-        SSpineVertex& sv = spine[j];
+        SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
         float fRadius = ringRadius(t);
         if (sv.m_vecPosition == m_vecPosition)

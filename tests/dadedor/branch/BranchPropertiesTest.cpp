@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -434,19 +435,22 @@ TEST_F(BranchPropertyRulesTest, GeneratorAsksTheBranchTemplate)
     EXPECT_EQ(m_pTemplate->GetSuffixedTypeName(m_pGenerator->m_vProperties), "Branch_Polygons");
 }
 
-// The sampler's read forms against the samples it takes through the curves themselves, bit for
-// bit: with and without an edit curve, sums that overflow or meet NaN (they sample as 0), and
-// a sampler without a curve.
-TEST(BranchCurveSamplerTest, ReadsGiveTheCurvesSampleBits)
+// The sampler's read form against the sample through the curves, bit for bit: the shape
+// classes, a table with values near the largest float, NaN and a signed zero (non-finite
+// samples give 0); an edit curve or no curve keep the sample through the curves.
+TEST(BranchCurveSamplerTest, ReadFormGivesTheCurvesSampleBits)
 {
-    LumBezierSpline identity, bell, wild;
+    LumBezierSpline one, identity, reverse, bell, wild;
+    one.SetPreset(1);
     identity.SetPreset(4);
+    reverse.SetPreset(5);
     bell.SetPreset(11);
     wild.SetPreset(3);
     wild.SetFrozen(true);
     std::vector<float> values(LumBezierSpline::kSampleCount, FLT_MAX);
     values[0] = -0.0f;
     values[300] = std::nanf("");
+    values[301] = -std::numeric_limits<float>::infinity();
     values[999] = -FLT_MAX;
     ASSERT_TRUE(wild.SetFrozenValues(values));
     const struct
@@ -454,31 +458,40 @@ TEST(BranchCurveSamplerTest, ReadsGiveTheCurvesSampleBits)
         const char* m_pszCase;
         const LumBezierSpline* m_pBase;
         const LumBezierSpline* m_pEdit;
+        bool m_bRead;
     } kCases[] = {
-        {"no curve", nullptr, nullptr},
-        {"identity", &identity, nullptr},
-        {"bell", &bell, nullptr},
-        {"large values and NaN", &wild, nullptr},
-        {"edit over a base", &identity, &bell},
-        {"edit sums past the largest float", &wild, &wild},
-        {"edit of the base's sign", &bell, &identity},
+        {"no curve", nullptr, nullptr, false},
+        {"constant one", &one, nullptr, true},
+        {"identity", &identity, nullptr, true},
+        {"reverse", &reverse, nullptr, true},
+        {"bell", &bell, nullptr, true},
+        {"large values, infinity and NaN", &wild, nullptr, true},
+        {"edit over a base", &identity, &bell, false},
     };
     for (const auto& c : kCases)
     {
-        CBranchNode::SCurveSampler plain;
-        plain.m_pBase = c.m_pBase;
-        plain.m_pEdit = c.m_pEdit;
+        CBranchNode::SCurveSampler sampler;
+        sampler.m_pBase = c.m_pBase;
+        sampler.m_pEdit = c.m_pEdit;
         for (const LumBezierSpline* p : {c.m_pBase, c.m_pEdit})
             if (p != nullptr)
                 p->SampleValue(0.0f);
-        CBranchNode::SCurveSampler read = plain;
-        read.TakeReads();
-        EXPECT_EQ(read.m_bRead, c.m_pBase != nullptr) << c.m_pszCase;
+        sampler.TakeRead();
+        EXPECT_EQ(sampler.m_bRead, c.m_bRead) << c.m_pszCase;
         for (int i = -10; i <= 10010; ++i)
         {
             const float t = i == 10010 ? std::nanf("") : static_cast<float>(i) / 9990.0f;
-            const float a = read.Sample(t), b = plain.Sample(t);
+            const float a = sampler.Sample(t), b = sampler.SampleCurves(t);
             ASSERT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.m_pszCase << " at " << t;
         }
     }
+
+    // A curve not yet built gives no read form: the first sample builds its table.
+    LumBezierSpline fresh;
+    fresh.SetPreset(12);
+    CBranchNode::SCurveSampler sampler;
+    sampler.m_pBase = &fresh;
+    sampler.TakeRead();
+    EXPECT_FALSE(sampler.m_bRead);
+    EXPECT_EQ(sampler.Sample(0.5f), fresh.SampleValue(0.5f));
 }
