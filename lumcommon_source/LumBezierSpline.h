@@ -28,6 +28,18 @@ struct SLumControlPoint
     float m_fLength = 0.0f;
 };
 
+// A built curve's value without the stale check and the shape class test, for loops that
+// sample one curve many times: the table, or a line base + slope t that gives a simple shape's
+// value bit for bit (-0 + t is t, 1 + -1 t is 1 - t, 1 + 0 t is 1, +0 + 0 t is +0). Value(t)
+// gives SampleValue(t)'s bits while the curve is not changed or rebuilt.
+struct SLumCurveRead
+{
+    const LumVector2* m_pTable = nullptr;  // the 1000 entries, or null for the line
+    float m_fBase = 0.0f;
+    float m_fSlope = 0.0f;
+    float Value(float t) const;
+};
+
 class LumBezierSpline
 {
 public:
@@ -90,6 +102,9 @@ public:
     // The value at t (clamped to 0..1; NaN counts as 0) from the table or the shape class, plus
     // pSecond's value at t when given. Builds the table on first use; no lock afterwards.
     float SampleValue(float t, const LumBezierSpline* pSecond = nullptr) const;
+    // The read form of the built curve; false (out unchanged) while its table is stale, when
+    // SampleValue would build it first.
+    bool GetRead(SLumCurveRead& out) const;
     // The value beyond 0..1: each whole unit of x adds the curve's rise (value at 1 - value at 0).
     float SampleValueContinued(float x, const LumBezierSpline* pSecond = nullptr) const;
 
@@ -219,6 +234,7 @@ private:
     bool ClassifyLocked() const;
     void TotalLocked() const;
     float TableValue(float t) const;
+    friend struct SLumCurveRead;
     // The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
     static constexpr float kTableReadStep = 0.001001001f;
 
@@ -302,4 +318,49 @@ inline float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecon
     if (pSecond)
         fValue += pSecond->SampleValue(t);
     return fValue;
+}
+
+inline bool LumBezierSpline::GetRead(SLumCurveRead& out) const
+{
+    if (HasFlag(kTableStale))
+        return false;
+    out.m_pTable = nullptr;
+    out.m_fSlope = 0.0f;
+    switch (m_nClass)
+    {
+    case ShapeConstantOne: out.m_fBase = 1.0f; break;
+    case ShapeIdentity:
+        out.m_fBase = -0.0f;
+        out.m_fSlope = 1.0f;
+        break;
+    case ShapeReverse:
+        out.m_fBase = 1.0f;
+        out.m_fSlope = -1.0f;
+        break;
+    case ShapeConstantZero: out.m_fBase = 0.0f; break;
+    default:
+        out.m_fBase = 0.0f;
+        if (m_vecSamples.size() == static_cast<size_t>(kSampleCount))
+            out.m_pTable = m_vecSamples.data();
+        break;
+    }
+    return true;
+}
+
+// TableValue's steps without the class switch and the size test.
+inline float SLumCurveRead::Value(float t) const
+{
+    if (!(t >= 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    if (m_pTable == nullptr)
+        return m_fBase + m_fSlope * t;
+    constexpr int kCount = LumBezierSpline::kSampleCount;
+    constexpr float kStep = LumBezierSpline::kTableReadStep;
+    const int k = static_cast<int>(t * 999.0f);
+    if (k >= kCount - 1)
+        return m_pTable[kCount - 1].y;
+    const float f = (t - static_cast<float>(k) * kStep) / kStep;
+    return m_pTable[k].y + (m_pTable[k + 1].y - m_pTable[k].y) * f;
 }

@@ -106,7 +106,21 @@ CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
         sampler.m_pEdit = pEdit->m_pProfile.get();
+    sampler.TakeRead();
     return sampler;
+}
+
+void CBranchNode::SCurveSampler::TakeRead()
+{
+    m_bRead = m_pBase != nullptr && m_pEdit == nullptr && m_pBase->GetRead(m_read);
+}
+
+float CBranchNode::SCurveSampler::SampleCurves(float t) const
+{
+    if (m_pBase == nullptr)
+        return 0.0f;
+    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
+    return std::isfinite(f) ? f : 0.0f;
 }
 
 float CBranchNode::SampleCurve(int nIndex, float t) const

@@ -474,10 +474,19 @@ public:
     {
         const LumBezierSpline* m_pBase = nullptr;  // null: every sample is 0
         const LumBezierSpline* m_pEdit = nullptr;  // the node's edit curve, may be null
+        // The base curve's read form, taken when it is built and there is no edit curve
+        // (m_bRead); other samplers sample through the curves, which build their tables at the
+        // first sample.
+        SLumCurveRead m_read;
+        bool m_bRead = false;
+        // Takes the read form where it can (CurveSampler does).
+        void TakeRead();
         float Sample(float t) const;
         // Sample forced in line, for the skin builders' loops that sample per ring or per
         // vertex, where the compiler would keep the call at some sites.
         float SampleInLine(float t) const;
+        // The sample through the curves themselves, without the read form; Sample's bits.
+        float SampleCurves(float t) const;
     };
     SCurveSampler CurveSampler(int nIndex) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
@@ -1029,9 +1038,12 @@ __attribute__((always_inline))
 #endif
 inline float CBranchNode::SCurveSampler::SampleInLine(float t) const
 {
-    if (m_pBase == nullptr)
-        return 0.0f;
-    const float f = m_pEdit != nullptr ? m_pEdit->SampleValue(t, m_pBase) : m_pBase->SampleValue(t);
+    if (!m_bRead)
+        return SampleCurves(t);
+    const float f = m_read.Value(t);
+    // A simple shape's line stays within -1..1 over the clamped t: always finite.
+    if (m_read.m_pTable == nullptr)
+        return f;
     return std::isfinite(f) ? f : 0.0f;
 }
 

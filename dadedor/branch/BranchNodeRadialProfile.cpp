@@ -201,9 +201,13 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     uint64_t uiTotal = 0;
     const SCurveSampler segmentCurve = CurveSampler(RADIAL_SEGMENTS_ABSOLUTE);
     const float fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
-    for (size_t j = 0; j < spine.size(); ++j)
+    // The ring loops write the spine's records and the skin, so the list's size and place are
+    // read once here, not again at every ring.
+    SSpineVertex* const pSpine = spine.data();
+    const size_t nSpine = spine.size();
+    for (size_t j = 0; j < nSpine; ++j)
     {
-        SSpineVertex& sv = spine[j];
+        SSpineVertex& sv = pSpine[j];
         const float t = sv.m_fParameter;
         float F = segmentCurve.Sample(t);
         if (pWeld != nullptr)
@@ -212,8 +216,9 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const bool bWeldRing = pWeld != nullptr && nWeldCount >= 4 && static_cast<int>(j) <= N + 1;
         if (!bSubd)
         {
+            // HoldCount(x) is HoldCount(trunc(x)): the bounds 4 and the limit are whole.
             if (m_usSplitState == SPLIT_NONE)
-                c = HoldCount(std::trunc((v - 4) * static_cast<double>(F) + 4.0), kMaxRingVertices);
+                c = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRingVertices);
             if (g != -1)
                 c = LumSaturateInt((g - c) * t + c);
             c = std::max(c, 4);
@@ -296,6 +301,9 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
     const float fFlareHeight = GetFloatValue(FLARES_HEIGHT);
     const bool bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
+    // Above the flare height the flare is sample * radius * 0: +-0 for a finite product, which a
+    // finite sample times a radius of at most 1 is, so those rings need no flare samples.
+    const bool bFlareEnds = std::fabs(fFlareRadius) <= 1.0f;
     CGradientNoise flareNoise(1, 0.8f, 1.0f);
     if (bFlares)
     {
@@ -374,9 +382,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     };
 
     CPointBox box(GetBoundingBox());
-    for (size_t j = 0; j < spine.size(); ++j)
+    SSpineVertex* const pRings = spine.data();
+    const size_t nRings = spine.size();
+    for (size_t j = 0; j < nRings; ++j)
     {
-        SSpineVertex& sv = spine[j];
+        SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
         float fRadius = ringRadius(t);
         if (sv.m_vecPosition == m_vecPosition)
@@ -419,8 +429,11 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (bFlares)
         {
             const float f = std::min(t / fFlareHeight, 1.0f);
-            fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(f);
-            fFlare = flareCurve.SampleInLine(f) * fFlareRadius * (1.0f - f);
+            if (!(bFlareEnds && f == 1.0f))
+            {
+                fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(f);
+                fFlare = flareCurve.SampleInLine(f) * fFlareRadius * (1.0f - f);
+            }
         }
         const float fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
         float fSquashHere = 0.0f;
@@ -497,12 +510,14 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const ptrdiff_t nStep = bReverseRing ? -1 : 1;
         CSkinVertex* const pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
         CSkinSideRecord* const pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
+        // U of the slot each vertex is written to, walked with the vertex.
+        const float* const pFirstU = pRingU + (bReverseRing ? n - 1 : 0);
         const auto writeRing = [&](auto kShaped) {
             CSkinVertex* pVertex = pFirstVertex;
             CSkinSideRecord* pSide = pFirstSide;
-            for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep)
+            const float* pU = pFirstU;
+            for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
             {
-                const int nSlot = bReverseRing ? n - 1 - c : c;
                 float H = fRadius;
                 if (kShaped && bFlareHere)
                 {
@@ -515,15 +530,19 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                     H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
                 }
                 LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-                if (kShaped && bWeldPositions && nSlot < static_cast<int>(pWeld->m_vRing0.size()))
-                    p = pWeld->m_vRing0[nSlot].m_vPosition;
+                if (kShaped && bWeldPositions)
+                {
+                    const int nSlot = bReverseRing ? n - 1 - c : c;
+                    if (nSlot < static_cast<int>(pWeld->m_vRing0.size()))
+                        p = pWeld->m_vRing0[nSlot].m_vPosition;
+                }
                 if (kShaped && bSquashRing)
                 {
                     // The copy goes to the call, so that p itself stays in registers.
                     const LumVector3 q = p;
                     p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
                 }
-                const float fU = ringU(nSlot);
+                const float fU = *pU;
                 CSkinVertex& vertex = *pVertex;
                 vertex = ringVertex;
                 vertex.m_vPosition = p;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -528,6 +529,92 @@ TEST(BezierSplineTest, RandomPicksAreTheWalkOverTheTableBitForBit)
             }
         }
     }
+}
+
+// Bits of a float, so that -0 and +0 and NaN payloads are told apart.
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
+TEST(BezierSplineTest, ReadFormGivesTheSampleBitsOfEveryKind)
+{
+    // Every shape class, a table of a simple shape (built without classifying), a curve
+    // without points, and frozen tables holding signed zeros, a denormal, infinities and NaN.
+    LumBezierSpline tabled = Preset(4);
+    tabled.UpdateSamples(false);
+    const LumBezierSpline empty;
+    LumBezierSpline odd = Preset(3);
+    odd.SetFrozen(true);
+    std::vector<float> values(LumBezierSpline::kSampleCount);
+    for (int k = 0; k < LumBezierSpline::kSampleCount; ++k)
+        values[k] = static_cast<float>(k % 7) * -0.25f + 0.5f;
+    values[0] = -0.0f;
+    values[1] = 1e-40f;
+    values[500] = std::numeric_limits<float>::infinity();
+    values[501] = -std::numeric_limits<float>::infinity();
+    values[700] = std::nanf("");
+    values[998] = -0.0f;
+    values[999] = -0.0f;
+    ASSERT_TRUE(odd.SetFrozenValues(values));
+    const LumBezierSpline one = Preset(1), zero = Preset(2), identity = Preset(4), reverse = Preset(5);
+    const LumBezierSpline round = Preset(10), droop = Preset(9);
+    const struct
+    {
+        const char* m_pszCase;
+        const LumBezierSpline& m_curve;
+        int m_nClass;
+    } kCases[] = {
+        {"constant one", one, LumBezierSpline::ShapeConstantOne},
+        {"constant zero", zero, LumBezierSpline::ShapeConstantZero},
+        {"identity", identity, LumBezierSpline::ShapeIdentity},
+        {"reverse", reverse, LumBezierSpline::ShapeReverse},
+        {"general", round, LumBezierSpline::ShapeGeneral},
+        {"identity as a table", tabled, LumBezierSpline::ShapeGeneral},
+        {"no points", empty, LumBezierSpline::ShapeGeneral},
+        {"frozen odd values", odd, LumBezierSpline::ShapeGeneral},
+    };
+    // The ends and past them, signed zeros, a denormal, infinities and NaN, the table's read
+    // places k/999 and their neighbours, and a sweep.
+    std::vector<float> vT = {-std::numeric_limits<float>::infinity(), -2.0f, -1e-30f, -0.0f, 0.0f, 1e-40f,
+                             std::nextafter(1.0f, 0.0f), 1.0f, std::nextafter(1.0f, 2.0f), 3.0f,
+                             std::numeric_limits<float>::infinity(), std::nanf(""), -std::nanf("")};
+    for (int k = 0; k <= 999; ++k)
+    {
+        const float t = static_cast<float>(k) / 999.0f;
+        vT.insert(vT.end(), {std::nextafter(t, 0.0f), t, std::nextafter(t, 1.0f), t + 0.0005f});
+    }
+    for (int i = 0; i <= 20000; ++i)
+        vT.push_back(static_cast<float>(i) / 20000.0f);
+    for (const auto& c : kCases)
+    {
+        SLumCurveRead read;
+        c.m_curve.SampleValue(0.5f);
+        ASSERT_TRUE(c.m_curve.GetRead(read)) << c.m_pszCase;
+        EXPECT_EQ(c.m_curve.GetShapeClass(), c.m_nClass) << c.m_pszCase;
+        for (float t : vT)
+            ASSERT_EQ(Bits(read.Value(t)), Bits(c.m_curve.SampleValue(t))) << c.m_pszCase << " at " << t;
+        // A second curve adds its value after the first's, as SampleValue does.
+        SLumCurveRead second;
+        droop.SampleValue(0.0f);
+        ASSERT_TRUE(droop.GetRead(second));
+        for (float t : vT)
+            ASSERT_EQ(Bits(read.Value(t) + second.Value(t)), Bits(c.m_curve.SampleValue(t, &droop)))
+                << c.m_pszCase << " at " << t;
+    }
+
+    // A stale curve has no read form: its first sample builds the table.
+    LumBezierSpline stale = Preset(10);
+    SLumCurveRead read;
+    EXPECT_FALSE(stale.GetRead(read));
+    EXPECT_EQ(read.m_pTable, nullptr);
+    stale.SampleValue(0.25f);
+    EXPECT_TRUE(stale.GetRead(read));
+    EXPECT_EQ(read.m_pTable, stale.GetSamples().data());
+    stale.AddControlPoint({1.0f, 0.5f}, {1, 0}, 0);
+    EXPECT_FALSE(stale.GetRead(read));
 }
 
 TEST(BezierSplineTest, FreezeAndUnfreeze)

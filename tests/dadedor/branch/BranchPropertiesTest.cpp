@@ -1,11 +1,16 @@
 // The branch class's record table (its invariants and a few anchored rows), the property
-// rules of nodes and generators, the tabs, the names and the template operations.
+// rules of nodes and generators, the tabs, the names and the template operations, and the
+// curve sampler's read forms.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -428,4 +433,65 @@ TEST_F(BranchPropertyRulesTest, GeneratorAsksTheBranchTemplate)
     EXPECT_FALSE(m_pGenerator->IsPropertyShownAt(134));
     EXPECT_EQ(m_pTemplate->GetSeedInsertPosition(), 2);
     EXPECT_EQ(m_pTemplate->GetSuffixedTypeName(m_pGenerator->m_vProperties), "Branch_Polygons");
+}
+
+// The sampler's read form against the sample through the curves, bit for bit: the shape
+// classes, a table with values near the largest float, NaN and a signed zero (non-finite
+// samples give 0); an edit curve or no curve keep the sample through the curves.
+TEST(BranchCurveSamplerTest, ReadFormGivesTheCurvesSampleBits)
+{
+    LumBezierSpline one, identity, reverse, bell, wild;
+    one.SetPreset(1);
+    identity.SetPreset(4);
+    reverse.SetPreset(5);
+    bell.SetPreset(11);
+    wild.SetPreset(3);
+    wild.SetFrozen(true);
+    std::vector<float> values(LumBezierSpline::kSampleCount, FLT_MAX);
+    values[0] = -0.0f;
+    values[300] = std::nanf("");
+    values[301] = -std::numeric_limits<float>::infinity();
+    values[999] = -FLT_MAX;
+    ASSERT_TRUE(wild.SetFrozenValues(values));
+    const struct
+    {
+        const char* m_pszCase;
+        const LumBezierSpline* m_pBase;
+        const LumBezierSpline* m_pEdit;
+        bool m_bRead;
+    } kCases[] = {
+        {"no curve", nullptr, nullptr, false},
+        {"constant one", &one, nullptr, true},
+        {"identity", &identity, nullptr, true},
+        {"reverse", &reverse, nullptr, true},
+        {"bell", &bell, nullptr, true},
+        {"large values, infinity and NaN", &wild, nullptr, true},
+        {"edit over a base", &identity, &bell, false},
+    };
+    for (const auto& c : kCases)
+    {
+        CBranchNode::SCurveSampler sampler;
+        sampler.m_pBase = c.m_pBase;
+        sampler.m_pEdit = c.m_pEdit;
+        for (const LumBezierSpline* p : {c.m_pBase, c.m_pEdit})
+            if (p != nullptr)
+                p->SampleValue(0.0f);
+        sampler.TakeRead();
+        EXPECT_EQ(sampler.m_bRead, c.m_bRead) << c.m_pszCase;
+        for (int i = -10; i <= 10010; ++i)
+        {
+            const float t = i == 10010 ? std::nanf("") : static_cast<float>(i) / 9990.0f;
+            const float a = sampler.Sample(t), b = sampler.SampleCurves(t);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.m_pszCase << " at " << t;
+        }
+    }
+
+    // A curve not yet built gives no read form: the first sample builds its table.
+    LumBezierSpline fresh;
+    fresh.SetPreset(12);
+    CBranchNode::SCurveSampler sampler;
+    sampler.m_pBase = &fresh;
+    sampler.TakeRead();
+    EXPECT_FALSE(sampler.m_bRead);
+    EXPECT_EQ(sampler.Sample(0.5f), fresh.SampleValue(0.5f));
 }
