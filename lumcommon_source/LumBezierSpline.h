@@ -234,6 +234,13 @@ private:
     bool ClassifyLocked() const;
     void TotalLocked() const;
     float TableValue(float t) const;
+    // The steps every read of the table shares: t clamped to 0..1 (NaN to 0); a simple shape's
+    // value (false for a general curve); a built table's entry and fraction, and its value there.
+    static float ClampUnit(float t);
+    bool ShapeValue(float t, float& fValue) const;
+    static int TableEntry(float t) { return static_cast<int>(t * 999.0f); }
+    static float EntryFraction(float t, int k) { return (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep; }
+    static float EntryValue(const LumVector2* pTable, int k, float f);
     friend struct SLumCurveRead;
     // The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
     static constexpr float kTableReadStep = 0.001001001f;
@@ -251,40 +258,51 @@ private:
 };
 
 // Inline: the builders sample curves for every ring and vertex.
-inline float LumBezierSpline::TableValue(float t) const
+inline float LumBezierSpline::ClampUnit(float t)
 {
     if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    switch (m_nClass)
-    {
-    case ShapeConstantOne: return 1.0f;
-    case ShapeConstantZero: return 0.0f;
-    case ShapeIdentity: return t;
-    case ShapeReverse: return 1.0f - t;
-    default: break;
-    }
-    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
         return 0.0f;
-    const int k = static_cast<int>(t * 999.0f);
-    if (k >= kSampleCount - 1)
-        return m_vecSamples[kSampleCount - 1].y;
-    const float f = (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep;
-    return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
+    return t > 1.0f ? 1.0f : t;
 }
 
-// TableValue's operations, the clamp and the entry's fraction made once for many curves.
+inline bool LumBezierSpline::ShapeValue(float t, float& fValue) const
+{
+    switch (m_nClass)
+    {
+    case ShapeConstantOne: fValue = 1.0f; return true;
+    case ShapeConstantZero: fValue = 0.0f; return true;
+    case ShapeIdentity: fValue = t; return true;
+    case ShapeReverse: fValue = 1.0f - t; return true;
+    default: return false;
+    }
+}
+
+inline float LumBezierSpline::EntryValue(const LumVector2* pTable, int k, float f)
+{
+    if (k >= kSampleCount - 1)
+        return pTable[kSampleCount - 1].y;
+    return pTable[k].y + (pTable[k + 1].y - pTable[k].y) * f;
+}
+
+inline float LumBezierSpline::TableValue(float t) const
+{
+    t = ClampUnit(t);
+    float fValue;
+    if (ShapeValue(t, fValue))
+        return fValue;
+    if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
+        return 0.0f;
+    const int k = TableEntry(t);
+    return EntryValue(m_vecSamples.data(), k, EntryFraction(t, k));
+}
+
+// TableValue's clamp, entry and fraction, made once for many curves.
 inline LumBezierSpline::SSamplePoint LumBezierSpline::SamplePoint(float t)
 {
-    if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
     SSamplePoint point;
-    point.m_fT = t;
-    point.m_nEntry = static_cast<int>(t * 999.0f);
-    point.m_fFraction = (t - static_cast<float>(point.m_nEntry) * kTableReadStep) / kTableReadStep;
+    point.m_fT = ClampUnit(t);
+    point.m_nEntry = TableEntry(point.m_fT);
+    point.m_fFraction = EntryFraction(point.m_fT, point.m_nEntry);
     return point;
 }
 
@@ -292,22 +310,12 @@ inline float LumBezierSpline::SampleValueAt(const SSamplePoint& point) const
 {
     if (HasFlag(kTableStale))
         UpdateSamples(true);
-    const float t = point.m_fT;
-    switch (m_nClass)
-    {
-    case ShapeConstantOne: return 1.0f;
-    case ShapeConstantZero: return 0.0f;
-    case ShapeIdentity: return t;
-    case ShapeReverse: return 1.0f - t;
-    default: break;
-    }
+    float fValue;
+    if (ShapeValue(point.m_fT, fValue))
+        return fValue;
     if (m_vecSamples.size() != static_cast<size_t>(kSampleCount))
         return 0.0f;
-    const int k = point.m_nEntry;
-    if (k >= kSampleCount - 1)
-        return m_vecSamples[kSampleCount - 1].y;
-    const float f = point.m_fFraction;
-    return m_vecSamples[k].y + (m_vecSamples[k + 1].y - m_vecSamples[k].y) * f;
+    return EntryValue(m_vecSamples.data(), point.m_nEntry, point.m_fFraction);
 }
 
 inline float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecond) const
@@ -350,17 +358,9 @@ inline bool LumBezierSpline::GetRead(SLumCurveRead& out) const
 // TableValue's steps without the class switch and the size test.
 inline float SLumCurveRead::Value(float t) const
 {
-    if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
+    t = LumBezierSpline::ClampUnit(t);
     if (m_pTable == nullptr)
         return m_fBase + m_fSlope * t;
-    constexpr int kCount = LumBezierSpline::kSampleCount;
-    constexpr float kStep = LumBezierSpline::kTableReadStep;
-    const int k = static_cast<int>(t * 999.0f);
-    if (k >= kCount - 1)
-        return m_pTable[kCount - 1].y;
-    const float f = (t - static_cast<float>(k) * kStep) / kStep;
-    return m_pTable[k].y + (m_pTable[k + 1].y - m_pTable[k].y) * f;
+    const int k = LumBezierSpline::TableEntry(t);
+    return LumBezierSpline::EntryValue(m_pTable, k, LumBezierSpline::EntryFraction(t, k));
 }
