@@ -1,4 +1,5 @@
 #include "dadedor/node_core/Bone.h"
+#include "dadedor/node_core/BoneSplitBuild.h"
 
 #include <atomic>
 #include <new>
@@ -165,13 +166,19 @@ void CBone::BuildSkeleton(CNode* pRootNode, CBone& root, double dModelScale, boo
 bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
                                const std::vector<SSubtree>& vSubtrees)
 {
+    return BuildSkeletonSplitBeside(pRootNode, root, dModelScale, bGrassWind, vSubtrees, nullptr);
+}
+
+bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
+                              const std::vector<CBone::SSubtree>& vSubtrees, const std::function<void(size_t)>& fnBeside)
+{
     if (pRootNode == nullptr || vSubtrees.empty())
     {
-        BuildSkeleton(pRootNode, root, dModelScale, bGrassWind);
+        CBone::BuildSkeleton(pRootNode, root, dModelScale, bGrassWind);
         return true;
     }
     root = CBone();
-    ResetIdCounter(1);
+    CBone::ResetIdCounter(1);
     SSplitWalk walk;
     walk.m_pSubtrees = &vSubtrees;
     walk.m_vDeferred.resize(vSubtrees.size());
@@ -199,6 +206,8 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < nSubtrees; ++i)
     {
+        if (fnBeside)
+            fnBeside(static_cast<size_t>(i));
         const SSplitWalk::SDeferred& deferred = walk.m_vDeferred[static_cast<size_t>(i)];
         if (!deferred.m_bReached || bFailed.load(std::memory_order_relaxed))
             continue;
