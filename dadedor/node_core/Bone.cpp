@@ -47,17 +47,18 @@ void SetDepthsAbove(CBone& bone, int nDepth, std::unordered_set<const CBone*>& s
             SetDepthsAbove(*pChild, nDepth + 1, setLinked);
 }
 
-// Masses and counts of the bones above the subtrees' bones, which have theirs: the same sums,
-// in the same order, as SumMassWithChildren and CountDescendants from the root.
-void SumTotalsAbove(CBone& bone, const std::unordered_set<const CBone*>& setDone)
+// Masses and counts of the bones above the subtrees' bones (setLinked, the bones the first walk
+// linked), which have theirs: the same sums, in the same order, as SumMassWithChildren and
+// CountDescendants from the root. A linked bone's children are linked bones or a subtree's.
+void SumTotalsAbove(CBone& bone, const std::unordered_set<const CBone*>& setLinked)
 {
     float f = bone.m_fMass;
     int n = 0;
     for (CBone* pChild : bone.m_vChildren)
         if (pChild != nullptr)
         {
-            if (setDone.count(pChild) == 0)
-                SumTotalsAbove(*pChild, setDone);
+            if (setLinked.count(pChild) != 0)
+                SumTotalsAbove(*pChild, setLinked);
             f += pChild->m_fMassWithChildren;
             n += pChild->m_nNumChildren + 1;
         }
@@ -242,7 +243,6 @@ bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale,
 
     // The subtrees' bones go where the walk reached them, the last subtree first, so that the
     // earlier positions of one parent bone still hold.
-    std::unordered_set<const CBone*> setDone;
     for (auto it = walk.m_vReached.rbegin(); it != walk.m_vReached.rend(); ++it)
     {
         const SSplitWalk::SDeferred& deferred = walk.m_vDeferred[*it];
@@ -252,8 +252,7 @@ bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale,
         std::vector<CBone*>& vChildren = deferred.m_pParentBone->m_vChildren;
         vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(deferred.m_uPosition), vBones.begin(),
                          vBones.end());
-        setDone.insert(vBones.begin(), vBones.end());
     }
-    SumTotalsAbove(root, setDone);
+    SumTotalsAbove(root, setLinked);
     return true;
 }
