@@ -199,7 +199,8 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
 }
 
 bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
-                              const std::vector<CBone::SSubtree>& vSubtrees, const std::function<void(size_t)>& fnBeside)
+                              const std::vector<CBone::SSubtree>& vSubtrees,
+                              const std::function<void(size_t)>& fnBeside)
 {
     if (pRootNode == nullptr || vSubtrees.empty())
     {

@@ -12,4 +12,5 @@
 #include "dadedor/node_core/Bone.h"
 
 bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
-                              const std::vector<CBone::SSubtree>& vSubtrees, const std::function<void(size_t)>& fnBeside);
+                              const std::vector<CBone::SSubtree>& vSubtrees,
+                              const std::function<void(size_t)>& fnBeside);
