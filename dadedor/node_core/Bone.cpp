@@ -1,9 +1,11 @@
 #include "dadedor/node_core/Bone.h"
+#include "dadedor/node_core/BoneSplitBuild.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "dadedor/node_core/Node.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -12,6 +14,32 @@
 namespace {
 
 thread_local int32_t t_nNextBoneId = 1;
+
+// A few hundred pointers, each with a value, added once and then looked up many times: kept
+// sorted and searched by halving, without a node allocation per entry. Of pointers added twice
+// the first is found.
+template <typename T>
+class CSortedPointers
+{
+public:
+    static constexpr size_t kMissing = ~size_t(0);
+    void Reserve(size_t uCount) { m_vEntries.reserve(uCount); }
+    void Add(const T* p, size_t uValue) { m_vEntries.emplace_back(p, uValue); }
+    // After the last Add, before the first Find.
+    void Sort() { std::stable_sort(m_vEntries.begin(), m_vEntries.end(), Less); }
+    // The value added with p, or kMissing.
+    size_t Find(const T* p) const
+    {
+        const auto it = std::lower_bound(m_vEntries.begin(), m_vEntries.end(), Entry(p, 0), Less);
+        return it != m_vEntries.end() && it->first == p ? it->second : kMissing;
+    }
+    bool Contains(const T* p) const { return Find(p) != kMissing; }
+
+private:
+    using Entry = std::pair<const T*, size_t>;
+    static bool Less(const Entry& a, const Entry& b) { return std::less<const T*>()(a.first, b.first); }
+    std::vector<Entry> m_vEntries;
+};
 
 // The first walk of a split build: the subtrees it defers, each with where it hangs and its
 // first id, in the order the walk reached them.
@@ -28,7 +56,8 @@ struct SSplitWalk
     // Indices of m_vDeferred in the order the walk reached them.
     std::vector<size_t> m_vReached;
     const std::vector<CBone::SSubtree>* m_pSubtrees = nullptr;
-    std::unordered_map<const CNode*, size_t> m_mapIndex;
+    // Each subtree's root node with its index in m_vDeferred.
+    CSortedPointers<CNode> m_cIndex;
     std::vector<SDeferred> m_vDeferred;
 };
 
@@ -36,27 +65,28 @@ struct SSplitWalk
 thread_local SSplitWalk* t_pSplitWalk = nullptr;
 
 // Depths of the bones the first walk linked (the deferred subtrees are not linked yet), and the
-// set of them.
-void SetDepthsAbove(CBone& bone, int nDepth, std::unordered_set<const CBone*>& setLinked)
+// set of them (sorted by the caller).
+void SetDepthsAbove(CBone& bone, int nDepth, CSortedPointers<CBone>& setLinked)
 {
     bone.m_nDepth = nDepth;
-    setLinked.insert(&bone);
+    setLinked.Add(&bone, 0);
     for (CBone* pChild : bone.m_vChildren)
         if (pChild != nullptr)
             SetDepthsAbove(*pChild, nDepth + 1, setLinked);
 }
 
-// Masses and counts of the bones above the subtrees' bones, which have theirs: the same sums,
-// in the same order, as SumMassWithChildren and CountDescendants from the root.
-void SumTotalsAbove(CBone& bone, const std::unordered_set<const CBone*>& setDone)
+// Masses and counts of the bones above the subtrees' bones (setLinked, the bones the first walk
+// linked), which have theirs: the same sums, in the same order, as SumMassWithChildren and
+// CountDescendants from the root. A linked bone's children are linked bones or a subtree's.
+void SumTotalsAbove(CBone& bone, const CSortedPointers<CBone>& setLinked)
 {
     float f = bone.m_fMass;
     int n = 0;
     for (CBone* pChild : bone.m_vChildren)
         if (pChild != nullptr)
         {
-            if (setDone.count(pChild) == 0)
-                SumTotalsAbove(*pChild, setDone);
+            if (setLinked.Contains(pChild))
+                SumTotalsAbove(*pChild, setLinked);
             f += pChild->m_fMassWithChildren;
             n += pChild->m_nNumChildren + 1;
         }
@@ -138,16 +168,16 @@ bool CBone::DefersSubtree(CNode& node, CBone* pParentBone)
     SSplitWalk* pWalk = t_pSplitWalk;
     if (pWalk == nullptr)
         return false;
-    const auto it = pWalk->m_mapIndex.find(&node);
-    if (it == pWalk->m_mapIndex.end() || pWalk->m_vDeferred[it->second].m_bReached)
+    const size_t uIndex = pWalk->m_cIndex.Find(&node);
+    if (uIndex == CSortedPointers<CNode>::kMissing || pWalk->m_vDeferred[uIndex].m_bReached)
         return false;
-    SSplitWalk::SDeferred& deferred = pWalk->m_vDeferred[it->second];
+    SSplitWalk::SDeferred& deferred = pWalk->m_vDeferred[uIndex];
     deferred.m_bReached = true;
-    pWalk->m_vReached.push_back(it->second);
+    pWalk->m_vReached.push_back(uIndex);
     deferred.m_pParentBone = pParentBone;
     deferred.m_uPosition = pParentBone != nullptr ? pParentBone->m_vChildren.size() : 0;
     deferred.m_nFirstId = t_nNextBoneId;
-    t_nNextBoneId += (*pWalk->m_pSubtrees)[it->second].m_nIds;
+    t_nNextBoneId += (*pWalk->m_pSubtrees)[uIndex].m_nIds;
     return true;
 }
 
@@ -165,20 +195,28 @@ void CBone::BuildSkeleton(CNode* pRootNode, CBone& root, double dModelScale, boo
 bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
                                const std::vector<SSubtree>& vSubtrees)
 {
+    return BuildSkeletonSplitBeside(pRootNode, root, dModelScale, bGrassWind, vSubtrees, nullptr);
+}
+
+bool BuildSkeletonSplitBeside(CNode* pRootNode, CBone& root, double dModelScale, bool bGrassWind,
+                              const std::vector<CBone::SSubtree>& vSubtrees,
+                              const std::function<void(size_t)>& fnBeside)
+{
     if (pRootNode == nullptr || vSubtrees.empty())
     {
-        BuildSkeleton(pRootNode, root, dModelScale, bGrassWind);
+        CBone::BuildSkeleton(pRootNode, root, dModelScale, bGrassWind);
         return true;
     }
     root = CBone();
-    ResetIdCounter(1);
+    CBone::ResetIdCounter(1);
     SSplitWalk walk;
     walk.m_pSubtrees = &vSubtrees;
     walk.m_vDeferred.resize(vSubtrees.size());
     walk.m_vReached.reserve(vSubtrees.size());
-    walk.m_mapIndex.reserve(vSubtrees.size());
+    walk.m_cIndex.Reserve(vSubtrees.size());
     for (size_t i = 0; i < vSubtrees.size(); ++i)
-        walk.m_mapIndex.emplace(vSubtrees[i].m_pNode, i);
+        walk.m_cIndex.Add(vSubtrees[i].m_pNode, i);
+    walk.m_cIndex.Sort();
     {
         struct SWalking
         {
@@ -187,8 +225,9 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
         } walking(&walk);
         pRootNode->BuildBones(&root, dModelScale, bGrassWind);
     }
-    std::unordered_set<const CBone*> setLinked;
+    CSortedPointers<CBone> setLinked;
     SetDepthsAbove(root, 0, setLinked);
+    setLinked.Sort();
 
     // Each subtree hangs on a stand-in of its parent bone (the same id), so that no two threads
     // add children to one bone; a subtree whose parent bone the root reaches sums and numbers
@@ -199,6 +238,8 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < nSubtrees; ++i)
     {
+        if (fnBeside)
+            fnBeside(static_cast<size_t>(i));
         const SSplitWalk::SDeferred& deferred = walk.m_vDeferred[static_cast<size_t>(i)];
         if (!deferred.m_bReached || bFailed.load(std::memory_order_relaxed))
             continue;
@@ -214,7 +255,7 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
                 bFailed.store(true, std::memory_order_relaxed);
                 continue;
             }
-            if (pParent != nullptr && setLinked.count(pParent) != 0)
+            if (pParent != nullptr && setLinked.Contains(pParent))
                 for (CBone* pChild : standIn.m_vChildren)
                     if (pChild != nullptr)
                     {
@@ -233,7 +274,6 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
 
     // The subtrees' bones go where the walk reached them, the last subtree first, so that the
     // earlier positions of one parent bone still hold.
-    std::unordered_set<const CBone*> setDone;
     for (auto it = walk.m_vReached.rbegin(); it != walk.m_vReached.rend(); ++it)
     {
         const SSplitWalk::SDeferred& deferred = walk.m_vDeferred[*it];
@@ -243,8 +283,7 @@ bool CBone::BuildSkeletonSplit(CNode* pRootNode, CBone& root, double dModelScale
         std::vector<CBone*>& vChildren = deferred.m_pParentBone->m_vChildren;
         vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(deferred.m_uPosition), vBones.begin(),
                          vBones.end());
-        setDone.insert(vBones.begin(), vBones.end());
     }
-    SumTotalsAbove(root, setDone);
+    SumTotalsAbove(root, setLinked);
     return true;
 }

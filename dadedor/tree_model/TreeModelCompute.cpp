@@ -14,11 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unordered_set>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/BoneSplitBuild.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SkinMemory.h"
@@ -192,14 +194,15 @@ int SplitDepth(const std::vector<int>& vParents, int nThreads, std::vector<int>&
     return -1;
 }
 
-// The subtrees the skeleton build numbers on all threads: every node of the split depth (in
-// breadth-first order, which is the skeleton walk's order within a depth), each with the ids
-// its nodes take (vIds: each node's own). None when the tree does not split.
+// The subtrees the skeleton build numbers on all threads: every node of the split depth nDepth
+// (in breadth-first order, which is the skeleton walk's order within a depth), each with the
+// ids its nodes take (vIds: each node's own), and in vRoots the nodes' indices. None when the
+// tree does not split (nDepth < 0) or has too many ids.
 std::vector<CBone::SSubtree> SkeletonSubtrees(const std::vector<CNode*>& vNodes, const std::vector<int>& vParents,
-                                              const std::vector<int32_t>& vIds, int nThreads)
+                                              const std::vector<int32_t>& vIds, const std::vector<int>& vDepths,
+                                              int nDepth, std::vector<size_t>& vRoots)
 {
-    std::vector<int> vDepths;
-    const int nDepth = SplitDepth(vParents, nThreads, vDepths);
+    vRoots.clear();
     if (nDepth < 0)
         return {};
     std::vector<int64_t> vTotals(vIds.begin(), vIds.end());
@@ -210,8 +213,129 @@ std::vector<CBone::SSubtree> SkeletonSubtrees(const std::vector<CNode*>& vNodes,
     std::vector<CBone::SSubtree> vSubtrees;
     for (size_t i = 0; i < vNodes.size(); ++i)
         if (vDepths[i] == nDepth)
+        {
             vSubtrees.push_back({vNodes[i], static_cast<int32_t>(vTotals[i])});
+            vRoots.push_back(i);
+        }
     return vSubtrees;
+}
+
+// The visible flags above the split depth nSplit, on this thread in breadth-first order (every
+// parent before its children); the subtrees of that depth are set after, each whole
+// (SetSubtreeVisibleFlags).
+void SetVisibleFlagsAbove(const std::vector<CNode*>& vNodes, const std::vector<int>& vParents,
+                          const std::vector<int>& vDepths, int nSplit)
+{
+    for (size_t i = 0; i < vNodes.size(); ++i)
+        if (vDepths[i] < nSplit)
+            vNodes[i]->UpdateOwnVisibleFlag(vParents[i] >= 0 ? vNodes[static_cast<size_t>(vParents[i])] : nullptr);
+}
+
+void SetSubtreeVisibleFlags(const std::vector<CNode*>& vNodes, const std::vector<int>& vParents, size_t i)
+{
+    vNodes[i]->UpdateVisibleFlagBelowParent(vNodes[static_cast<size_t>(vParents[i])]);
+}
+
+// The visible flags from the root of the node tree: above the split depth on this thread, each
+// subtree of that depth on a thread of the team.
+void SetVisibleFlags(CNode* pRootNode, const std::vector<CNode*>& vNodes, const std::vector<int>& vParents)
+{
+    std::vector<int> vDepths;
+    const int nSplit = SplitDepth(vParents, omp_get_max_threads(), vDepths);
+    if (nSplit < 0)
+    {
+        pRootNode->UpdateVisibleFlag(true);
+        return;
+    }
+    SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
+    std::vector<size_t> vRoots;
+    for (size_t i = 0; i < vNodes.size(); ++i)
+        if (vDepths[i] == nSplit)
+            vRoots.push_back(i);
+    const int nRoots = static_cast<int>(vRoots.size());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int r = 0; r < nRoots; ++r)
+        SetSubtreeVisibleFlags(vNodes, vParents, vRoots[static_cast<size_t>(r)]);
+}
+
+// The skeleton from the node tree (valid, from the root node): the bones of the nodes the walk
+// did not prepare are prepared on all threads, then the tree is numbered and linked, split over
+// the subtrees of the split depth, else serially. With bFlags the visible flags are set too,
+// those of each subtree beside its bones (one load of its nodes, no team of their own); answers
+// whether they were (not when the tree did not split: the caller sets them then).
+template <typename Tree>
+bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags)
+{
+    const std::vector<CNode*>& vNodes = tree.m_vNodes;
+    const std::vector<int>& vParents = tree.m_vParents;
+    const int nNodes = static_cast<int>(vNodes.size());
+    // With the bones, each node's count of ids: a node of a kind with bones of its own that has
+    // none shaped (out of memory) leaves the count unknown. The walk noted the counts of the
+    // nodes its steps shaped; only the others are looked at here.
+    std::vector<int32_t> vIds(vNodes.size(), 0);
+    const std::vector<int32_t>& vNoted = tree.m_vBoneIds;
+    const bool bNoted = vNoted.size() == vNodes.size();
+    std::vector<int> vUnprepared;
+    if (bNoted)
+        for (int i = 0; i < nNodes; ++i)
+        {
+            if (vNoted[static_cast<size_t>(i)] == Tree::kBonesUnprepared)
+                vUnprepared.push_back(i);
+            else
+                vIds[static_cast<size_t>(i)] = vNoted[static_cast<size_t>(i)];
+        }
+    const int nUnprepared = bNoted ? static_cast<int>(vUnprepared.size()) : nNodes;
+    std::atomic<bool> bCountsKnown{true};
+#pragma omp parallel for schedule(dynamic, 16) if (nUnprepared >= kParallelNodes)
+    for (int k = 0; k < nUnprepared; ++k)
+    {
+        const int i = bNoted ? vUnprepared[static_cast<size_t>(k)] : k;
+        CNode* pNode = vNodes[static_cast<size_t>(i)];
+        // An exception may not leave a worker: out of memory, the walk shapes the node itself.
+        try
+        {
+            if (pNode->GetPreparedBones() == 0)
+                pNode->PrepareBones();
+        }
+        catch (const std::bad_alloc&)
+        {
+            pNode->ClearPreparedBones();
+        }
+        if (pNode->HasKindFlag(NODE_KIND_OWN_BONES))
+        {
+            if (pNode->GetPreparedBones() == 0)
+                bCountsKnown.store(false, std::memory_order_relaxed);
+            else
+                vIds[static_cast<size_t>(i)] = pNode->GetPreparedBoneIds();
+        }
+    }
+    std::vector<int> vDepths;
+    const int nSplit = bCountsKnown.load() ? SplitDepth(vParents, omp_get_max_threads(), vDepths) : -1;
+    std::vector<size_t> vRoots;
+    const std::vector<CBone::SSubtree> vSubtrees = SkeletonSubtrees(vNodes, vParents, vIds, vDepths, nSplit, vRoots);
+    bool bFlagsSet = false;
+    std::function<void(size_t)> fnFlags;
+    if (bFlags && !vSubtrees.empty())
+    {
+        SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
+        fnFlags = [&](size_t i) { SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]); };
+        bFlagsSet = true;
+    }
+    // The split build reaches every node and its kinds clear what they prepared as they link
+    // it (only prepared kinds split); the serial build may pass nodes by (below a kind that
+    // does not pass the build on): those are cleared after it.
+    if (vSubtrees.empty() || !BuildSkeletonSplitBeside(pRootNode, rootBone, dTop, bGrassWind, vSubtrees, fnFlags))
+    {
+        // Nodes whose bones a failed split build linked shape them again.
+        if (!vSubtrees.empty())
+            for (CNode* pNode : vNodes)
+                pNode->ClearPreparedBones();
+        CBone::BuildSkeleton(pRootNode, rootBone, dTop, bGrassWind);
+#pragma omp parallel for schedule(static) if (nNodes >= kParallelNodes)
+        for (int i = 0; i < nNodes; ++i)
+            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
+    }
+    return bFlagsSet;
 }
 
 // The message of a compute stopped by an allocation: the skin memory limit names what the
@@ -652,6 +776,8 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     if (!m_bProgressSuppressed && pApp != nullptr && !pApp->BeginProgress("Compute", 0, true))
         return false;
     bool bCollectionsGrew = false;
+    // The visible flags' pass built the skeleton (UpdateVisibleFlags), which was stale.
+    bool bBonesWithFlags = false;
 
     m_bPackingFinishedSkins =
         m_bPackFinishedSkins && std::all_of(m_vGenerators.begin(), m_vGenerators.end(), [](const CGenerator* p) {
@@ -706,7 +832,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
             if (!m_sNodeTree.m_bValid)
                 CollectNodeTree();
             NormalizeNodeOrder();
+            const bool bStale = m_bSkeletonStale.load(std::memory_order_relaxed);
             UpdateVisibleFlags();
+            bBonesWithFlags = bStale && !m_bSkeletonStale.load(std::memory_order_relaxed);
             UpdateBatchedLeaves();
             // Kept for the next compute when the walk ran through every level.
             m_bNodePassesDone = bWalked && !IsComputeStopped() && !m_bPartialCompute && !vPassInputs.empty();
@@ -726,7 +854,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     }
     SetBoundingBox(m_boxModelBounds);
     // Without node work there are no messages to merge either.
-    const bool bNodeWork = m_bSkeletonStale.load(std::memory_order_relaxed);
+    const bool bNodeWork = bBonesWithFlags || m_bSkeletonStale.load(std::memory_order_relaxed);
     // A partial compute of an interaction stops at a level: its skeleton would be cut there.
     if (!m_bPartialCompute)
         BuildBones();
@@ -1385,33 +1513,41 @@ void CTreeModel::UpdateVisibleFlags()
         return;
     if (!m_sNodeTree.m_bValid)
         CollectNodeTree();
-    const std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
-    const std::vector<int>& vParents = m_sNodeTree.m_vParents;
-    std::vector<int> vDepths;
-    const int nSplit = SplitDepth(vParents, omp_get_max_threads(), vDepths);
-    if (nSplit < 0)
+    // The skeleton build after the walk runs whatever the flags do (stale), and nothing before
+    // it reads them (no partial compute, no batched kind, no geometry changed outside the
+    // steps): it is built here, with the flags of each subtree set beside its bones. BuildBones
+    // then finds it current. Neither reads what the other writes; the flags may mark the
+    // skeleton stale, which the build after them would have cleared.
+    const bool bBonesFollow =
+        !m_bPartialCompute && m_bSkeletonStale.load(std::memory_order_relaxed) &&
+        std::none_of(m_vWalkOrder.begin(), m_vWalkOrder.end(),
+                     [](const CGenerator* g) {
+                         return g->m_pTemplate != nullptr && g->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED);
+                     }) &&
+        !GeometryChangesOutsideSteps(m_sTimelineData.m_bGrowth, m_pAssets, m_pRootNode, m_vGenerators);
+    if (!bBonesFollow)
     {
-        m_pRootNode->UpdateVisibleFlag(true);
+        SetVisibleFlags(m_pRootNode, m_sNodeTree.m_vNodes, m_sNodeTree.m_vParents);
         return;
     }
-    // Above the split depth in breadth-first order (every parent before its children), then
-    // each subtree of the split depth whole, on all threads.
-    std::vector<size_t> vRoots;
-    for (size_t i = 0; i < vNodes.size(); ++i)
+    const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
+    std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
+    bool bFlagsSet = false;
+    try
     {
-        const CNode* pParent = vParents[i] >= 0 ? vNodes[static_cast<size_t>(vParents[i])] : nullptr;
-        if (vDepths[i] < nSplit)
-            vNodes[i]->UpdateOwnVisibleFlag(pParent);
-        else if (vDepths[i] == nSplit)
-            vRoots.push_back(i);
+        bFlagsSet = BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, true);
     }
-    const int nRoots = static_cast<int>(vRoots.size());
-#pragma omp parallel for schedule(dynamic, 4)
-    for (int r = 0; r < nRoots; ++r)
+    catch (const std::bad_alloc&)
     {
-        const size_t i = vRoots[static_cast<size_t>(r)];
-        vNodes[i]->UpdateVisibleFlagBelowParent(vNodes[static_cast<size_t>(vParents[i])]);
+        // The flags stay right; the skeleton is built again by the next compute.
+        m_pRootNode->UpdateVisibleFlag(true);
+        throw;
     }
+    if (!bFlagsSet)
+        SetVisibleFlags(m_pRootNode, m_sNodeTree.m_vNodes, m_sNodeTree.m_vParents);
+    m_cRootBone.m_bBreakable = true;
+    m_vSkeletonInputs.swap(vInputs);
+    m_bSkeletonStale.store(false, std::memory_order_relaxed);
 }
 
 // The generators' node lists in scene-graph order (breadth first from the Tree node); nodes
@@ -1568,70 +1704,9 @@ void CTreeModel::BuildBones()
     }
     m_bSkeletonStale.store(false, std::memory_order_relaxed);
     m_vSkeletonInputs.swap(vInputs);
-    // Every node the skeleton walk reaches shapes its own bones first, on all threads (the
-    // nodes the level walk built did so after their steps); the walk then only numbers and
-    // links them.
     if (!m_sNodeTree.m_bValid)
         CollectNodeTree();
-    const std::vector<CNode*>& vNodes = m_sNodeTree.m_vNodes;
-    const std::vector<int>& vParents = m_sNodeTree.m_vParents;
-    const int nNodes = static_cast<int>(vNodes.size());
-    // With the bones, each node's count of ids: a node of a kind with bones of its own that has
-    // none shaped (out of memory) leaves the count unknown. The walk noted the counts of the
-    // nodes its steps shaped; only the others are looked at here.
-    std::vector<int32_t> vIds(vNodes.size(), 0);
-    const std::vector<int32_t>& vNoted = m_sNodeTree.m_vBoneIds;
-    const bool bNoted = vNoted.size() == vNodes.size();
-    std::vector<int> vUnprepared;
-    if (bNoted)
-        for (int i = 0; i < nNodes; ++i)
-        {
-            if (vNoted[static_cast<size_t>(i)] == SNodeTree::kBonesUnprepared)
-                vUnprepared.push_back(i);
-            else
-                vIds[static_cast<size_t>(i)] = vNoted[static_cast<size_t>(i)];
-        }
-    const int nUnprepared = bNoted ? static_cast<int>(vUnprepared.size()) : nNodes;
-    std::atomic<bool> bCountsKnown{true};
-#pragma omp parallel for schedule(dynamic, 16) if (nUnprepared >= kParallelNodes)
-    for (int k = 0; k < nUnprepared; ++k)
-    {
-        const int i = bNoted ? vUnprepared[static_cast<size_t>(k)] : k;
-        CNode* pNode = vNodes[static_cast<size_t>(i)];
-        // An exception may not leave a worker: out of memory, the walk shapes the node itself.
-        try
-        {
-            if (pNode->GetPreparedBones() == 0)
-                pNode->PrepareBones();
-        }
-        catch (const std::bad_alloc&)
-        {
-            pNode->ClearPreparedBones();
-        }
-        if (pNode->HasKindFlag(NODE_KIND_OWN_BONES))
-        {
-            if (pNode->GetPreparedBones() == 0)
-                bCountsKnown.store(false, std::memory_order_relaxed);
-            else
-                vIds[static_cast<size_t>(i)] = pNode->GetPreparedBoneIds();
-        }
-    }
-    const std::vector<CBone::SSubtree> vSubtrees =
-        bCountsKnown.load() ? SkeletonSubtrees(vNodes, vParents, vIds, omp_get_max_threads()) : std::vector<CBone::SSubtree>();
-    // The split build reaches every node and its kinds clear what they prepared as they link
-    // it (only prepared kinds split); the serial build may pass nodes by (below a kind that
-    // does not pass the build on): those are cleared after it.
-    if (vSubtrees.empty() || !CBone::BuildSkeletonSplit(m_pRootNode, m_cRootBone, dTop, m_bGrassWind, vSubtrees))
-    {
-        // Nodes whose bones a failed split build linked shape them again.
-        if (!vSubtrees.empty())
-            for (CNode* pNode : vNodes)
-                pNode->ClearPreparedBones();
-        CBone::BuildSkeleton(m_pRootNode, m_cRootBone, dTop, m_bGrassWind);
-#pragma omp parallel for schedule(static) if (nNodes >= kParallelNodes)
-        for (int i = 0; i < nNodes; ++i)
-            vNodes[static_cast<size_t>(i)]->ClearPreparedBones();
-    }
+    BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, false);
     m_cRootBone.m_bBreakable = true;
     m_sNodeTree.m_bValid = false;
 }

@@ -347,9 +347,10 @@ TEST_F(BranchModelTest, SkeletonIsTheSameOnOneAndManyThreads)
     EXPECT_TRUE(skeletons[0][1] == skeletons[1][1]) << "recompute";
 }
 
-// The visible flags are set above one depth by one thread and below it a subtree per thread:
-// with hidden nodes at every depth (their subtrees go dark, whichever side of that depth they
-// start on) and a hidden generator, every node's flag is the one a single thread sets.
+// The visible flags are set above one depth by one thread and below it a subtree per thread,
+// beside the subtree's bones when the skeleton is built in the same pass: with hidden nodes at
+// every depth (their subtrees go dark, whichever side of that depth they start on) and a hidden
+// generator, every node's flag and the skeleton are the ones a single thread gives.
 TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
 {
     const struct
@@ -365,7 +366,8 @@ TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
     for (const auto& c : kCases)
     {
         std::vector<char> expected;
-        for (int nThreads : {1, 2, 8})
+        std::string expectedSkeleton;
+        for (int nThreads : {1, 2, 3, 8})
         {
             omp_set_num_threads(nThreads);
             CTreeDocument document;
@@ -378,9 +380,11 @@ TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
             for (const CGenerator* pGenerator : model.GetGenerators())
                 for (const CNode* pNode : pGenerator->m_vNodes)
                     flags.push_back(pNode->IsVisibleFlagSet() ? 1 : 0);
+            const std::string skeleton = DumpSkeleton(model);
             if (nThreads == 1)
             {
                 expected = flags;
+                expectedSkeleton = skeleton;
                 EXPECT_GT(std::count(flags.begin(), flags.end(), 1), 100) << c.m_pszName;
                 if (c.m_nHideEvery > 0)
                 {
@@ -390,6 +394,7 @@ TEST_F(BranchModelTest, VisibleFlagsAreTheSameOnAnyThreadCount)
             else
             {
                 EXPECT_TRUE(flags == expected) << c.m_pszName << " on " << nThreads << " threads";
+                EXPECT_TRUE(skeleton == expectedSkeleton) << c.m_pszName << " on " << nThreads << " threads";
             }
         }
     }
