@@ -93,7 +93,6 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     inputs.m_uShapeOffset = offsetof(CSkinVertex, m_vPosition);
     inputs.m_uShapeBytes = sizeof(LumVector3);
     inputs.m_vRings.resize(spine.size());
-    std::vector<uint8_t> vRinged(skin.m_uiNumVertices, 0);
     // Per sample its length, parameter, ring and triangle start and guides: hashed as one run.
     constexpr size_t kLayoutWords = 7;
     std::vector<uint32_t> vLayout(kLayoutWords * spine.size());
@@ -112,24 +111,28 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
             const uint32_t uiFirst = static_cast<uint32_t>(v.m_nRingStart);
             const uint32_t uiCount = static_cast<uint32_t>(v.m_nRingCount);
             inputs.m_vRings[i] = {uiFirst, uiCount};
-            std::fill(vRinged.begin() + uiFirst, vRinged.begin() + uiFirst + uiCount, uint8_t{1});
         }
     }
     h = HashBytes(h, vLayout.data(), sizeof(uint32_t) * vLayout.size());
-    // Vertices of no ring belong to every sample, in runs.
-    for (uint32_t k = 0; k < skin.m_uiNumVertices;)
+    // Vertices of no ring belong to every sample, in runs: the gaps between the rings, taken in
+    // the order of their first vertices (they follow the spine's, unless a ring overlaps).
+    std::vector<SChildInputRange> vCovered;
+    vCovered.reserve(inputs.m_vRings.size());
+    for (const SChildInputRange& ring : inputs.m_vRings)
+        if (ring.m_uCount != 0)
+            vCovered.push_back(ring);
+    const auto byFirst = [](const SChildInputRange& a, const SChildInputRange& b) { return a.m_uFirst < b.m_uFirst; };
+    if (!std::is_sorted(vCovered.begin(), vCovered.end(), byFirst))
+        std::sort(vCovered.begin(), vCovered.end(), byFirst);
+    uint32_t uiNext = 0;
+    for (const SChildInputRange& ring : vCovered)
     {
-        if (vRinged[k] != 0)
-        {
-            ++k;
-            continue;
-        }
-        uint32_t uiEnd = k + 1;
-        while (uiEnd < skin.m_uiNumVertices && vRinged[uiEnd] == 0)
-            ++uiEnd;
-        inputs.m_vOffRing.push_back({k, uiEnd - k});
-        k = uiEnd;
+        if (ring.m_uFirst > uiNext)
+            inputs.m_vOffRing.push_back({uiNext, ring.m_uFirst - uiNext});
+        uiNext = std::max(uiNext, ring.m_uFirst + ring.m_uCount);
     }
+    if (uiNext < skin.m_uiNumVertices)
+        inputs.m_vOffRing.push_back({uiNext, skin.m_uiNumVertices - uiNext});
     inputs.m_uShared = h;
     inputs.m_bKnown = true;
 }
