@@ -7,9 +7,10 @@
 //
 // A welded child copies the parent's surface where its weld rays hit: its ring points, whose
 // normals and binormals its first skin ring turns towards and whose frames its weld blend skin
-// copies. When the parent's rings changed only off their positions (smoothing turns normals but
-// moves nothing) the rays hit the same triangles at the same weights, so the child blends its
-// ring points again there and makes again only what their frames reach.
+// copies. When the parent's rings changed only off their shape (what the ring points take of
+// them besides the frames: smoothing turns normals but moves nothing) the rays hit the same
+// triangles at the same weights, so the child blends its first ring's points again there and
+// makes again only what their frames reach.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -25,6 +26,28 @@ namespace {
 // Samples before and after the noted ones that count as read: a triangle of a segment joins
 // its sample's ring to the next one.
 constexpr int kSampleMargin = 1;
+
+// The bits of the 4-byte words [uOffset, uOffset + uBytes) of a skin vertex.
+uint64_t VertexWords(size_t uOffset, size_t uBytes)
+{
+    uint64_t u = 0;
+    for (size_t w = uOffset / 4; w < (uOffset + uBytes + 3) / 4; ++w)
+        u |= uint64_t{1} << w;
+    return u;
+}
+
+// The words of a ring vertex that a welded child's ring points take from it besides the frames
+// (SkinHitBlend::BlendHitVertex: position, texture coordinates, wind and colour; the rays hit
+// by position). A ring that changed in none of them changed in what a weld refresh takes in
+// again, or in what no ring point reads.
+uint64_t RingShapeWords()
+{
+    static_assert(sizeof(CSkinVertex) <= 64 * 4, "a word mask holds every word of a skin vertex");
+    return VertexWords(offsetof(CSkinVertex, m_vPosition), sizeof(LumVector3)) |
+           VertexWords(offsetof(CSkinVertex, m_afTexCoords), sizeof(CSkinVertex::m_afTexCoords)) |
+           VertexWords(offsetof(CSkinVertex, m_afWindData), sizeof(CSkinVertex::m_afWindData)) |
+           VertexWords(offsetof(CSkinVertex, m_uiColor), sizeof(uint32_t));
+}
 
 // The skin's small data: counts and anchor (its triangle and quad lists are compared whole).
 uint64_t HashSkinGlobals(uint64_t h, const CNodeSkin& skin)
@@ -90,10 +113,8 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     inputs.m_samples.Set(spine.data(), spine.size(), sizeof(SSpineVertex));
     inputs.m_ringElements.Set(skin.m_pVertices, skin.m_uiNumVertices, sizeof(CSkinVertex));
     inputs.m_ringRecords.Set(skin.m_pSideRecords, skin.m_uiNumVertices, sizeof(CSkinSideRecord));
-    inputs.m_uShapeOffset = offsetof(CSkinVertex, m_vPosition);
-    inputs.m_uShapeBytes = sizeof(LumVector3);
+    inputs.m_uShapeWords = RingShapeWords();
     inputs.m_vRings.resize(spine.size());
-    std::vector<uint8_t> vRinged(skin.m_uiNumVertices, 0);
     // Per sample its length, parameter, ring and triangle start and guides: hashed as one run.
     constexpr size_t kLayoutWords = 7;
     std::vector<uint32_t> vLayout(kLayoutWords * spine.size());
@@ -112,24 +133,28 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
             const uint32_t uiFirst = static_cast<uint32_t>(v.m_nRingStart);
             const uint32_t uiCount = static_cast<uint32_t>(v.m_nRingCount);
             inputs.m_vRings[i] = {uiFirst, uiCount};
-            std::fill(vRinged.begin() + uiFirst, vRinged.begin() + uiFirst + uiCount, uint8_t{1});
         }
     }
     h = HashBytes(h, vLayout.data(), sizeof(uint32_t) * vLayout.size());
-    // Vertices of no ring belong to every sample, in runs.
-    for (uint32_t k = 0; k < skin.m_uiNumVertices;)
+    // Vertices of no ring belong to every sample, in runs: the gaps between the rings, taken in
+    // the order of their first vertices (they follow the spine's, unless a ring overlaps).
+    std::vector<SChildInputRange> vCovered;
+    vCovered.reserve(inputs.m_vRings.size());
+    for (const SChildInputRange& ring : inputs.m_vRings)
+        if (ring.m_uCount != 0)
+            vCovered.push_back(ring);
+    const auto byFirst = [](const SChildInputRange& a, const SChildInputRange& b) { return a.m_uFirst < b.m_uFirst; };
+    if (!std::is_sorted(vCovered.begin(), vCovered.end(), byFirst))
+        std::sort(vCovered.begin(), vCovered.end(), byFirst);
+    uint32_t uiNext = 0;
+    for (const SChildInputRange& ring : vCovered)
     {
-        if (vRinged[k] != 0)
-        {
-            ++k;
-            continue;
-        }
-        uint32_t uiEnd = k + 1;
-        while (uiEnd < skin.m_uiNumVertices && vRinged[uiEnd] == 0)
-            ++uiEnd;
-        inputs.m_vOffRing.push_back({k, uiEnd - k});
-        k = uiEnd;
+        if (ring.m_uFirst > uiNext)
+            inputs.m_vOffRing.push_back({uiNext, ring.m_uFirst - uiNext});
+        uiNext = std::max(uiNext, ring.m_uFirst + ring.m_uCount);
     }
+    if (uiNext < skin.m_uiNumVertices)
+        inputs.m_vOffRing.push_back({uiNext, skin.m_uiNumVertices - uiNext});
     inputs.m_uShared = h;
     inputs.m_bKnown = true;
 }
@@ -166,7 +191,7 @@ EParentChangeStep CBranchNode::KeepsThroughParentChange(const SChildChanges& cha
         return PARENT_CHANGE_REBUILD;
     if (!changes.AnyIn(nRingFirst, nRingLast, SChildChanges::RING))
         return PARENT_CHANGE_KEEP;
-    // Rings changed off their positions where only the weld's rays read them.
+    // Rings changed off their shape where only the weld's rays read them.
     const bool bBuildReadRings = m_sGeometryReads.m_nRingFirst <= m_sGeometryReads.m_nRingLast;
     return !bBuildReadRings && CanRefreshWeld() ? PARENT_CHANGE_REFRESH_WELD : PARENT_CHANGE_REBUILD;
 }
@@ -264,40 +289,30 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
                 return SURFACE_REFRESH_FAILED;
     }
 
-    // The ring points as the weld casts them: default points blended where the rays hit, then
-    // ring 0's U made continuous.
+    // Ring 0's points as the weld casts them: default points blended where the rays hit, then
+    // their U made continuous. The parent's rings changed off their shape alone
+    // (KeepsThroughParentChange), so of rings 1 and 2 only the frames would change, which
+    // nothing reads: they keep the cast's.
     const size_t n = static_cast<size_t>(b);
     SBranchWeld fresh;
     fresh.m_vRing0.assign(n, CSkinVertex());
     fresh.m_vHits.assign(n, SSkinHitRecord());
-    fresh.m_vRing1.assign(n, CSkinVertex());
-    fresh.m_vRing2.assign(n, CSkinVertex());
-    std::vector<CSkinVertex>* apFresh[3] = {&fresh.m_vRing0, &fresh.m_vRing1, &fresh.m_vRing2};
-    const std::vector<CSkinVertex>* apKept[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
-    for (size_t r = 0; r < 3; ++r)
-        for (size_t i = 0; i < n; ++i)
-        {
-            SSkinHitRecord scratch;
-            if (!parent.BlendWeldHitPlace(weld.m_vHitPlaces[r * n + i], (*apFresh[r])[i],
-                                          r == 0 ? fresh.m_vHits[i] : scratch))
-                return SURFACE_REFRESH_FAILED;
-        }
+    for (size_t i = 0; i < n; ++i)
+        if (!parent.BlendWeldHitPlace(weld.m_vHitPlaces[i], fresh.m_vRing0[i], fresh.m_vHits[i]))
+            return SURFACE_REFRESH_FAILED;
     UnwrapRingU(fresh);
     // Positions, texture coordinates, colours and wind shape the spine, the rings and the skin's
     // texture coordinates: a change there needs the whole build.
     bool bTargets = false;
-    for (size_t r = 0; r < 3; ++r)
-        for (size_t i = 0; i < n; ++i)
-        {
-            if (!SameOffFrames((*apFresh[r])[i], (*apKept[r])[i]))
-                return SURFACE_REFRESH_FAILED;
-            if (r == 0 && static_cast<int>(i) < nBlended && !SameTarget((*apFresh[r])[i], (*apKept[r])[i]))
-                bTargets = true;
-        }
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!SameOffFrames(fresh.m_vRing0[i], weld.m_vRing0[i]))
+            return SURFACE_REFRESH_FAILED;
+        if (static_cast<int>(i) < nBlended && !SameTarget(fresh.m_vRing0[i], weld.m_vRing0[i]))
+            bTargets = true;
+    }
     weld.m_vRing0.swap(fresh.m_vRing0);
     weld.m_vHits.swap(fresh.m_vHits);
-    weld.m_vRing1.swap(fresh.m_vRing1);
-    weld.m_vRing2.swap(fresh.m_vRing2);
     if (!bTargets)
         return SURFACE_REFRESH_UNCHANGED;
 

@@ -24,7 +24,8 @@ struct SBranchWeld
     // The three rings, all of one count: ring 0 on the parent's surface (the branch's first
     // skin ring), ring 1 the guide that shapes the spread between ring 0 and the first free
     // ring, ring 2 the parent-surface points under ring 0 (the blend skin fades toward their
-    // texture coordinates).
+    // texture coordinates). Of rings 1 and 2 nothing reads the frames: a refresh from the
+    // parent's surface leaves them as the cast made them.
     std::vector<CSkinVertex> m_vRing0;
     std::vector<SSkinHitRecord> m_vHits;
     std::vector<CSkinVertex> m_vRing1;

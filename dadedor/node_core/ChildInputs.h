@@ -8,11 +8,11 @@
 // triangle lists, the vertices of no ring). The bulk data is compared byte for byte: the
 // description made before the build copies it (SChildInputs::CopyData), the one after points
 // at the node's own arrays. Comparing the two gives the samples and rings that changed (a ring
-// in its positions or only in its other data), or "all" when the shared data, the layout or
+// in its shape or only in its other data), or "all" when the shared data, the layout or
 // the kind cannot tell. A child notes, while it is placed and built, which of its parent's
 // samples and rings it read (SParentReads, filled through the thread's CParentReadScope by the
 // parent's queries); it keeps its state when none of them changed, and a welded child whose
-// parent rings changed only off their positions takes the new surface into its weld alone
+// parent rings changed only off their shape takes the new surface into its weld alone
 // (CNode::KeepsThroughParentChange).
 #include <climits>
 #include <cstddef>
@@ -21,6 +21,42 @@
 #include <vector>
 
 class CNode;
+
+// Some 4-byte words of an element of uStride bytes (bit w of uWords: word w), read 8 bytes
+// at a time with a mask each. Elements of more than 64 words, or not of whole words, are taken
+// whole (m_bWhole).
+struct SChildInputWords
+{
+    static constexpr size_t kMaxWords = 64;
+    bool m_bWhole = false;
+    size_t m_nReads = 0;
+    uint16_t m_auOffsets[kMaxWords / 2] = {};
+    uint64_t m_auMasks[kMaxWords / 2] = {};
+
+    SChildInputWords(uint64_t uWords, size_t uStride)
+    {
+        const size_t nWords = uStride / 4;
+        m_bWhole = uStride % 4 != 0 || nWords > kMaxWords;
+        if (m_bWhole || nWords < 2)
+        {
+            m_bWhole = m_bWhole || (nWords == 1 && (uWords & 1u) != 0);
+            return;
+        }
+        const auto wanted = [uWords](size_t w) { return ((uWords >> w) & 1u) != 0; };
+        for (size_t w = 0; w < nWords; ++w)
+        {
+            if (!wanted(w))
+                continue;
+            // The read of words w and w + 1, or of the last two words.
+            const size_t uLow = w + 1 < nWords ? w : w - 1;
+            const uint32_t auMask[2] = {wanted(uLow) ? 0xFFFFFFFFu : 0u, wanted(uLow + 1) ? 0xFFFFFFFFu : 0u};
+            m_auOffsets[m_nReads] = static_cast<uint16_t>(4 * uLow);
+            std::memcpy(&m_auMasks[m_nReads], auMask, sizeof auMask);
+            ++m_nReads;
+            w = uLow + 1;
+        }
+    }
+};
 
 // A run of equal-sized elements of a node that its children may read, compared byte for byte.
 // It points at the node's own array, or at its description's copy (SChildInputs::CopyData).
@@ -61,23 +97,36 @@ struct SChildInputBlock
             return false;
         return std::memcmp(m_pData + uFirst * m_uStride, other.m_pData + uFirst * m_uStride, uCount * m_uStride) == 0;
     }
-    // The same for uBytes bytes from uOffset of each element.
-    bool SameFieldIn(const SChildInputBlock& other, size_t uFirst, size_t uCount, size_t uOffset, size_t uBytes) const
-    {
-        if (uOffset + uBytes > m_uStride)
-            return SameIn(other, uFirst, uCount);
-        if (uCount == 0 || (m_pData == nullptr && other.m_pData == nullptr))
-            return true;
-        if (!BothHold(other, uFirst, uCount))
-            return false;
-        const unsigned char* p = m_pData + uFirst * m_uStride + uOffset;
-        const unsigned char* q = other.m_pData + uFirst * m_uStride + uOffset;
-        for (size_t i = 0; i < uCount; ++i, p += m_uStride, q += m_uStride)
-            if (std::memcmp(p, q, uBytes) != 0)
-                return false;
-        return true;
-    }
+    // The same for the words of each element that words names (of this block's element size).
+    bool SameWordsIn(const SChildInputBlock& other, size_t uFirst, size_t uCount, const SChildInputWords& words) const;
 };
+
+inline bool SChildInputBlock::SameWordsIn(const SChildInputBlock& other, size_t uFirst, size_t uCount,
+                                          const SChildInputWords& words) const
+{
+    if (words.m_bWhole)
+        return SameIn(other, uFirst, uCount);
+    if (uCount == 0 || words.m_nReads == 0 || (m_pData == nullptr && other.m_pData == nullptr))
+        return true;
+    if (!BothHold(other, uFirst, uCount))
+        return false;
+    const unsigned char* p = m_pData + uFirst * m_uStride;
+    const unsigned char* q = other.m_pData + uFirst * m_uStride;
+    for (size_t i = 0; i < uCount; ++i, p += m_uStride, q += m_uStride)
+    {
+        uint64_t uDiffer = 0;
+        for (size_t k = 0; k < words.m_nReads; ++k)
+        {
+            uint64_t a, b;
+            std::memcpy(&a, p + words.m_auOffsets[k], sizeof a);
+            std::memcpy(&b, q + words.m_auOffsets[k], sizeof b);
+            uDiffer |= (a ^ b) & words.m_auMasks[k];
+        }
+        if (uDiffer != 0)
+            return false;
+    }
+    return true;
+}
 
 // A range of elements of a block.
 struct SChildInputRange
@@ -120,9 +169,9 @@ struct SChildInputs
     SChildInputBlock m_ringRecords;
     std::vector<SChildInputRange> m_vRings;
     std::vector<SChildInputRange> m_vOffRing;
-    // The bytes of a ring element that give the ring's shape (its position).
-    size_t m_uShapeOffset = 0;
-    size_t m_uShapeBytes = 0;
+    // The 4-byte words of a ring element that give the ring's shape (bit w: word w): those
+    // a child takes from it besides what a weld refresh takes in again (its position, for one).
+    uint64_t m_uShapeWords = 0;
     // Data every sample shares (the skin's triangle and quad lists).
     std::vector<SChildInputBlock> m_vShared;
 
@@ -191,7 +240,7 @@ enum ESurfaceRefresh : uint8_t
 };
 
 // The spine samples and rings whose data changed between two descriptions (per sample: bit 0
-// the sample, bit 1 its ring, bit 2 its ring's positions); m_bAll when the children have to be
+// the sample, bit 1 its ring, bit 2 its ring's shape); m_bAll when the children have to be
 // invalidated whatever they read.
 struct SChildChanges
 {
@@ -210,7 +259,7 @@ struct SChildChanges
                  !before.m_ringElements.SameLayout(after.m_ringElements) ||
                  !before.m_ringRecords.SameLayout(after.m_ringRecords) || before.m_vRings != after.m_vRings ||
                  after.m_vRings.size() != after.m_samples.m_uCount || before.m_vOffRing != after.m_vOffRing ||
-                 before.m_uShapeOffset != after.m_uShapeOffset || before.m_uShapeBytes != after.m_uShapeBytes ||
+                 before.m_uShapeWords != after.m_uShapeWords ||
                  before.m_vShared.size() != after.m_vShared.size();
         for (size_t b = 0; b < after.m_vShared.size() && !m_bAll; ++b)
             m_bAll = !before.m_vShared[b].SameLayout(after.m_vShared[b]) ||
@@ -224,6 +273,7 @@ struct SChildChanges
         if (m_bAll)
             return;
         m_vChanged.resize(after.m_vRings.size());
+        const SChildInputWords shape(after.m_uShapeWords, after.m_ringElements.m_uStride);
         for (size_t i = 0; i < after.m_vRings.size(); ++i)
         {
             const SChildInputRange& ring = after.m_vRings[i];
@@ -232,8 +282,7 @@ struct SChildChanges
                 !before.m_ringRecords.SameIn(after.m_ringRecords, ring.m_uFirst, ring.m_uCount))
             {
                 u |= RING;
-                if (!before.m_ringElements.SameFieldIn(after.m_ringElements, ring.m_uFirst, ring.m_uCount,
-                                                       after.m_uShapeOffset, after.m_uShapeBytes))
+                if (!before.m_ringElements.SameWordsIn(after.m_ringElements, ring.m_uFirst, ring.m_uCount, shape))
                     u |= RING_SHAPE;
             }
             m_vChanged[i] = u;

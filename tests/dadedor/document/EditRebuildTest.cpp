@@ -253,4 +253,59 @@ TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
+// Edits one after another: a later build of a branch whose weld took its parent's new surface
+// reads the weld as that refresh left it, and the tree still equals a full compute of the same
+// values (a second tree, computed whole after each edit).
+TEST_F(EditRebuildTest, EditsAfterAWeldRefreshMatchAFullCompute)
+{
+    struct SStep
+    {
+        int m_nLevel;
+        const char* m_pszProperty;
+        float m_fValue;
+    };
+    const SStep kSteps[] = {
+        {1, "Skin:Smooth", 0.5f}, // the last level's welds take the smoothed surface
+        {2, "Skin:Smooth", 0.5f}, // the last level builds again from those welds
+        {1, "Skin:Smooth", 0.0f}, // and takes the unsmoothed surface back
+        {2, "Skin:Smooth", 0.0f},
+        {2, "Skin:Roll", 0.1f}, // placed again: its welds cast anew
+    };
+    SampleModels::SSampleShape shape;
+    shape.m_sName = "edit_after_refresh";
+    shape.m_vBranchCounts = {4.0f, 5.0f, 4.0f};
+    shape.m_fTrunkRadius = 0.6f;
+    shape.m_fTrunkLength = 12.0f;
+    shape.m_uSeed = 7;
+    CTreeDocument edited, whole;
+    ASSERT_TRUE(SampleModels::BuildSample(edited, shape));
+    ASSERT_TRUE(SampleModels::BuildSample(whole, shape));
+    const std::vector<CGenerator*> vEdited = Levels(edited.GetModel());
+    const std::vector<CGenerator*> vWhole = Levels(whole.GetModel());
+    ASSERT_EQ(vEdited.size(), 4u);
+    ASSERT_EQ(vWhole.size(), 4u);
+    ASSERT_TRUE(edited.GetModel().Compute());
+    for (const SStep& step : kSteps)
+    {
+        SCOPED_TRACE(std::string(step.m_pszProperty) + " on level " + std::to_string(step.m_nLevel));
+        const size_t nLevel = static_cast<size_t>(step.m_nLevel) + 1;
+        for (CGenerator* pGenerator : {vEdited[nLevel], vWhole[nLevel]})
+        {
+            LumProperty* pProperty = pGenerator->FindProperty(step.m_pszProperty);
+            ASSERT_NE(pProperty, nullptr);
+            ASSERT_TRUE(SampleModels::SetGeneratorValue(*pGenerator, step.m_pszProperty, step.m_fValue));
+            pProperty->NotifyChanged();
+        }
+        ASSERT_TRUE(edited.GetModel().Compute());
+        whole.GetModel().MarkTreeDirty();
+        ASSERT_TRUE(whole.GetModel().Compute());
+        const std::vector<std::string> vEditedBytes = ComputedBytes(edited.GetModel());
+        const std::vector<std::string> vWholeBytes = ComputedBytes(whole.GetModel());
+        ASSERT_EQ(vEditedBytes.size(), vWholeBytes.size());
+        for (size_t g = 0; g < vWholeBytes.size(); ++g)
+            EXPECT_TRUE(vEditedBytes[g] == vWholeBytes[g]) << "generator " << g;
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 } // namespace
