@@ -376,6 +376,18 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const float fOwn = afChain[0];
         const bool bOwn = fOwn > -100.0f;
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
+        // v plus the step's uniform draw when it draws, stored as the record's type.
+        auto store = [&](size_t r, const SNewNodeStep& step, float v, bool bDraw) {
+            if (bDraw)
+            {
+                const float fVariance = step.m_fVariance;
+                v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
+            }
+            if (step.m_bInteger)
+                pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
+            else
+                pValues[r].SetRawFloat(v);
+        };
         for (size_t r = 0; r < nPlan; ++r)
         {
             const SNewNodeStep& step = pSteps[r];
@@ -385,16 +397,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 pValues[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
                 break;
             case NEW_NODE_STEP_VALUE_DRAWN:
-            {
-                const float fVariance = step.m_fVariance;
-                float v = step.m_fValue;
-                v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
-                if (step.m_bInteger)
-                    pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
-                else
-                    pValues[r].SetRawFloat(v);
+                store(r, step, step.m_fValue, true);
                 break;
-            }
             case NEW_NODE_STEP_OWN_CURVE:
             case NEW_NODE_STEP_OWN_CURVE_DRAWN:
             {
@@ -404,16 +408,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                     x *= step.m_pParentCurve->SampleValueAt(own);
                 if (step.m_bClampInput)
                     x = std::clamp(x, 0.0f, 1.0f);
-                float v = x * step.m_fValue;
-                if (step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN)
-                {
-                    const float fVariance = step.m_fVariance;
-                    v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
-                }
-                if (step.m_bInteger)
-                    pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
-                else
-                    pValues[r].SetRawFloat(v);
+                store(r, step, x * step.m_fValue, step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN);
                 break;
             }
             default:
