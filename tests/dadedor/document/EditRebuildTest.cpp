@@ -16,6 +16,18 @@
 
 namespace {
 
+// The small four-level tree the edits run on.
+SampleModels::SSampleShape EditShape(const char* pszName)
+{
+    SampleModels::SSampleShape shape;
+    shape.m_sName = pszName;
+    shape.m_vBranchCounts = {4.0f, 5.0f, 4.0f};
+    shape.m_fTrunkRadius = 0.6f;
+    shape.m_fTrunkLength = 12.0f;
+    shape.m_uSeed = 7;
+    return shape;
+}
+
 // A branch's level-0 spine and both skins as bytes.
 std::string BranchBytes(const CBranchNode& branch)
 {
@@ -165,12 +177,7 @@ TEST_F(EditRebuildTest, AnEditRebuildsWhatItChangesAndMatchesAFullCompute)
     for (const SEditCase& c : kCases)
     {
         SCOPED_TRACE(c.m_pszName);
-        SampleModels::SSampleShape shape;
-        shape.m_sName = "edit_rebuild";
-        shape.m_vBranchCounts = {4.0f, 5.0f, 4.0f};
-        shape.m_fTrunkRadius = 0.6f;
-        shape.m_fTrunkLength = 12.0f;
-        shape.m_uSeed = 7;
+        const SampleModels::SSampleShape shape = EditShape("edit_rebuild");
         CTreeDocument document;
         ASSERT_TRUE(SampleModels::BuildSample(document, shape));
         CTreeModel& model = document.GetModel();
@@ -271,12 +278,7 @@ TEST_F(EditRebuildTest, EditsAfterAWeldRefreshMatchAFullCompute)
         {2, "Skin:Smooth", 0.0f},
         {2, "Skin:Roll", 0.1f}, // placed again: its welds cast anew
     };
-    SampleModels::SSampleShape shape;
-    shape.m_sName = "edit_after_refresh";
-    shape.m_vBranchCounts = {4.0f, 5.0f, 4.0f};
-    shape.m_fTrunkRadius = 0.6f;
-    shape.m_fTrunkLength = 12.0f;
-    shape.m_uSeed = 7;
+    const SampleModels::SSampleShape shape = EditShape("edit_after_refresh");
     CTreeDocument edited, whole;
     ASSERT_TRUE(SampleModels::BuildSample(edited, shape));
     ASSERT_TRUE(SampleModels::BuildSample(whole, shape));
