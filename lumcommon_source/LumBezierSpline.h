@@ -118,6 +118,8 @@ public:
         float m_fFraction = 0.0f;
     };
     static SSamplePoint SamplePoint(float t);
+    // t clamped to 0..1, NaN to 0: the clamp of every read.
+    static float ClampUnit(float t);
     float SampleValueAt(const SSamplePoint& point) const;
     // Builds or classifies the table when it is stale, as the first SampleValue does; after
     // it GetShapeClass tells what SampleValue answers (any thread).
@@ -234,9 +236,8 @@ private:
     bool ClassifyLocked() const;
     void TotalLocked() const;
     float TableValue(float t) const;
-    // The steps every read of the table shares: t clamped to 0..1 (NaN to 0); a simple shape's
-    // value (false for a general curve); a built table's entry and fraction, and its value there.
-    static float ClampUnit(float t);
+    // The steps every read of the table shares besides ClampUnit: a simple shape's value (false
+    // for a general curve); a built table's entry and fraction, and its value there.
     bool ShapeValue(float t, float& fValue) const;
     static int TableEntry(float t) { return static_cast<int>(t * 999.0f); }
     static float EntryFraction(float t, int k) { return (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep; }
@@ -308,8 +309,7 @@ inline LumBezierSpline::SSamplePoint LumBezierSpline::SamplePoint(float t)
 
 inline float LumBezierSpline::SampleValueAt(const SSamplePoint& point) const
 {
-    if (HasFlag(kTableStale))
-        UpdateSamples(true);
+    PrepareSamples();
     float fValue;
     if (ShapeValue(point.m_fT, fValue))
         return fValue;
@@ -320,8 +320,7 @@ inline float LumBezierSpline::SampleValueAt(const SSamplePoint& point) const
 
 inline float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecond) const
 {
-    if (HasFlag(kTableStale))
-        UpdateSamples(true);
+    PrepareSamples();
     float fValue = TableValue(t);
     if (pSecond)
         fValue += pSecond->SampleValue(t);

@@ -9,6 +9,7 @@
 #endif
 
 #include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumVector.h"
 
 namespace RingDisplacement {
@@ -49,7 +50,7 @@ inline void DisplacePlain(CSkinVertex* pRing, int n, const float* pNoise, const 
 
 // The sharpness of a curve that passes its parameter through (the identity shape): the
 // parameter clamped to 0..1, NaN read as 0, -0 kept.
-inline float Clamped(float t) { return !(t >= 0.0f) ? 0.0f : (t > 1.0f ? 1.0f : t); }
+inline float Clamped(float t) { return LumBezierSpline::ClampUnit(t); }
 
 // DisplacePlain with Clamped for the sharpness, four vertices at a time: each lane does the
 // same operations in the same order, each point's three words too, so the bits are the same.

@@ -194,6 +194,16 @@ int SplitDepth(const std::vector<int>& vParents, int nThreads, std::vector<int>&
     return -1;
 }
 
+// The indices of the nodes at depth nDepth, in breadth-first order.
+std::vector<size_t> NodesAtDepth(const std::vector<int>& vDepths, int nDepth)
+{
+    std::vector<size_t> vAt;
+    for (size_t i = 0; i < vDepths.size(); ++i)
+        if (vDepths[i] == nDepth)
+            vAt.push_back(i);
+    return vAt;
+}
+
 // The subtrees the skeleton build numbers on all threads: every node of the split depth nDepth
 // (in breadth-first order, which is the skeleton walk's order within a depth), each with the
 // ids its nodes take (vIds: each node's own), and in vRoots the nodes' indices. None when the
@@ -210,13 +220,11 @@ std::vector<CBone::SSubtree> SkeletonSubtrees(const std::vector<CNode*>& vNodes,
         vTotals[static_cast<size_t>(vParents[i])] += vTotals[i];
     if (vTotals[0] >= INT32_MAX / 2)
         return {};
+    vRoots = NodesAtDepth(vDepths, nDepth);
     std::vector<CBone::SSubtree> vSubtrees;
-    for (size_t i = 0; i < vNodes.size(); ++i)
-        if (vDepths[i] == nDepth)
-        {
-            vSubtrees.push_back({vNodes[i], static_cast<int32_t>(vTotals[i])});
-            vRoots.push_back(i);
-        }
+    vSubtrees.reserve(vRoots.size());
+    for (const size_t i : vRoots)
+        vSubtrees.push_back({vNodes[i], static_cast<int32_t>(vTotals[i])});
     return vSubtrees;
 }
 
@@ -248,10 +256,7 @@ void SetVisibleFlags(CNode* pRootNode, const std::vector<CNode*>& vNodes, const 
         return;
     }
     SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
-    std::vector<size_t> vRoots;
-    for (size_t i = 0; i < vNodes.size(); ++i)
-        if (vDepths[i] == nSplit)
-            vRoots.push_back(i);
+    const std::vector<size_t> vRoots = NodesAtDepth(vDepths, nSplit);
     const int nRoots = static_cast<int>(vRoots.size());
 #pragma omp parallel for schedule(dynamic, 4)
     for (int r = 0; r < nRoots; ++r)
