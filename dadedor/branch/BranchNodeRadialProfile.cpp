@@ -561,7 +561,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     }
 
     // Weld spread between ring 0 and the first free ring.
-    if (pWeld != nullptr && N > 1 && static_cast<size_t>(N + 1) < spine.size())
+    if (pWeld != nullptr && N > 1 && static_cast<size_t>(N) + 1 < spine.size())
     {
         const SSpineVertex& ringN = spine[N];
         const SSpineVertex& ringN1 = spine[N + 1];

@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
@@ -437,7 +436,7 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     // Welded rings continue the V change of the first free ring downwards.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     const int N = pWeld != nullptr ? pWeld->m_nWeldSegments : 0;
-    if (pWeld != nullptr && N >= 1 && static_cast<size_t>(N + 1) < nSpine && spine[N].m_nRingCount == spine[N + 1].m_nRingCount)
+    if (pWeld != nullptr && N >= 1 && static_cast<size_t>(N) + 1 < nSpine && spine[N].m_nRingCount == spine[N + 1].m_nRingCount)
     {
         float fSum = 0.0f;
         int nPairs = 0;
@@ -544,10 +543,10 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
                 vRingCos = DisplacementRingAngles(n);
                 vRingSin = vRingCos + n;
                 nGroups = (n - nSeamSkip + 3) / 4;
-                atLeast(vMainColumns, static_cast<size_t>(nGroups * nOctaves));
-                atLeast(vFineColumns, static_cast<size_t>(nGroups * nOctaves));
-                atLeast(vMainNoise, static_cast<size_t>(4 * nGroups));
-                atLeast(vFineNoise, static_cast<size_t>(4 * nGroups));
+                atLeast(vMainColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
+                atLeast(vFineColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
+                atLeast(vMainNoise, 4 * static_cast<size_t>(nGroups));
+                atLeast(vFineNoise, 4 * static_cast<size_t>(nGroups));
                 for (int g = 0; g < nGroups; ++g)
                 {
                     float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
@@ -945,7 +944,8 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
                 const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                            targetBinormal.x, targetBinormal.y, targetBinormal.z};
                 for (int c = 0; c < 6; ++c)
-                    vTargets[static_cast<size_t>(c * n + i)] = afTarget[c];
+                    vTargets[static_cast<size_t>(c) * static_cast<size_t>(n) + static_cast<size_t>(i)] =
+                        afTarget[c];
             }
             nTargetCount = n;
         }

@@ -502,7 +502,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         for (int i = 0; i < n; ++i)
         {
             const float h = vSinCos[2 * i];
-            const size_t k = static_cast<size_t>(nRing * n + i);
+            const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
             setPoint(k, t0 + h * w * m * (1.0f - x * z), q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
         }
     }
@@ -533,7 +533,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
         for (int i = 0; bOk && i < n; ++i)
         {
-            const size_t k = static_cast<size_t>(nRing * n + i);
+            const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
             bOk = castRing(k, ring[i], nullptr, k);
         }
     }
