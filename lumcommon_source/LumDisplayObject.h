@@ -75,6 +75,9 @@ public:
     virtual int GetObjectCategory() const;
     // True for the generator nodes.
     virtual bool IsNode() const;
+    // IsNode's answer without the call, for the walks up the parent chain: set by the node
+    // class from its constructor to the end of its destructor's body.
+    bool IsNodeKind() const { return m_bNodeKind; }
     // No action here; anchors attach themselves at the point.
     virtual void MoveToPoint(LumVector3 vecPoint, bool bFlag);
 
@@ -135,6 +138,7 @@ protected:
     // The child list itself, for derived classes that place children at given positions (the
     // node children step). The caller keeps the invariant: each child once, its parent set.
     std::vector<LumDisplayObject*>& GetMutableChildList() { return m_listChildren; }
+    void SetNodeKind(bool bNode) { m_bNodeKind = bNode; }
 
 private:
     bool IsAncestorOrSelf(const LumDisplayObject* pObject) const;
@@ -144,4 +148,5 @@ private:
     std::vector<LumDisplayObject*> m_listChildren;
     LumDisplayObject* m_pParent = nullptr;
     uint8_t m_ucDisplayFlags = 0;
+    bool m_bNodeKind = false;
 };

@@ -89,6 +89,9 @@ public:
     virtual bool IsChanged();
     virtual bool IsMulti() const;
     virtual bool IsCurve() const;
+    // IsCurve's answer without the call, kept by the curve property's constructors for the
+    // builders that ask it of every curve they sample.
+    bool IsCurveKind() const { return m_bCurveKind; }
 
     // The owning container, or null when there is none or it is being destroyed.
     LumPropertyContainer* GetContainer() const;
@@ -188,4 +191,5 @@ protected:
     std::unique_ptr<std::string> m_psText;
     uint8_t m_ucFlags;
     uint8_t m_ucFlags2 = 0;
+    bool m_bCurveKind = false;  // the class's, not the value's: CopyFrom leaves it
 };

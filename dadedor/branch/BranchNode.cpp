@@ -86,12 +86,25 @@ LumTypeId CBranchNode::GetClassId() const
 
 // ---- Values and curves ----
 
+namespace {
+
+// The generator's own profile curve of the property, null when it has none: in line in the
+// samplers, which look one up for every curve they sample.
+inline __attribute__((always_inline)) const LumBezierSpline* GeneratorProfileCurve(const CGenerator* pGenerator,
+                                                                                   int nIndex)
+{
+    if (pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < pGenerator->m_vProperties.size())
+        if (const LumProperty* pProperty = pGenerator->m_vProperties[nIndex]; pProperty != nullptr && pProperty->IsCurveKind())
+            return static_cast<const CSplineProperty*>(pProperty)->m_pProfileCurve.get();
+    return nullptr;
+}
+
+}  // namespace
+
 const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
 {
-    if (m_pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < m_pGenerator->m_vProperties.size())
-        if (const LumProperty* pProperty = m_pGenerator->m_vProperties[nIndex]; pProperty != nullptr && pProperty->IsCurve())
-            if (const auto* pCurve = static_cast<const CSplineProperty*>(pProperty); pCurve->m_pProfileCurve)
-                return pCurve->m_pProfileCurve.get();
+    if (const LumBezierSpline* pCurve = GeneratorProfileCurve(m_pGenerator, nIndex))
+        return pCurve;
     const PropertyRecordTable& vRecords = GetPropertyRecords();
     return &PresetProfileCurve(
         (nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset : 1);
@@ -102,7 +115,9 @@ CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
     SCurveSampler sampler;
     if (nIndex < 0 || nIndex >= BranchValue::COUNT)
         return sampler;
-    sampler.m_pBase = ProfileCurve(nIndex);
+    sampler.m_pBase = GeneratorProfileCurve(m_pGenerator, nIndex);
+    if (sampler.m_pBase == nullptr)
+        sampler.m_pBase = ProfileCurve(nIndex);
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
         sampler.m_pEdit = pEdit->m_pProfile.get();
@@ -125,7 +140,17 @@ float CBranchNode::SCurveSampler::SampleCurves(float t) const
 
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
-    return CurveSampler(nIndex).Sample(t);
+    // One sample: through the curves, without taking a read form first (Sample's bits).
+    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
+        return 0.0f;
+    SCurveSampler sampler;
+    sampler.m_pBase = GeneratorProfileCurve(m_pGenerator, nIndex);
+    if (sampler.m_pBase == nullptr)
+        sampler.m_pBase = ProfileCurve(nIndex);
+    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
+    if (pEdit != nullptr && pEdit->m_pProfile)
+        sampler.m_pEdit = pEdit->m_pProfile.get();
+    return sampler.SampleCurves(t);
 }
 
 CBranchNode::SModelSettings CBranchNode::GetModelSettings() const

@@ -444,6 +444,11 @@ public:
     void SampleRing(const SBranchLodRecord& record, float x, int nRing, CSkinVertex& vertexOut,
                     CSkinSideRecord& sideOut) const;
     void BuildWeldBlendSkin(SBranchLodRecord& record);
+    // The weld blend skin's strip from its ring of b vertices at nLower to the interleaved ring
+    // of 2 b - 1 after it, written at uiWrite (advanced), with the skin's strip state after it:
+    // the triangles of that strip fed index by index, copied from a table made once per b and
+    // thread. The skin's indices must have room for 9 (b - 1) from uiWrite.
+    static void WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint32_t& uiWrite);
 
     // The split state when the level-0 record has split arms, else 1.
     int GetSplitState() const;

@@ -2,7 +2,9 @@
 // fades the parent's texture into a welded branch.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -1006,6 +1008,79 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
 }
 
+namespace {
+
+// The blend skin's strip fed index by index: vertex l of the interleaved ring (2 b - 1 from
+// nLower + b) beside the lower ring's vertex at the same fraction.
+void FeedBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint32_t& uiWrite)
+{
+    const int32_t nUpper = nLower + b;
+    const int nUpperCount = 2 * b - 1;
+    blend.BeginStrip();
+    for (int l = 0; l < nUpperCount; ++l)
+    {
+        const float x = static_cast<float>(l) / static_cast<float>(nUpperCount - 1);
+        blend.AddStripIndex(nUpper + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiWrite);
+        blend.AddStripIndex(nLower + LumSaturateInt((b - 1) * x + 0.5f), uiWrite);
+    }
+}
+
+// FeedBlendStrip's triangles and end state from a lower ring at 0: every index is the lower
+// ring's start plus a fixed offset, and the strip's tests compare indices only with each other.
+struct SBlendStrip
+{
+    std::vector<uint32_t> m_vIndices;
+    int32_t m_nLast = -1;
+    int32_t m_nPrevious = -1;
+    bool m_bForward = true;
+};
+
+constexpr int kMaxTabledBlendRing = 4096;
+
+const SBlendStrip& BlendStripOf(int b)
+{
+    thread_local std::vector<std::unique_ptr<SBlendStrip>> t_vByCount;
+    const size_t uCount = static_cast<size_t>(b);
+    if (t_vByCount.size() <= uCount)
+        t_vByCount.resize(uCount + 1);
+    std::unique_ptr<SBlendStrip>& pStrip = t_vByCount[uCount];
+    if (!pStrip)
+    {
+        CNodeSkin scratch;
+        scratch.ReserveIndicesForOverwrite(static_cast<uint32_t>(9 * (b - 1)));
+        uint32_t uiWrite = 0;
+        FeedBlendStrip(scratch, b, 0, uiWrite);
+        auto pNew = std::make_unique<SBlendStrip>();
+        pNew->m_vIndices.assign(scratch.m_pIndices, scratch.m_pIndices + uiWrite);
+        pNew->m_nLast = scratch.m_iStripLast;
+        pNew->m_nPrevious = scratch.m_iStripPrevious;
+        pNew->m_bForward = scratch.m_bStripForward;
+        pStrip = std::move(pNew);
+    }
+    return *pStrip;
+}
+
+}  // namespace
+
+void CBranchNode::WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint32_t& uiWrite)
+{
+    if (b < 2 || b > kMaxTabledBlendRing || nLower < 0 || nLower > INT32_MAX - 3 * b || blend.m_pIndices == nullptr)
+        return FeedBlendStrip(blend, b, nLower, uiWrite);
+    const SBlendStrip& strip = BlendStripOf(b);
+    const size_t uSize = strip.m_vIndices.size();
+    if (uint64_t(uiWrite) + uSize > blend.m_uiIndexCapacity)
+        return FeedBlendStrip(blend, b, nLower, uiWrite);
+    uint32_t* p = blend.m_pIndices + uiWrite;
+    const uint32_t* pFrom = strip.m_vIndices.data();
+    const uint32_t uiLower = static_cast<uint32_t>(nLower);
+    for (size_t k = 0; k < uSize; ++k)
+        p[k] = pFrom[k] + uiLower;
+    uiWrite += static_cast<uint32_t>(uSize);
+    blend.m_iStripLast = strip.m_nLast + nLower;
+    blend.m_iStripPrevious = strip.m_nPrevious + nLower;
+    blend.m_bStripForward = strip.m_bForward;
+}
+
 void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
 {
     using namespace BranchValue;
@@ -1192,16 +1267,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     uint32_t uiWrite = 0;
     for (uint32_t i = 0; i < uiCopied && i < skin.m_uiNumIndices; ++i)
         blend.m_pIndices[uiWrite++] = skin.m_pIndices[i];
-    const int32_t nLower = (d - 2) * b;
-    const int32_t nUpper = (d - 1) * b;
-    const int nUpperCount = 2 * b - 1;
-    blend.BeginStrip();
-    for (int l = 0; l < nUpperCount; ++l)
-    {
-        const float x = static_cast<float>(l) / static_cast<float>(nUpperCount - 1);
-        blend.AddStripIndex(nUpper + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiWrite);
-        blend.AddStripIndex(nLower + LumSaturateInt((b - 1) * x + 0.5f), uiWrite);
-    }
+    WriteBlendStrip(blend, b, (d - 2) * b, uiWrite);
     blend.SetIndexCount(uiWrite);
 
     // The main skin sinks a little under the blend skin.

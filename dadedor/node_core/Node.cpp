@@ -28,6 +28,7 @@ const char* const CNode::kCommonPropertyNames[COMMON_PROPERTY_COUNT] = {
 
 CNode::CNode()
 {
+    SetNodeKind(true);
     m_anCommonEditSlots.fill(-1);
     FoldSeed(m_nRandomIndex, 0);
     FoldSeed(m_nForceRandomIndex, 0);
@@ -66,6 +67,8 @@ CNode::~CNode()
     m_apCommonProperties.reset();
     m_vEdits.clear();
     m_vForceProperties.clear();
+    // The display object's destructor unlinks the children: they no longer see a node.
+    SetNodeKind(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,12 +274,6 @@ bool CNode::IsPropertyShown(LumProperty*)
 
 // ---------------------------------------------------------------------------------------------
 // Small accessors
-
-CNode* CNode::GetParentNode() const
-{
-    LumDisplayObject* pParent = GetParent();
-    return (pParent != nullptr && pParent->IsNode()) ? static_cast<CNode*>(pParent) : nullptr;
-}
 
 CTreeModel* CNode::GetModel() const
 {

@@ -890,8 +890,13 @@ public:
 
     // ---- Non-virtual operations ----
 
-    // The parent display object when it is a node, else null.
-    CNode* GetParentNode() const;
+    // The parent display object when it is a node, else null. Inline: the compute walks up
+    // the parent chain for every node.
+    CNode* GetParentNode() const
+    {
+        LumDisplayObject* pParent = GetParent();
+        return (pParent != nullptr && pParent->IsNodeKind()) ? static_cast<CNode*>(pParent) : nullptr;
+    }
     // Posts a node message ('0', '1', '2' severity first; "C" clears) to the generator's
     // message buckets. The text must outlive the next merge of the buckets.
     void QueueMessage(const char* pszText);

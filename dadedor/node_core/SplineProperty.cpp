@@ -81,11 +81,13 @@ float GaussianDeviation(SRandomPosition& cursor)
 CSplineProperty::CSplineProperty(const std::string& name, LumPropertyContainer* pContainer)
     : LumProperty(name, pContainer, LUM_PROPERTY_REAL, true)
 {
+    m_bCurveKind = true;
 }
 
 CSplineProperty::CSplineProperty(LumSharedName name, LumPropertyContainer* pContainer)
     : LumProperty(name, pContainer, LUM_PROPERTY_REAL, true)
 {
+    m_bCurveKind = true;
 }
 
 CSplineProperty::~CSplineProperty() = default;

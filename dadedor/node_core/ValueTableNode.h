@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
@@ -24,6 +25,8 @@
 // Prints the kind's template mismatch message (a format with the node's name) and ends the
 // program: a kind whose records do not match its values cannot compute.
 [[noreturn]] void ExitOnTemplateMismatch(const char* pszMessage, const std::string& sName);
+
+static_assert(std::is_trivially_copyable_v<SNodeValue>, "a node's values are copied as one block");
 
 template <typename TKind, int TCount, int TSeeds>
 class TValueTableNode : public CNode
@@ -66,7 +69,7 @@ public:
     }
 
     // ---- Values and curves ----
-    SNodeValueTable Values() const { return SNodeValueTable{m_aValues, TCount, m_vEdits}; }
+    SNodeValueTable Values() const { return SNodeValueTable{m_aValues.data(), TCount, m_vEdits}; }
     float GetFloatValue(int nIndex) const { return Values().Float(nIndex); }
     int32_t GetIntValue(int nIndex) const { return Values().Int(nIndex); }
     bool GetBoolValue(int nIndex) const { return Values().Bool(nIndex); }
@@ -76,7 +79,8 @@ public:
     SProfileCurve GetCurve(int nIndex) const { return Values().Curve(nIndex, m_pGenerator, Records()); }
     float SampleCurve(int nIndex, float t) const { return GetCurve(nIndex).Sample(t); }
 
-    SNodeValue m_aValues[TCount];
+    // A new node's values are one copy of the kind's default block, not TCount stores.
+    std::array<SNodeValue, TCount> m_aValues = DefaultValues();
     std::array<SRandomPosition, TSeeds> m_aSeeds{};
 
 protected:
@@ -84,10 +88,17 @@ protected:
     {
         for (SRandomPosition& seed : m_aSeeds)
             FoldSeed(seed, 0);
-        SetValueArray(m_aValues);
+        SetValueArray(m_aValues.data());
     }
     // The base's value pointer must not outlive the array it points to.
     ~TValueTableNode() override { SetValueArray(nullptr); }
+
+    // Every value 0 without an edit, made once.
+    static const std::array<SNodeValue, TCount>& DefaultValues()
+    {
+        static const std::array<SNodeValue, TCount> s_aDefault{};
+        return s_aDefault;
+    }
 
     // The kind's template: its records, their display order and the names of its seed slots.
     static PropertyRecordTable& Records()

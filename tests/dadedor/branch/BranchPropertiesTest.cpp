@@ -435,6 +435,46 @@ TEST_F(BranchPropertyRulesTest, GeneratorAsksTheBranchTemplate)
     EXPECT_EQ(m_pTemplate->GetSuffixedTypeName(m_pGenerator->m_vProperties), "Branch_Polygons");
 }
 
+// A value's curve as the builders find it: the generator's curve property, the record's preset
+// where the generator has no curve there or the node none, the edit's profile over it; a
+// one-off sample has the sampler's bits, and an index outside the values samples 0.
+TEST_F(BranchPropertyRulesTest, OneSampleFindsTheSamplersCurve)
+{
+    using namespace BranchValue;
+    CBranchNode* p = NewSeededBranch();
+    const LumBezierSpline& radius = SetCurve(RADIUS_ABSOLUTE, 11);
+    SetCurve(DISPLACEMENT_AMOUNT, 3);
+    p->m_vEdits.emplace_back();
+    p->m_vEdits.back().EnsureProfile().SetPreset(5);
+    p->GetNodeValue(DISPLACEMENT_AMOUNT)->m_nEditSlot = 0;
+    const PropertyRecordTable& vRecords = p->GetPropertyRecords();
+    EXPECT_EQ(p->ProfileCurve(RADIUS_ABSOLUTE), &radius);
+    EXPECT_EQ(p->ProfileCurve(MATCH_ONE_V_TILE), &PresetProfileCurve(vRecords[MATCH_ONE_V_TILE].m_nProfilePreset));
+    EXPECT_EQ(m_pTemplate->ProfileCurve(RADIUS_ABSOLUTE), &PresetProfileCurve(vRecords[RADIUS_ABSOLUTE].m_nProfilePreset));
+    const struct
+    {
+        const CBranchNode* m_pNode;
+        int m_nIndex;
+    } kCases[] = {{p, RADIUS_ABSOLUTE},           {p, DISPLACEMENT_AMOUNT}, {p, MATCH_ONE_V_TILE},
+                  {m_pTemplate.get(), RADIUS_ABSOLUTE}, {p, -1},         {p, COUNT}};
+    for (const auto& c : kCases)
+    {
+        for (int i = -2; i <= 102; ++i)
+        {
+            const float t = static_cast<float>(i) / 100.0f;
+            const float a = c.m_pNode->SampleCurve(c.m_nIndex, t), b = c.m_pNode->CurveSampler(c.m_nIndex).Sample(t);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.m_nIndex << " at " << t;
+            if (c.m_nIndex < 0 || c.m_nIndex >= COUNT)
+            {
+                ASSERT_EQ(a, 0.0f);
+            }
+        }
+    }
+    const float fEdited = p->SampleCurve(DISPLACEMENT_AMOUNT, 0.25f);
+    p->GetNodeValue(DISPLACEMENT_AMOUNT)->m_nEditSlot = -1;
+    EXPECT_NE(p->SampleCurve(DISPLACEMENT_AMOUNT, 0.25f), fEdited) << "the edit's profile is sampled";
+}
+
 // The sampler's read form against the sample through the curves, bit for bit: the shape
 // classes, a table with values near the largest float, NaN and a signed zero (non-finite
 // samples give 0); an edit curve or no curve keep the sample through the curves.

@@ -15,6 +15,7 @@
 #include "dadedor/branch/BranchSpineSample.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
+#include "lumcommon_source/LumSaturate.h"
 
 namespace {
 
@@ -254,6 +255,56 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
         EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
         EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
         EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+    }
+}
+
+// The weld blend skin's strip to its interleaved ring: the triangles and strip state of the
+// strip fed index by index, for ring sizes in and past the tabled ones, lower rings from 0 and
+// further on, written after indices already there, and a size again once tabled.
+TEST_F(BranchSkinTest, BlendStripAsFedIndexByIndex)
+{
+    struct SCase
+    {
+        int b, nLower;
+        uint32_t uiFirst;
+    };
+    const SCase cases[] = {{2, 0, 0},  {3, 0, 0},    {6, 12, 30},   {7, 7, 0},     {12, 0, 5},
+                           {12, 120, 0}, {33, 66, 9}, {4096, 0, 0}, {4097, 4097, 3}, {6, 1000000, 1}};
+    for (const SCase& c : cases)
+    {
+        const uint32_t uiRoom = c.uiFirst + static_cast<uint32_t>(9 * (c.b - 1));
+        CNodeSkin fed;
+        fed.ReserveIndicesForOverwrite(uiRoom);
+        uint32_t uiFed = c.uiFirst;
+        fed.BeginStrip();
+        const int32_t nUpper = c.nLower + c.b;
+        const int nUpperCount = 2 * c.b - 1;
+        for (int l = 0; l < nUpperCount; ++l)
+        {
+            const float x = static_cast<float>(l) / static_cast<float>(nUpperCount - 1);
+            fed.AddStripIndex(nUpper + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiFed);
+            fed.AddStripIndex(c.nLower + LumSaturateInt((c.b - 1) * x + 0.5f), uiFed);
+        }
+        for (int nTimes = 0; nTimes < 2; ++nTimes)
+        {
+            CNodeSkin blend;
+            blend.ReserveIndicesForOverwrite(uiRoom);
+            for (uint32_t k = 0; k < c.uiFirst; ++k)
+                blend.m_pIndices[k] = 77u + k;
+            blend.m_iStripLast = 3;
+            blend.m_iStripPrevious = 4;
+            blend.m_bStripForward = false;
+            uint32_t uiWrite = c.uiFirst;
+            CBranchNode::WriteBlendStrip(blend, c.b, c.nLower, uiWrite);
+            ASSERT_EQ(uiWrite, uiFed) << c.b << " " << c.nLower;
+            for (uint32_t k = 0; k < c.uiFirst; ++k)
+                ASSERT_EQ(blend.m_pIndices[k], 77u + k) << c.b << " " << k;
+            for (uint32_t k = c.uiFirst; k < uiWrite; ++k)
+                ASSERT_EQ(blend.m_pIndices[k], fed.m_pIndices[k]) << c.b << " " << c.nLower << " " << k;
+            EXPECT_EQ(blend.m_iStripLast, fed.m_iStripLast) << c.b;
+            EXPECT_EQ(blend.m_iStripPrevious, fed.m_iStripPrevious) << c.b;
+            EXPECT_EQ(blend.m_bStripForward, fed.m_bStripForward) << c.b;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // The node base: a new node's state, its derived name, tree queries and the defaults of the
 // virtual interface that kinds rely on.
+#include <memory>
+
 #include "tests/dadedor/node_core/NodeTestKinds.h"
 
 namespace {
@@ -102,6 +104,39 @@ TEST_F(NodeBaseTest, AnchorByKindWalksUpTheAncestors)
     EXPECT_EQ(out, LumVector3{});
     // The root has no ancestors: k < 0 answers false.
     EXPECT_FALSE(m_pRoot->GetAnchorByKind(1, out));
+}
+
+// The parent node: the parent while it is a node; none under the model, without a parent, or
+// while a parent that goes unlinks its children.
+TEST_F(NodeBaseTest, ParentNodeIsTheParentWhileItIsANode)
+{
+    struct CWatchingNode : CTestNode
+    {
+        bool m_bUnlinked = false;
+        const CNode* m_pSeenAtUnlink = this;
+        void LinkTo(LumDisplayObject* pNewParent, bool bLink) override
+        {
+            if (pNewParent == nullptr && !m_bUnlinked)
+            {
+                m_bUnlinked = true;
+                m_pSeenAtUnlink = GetParentNode();
+            }
+            CTestNode::LinkTo(pNewParent, bLink);
+        }
+    };
+    Compute();
+    EXPECT_EQ(ChildrenOf(m_pRoot)[0]->GetParentNode(), m_pRoot);
+    EXPECT_EQ(m_pRoot->GetParent(), m_pModel.get());
+    EXPECT_EQ(m_pRoot->GetParentNode(), nullptr);
+    CWatchingNode child;
+    EXPECT_EQ(child.GetParentNode(), nullptr);
+    auto pParent = std::make_unique<CTestNode>();
+    child.LinkTo(pParent.get(), true);
+    EXPECT_EQ(child.GetParentNode(), pParent.get());
+    pParent.reset();
+    EXPECT_TRUE(child.m_bUnlinked);
+    EXPECT_EQ(child.m_pSeenAtUnlink, nullptr);
+    EXPECT_EQ(child.GetParentNode(), nullptr);
 }
 
 TEST_F(NodeBaseTest, SubtreeQueries)

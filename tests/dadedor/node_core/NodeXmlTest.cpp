@@ -1,7 +1,8 @@
 // A node's XML: edits, indices, flags and the hand-drawn record, written and read back, and
 // node elements from untrusted files.
-#include <unistd.h>
+#include <QtCore/QTemporaryDir>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -37,16 +38,18 @@ protected:
         return Text(copy);
     }
 
-    // The document's text, through a plain file written and read back. The file is the test's
-    // own: the tests run in parallel processes.
+    // The document's text, through a plain file written and read back, in a folder of the
+    // call's own that goes with it.
     static std::string Text(LumMasterXMLInterface& xml)
     {
-        const std::string path = ::testing::TempDir() + "node_xml_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                                 std::to_string(getpid()) + ".xml";
+        const QTemporaryDir folder;
+        EXPECT_TRUE(folder.isValid());
+        const std::string path = folder.filePath("node.xml").toStdString();
         EXPECT_TRUE(xml.SaveFile(path, false));
         FILE* pFile = std::fopen(path.c_str(), "rb");
         std::string text;
+        if (pFile == nullptr)
+            return text;
         char buffer[4096];
         size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)

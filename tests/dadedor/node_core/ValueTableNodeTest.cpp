@@ -97,8 +97,32 @@ TEST(ValueTableNodeTest, GettersReadTheOwnValueAndAnswerZeroOutsideTheTable)
     // The base reads the node's own array: the node base sees the same values.
     CTableTestNode node;
     node.m_aValues[1].SetRawInt(11);
-    EXPECT_EQ(node.Values().m_pValues, node.m_aValues);
+    EXPECT_EQ(node.Values().m_pValues, node.m_aValues.data());
     EXPECT_EQ(node.Values().Int(1), 11);
+}
+
+// Every new node starts from value 0 without an edit, whatever an earlier node did to its own.
+TEST(ValueTableNodeTest, NewNodesStartFromZeroWithoutEdits)
+{
+    auto expectDefaults = [](const CTableTestNode& node) {
+        for (int i = 0; i < kTableCount; ++i)
+        {
+            EXPECT_EQ(node.m_aValues[i].GetRawValue(), 0u) << i;
+            EXPECT_TRUE(node.m_aValues[i].HasNoEdit()) << i;
+        }
+    };
+    auto pFirst = std::make_unique<CTableTestNode>();
+    expectDefaults(*pFirst);
+    for (int i = 0; i < kTableCount; ++i)
+    {
+        pFirst->m_aValues[i].SetRawInt(i + 1);
+        pFirst->m_aValues[i].m_nEditSlot = static_cast<int16_t>(i);
+    }
+    CTableTestNode second;
+    expectDefaults(second);
+    pFirst.reset();
+    CTableTestNode third;
+    expectDefaults(third);
 }
 
 TEST(ValueTableNodeTest, SeedSlotsAreTheNodesOwnAndFoldedToZero)
