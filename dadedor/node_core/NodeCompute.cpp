@@ -465,8 +465,14 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
     pModel->GetLinksOutOf(m_pGenerator, vLinks);
     if (vLinks.empty())
     {
+        // Only this node's step changes its child list: one without child nodes (a last level
+        // node) deletes nothing and leaves the shared section to the others.
+        const std::vector<LumDisplayObject*>& vOwn = GetChildList();
+        if (std::any_of(vOwn.begin(), vOwn.end(), [](const LumDisplayObject* pChild) { return pChild->IsNode(); }))
+        {
 #pragma omp critical(SylvaNodeChildrenStep)
-        DeleteAllChildren();
+            DeleteAllChildren();
+        }
         m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
         return;
     }
