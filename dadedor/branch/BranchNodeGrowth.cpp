@@ -14,6 +14,7 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/branch/GrowthForces.h"
@@ -177,6 +178,8 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     int nCut = -1;
     // Each step appends its sample whole (every early return clears the list).
     m_vSpineSamples.reserve(static_cast<size_t>(n));
+    // The samples' block, last written a compute ago, asked for while the steps are set up.
+    BranchPrefetch::Lines(m_vSpineSamples.data(), static_cast<size_t>(n) * sizeof(SBranchSpineSample));
 
     // Force records acting on the node (the model's forces; none until forces exist).
     SForceSet forces(*this);

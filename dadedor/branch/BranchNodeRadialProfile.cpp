@@ -12,6 +12,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -101,6 +102,9 @@ CRadialScratch& RadialScratch()
     thread_local CRadialScratch t_scratch;
     return t_scratch;
 }
+
+// How many rings ahead of the one being written the ring loop asks for the skin's lines.
+constexpr size_t kPrefetchRings = 2;
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -384,9 +388,20 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
+    // The vertices and side records of ring j, asked for ahead of the ring loop's stores.
+    const auto prefetchRing = [&](size_t j) {
+        const SSpineVertex& ring = pRings[j];
+        const size_t uFirst = static_cast<size_t>(ring.m_nRingStart), uCount = static_cast<size_t>(ring.m_nRingCount);
+        BranchPrefetch::Lines(skin.m_pVertices + uFirst, uCount * sizeof(CSkinVertex));
+        BranchPrefetch::Lines(skin.m_pSideRecords + uFirst, uCount * sizeof(CSkinSideRecord));
+    };
+    for (size_t j = 0; j < std::min(kPrefetchRings, nRings); ++j)
+        prefetchRing(j);
     for (size_t j = 0; j < nRings; ++j)
     {
         SSpineVertex& sv = pRings[j];
+        if (j + kPrefetchRings < nRings)
+            prefetchRing(j + kPrefetchRings);
         const float t = sv.m_fParameter;
         float fRadius = ringRadius(t);
         if (sv.m_vecPosition == m_vecPosition)

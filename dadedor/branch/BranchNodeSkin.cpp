@@ -10,6 +10,7 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -131,6 +132,9 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
         BuildSplit(record, settings);
     if (IsSubdSkin() && m_pSubdivision && !m_pSubdivision->m_vCageRing.empty())
         ComputeCageRingV(record);
+    // The index list, last written a compute ago, is filled again after the frames: asked for
+    // at its last length while the frames are made.
+    BranchPrefetch::Lines(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices * sizeof(uint32_t));
     ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)
         BuildQuadIndices(record);

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -62,6 +63,9 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     using namespace BranchValue;
     const bool bLod0 = &record == &m_sLod0;
     LumBoundingBox box;
+    // The spine's block, last written a compute ago, asked for at its last length while the
+    // segments are counted.
+    BranchPrefetch::Lines(record.m_vSpine.data(), record.m_vSpine.size() * sizeof(SSpineVertex));
     record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 

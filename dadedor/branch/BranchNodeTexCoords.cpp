@@ -12,6 +12,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -1194,8 +1195,20 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     uint32_t uiOut = 0;
     float fLastC = 0.0f;
     bool bLastCut = false;
+    // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
+    // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
+    uint32_t uiAsked = 0;
+    const auto askUpTo = [&](uint32_t uiEnd) {
+        uiEnd = std::min(uiEnd, uiCount);
+        if (uiEnd <= uiAsked)
+            return;
+        BranchPrefetch::Lines(blend.m_pVertices + uiAsked, (uiEnd - uiAsked) * sizeof(CSkinVertex));
+        BranchPrefetch::Lines(blend.m_pSideRecords + uiAsked, (uiEnd - uiAsked) * sizeof(CSkinSideRecord));
+        uiAsked = uiEnd;
+    };
     for (int k = 0; k < d; ++k)
     {
+        askUpTo(k + 2 >= d ? uiCount : static_cast<uint32_t>(b * (k + 2)));
         const float m = static_cast<float>(k) / N;
         const float mPrev = static_cast<float>(k - 1) / N;
         const bool bCut = ap < m && m > mPrev && k > 0;

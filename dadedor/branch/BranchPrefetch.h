@@ -1,0 +1,27 @@
+#pragma once
+// Asks for the cache lines of a byte range ahead of the stores that fill it. A skin's block is
+// rewritten a whole compute after its last write, long out of the caches, and its rings are too
+// short for the hardware to see the stream before the stores reach it. A read hint (prefetcht0,
+// in every x86-64): on one core the line arrives unshared, so the store needs no second request.
+// Only a hint: it reads and writes nothing, and a range past a block's end does not fault. On
+// x86-64 it is an asm statement, which the optimiser keeps where it is written; elsewhere the
+// compiler's prefetch builtin.
+#include <cstddef>
+#include <cstdint>
+
+namespace BranchPrefetch {
+
+inline void Lines(const void* p, size_t uBytes)
+{
+    const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
+    for (uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63); u < uEnd; u += 64)
+    {
+#if defined(__GNUC__) && defined(__x86_64__)
+        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(u)));
+#else
+        __builtin_prefetch(reinterpret_cast<const void*>(u), 0, 3);
+#endif
+    }
+}
+
+}  // namespace BranchPrefetch
