@@ -207,9 +207,9 @@ public:
     virtual void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll);
     // Applies the value of the table property at the record index to one node.
     void ApplyRecordToNode(CNode* pNode, int nRecord);
-    // Whether new nodes take their direct records without the per-record dispatch (the
-    // default); answers the previous setting. Tests turn it off to compare both paths. Not for
-    // use while a compute runs.
+    // Whether new nodes take their direct records, and computed nodes test their unchanged ones,
+    // through the new-node steps, not the per-record dispatch (the default); answers the previous
+    // setting. Tests turn it off to compare both paths. Not for use while a compute runs.
     static bool SetDirectNewNodeRecords(bool bDirect);
     // The per-compute preparation: template hook, container lists, settings snapshot and the
     // new nodes' record steps.

@@ -103,6 +103,50 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
                          s_bDirectNewNodeRecords.load(std::memory_order_relaxed);
     if (bDirect)
         ApplyRecordsToNewNode(pNode, context);
+    // A computed node's record whose property did not change is first evaluated by its new-node
+    // step (the dispatch's value and draws): one that gives the value the node has changes
+    // nothing, as the dispatch would find. Any other goes through the dispatch, with its slot's
+    // position as it was before the step.
+    const bool bSteps = bCompare && m_bNewNodeStepsReady && m_vNewNodeSteps.size() == m_vPropertyRecords.size() &&
+                        context.m_bValuesInPlace && context.m_pValues != nullptr &&
+                        m_vNewNodeSteps.size() <= static_cast<size_t>(std::max(context.m_nValues, 0)) &&
+                        context.m_pFrameNode == pNode && context.m_nChain > 0 &&
+                        s_bDirectNewNodeRecords.load(std::memory_order_relaxed);
+    const float fOwn = context.m_afChain[0];
+    const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
+    // The step's bits; false for a step that leaves the record to its plan or dispatch.
+    const auto stepBits = [&](const SNewNodeStep& step, uint32_t& uBits) {
+        float v = 0.0f;
+        switch (step.m_eStep)
+        {
+        case NEW_NODE_STEP_BITS:
+            uBits = step.m_uBits;
+            return true;
+        case NEW_NODE_STEP_VALUE_DRAWN:
+            v = step.m_fValue;
+            break;
+        case NEW_NODE_STEP_OWN_CURVE:
+        case NEW_NODE_STEP_OWN_CURVE_DRAWN:
+        {
+            float x = 1.0f;
+            if (fOwn > -100.0f)
+                x *= step.m_pParentCurve->SampleValueAt(own);
+            if (step.m_bClampInput)
+                x = std::clamp(x, 0.0f, 1.0f);
+            v = x * step.m_fValue;
+            break;
+        }
+        default:
+            return false;
+        }
+        if (step.m_eStep != NEW_NODE_STEP_OWN_CURVE)
+        {
+            const float fVariance = step.m_fVariance;
+            v += 2.0f * fVariance * DrawRandom(*context.m_apSeeds[step.m_uSlot]) - fVariance;
+        }
+        uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+        return true;
+    };
     for (size_t r = 0; r < m_vPropertyRecords.size() && !bDirect; ++r)
     {
         const SPropertyRecord& record = m_vPropertyRecords[r];
@@ -111,6 +155,27 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
             nSeed >= 0 && static_cast<size_t>(nSeed) < m_vSlotSeeds.size() && m_vSlotSeeds[nSeed].m_bChanged;
         if (!bAll && !bSeedChanged)
             continue;
+        // A record that writes a linked value counts as changed below: it takes the dispatch.
+        if (bSteps && !record.m_bCurveFlagC7 && !RecordPropertyChanged(r))
+        {
+            const SNewNodeStep& step = m_vNewNodeSteps[r];
+            const bool bDrawn =
+                step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN || step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN;
+            SRandomPosition* pSlot =
+                bDrawn && step.m_uSlot < context.m_nSeeds ? context.m_apSeeds[step.m_uSlot] : nullptr;
+            if (!bDrawn || pSlot != nullptr)
+            {
+                const SRandomPosition uSlot = pSlot != nullptr ? *pSlot : 0u;
+                uint32_t uBits = 0;
+                if (stepBits(step, uBits))
+                {
+                    if (uBits == context.m_pValues[r].GetRawValue())
+                        continue;
+                    if (pSlot != nullptr)
+                        *pSlot = uSlot;
+                }
+            }
+        }
         const SNodeValue* pValue = bCompare ? pNode->GetNodeValue(static_cast<int>(r)) : nullptr;
         const uint32_t uBefore = pValue != nullptr ? pValue->GetRawValue() : 0u;
         const bool bNodeBefore = context.m_bInvalidateNode;
@@ -724,6 +789,9 @@ void CGenerator::Update()
                 group.m_pProperty->EnsureCurve();
         }
         CaptureComputeSettings();
+        // The computed nodes' unchanged records are tested through the steps.
+        if (!m_bCaptureDeferred)
+            PrepareNewNodeSteps();
         const int nCount = static_cast<int>(m_vVisibleNodes.size());
         std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
 #pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)

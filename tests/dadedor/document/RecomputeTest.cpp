@@ -505,4 +505,93 @@ TEST_F(RecomputeTest, NewNodesTakeTheDispatchValuesOfEveryDraw)
     EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
 }
 
+// Computed nodes whose changed slot is applied again, their unchanged records tested through
+// the new-node steps, take the values and the tree that the record dispatch gives them: a
+// plain value of the slot changed, a varied curve's value, and a varied curve that stops
+// drawing, which moves the draws of the slot's later records.
+TEST_F(RecomputeTest, ComputedNodesTakeTheDispatchValuesOfAChangedSlot)
+{
+    enum EChange
+    {
+        CHANGE_VALUE,
+        CHANGE_CURVE_VALUE,
+        CHANGE_NO_VARIANCE
+    };
+    struct SChange
+    {
+        const char* m_pszName;
+        EChange m_eChange;
+        // Records whose values move besides the changed one's, per node: at least this many.
+        size_t m_nOthersMoved;
+    };
+    const SChange kChanges[] = {
+        {"Skin:Smooth", CHANGE_VALUE, 0},
+        {"a varied curve's value", CHANGE_CURVE_VALUE, 0},
+        {"a varied curve without its draw", CHANGE_NO_VARIANCE, 1},
+    };
+    for (const SChange& change : kChanges)
+    {
+        SCOPED_TRACE(change.m_pszName);
+        std::vector<std::vector<uint32_t>> avValues[2];
+        SComputed aComputed[2];
+        size_t nMoved = 0;
+        for (int nDirect = 0; nDirect < 2; ++nDirect)
+        {
+            CTreeDocument document;
+            ASSERT_TRUE(SampleModels::BuildSample(document, Shape(false, 0.0f)));
+            CTreeModel& model = document.GetModel();
+            CGenerator* pLast = LastLevel(model);
+            ASSERT_NE(pLast, nullptr);
+            const std::vector<std::vector<uint32_t>> vBefore = NodeValues(model);
+            LumProperty* pChanged = nullptr;
+            if (change.m_eChange == CHANGE_VALUE)
+            {
+                pChanged = pLast->FindProperty(change.m_pszName);
+                ASSERT_TRUE(SampleModels::SetGeneratorValue(*pLast, change.m_pszName, 0.5f));
+            }
+            else
+            {
+                for (LumProperty* pProperty : pLast->GetPropertyTable())
+                {
+                    auto* pCurve = pProperty != nullptr && pProperty->IsCurve()
+                                       ? static_cast<CSplineProperty*>(pProperty)
+                                       : nullptr;
+                    // A value and a variance that both move the node's value.
+                    if (pCurve == nullptr || !pCurve->m_bHasParentCurves || !pCurve->m_bHasVariance ||
+                        pCurve->m_fValue == 0.0f || pCurve->m_fVariance == 0.0f)
+                        continue;
+                    if (change.m_eChange == CHANGE_NO_VARIANCE)
+                        pCurve->m_bHasVariance = false;
+                    else
+                        pCurve->m_fValue *= 1.5f;
+                    pChanged = pCurve;
+                    break;
+                }
+            }
+            ASSERT_NE(pChanged, nullptr);
+            const bool bBefore = CGenerator::SetDirectNewNodeRecords(nDirect == 1);
+            pChanged->NotifyChanged();
+            model.Compute();
+            CGenerator::SetDirectNewNodeRecords(bBefore);
+            avValues[nDirect] = NodeValues(model);
+            aComputed[nDirect] = Computed(model);
+            ASSERT_EQ(avValues[nDirect].size(), vBefore.size());
+            nMoved = 0;
+            for (size_t n = 0; n < vBefore.size(); ++n)
+            {
+                ASSERT_EQ(avValues[nDirect][n].size(), vBefore[n].size());
+                for (size_t v = 0; v < vBefore[n].size(); ++v)
+                    nMoved += avValues[nDirect][n][v] != vBefore[n][v] ? 1 : 0;
+            }
+            ASSERT_GT(pLast->m_vNodes.size(), 10u);
+            // The changed record itself moves on every node of the level.
+            EXPECT_GE(nMoved, (1 + change.m_nOthersMoved) * pLast->m_vNodes.size());
+        }
+        EXPECT_TRUE(avValues[1] == avValues[0]);
+        EXPECT_TRUE(aComputed[1].m_mapBranches == aComputed[0].m_mapBranches);
+        EXPECT_TRUE(aComputed[1].m_vNodes == aComputed[0].m_vNodes);
+    }
+    EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
+}
+
 } // namespace
