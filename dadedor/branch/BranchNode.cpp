@@ -110,7 +110,7 @@ const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
         (nIndex >= 0 && static_cast<size_t>(nIndex) < vRecords.size()) ? vRecords[nIndex].m_nProfilePreset : 1);
 }
 
-CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+CBranchNode::SCurveSampler CBranchNode::CurvesOf(int nIndex) const
 {
     SCurveSampler sampler;
     if (nIndex < 0 || nIndex >= BranchValue::COUNT)
@@ -121,6 +121,12 @@ CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
     const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
         sampler.m_pEdit = pEdit->m_pProfile.get();
+    return sampler;
+}
+
+CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+{
+    SCurveSampler sampler = CurvesOf(nIndex);
     sampler.TakeRead();
     return sampler;
 }
@@ -141,16 +147,7 @@ float CBranchNode::SCurveSampler::SampleCurves(float t) const
 float CBranchNode::SampleCurve(int nIndex, float t) const
 {
     // One sample: through the curves, without taking a read form first (Sample's bits).
-    if (nIndex < 0 || nIndex >= BranchValue::COUNT)
-        return 0.0f;
-    SCurveSampler sampler;
-    sampler.m_pBase = GeneratorProfileCurve(m_pGenerator, nIndex);
-    if (sampler.m_pBase == nullptr)
-        sampler.m_pBase = ProfileCurve(nIndex);
-    const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
-    if (pEdit != nullptr && pEdit->m_pProfile)
-        sampler.m_pEdit = pEdit->m_pProfile.get();
-    return sampler.SampleCurves(t);
+    return CurvesOf(nIndex).SampleCurves(t);
 }
 
 CBranchNode::SModelSettings CBranchNode::GetModelSettings() const

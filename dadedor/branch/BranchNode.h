@@ -494,6 +494,8 @@ public:
         float SampleCurves(float t) const;
     };
     SCurveSampler CurveSampler(int nIndex) const;
+    // The sampler's curves without its read form (a sampler of an index out of range samples 0).
+    SCurveSampler CurvesOf(int nIndex) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
     const LumBezierSpline* ProfileCurve(int nIndex) const;
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
