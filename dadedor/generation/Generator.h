@@ -39,6 +39,7 @@
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/SylvaformBaseObject.h"
 #include "dadedor/node_core/ObjectToggles.h"
+#include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumDisplayObject.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumVector.h"
@@ -48,7 +49,6 @@ class CGenerationAlgorithm;
 class CNode;
 class CSplineProperty;
 class CTreeModel;
-class LumBezierSpline;
 class LumBoundingBox;
 class LumMultiProperty;
 class CMeshRenderBuffer;
@@ -729,6 +729,11 @@ protected:
     // the snapshot of a compute's preparation, on the GUI thread); the one parent curves'
     // tables are built or classified here, as the first new node's read would.
     void PrepareNewNodeSteps();
+    // The value bits of a step (its draw taken from apSeeds[m_uSlot] when it draws), for a node
+    // whose own percent is at `own` (bOwn: the percent is set); false for a step that leaves its
+    // record to the plan entry.
+    static bool NewNodeStepBits(const SNewNodeStep& step, const LumBezierSpline::SSamplePoint& own, bool bOwn,
+                                SRandomPosition* const* apSeeds, uint32_t& uBits);
     void ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record, LumProperty* pProperty,
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,

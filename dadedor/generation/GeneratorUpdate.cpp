@@ -58,6 +58,46 @@ inline bool EvaluatePlainDraw(const CSplineProperty& curve, float x, SRandomPosi
 // ---------------------------------------------------------------------------------------------
 // Seeding one node
 
+inline __attribute__((always_inline)) bool CGenerator::NewNodeStepBits(const SNewNodeStep& step,
+                                                                       const LumBezierSpline::SSamplePoint& own,
+                                                                       bool bOwn, SRandomPosition* const* apSeeds,
+                                                                       uint32_t& uBits)
+{
+    float v = 0.0f;
+    bool bDraw = true;
+    switch (step.m_eStep)
+    {
+    case NEW_NODE_STEP_BITS:
+        uBits = step.m_uBits;
+        return true;
+    case NEW_NODE_STEP_VALUE_DRAWN:
+        v = step.m_fValue;
+        break;
+    case NEW_NODE_STEP_OWN_CURVE:
+    case NEW_NODE_STEP_OWN_CURVE_DRAWN:
+    {
+        // EvaluatePlainDraw's operations over the product of the one parent curve.
+        float x = 1.0f;
+        if (bOwn)
+            x *= step.m_pParentCurve->SampleValueAt(own);
+        if (step.m_bClampInput)
+            x = std::clamp(x, 0.0f, 1.0f);
+        v = x * step.m_fValue;
+        bDraw = step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (bDraw)
+    {
+        const float fVariance = step.m_fVariance;
+        v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
+    }
+    uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+    return true;
+}
+
 void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll)
 {
     if (pNode == nullptr)
@@ -114,39 +154,6 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
                         s_bDirectNewNodeRecords.load(std::memory_order_relaxed);
     const float fOwn = context.m_afChain[0];
     const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
-    // The step's bits; false for a step that leaves the record to its plan or dispatch.
-    const auto stepBits = [&](const SNewNodeStep& step, uint32_t& uBits) {
-        float v = 0.0f;
-        switch (step.m_eStep)
-        {
-        case NEW_NODE_STEP_BITS:
-            uBits = step.m_uBits;
-            return true;
-        case NEW_NODE_STEP_VALUE_DRAWN:
-            v = step.m_fValue;
-            break;
-        case NEW_NODE_STEP_OWN_CURVE:
-        case NEW_NODE_STEP_OWN_CURVE_DRAWN:
-        {
-            float x = 1.0f;
-            if (fOwn > -100.0f)
-                x *= step.m_pParentCurve->SampleValueAt(own);
-            if (step.m_bClampInput)
-                x = std::clamp(x, 0.0f, 1.0f);
-            v = x * step.m_fValue;
-            break;
-        }
-        default:
-            return false;
-        }
-        if (step.m_eStep != NEW_NODE_STEP_OWN_CURVE)
-        {
-            const float fVariance = step.m_fVariance;
-            v += 2.0f * fVariance * DrawRandom(*context.m_apSeeds[step.m_uSlot]) - fVariance;
-        }
-        uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
-        return true;
-    };
     for (size_t r = 0; r < m_vPropertyRecords.size() && !bDirect; ++r)
     {
         const SPropertyRecord& record = m_vPropertyRecords[r];
@@ -167,7 +174,7 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
             {
                 const SRandomPosition uSlot = pSlot != nullptr ? *pSlot : 0u;
                 uint32_t uBits = 0;
-                if (stepBits(step, uBits))
+                if (NewNodeStepBits(step, own, fOwn > -100.0f, context.m_apSeeds.data(), uBits))
                 {
                     if (uBits == context.m_pValues[r].GetRawValue())
                         continue;
@@ -441,45 +448,13 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const float fOwn = afChain[0];
         const bool bOwn = fOwn > -100.0f;
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
-        // v plus the step's uniform draw when it draws, stored as the record's type.
-        auto store = [&](size_t r, const SNewNodeStep& step, float v, bool bDraw) {
-            if (bDraw)
-            {
-                const float fVariance = step.m_fVariance;
-                v += 2.0f * fVariance * DrawRandom(*apSeeds[step.m_uSlot]) - fVariance;
-            }
-            if (step.m_bInteger)
-                pValues[r].SetRawInt(LumSaturateInt(v + 0.5f));
-            else
-                pValues[r].SetRawFloat(v);
-        };
         for (size_t r = 0; r < nPlan; ++r)
         {
-            const SNewNodeStep& step = pSteps[r];
-            switch (step.m_eStep)
-            {
-            case NEW_NODE_STEP_BITS:
-                pValues[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
-                break;
-            case NEW_NODE_STEP_VALUE_DRAWN:
-                store(r, step, step.m_fValue, true);
-                break;
-            case NEW_NODE_STEP_OWN_CURVE:
-            case NEW_NODE_STEP_OWN_CURVE_DRAWN:
-            {
-                // EvaluatePlainDraw's operations over the product of the one parent curve.
-                float x = 1.0f;
-                if (bOwn)
-                    x *= step.m_pParentCurve->SampleValueAt(own);
-                if (step.m_bClampInput)
-                    x = std::clamp(x, 0.0f, 1.0f);
-                store(r, step, x * step.m_fValue, step.m_eStep == NEW_NODE_STEP_OWN_CURVE_DRAWN);
-                break;
-            }
-            default:
+            uint32_t uBits = 0;
+            if (NewNodeStepBits(pSteps[r], own, bOwn, apSeeds.data(), uBits))
+                pValues[r].SetRawInt(static_cast<int32_t>(uBits));
+            else
                 applyPlanned(r);
-                break;
-            }
         }
     }
     // The direct records' invalidations, gathered as InvalidateByRecord gathers them.
