@@ -465,14 +465,7 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
     pModel->GetLinksOutOf(m_pGenerator, vLinks);
     if (vLinks.empty())
     {
-        // Only this node's step changes its child list: one without child nodes (a last level
-        // node) deletes nothing and leaves the shared section to the others.
-        const std::vector<LumDisplayObject*>& vOwn = GetChildList();
-        if (std::any_of(vOwn.begin(), vOwn.end(), [](const LumDisplayObject* pChild) { return pChild->IsNode(); }))
-        {
-#pragma omp critical(SylvaNodeChildrenStep)
-            DeleteAllChildren();
-        }
+        DeleteAllChildren();
         m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
         return;
     }
@@ -700,15 +693,20 @@ void CNode::DeleteAllChildren()
         if (pChild->IsNode())
             vNodes.push_back(static_cast<CNode*>(pChild));
     }
+    // Only this node's step changes its child list: one without child nodes (a last level
+    // node) deletes nothing and leaves the shared section to the others.
     if (vNodes.empty())
         return;
-    // Other children (anchors) stay linked.
-    vChildren.erase(std::remove_if(vChildren.begin(), vChildren.end(),
-                                   [](LumDisplayObject* pChild) { return pChild->IsNode(); }),
-                    vChildren.end());
-    for (CNode* pNode : vNodes)
-        ObjectManager::DeleteNodeDescendants(pNode, true, true);
-    OnChildrenChanged();
+#pragma omp critical(SylvaNodeChildrenStep)
+    {
+        // Other children (anchors) stay linked.
+        vChildren.erase(std::remove_if(vChildren.begin(), vChildren.end(),
+                                       [](LumDisplayObject* pChild) { return pChild->IsNode(); }),
+                        vChildren.end());
+        for (CNode* pNode : vNodes)
+            ObjectManager::DeleteNodeDescendants(pNode, true, true);
+        OnChildrenChanged();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
