@@ -179,7 +179,7 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     // Each step appends its sample whole (every early return clears the list).
     m_vSpineSamples.reserve(static_cast<size_t>(n));
     // The samples' block, last written a compute ago, asked for while the steps are set up.
-    BranchPrefetch::Lines(m_vSpineSamples.data(), static_cast<size_t>(n) * sizeof(SBranchSpineSample));
+    BranchPrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(n));
 
     // Force records acting on the node (the model's forces; none until forces exist).
     SForceSet forces(*this);

@@ -392,8 +392,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const auto prefetchRing = [&](size_t j) {
         const SSpineVertex& ring = pRings[j];
         const size_t uFirst = static_cast<size_t>(ring.m_nRingStart), uCount = static_cast<size_t>(ring.m_nRingCount);
-        BranchPrefetch::Lines(skin.m_pVertices + uFirst, uCount * sizeof(CSkinVertex));
-        BranchPrefetch::Lines(skin.m_pSideRecords + uFirst, uCount * sizeof(CSkinSideRecord));
+        BranchPrefetch::Elements(skin.m_pVertices + uFirst, uCount);
+        BranchPrefetch::Elements(skin.m_pSideRecords + uFirst, uCount);
     };
     for (size_t j = 0; j < std::min(kPrefetchRings, nRings); ++j)
         prefetchRing(j);

@@ -134,7 +134,7 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
         ComputeCageRingV(record);
     // The index list, last written a compute ago, is filled again after the frames: asked for
     // at its last length while the frames are made.
-    BranchPrefetch::Lines(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices * sizeof(uint32_t));
+    BranchPrefetch::Elements(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices);
     ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)
         BuildQuadIndices(record);

@@ -65,7 +65,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     LumBoundingBox box;
     // The spine's block, last written a compute ago, asked for at its last length while the
     // segments are counted.
-    BranchPrefetch::Lines(record.m_vSpine.data(), record.m_vSpine.size() * sizeof(SSpineVertex));
+    BranchPrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
     record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 

@@ -1202,8 +1202,8 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
             return;
-        BranchPrefetch::Lines(blend.m_pVertices + uiAsked, (uiEnd - uiAsked) * sizeof(CSkinVertex));
-        BranchPrefetch::Lines(blend.m_pSideRecords + uiAsked, (uiEnd - uiAsked) * sizeof(CSkinSideRecord));
+        BranchPrefetch::Elements(blend.m_pVertices + uiAsked, uiEnd - uiAsked);
+        BranchPrefetch::Elements(blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
         uiAsked = uiEnd;
     };
     for (int k = 0; k < d; ++k)

@@ -302,10 +302,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     weld.m_bDone = false;
     // The rings' lists, last written a compute ago, are filled again below (ResizeRings): asked
     // for now, while the ray range is found and prepared and the first ray cast.
-    BranchPrefetch::Lines(weld.m_vRing0.data(), weld.m_vRing0.size() * sizeof(weld.m_vRing0[0]));
-    BranchPrefetch::Lines(weld.m_vHits.data(), weld.m_vHits.size() * sizeof(weld.m_vHits[0]));
-    BranchPrefetch::Lines(weld.m_vRing1.data(), weld.m_vRing1.size() * sizeof(weld.m_vRing1[0]));
-    BranchPrefetch::Lines(weld.m_vRing2.data(), weld.m_vRing2.size() * sizeof(weld.m_vRing2[0]));
+    BranchPrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
+    BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
+    BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
+    BranchPrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
     const float t0 = GetClampedStartPercent();
     const float q0 = m_fAngleStartPercent + GetCommonOffsetB();
     weld.m_bRadiusKnown = R > 0.0f;

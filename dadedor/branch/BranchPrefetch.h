@@ -24,4 +24,11 @@ inline void Lines(const void* p, size_t uBytes)
     }
 }
 
+// The lines of nCount elements from p.
+template <typename T>
+inline void Elements(const T* p, size_t nCount)
+{
+    Lines(p, nCount * sizeof(T));
+}
+
 }  // namespace BranchPrefetch
